@@ -1,5 +1,7 @@
 #include "Runtime/Animation/HumanCurveNames.h"
 
+#include "Runtime/Animation/AnimationCurveBinding.h"
+
 #include <algorithm>
 
 #include "Runtime/Animation/humanoid/HumanData.h"
@@ -93,6 +95,8 @@ void InitializeAnimationTables()
 
 void CleanupAnimationTables()
 {
+    // The curve bindings' type trees go with the other tables.
+    ClearBindingTypeTreeCache();
     FreeBoneSubtreeMass();
     FreeHumanCurveNames();
 }
