@@ -1,9 +1,8 @@
 #include "Runtime/Animation/HumanCurveNames.h"
 
-#include "Runtime/Animation/AnimationCurveBinding.h"
-
 #include <algorithm>
 
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Utilities/CRC32.h"
