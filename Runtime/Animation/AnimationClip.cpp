@@ -54,6 +54,14 @@ uint32_t AttributeHash(const core::string& attribute)
     return Crc32End(Crc32UpdateBytes(Crc32Begin(), attribute.c_str(), attribute.size()));
 }
 
+template<class Records, class Curve>
+void AppendPathCurve(Records& records, const Curve& curve, const core::string& path)
+{
+    auto& record = records.emplace_back();
+    record.curve = curve;
+    record.path = path;
+}
+
 void Fire(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
 {
     if (s_EventDispatcher != nullptr)
@@ -238,30 +246,22 @@ void AnimationClip::SetEvents(const AnimationEvent* events, size_t count)
 
 void AnimationClip::AddRotationCurve(const AnimationCurveQuaternion& curve, const core::string& path)
 {
-    QuaternionCurve& record = m_RotationCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_RotationCurves, curve, path);
 }
 
 void AnimationClip::AddPositionCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_PositionCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_PositionCurves, curve, path);
 }
 
 void AnimationClip::AddScaleCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_ScaleCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_ScaleCurves, curve, path);
 }
 
 void AnimationClip::AddEulerCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_EulerCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_EulerCurves, curve, path);
 }
 
 void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const core::string& path, const RuntimeTypeRecord* type,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/Animation/humanoid/ClipMotion.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Animation/kernels/ClipSampling.h"
@@ -13,31 +14,10 @@
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_build_tests
 {
+using animation_clip_test_support::ClipOwner;
+using animation_clip_test_support::LogCapture;
+
 constexpr float kPi = 3.14159265f;
-
-struct ClipOwner
-{
-    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    ClipOwner(const char* name = "Walk") { clip->SetName(name); }
-    ~ClipOwner() { DestroySingleObject(clip); }
-    AnimationClip* operator->() const { return clip; }
-};
-
-std::vector<std::string> s_Errors;
-void Capture(void*, const LogEntry& entry, LogType type, bool)
-{
-    if (type == kLogTypeError)
-        s_Errors.push_back(entry.message);
-}
-struct ErrorCapture
-{
-    ErrorCapture()
-    {
-        s_Errors.clear();
-        RegisterLogCallback(&Capture, nullptr);
-    }
-    ~ErrorCapture() { UnregisterLogCallback(&Capture, nullptr); }
-};
 
 AnimationCurve Line(float from, float to, float length = 1)
 {
@@ -151,8 +131,8 @@ TEST(AnimationClipBuild, CurvesWithoutAClassAreReportedAndLeftOut)
     };
     for (const auto& c : cases)
     {
-        ErrorCapture errors;
-        ClipOwner clip;
+        LogCapture errors;
+        ClipOwner clip("Walk");
         clip->AddPositionCurve(Still(), "Body");
         if (c.object)
         {
@@ -163,7 +143,7 @@ TEST(AnimationClipBuild, CurvesWithoutAClassAreReportedAndLeftOut)
         else
             clip->AddFloatCurve(Line(0, 1), c.path, nullptr, "m_Alpha");
         clip->EnsureMuscleClip();
-        EXPECT_EQ(s_Errors, (std::vector<std::string>{c.message}));
+        EXPECT_EQ(LogCapture::s_Errors, (std::vector<std::string>{c.message}));
         ASSERT_TRUE(clip->IsMuscleClipBuilt());
         EXPECT_EQ(clip->GetBindingConstant().genericBindings.size(), 1u) << "the position still builds";
     }

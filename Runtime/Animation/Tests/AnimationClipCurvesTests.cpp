@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Transform/Transform.h"
@@ -12,28 +13,11 @@
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_curves_tests
 {
-struct LegacyClip
-{
-    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    LegacyClip() { clip->SetLegacy(true); }
-    ~LegacyClip() { DestroySingleObject(clip); }
-    AnimationClip* operator->() const { return clip; }
-};
+using animation_clip_test_support::LogCapture;
 
-std::vector<std::string> s_Errors;
-void Capture(void*, const LogEntry& entry, LogType type, bool)
+struct LegacyClip : animation_clip_test_support::ClipOwner
 {
-    if (type == kLogTypeError)
-        s_Errors.push_back(entry.message);
-}
-struct ErrorCapture
-{
-    ErrorCapture()
-    {
-        s_Errors.clear();
-        RegisterLogCallback(&Capture, nullptr);
-    }
-    ~ErrorCapture() { UnregisterLogCallback(&Capture, nullptr); }
+    LegacyClip() { clip->SetLegacy(true); }
 };
 
 AnimationCurve Keys(std::vector<std::pair<float, float>> keys)
@@ -89,17 +73,17 @@ TEST(AnimationClipCurves, RotationComponentsFillOneCurve)
         EXPECT_EQ(value.z, i == 3 ? 0.5f : 0.0f) << "not set before the last";
     }
 
-    ErrorCapture errors;
+    LogCapture errors;
     clip->SetCurve("Arm", TransformType(), ScriptPPtr(), "m_LocalRotation.x", nullptr);
-    EXPECT_EQ(s_Errors, (std::vector<std::string>{"Can't remove individual animation rotation curve m_LocalRotation.x "
+    EXPECT_EQ(LogCapture::s_Errors, (std::vector<std::string>{"Can't remove individual animation rotation curve m_LocalRotation.x "
                                                   "you must remove the entire animation curve with m_LocalRotation."}));
     EXPECT_EQ(clip->GetRotationCurves().size(), 1u);
     clip->SetCurve("Arm", TransformType(), ScriptPPtr(), "m_LocalEuler.x", nullptr);
-    EXPECT_EQ(s_Errors.back(), "Can't remove individual rotation animation curve m_LocalEuler.x you must remove the "
+    EXPECT_EQ(LogCapture::s_Errors.back(), "Can't remove individual rotation animation curve m_LocalEuler.x you must remove the "
                                "entire animation curve with m_LocalEuler.");
     clip->SetCurve("Arm", TransformType(), ScriptPPtr(), "m_LocalRotation", nullptr);
     EXPECT_TRUE(clip->GetRotationCurves().empty());
-    EXPECT_EQ(s_Errors.size(), 2u);
+    EXPECT_EQ(LogCapture::s_Errors.size(), 2u);
 }
 
 TEST(AnimationClipCurves, RefusalsChangeNothing)
@@ -117,20 +101,20 @@ TEST(AnimationClipCurves, RefusalsChangeNothing)
     };
     for (const auto& c : cases)
     {
-        ErrorCapture errors;
+        LogCapture errors;
         LegacyClip clip;
         clip->SetLegacy(c.legacy);
         clip->SetCurve("Body", c.typed ? TransformType() : nullptr, ScriptPPtr(), c.property, Ptr(Keys({{0, 1}})));
-        EXPECT_EQ(s_Errors, (std::vector<std::string>{c.error})) << c.what;
+        EXPECT_EQ(LogCapture::s_Errors, (std::vector<std::string>{c.error})) << c.what;
         EXPECT_TRUE(clip->GetFloatCurves().empty()) << c.what;
         EXPECT_TRUE(clip->GetPositionCurves().empty()) << c.what;
     }
 
     // A letter that names no component leaves the curve it made, empty.
-    ErrorCapture errors;
+    LogCapture errors;
     LegacyClip clip;
     clip->SetCurve("", TransformType(), ScriptPPtr(), "localScale.q", Ptr(Keys({{0, 1}})));
-    EXPECT_EQ(s_Errors,
+    EXPECT_EQ(LogCapture::s_Errors,
               (std::vector<std::string>{"Can't assign curve because localScale.q is not a valid Transform property."}));
     ASSERT_EQ(clip->GetScaleCurves().size(), 1u);
     EXPECT_EQ(clip->GetScaleCurves()[0].curve.GetKeyCount(), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
@@ -20,27 +21,8 @@
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_stored_form_tests
 {
-struct ClipOwner
-{
-    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    ~ClipOwner() { DestroySingleObject(clip); }
-    AnimationClip* operator->() const { return clip; }
-};
-
-std::vector<std::string> s_Logged;
-void Capture(void*, const LogEntry& entry, LogType, bool)
-{
-    s_Logged.push_back(entry.message);
-}
-struct LogCapture
-{
-    LogCapture()
-    {
-        s_Logged.clear();
-        RegisterLogCallback(&Capture, nullptr);
-    }
-    ~LogCapture() { UnregisterLogCallback(&Capture, nullptr); }
-};
+using animation_clip_test_support::ClipOwner;
+using animation_clip_test_support::LogCapture;
 
 dynamic_array<uint8_t> Write(AnimationClip& clip, uint32_t flags = 0)
 {
@@ -157,11 +139,11 @@ TEST(AnimationClipStoredForm, NegativeTimesAreReportedOncePerCompression)
     clip->AddRotationCurve(Turn(-0.5f), "Arm");
     clip->AddRotationCurve(Turn(-0.5f), "Arm/Hand");
     Write(*clip.clip);
-    ASSERT_EQ(s_Logged.size(), 1u);
-    EXPECT_EQ(s_Logged[0], "Animation Clip Wave contains negative time keys. This may cause your animation to look "
+    ASSERT_EQ(LogCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(LogCapture::s_Messages[0], "Animation Clip Wave contains negative time keys. This may cause your animation to look "
                            "wrong, as negative time keys are not supported in compressed animation clips!");
     Write(*clip.clip);
-    EXPECT_EQ(s_Logged.size(), 2u);
+    EXPECT_EQ(LogCapture::s_Messages.size(), 2u);
 }
 
 // An older clip: its name, float curves and, before version 6, the kind of

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -33,6 +34,9 @@ struct AnimationClipAccess
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_tests
 {
+using animation_clip_test_support::ClipOwner;
+using animation_clip_test_support::LogCapture;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Hears a clip's change messages as an animator or playable would.
@@ -77,31 +81,6 @@ void AddTypes(EngineStartOptions& options)
 }
 const EngineTestSetup s_Setup(&AddTypes);
 
-std::vector<std::string> s_Logged;
-void Capture(void*, const LogEntry& entry, LogType, bool)
-{
-    s_Logged.push_back(entry.message);
-}
-struct LogCapture
-{
-    LogCapture()
-    {
-        s_Logged.clear();
-        RegisterLogCallback(&Capture, nullptr);
-    }
-    ~LogCapture() { UnregisterLogCallback(&Capture, nullptr); }
-};
-
-struct ClipOwner
-{
-    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    ~ClipOwner()
-    {
-        if (clip != nullptr)
-            DestroySingleObject(clip);
-    }
-    AnimationClip* operator->() const { return clip; }
-};
 
 AnimationCurve FloatKeys(std::vector<float> times)
 {
@@ -201,7 +180,7 @@ TEST(AnimationClip, WithoutACompiledFormQueriesAnswerZerosSilently)
     EXPECT_FALSE(clip->GetLoopTime());
     EXPECT_EQ(clip->GetMuscleClipIfBuilt(), nullptr);
     EXPECT_FALSE(clip->IsMuscleClipBuilt());
-    EXPECT_TRUE(s_Logged.empty());
+    EXPECT_TRUE(LogCapture::s_Messages.empty());
 }
 
 TEST(AnimationClip, SpeedEstimateWeighsTheTurn)
