@@ -7,15 +7,21 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 
 namespace animation_curve_binding
 {
+ShaderPropertyIDLookup s_PropertyIDs = nullptr;
+
+// Classes above this area, known by name.
+const RuntimeTypeRecord* TypeNamed(const char* name)
+{
+    return HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(name) : nullptr;
+}
+
 // One tree per native type, made from the first object bound; script
 // components are never kept (their fields follow their script).
 std::map<const RuntimeTypeRecord*, std::unique_ptr<TypeTree>>& TreeCache()
@@ -150,13 +156,12 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
         if (out.kind != kBindUnbound)
             return true;
     }
-    else if (type == Material::GetTypeStatic())
+    else if (type != nullptr && type == TypeNamed("Material"))
     {
         MaterialCurveAttribute parsed;
-        if (!ParseMaterialCurveAttribute(attribute, parsed))
+        if (!ParseMaterialCurveAttribute(attribute, parsed) || s_PropertyIDs == nullptr)
             return false;
-        int32_t id = -1;
-        FastPropertyName::Init(id, parsed.property.c_str());
+        const int32_t id = s_PropertyIDs(parsed.property.c_str());
         out.kind = PackMaterialBindingKind(parsed.kind, id, parsed.component);
         out.address = reinterpret_cast<void*>((intptr_t)parsed.materialIndex);
         return true;
@@ -169,7 +174,8 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
     }
 
     // A field of the object, found in its type's tree.
-    const bool script = target.Is<MonoBehaviour>();
+    const RuntimeTypeRecord* behaviour = TypeNamed("MonoBehaviour");
+    const bool script = behaviour != nullptr && target.Is(behaviour);
     std::unique_ptr<TypeTree> own;
     const TypeTree* tree = nullptr;
     auto cached = TreeCache().find(type);
@@ -196,14 +202,19 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
         // An offset inside the script's managed instance.
         if (!script)
             return false;
-        ScriptingObjectPtr instance = static_cast<MonoBehaviour&>(target).GetInstance();
-        base = reinterpret_cast<uint8_t*>(instance.Get());
+        // The behaviour's managed peer is its script's instance.
+        base = reinterpret_cast<uint8_t*>(target.GetScriptingHandle().Resolve().Get());
         if (base == nullptr)
             return false;
     }
     out.kind = kind;
     out.address = base + (offset & 0x7FFFFFFFu);
     return true;
+}
+
+void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup)
+{
+    animation_curve_binding::s_PropertyIDs = lookup;
 }
 
 void ClearBindingTypeTreeCache()

@@ -73,6 +73,11 @@ inline int32_t MaterialBindingComponentOf(int32_t packed) { return (int32_t)(((u
 // field that refuses animation or any other type.
 int32_t ClassifyAnimatableField(const TypeTreeIterator& node);
 
+// The shader property name id of a material property name; the shader area
+// installs it at start-up, and while unset material curves bind nothing.
+typedef int32_t (*ShaderPropertyIDLookup)(const char* name);
+void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup);
+
 // Binds the attribute of the type on target (a Renderer for Material
 // curves). False, the record unbound and nothing logged, when it names
 // nothing animatable.
