@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationCurveBinding.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -210,6 +212,59 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
     out.kind = kind;
     out.address = base + (offset & 0x7FFFFFFFu);
     return true;
+}
+
+bool SetBoundCurveFloat(const BoundCurveRecord& record, float value)
+{
+    switch (record.kind)
+    {
+        case kBindFloat:
+        {
+            float& stored = *static_cast<float*>(record.address);
+            const bool changed = stored != value;
+            stored = value;
+            return changed;
+        }
+        case kBindBool:
+        {
+            uint8_t& stored = *static_cast<uint8_t*>(record.address);
+            const uint8_t truth = std::fabs(value) > 0.001f ? 1 : 0;
+            const bool changed = stored != truth;
+            stored = truth;
+            return changed;
+        }
+        case kBindInt:
+        case kBindEnum:
+        {
+            int32_t& stored = *static_cast<int32_t*>(record.address);
+            // Saturated: a sampled value beyond the int range is not undefined.
+            const double rounded = std::floor((double)value + 0.5);
+            const int32_t v = !(rounded > -2147483648.0) ? INT32_MIN
+                              : rounded >= 2147483647.0  ? INT32_MAX
+                                                         : (int32_t)rounded;
+            const bool changed = stored != v;
+            stored = v;
+            return changed;
+        }
+        case kBindGameObjectActive:
+            static_cast<GameObject*>(record.address)->SetActive(std::fabs(value) > 0.001f);
+            return false;
+        default:
+            return false;
+    }
+}
+
+float GetBoundCurveFloat(const BoundCurveRecord& record)
+{
+    switch (record.kind)
+    {
+        case kBindFloat: return *static_cast<const float*>(record.address);
+        case kBindBool: return *static_cast<const uint8_t*>(record.address) != 0 ? 1.0f : 0.0f;
+        case kBindInt:
+        case kBindEnum: return (float)*static_cast<const int32_t*>(record.address);
+        case kBindGameObjectActive: return static_cast<const GameObject*>(record.address)->IsActive() ? 1.0f : 0.0f;
+        default: return 0.0f;
+    }
 }
 
 void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup)

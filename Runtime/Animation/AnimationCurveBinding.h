@@ -83,5 +83,14 @@ void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup);
 // nothing animatable.
 bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string& attribute, BoundCurveRecord& out);
 
+// Writes a sampled value through a bound record: a float as it is, a bool
+// as |value| > 0.001, an int or enumeration rounded (floor of value + 0.5),
+// a game object's active state by the bool rule. True when the stored value
+// changed (a game object's state reports false: its change goes through the
+// object). Other kinds write nothing.
+bool SetBoundCurveFloat(const BoundCurveRecord& record, float value);
+// The value a bound record holds, as a float (a bool or active state 0 or 1).
+float GetBoundCurveFloat(const BoundCurveRecord& record);
+
 // Drops the cached type trees (engine clean-up).
 void ClearBindingTypeTreeCache();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Runtime/Animation/AnimationCurveBinding.h"
@@ -132,6 +133,49 @@ TEST(AnimationCurveBinding, TransformsGameObjectsAndTheirFields)
     FastPropertyName::Init(color, "_Color");
     EXPECT_EQ(MaterialBindingPropertyOf(record.kind), color & 0xFFFFFF);
     EXPECT_EQ(record.address, reinterpret_cast<void*>((intptr_t)1));
+    DestroyObjectHighLevel(go, true);
+}
+TEST(AnimationCurveBinding, SampledValuesAreWrittenByKind)
+{
+    float f = 1;
+    uint8_t b = 0;
+    int32_t i = 0;
+    const struct
+    {
+        int32_t kind;
+        void* address;
+        float value;
+        float read;
+        bool changed;
+    } cases[] = {
+        {kBindFloat, &f, 1.0f, 1.0f, false},
+        {kBindFloat, &f, 2.5f, 2.5f, true},
+        {kBindBool, &b, 0.0005f, 0.0f, false},
+        {kBindBool, &b, 0.5f, 1.0f, true},
+        {kBindBool, &b, -0.5f, 1.0f, false},
+        {kBindEnum, &i, 2.5f, 3.0f, true},
+        {kBindEnum, &i, -0.4f, 0.0f, true},
+        {kBindInt, &i, -0.6f, -1.0f, true},
+        {kBindInt, &i, 1e20f, 2147483647.0f, true},
+        {kBindInt, &i, std::nanf(""), -2147483648.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        BoundCurveRecord record;
+        record.kind = c.kind;
+        record.address = c.address;
+        EXPECT_EQ(SetBoundCurveFloat(record, c.value), c.changed) << c.kind << " " << c.value;
+        EXPECT_EQ(GetBoundCurveFloat(record), c.read) << c.kind << " " << c.value;
+    }
+
+    GameObject* go = CreateGameObject("Lamp", true, 0, "Transform", nullptr);
+    BoundCurveRecord active;
+    ASSERT_TRUE(BindCurve(*go, GameObject::GetTypeStatic(), "m_IsActive", active));
+    EXPECT_FALSE(SetBoundCurveFloat(active, 0.0005f));
+    EXPECT_FALSE(go->IsActive());
+    EXPECT_EQ(GetBoundCurveFloat(active), 0.0f);
+    SetBoundCurveFloat(active, 1);
+    EXPECT_TRUE(go->IsActive());
     DestroyObjectHighLevel(go, true);
 }
 } // namespace animation_curve_binding_tests
