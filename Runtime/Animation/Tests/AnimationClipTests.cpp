@@ -315,6 +315,9 @@ TEST(AnimationClip, LateTimesWalkOnlyTheCyclesCrossed)
     // A tiny length over a long way costs a bounded walk.
     AnimationClipAccess::Compile(*looping.clip.clip, 0, 1e-6f, true);
     EXPECT_LE(looping.Advance(0, 1000, true), 1024u);
+    // Far out, where a double no longer tells one cycle from the next.
+    EXPECT_EQ(looping.Advance(1e30f, 2e30f, true), 1024u);
+    EXPECT_EQ(looping.Advance(2e30f, 1e30f, true, -1), 1024u);
 }
 
 TEST(AnimationClip, BackwardEventsFireInReverseOrder)

@@ -86,6 +86,20 @@ TEST(ClipMotion, AWrapAddsTheEndOfOneCycleToTheStartOfTheNext)
     EXPECT_EQ(output.m_XZMotionWeight, 1.0f);
 }
 
+TEST(ClipMotion, TimesFarOutStayFinite)
+{
+    MovingClip moving;
+    moving.Constant().m_LoopTime = true;
+    ClipInput input;
+    input.m_PreviousTime = -3e38f;
+    input.m_Time = 3e38f;
+    const std::vector<float> values = moving.ValuesAt(0.5f);
+    RootMotionOutput output;
+    ComputeClipMotion(moving.Constant(), input, values.data(), values.data(), nullptr, output, moving.transforms, false,
+                      false);
+    EXPECT_TRUE(std::isfinite(output.m_DeltaRotation.w));
+}
+
 TEST(ClipMotion, StandingStillAndNoSpeed)
 {
     MovingClip moving;

@@ -154,6 +154,15 @@ void LowerToFeet(xform& x, const xform& left, const xform& right)
     x.t.y = std::fmin(x.t.y, std::fmin(left.t.y, right.t.y));
 }
 
+// Whole cycles as a count; times far beyond any clip saturate.
+int64_t Cycles(float whole)
+{
+    const double limit = 2305843009213693952.0;
+    if (!(whole > -limit))
+        return whole != whole ? 0 : -(int64_t)limit;
+    return whole >= limit ? (int64_t)limit : (int64_t)whole;
+}
+
 float AtanOf(float a, float w)
 {
     return std::atan(a / SafeW(w));
@@ -479,7 +488,7 @@ void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipInput& inpu
     xform delta;
     if (constant.m_LoopTime)
     {
-        const xform d = MotionCycles(x, s, e, (int64_t)cycle - (int64_t)previousCycle, input.m_Speed);
+        const xform d = MotionCycles(x, s, e, Cycles(cycle) - Cycles(previousCycle), input.m_Speed);
         delta = InverseMul(previousX, d);
     }
     else if (input.m_PreviousTime != input.m_Time)
@@ -511,7 +520,7 @@ void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipInput& inpu
     transforms.m_Flags[0] = genericRoot != nullptr ? genericRoot->m_Flags[0] : true;
     transforms.m_Flags[1] = genericRoot != nullptr ? genericRoot->m_Flags[1] : true;
     if (constant.m_LoopTime && input.m_AddLoopCycles)
-        x = MotionCycles(x, s, e, (int64_t)cycle, 0);
+        x = MotionCycles(x, s, e, Cycles(cycle), 0);
 
     // 9. Mirror.
     if (humanoid && mirror)
