@@ -39,9 +39,9 @@ struct TestSkeleton
     std::vector<SkeletonNode> nodes;
     std::vector<uint32_t> ids;
     Skeleton skeleton;
-    TestSkeleton(std::vector<std::pair<int, const char*>> spec)
+    TestSkeleton(std::vector<std::pair<int, const char*>> layout)
     {
-        for (auto [parent, path] : spec)
+        for (auto [parent, path] : layout)
         {
             SkeletonNode node;
             node.parentIndex = parent;
