@@ -54,6 +54,14 @@ uint32_t AttributeHash(const core::string& attribute)
     return Crc32End(Crc32UpdateBytes(Crc32Begin(), attribute.c_str(), attribute.size()));
 }
 
+template<class Records, class Curve>
+void AppendPathCurve(Records& records, const Curve& curve, const core::string& path)
+{
+    auto& record = records.emplace_back();
+    record.curve = curve;
+    record.path = path;
+}
+
 void Fire(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
 {
     if (s_EventDispatcher != nullptr)
@@ -238,30 +246,22 @@ void AnimationClip::SetEvents(const AnimationEvent* events, size_t count)
 
 void AnimationClip::AddRotationCurve(const AnimationCurveQuaternion& curve, const core::string& path)
 {
-    QuaternionCurve& record = m_RotationCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_RotationCurves, curve, path);
 }
 
 void AnimationClip::AddPositionCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_PositionCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_PositionCurves, curve, path);
 }
 
 void AnimationClip::AddScaleCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_ScaleCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_ScaleCurves, curve, path);
 }
 
 void AnimationClip::AddEulerCurve(const AnimationCurveVector3& curve, const core::string& path)
 {
-    Vector3Curve& record = m_EulerCurves.emplace_back();
-    record.curve = curve;
-    record.path = path;
+    animation_clip::AppendPathCurve(m_EulerCurves, curve, path);
 }
 
 void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const core::string& path, const RuntimeTypeRecord* type,
@@ -333,8 +333,8 @@ uint32_t AnimationClip::DispatchEventsInRange(const AnimationEventRequest& reque
     // The cycles k whose shifted events k x L + t can lie between the two
     // times: each is walked once, however large the times.
     double firstCycle = 0;
-    double lastCycle = 0;
     double finalCycle = 0;
+    uint32_t count = 1;
     if (cycles)
     {
         const double low = std::min(p, c);
@@ -343,18 +343,21 @@ uint32_t AnimationClip::DispatchEventsInRange(const AnimationEventRequest& reque
         const double latest = m_Events.back().time;
         finalCycle = high >= length ? std::floor(high / length) : 0;
         firstCycle = std::max(0.0, std::floor((low - (std::isfinite(latest) ? latest : 0)) / length));
-        lastCycle = std::min(finalCycle, std::floor((high - (std::isfinite(earliest) ? earliest : 0)) / length));
-        if (lastCycle < firstCycle)
+        const double lastCycle = std::min(finalCycle, std::floor((high - (std::isfinite(earliest) ? earliest : 0)) / length));
+        if (!(lastCycle >= firstCycle))
             return 0;
-        firstCycle = std::max(firstCycle, lastCycle - (animation_clip::kMaxEventCycles - 1));
+        // Counted in whole passes: far out, where adding 1 no longer changes
+        // a double, the span is one pass.
+        const double span = std::min(lastCycle - firstCycle, animation_clip::kMaxEventCycles - 1);
+        count = (uint32_t)span + 1;
+        firstCycle = lastCycle - span;
     }
 
-    uint32_t passes = 0;
     if (p < c)
     {
-        for (double k = firstCycle; k <= lastCycle; ++k)
+        for (uint32_t i = 0; i < count; ++i)
         {
-            ++passes;
+            const double k = firstCycle + i;
             const double offset = k * length;
             // Where a loop wraps onto the last cycle, its start belongs to the
             // wrap unless the player asks for it.
@@ -370,16 +373,15 @@ uint32_t AnimationClip::DispatchEventsInRange(const AnimationEventRequest& reque
                     animation_clip::Fire(event, target, request);
             }
         }
-        return passes;
+        return count;
     }
 
-    for (double k = lastCycle; k >= firstCycle; --k)
+    for (uint32_t i = count; i > 0; --i)
     {
-        ++passes;
-        const double offset = k * length;
-        for (size_t i = m_Events.size(); i > 0; --i)
+        const double offset = (firstCycle + (i - 1)) * length;
+        for (size_t e = m_Events.size(); e > 0; --e)
         {
-            AnimationEvent& event = m_Events[i - 1];
+            AnimationEvent& event = m_Events[e - 1];
             const double t = offset + event.time;
             if (c <= t && t < p)
                 animation_clip::Fire(event, target, request);
@@ -387,7 +389,7 @@ uint32_t AnimationClip::DispatchEventsInRange(const AnimationEventRequest& reque
                 break;
         }
     }
-    return passes;
+    return count;
 }
 
 Object* ProduceAnimationClip(MemLabelId label, ObjectCreationMode mode)

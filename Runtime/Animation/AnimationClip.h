@@ -16,8 +16,13 @@
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/DynamicArray.h"
+
+// The pass option of the shader preloading leaves a compressed clip's
+// quantised rotation curves out of every pass (the same bit, by design).
+inline constexpr uint32_t kLeaveOutCompressedRotationCurves = kShaderPreloadOnly;
 
 // Settings copied into a compiled form. Nothing stores or changes them in
 // this system, so every form built at run time gets these values.
@@ -143,6 +148,13 @@ public:
                        const core::string& attribute, const ScriptPPtr& script = ScriptPPtr());
     void AddPPtrCurve(const dynamic_array<PPtrKeyframe>& keys, const core::string& path, const RuntimeTypeRecord* type,
                       const core::string& attribute, const ScriptPPtr& script = ScriptPPtr());
+    // A script's edit of a legacy clip while the game runs: a Transform
+    // property goes into the rotation, Euler, position or scale curve of the
+    // path (one component of it), any other property into its own float
+    // curve. A null curve removes (a Transform curve only as a whole).
+    // Refusals are logged; a refused edit changes nothing.
+    void SetCurve(const core::string& path, const RuntimeTypeRecord* type, const ScriptPPtr& script,
+                  const core::string& property, const AnimationCurve* curve, bool notify = true);
     // Empties every curve list (events stay), then NotifyClipChanged(true).
     void RemoveAllCurves();
 
@@ -159,6 +171,11 @@ public:
     // Tells the runtime holders of the compiled form (code 0), then frees it
     // with the bindings.
     void ClearMuscleClip();
+    // Builds the compiled form when there is none (legacy clips get none).
+    void EnsureMuscleClip();
+    // Drops the compiled form and builds it again from the curves and
+    // events: a clip with neither gets the default constant of size 0.
+    void BuildMuscleClip();
     const AnimationClipBindingConstant& GetBindingConstant() const { return m_ClipBindingConstant; }
     rivorid::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
     bool HasGenericRootTransform() const { return m_HasGenericRootTransform; }

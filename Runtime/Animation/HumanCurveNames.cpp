@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -93,6 +94,8 @@ void InitializeAnimationTables()
 
 void CleanupAnimationTables()
 {
+    // The curve bindings' type trees go with the other tables.
+    ClearBindingTypeTreeCache();
     FreeBoneSubtreeMass();
     FreeHumanCurveNames();
 }

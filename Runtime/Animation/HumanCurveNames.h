@@ -25,6 +25,6 @@ void FreeHumanCurveNames();
 int32_t FindHumanCurveIndex(uint32_t hash);
 
 // The animation tables of the start-up table: the curve names and the bone
-// subtree masses.
+// subtree masses (and, at clean-up, the curve bindings' type trees).
 void InitializeAnimationTables();
 void CleanupAnimationTables();

@@ -9,6 +9,7 @@
 #include "Modules/ModuleTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
@@ -423,6 +424,13 @@ namespace
         SetPlayerLoopHook(kHookCanvasUpdate1, nullptr);
     }
 
+    int32_t ShaderPropertyIDOf(const char* name)
+    {
+        int32_t id = -1;
+        FastPropertyName::Init(id, name);
+        return id;
+    }
+
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -446,11 +454,14 @@ namespace
         InstallGrabPasses();
         // Controllers listen to the clips they play.
         SetMotionUserListAccess(&AnimationClipControllerLinks);
+        // Material curves name their properties by the shaders' ids.
+        SetShaderPropertyIDLookup(&ShaderPropertyIDOf);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
+        SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
         SetPlayerRenderFrameFunction(nullptr);
         RemoveGrabPasses();

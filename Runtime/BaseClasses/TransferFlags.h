@@ -27,9 +27,6 @@ inline constexpr uint32_t kStoredByteOrderSwapped = 1u << 9;
 inline constexpr uint32_t kBuildingTreeForComparison = 1u << 13;
 inline constexpr uint32_t kBuiltinResourceFile = 1u << 24;
 inline constexpr uint32_t kShaderPreloadOnly = 1u << 25;
-// The same pass option leaves a compressed clip's quantised rotation curves
-// out of every pass.
-inline constexpr uint32_t kLeaveOutCompressedRotationCurves = kShaderPreloadOnly;
 
 // Meta flags of one declared field.
 enum FieldMetaFlags : uint32_t

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -33,6 +34,9 @@ struct AnimationClipAccess
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_tests
 {
+using animation_clip_test_support::ClipOwner;
+using animation_clip_test_support::LogCapture;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Hears a clip's change messages as an animator or playable would.
@@ -77,31 +81,6 @@ void AddTypes(EngineStartOptions& options)
 }
 const EngineTestSetup s_Setup(&AddTypes);
 
-std::vector<std::string> s_Logged;
-void Capture(void*, const LogEntry& entry, LogType, bool)
-{
-    s_Logged.push_back(entry.message);
-}
-struct LogCapture
-{
-    LogCapture()
-    {
-        s_Logged.clear();
-        RegisterLogCallback(&Capture, nullptr);
-    }
-    ~LogCapture() { UnregisterLogCallback(&Capture, nullptr); }
-};
-
-struct ClipOwner
-{
-    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    ~ClipOwner()
-    {
-        if (clip != nullptr)
-            DestroySingleObject(clip);
-    }
-    AnimationClip* operator->() const { return clip; }
-};
 
 AnimationCurve FloatKeys(std::vector<float> times)
 {
@@ -201,7 +180,7 @@ TEST(AnimationClip, WithoutACompiledFormQueriesAnswerZerosSilently)
     EXPECT_FALSE(clip->GetLoopTime());
     EXPECT_EQ(clip->GetMuscleClipIfBuilt(), nullptr);
     EXPECT_FALSE(clip->IsMuscleClipBuilt());
-    EXPECT_TRUE(s_Logged.empty());
+    EXPECT_TRUE(LogCapture::s_Messages.empty());
 }
 
 TEST(AnimationClip, SpeedEstimateWeighsTheTurn)
@@ -336,6 +315,9 @@ TEST(AnimationClip, LateTimesWalkOnlyTheCyclesCrossed)
     // A tiny length over a long way costs a bounded walk.
     AnimationClipAccess::Compile(*looping.clip.clip, 0, 1e-6f, true);
     EXPECT_LE(looping.Advance(0, 1000, true), 1024u);
+    // Far out, where a double no longer tells one cycle from the next.
+    EXPECT_EQ(looping.Advance(1e30f, 2e30f, true), 1024u);
+    EXPECT_EQ(looping.Advance(2e30f, 1e30f, true, -1), 1024u);
 }
 
 TEST(AnimationClip, BackwardEventsFireInReverseOrder)
