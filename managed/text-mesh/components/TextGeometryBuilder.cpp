@@ -14,6 +14,8 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/ChangeNotifications.h"
+#include "managed/text-mesh/components/ElementSteps.h"
+#include "managed/text-mesh/components/LineBreakRules.h"
 #include "managed/ui/Utility/UnicodeChars.h"
 
 namespace VezozEngine::TextMesh
@@ -21,16 +23,16 @@ namespace VezozEngine::TextMesh
     namespace
     {
         namespace Chars = UI::UnicodeChars;
+        namespace Steps = ElementSteps;
         using Math = MTX_TextMath;
+        using LineBreakRules::IsWhiteOrZeroWidth;
+        using LineBreakRules::kSoftHyphen;
+        using LineBreakRules::kZeroWidthSpace;
+        using LineBreakRules::Unit;
 
-        constexpr int32_t kZeroWidthSpace = 0x200B;
-        constexpr int32_t kSoftHyphen = 0xAD;
         constexpr int32_t kEllipsis = 0x2026;
         constexpr float kUnsetLineHeight = MTX_TextBase::LargeNegativeFloat;
 
-        char16_t Unit(int32_t c) { return static_cast<char16_t>(c & 0xFFFF); }
-        bool IsWhite(int32_t c) { return Chars::IsWhiteSpace(Unit(c)); }
-        bool IsWhiteOrZeroWidth(int32_t c) { return c == kZeroWidthSpace || IsWhite(c); }
         // The space, line and paragraph separator categories.
         bool IsSeparator(int32_t c)
         {
@@ -43,14 +45,6 @@ namespace VezozEngine::TextMesh
         bool IsControl(int32_t c) { return iswcntrl_l(static_cast<wint_t>(Unit(c)), Chars::UnicodeLocale()) != 0; }
         bool IsLineEnd(int32_t c) { return c == 10 || c == 13; }
 
-        bool IsIdeographic(int32_t c)
-        {
-            return (c > 0x1100 && c < 0x11FF) || (c > 0x2E80 && c < 0x9FFF) || (c > 0xA960 && c < 0xA97F) || (c > 0xAC00 && c < 0xD7FF) ||
-                   (c > 0xF900 && c < 0xFAFF) || (c > 0xFE30 && c < 0xFE4F) || (c > 0xFF00 && c < 0xFFEF);
-        }
-
-        bool InSet(const mrt::Ref<LineBreakSets::CharacterSet>& set, int32_t c) { return set && set->ContainsKey(c); }
-
         // Horizontal part of an alignment; 0 for a value outside the 36.
         int32_t Horizontal(int32_t alignment) { return IsValidAlignment(alignment) ? alignment & 63 : 0; }
 
@@ -60,6 +54,7 @@ namespace VezozEngine::TextMesh
                 TextLayoutInfo::ResizeArray(records, needed);
         }
     }
+
 
     void TextGeometryPolicy::UploadBuffer(const MTX_MeshInfo& buffer, const mrt::Ref<Mesh>& target)
     {
@@ -72,13 +67,19 @@ namespace VezozEngine::TextMesh
 
     struct TextGeometryBuilder::Pass
     {
+        Outcome outcome = Outcome::Finished;
+        float projection = 1.0f;
         float baseScale = 0.0f;
         float scaledLineGap = 0.0f;
+        float faceLineGap = 0.0f;
+        float marginWidth = 0.0f;
+        float marginHeight = 0.0f;
+        int32_t recordCount = 0;
+        int32_t gradientScaleId = 0;
+        int32_t scaleRatioId = 0;
         int32_t shownPage = 0;
-        bool beforeFirstBreak = true;
         bool firstVisibleOnLine = true;
         bool ignoreNoBreak = false;
-        bool breakAtLast = false;
         int32_t lastBreakIndex = 0;
         int32_t cutIndex = 0;
         int32_t lastPageBreak = 0;
@@ -87,6 +88,24 @@ namespace VezozEngine::TextMesh
         bool descentFrozen = false;
         float lineWidth = 0.0f;
         float boldAdvanceFactor = 1.0f;
+        Steps::LineBreaks breaks;
+    };
+
+    // The element the pass is laying out.
+    struct TextGeometryBuilder::Laying
+    {
+        Steps::Element e;
+        MTX_CharacterInfo* r = nullptr;
+        int32_t c = 0;
+        bool isTab = false;
+        bool styledGlyph = false;
+        int32_t styles = 0;
+        float padding = 0.0f;
+        float dilationPadding = 0.0f;
+        float squeeze = 1.0f;
+        float centring = 0.0f;
+        GlyphAdjustment adjust;
+        Steps::VerticalExtent v;
     };
 
     void TextGeometryBuilder::Build()
@@ -208,15 +227,14 @@ namespace VezozEngine::TextMesh
         }
     }
 
-    TextGeometryBuilder::Outcome TextGeometryBuilder::RunOnce()
+    bool TextGeometryBuilder::StartRun(Pass& p)
     {
-        // ---- set-up ----
         if (!t.fontAsset || !t.fontAsset->glyphDictionary)
         {
             Debug::LogWarning(mrt::String::Concat(mrt::Str("The text has no font asset or its glyphs are missing; instance id: "),
                                                   mrt::Str(std::to_string(t.GetInstanceID()).c_str())),
                               mrt::RefTo<Object>(&t));
-            return Outcome::Finished;
+            return false;
         }
         if (t.layoutInfo)
             t.layoutInfo->ResetCounts();
@@ -226,12 +244,10 @@ namespace VezozEngine::TextMesh
             t.preferredWidthCache = 0.0f;
             t.preferredHeightCache = 0.0f;
             MTX_ChangeNotifications::TextRebuilt(mrt::RefTo<Object>(&t));
-            return Outcome::Finished;
+            return false;
         }
         TextLayoutInfo& info = *t.layoutInfo;
-        mrt::Array<int32_t>& cps = *t.codePoints;
-        Pass p;
-        const float projection = policy.ProjectionFactor();
+        p.projection = policy.ProjectionFactor();
 
         t.activeFont = t.fontAsset;
         t.activeMaterial = t.sharedMaterial;
@@ -241,7 +257,7 @@ namespace VezozEngine::TextMesh
         if (t.spriteAnimation)
             t.spriteAnimation->HaltAllAnimations();
         const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
-        p.baseScale = t.fontSize / baseFace.designSize * baseFace.metricScale * projection;
+        p.baseScale = t.fontSize / baseFace.designSize * baseFace.metricScale * p.projection;
         t.fontScale = p.baseScale;
         t.fontScaleFactor = 1.0f;
         t.activeFontSize = t.fontSize;
@@ -283,587 +299,42 @@ namespace VezozEngine::TextMesh
         p.shownPage = std::clamp(t.shownPage - 1, 0, std::max(static_cast<int32_t>(info.pages.size()) - 1, 0));
         t.marginLeftAbs = t.marginRightAbs = 0.0f;
         t.layoutWidthLimit = -1.0f;
-        const float marginWidth = t.marginRectWidth + 0.0001f;
-        const float marginHeight = t.marginRectHeight + 0.0001f;
+        p.marginWidth = t.marginRectWidth + 0.0001f;
+        p.marginHeight = t.marginRectHeight + 0.0001f;
         info.ResetLineRecords();
         t.pageBreakPending = false;
         t.noBreak = false;
         t.SaveWrapState(t.savedWrapState, -1, -1);
         t.SaveWrapState(t.savedLineState, -1, -1);
         p.scaledLineGap = p.baseScale * (baseFace.lineAdvance - (baseFace.ascent - baseFace.descent));
-        const float faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
+        p.faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
         ++policy.BuildPasses();
 
-        const int32_t gradientScaleId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kGradientScale);
-        const int32_t scaleRatioId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kScaleRatioA);
-        // Read at the first ideograph: other texts never need the sets.
-        mrt::Ref<LineBreakSets> breakSets;
-        bool breakSetsRead = false;
-        const int32_t length = cps.Length();
-        const int32_t recordCount = static_cast<int32_t>(info.characters.size());
+        p.gradientScaleId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kGradientScale);
+        p.scaleRatioId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kScaleRatioA);
+        p.recordCount = static_cast<int32_t>(info.characters.size());
+        return true;
+    }
 
-        // ---- the per-character pass ----
+    TextGeometryBuilder::Outcome TextGeometryBuilder::RunOnce()
+    {
+        Pass p;
+        if (!StartRun(p))
+            return Outcome::Finished;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        const int32_t length = cps.Length();
         for (int32_t i = 0; i < length && cps[i] != 0; ++i)
         {
-            if (t.charCount >= recordCount)
+            if (t.charCount >= p.recordCount)
                 break;
-            int32_t c = cps[i];
-            t.TakePreparedElement(info.characters[static_cast<size_t>(t.charCount)]);
-            const int32_t rememberedMaterial = t.activeMaterialIndex;
-            if (t.SkipTag(c, i))
-                continue;
-
-            MTX_CharacterInfo& r = info.characters[static_cast<size_t>(t.charCount)];
-            if (t.charCount < t.firstShownCharacter)
-            {
-                r.shown = false;
-                r.code = static_cast<char16_t>(kZeroWidthSpace);
-                ++t.charCount;
-                continue;
-            }
-
-            const bool isSprite = t.activeElementKind == 1;
-            const float smallCaps = isSprite ? 1.0f : t.ApplyCaseStyles(c);
-
-            float elementScale = 0.0f;
-            float padding = 0.0f;
-            if (!isSprite)
-            {
-                t.activeElement = r.textElement;
-                if (!t.activeElement)
-                    continue;
-                t.activeFont = r.font;
-                t.activeMaterial = r.renderMaterial;
-                t.activeMaterialIndex = r.materialSlot;
-                const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-                t.fontScale = smallCaps * t.activeFontSize / face.designSize * face.metricScale * projection;
-                elementScale = t.fontScale * t.fontScaleFactor * t.activeElement->scale;
-                r.elementKind = TextElementKind::Glyph;
-                r.glyphScale = elementScale;
-                padding = t.activeMaterialIndex != 0 ? policy.ExtraMaterialPadding(t.activeMaterialIndex) : t.materialPadding;
-            }
-            else
-            {
-                t.activeSpriteSheet = r.spriteSheet;
-                t.activeSpriteIndex = r.spriteNumber;
-                mrt::Ref<MTX_SpriteRecord> sprite = (*t.activeSpriteSheet->spriteRecords)[t.activeSpriteIndex];
-                if (!sprite)
-                    continue;
-                t.activeElement = sprite;
-                if (c == '<')
-                    c = 0xE000 + t.activeSpriteIndex;
-                else
-                    t.activeSpriteColor = MTX_TextBase::WhiteColor32;
-                t.activeFont = t.fontAsset;
-                const float scale = t.activeFontSize / baseFace.designSize * baseFace.metricScale * projection;
-                r.elementKind = TextElementKind::Sprite;
-                r.glyphScale = scale;
-                r.spriteSheet = t.activeSpriteSheet;
-                r.font = t.activeFont;
-                r.materialSlot = t.activeMaterialIndex;
-                t.activeMaterialIndex = rememberedMaterial;
-                elementScale = scale * baseFace.ascent / sprite->height * sprite->scale;
-            }
-            const MTX_ElementRecord& g = *t.activeElement;
-            const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-
-            r.code = Unit(c);
-            r.size = t.activeFontSize;
-            r.vertexColor = t.tagColor;
-            r.underlineTint = t.underlineColor;
-            r.strikeTint = t.strikethroughColor;
-            r.markTint = t.highlightColor;
-            r.styleBits = t.activeStyleBits;
-            r.sourceIndex = i;
-            const float advanceScale = c == kSoftHyphen ? 0.0f : elementScale;
-
-            GlyphAdjustment adjust;
-            if (t.pairAdjust && t.activeFont->pairDictionary)
-            {
-                mrt::Ref<GlyphPairRecord> pair;
-                if (t.charCount < t.totalCharacterCount - 1)
-                {
-                    const uint32_t next = info.characters[static_cast<size_t>(t.charCount) + 1].code;
-                    if (t.activeFont->pairDictionary->TryGetValue(GlyphPairKey(static_cast<uint32_t>(c), next).key, pair))
-                        adjust = pair->get_firstAdjustment();
-                }
-                if (t.charCount >= 1)
-                {
-                    const uint32_t previous = info.characters[static_cast<size_t>(t.charCount) - 1].code;
-                    if (t.activeFont->pairDictionary->TryGetValue(GlyphPairKey(previous, static_cast<uint32_t>(c)).key, pair))
-                        adjust = adjust + pair->get_secondAdjustment();
-                }
-            }
-
-            // The bold treatment is settled first: the right-to-left
-            // pre-advance takes the current element's factor, as the
-            // left-to-right advance does.
-            const bool styledGlyph = !isSprite && !r.usesAlternateFace;
-            const int32_t styles = t.activeStyleBits | t.styleBits;
-            float dilation = t.activeFont->regularDilation;
-            p.boldAdvanceFactor = 1.0f;
-            if (styledGlyph && (styles & StyleBold) != 0)
-            {
-                dilation = t.activeFont->boldDilation;
-                p.boldAdvanceFactor = 1.0f + t.activeFont->boldAdvancePercent * 0.01f;
-            }
-            const float squeeze = 1.0f - t.widthSqueeze;
-            if (t.rightToLeft)
-            {
-                t.cursorX -= (t.activeLetterGap +
-                              advanceScale * (p.boldAdvanceFactor * g.advance + t.letterGap + t.activeFont->regularAdvanceOffset)) *
-                             squeeze;
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX -= advanceScale * t.wordGap;
-            }
-            float centring = 0.0f;
-            if (t.monoAdvance != 0.0f)
-            {
-                centring = squeeze * (t.monoAdvance * 0.5f - advanceScale * (g.width * 0.5f + g.bearingX));
-                t.cursorX += centring;
-            }
-            float dilationPadding = 0.0f;
-            if (t.activeMaterial && t.activeMaterial->HasProperty(gradientScaleId))
-            {
-                const float gradientScale = t.activeMaterial->GetFloat(gradientScaleId);
-                dilationPadding = gradientScale * dilation * 0.25f * t.activeMaterial->GetFloat(scaleRatioId);
-                if (padding + dilationPadding > gradientScale)
-                    padding = gradientScale - dilationPadding;
-            }
-
-            // Corners.
-            const float s = advanceScale;
-            // A managed value starts at zero; z stays 0 for a flat quad.
-            Vector3 topLeft(0.0f, 0.0f, 0.0f), bottomLeft = topLeft, topRight = topLeft, bottomRight = topLeft;
-            topLeft.x = t.cursorX + squeeze * s * (adjust.offsetX + g.bearingX - padding - dilationPadding);
-            topLeft.y = t.baselineShift + s * (face.baselineOffset + g.bearingY + padding + adjust.offsetY) - t.lineDrop;
-            bottomLeft = Vector3(topLeft.x, topLeft.y - s * (g.height + 2.0f * padding), 0.0f);
-            topRight = Vector3(bottomLeft.x + squeeze * s * (g.width + 2.0f * padding + 2.0f * dilationPadding), topLeft.y, 0.0f);
-            bottomRight = Vector3(topRight.x, bottomLeft.y, 0.0f);
-            if (styledGlyph && (styles & StyleItalic) != 0)
-            {
-                const float slant = static_cast<float>(t.activeFont->italicSlantPercent) * 0.01f;
-                const float topShift = slant * s * (g.bearingY + padding + dilationPadding);
-                const float bottomShift = slant * s * (g.bearingY - g.height - padding - dilationPadding);
-                topLeft.x += topShift;
-                topRight.x += topShift;
-                bottomLeft.x += bottomShift;
-                bottomRight.x += bottomShift;
-            }
-            if (t.tagMatrixActive)
-            {
-                const Vector3 centre = (topRight + bottomLeft) / 2.0f;
-                topLeft = t.tagMatrix.MultiplyPoint3x4(topLeft - centre) + centre;
-                topRight = t.tagMatrix.MultiplyPoint3x4(topRight - centre) + centre;
-                bottomLeft = t.tagMatrix.MultiplyPoint3x4(bottomLeft - centre) + centre;
-                bottomRight = t.tagMatrix.MultiplyPoint3x4(bottomRight - centre) + centre;
-            }
-            r.topLeftCorner = topLeft;
-            r.bottomLeftCorner = bottomLeft;
-            r.topRightCorner = topRight;
-            r.bottomRightCorner = bottomRight;
-            r.penX = t.cursorX;
-            r.baselineY = t.baselineShift - t.lineDrop;
-            r.aspect = (topRight.x - bottomLeft.x) / (topLeft.y - bottomLeft.y);
-
-            // Ascender and descender.
-            const float k = isSprite ? r.glyphScale : advanceScale / smallCaps;
-            float ascender = face.ascent * k + t.baselineShift;
-            float descender = face.descent * k + t.baselineShift;
-            r.ascent = ascender - t.lineDrop;
-            r.descent = descender - t.lineDrop;
-            t.maxLineAscent = std::max(t.maxLineAscent, ascender);
-            t.maxLineDescent = std::min(t.maxLineDescent, descender);
-            if ((t.activeStyleBits & (StyleSuperscript | StyleSubscript)) != 0)
-            {
-                const float lineAscent = t.maxLineAscent;
-                const float lineDescent = t.maxLineDescent;
-                t.maxLineAscent = std::max(t.maxLineAscent, (ascender - t.baselineShift) / face.scriptSizeFactor);
-                t.maxLineDescent = std::min(t.maxLineDescent, (descender - t.baselineShift) / face.scriptSizeFactor);
-                ascender = lineAscent;
-                descender = lineDescent;
-            }
-            if (t.lineNumber == 0 || t.pageBreakPending)
-            {
-                t.maxAscent = std::max(t.maxAscent, ascender);
-                t.maxCapHeight = std::max(t.maxCapHeight, advanceScale * face.capitalHeight / smallCaps);
-            }
-            if (t.lineDrop == 0.0f)
-                p.pageAscent = std::max(p.pageAscent, ascender);
-
-            // Classification, width test and vertices.
-            r.shown = false;
-            const bool isTab = c == 9;
-            if (isTab || isSprite || !IsWhiteOrZeroWidth(c))
-            {
-                r.shown = true;
-                float width = marginWidth - t.marginLeftAbs;
-                width = t.layoutWidthLimit != -1.0f ? std::min(width - t.marginRightAbs, t.layoutWidthLimit) : width - t.marginRightAbs;
-                p.lineWidth = width;
-                info.lines[static_cast<size_t>(t.lineNumber)].leftMargin = t.marginLeftAbs;
-                const float needed = std::fabs(t.cursorX) + (t.rightToLeft ? 0.0f : g.advance) * squeeze * elementScale;
-                const float limit = (t.activeAlignment & (AlignJustified | AlignJustifiedAllLines)) != 0 ? width * 1.05f : width;
-                if (needed > limit)
-                {
-                    p.cutIndex = t.charCount - 1;
-                    // The initial snapshot (no element saved yet) is no place
-                    // to break at.
-                    if (t.wrap && t.charCount != t.lineFirstChar && t.savedWrapState.breakIndex >= 0)
-                    {
-                        if (t.savedWrapState.breakIndex == p.lastBreakIndex || p.beforeFirstBreak)
-                        {
-                            if (t.autoFit && t.fontSize > t.autoFitMin)
-                                return ShrinkWidth();
-                            if (!t.wrapAnywhere)
-                            {
-                                if (!p.ignoreNoBreak)
-                                    p.ignoreNoBreak = true;
-                                else
-                                    t.wrapAnywhere = true;
-                            }
-                            else
-                                p.breakAtLast = true;
-                        }
-                        i = t.RestoreWrapState(t.savedWrapState);
-                        if (cps[i] == kSoftHyphen)
-                        {
-                            t.isTruncated = true;
-                            cps[i] = '-';
-                            return Outcome::Again;
-                        }
-                        float delta = 0.0f;
-                        if (LineDropDelta(delta))
-                        {
-                            t.savedWrapState.lineOffset = t.lineDrop;
-                            t.savedWrapState.lineStartAscent = t.maxLineAscent;
-                        }
-                        t.pageBreakPending = false;
-                        t.lineLastChar = t.charCount < 2 ? 0 : t.charCount - 1;
-                        CompleteLine(p, true, advanceScale, padding, true);
-                        t.lineFirstChar = t.charCount;
-                        t.lineVisibleChars = 0;
-                        t.SaveWrapState(t.savedLineState, i, t.charCount - 1);
-                        ++t.lineNumber;
-                        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                            t.GrowLineRecords(t.lineNumber);
-                        if (t.lineHeight != kUnsetLineHeight)
-                            t.lineDrop += t.lineHeight + p.baseScale * t.lineGap;
-                        else
-                        {
-                            const MTX_CharacterInfo& first = info.characters[static_cast<size_t>(t.charCount)];
-                            const float a = first.ascent - first.baselineY;
-                            t.lineDrop += a - t.maxLineDescent + p.baseScale * (faceLineGap + t.lineGap + t.lineGapShrink);
-                            t.lineStartAscent = a;
-                        }
-                        t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                        t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                        t.cursorX = t.tagIndent;
-                        p.firstVisibleOnLine = true;
-                        p.lastBreakIndex = i;
-                        continue;
-                    }
-                    if (t.autoFit && t.fontSize > t.autoFitMin)
-                        return ShrinkWidth();
-                    switch (t.overflow)
-                    {
-                    case RunPast:
-                        SwitchMasking(false);
-                        break;
-                    case CutWithEllipsis:
-                        SwitchMasking(false);
-                        t.isTruncated = true;
-                        if (t.charCount == 0)
-                        {
-                            r.shown = false;
-                            break;
-                        }
-                        cps[i - 1] = kEllipsis;
-                        cps[i] = 0;
-                        WriteEllipsisRecord(p.cutIndex);
-                        t.totalCharacterCount = t.charCount;
-                        return Outcome::Again;
-                    case RunPastSecond:
-                    case RunPastFourth:
-                        SwitchMasking(true);
-                        break;
-                    case CutAtFit:
-                        SwitchMasking(false);
-                        r.shown = false;
-                        break;
-                    default:
-                        break;
-                    }
-                }
-
-                if (isTab)
-                {
-                    r.shown = false;
-                    t.lineLastVisibleChar = t.charCount;
-                    ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
-                    ++info.numSpaces;
-                }
-                else
-                {
-                    const Color32 vertexColor = t.ignoreColorTags ? t.color32 : t.tagColor;
-                    if (isSprite)
-                        t.StoreSpriteVertices(vertexColor);
-                    else
-                        t.StoreGlyphVertices(vertexColor, padding, dilationPadding);
-                }
-                if (r.shown && c != kSoftHyphen)
-                {
-                    if (p.firstVisibleOnLine)
-                        t.lineFirstVisibleChar = t.charCount;
-                    p.firstVisibleOnLine = false;
-                    ++t.lineVisibleChars;
-                    t.lineLastVisibleChar = t.charCount;
-                }
-            }
-            else if (c == 10 || IsSeparator(c))
-            {
-                ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
-                ++info.numSpaces;
-            }
-
-            // Line-drop correction.
-            {
-                float delta = 0.0f;
-                if (LineDropDelta(delta))
-                {
-                    t.lineStartAscent += delta;
-                    t.savedWrapState.lineOffset = t.lineDrop;
-                    t.savedWrapState.lineStartAscent = t.lineStartAscent;
-                }
-            }
-            r.lineIndex = t.lineNumber;
-            r.pageIndex = t.pageNumber;
-            {
-                MTX_LineRecord& line = info.lines[static_cast<size_t>(t.lineNumber)];
-                if ((!IsLineEnd(c) && c != kEllipsis) || line.numChars == 1)
-                    line.justification = t.activeAlignment;
-            }
-
-            // Vertical overflow.
-            if (t.maxAscent - (descender - t.lineDrop) > marginHeight)
-            {
-                if (t.autoFit)
-                {
-                    if (t.lineGapShrink > t.lineGapShrinkLimit && t.lineNumber >= 1)
-                    {
-                        policy.BuildPasses() = 0;
-                        t.lineGapShrink -= 1.0f;
-                        return Outcome::Again;
-                    }
-                    if (t.fontSize > t.autoFitMin)
-                        return ShrinkSize();
-                }
-                if (t.overflowStart == -1)
-                    t.overflowStart = t.charCount;
-                bool pageRestarted = false;
-                switch (t.overflow)
-                {
-                case RunPast:
-                    SwitchMasking(false);
-                    break;
-                case CutWithEllipsis:
-                case CutAtFit:
-                {
-                    SwitchMasking(false);
-                    if (t.lineNumber < 1)
-                    {
-                        policy.ClearGeometry(false);
-                        return Outcome::Finished;
-                    }
-                    const int32_t source = info.characters[static_cast<size_t>(p.cutIndex)].sourceIndex;
-                    if (t.overflow == CutWithEllipsis)
-                    {
-                        cps[source] = kEllipsis;
-                        WriteEllipsisRecord(p.cutIndex);
-                    }
-                    cps[source + 1] = 0;
-                    t.totalCharacterCount = p.cutIndex + 1;
-                    t.isTruncated = true;
-                    return Outcome::Again;
-                }
-                case RunPastSecond:
-                case RunPastFourth:
-                    SwitchMasking(true);
-                    break;
-                case Paged:
-                    SwitchMasking(false);
-                    if (IsLineEnd(c))
-                        break;
-                    if (i == 0)
-                    {
-                        policy.ClearGeometry(true);
-                        return Outcome::Finished;
-                    }
-                    if (i == p.lastPageBreak)
-                    {
-                        cps[i] = 0;
-                        t.isTruncated = true;
-                    }
-                    {
-                        const int32_t restart = t.RestoreWrapState(t.savedLineState);
-                        t.pageBreakPending = true;
-                        t.cursorX = t.tagIndent;
-                        t.lineDrop = 0.0f;
-                        t.maxAscent = 0.0f;
-                        ++t.lineNumber;
-                        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                            t.GrowLineRecords(t.lineNumber);
-                        ++t.pageNumber;
-                        p.pageAscent = 0.0f;
-                        p.lastPageBreak = i;
-                        i = restart;
-                        pageRestarted = true;
-                    }
-                    break;
-                case ContinueLinked:
-                    if (t.linkedText)
-                    {
-                        t.linkedText->set_Text(t.text);
-                        t.linkedText->set_FirstShownCharacter(t.charCount);
-                        t.linkedText->RebuildNow();
-                    }
-                    if (t.lineNumber >= 1)
-                    {
-                        cps[i] = 0;
-                        t.totalCharacterCount = t.charCount;
-                        t.isTruncated = true;
-                        return Outcome::Again;
-                    }
-                    policy.ClearGeometry(true);
-                    return Outcome::Finished;
-                default:
-                    break;
-                }
-                if (pageRestarted)
-                    continue;
-            }
-
-            // Advance.
-            if (isTab)
-            {
-                const float tab = advanceScale * face.tabAdvance;
-                const float stop = tab * std::ceil(t.cursorX / tab);
-                t.cursorX = stop > t.cursorX ? stop : t.cursorX + tab;
-            }
-            else if (t.monoAdvance != 0.0f)
-            {
-                t.cursorX += squeeze * (t.activeLetterGap + t.monoAdvance - centring +
-                                        advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset));
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX += advanceScale * t.wordGap;
-            }
-            else if (t.rightToLeft)
-                t.cursorX -= advanceScale * adjust.advanceX;
-            else
-            {
-                const float xScale = t.tagMatrixActive ? t.tagMatrix.m00 : 1.0f;
-                t.cursorX += squeeze * (t.activeLetterGap + advanceScale * (adjust.advanceX + t.letterGap +
-                                                                            p.boldAdvanceFactor * xScale * g.advance +
-                                                                            t.activeFont->regularAdvanceOffset));
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX += advanceScale * t.wordGap;
-            }
-            r.nextPenX = t.cursorX;
-            if (c == 13)
-                t.cursorX = t.tagIndent;
-
-            // Line end.
-            if (c == 10 || t.charCount == t.totalCharacterCount - 1)
-            {
-                t.lineLastChar = t.charCount;
-                CompleteLine(p, false, advanceScale, padding, r.shown);
-                if (c == 10)
-                {
-                    t.SaveWrapState(t.savedLineState, i, t.charCount);
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-                    ++t.lineNumber;
-                    if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                        t.GrowLineRecords(t.lineNumber);
-                    if (t.lineHeight != kUnsetLineHeight)
-                        t.lineDrop += t.lineHeight + p.baseScale * (t.lineGap + t.paragraphGap);
-                    else
-                        t.lineDrop += ascender - t.maxLineDescent +
-                                      p.baseScale * (faceLineGap + t.lineGap + t.paragraphGap + t.lineGapShrink);
-                    t.lineStartAscent = ascender;
-                    p.ignoreNoBreak = false;
-                    t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                    t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                    t.cursorX = t.lineIndent + t.tagIndent;
-                    p.cutIndex = t.charCount - 1;
-                    ++t.charCount;
-                    p.firstVisibleOnLine = true;
-                    continue;
-                }
-            }
-
-            if (r.shown)
-            {
-                t.inkExtents.minimum = Vector2(std::min(t.inkExtents.minimum.x, r.bottomLeftCorner.x),
-                                               std::min(t.inkExtents.minimum.y, r.bottomLeftCorner.y));
-                t.inkExtents.maximum = Vector2(std::max(t.inkExtents.maximum.x, r.topRightCorner.x),
-                                               std::max(t.inkExtents.maximum.y, r.topRightCorner.y));
-            }
-
-            // Page records.
-            if (t.overflow == Paged && c != 13)
-            {
-                GrowRecords(info.pages, t.pageNumber + 1);
-                MTX_PageRecord& page = info.pages[static_cast<size_t>(t.pageNumber)];
-                page.ascent = p.pageAscent;
-                page.descent = std::min(page.descent, descender);
-                if (t.pageNumber == 0 && t.charCount == 0)
-                    page.firstCharIndex = 0;
-                else if (t.charCount > 0 && info.characters[static_cast<size_t>(t.charCount) - 1].pageIndex != t.pageNumber)
-                {
-                    info.pages[static_cast<size_t>(t.pageNumber) - 1].lastCharIndex = t.charCount - 1;
-                    page.firstCharIndex = t.charCount;
-                }
-                else if (t.charCount == t.totalCharacterCount - 1)
-                    page.lastCharIndex = t.charCount;
-            }
-
-            // Break opportunities.
-            if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
-            {
-                const bool breaking = IsWhite(c) || c == '-' || c == kZeroWidthSpace || c == kSoftHyphen;
-                const bool held = (t.noBreak && !p.ignoreNoBreak) || c == 0xA0 || c == 0x2011 || c == 0x202F || c == 0x2060;
-                auto record = [&] {
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-                    p.beforeFirstBreak = false;
-                    t.wrapAnywhere = false;
-                };
-                if (breaking && !held)
-                    record();
-                else if (IsIdeographic(c) && !t.noBreak)
-                {
-                    if (!breakSetsRead)
-                    {
-                        breakSets = MTX_SettingsData::get_LineBreakSets();
-                        breakSetsRead = true;
-                    }
-                    const bool hasNext = t.charCount < t.totalCharacterCount - 1;
-                    if (p.beforeFirstBreak || p.breakAtLast)
-                        record();
-                    else if (breakSets && InSet(breakSets->noBreakAfter, c))
-                        p.beforeFirstBreak = false;
-                    else if (hasNext && breakSets && InSet(breakSets->noBreakBefore, info.characters[static_cast<size_t>(t.charCount) + 1].code))
-                        p.beforeFirstBreak = false;
-                    else if (hasNext)
-                        record();
-                    else
-                        p.beforeFirstBreak = false;
-                }
-                else if (p.beforeFirstBreak || t.wrapAnywhere || p.breakAtLast)
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-            }
-            ++t.charCount;
+            if (LayElement(p, i) == Flow::Stop)
+                return p.outcome;
         }
+        return EndRun(p);
+    }
 
-        // ---- end of the pass ----
+    TextGeometryBuilder::Outcome TextGeometryBuilder::EndRun(Pass& p)
+    {
         if (t.autoFit && !t.wrapAnywhere && t.autoFitUpper - t.autoFitLower > 0.051f && t.fontSize < t.autoFitMax)
         {
             t.autoFitLower = t.fontSize;
@@ -879,6 +350,481 @@ namespace VezozEngine::TextMesh
             return Outcome::Finished;
         }
         return PlaceAndOutput(p);
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::LayElement(Pass& p, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        int32_t c = (*t.codePoints)[i];
+        t.TakePreparedElement(info.characters[static_cast<size_t>(t.charCount)]);
+        const int32_t rememberedMaterial = t.activeMaterialIndex;
+        if (t.SkipTag(c, i))
+            return Flow::Skip;
+
+        MTX_CharacterInfo& r = info.characters[static_cast<size_t>(t.charCount)];
+        if (t.charCount < t.firstShownCharacter)
+        {
+            r.shown = false;
+            r.code = static_cast<char16_t>(kZeroWidthSpace);
+            ++t.charCount;
+            return Flow::Skip;
+        }
+        Laying e;
+        e.r = &r;
+        if (!Steps::ChooseElement(t, Steps::ElementPass::Layout, r, r, rememberedMaterial, p.projection, c, e.e))
+            return Flow::Skip;
+        if (!e.e.isSprite)
+            e.padding = t.activeMaterialIndex != 0 ? policy.ExtraMaterialPadding(t.activeMaterialIndex) : t.materialPadding;
+        c = e.c = e.e.code;
+        r.size = t.activeFontSize;
+        r.vertexColor = t.tagColor;
+        r.underlineTint = t.underlineColor;
+        r.strikeTint = t.strikethroughColor;
+        r.markTint = t.highlightColor;
+        r.styleBits = t.activeStyleBits;
+        r.sourceIndex = i;
+        e.adjust = Steps::PairAdjustment(t, c, info.characters);
+        PlaceCorners(p, e);
+        e.v = Steps::MeasureVertical(t, Steps::ElementPass::Layout, e.e, r);
+        if (t.lineDrop == 0.0f)
+            p.pageAscent = std::max(p.pageAscent, e.v.ascender);
+
+        // Classification, width test and vertices.
+        r.shown = false;
+        e.isTab = c == 9;
+        if (e.isTab || e.e.isSprite || !IsWhiteOrZeroWidth(c))
+        {
+            r.shown = true;
+            const Flow fit = FitWidth(p, e, i);
+            if (fit != Flow::Next)
+                return fit;
+            StoreElement(p, e);
+        }
+        else if (c == 10 || IsSeparator(c))
+        {
+            ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
+            ++info.numSpaces;
+        }
+
+        // Line-drop correction.
+        float delta = 0.0f;
+        if (LineDropDelta(delta))
+        {
+            t.lineStartAscent += delta;
+            t.savedWrapState.lineOffset = t.lineDrop;
+            t.savedWrapState.lineStartAscent = t.lineStartAscent;
+        }
+        r.lineIndex = t.lineNumber;
+        r.pageIndex = t.pageNumber;
+        MTX_LineRecord& line = info.lines[static_cast<size_t>(t.lineNumber)];
+        if ((!IsLineEnd(c) && c != kEllipsis) || line.numChars == 1)
+            line.justification = t.activeAlignment;
+
+        if (t.maxAscent - (e.v.descender - t.lineDrop) > p.marginHeight)
+        {
+            const Flow over = OverflowHeight(p, e, i);
+            if (over != Flow::Next)
+                return over;
+        }
+        Advance(p, e);
+        r.nextPenX = t.cursorX;
+        if (c == 13)
+            t.cursorX = t.tagIndent;
+        if ((c == 10 || t.charCount == t.totalCharacterCount - 1) && EndLine(p, e, i) == Flow::Skip)
+            return Flow::Skip;
+        if (r.shown)
+        {
+            t.inkExtents.minimum = Vector2(std::min(t.inkExtents.minimum.x, r.bottomLeftCorner.x),
+                                           std::min(t.inkExtents.minimum.y, r.bottomLeftCorner.y));
+            t.inkExtents.maximum = Vector2(std::max(t.inkExtents.maximum.x, r.topRightCorner.x),
+                                           std::max(t.inkExtents.maximum.y, r.topRightCorner.y));
+        }
+        if (t.overflow == Paged && c != 13)
+            RecordPage(p, e);
+        if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
+            p.breaks.Offer(t, t.savedWrapState, c, i, t.noBreak && !p.ignoreNoBreak);
+        ++t.charCount;
+        return Flow::Next;
+    }
+
+    void TextGeometryBuilder::PlaceCorners(Pass& p, Laying& e)
+    {
+        MTX_CharacterInfo& r = *e.r;
+        const MTX_ElementRecord& g = *e.e.glyph;
+        const MTX_FaceMetrics& face = *e.e.face;
+        const float s = e.e.advanceScale;
+        // The bold treatment is settled first: the right-to-left
+        // pre-advance takes the current element's factor, as the
+        // left-to-right advance does.
+        e.styledGlyph = !e.e.isSprite && !r.usesAlternateFace;
+        e.styles = t.activeStyleBits | t.styleBits;
+        float dilation = t.activeFont->regularDilation;
+        p.boldAdvanceFactor = 1.0f;
+        if (e.styledGlyph && (e.styles & StyleBold) != 0)
+        {
+            dilation = t.activeFont->boldDilation;
+            p.boldAdvanceFactor = 1.0f + t.activeFont->boldAdvancePercent * 0.01f;
+        }
+        e.squeeze = 1.0f - t.widthSqueeze;
+        const float squeeze = e.squeeze;
+        if (t.rightToLeft)
+        {
+            t.cursorX -= (t.activeLetterGap + s * (p.boldAdvanceFactor * g.advance + t.letterGap + t.activeFont->regularAdvanceOffset)) * squeeze;
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX -= s * t.wordGap;
+        }
+        if (t.monoAdvance != 0.0f)
+        {
+            e.centring = squeeze * (t.monoAdvance * 0.5f - s * (g.width * 0.5f + g.bearingX));
+            t.cursorX += e.centring;
+        }
+        if (t.activeMaterial && t.activeMaterial->HasProperty(p.gradientScaleId))
+        {
+            const float gradientScale = t.activeMaterial->GetFloat(p.gradientScaleId);
+            e.dilationPadding = gradientScale * dilation * 0.25f * t.activeMaterial->GetFloat(p.scaleRatioId);
+            if (e.padding + e.dilationPadding > gradientScale)
+                e.padding = gradientScale - e.dilationPadding;
+        }
+        const float padding = e.padding;
+        const float dilationPadding = e.dilationPadding;
+        const GlyphAdjustment& adjust = e.adjust;
+
+        // A managed value starts at zero; z stays 0 for a flat quad.
+        Vector3 topLeft(0.0f, 0.0f, 0.0f), bottomLeft = topLeft, topRight = topLeft, bottomRight = topLeft;
+        topLeft.x = t.cursorX + squeeze * s * (adjust.offsetX + g.bearingX - padding - dilationPadding);
+        topLeft.y = t.baselineShift + s * (face.baselineOffset + g.bearingY + padding + adjust.offsetY) - t.lineDrop;
+        bottomLeft = Vector3(topLeft.x, topLeft.y - s * (g.height + 2.0f * padding), 0.0f);
+        topRight = Vector3(bottomLeft.x + squeeze * s * (g.width + 2.0f * padding + 2.0f * dilationPadding), topLeft.y, 0.0f);
+        bottomRight = Vector3(topRight.x, bottomLeft.y, 0.0f);
+        if (e.styledGlyph && (e.styles & StyleItalic) != 0)
+        {
+            const float slant = static_cast<float>(t.activeFont->italicSlantPercent) * 0.01f;
+            const float topShift = slant * s * (g.bearingY + padding + dilationPadding);
+            const float bottomShift = slant * s * (g.bearingY - g.height - padding - dilationPadding);
+            topLeft.x += topShift;
+            topRight.x += topShift;
+            bottomLeft.x += bottomShift;
+            bottomRight.x += bottomShift;
+        }
+        if (t.tagMatrixActive)
+        {
+            const Vector3 centre = (topRight + bottomLeft) / 2.0f;
+            topLeft = t.tagMatrix.MultiplyPoint3x4(topLeft - centre) + centre;
+            topRight = t.tagMatrix.MultiplyPoint3x4(topRight - centre) + centre;
+            bottomLeft = t.tagMatrix.MultiplyPoint3x4(bottomLeft - centre) + centre;
+            bottomRight = t.tagMatrix.MultiplyPoint3x4(bottomRight - centre) + centre;
+        }
+        r.topLeftCorner = topLeft;
+        r.bottomLeftCorner = bottomLeft;
+        r.topRightCorner = topRight;
+        r.bottomRightCorner = bottomRight;
+        r.penX = t.cursorX;
+        r.baselineY = t.baselineShift - t.lineDrop;
+        r.aspect = (topRight.x - bottomLeft.x) / (topLeft.y - bottomLeft.y);
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::FitWidth(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        const float width = Steps::LineWidth(t, p.marginWidth);
+        p.lineWidth = width;
+        info.lines[static_cast<size_t>(t.lineNumber)].leftMargin = t.marginLeftAbs;
+        const float needed = std::fabs(t.cursorX) + (t.rightToLeft ? 0.0f : e.e.glyph->advance) * e.squeeze * e.e.elementScale;
+        if (needed <= Steps::BreakLimit(t, width))
+            return Flow::Next;
+        p.cutIndex = t.charCount - 1;
+        // The initial snapshot (no element saved yet) is no place to break at.
+        if (t.wrap && t.charCount != t.lineFirstChar && t.savedWrapState.breakIndex >= 0)
+            return WrapLine(p, e, i);
+        if (t.autoFit && t.fontSize > t.autoFitMin)
+        {
+            p.outcome = ShrinkWidth();
+            return Flow::Stop;
+        }
+        MTX_CharacterInfo& r = *e.r;
+        switch (t.overflow)
+        {
+        case RunPast:
+            SwitchMasking(false);
+            break;
+        case CutWithEllipsis:
+        {
+            SwitchMasking(false);
+            t.isTruncated = true;
+            if (t.charCount == 0)
+            {
+                r.shown = false;
+                break;
+            }
+            mrt::Array<int32_t>& cps = *t.codePoints;
+            cps[i - 1] = kEllipsis;
+            cps[i] = 0;
+            WriteEllipsisRecord(p.cutIndex);
+            t.totalCharacterCount = t.charCount;
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        case RunPastSecond:
+        case RunPastFourth:
+            SwitchMasking(true);
+            break;
+        case CutAtFit:
+            SwitchMasking(false);
+            r.shown = false;
+            break;
+        default:
+            break;
+        }
+        return Flow::Next;
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::WrapLine(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        if (t.savedWrapState.breakIndex == p.lastBreakIndex || p.breaks.beforeFirstBreak)
+        {
+            if (t.autoFit && t.fontSize > t.autoFitMin)
+            {
+                p.outcome = ShrinkWidth();
+                return Flow::Stop;
+            }
+            if (!t.wrapAnywhere)
+            {
+                if (!p.ignoreNoBreak)
+                    p.ignoreNoBreak = true;
+                else
+                    t.wrapAnywhere = true;
+            }
+            else
+                p.breaks.breakAtLast = true;
+        }
+        i = t.RestoreWrapState(t.savedWrapState);
+        if (cps[i] == kSoftHyphen)
+        {
+            t.isTruncated = true;
+            cps[i] = '-';
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        float delta = 0.0f;
+        if (LineDropDelta(delta))
+        {
+            t.savedWrapState.lineOffset = t.lineDrop;
+            t.savedWrapState.lineStartAscent = t.maxLineAscent;
+        }
+        t.pageBreakPending = false;
+        t.lineLastChar = t.charCount < 2 ? 0 : t.charCount - 1;
+        CompleteLine(p, true, e.e.advanceScale, e.padding, true);
+        t.lineFirstChar = t.charCount;
+        t.lineVisibleChars = 0;
+        t.SaveWrapState(t.savedLineState, i, t.charCount - 1);
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        Steps::StartWrappedLine(t, info.characters[static_cast<size_t>(t.charCount)], p.baseScale, p.faceLineGap);
+        p.firstVisibleOnLine = true;
+        p.lastBreakIndex = i;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::StoreElement(Pass& p, Laying& e)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        MTX_CharacterInfo& r = *e.r;
+        if (e.isTab)
+        {
+            r.shown = false;
+            t.lineLastVisibleChar = t.charCount;
+            ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
+            ++info.numSpaces;
+        }
+        else
+        {
+            const Color32 vertexColor = t.ignoreColorTags ? t.color32 : t.tagColor;
+            if (e.e.isSprite)
+                t.StoreSpriteVertices(vertexColor);
+            else
+                t.StoreGlyphVertices(vertexColor, e.padding, e.dilationPadding);
+        }
+        if (r.shown && e.c != kSoftHyphen)
+        {
+            if (p.firstVisibleOnLine)
+                t.lineFirstVisibleChar = t.charCount;
+            p.firstVisibleOnLine = false;
+            ++t.lineVisibleChars;
+            t.lineLastVisibleChar = t.charCount;
+        }
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::OverflowHeight(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        if (t.autoFit)
+        {
+            if (t.lineGapShrink > t.lineGapShrinkLimit && t.lineNumber >= 1)
+            {
+                policy.BuildPasses() = 0;
+                t.lineGapShrink -= 1.0f;
+                p.outcome = Outcome::Again;
+                return Flow::Stop;
+            }
+            if (t.fontSize > t.autoFitMin)
+            {
+                p.outcome = ShrinkSize();
+                return Flow::Stop;
+            }
+        }
+        if (t.overflowStart == -1)
+            t.overflowStart = t.charCount;
+        switch (t.overflow)
+        {
+        case RunPast:
+            SwitchMasking(false);
+            break;
+        case CutWithEllipsis:
+        case CutAtFit:
+        {
+            SwitchMasking(false);
+            if (t.lineNumber < 1)
+            {
+                policy.ClearGeometry(false);
+                p.outcome = Outcome::Finished;
+                return Flow::Stop;
+            }
+            const int32_t source = info.characters[static_cast<size_t>(p.cutIndex)].sourceIndex;
+            if (t.overflow == CutWithEllipsis)
+            {
+                cps[source] = kEllipsis;
+                WriteEllipsisRecord(p.cutIndex);
+            }
+            cps[source + 1] = 0;
+            t.totalCharacterCount = p.cutIndex + 1;
+            t.isTruncated = true;
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        case RunPastSecond:
+        case RunPastFourth:
+            SwitchMasking(true);
+            break;
+        case Paged:
+            SwitchMasking(false);
+            return IsLineEnd(e.c) ? Flow::Next : NextPage(p, i);
+        case ContinueLinked:
+            if (t.linkedText)
+            {
+                t.linkedText->set_Text(t.text);
+                t.linkedText->set_FirstShownCharacter(t.charCount);
+                t.linkedText->RebuildNow();
+            }
+            if (t.lineNumber >= 1)
+            {
+                cps[i] = 0;
+                t.totalCharacterCount = t.charCount;
+                t.isTruncated = true;
+                p.outcome = Outcome::Again;
+                return Flow::Stop;
+            }
+            policy.ClearGeometry(true);
+            p.outcome = Outcome::Finished;
+            return Flow::Stop;
+        default:
+            break;
+        }
+        return Flow::Next;
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::NextPage(Pass& p, int32_t& i)
+    {
+        if (i == 0)
+        {
+            policy.ClearGeometry(true);
+            p.outcome = Outcome::Finished;
+            return Flow::Stop;
+        }
+        if (i == p.lastPageBreak)
+        {
+            (*t.codePoints)[i] = 0;
+            t.isTruncated = true;
+        }
+        const int32_t restart = t.RestoreWrapState(t.savedLineState);
+        t.pageBreakPending = true;
+        t.cursorX = t.tagIndent;
+        t.lineDrop = 0.0f;
+        t.maxAscent = 0.0f;
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(t.layoutInfo->lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        ++t.pageNumber;
+        p.pageAscent = 0.0f;
+        p.lastPageBreak = i;
+        i = restart;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::Advance(Pass& p, const Laying& e)
+    {
+        const float advanceScale = e.e.advanceScale;
+        const float squeeze = e.squeeze;
+        const MTX_ElementRecord& g = *e.e.glyph;
+        if (e.isTab)
+            t.cursorX = Steps::TabStop(t.cursorX, advanceScale * e.e.face->tabAdvance);
+        else if (t.monoAdvance != 0.0f)
+        {
+            t.cursorX += squeeze * (t.activeLetterGap + t.monoAdvance - e.centring + advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset));
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX += advanceScale * t.wordGap;
+        }
+        else if (t.rightToLeft)
+            t.cursorX -= advanceScale * e.adjust.advanceX;
+        else
+        {
+            const float xScale = t.tagMatrixActive ? t.tagMatrix.m00 : 1.0f;
+            t.cursorX += squeeze * (t.activeLetterGap + advanceScale * (e.adjust.advanceX + t.letterGap + p.boldAdvanceFactor * xScale * g.advance +
+                                                                        t.activeFont->regularAdvanceOffset));
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX += advanceScale * t.wordGap;
+        }
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::EndLine(Pass& p, const Laying& e, int32_t i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        t.lineLastChar = t.charCount;
+        CompleteLine(p, false, e.e.advanceScale, e.padding, e.r->shown);
+        if (e.c != 10)
+            return Flow::Next;
+        t.SaveWrapState(t.savedLineState, i, t.charCount);
+        t.SaveWrapState(t.savedWrapState, i, t.charCount);
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        Steps::StartParagraphLine(t, e.v.ascender, p.baseScale, p.faceLineGap);
+        p.ignoreNoBreak = false;
+        p.cutIndex = t.charCount - 1;
+        ++t.charCount;
+        p.firstVisibleOnLine = true;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::RecordPage(const Pass& p, const Laying& e)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        GrowRecords(info.pages, t.pageNumber + 1);
+        MTX_PageRecord& page = info.pages[static_cast<size_t>(t.pageNumber)];
+        page.ascent = p.pageAscent;
+        page.descent = std::min(page.descent, e.v.descender);
+        if (t.pageNumber == 0 && t.charCount == 0)
+            page.firstCharIndex = 0;
+        else if (t.charCount > 0 && info.characters[static_cast<size_t>(t.charCount) - 1].pageIndex != t.pageNumber)
+        {
+            info.pages[static_cast<size_t>(t.pageNumber) - 1].lastCharIndex = t.charCount - 1;
+            page.firstCharIndex = t.charCount;
+        }
+        else if (t.charCount == t.totalCharacterCount - 1)
+            page.lastCharIndex = t.charCount;
     }
 
     namespace

@@ -66,9 +66,34 @@ namespace VezozEngine::TextMesh
             Finished,
             Again,
         };
+        // What a step of the per-character pass leaves to the pass: the
+        // next step, the next code point, or the end of the run with the
+        // pass's outcome.
+        enum class Flow
+        {
+            Next,
+            Skip,
+            Stop,
+        };
         struct Pass;
+        struct Laying;
 
         Outcome RunOnce();
+        // The run's set-up; false where the run ends there.
+        bool StartRun(Pass& p);
+        Flow LayElement(Pass& p, int32_t& i);
+        void PlaceCorners(Pass& p, Laying& e);
+        // The width test of a visible element: a wrap or the overflow mode.
+        Flow FitWidth(Pass& p, Laying& e, int32_t& i);
+        Flow WrapLine(Pass& p, Laying& e, int32_t& i);
+        void StoreElement(Pass& p, Laying& e);
+        Flow OverflowHeight(Pass& p, Laying& e, int32_t& i);
+        Flow NextPage(Pass& p, int32_t& i);
+        void Advance(Pass& p, const Laying& e);
+        Flow EndLine(Pass& p, const Laying& e, int32_t i);
+        void RecordPage(const Pass& p, const Laying& e);
+        // The auto-size step up, else the placement.
+        Outcome EndRun(Pass& p);
         Outcome PlaceAndOutput(Pass& p);
         // The shared tail of the size steps: snap, then the pass limit.
         Outcome SnapAndLimit();
