@@ -95,6 +95,8 @@ namespace VezozEngine::TextMesh
     struct TextGeometryBuilder::Laying
     {
         Steps::Element e;
+        GlyphAdjustment adjust;
+        Steps::VerticalExtent v;
         MTX_CharacterInfo* r = nullptr;
         int32_t c = 0;
         bool isTab = false;
@@ -104,8 +106,6 @@ namespace VezozEngine::TextMesh
         float dilationPadding = 0.0f;
         float squeeze = 1.0f;
         float centring = 0.0f;
-        GlyphAdjustment adjust;
-        Steps::VerticalExtent v;
     };
 
     void TextGeometryBuilder::Build()

@@ -93,14 +93,14 @@ namespace VezozEngine::TextMesh
             float faceLineGap = 0.0f;
             float available = 0.0f;
             int32_t records = 0;
+            WordWrapState lineStartState;
+            WordWrapState lastBreakState;
+            Steps::LineBreaks breaks;
+            int32_t lastBreakIndex = 0;
             float lineWidthSum = 0.0f;
             float widestLine = 0.0f;
             float textHeight = 0.0f;
             float lastRightEdge = 0.0f;
-            WordWrapState lineStartState;
-            WordWrapState lastBreakState;
-            int32_t lastBreakIndex = 0;
-            Steps::LineBreaks breaks;
         };
 
         std::optional<Vector2> MeasureRun::NextSize(float size)
