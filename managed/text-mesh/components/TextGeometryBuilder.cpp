@@ -866,29 +866,84 @@ namespace VezozEngine::TextMesh
             r.vertexTopRight.position = r.vertexTopRight.position + offset;
             r.vertexBottomRight.position = r.vertexBottomRight.position + offset;
         }
-    }
 
-    TextGeometryBuilder::Outcome TextGeometryBuilder::PlaceAndOutput(Pass& p)
-    {
-        TextLayoutInfo& info = *t.layoutInfo;
-        auto& chars = info.characters;
-        info.meshes[0].ZeroPositions(false);
-
-        // Block offset by the vertical anchor.
-        Vector3 blockOffset(0.0f, 0.0f, 0.0f);
-        const int32_t horizontalPart = Horizontal(t.alignment);
-        if (horizontalPart != 0)
+        // The placement loop: each laid-out element moved by its block and
+        // line offsets, its second texture coordinates, its vertices
+        // filled, and the words, underlines, strikethroughs and highlights
+        // it opens or closes.
+        class PlacementLoop
         {
+        public:
+            PlacementLoop(MTX_TextBase& text, TextGeometryPolicy& policy, int32_t shownPage, float frozenDescent)
+                : t(text), policy(policy), shownPage(shownPage), frozenDescent(frozenDescent)
+            {
+            }
+            // Answers the last line's index and the number of words.
+            void Run(int32_t& lastLineIndex, int32_t& words);
+
+        private:
+            // What the decoration steps read of the current element.
+            struct Decorated
+            {
+                MTX_CharacterInfo& r;
+                int32_t i;
+                int32_t c;
+                Vector3 offset;
+                bool decorated;
+                bool refusesStart;
+                int32_t lastVisible;
+                int32_t lastOnLine;
+            };
+
+            Vector3 BlockOffset() const;
+            void AlignLine(int32_t i, int32_t c, const MTX_LineRecord& line, int32_t l);
+            void MapSecondUv(MTX_CharacterInfo& r, const MTX_LineRecord& line, int32_t l);
+            void PlaceElement(int32_t i, MTX_CharacterInfo& r, int32_t l, Vector3 offset);
+            void CountWord(int32_t i, int32_t c, MTX_LineRecord& line);
+            void Underline(const Decorated& d);
+            void Strike(const Decorated& d);
+            void Highlight(const Decorated& d);
+
+            MTX_TextBase& t;
+            TextGeometryPolicy& policy;
+            const int32_t shownPage;
+            const float frozenDescent;
+            std::vector<MTX_CharacterInfo>& chars = t.layoutInfo->characters;
+            const int32_t count = t.charCount;
+            const int32_t totalRecords = static_cast<int32_t>(chars.size());
+            const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
+            bool boxGeometry = false;
+            bool strikeAtLastVisible = false;
+            int32_t decorationIndex = 0;
+            float xScale = 0.0f;
+            Vector3 lineShift{0.0f, 0.0f, 0.0f};
+            UnderlineRun underline;
+            StrikeRun strike;
+            HighlightRun highlight;
+            bool inWord = false;
+            bool firstSeparator = false;
+            int32_t wordStart = 0;
+            int32_t wordCount = 0;
+            int32_t lastLine = 0;
+        };
+
+        Vector3 PlacementLoop::BlockOffset() const
+        {
+            const TextLayoutInfo& info = *t.layoutInfo;
+            Vector3 blockOffset(0.0f, 0.0f, 0.0f);
+            const int32_t horizontalPart = Horizontal(t.alignment);
+            if (horizontalPart == 0)
+                return blockOffset;
             const mrt::Ref<mrt::Array<Vector3>> corners = t.GetRectCorners();
             const Vector3 c0 = (*corners)[0];
             const Vector3 c1 = (*corners)[1];
             const Vector3 mid = (c0 + c1) / 2.0f;
             const float left = t.margins.x, top = t.margins.y, bottom = t.margins.w;
-            float ascent = t.maxAscent, descent = p.frozenDescent;
+            float ascent = t.maxAscent, descent = frozenDescent;
             if (t.overflow == Paged && !info.pages.empty())
             {
-                ascent = info.pages[static_cast<size_t>(p.shownPage)].ascent;
-                descent = info.pages[static_cast<size_t>(p.shownPage)].descent;
+                ascent = info.pages[static_cast<size_t>(shownPage)].ascent;
+                descent = info.pages[static_cast<size_t>(shownPage)].descent;
             }
             switch (t.alignment - horizontalPart)
             {
@@ -913,39 +968,69 @@ namespace VezozEngine::TextMesh
             default:
                 break;
             }
+            return blockOffset;
         }
-        Vector3 lineShift(0.0f, 0.0f, 0.0f);
-        policy.BeginPlacement();
 
-        const bool boxGeometry = policy.BoxGeometry();
-        const bool strikeAtLastVisible = policy.StrikeEndsAtLastVisible();
-        int32_t decorationIndex = (boxGeometry ? 8 : 4) * t.materialRefs[0].useCount;
-        float xScale = 0.0f;
-        UnderlineRun underline;
-        StrikeRun strike;
-        HighlightRun highlight;
-        bool inWord = false;
-        int32_t wordStart = 0;
-        int32_t wordCount = 0;
-        int32_t lastLine = 0;
-        bool firstSeparator = false;
-        const int32_t count = t.charCount;
-        const int32_t totalRecords = static_cast<int32_t>(chars.size());
-        const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
-
-        for (int32_t i = 0; i < count; ++i)
+        void PlacementLoop::Run(int32_t& lastLineIndex, int32_t& words)
         {
-            MTX_CharacterInfo& r = chars[static_cast<size_t>(i)];
-            const int32_t c = r.code;
-            const int32_t l = r.lineIndex;
-            MTX_LineRecord& line = info.lines[static_cast<size_t>(l)];
+            TextLayoutInfo& info = *t.layoutInfo;
+            info.meshes[0].ZeroPositions(false);
+            const Vector3 blockOffset = BlockOffset();
+            policy.BeginPlacement();
+            boxGeometry = policy.BoxGeometry();
+            strikeAtLastVisible = policy.StrikeEndsAtLastVisible();
+            decorationIndex = (boxGeometry ? 8 : 4) * t.materialRefs[0].useCount;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                MTX_CharacterInfo& r = chars[static_cast<size_t>(i)];
+                const int32_t c = r.code;
+                const int32_t l = r.lineIndex;
+                MTX_LineRecord& line = info.lines[static_cast<size_t>(l)];
+                AlignLine(i, c, line, l);
+                const Vector3 offset = blockOffset + lineShift;
+                PlaceElement(i, r, l, offset);
+
+                // Line records.
+                auto placeLine = [&](MTX_LineRecord& done) {
+                    done.baselineY += offset.y;
+                    done.ascent += offset.y;
+                    done.descent += offset.y;
+                    done.extentMin = Vector2(chars[static_cast<size_t>(done.firstCharIndex)].bottomLeftCorner.x, done.descent);
+                    done.extentMax = Vector2(chars[static_cast<size_t>(done.lastVisibleCharIndex)].topRightCorner.x, done.ascent);
+                };
+                if (l != lastLine)
+                    placeLine(info.lines[static_cast<size_t>(lastLine)]);
+                if (i == count - 1)
+                    placeLine(line);
+                CountWord(i, c, line);
+
+                // Decorations share the bounds of the placement, inclusive.
+                const bool decorated = i <= t.visibleCharacterCount && l <= t.visibleLineCount &&
+                                       (t.overflow != Paged || r.pageIndex + 1 == t.shownPage);
+                const int32_t lastVisible = line.lastVisibleCharIndex;
+                const Decorated d{r,
+                                  i,
+                                  c,
+                                  offset,
+                                  decorated,
+                                  i > lastVisible || !decorated || IsLineEnd(c) || (i == lastVisible && IsSeparator(c)),
+                                  lastVisible,
+                                  line.lastCharIndex};
+                Underline(d);
+                Strike(d);
+                Highlight(d);
+                lastLine = l;
+            }
+            lastLineIndex = lastLine;
+            words = wordCount;
+        }
+
+        void PlacementLoop::AlignLine(int32_t i, int32_t c, const MTX_LineRecord& line, int32_t l)
+        {
             const float width = line.availableWidth;
             const float margin = line.leftMargin;
             const float penAdvance = line.maxPenAdvance;
-
-            // Horizontal alignment of the line.
-            const int32_t justification = line.justification;
-            const int32_t h = Horizontal(justification);
+            const int32_t h = Horizontal(line.justification);
             switch (h)
             {
             case AlignLeft:
@@ -1004,113 +1089,117 @@ namespace VezozEngine::TextMesh
             default:
                 break;
             }
-            const Vector3 offset = blockOffset + lineShift;
+        }
 
-            // Second texture coordinates.
-            const bool wasShown = r.shown;
-            if (r.shown && r.elementKind == TextElementKind::Glyph)
+        void PlacementLoop::MapSecondUv(MTX_CharacterInfo& r, const MTX_LineRecord& line, int32_t l)
+        {
+            const float shift = std::fmod(t.uvLineShift * static_cast<float>(l), 1.0f);
+            const Vector3 bl = r.vertexBottomLeft.position;
+            const Vector3 tr = r.vertexTopRight.position;
+            const Vector2 inkMin = t.inkExtents.minimum, inkMax = t.inkExtents.maximum;
+            float uBL = r.vertexBottomLeft.texCoord1.x, uTR = r.vertexTopRight.texCoord1.x;
+            float vBL = r.vertexBottomLeft.texCoord1.y, vTR = r.vertexTopRight.texCoord1.y;
+            auto perLineU = [&](float x) { return shift + (x - line.extentMin.x) / (line.extentMax.x - line.extentMin.x); };
+            auto wholeU = [&](float x) { return shift + (x + lineShift.x - inkMin.x) / (inkMax.x - inkMin.x); };
+            switch (t.uvModeHorizontal)
             {
-                const float shift = std::fmod(t.uvLineShift * static_cast<float>(l), 1.0f);
-                const Vector3 bl = r.vertexBottomLeft.position;
-                const Vector3 tr = r.vertexTopRight.position;
-                const Vector2 inkMin = t.inkExtents.minimum, inkMax = t.inkExtents.maximum;
-                float uBL = r.vertexBottomLeft.texCoord1.x, uTR = r.vertexTopRight.texCoord1.x;
-                float vBL = r.vertexBottomLeft.texCoord1.y, vTR = r.vertexTopRight.texCoord1.y;
-                auto perLineU = [&](float x) { return shift + (x - line.extentMin.x) / (line.extentMax.x - line.extentMin.x); };
-                auto wholeU = [&](float x) { return shift + (x + lineShift.x - inkMin.x) / (inkMax.x - inkMin.x); };
-                switch (t.uvModeHorizontal)
+            case PerCharacter:
+                uBL = 0.0f;
+                uTR = 1.0f;
+                break;
+            case PerLine:
+                if (t.alignment == AlignMiddle + AlignJustified)
                 {
-                case PerCharacter:
-                    uBL = 0.0f;
-                    uTR = 1.0f;
-                    break;
-                case PerLine:
-                    if (t.alignment == AlignMiddle + AlignJustified)
-                    {
-                        uBL = wholeU(bl.x);
-                        uTR = wholeU(tr.x);
-                    }
-                    else
-                    {
-                        uBL = perLineU(bl.x);
-                        uTR = perLineU(tr.x);
-                    }
-                    break;
-                case WholeText:
                     uBL = wholeU(bl.x);
                     uTR = wholeU(tr.x);
-                    break;
-                case KeepAspect:
+                }
+                else
                 {
-                    float vb = vBL, vt = vTR;
-                    switch (t.uvModeVertical)
-                    {
-                    case PerCharacter:
-                        vb = 0.0f;
-                        vt = 1.0f;
-                        break;
-                    case PerLine:
-                        vb = shift + (bl.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
-                        vt = shift + (tr.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
-                        break;
-                    case WholeText:
-                        vb = shift + (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
-                        vt = shift + (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
-                        break;
-                    case KeepAspect:
-                        Debug::Log(mrt::Str("Keep-aspect texture mapping is not available in both directions at once."));
-                        break;
-                    default:
-                        break;
-                    }
-                    const float a = r.aspect;
-                    const float half = (1.0f - (vb + vt) * a) * 0.5f;
-                    uBL = shift + half + vb * a;
-                    uTR = shift + half + vt * a;
-                    break;
+                    uBL = perLineU(bl.x);
+                    uTR = perLineU(tr.x);
                 }
-                default:
-                    break;
-                }
+                break;
+            case WholeText:
+                uBL = wholeU(bl.x);
+                uTR = wholeU(tr.x);
+                break;
+            case KeepAspect:
+            {
+                float vb = vBL, vt = vTR;
                 switch (t.uvModeVertical)
                 {
                 case PerCharacter:
-                    vBL = 0.0f;
-                    vTR = 1.0f;
+                    vb = 0.0f;
+                    vt = 1.0f;
                     break;
                 case PerLine:
-                    vBL = (bl.y - line.descent) / (line.ascent - line.descent);
-                    vTR = (tr.y - line.descent) / (line.ascent - line.descent);
+                    vb = shift + (bl.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
+                    vt = shift + (tr.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
                     break;
                 case WholeText:
-                    vBL = (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
-                    vTR = (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
+                    vb = shift + (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
+                    vt = shift + (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
                     break;
                 case KeepAspect:
-                {
-                    const float a = r.aspect;
-                    const float half = (1.0f - (uBL + uTR) / a) * 0.5f;
-                    vBL = half + uBL / a;
-                    vTR = half + uTR / a;
+                    Debug::Log(mrt::Str("Keep-aspect texture mapping is not available in both directions at once."));
                     break;
-                }
                 default:
                     break;
                 }
-                xScale = policy.UvScale(r.glyphScale, t.widthSqueeze);
-                if ((r.styleBits & StyleBold) != 0 && !r.usesAlternateFace)
-                    xScale = -xScale;
-                const float iu = std::trunc(uBL);
-                const float iv = std::trunc(vBL);
-                r.vertexBottomLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vBL - iv), xScale);
-                r.vertexTopLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vTR - iv), xScale);
-                r.vertexTopRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vTR - iv), xScale);
-                r.vertexBottomRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vBL - iv), xScale);
+                const float a = r.aspect;
+                const float half = (1.0f - (vb + vt) * a) * 0.5f;
+                uBL = shift + half + vb * a;
+                uTR = shift + half + vt * a;
+                break;
             }
+            default:
+                break;
+            }
+            switch (t.uvModeVertical)
+            {
+            case PerCharacter:
+                vBL = 0.0f;
+                vTR = 1.0f;
+                break;
+            case PerLine:
+                vBL = (bl.y - line.descent) / (line.ascent - line.descent);
+                vTR = (tr.y - line.descent) / (line.ascent - line.descent);
+                break;
+            case WholeText:
+                vBL = (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
+                vTR = (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
+                break;
+            case KeepAspect:
+            {
+                const float a = r.aspect;
+                const float half = (1.0f - (uBL + uTR) / a) * 0.5f;
+                vBL = half + uBL / a;
+                vTR = half + uTR / a;
+                break;
+            }
+            default:
+                break;
+            }
+            xScale = policy.UvScale(r.glyphScale, t.widthSqueeze);
+            if ((r.styleBits & StyleBold) != 0 && !r.usesAlternateFace)
+                xScale = -xScale;
+            const float iu = std::trunc(uBL);
+            const float iv = std::trunc(vBL);
+            r.vertexBottomLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vBL - iv), xScale);
+            r.vertexTopLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vTR - iv), xScale);
+            r.vertexTopRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vTR - iv), xScale);
+            r.vertexBottomRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vBL - iv), xScale);
+        }
+
+        void PlacementLoop::PlaceElement(int32_t i, MTX_CharacterInfo& r, int32_t l, Vector3 offset)
+        {
+            const bool wasShown = r.shown;
+            if (r.shown && r.elementKind == TextElementKind::Glyph)
+                MapSecondUv(r, t.layoutInfo->lines[static_cast<size_t>(l)], l);
 
             // Visibility limits.
             const bool visible = i < t.visibleCharacterCount && wordCount < t.visibleWordCount && l < t.visibleLineCount &&
-                                 (t.overflow != Paged || r.pageIndex == p.shownPage);
+                                 (t.overflow != Paged || r.pageIndex == shownPage);
             if (visible)
                 Translate(r, offset);
             else
@@ -1135,21 +1224,11 @@ namespace VezozEngine::TextMesh
             r.ascent += offset.y;
             r.descent += offset.y;
             r.baselineY += offset.y;
+        }
 
-            // Line records.
-            auto placeLine = [&](MTX_LineRecord& done) {
-                done.baselineY += offset.y;
-                done.ascent += offset.y;
-                done.descent += offset.y;
-                done.extentMin = Vector2(chars[static_cast<size_t>(done.firstCharIndex)].bottomLeftCorner.x, done.descent);
-                done.extentMax = Vector2(chars[static_cast<size_t>(done.lastVisibleCharIndex)].topRightCorner.x, done.ascent);
-            };
-            if (l != lastLine)
-                placeLine(info.lines[static_cast<size_t>(lastLine)]);
-            if (i == count - 1)
-                placeLine(line);
-
-            // Words.
+        void PlacementLoop::CountWord(int32_t i, int32_t c, MTX_LineRecord& line)
+        {
+            TextLayoutInfo& info = *t.layoutInfo;
             const bool wordChar = IsLetterOrDigit(c) || c == '-' || c == kSoftHyphen || c == 0x2010 || c == 0x2011;
             int32_t closeAt = -2;
             if (wordChar)
@@ -1176,180 +1255,171 @@ namespace VezozEngine::TextMesh
                 if (!apostrophe)
                     closeAt = i == count - 1 && IsLetterOrDigit(c) ? i : i - 1;
             }
-            if (closeAt != -2)
-            {
-                GrowRecords(info.words, info.numWords + 1);
-                MTX_WordInfo& word = info.words[static_cast<size_t>(info.numWords)];
-                word.firstCharIndex = wordStart;
-                word.lastCharIndex = closeAt;
-                word.numChars = closeAt - wordStart + 1;
-                word.textComponent = mrt::RefTo<MTX_TextBase>(&t);
-                ++info.numWords;
-                ++wordCount;
-                ++line.numWords;
-                inWord = false;
-            }
-
-            // Decorations share the bounds of the placement, inclusive.
-            const bool decorated = i <= t.visibleCharacterCount && l <= t.visibleLineCount &&
-                                   (t.overflow != Paged || r.pageIndex + 1 == t.shownPage);
-            const int32_t lastVisible = line.lastVisibleCharIndex;
-            const int32_t lastOnLine = line.lastCharIndex;
-            const bool refusesStart = i > lastVisible || !decorated || IsLineEnd(c) || (i == lastVisible && IsSeparator(c));
-            const bool single = count == 1;
-
-            // Underline.
-            {
-                auto draw = [&](int32_t endIndex) {
-                    const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
-                    t.BuildLineDecoration(decorationIndex, underline.color, underline.start,
-                                          Vector3(e.topRightCorner.x, underline.baseline, 0.0f), underline.startScale, e.glyphScale,
-                                          underline.largestScale, xScale);
-                    underline.open = false;
-                    underline.baseline = MTX_TextBase::LargePositiveFloat;
-                    underline.largestScale = 0.0f;
-                };
-                if ((r.styleBits & StyleUnderline) == 0)
-                {
-                    if (underline.open && i > 0)
-                        draw(i - 1);
-                }
-                else
-                {
-                    if (!IsWhiteOrZeroWidth(c))
-                    {
-                        underline.largestScale = std::max(underline.largestScale, r.glyphScale);
-                        if (r.pageIndex != underline.lastPage)
-                            underline.baseline = MTX_TextBase::LargePositiveFloat;
-                        underline.baseline =
-                            std::min(underline.baseline, r.baselineY + underline.largestScale * baseFace.underlinePosition);
-                        underline.lastPage = r.pageIndex;
-                    }
-                    if (!underline.open && !refusesStart)
-                    {
-                        underline.open = true;
-                        underline.startScale = r.glyphScale;
-                        if (underline.largestScale == 0.0f)
-                            underline.largestScale = r.glyphScale;
-                        underline.start = Vector3(r.bottomLeftCorner.x, underline.baseline, 0.0f);
-                        underline.color = r.underlineTint;
-                    }
-                    if (underline.open)
-                    {
-                        if (single)
-                            draw(i);
-                        else if (i == lastOnLine || i >= lastVisible)
-                            draw(IsWhiteOrZeroWidth(c) ? lastVisible : i);
-                        else if (!decorated)
-                            draw(i - 1);
-                        else if (i == count - 1)
-                        {
-                        }
-                        else if (!SameColor(chars[static_cast<size_t>(i) + 1].underlineTint, underline.color))
-                            draw(i);
-                    }
-                }
-            }
-
-            // Strikethrough.
-            {
-                const float strikeOffset = r.font ? r.font->faceMetrics->strikePosition : baseFace.strikePosition;
-                auto draw = [&](int32_t endIndex) {
-                    const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
-                    const float y = strikeOffset * strike.scale + e.baselineY;
-                    t.BuildLineDecoration(decorationIndex, strike.color, strike.start, Vector3(e.topRightCorner.x, y, 0.0f), strike.scale,
-                                          strike.scale, strike.scale, xScale);
-                    strike.open = false;
-                };
-                if ((r.styleBits & StyleStrikethrough) == 0)
-                {
-                    if (strike.open && i > 0)
-                        draw(i - 1);
-                }
-                else
-                {
-                    if (!strike.open && !refusesStart)
-                    {
-                        strike.open = true;
-                        strike.size = r.size;
-                        strike.scale = r.glyphScale;
-                        strike.start = Vector3(r.bottomLeftCorner.x, strikeOffset * strike.scale + r.baselineY, 0.0f);
-                        strike.color = r.strikeTint;
-                        strike.baseline = r.baselineY;
-                    }
-                    if (strike.open)
-                    {
-                        if (single)
-                            draw(i);
-                        else if (i == lastOnLine)
-                            draw(IsWhiteOrZeroWidth(c) ? lastVisible : i);
-                        else
-                        {
-                            bool ended = false;
-                            if (i < count - 1)
-                            {
-                                const MTX_CharacterInfo& next = chars[static_cast<size_t>(i) + 1];
-                                const bool resized =
-                                    next.size != strike.size || !Math::NearlyEqual(next.baselineY + offset.y, strike.baseline);
-                                if (resized || next.font.Get() != r.font.Get())
-                                {
-                                    draw(resized && strikeAtLastVisible && i > lastVisible ? lastVisible : i);
-                                    ended = true;
-                                }
-                            }
-                            if (!ended && !decorated && i > 0)
-                                draw(i - 1);
-                        }
-                    }
-                }
-            }
-
-            // Highlight.
-            {
-                auto draw = [&] {
-                    t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
-                    highlight.open = false;
-                };
-                if ((r.styleBits & StyleHighlight) == 0)
-                {
-                    if (highlight.open)
-                        draw();
-                }
-                else
-                {
-                    if (!highlight.open && !refusesStart)
-                    {
-                        highlight.open = true;
-                        highlight.boxMin = Vector3(MTX_TextBase::LargePositiveVector2.x, MTX_TextBase::LargePositiveVector2.y, 0.0f);
-                        highlight.boxMax = Vector3(MTX_TextBase::LargeNegativeVector2.x, MTX_TextBase::LargeNegativeVector2.y, 0.0f);
-                        highlight.color = r.markTint;
-                    }
-                    if (highlight.open)
-                    {
-                        if (SameColor(r.markTint, highlight.color))
-                        {
-                            highlight.boxMin.x = std::min(highlight.boxMin.x, r.bottomLeftCorner.x);
-                            highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
-                            highlight.boxMax.x = std::max(highlight.boxMax.x, r.topRightCorner.x);
-                            highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
-                        }
-                        else
-                        {
-                            highlight.boxMax.x = (highlight.boxMax.x + r.bottomLeftCorner.x) * 0.5f;
-                            highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
-                            highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
-                            t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
-                            highlight.boxMin = highlight.boxMax;
-                            highlight.boxMax = Vector3(r.topRightCorner.x, r.descent, 0.0f);
-                            highlight.color = r.markTint;
-                        }
-                        if (single || i == lastOnLine || i >= lastVisible || !decorated)
-                            draw();
-                    }
-                }
-            }
-            lastLine = l;
+            if (closeAt == -2)
+                return;
+            GrowRecords(info.words, info.numWords + 1);
+            MTX_WordInfo& word = info.words[static_cast<size_t>(info.numWords)];
+            word.firstCharIndex = wordStart;
+            word.lastCharIndex = closeAt;
+            word.numChars = closeAt - wordStart + 1;
+            word.textComponent = mrt::RefTo<MTX_TextBase>(&t);
+            ++info.numWords;
+            ++wordCount;
+            ++line.numWords;
+            inWord = false;
         }
+
+        void PlacementLoop::Underline(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            const int32_t i = d.i;
+            auto draw = [&](int32_t endIndex) {
+                const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
+                t.BuildLineDecoration(decorationIndex, underline.color, underline.start, Vector3(e.topRightCorner.x, underline.baseline, 0.0f),
+                                      underline.startScale, e.glyphScale, underline.largestScale, xScale);
+                underline.open = false;
+                underline.baseline = MTX_TextBase::LargePositiveFloat;
+                underline.largestScale = 0.0f;
+            };
+            if ((r.styleBits & StyleUnderline) == 0)
+            {
+                if (underline.open && i > 0)
+                    draw(i - 1);
+                return;
+            }
+            if (!IsWhiteOrZeroWidth(d.c))
+            {
+                underline.largestScale = std::max(underline.largestScale, r.glyphScale);
+                if (r.pageIndex != underline.lastPage)
+                    underline.baseline = MTX_TextBase::LargePositiveFloat;
+                underline.baseline = std::min(underline.baseline, r.baselineY + underline.largestScale * baseFace.underlinePosition);
+                underline.lastPage = r.pageIndex;
+            }
+            if (!underline.open && !d.refusesStart)
+            {
+                underline.open = true;
+                underline.startScale = r.glyphScale;
+                if (underline.largestScale == 0.0f)
+                    underline.largestScale = r.glyphScale;
+                underline.start = Vector3(r.bottomLeftCorner.x, underline.baseline, 0.0f);
+                underline.color = r.underlineTint;
+            }
+            if (!underline.open)
+                return;
+            if (count == 1)
+                draw(i);
+            else if (i == d.lastOnLine || i >= d.lastVisible)
+                draw(IsWhiteOrZeroWidth(d.c) ? d.lastVisible : i);
+            else if (!d.decorated)
+                draw(i - 1);
+            else if (i == count - 1)
+            {
+            }
+            else if (!SameColor(chars[static_cast<size_t>(i) + 1].underlineTint, underline.color))
+                draw(i);
+        }
+
+        void PlacementLoop::Strike(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            const int32_t i = d.i;
+            const float strikeOffset = r.font ? r.font->faceMetrics->strikePosition : baseFace.strikePosition;
+            auto draw = [&](int32_t endIndex) {
+                const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
+                const float y = strikeOffset * strike.scale + e.baselineY;
+                t.BuildLineDecoration(decorationIndex, strike.color, strike.start, Vector3(e.topRightCorner.x, y, 0.0f), strike.scale, strike.scale,
+                                      strike.scale, xScale);
+                strike.open = false;
+            };
+            if ((r.styleBits & StyleStrikethrough) == 0)
+            {
+                if (strike.open && i > 0)
+                    draw(i - 1);
+                return;
+            }
+            if (!strike.open && !d.refusesStart)
+            {
+                strike.open = true;
+                strike.size = r.size;
+                strike.scale = r.glyphScale;
+                strike.start = Vector3(r.bottomLeftCorner.x, strikeOffset * strike.scale + r.baselineY, 0.0f);
+                strike.color = r.strikeTint;
+                strike.baseline = r.baselineY;
+            }
+            if (!strike.open)
+                return;
+            if (count == 1)
+                draw(i);
+            else if (i == d.lastOnLine)
+                draw(IsWhiteOrZeroWidth(d.c) ? d.lastVisible : i);
+            else
+            {
+                bool ended = false;
+                if (i < count - 1)
+                {
+                    const MTX_CharacterInfo& next = chars[static_cast<size_t>(i) + 1];
+                    const bool resized = next.size != strike.size || !Math::NearlyEqual(next.baselineY + d.offset.y, strike.baseline);
+                    if (resized || next.font.Get() != r.font.Get())
+                    {
+                        draw(resized && strikeAtLastVisible && i > d.lastVisible ? d.lastVisible : i);
+                        ended = true;
+                    }
+                }
+                if (!ended && !d.decorated && i > 0)
+                    draw(i - 1);
+            }
+        }
+
+        void PlacementLoop::Highlight(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            auto draw = [&] {
+                t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
+                highlight.open = false;
+            };
+            if ((r.styleBits & StyleHighlight) == 0)
+            {
+                if (highlight.open)
+                    draw();
+                return;
+            }
+            if (!highlight.open && !d.refusesStart)
+            {
+                highlight.open = true;
+                highlight.boxMin = Vector3(MTX_TextBase::LargePositiveVector2.x, MTX_TextBase::LargePositiveVector2.y, 0.0f);
+                highlight.boxMax = Vector3(MTX_TextBase::LargeNegativeVector2.x, MTX_TextBase::LargeNegativeVector2.y, 0.0f);
+                highlight.color = r.markTint;
+            }
+            if (!highlight.open)
+                return;
+            if (SameColor(r.markTint, highlight.color))
+            {
+                highlight.boxMin.x = std::min(highlight.boxMin.x, r.bottomLeftCorner.x);
+                highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
+                highlight.boxMax.x = std::max(highlight.boxMax.x, r.topRightCorner.x);
+                highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
+            }
+            else
+            {
+                highlight.boxMax.x = (highlight.boxMax.x + r.bottomLeftCorner.x) * 0.5f;
+                highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
+                highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
+                t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
+                highlight.boxMin = highlight.boxMax;
+                highlight.boxMax = Vector3(r.topRightCorner.x, r.descent, 0.0f);
+                highlight.color = r.markTint;
+            }
+            if (count == 1 || d.i == d.lastOnLine || d.i >= d.lastVisible || !d.decorated)
+                draw();
+        }
+    }
+
+    TextGeometryBuilder::Outcome TextGeometryBuilder::PlaceAndOutput(Pass& p)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        int32_t lastLine = 0;
+        int32_t wordCount = 0;
+        PlacementLoop(t, policy, p.shownPage, p.frozenDescent).Run(lastLine, wordCount);
 
         // Final counts.
         info.numChars = t.charCount;
@@ -1364,4 +1434,3 @@ namespace VezozEngine::TextMesh
         return Outcome::Finished;
     }
 }
-
