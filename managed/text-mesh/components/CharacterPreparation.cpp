@@ -36,6 +36,33 @@ namespace VezozEngine::TextMesh
         return code > 0xFFFF || (code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)));
     }
 
+    bool MTX_TextBase::PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites)
+    {
+        const int32_t indexBeforeTag = activeMaterialIndex;
+        int32_t end = 0;
+        if (!ValidateRichTextTag(codes, i + 1, end))
+            return false;
+        i = end;
+        if ((activeStyleBits & StyleBold) != 0)
+            usesBold = true;
+        if (activeElementKind == static_cast<int32_t>(TextElementKind::Sprite))
+        {
+            ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
+            MTX_CharacterInfo& sprite = layoutInfo->characters[static_cast<size_t>(totalCharacterCount)];
+            sprite.code = static_cast<char16_t>(0xE000 + activeSpriteIndex);
+            sprite.spriteNumber = activeSpriteIndex;
+            sprite.font = activeFont;
+            sprite.spriteSheet = activeSpriteSheet;
+            sprite.materialSlot = activeMaterialIndex;
+            sprite.elementKind = TextElementKind::Sprite;
+            activeElementKind = static_cast<int32_t>(TextElementKind::Glyph);
+            activeMaterialIndex = indexBeforeTag;
+            ++sprites;
+            ++totalCharacterCount;
+        }
+        return true;
+    }
+
     namespace
     {
         bool FindSprite(const mrt::Ref<MTX_SpriteAssetData>& sheet, int32_t code, MTX_StandIn& result)

@@ -694,6 +694,10 @@ namespace VezozEngine::TextMesh
         // and wrap state from the start, the dirty flags cleared, then the
         // generator.
         void RegenerateLayout();
+        // The character walk's step at a '<' (CharacterPreparation.cpp):
+        // true where a tag was read, i then at its end; a sprite tag is
+        // recorded as an element.
+        bool PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites);
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
