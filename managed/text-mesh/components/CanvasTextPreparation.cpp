@@ -35,12 +35,7 @@ namespace VezozEngine::TextMesh
         if (activeElementKind == static_cast<int32_t>(TextElementKind::Glyph))
             c = ApplyCaseStyle(c, activeStyleBits, styleBits);
 
-        bool switched = false;
-        if (const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight))
-        {
-            activeFont = face;
-            switched = true;
-        }
+        bool switched = TakeWeightFace();
 
         mrt::Ref<MTX_GlyphRecord> glyph;
         mrt::Ref<MTX_FontAssetData> supplier = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);

@@ -36,6 +36,15 @@ namespace VezozEngine::TextMesh
         return code > 0xFFFF || (code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)));
     }
 
+    bool MTX_TextBase::TakeWeightFace()
+    {
+        const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight);
+        if (!face)
+            return false;
+        activeFont = face;
+        return true;
+    }
+
     bool MTX_TextBase::PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites)
     {
         const int32_t indexBeforeTag = activeMaterialIndex;

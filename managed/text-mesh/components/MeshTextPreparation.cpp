@@ -74,14 +74,8 @@ namespace VezozEngine::TextMesh
         if (activeElementKind == 0)
             c = CaseStyled(c, activeStyleBits, styleBits);
 
-        bool switched = false;
-        bool alternateFace = false;
-        if (const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight))
-        {
-            activeFont = face;
-            switched = true;
-            alternateFace = true;
-        }
+        bool switched = TakeWeightFace();
+        bool alternateFace = switched;
 
         mrt::Ref<MTX_GlyphRecord> glyph;
         mrt::Ref<MTX_FontAssetData> found = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);

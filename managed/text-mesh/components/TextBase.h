@@ -698,6 +698,9 @@ namespace VezozEngine::TextMesh
         // true where a tag was read, i then at its end; a sprite tag is
         // recorded as an element.
         bool PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites);
+        // The active weight's own face, where the font has one, as the
+        // active font; true where it has.
+        bool TakeWeightFace();
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
