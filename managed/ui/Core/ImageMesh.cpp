@@ -45,51 +45,35 @@ namespace VezozEngine::UI
             int32_t origin;
         };
 
+        // One part (fx0, fx1, fy0, fy1 of the quad) cut to its share of the
+        // fill around the corner given, and drawn unless nothing is left.
+        void AddRadialPart(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill, Vector4 part, float share, int32_t corner)
+        {
+            SetPartOfQuad(xy, fill.rect, part.x, part.y, part.z, part.w);
+            SetPartOfQuad(uv, fill.uv, part.x, part.y, part.z, part.w);
+            if (Image::RadialCut(xy, uv, Mathf::Clamp01(share), fill.clockwise, corner))
+                Image::AddQuad(toFill, xy, fill.color, uv);
+        }
+
         // Two halves, each cut around the middle of the edge they share.
         void FillRadial180(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill)
         {
+            const int32_t even = fill.origin > 1 ? 1 : 0;
             for (int32_t side = 0; side < 2; ++side)
             {
-                float fx0, fx1, fy0, fy1;
-                const int32_t even = fill.origin > 1 ? 1 : 0;
+                Vector4 part;
                 if (fill.origin == 0 || fill.origin == 2)
                 {
-                    fy0 = 0.0f;
-                    fy1 = 1.0f;
-                    if (side == even)
-                    {
-                        fx0 = 0.0f;
-                        fx1 = 0.5f;
-                    }
-                    else
-                    {
-                        fx0 = 0.5f;
-                        fx1 = 1.0f;
-                    }
+                    const float x0 = side == even ? 0.0f : 0.5f;
+                    part = Vector4(x0, x0 + 0.5f, 0.0f, 1.0f);
                 }
                 else
                 {
-                    fx0 = 0.0f;
-                    fx1 = 1.0f;
-                    if (side == even)
-                    {
-                        fy0 = 0.5f;
-                        fy1 = 1.0f;
-                    }
-                    else
-                    {
-                        fy0 = 0.0f;
-                        fy1 = 0.5f;
-                    }
+                    const float y0 = side == even ? 0.5f : 0.0f;
+                    part = Vector4(0.0f, 1.0f, y0, y0 + 0.5f);
                 }
-
-                SetPartOfQuad(xy, fill.rect, fx0, fx1, fy0, fy1);
-                SetPartOfQuad(uv, fill.uv, fx0, fx1, fy0, fy1);
-
-                const float val = fill.clockwise ? fill.amount * 2.0f - static_cast<float>(side)
-                                                  : fill.amount * 2.0f - static_cast<float>(1 - side);
-                if (Image::RadialCut(xy, uv, Mathf::Clamp01(val), fill.clockwise, (side + fill.origin + 3) % 4))
-                    Image::AddQuad(toFill, xy, fill.color, uv);
+                const float share = fill.clockwise ? fill.amount * 2.0f - static_cast<float>(side) : fill.amount * 2.0f - static_cast<float>(1 - side);
+                AddRadialPart(toFill, xy, uv, fill, part, share, (side + fill.origin + 3) % 4);
             }
         }
 
@@ -98,36 +82,11 @@ namespace VezozEngine::UI
         {
             for (int32_t corner = 0; corner < 4; ++corner)
             {
-                float fx0, fx1, fy0, fy1;
-                if (corner < 2)
-                {
-                    fx0 = 0.0f;
-                    fx1 = 0.5f;
-                }
-                else
-                {
-                    fx0 = 0.5f;
-                    fx1 = 1.0f;
-                }
-                if (corner == 0 || corner == 3)
-                {
-                    fy0 = 0.0f;
-                    fy1 = 0.5f;
-                }
-                else
-                {
-                    fy0 = 0.5f;
-                    fy1 = 1.0f;
-                }
-
-                SetPartOfQuad(xy, fill.rect, fx0, fx1, fy0, fy1);
-                SetPartOfQuad(uv, fill.uv, fx0, fx1, fy0, fy1);
-
+                const float x0 = corner < 2 ? 0.0f : 0.5f;
+                const float y0 = corner == 0 || corner == 3 ? 0.0f : 0.5f;
                 const int32_t step = (corner + fill.origin) % 4;
-                const float val = fill.clockwise ? fill.amount * 4.0f - static_cast<float>(step)
-                                                  : fill.amount * 4.0f - static_cast<float>(3 - step);
-                if (Image::RadialCut(xy, uv, Mathf::Clamp01(val), fill.clockwise, (corner + 2) % 4))
-                    Image::AddQuad(toFill, xy, fill.color, uv);
+                const float share = fill.clockwise ? fill.amount * 4.0f - static_cast<float>(step) : fill.amount * 4.0f - static_cast<float>(3 - step);
+                AddRadialPart(toFill, xy, uv, fill, Vector4(x0, x0 + 0.5f, y0, y0 + 0.5f), share, (corner + 2) % 4);
             }
         }
 
