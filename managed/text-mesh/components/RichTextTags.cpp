@@ -1158,15 +1158,24 @@ namespace VezozEngine::TextMesh
                         fontAsset && fontAsset->faceMetrics ? fontAsset->faceMetrics.Get() : nullptr,
                         activeFont && activeFont->faceMetrics ? activeFont->faceMetrics.Get() : nullptr,
                         startIndex};
-        using Group = std::optional<bool> (MTX_TextBase::*)(const TagArgs&);
-        static constexpr Group kGroups[] = {&MTX_TextBase::ApplyStyleTag, &MTX_TextBase::ApplyScriptOrCaseTag, &MTX_TextBase::ApplySizeTag,
-                                            &MTX_TextBase::ApplySpacingTag, &MTX_TextBase::ApplyFlowTag, &MTX_TextBase::ApplyFontTag,
-                                            &MTX_TextBase::ApplySpriteTag, &MTX_TextBase::ApplyLinkTag, &MTX_TextBase::ApplyTableTag};
-        for (Group group : kGroups)
-        {
-            if (const std::optional<bool> applied = (this->*group)(a))
-                return *applied;
-        }
-        return false;
+        // Direct calls, so that the groups' switches can be inlined here.
+        std::optional<bool> applied = ApplyStyleTag(a);
+        if (!applied)
+            applied = ApplyScriptOrCaseTag(a);
+        if (!applied)
+            applied = ApplySizeTag(a);
+        if (!applied)
+            applied = ApplySpacingTag(a);
+        if (!applied)
+            applied = ApplyFlowTag(a);
+        if (!applied)
+            applied = ApplyFontTag(a);
+        if (!applied)
+            applied = ApplySpriteTag(a);
+        if (!applied)
+            applied = ApplyLinkTag(a);
+        if (!applied)
+            applied = ApplyTableTag(a);
+        return applied.value_or(false);
     }
 }
