@@ -7,7 +7,6 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
-#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -86,10 +85,7 @@ namespace VezozEngine::TextMesh
         bool refused = false;
         if (switched)
         {
-            activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
-                                 ? MTX_MaterialRegistry::AcquireFallbackMaterial(activeMaterial, activeFont->material)
-                                 : activeFont->material;
-            const int32_t reference = MaterialReference::AddFontReference(activeMaterial, activeFont, materialRefs, materialRefIndexById);
+            const int32_t reference = AddFallbackReference(*this);
             refused = reference < 0;
             if (refused)
                 activeMaterial = savedMaterial;

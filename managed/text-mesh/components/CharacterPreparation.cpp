@@ -4,6 +4,7 @@
 #include <string>
 
 #include "managed/engine/Debug.h"
+#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/core/TagStack.h"
@@ -34,6 +35,14 @@ namespace VezozEngine::TextMesh
     bool CountsTowardsMaterial(int32_t code)
     {
         return code > 0xFFFF || (code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)));
+    }
+
+    int32_t AddFallbackReference(MTX_TextBase& text)
+    {
+        text.activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
+                                  ? MTX_MaterialRegistry::AcquireFallbackMaterial(text.activeMaterial, text.activeFont->material)
+                                  : text.activeFont->material;
+        return MaterialReference::AddFontReference(text.activeMaterial, text.activeFont, text.materialRefs, text.materialRefIndexById);
     }
 
     bool MTX_TextBase::TakeWeightFace()

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "managed/engine/Math/Mathf.h"
-#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CharacterPreparation.h"
@@ -128,10 +127,7 @@ namespace VezozEngine::TextMesh
         record.font = activeFont;
         if (switched)
         {
-            activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
-                                 ? MTX_MaterialRegistry::AcquireFallbackMaterial(activeMaterial, activeFont->material)
-                                 : activeFont->material;
-            const int32_t slot = MaterialReference::AddFontReference(activeMaterial, activeFont, materialRefs, materialRefIndexById);
+            const int32_t slot = AddFallbackReference(*this);
             if (slot < 0)
             {
                 // No room for another reference: drawn as the one in effect.

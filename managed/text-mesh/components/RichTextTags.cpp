@@ -400,9 +400,7 @@ namespace VezozEngine::TextMesh
     // The bold, italic and weight tags and the underline, strikethrough and highlight decorations.
     std::optional<bool> MTX_TextBase::ApplyStyleTag(const TagArgs& a)
     {
-        const TagAttribute* attributes = a.attributes;
-        const TagAttribute& tag = a.tag;
-        const char16_t* chars = a.chars;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         auto openDecoration = [&](int32_t bit, Color32& colour, TagStack<Color32>& stack) {
             activeStyleBits |= bit;
             styleNesting.Add(bit);
@@ -466,9 +464,7 @@ namespace VezozEngine::TextMesh
     // The subscript and superscript tags and the letter-case styles.
     std::optional<bool> MTX_TextBase::ApplyScriptOrCaseTag(const TagArgs& a)
     {
-        const float v = a.v;
-        const bool hasNumber = a.hasNumber;
-        const MTX_FaceMetrics* activeFace = a.activeFace;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         auto openScript = [&](int32_t bit, float shift) {
             const float factor = activeFace && activeFace->scriptSizeFactor > 0.0f ? activeFace->scriptSizeFactor : 1.0f;
             fontScaleFactor *= factor;
@@ -548,13 +544,7 @@ namespace VezozEngine::TextMesh
     // The size, position, space, width, margin and line-height tags.
     std::optional<bool> MTX_TextBase::ApplySizeTag(const TagArgs& a)
     {
-        const TagAttribute& tag = a.tag;
-        const char16_t* chars = a.chars;
-        const TagUnit unit = a.unit;
-        const float v = a.v;
-        const bool hasNumber = a.hasNumber;
-        const float percentOfWidth = a.percentOfWidth;
-        const MTX_FaceMetrics* ownFace = a.ownFace;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::ksize:
@@ -647,11 +637,7 @@ namespace VezozEngine::TextMesh
     // The indents, the character and monospace spacing, the vertical offset and the rotation and scale.
     std::optional<bool> MTX_TextBase::ApplySpacingTag(const TagArgs& a)
     {
-        const TagUnit unit = a.unit;
-        const float v = a.v;
-        const bool hasNumber = a.hasNumber;
-        const float percentOfWidth = a.percentOfWidth;
-        const MTX_FaceMetrics* ownFace = a.ownFace;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::kline_indent:
@@ -734,9 +720,7 @@ namespace VezozEngine::TextMesh
     // The colour, alpha, alignment, no-break, page, gradient and no-parse tags.
     std::optional<bool> MTX_TextBase::ApplyFlowTag(const TagArgs& a)
     {
-        const MTX_TagScan& scan = a.scan;
-        const TagAttribute& tag = a.tag;
-        const char16_t* chars = a.chars;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::kcolor:
@@ -814,9 +798,7 @@ namespace VezozEngine::TextMesh
     // The font and material tags.
     std::optional<bool> MTX_TextBase::ApplyFontTag(const TagArgs& a)
     {
-        const MTX_TagScan& scan = a.scan;
-        const TagAttribute* attributes = a.attributes;
-        const TagAttribute& tag = a.tag;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         // A material's entry; a full table draws with the text's own entry.
         // A font without its own material cannot be given an entry: such a
         // tag is refused rather than failing the pass.
@@ -912,11 +894,7 @@ namespace VezozEngine::TextMesh
     // The sprite tag.
     std::optional<bool> MTX_TextBase::ApplySpriteTag(const TagArgs& a)
     {
-        const MTX_TagScan& scan = a.scan;
-        const TagAttribute* attributes = a.attributes;
-        const TagAttribute& tag = a.tag;
-        const char16_t* chars = a.chars;
-        const float v = a.v;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::ksprite:
@@ -1030,8 +1008,7 @@ namespace VezozEngine::TextMesh
     // The link and action tags.
     std::optional<bool> MTX_TextBase::ApplyLinkTag(const TagArgs& a)
     {
-        const TagAttribute& tag = a.tag;
-        const int32_t startIndex = a.startIndex;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::klink:
@@ -1085,9 +1062,7 @@ namespace VezozEngine::TextMesh
     // The table tags: diagnostics only.
     std::optional<bool> MTX_TextBase::ApplyTableTag(const TagArgs& a)
     {
-        const TagAttribute* attributes = a.attributes;
-        const char16_t* chars = a.chars;
-        const TagUnit unit = a.unit;
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         switch (a.tag.nameHash)
         {
         case N::ktable:
@@ -1158,24 +1133,13 @@ namespace VezozEngine::TextMesh
                         fontAsset && fontAsset->faceMetrics ? fontAsset->faceMetrics.Get() : nullptr,
                         activeFont && activeFont->faceMetrics ? activeFont->faceMetrics.Get() : nullptr,
                         startIndex};
-        // Direct calls, so that the groups' switches can be inlined here.
-        std::optional<bool> applied = ApplyStyleTag(a);
-        if (!applied)
-            applied = ApplyScriptOrCaseTag(a);
-        if (!applied)
-            applied = ApplySizeTag(a);
-        if (!applied)
-            applied = ApplySpacingTag(a);
-        if (!applied)
-            applied = ApplyFlowTag(a);
-        if (!applied)
-            applied = ApplyFontTag(a);
-        if (!applied)
-            applied = ApplySpriteTag(a);
-        if (!applied)
-            applied = ApplyLinkTag(a);
-        if (!applied)
-            applied = ApplyTableTag(a);
+        // The first group that knows the tag applies it; the groups are
+        // called directly, so that their switches can be inlined here.
+        std::optional<bool> applied;
+        auto tryGroup = [&](std::optional<bool> (MTX_TextBase::*group)(const TagArgs&)) { return (applied = (this->*group)(a)).has_value(); };
+        tryGroup(&MTX_TextBase::ApplyStyleTag) || tryGroup(&MTX_TextBase::ApplyScriptOrCaseTag) || tryGroup(&MTX_TextBase::ApplySizeTag) ||
+            tryGroup(&MTX_TextBase::ApplySpacingTag) || tryGroup(&MTX_TextBase::ApplyFlowTag) || tryGroup(&MTX_TextBase::ApplyFontTag) ||
+            tryGroup(&MTX_TextBase::ApplySpriteTag) || tryGroup(&MTX_TextBase::ApplyLinkTag) || tryGroup(&MTX_TextBase::ApplyTableTag);
         return applied.value_or(false);
     }
 }

@@ -55,6 +55,13 @@ namespace VezozEngine::UI
                 Image::AddQuad(toFill, xy, fill.color, uv);
         }
 
+        // The share of the fill left for the step-th of `parts` parts, in the
+        // fill's direction.
+        float RadialShare(const RadialFill& fill, int32_t parts, int32_t step)
+        {
+            return fill.amount * static_cast<float>(parts) - static_cast<float>(fill.clockwise ? step : parts - 1 - step);
+        }
+
         // Two halves, each cut around the middle of the edge they share.
         void FillRadial180(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill)
         {
@@ -72,8 +79,7 @@ namespace VezozEngine::UI
                     const float y0 = side == even ? 0.5f : 0.0f;
                     part = Vector4(0.0f, 1.0f, y0, y0 + 0.5f);
                 }
-                const float share = fill.clockwise ? fill.amount * 2.0f - static_cast<float>(side) : fill.amount * 2.0f - static_cast<float>(1 - side);
-                AddRadialPart(toFill, xy, uv, fill, part, share, (side + fill.origin + 3) % 4);
+                AddRadialPart(toFill, xy, uv, fill, part, RadialShare(fill, 2, side), (side + fill.origin + 3) % 4);
             }
         }
 
@@ -84,9 +90,8 @@ namespace VezozEngine::UI
             {
                 const float x0 = corner < 2 ? 0.0f : 0.5f;
                 const float y0 = corner == 0 || corner == 3 ? 0.0f : 0.5f;
-                const int32_t step = (corner + fill.origin) % 4;
-                const float share = fill.clockwise ? fill.amount * 4.0f - static_cast<float>(step) : fill.amount * 4.0f - static_cast<float>(3 - step);
-                AddRadialPart(toFill, xy, uv, fill, Vector4(x0, x0 + 0.5f, y0, y0 + 0.5f), share, (corner + 2) % 4);
+                AddRadialPart(toFill, xy, uv, fill, Vector4(x0, x0 + 0.5f, y0, y0 + 0.5f), RadialShare(fill, 4, (corner + fill.origin) % 4),
+                              (corner + 2) % 4);
             }
         }
 
@@ -109,6 +114,24 @@ namespace VezozEngine::UI
             Color32 color;
         };
 
+        // The k-th tile from `min`, its end cut at `max`; a cut end takes its
+        // texture coordinate into `clippedUv`.
+        struct TileSpan
+        {
+            float start;
+            float end;
+        };
+        TileSpan Tile(float min, float max, float size, int64_t k, float uvMin, float uvMax, float& clippedUv)
+        {
+            TileSpan span{min + static_cast<float>(k) * size, min + static_cast<float>(k + 1) * size};
+            if (span.end > max)
+            {
+                clippedUv = uvMin + (max - span.start) * (uvMax - uvMin) / (span.end - span.start);
+                span.end = max;
+            }
+            return span;
+        }
+
         // The centre's tiles, row by row; a last tile past the edge is cut
         // with its texture coordinates.
         void AddTiledCentre(VertexHelper& toFill, const TileGrid& g)
@@ -117,24 +140,13 @@ namespace VezozEngine::UI
             Vector2 clipped = g.uvMax;
             for (int64_t j = 0; j < g.rows; ++j)
             {
-                const float y1 = g.yMin + static_cast<float>(j) * g.tileHeight;
-                float y2 = g.yMin + static_cast<float>(j + 1) * g.tileHeight;
-                if (y2 > g.yMax)
-                {
-                    clipped.y = g.uvMin.y + (g.yMax - y1) * (g.uvMax.y - g.uvMin.y) / (y2 - y1);
-                    y2 = g.yMax;
-                }
+                const TileSpan row = Tile(g.yMin, g.yMax, g.tileHeight, j, g.uvMin.y, g.uvMax.y, clipped.y);
                 clipped.x = g.uvMax.x;
                 for (int64_t i = 0; i < g.columns; ++i)
                 {
-                    const float x1 = g.xMin + static_cast<float>(i) * g.tileWidth;
-                    float x2 = g.xMin + static_cast<float>(i + 1) * g.tileWidth;
-                    if (x2 > g.xMax)
-                    {
-                        clipped.x = g.uvMin.x + (g.xMax - x1) * (g.uvMax.x - g.uvMin.x) / (x2 - x1);
-                        x2 = g.xMax;
-                    }
-                    Image::AddQuad(toFill, Vector2(x1, y1) + origin, Vector2(x2, y2) + origin, g.color, g.uvMin, clipped);
+                    const TileSpan column = Tile(g.xMin, g.xMax, g.tileWidth, i, g.uvMin.x, g.uvMax.x, clipped.x);
+                    Image::AddQuad(toFill, Vector2(column.start, row.start) + origin, Vector2(column.end, row.end) + origin, g.color, g.uvMin,
+                                   clipped);
                 }
             }
         }
@@ -151,13 +163,8 @@ namespace VezozEngine::UI
             Vector2 clipped = uvMax;
             for (int64_t j = 0; j < g.rows; ++j)
             {
-                const float y1 = yMin + static_cast<float>(j) * g.tileHeight;
-                float y2 = yMin + static_cast<float>(j + 1) * g.tileHeight;
-                if (y2 > yMax)
-                {
-                    clipped.y = uvMin.y + (yMax - y1) * (uvMax.y - uvMin.y) / (y2 - y1);
-                    y2 = yMax;
-                }
+                const TileSpan row = Tile(yMin, yMax, g.tileHeight, j, uvMin.y, uvMax.y, clipped.y);
+                const float y1 = row.start, y2 = row.end;
                 Image::AddQuad(toFill, Vector2(0.0f, y1) + rect.get_position(), Vector2(xMin, y2) + rect.get_position(), color32,
                                Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
                 Image::AddQuad(toFill, Vector2(xMax, y1) + rect.get_position(), Vector2(rect.get_width(), y2) + rect.get_position(), color32,
@@ -167,13 +174,8 @@ namespace VezozEngine::UI
             clipped = uvMax;
             for (int64_t i = 0; i < g.columns; ++i)
             {
-                const float x1 = xMin + static_cast<float>(i) * g.tileWidth;
-                float x2 = xMin + static_cast<float>(i + 1) * g.tileWidth;
-                if (x2 > xMax)
-                {
-                    clipped.x = uvMin.x + (xMax - x1) * (uvMax.x - uvMin.x) / (x2 - x1);
-                    x2 = xMax;
-                }
+                const TileSpan column = Tile(xMin, xMax, g.tileWidth, i, uvMin.x, uvMax.x, clipped.x);
+                const float x1 = column.start, x2 = column.end;
                 Image::AddQuad(toFill, Vector2(x1, 0.0f) + rect.get_position(), Vector2(x2, yMin) + rect.get_position(), color32,
                                Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
                 Image::AddQuad(toFill, Vector2(x1, yMax) + rect.get_position(), Vector2(x2, rect.get_height()) + rect.get_position(), color32,
