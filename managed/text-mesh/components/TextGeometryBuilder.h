@@ -1,11 +1,13 @@
 #pragma once
 
-// The one long layout operation of the rich-text components: it turns the
-// prepared code points of a text into lines, pages and vertex buffers, and
-// raises the rebuilt notification. What differs between the component that
-// draws through a mesh renderer and the one that draws on a canvas (scale
-// factor, extra padding, masking, quad form, clearing, the second texture
-// coordinate's scale, the upload) is asked of a policy object.
+// The layout operation of the rich-text components: it turns the prepared
+// code points of a text into lines, pages and vertex buffers, and raises the
+// rebuilt notification. It runs as named steps over the pass's state; the
+// per-element rules it shares with the measuring pass are ElementSteps.h.
+// What differs between the component that draws through a mesh renderer
+// and the one that draws on a canvas (scale factor, extra padding, masking,
+// quad form, clearing, the second texture coordinate's scale, the upload)
+// is asked of a policy object.
 //
 // Restarts (auto-size steps, a soft hyphen chosen as the break, ellipsis
 // and truncation) run the operation again from its set-up in a loop, with
