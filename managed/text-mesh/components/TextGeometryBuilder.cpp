@@ -68,21 +68,14 @@ namespace VezozEngine::TextMesh
     struct TextGeometryBuilder::Pass
     {
         Outcome outcome = Outcome::Finished;
-        float projection = 1.0f;
-        float baseScale = 0.0f;
-        float scaledLineGap = 0.0f;
-        float faceLineGap = 0.0f;
-        float marginWidth = 0.0f;
-        float marginHeight = 0.0f;
-        int32_t recordCount = 0;
-        int32_t gradientScaleId = 0;
-        int32_t scaleRatioId = 0;
-        int32_t shownPage = 0;
+        // Fixed for the run.
+        float projection = 1.0f, baseScale = 0.0f, scaledLineGap = 0.0f, faceLineGap = 0.0f;
+        float marginWidth = 0.0f, marginHeight = 0.0f;
+        int32_t recordCount = 0, gradientScaleId = 0, scaleRatioId = 0, shownPage = 0;
+        // Lines, breaks and pages.
         bool firstVisibleOnLine = true;
         bool ignoreNoBreak = false;
-        int32_t lastBreakIndex = 0;
-        int32_t cutIndex = 0;
-        int32_t lastPageBreak = 0;
+        int32_t lastBreakIndex = 0, cutIndex = 0, lastPageBreak = 0;
         float pageAscent = 0.0f;
         float frozenDescent = 0.0f;
         bool descentFrozen = false;
@@ -99,13 +92,9 @@ namespace VezozEngine::TextMesh
         Steps::VerticalExtent v;
         MTX_CharacterInfo* r = nullptr;
         int32_t c = 0;
-        bool isTab = false;
-        bool styledGlyph = false;
+        bool isTab = false, styledGlyph = false;
         int32_t styles = 0;
-        float padding = 0.0f;
-        float dilationPadding = 0.0f;
-        float squeeze = 1.0f;
-        float centring = 0.0f;
+        float padding = 0.0f, dilationPadding = 0.0f, squeeze = 1.0f, centring = 0.0f;
     };
 
     void TextGeometryBuilder::Build()

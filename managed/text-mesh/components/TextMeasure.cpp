@@ -88,19 +88,13 @@ namespace VezozEngine::TextMesh
             MTX_TextBase& t;
             MeasureRequest& q;
             std::optional<Vector2> result;
-            float projection = 1.0f;
-            float baseFontScale = 0.0f;
-            float faceLineGap = 0.0f;
-            float available = 0.0f;
+            float projection = 1.0f, baseFontScale = 0.0f, faceLineGap = 0.0f, available = 0.0f;
             int32_t records = 0;
             WordWrapState lineStartState;
             WordWrapState lastBreakState;
             Steps::LineBreaks breaks;
             int32_t lastBreakIndex = 0;
-            float lineWidthSum = 0.0f;
-            float widestLine = 0.0f;
-            float textHeight = 0.0f;
-            float lastRightEdge = 0.0f;
+            float lineWidthSum = 0.0f, widestLine = 0.0f, textHeight = 0.0f, lastRightEdge = 0.0f;
         };
 
         std::optional<Vector2> MeasureRun::NextSize(float size)
