@@ -125,6 +125,28 @@ namespace VezozEngine::TextMesh
             policy.SwitchMaskingOff();
     }
 
+    void TextGeometryBuilder::MaskForOverflow(bool pagedToo)
+    {
+        switch (t.overflow)
+        {
+        case RunPastSecond:
+        case RunPastFourth:
+            SwitchMasking(true);
+            break;
+        case RunPast:
+        case CutWithEllipsis:
+        case CutAtFit:
+            SwitchMasking(false);
+            break;
+        case Paged:
+            if (pagedToo)
+                SwitchMasking(false);
+            break;
+        default:
+            break;
+        }
+    }
+
     void TextGeometryBuilder::WriteEllipsisRecord(int32_t index)
     {
         if (!t.ellipsisGlyph)
@@ -531,14 +553,11 @@ namespace VezozEngine::TextMesh
             return Flow::Stop;
         }
         MTX_CharacterInfo& r = *e.r;
+        MaskForOverflow(false);
         switch (t.overflow)
         {
-        case RunPast:
-            SwitchMasking(false);
-            break;
         case CutWithEllipsis:
         {
-            SwitchMasking(false);
             t.isTruncated = true;
             if (t.charCount == 0)
             {
@@ -553,12 +572,7 @@ namespace VezozEngine::TextMesh
             p.outcome = Outcome::Again;
             return Flow::Stop;
         }
-        case RunPastSecond:
-        case RunPastFourth:
-            SwitchMasking(true);
-            break;
         case CutAtFit:
-            SwitchMasking(false);
             r.shown = false;
             break;
         default:
@@ -667,15 +681,12 @@ namespace VezozEngine::TextMesh
         }
         if (t.overflowStart == -1)
             t.overflowStart = t.charCount;
+        MaskForOverflow(true);
         switch (t.overflow)
         {
-        case RunPast:
-            SwitchMasking(false);
-            break;
         case CutWithEllipsis:
         case CutAtFit:
         {
-            SwitchMasking(false);
             if (t.lineNumber < 1)
             {
                 policy.ClearGeometry(false);
@@ -694,12 +705,7 @@ namespace VezozEngine::TextMesh
             p.outcome = Outcome::Again;
             return Flow::Stop;
         }
-        case RunPastSecond:
-        case RunPastFourth:
-            SwitchMasking(true);
-            break;
         case Paged:
-            SwitchMasking(false);
             return IsLineEnd(e.c) ? Flow::Next : NextPage(p, i);
         case ContinueLinked:
             if (t.linkedText)

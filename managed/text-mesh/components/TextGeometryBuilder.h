@@ -104,6 +104,9 @@ namespace VezozEngine::TextMesh
         bool LineDropDelta(float& delta);
         // Masking on or off unless it already is.
         void SwitchMasking(bool on);
+        // Past the box: the masking run-past modes mask, the others and the
+        // cutting ones do not; `pagedToo` has the page mode unmask as well.
+        void MaskForOverflow(bool pagedToo);
         void WriteEllipsisRecord(int32_t index);
         void CompleteLine(Pass& p, bool byWrap, float advanceScale, float padding, bool currentShown);
 
