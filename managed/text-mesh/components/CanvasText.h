@@ -166,6 +166,8 @@ namespace VezozEngine::TextMesh
         mrt::Nullable<int32_t> rememberedAlignment;
 
     private:
+        // The glyph or stand-in of the code c at i, its font and material.
+        void PrepareElement(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t i, int32_t c, int32_t& sprites);
         mrt::Ref<UI::ICanvasElement> AsElement();
         // Awake's collection of the sub-mesh children, from index 1.
         void CollectSubMeshObjects();

@@ -7,7 +7,6 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
-#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -20,9 +19,112 @@ namespace VezozEngine::TextMesh
     {
         using P = MTX_ShaderProperties;
         constexpr int32_t kBoldWeight = 700;
-        constexpr int32_t kSpriteKind = static_cast<int32_t>(TextElementKind::Sprite);
 
         template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
+    }
+
+    void MTX_CanvasText::PrepareElement(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t i, int32_t c, int32_t& sprites)
+    {
+        std::vector<MTX_CharacterInfo>& records = layoutInfo->characters;
+        const mrt::Ref<MTX_FontAssetData> savedFont = activeFont;
+        const mrt::Ref<Material> savedMaterial = activeMaterial;
+        const int32_t savedIndex = activeMaterialIndex;
+        MTX_CharacterInfo& record = records[static_cast<size_t>(totalCharacterCount)];
+
+        if (activeElementKind == static_cast<int32_t>(TextElementKind::Glyph))
+            c = ApplyCaseStyle(c, activeStyleBits, styleBits);
+
+        bool switched = TakeWeightFace();
+
+        mrt::Ref<MTX_GlyphRecord> glyph;
+        mrt::Ref<MTX_FontAssetData> supplier = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);
+        if (!glyph)
+        {
+            const MTX_StandIn standIn = FindStandIn(*this, activeFont, c, *codes, i);
+            if (standIn.IsSprite())
+            {
+                record.elementKind = TextElementKind::Sprite;
+                const int32_t reference =
+                    MaterialReference::AddSpriteReference(standIn.sheet->material, standIn.sheet, materialRefs, materialRefIndexById);
+                // A full reference array draws it with the reference in effect.
+                if (reference >= 0)
+                    activeMaterialIndex = reference;
+                ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
+                record.code = static_cast<char16_t>(c);
+                record.spriteNumber = standIn.spriteIndex;
+                record.font = activeFont;
+                record.spriteSheet = standIn.sheet;
+                record.materialSlot = activeMaterialIndex;
+                activeElementKind = static_cast<int32_t>(TextElementKind::Glyph);
+                // Only the material index returns; the font stays as the search left it.
+                activeMaterialIndex = savedIndex;
+                ++sprites;
+                ++totalCharacterCount;
+                return;
+            }
+            supplier = standIn.font;
+            glyph = standIn.glyph;
+            c = standIn.code;
+        }
+
+        bool alternateFace = switched;
+        if (IsLive(supplier) && InstanceIdOf(supplier) != InstanceIdOf(activeFont))
+        {
+            activeFont = supplier;
+            switched = true;
+            alternateFace = false;
+        }
+        record.elementKind = TextElementKind::Glyph;
+        record.textElement = glyph;
+        record.usesAlternateFace = alternateFace;
+        record.code = static_cast<char16_t>(c);
+        record.font = activeFont;
+
+        // A full reference array draws the glyph with the reference in
+        // effect, which keeps its own marks.
+        bool refused = false;
+        if (switched)
+        {
+            const int32_t reference = AddFallbackReference(*this);
+            refused = reference < 0;
+            if (refused)
+                activeMaterial = savedMaterial;
+            else
+                activeMaterialIndex = reference;
+        }
+
+        if (CountsTowardsMaterial(c))
+        {
+            MaterialReference& counted = materialRefs[static_cast<size_t>(activeMaterialIndex)];
+            if (counted.useCount < kQuadsPerReference)
+                ++counted.useCount;
+            else
+            {
+                // One mesh is full: the next quads go to a copy of the material.
+                const mrt::Ref<Material> copy = Material::New(activeMaterial);
+                const int32_t reference = MaterialReference::AddFontReference(copy, activeFont, materialRefs, materialRefIndexById);
+                if (reference >= 0)
+                    activeMaterialIndex = reference;
+                else
+                    Object::DestroyImmediate(copy);
+                ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
+            }
+        }
+
+        record.renderMaterial = activeMaterial;
+        record.materialSlot = activeMaterialIndex;
+        MaterialReference& drawn = materialRefs[static_cast<size_t>(activeMaterialIndex)];
+        if (!refused)
+            drawn.isFallback = switched;
+        if (switched && !refused)
+            drawn.fallbackSource = savedMaterial;
+        if (switched)
+        {
+            activeFont = savedFont;
+            activeMaterial = savedMaterial;
+            activeMaterialIndex = savedIndex;
+        }
+        ++totalCharacterCount;
     }
 
     int32_t MTX_CanvasText::PrepareCharacterArrays(const mrt::Ref<mrt::Array<int32_t>>& codes)
@@ -57,141 +159,9 @@ namespace VezozEngine::TextMesh
                 TextLayoutInfo::ResizeArray(records, totalCharacterCount + 1, true);
             int32_t c = (*codes)[i];
 
-            if (c == '<' && tagsEnabled)
-            {
-                const int32_t indexBeforeTag = activeMaterialIndex;
-                int32_t end = 0;
-                if (ValidateRichTextTag(codes, i + 1, end))
-                {
-                    i = end;
-                    if ((activeStyleBits & StyleBold) != 0)
-                        usesBold = true;
-                    if (activeElementKind == kSpriteKind)
-                    {
-                        ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
-                        MTX_CharacterInfo& sprite = records[static_cast<size_t>(totalCharacterCount)];
-                        sprite.code = static_cast<char16_t>(kSpriteCodeBase + activeSpriteIndex);
-                        sprite.spriteNumber = activeSpriteIndex;
-                        sprite.font = activeFont;
-                        sprite.spriteSheet = activeSpriteSheet;
-                        sprite.materialSlot = activeMaterialIndex;
-                        sprite.elementKind = TextElementKind::Sprite;
-                        activeElementKind = static_cast<int32_t>(TextElementKind::Glyph);
-                        activeMaterialIndex = indexBeforeTag;
-                        ++sprites;
-                        ++totalCharacterCount;
-                    }
-                    continue;
-                }
-            }
-
-            const mrt::Ref<MTX_FontAssetData> savedFont = activeFont;
-            const mrt::Ref<Material> savedMaterial = activeMaterial;
-            const int32_t savedIndex = activeMaterialIndex;
-            MTX_CharacterInfo& record = records[static_cast<size_t>(totalCharacterCount)];
-
-            if (activeElementKind == static_cast<int32_t>(TextElementKind::Glyph))
-                c = ApplyCaseStyle(c, activeStyleBits, styleBits);
-
-            bool switched = false;
-            if (const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight))
-            {
-                activeFont = face;
-                switched = true;
-            }
-
-            mrt::Ref<MTX_GlyphRecord> glyph;
-            mrt::Ref<MTX_FontAssetData> supplier = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);
-            if (!glyph)
-            {
-                const MTX_StandIn standIn = FindStandIn(*this, activeFont, c, *codes, i);
-                if (standIn.IsSprite())
-                {
-                    record.elementKind = TextElementKind::Sprite;
-                    const int32_t reference =
-                        MaterialReference::AddSpriteReference(standIn.sheet->material, standIn.sheet, materialRefs, materialRefIndexById);
-                    // A full reference array draws it with the reference in effect.
-                    if (reference >= 0)
-                        activeMaterialIndex = reference;
-                    ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
-                    record.code = static_cast<char16_t>(c);
-                    record.spriteNumber = standIn.spriteIndex;
-                    record.font = activeFont;
-                    record.spriteSheet = standIn.sheet;
-                    record.materialSlot = activeMaterialIndex;
-                    activeElementKind = static_cast<int32_t>(TextElementKind::Glyph);
-                    // Only the material index returns; the font stays as the search left it.
-                    activeMaterialIndex = savedIndex;
-                    ++sprites;
-                    ++totalCharacterCount;
-                    continue;
-                }
-                supplier = standIn.font;
-                glyph = standIn.glyph;
-                c = standIn.code;
-            }
-
-            bool alternateFace = switched;
-            if (IsLive(supplier) && InstanceIdOf(supplier) != InstanceIdOf(activeFont))
-            {
-                activeFont = supplier;
-                switched = true;
-                alternateFace = false;
-            }
-            record.elementKind = TextElementKind::Glyph;
-            record.textElement = glyph;
-            record.usesAlternateFace = alternateFace;
-            record.code = static_cast<char16_t>(c);
-            record.font = activeFont;
-
-            // A full reference array draws the glyph with the reference in
-            // effect, which keeps its own marks.
-            bool refused = false;
-            if (switched)
-            {
-                activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
-                                     ? MTX_MaterialRegistry::AcquireFallbackMaterial(activeMaterial, activeFont->material)
-                                     : activeFont->material;
-                const int32_t reference = MaterialReference::AddFontReference(activeMaterial, activeFont, materialRefs, materialRefIndexById);
-                refused = reference < 0;
-                if (refused)
-                    activeMaterial = savedMaterial;
-                else
-                    activeMaterialIndex = reference;
-            }
-
-            if (CountsTowardsMaterial(c))
-            {
-                MaterialReference& counted = materialRefs[static_cast<size_t>(activeMaterialIndex)];
-                if (counted.useCount < kQuadsPerReference)
-                    ++counted.useCount;
-                else
-                {
-                    // One mesh is full: the next quads go to a copy of the material.
-                    const mrt::Ref<Material> copy = Material::New(activeMaterial);
-                    const int32_t reference = MaterialReference::AddFontReference(copy, activeFont, materialRefs, materialRefIndexById);
-                    if (reference >= 0)
-                        activeMaterialIndex = reference;
-                    else
-                        Object::DestroyImmediate(copy);
-                    ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
-                }
-            }
-
-            record.renderMaterial = activeMaterial;
-            record.materialSlot = activeMaterialIndex;
-            MaterialReference& drawn = materialRefs[static_cast<size_t>(activeMaterialIndex)];
-            if (!refused)
-                drawn.isFallback = switched;
-            if (switched && !refused)
-                drawn.fallbackSource = savedMaterial;
-            if (switched)
-            {
-                activeFont = savedFont;
-                activeMaterial = savedMaterial;
-                activeMaterialIndex = savedIndex;
-            }
-            ++totalCharacterCount;
+            if (c == '<' && tagsEnabled && PrepareTagAt(codes, i, sprites))
+                continue;
+            PrepareElement(codes, i, c, sprites);
         }
 
         if (isSizePass)

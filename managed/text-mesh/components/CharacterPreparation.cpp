@@ -4,6 +4,7 @@
 #include <string>
 
 #include "managed/engine/Debug.h"
+#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/core/TagStack.h"
@@ -34,6 +35,50 @@ namespace VezozEngine::TextMesh
     bool CountsTowardsMaterial(int32_t code)
     {
         return code > 0xFFFF || (code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)));
+    }
+
+    int32_t AddFallbackReference(MTX_TextBase& text)
+    {
+        text.activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
+                                  ? MTX_MaterialRegistry::AcquireFallbackMaterial(text.activeMaterial, text.activeFont->material)
+                                  : text.activeFont->material;
+        return MaterialReference::AddFontReference(text.activeMaterial, text.activeFont, text.materialRefs, text.materialRefIndexById);
+    }
+
+    bool MTX_TextBase::TakeWeightFace()
+    {
+        const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight);
+        if (!face)
+            return false;
+        activeFont = face;
+        return true;
+    }
+
+    bool MTX_TextBase::PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites)
+    {
+        const int32_t indexBeforeTag = activeMaterialIndex;
+        int32_t end = 0;
+        if (!ValidateRichTextTag(codes, i + 1, end))
+            return false;
+        i = end;
+        if ((activeStyleBits & StyleBold) != 0)
+            usesBold = true;
+        if (activeElementKind == static_cast<int32_t>(TextElementKind::Sprite))
+        {
+            ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
+            MTX_CharacterInfo& sprite = layoutInfo->characters[static_cast<size_t>(totalCharacterCount)];
+            sprite.code = static_cast<char16_t>(0xE000 + activeSpriteIndex);
+            sprite.spriteNumber = activeSpriteIndex;
+            sprite.font = activeFont;
+            sprite.spriteSheet = activeSpriteSheet;
+            sprite.materialSlot = activeMaterialIndex;
+            sprite.elementKind = TextElementKind::Sprite;
+            activeElementKind = static_cast<int32_t>(TextElementKind::Glyph);
+            activeMaterialIndex = indexBeforeTag;
+            ++sprites;
+            ++totalCharacterCount;
+        }
+        return true;
     }
 
     namespace

@@ -51,6 +51,11 @@ namespace VezozEngine::TextMesh
     MTX_StandIn FindStandIn(MTX_TextBase& text, const mrt::Ref<MTX_FontAssetData>& font, int32_t code, mrt::Array<int32_t>& codes,
                             int32_t index);
 
+    // A glyph drawn from another face than the text's: the face's material
+    // (or the settings' matched fallback of the active one) as the active
+    // material, and its reference; negative where the references are full.
+    int32_t AddFallbackReference(MTX_TextBase& text);
+
     // 0 for none or a destroyed object.
     int32_t InstanceIdOf(const mrt::Ref<Object>& object);
     // The main (atlas) texture; none without the property.

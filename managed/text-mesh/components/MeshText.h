@@ -159,6 +159,8 @@ namespace VezozEngine::TextMesh
         mrt::Nullable<int32_t> rememberedAlignment;
 
     private:
+        // The glyph or stand-in of the code c at i, its font and material.
+        void PrepareElement(const mrt::Ref<mrt::Array<int32_t>>& points, int32_t i, int32_t c, int32_t& sprites);
         // True when it warned of a missing font.
         bool PrepareFont();
         // The sub-part at k (k of 1 or more) while the entries before exist.

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "managed/engine/Math/Mathf.h"
-#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CharacterPreparation.h"
@@ -21,7 +20,6 @@ namespace VezozEngine::TextMesh
         namespace Chars = UI::UnicodeChars;
 
         constexpr int32_t kBoldWeight = 700;
-        constexpr int32_t kSpriteCodeBase = 57344;
 
         int32_t CaseStyled(int32_t c, int32_t activeStyle, int32_t style)
         {
@@ -65,6 +63,99 @@ namespace VezozEngine::TextMesh
         ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
     }
 
+    void MTX_MeshText::PrepareElement(const mrt::Ref<mrt::Array<int32_t>>& points, int32_t i, int32_t c, int32_t& sprites)
+    {
+        std::vector<MTX_CharacterInfo>& records = layoutInfo->characters;
+        const mrt::Ref<MTX_FontAssetData> savedFont = activeFont;
+        const mrt::Ref<Material> savedMaterial = activeMaterial;
+        const int32_t savedIndex = activeMaterialIndex;
+
+        if (activeElementKind == 0)
+            c = CaseStyled(c, activeStyleBits, styleBits);
+
+        bool switched = TakeWeightFace();
+        bool alternateFace = switched;
+
+        mrt::Ref<MTX_GlyphRecord> glyph;
+        mrt::Ref<MTX_FontAssetData> found = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);
+        if (!glyph)
+        {
+            // Sprites first: a sheet holding the character draws it.
+            const MTX_StandIn standIn = FindStandIn(*this, activeFont, c, *points, i);
+            const mrt::Ref<MTX_SpriteAssetData>& sheet = standIn.sheet;
+            const int32_t spriteIndex = standIn.spriteIndex;
+            if (spriteIndex != -1 && sheet)
+            {
+                activeElementKind = 1;
+                MTX_CharacterInfo& r = records[static_cast<size_t>(totalCharacterCount)];
+                r.elementKind = TextElementKind::Sprite;
+                const int32_t slot = MaterialReference::AddSpriteReference(sheet->material, sheet, materialRefs, materialRefIndexById);
+                activeMaterialIndex = slot < 0 ? savedIndex : slot;
+                ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
+                r.code = static_cast<char16_t>(c);
+                r.spriteNumber = spriteIndex;
+                r.font = activeFont;
+                r.spriteSheet = sheet;
+                r.materialSlot = activeMaterialIndex;
+                activeElementKind = 0;
+                activeMaterialIndex = savedIndex;
+                // As after a switched glyph: the face of the weight step
+                // does not outlive the character.
+                activeFont = savedFont;
+                ++sprites;
+                ++totalCharacterCount;
+                return;
+            }
+
+            found = standIn.font;
+            glyph = standIn.glyph;
+            c = standIn.code;
+        }
+
+        // The same wrapper is the same font; only another one asks the engine.
+        if (found && found.Get() != activeFont.Get() && Alive(activeFont) && found->GetInstanceID() != activeFont->GetInstanceID())
+        {
+            activeFont = found;
+            switched = true;
+            alternateFace = false;
+        }
+        MTX_CharacterInfo& record = records[static_cast<size_t>(totalCharacterCount)];
+        record.elementKind = TextElementKind::Glyph;
+        record.textElement = glyph;
+        record.usesAlternateFace = alternateFace;
+        record.code = static_cast<char16_t>(c);
+        record.font = activeFont;
+        if (switched)
+        {
+            const int32_t slot = AddFallbackReference(*this);
+            if (slot < 0)
+            {
+                // No room for another reference: drawn as the one in effect.
+                activeMaterial = savedMaterial;
+                activeFont = savedFont;
+                switched = false;
+            }
+            else
+                activeMaterialIndex = slot;
+        }
+
+        if (CountsTowardsMaterial(c))
+            CountCharacter();
+
+        record.renderMaterial = activeMaterial;
+        record.materialSlot = activeMaterialIndex;
+        MaterialReference& reference = materialRefs[static_cast<size_t>(activeMaterialIndex)];
+        reference.isFallback = switched;
+        if (switched)
+        {
+            reference.fallbackSource = savedMaterial;
+            activeFont = savedFont;
+            activeMaterial = savedMaterial;
+            activeMaterialIndex = savedIndex;
+        }
+        ++totalCharacterCount;
+    }
+
     int32_t MTX_MeshText::PrepareCharacterArrays(const mrt::Ref<mrt::Array<int32_t>>& points)
     {
         if (!points)
@@ -100,131 +191,9 @@ namespace VezozEngine::TextMesh
                 TextLayoutInfo::ResizeArray(records, totalCharacterCount + 1, true);
             int32_t c = (*points)[i];
 
-            if (c == '<' && tagsEnabled)
-            {
-                const int32_t before = activeMaterialIndex;
-                int32_t end = 0;
-                if (ValidateRichTextTag(points, i + 1, end))
-                {
-                    if ((activeStyleBits & StyleBold) != 0)
-                        usesBold = true;
-                    i = end;
-                    if (activeElementKind == 1)
-                    {
-                        ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
-                        MTX_CharacterInfo& r = records[static_cast<size_t>(totalCharacterCount)];
-                        r.code = static_cast<char16_t>(kSpriteCodeBase + activeSpriteIndex);
-                        r.spriteNumber = activeSpriteIndex;
-                        r.font = activeFont;
-                        r.spriteSheet = activeSpriteSheet;
-                        r.materialSlot = activeMaterialIndex;
-                        r.elementKind = TextElementKind::Sprite;
-                        activeElementKind = 0;
-                        activeMaterialIndex = before;
-                        ++sprites;
-                        ++totalCharacterCount;
-                    }
-                    continue;
-                }
-            }
-
-            const mrt::Ref<MTX_FontAssetData> savedFont = activeFont;
-            const mrt::Ref<Material> savedMaterial = activeMaterial;
-            const int32_t savedIndex = activeMaterialIndex;
-
-            if (activeElementKind == 0)
-                c = CaseStyled(c, activeStyleBits, styleBits);
-
-            bool switched = false;
-            bool alternateFace = false;
-            if (const mrt::Ref<MTX_FontAssetData> face = FontForWeight(activeWeight))
-            {
-                activeFont = face;
-                switched = true;
-                alternateFace = true;
-            }
-
-            mrt::Ref<MTX_GlyphRecord> glyph;
-            mrt::Ref<MTX_FontAssetData> found = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, c, glyph);
-            if (!glyph)
-            {
-                // Sprites first: a sheet holding the character draws it.
-                const MTX_StandIn standIn = FindStandIn(*this, activeFont, c, *points, i);
-                const mrt::Ref<MTX_SpriteAssetData>& sheet = standIn.sheet;
-                const int32_t spriteIndex = standIn.spriteIndex;
-                if (spriteIndex != -1 && sheet)
-                {
-                    activeElementKind = 1;
-                    MTX_CharacterInfo& r = records[static_cast<size_t>(totalCharacterCount)];
-                    r.elementKind = TextElementKind::Sprite;
-                    const int32_t slot = MaterialReference::AddSpriteReference(sheet->material, sheet, materialRefs, materialRefIndexById);
-                    activeMaterialIndex = slot < 0 ? savedIndex : slot;
-                    ++materialRefs[static_cast<size_t>(activeMaterialIndex)].useCount;
-                    r.code = static_cast<char16_t>(c);
-                    r.spriteNumber = spriteIndex;
-                    r.font = activeFont;
-                    r.spriteSheet = sheet;
-                    r.materialSlot = activeMaterialIndex;
-                    activeElementKind = 0;
-                    activeMaterialIndex = savedIndex;
-                    // As after a switched glyph: the face of the weight step
-                    // does not outlive the character.
-                    activeFont = savedFont;
-                    ++sprites;
-                    ++totalCharacterCount;
-                    continue;
-                }
-
-                found = standIn.font;
-                glyph = standIn.glyph;
-                c = standIn.code;
-            }
-
-            // The same wrapper is the same font; only another one asks the engine.
-            if (found && found.Get() != activeFont.Get() && Alive(activeFont) && found->GetInstanceID() != activeFont->GetInstanceID())
-            {
-                activeFont = found;
-                switched = true;
-                alternateFace = false;
-            }
-            MTX_CharacterInfo& record = records[static_cast<size_t>(totalCharacterCount)];
-            record.elementKind = TextElementKind::Glyph;
-            record.textElement = glyph;
-            record.usesAlternateFace = alternateFace;
-            record.code = static_cast<char16_t>(c);
-            record.font = activeFont;
-            if (switched)
-            {
-                activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
-                                     ? MTX_MaterialRegistry::AcquireFallbackMaterial(activeMaterial, activeFont->material)
-                                     : activeFont->material;
-                const int32_t slot = MaterialReference::AddFontReference(activeMaterial, activeFont, materialRefs, materialRefIndexById);
-                if (slot < 0)
-                {
-                    // No room for another reference: drawn as the one in effect.
-                    activeMaterial = savedMaterial;
-                    activeFont = savedFont;
-                    switched = false;
-                }
-                else
-                    activeMaterialIndex = slot;
-            }
-
-            if (CountsTowardsMaterial(c))
-                CountCharacter();
-
-            record.renderMaterial = activeMaterial;
-            record.materialSlot = activeMaterialIndex;
-            MaterialReference& reference = materialRefs[static_cast<size_t>(activeMaterialIndex)];
-            reference.isFallback = switched;
-            if (switched)
-            {
-                reference.fallbackSource = savedMaterial;
-                activeFont = savedFont;
-                activeMaterial = savedMaterial;
-                activeMaterialIndex = savedIndex;
-            }
-            ++totalCharacterCount;
+            if (c == '<' && tagsEnabled && PrepareTagAt(points, i, sprites))
+                continue;
+            PrepareElement(points, i, c, sprites);
         }
 
         if (isSizePass)

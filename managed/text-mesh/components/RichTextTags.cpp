@@ -373,24 +373,34 @@ namespace VezozEngine::TextMesh
         return fontScale * fontAsset->faceMetrics->tabAdvance / static_cast<float>(fontAsset->tabWidthInSpaces);
     }
 
-    bool MTX_TextBase::ApplyTag(const MTX_TagScan& scan, int32_t startIndex)
+    // What the tag groups read of the scanned tag: its first attribute, its
+    // characters, unit and number, and the faces it is measured against.
+    struct MTX_TextBase::TagArgs
     {
-        const TagAttribute* attributes = scan.tagAttributes;
-        const TagAttribute& tag = attributes[0];
-        const char16_t* chars = scan.tagChars;
-        const TagUnit unit = scan.tagUnit;
-        const float v = ParseTagNumber(chars, tag.valueStart, tag.valueLength);
-        const bool hasNumber = v != kNoTagNumber;
-        const float percentOfWidth = v * marginRectWidth / 100.0f;
+        const MTX_TagScan& scan;
+        const TagAttribute* attributes;
+        const TagAttribute& tag;
+        const char16_t* chars;
+        TagUnit unit;
+        float v;
+        bool hasNumber;
+        float percentOfWidth;
         // The face metrics of the text's own font (spacing and offsets).
-        const MTX_FaceMetrics* ownFace = fontAsset && fontAsset->faceMetrics ? fontAsset->faceMetrics.Get() : nullptr;
-        const MTX_FaceMetrics* activeFace = activeFont && activeFont->faceMetrics ? activeFont->faceMetrics.Get() : nullptr;
+        const MTX_FaceMetrics* ownFace;
+        const MTX_FaceMetrics* activeFace;
+        int32_t startIndex;
+    };
 
-        // A style bit switched off when its nesting count reaches 0.
-        auto closeStyle = [&](int32_t bit) {
-            if (styleNesting.Remove(bit) == 0)
-                activeStyleBits &= ~bit;
-        };
+    void MTX_TextBase::CloseStyle(int32_t bit)
+    {
+        if (styleNesting.Remove(bit) == 0)
+            activeStyleBits &= ~bit;
+    }
+
+    // The bold, italic and weight tags and the underline, strikethrough and highlight decorations.
+    std::optional<bool> MTX_TextBase::ApplyStyleTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         auto openDecoration = [&](int32_t bit, Color32& colour, TagStack<Color32>& stack) {
             activeStyleBits |= bit;
             styleNesting.Add(bit);
@@ -403,9 +413,58 @@ namespace VezozEngine::TextMesh
             if ((styleBits & bit) != 0)
                 return true;
             colour = stack.Remove();
-            closeStyle(bit);
+            CloseStyle(bit);
             return true;
         };
+        switch (a.tag.nameHash)
+        {
+        case N::kb:
+        case N::kB:
+            activeStyleBits |= StyleBold;
+            styleNesting.Add(StyleBold);
+            activeWeight = 700;
+            weightStack.Add(700);
+            return true;
+        case N::kClose_b:
+        case N::kCLOSE_B:
+            if ((styleBits & StyleBold) == 0)
+            {
+                activeWeight = weightStack.Remove();
+                CloseStyle(StyleBold);
+            }
+            return true;
+        case N::ki:
+        case N::kI:
+            activeStyleBits |= StyleItalic;
+            styleNesting.Add(StyleItalic);
+            return true;
+        case N::kClose_i:
+        case N::kCLOSE_I: CloseStyle(StyleItalic); return true;
+        case N::ku:
+        case N::kU: return openDecoration(StyleUnderline, underlineColor, underlineColorStack);
+        case N::kClose_u:
+        case N::kCLOSE_U: return closeDecoration(StyleUnderline, underlineColor, underlineColorStack);
+        case N::ks:
+        case N::kS: return openDecoration(StyleStrikethrough, strikethroughColor, strikethroughColorStack);
+        case N::kClose_s:
+        case N::kCLOSE_S: return closeDecoration(StyleStrikethrough, strikethroughColor, strikethroughColorStack);
+        case N::kmark:
+        case N::kMARK:
+            activeStyleBits |= StyleHighlight;
+            styleNesting.Add(StyleHighlight);
+            highlightColor = ParseHexColorAt(chars, tag.valueStart, tag.valueLength);
+            highlightColorStack.Add(highlightColor);
+            return true;
+        case N::kClose_mark:
+        case N::kCLOSE_MARK: return closeDecoration(StyleHighlight, highlightColor, highlightColorStack);
+        default: return std::nullopt;
+        }
+    }
+
+    // The subscript and superscript tags and the letter-case styles.
+    std::optional<bool> MTX_TextBase::ApplyScriptOrCaseTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
         auto openScript = [&](int32_t bit, float shift) {
             const float factor = activeFace && activeFace->scriptSizeFactor > 0.0f ? activeFace->scriptSizeFactor : 1.0f;
             fontScaleFactor *= factor;
@@ -424,84 +483,11 @@ namespace VezozEngine::TextMesh
                 baselineShift = baselineStack.Pop();
                 fontScaleFactor /= factor;
             }
-            closeStyle(bit);
+            CloseStyle(bit);
             return true;
         };
-        // A material's entry; a full table draws with the text's own entry.
-        // A font without its own material cannot be given an entry: such a
-        // tag is refused rather than failing the pass.
-        auto pushMaterial = [&](const mrt::Ref<Material>& material, const mrt::Ref<MTX_FontAssetData>& font) {
-            if (!material || !font || !font->material)
-                return false;
-            activeMaterial = material;
-            const int32_t index = MaterialReference::AddFontReference(material, font, materialRefs, materialRefIndexById);
-            activeMaterialIndex = index < 0 ? 0 : index;
-            materialRefStack.Add(materialRefs[static_cast<size_t>(activeMaterialIndex)]);
-            return true;
-        };
-        auto findMaterial = [&](const TagAttribute& attribute, mrt::Ref<Material>& material) {
-            mrt::Ref<MTX_ReferenceRegistry> registry = MTX_ReferenceRegistry::get_Instance();
-            if (registry->TryGetMaterial(attribute.valueHash, material) && material)
-                return true;
-            material = LoadFromFolder<Material>(MTX_SettingsData::get_fontResourcePath(), scan.ValueText(attribute));
-            if (!material)
-                return false;
-            registry->AddMaterial(attribute.valueHash, material);
-            return true;
-        };
-        auto popMaterial = [&](bool withFont) {
-            const MaterialReference entry = materialRefStack.Remove();
-            if (withFont)
-                activeFont = entry.fontAsset;
-            activeMaterial = entry.renderMaterial;
-            activeMaterialIndex = entry.referenceIndex;
-            if (withFont)
-                RecomputeFontScale();
-            return true;
-        };
-
-        switch (tag.nameHash)
+        switch (a.tag.nameHash)
         {
-        // ---- styles ----
-        case N::kb:
-        case N::kB:
-            activeStyleBits |= StyleBold;
-            styleNesting.Add(StyleBold);
-            activeWeight = 700;
-            weightStack.Add(700);
-            return true;
-        case N::kClose_b:
-        case N::kCLOSE_B:
-            if ((styleBits & StyleBold) == 0)
-            {
-                activeWeight = weightStack.Remove();
-                closeStyle(StyleBold);
-            }
-            return true;
-        case N::ki:
-        case N::kI:
-            activeStyleBits |= StyleItalic;
-            styleNesting.Add(StyleItalic);
-            return true;
-        case N::kClose_i:
-        case N::kCLOSE_I: closeStyle(StyleItalic); return true;
-        case N::ku:
-        case N::kU: return openDecoration(StyleUnderline, underlineColor, underlineColorStack);
-        case N::kClose_u:
-        case N::kCLOSE_U: return closeDecoration(StyleUnderline, underlineColor, underlineColorStack);
-        case N::ks:
-        case N::kS: return openDecoration(StyleStrikethrough, strikethroughColor, strikethroughColorStack);
-        case N::kClose_s:
-        case N::kCLOSE_S: return closeDecoration(StyleStrikethrough, strikethroughColor, strikethroughColorStack);
-        case N::kmark:
-        case N::kMARK:
-            activeStyleBits |= StyleHighlight;
-            styleNesting.Add(StyleHighlight);
-            highlightColor = ParseHexColorAt(chars, tag.valueStart, tag.valueLength);
-            highlightColorStack.Add(highlightColor);
-            return true;
-        case N::kClose_mark:
-        case N::kCLOSE_MARK: return closeDecoration(StyleHighlight, highlightColor, highlightColorStack);
         case N::ksub:
         case N::kSUB: return openScript(StyleSubscript, activeFace ? activeFace->subscriptShift : 0.0f);
         case N::kClose_sub:
@@ -551,8 +537,16 @@ namespace VezozEngine::TextMesh
             if (activeWeight == 400)
                 activeStyleBits &= ~StyleBold;
             return true;
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- size, spacing and position ----
+    // The size, position, space, width, margin and line-height tags.
+    std::optional<bool> MTX_TextBase::ApplySizeTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::ksize:
         case N::kSIZE:
         {
@@ -636,6 +630,16 @@ namespace VezozEngine::TextMesh
         }
         case N::kClose_line_height:
         case N::kCLOSE_LINE_HEIGHT: lineHeight = LargeNegativeFloat; return true;
+        default: return std::nullopt;
+        }
+    }
+
+    // The indents, the character and monospace spacing, the vertical offset and the rotation and scale.
+    std::optional<bool> MTX_TextBase::ApplySpacingTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::kline_indent:
         case N::kLINE_INDENT:
             if (!hasNumber)
@@ -709,8 +713,16 @@ namespace VezozEngine::TextMesh
         case N::kCLOSE_ROTATE:
         case N::kClose_scale:
         case N::kCLOSE_SCALE: tagMatrixActive = false; return true;
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- colour, alignment and flow ----
+    // The colour, alpha, alignment, no-break, page, gradient and no-parse tags.
+    std::optional<bool> MTX_TextBase::ApplyFlowTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::kcolor:
         case N::kCOLOR:
         {
@@ -779,8 +791,48 @@ namespace VezozEngine::TextMesh
         case N::kClose_a: return true;
         case N::knoparse:
         case N::kNOPARSE: noParseActive = true; return true;
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- font and material ----
+    // The font and material tags.
+    std::optional<bool> MTX_TextBase::ApplyFontTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // A material's entry; a full table draws with the text's own entry.
+        // A font without its own material cannot be given an entry: such a
+        // tag is refused rather than failing the pass.
+        auto pushMaterial = [&](const mrt::Ref<Material>& material, const mrt::Ref<MTX_FontAssetData>& font) {
+            if (!material || !font || !font->material)
+                return false;
+            activeMaterial = material;
+            const int32_t index = MaterialReference::AddFontReference(material, font, materialRefs, materialRefIndexById);
+            activeMaterialIndex = index < 0 ? 0 : index;
+            materialRefStack.Add(materialRefs[static_cast<size_t>(activeMaterialIndex)]);
+            return true;
+        };
+        auto findMaterial = [&](const TagAttribute& attribute, mrt::Ref<Material>& material) {
+            mrt::Ref<MTX_ReferenceRegistry> registry = MTX_ReferenceRegistry::get_Instance();
+            if (registry->TryGetMaterial(attribute.valueHash, material) && material)
+                return true;
+            material = LoadFromFolder<Material>(MTX_SettingsData::get_fontResourcePath(), scan.ValueText(attribute));
+            if (!material)
+                return false;
+            registry->AddMaterial(attribute.valueHash, material);
+            return true;
+        };
+        auto popMaterial = [&](bool withFont) {
+            const MaterialReference entry = materialRefStack.Remove();
+            if (withFont)
+                activeFont = entry.fontAsset;
+            activeMaterial = entry.renderMaterial;
+            activeMaterialIndex = entry.referenceIndex;
+            if (withFont)
+                RecomputeFontScale();
+            return true;
+        };
+        switch (a.tag.nameHash)
+        {
         case N::kfont:
         case N::kFONT:
         {
@@ -835,8 +887,16 @@ namespace VezozEngine::TextMesh
         }
         case N::kClose_material:
         case N::kCLOSE_MATERIAL: return popMaterial(false);
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- sprites ----
+    // The sprite tag.
+    std::optional<bool> MTX_TextBase::ApplySpriteTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::ksprite:
         case N::kSPRITE:
         {
@@ -941,8 +1001,16 @@ namespace VezozEngine::TextMesh
             activeElementKind = 1;
             return true;
         }
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- links and actions ----
+    // The link and action tags.
+    std::optional<bool> MTX_TextBase::ApplyLinkTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::klink:
         case N::kLINK:
             if (isParsingTag && !isSizePass && layoutInfo)
@@ -987,8 +1055,16 @@ namespace VezozEngine::TextMesh
                 Debug::Log(mrt::Format(u"Action {0} closes at character {1}", actionStack.CurrentItem(), charCount - 1));
             actionStack.Remove();
             return true;
+        default: return std::nullopt;
+        }
+    }
 
-        // ---- table tags: diagnostics only ----
+    // The table tags: diagnostics only.
+    std::optional<bool> MTX_TextBase::ApplyTableTag(const TagArgs& a)
+    {
+        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        switch (a.tag.nameHash)
+        {
         case N::ktable:
         case N::kTABLE:
         {
@@ -1037,7 +1113,33 @@ namespace VezozEngine::TextMesh
         case N::kCLOSE_TR:
         case N::kClose_table:
         case N::kCLOSE_TABLE: return true;
-        default: return false;
+        default: return std::nullopt;
         }
+    }
+
+    bool MTX_TextBase::ApplyTag(const MTX_TagScan& scan, int32_t startIndex)
+    {
+        const TagAttribute* attributes = scan.tagAttributes;
+        const TagAttribute& tag = attributes[0];
+        const float v = ParseTagNumber(scan.tagChars, tag.valueStart, tag.valueLength);
+        const TagArgs a{scan,
+                        attributes,
+                        tag,
+                        scan.tagChars,
+                        scan.tagUnit,
+                        v,
+                        v != kNoTagNumber,
+                        v * marginRectWidth / 100.0f,
+                        fontAsset && fontAsset->faceMetrics ? fontAsset->faceMetrics.Get() : nullptr,
+                        activeFont && activeFont->faceMetrics ? activeFont->faceMetrics.Get() : nullptr,
+                        startIndex};
+        // The first group that knows the tag applies it; the groups are
+        // called directly, so that their switches can be inlined here.
+        std::optional<bool> applied;
+        auto tryGroup = [&](std::optional<bool> (MTX_TextBase::*group)(const TagArgs&)) { return (applied = (this->*group)(a)).has_value(); };
+        tryGroup(&MTX_TextBase::ApplyStyleTag) || tryGroup(&MTX_TextBase::ApplyScriptOrCaseTag) || tryGroup(&MTX_TextBase::ApplySizeTag) ||
+            tryGroup(&MTX_TextBase::ApplySpacingTag) || tryGroup(&MTX_TextBase::ApplyFlowTag) || tryGroup(&MTX_TextBase::ApplyFontTag) ||
+            tryGroup(&MTX_TextBase::ApplySpriteTag) || tryGroup(&MTX_TextBase::ApplyLinkTag) || tryGroup(&MTX_TextBase::ApplyTableTag);
+        return applied.value_or(false);
     }
 }

@@ -9,6 +9,7 @@
 // layout result, and the virtual operations the two components implement.
 
 #include <cstdint>
+#include <optional>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -693,11 +694,31 @@ namespace VezozEngine::TextMesh
         // and wrap state from the start, the dirty flags cleared, then the
         // generator.
         void RegenerateLayout();
+        // The character walk's step at a '<' (CharacterPreparation.cpp):
+        // true where a tag was read, i then at its end; a sprite tag is
+        // recorded as an element.
+        bool PrepareTagAt(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t& i, int32_t& sprites);
+        // The active weight's own face, where the font has one, as the
+        // active font; true where it has.
+        bool TakeWeightFace();
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
         // The tag table: a scanned tag's effect (RichTextTags.cpp).
         bool ApplyTag(const MTX_TagScan& scan, int32_t startIndex);
+        // The table's groups, each answering nothing for a tag outside it.
+        struct TagArgs;
+        std::optional<bool> ApplyStyleTag(const TagArgs& a);
+        std::optional<bool> ApplyScriptOrCaseTag(const TagArgs& a);
+        std::optional<bool> ApplySizeTag(const TagArgs& a);
+        std::optional<bool> ApplySpacingTag(const TagArgs& a);
+        std::optional<bool> ApplyFlowTag(const TagArgs& a);
+        std::optional<bool> ApplyFontTag(const TagArgs& a);
+        std::optional<bool> ApplySpriteTag(const TagArgs& a);
+        std::optional<bool> ApplyLinkTag(const TagArgs& a);
+        std::optional<bool> ApplyTableTag(const TagArgs& a);
+        // A style bit switched off when its nesting count reaches 0.
+        void CloseStyle(int32_t bit);
         float SpaceWidth() const;
         void RecomputeFontScale();
         // Before every measurement: the auto-fit search starts afresh.

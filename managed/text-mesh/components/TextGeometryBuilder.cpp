@@ -14,6 +14,8 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/ChangeNotifications.h"
+#include "managed/text-mesh/components/ElementSteps.h"
+#include "managed/text-mesh/components/LineBreakRules.h"
 #include "managed/ui/Utility/UnicodeChars.h"
 
 namespace VezozEngine::TextMesh
@@ -21,16 +23,16 @@ namespace VezozEngine::TextMesh
     namespace
     {
         namespace Chars = UI::UnicodeChars;
+        namespace Steps = ElementSteps;
         using Math = MTX_TextMath;
+        using LineBreakRules::IsWhiteOrZeroWidth;
+        using LineBreakRules::kSoftHyphen;
+        using LineBreakRules::kZeroWidthSpace;
+        using LineBreakRules::Unit;
 
-        constexpr int32_t kZeroWidthSpace = 0x200B;
-        constexpr int32_t kSoftHyphen = 0xAD;
         constexpr int32_t kEllipsis = 0x2026;
         constexpr float kUnsetLineHeight = MTX_TextBase::LargeNegativeFloat;
 
-        char16_t Unit(int32_t c) { return static_cast<char16_t>(c & 0xFFFF); }
-        bool IsWhite(int32_t c) { return Chars::IsWhiteSpace(Unit(c)); }
-        bool IsWhiteOrZeroWidth(int32_t c) { return c == kZeroWidthSpace || IsWhite(c); }
         // The space, line and paragraph separator categories.
         bool IsSeparator(int32_t c)
         {
@@ -43,14 +45,6 @@ namespace VezozEngine::TextMesh
         bool IsControl(int32_t c) { return iswcntrl_l(static_cast<wint_t>(Unit(c)), Chars::UnicodeLocale()) != 0; }
         bool IsLineEnd(int32_t c) { return c == 10 || c == 13; }
 
-        bool IsIdeographic(int32_t c)
-        {
-            return (c > 0x1100 && c < 0x11FF) || (c > 0x2E80 && c < 0x9FFF) || (c > 0xA960 && c < 0xA97F) || (c > 0xAC00 && c < 0xD7FF) ||
-                   (c > 0xF900 && c < 0xFAFF) || (c > 0xFE30 && c < 0xFE4F) || (c > 0xFF00 && c < 0xFFEF);
-        }
-
-        bool InSet(const mrt::Ref<LineBreakSets::CharacterSet>& set, int32_t c) { return set && set->ContainsKey(c); }
-
         // Horizontal part of an alignment; 0 for a value outside the 36.
         int32_t Horizontal(int32_t alignment) { return IsValidAlignment(alignment) ? alignment & 63 : 0; }
 
@@ -60,6 +54,7 @@ namespace VezozEngine::TextMesh
                 TextLayoutInfo::ResizeArray(records, needed);
         }
     }
+
 
     void TextGeometryPolicy::UploadBuffer(const MTX_MeshInfo& buffer, const mrt::Ref<Mesh>& target)
     {
@@ -72,21 +67,34 @@ namespace VezozEngine::TextMesh
 
     struct TextGeometryBuilder::Pass
     {
-        float baseScale = 0.0f;
-        float scaledLineGap = 0.0f;
-        int32_t shownPage = 0;
-        bool beforeFirstBreak = true;
+        Outcome outcome = Outcome::Finished;
+        // Fixed for the run.
+        float projection = 1.0f, baseScale = 0.0f, scaledLineGap = 0.0f, faceLineGap = 0.0f;
+        float marginWidth = 0.0f, marginHeight = 0.0f;
+        int32_t recordCount = 0, gradientScaleId = 0, scaleRatioId = 0, shownPage = 0;
+        // Lines, breaks and pages.
         bool firstVisibleOnLine = true;
         bool ignoreNoBreak = false;
-        bool breakAtLast = false;
-        int32_t lastBreakIndex = 0;
-        int32_t cutIndex = 0;
-        int32_t lastPageBreak = 0;
+        int32_t lastBreakIndex = 0, cutIndex = 0, lastPageBreak = 0;
         float pageAscent = 0.0f;
         float frozenDescent = 0.0f;
         bool descentFrozen = false;
         float lineWidth = 0.0f;
         float boldAdvanceFactor = 1.0f;
+        Steps::LineBreaks breaks;
+    };
+
+    // The element the pass is laying out.
+    struct TextGeometryBuilder::Laying
+    {
+        Steps::Element e;
+        GlyphAdjustment adjust;
+        Steps::VerticalExtent v;
+        MTX_CharacterInfo* r = nullptr;
+        int32_t c = 0;
+        bool isTab = false, styledGlyph = false;
+        int32_t styles = 0;
+        float padding = 0.0f, dilationPadding = 0.0f, squeeze = 1.0f, centring = 0.0f;
     };
 
     void TextGeometryBuilder::Build()
@@ -115,6 +123,28 @@ namespace VezozEngine::TextMesh
             policy.SwitchMaskingOn();
         else
             policy.SwitchMaskingOff();
+    }
+
+    void TextGeometryBuilder::MaskForOverflow(bool pagedToo)
+    {
+        switch (t.overflow)
+        {
+        case RunPastSecond:
+        case RunPastFourth:
+            SwitchMasking(true);
+            break;
+        case RunPast:
+        case CutWithEllipsis:
+        case CutAtFit:
+            SwitchMasking(false);
+            break;
+        case Paged:
+            if (pagedToo)
+                SwitchMasking(false);
+            break;
+        default:
+            break;
+        }
     }
 
     void TextGeometryBuilder::WriteEllipsisRecord(int32_t index)
@@ -208,15 +238,14 @@ namespace VezozEngine::TextMesh
         }
     }
 
-    TextGeometryBuilder::Outcome TextGeometryBuilder::RunOnce()
+    bool TextGeometryBuilder::StartRun(Pass& p)
     {
-        // ---- set-up ----
         if (!t.fontAsset || !t.fontAsset->glyphDictionary)
         {
             Debug::LogWarning(mrt::String::Concat(mrt::Str("The text has no font asset or its glyphs are missing; instance id: "),
                                                   mrt::Str(std::to_string(t.GetInstanceID()).c_str())),
                               mrt::RefTo<Object>(&t));
-            return Outcome::Finished;
+            return false;
         }
         if (t.layoutInfo)
             t.layoutInfo->ResetCounts();
@@ -226,12 +255,10 @@ namespace VezozEngine::TextMesh
             t.preferredWidthCache = 0.0f;
             t.preferredHeightCache = 0.0f;
             MTX_ChangeNotifications::TextRebuilt(mrt::RefTo<Object>(&t));
-            return Outcome::Finished;
+            return false;
         }
         TextLayoutInfo& info = *t.layoutInfo;
-        mrt::Array<int32_t>& cps = *t.codePoints;
-        Pass p;
-        const float projection = policy.ProjectionFactor();
+        p.projection = policy.ProjectionFactor();
 
         t.activeFont = t.fontAsset;
         t.activeMaterial = t.sharedMaterial;
@@ -241,7 +268,7 @@ namespace VezozEngine::TextMesh
         if (t.spriteAnimation)
             t.spriteAnimation->HaltAllAnimations();
         const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
-        p.baseScale = t.fontSize / baseFace.designSize * baseFace.metricScale * projection;
+        p.baseScale = t.fontSize / baseFace.designSize * baseFace.metricScale * p.projection;
         t.fontScale = p.baseScale;
         t.fontScaleFactor = 1.0f;
         t.activeFontSize = t.fontSize;
@@ -283,587 +310,42 @@ namespace VezozEngine::TextMesh
         p.shownPage = std::clamp(t.shownPage - 1, 0, std::max(static_cast<int32_t>(info.pages.size()) - 1, 0));
         t.marginLeftAbs = t.marginRightAbs = 0.0f;
         t.layoutWidthLimit = -1.0f;
-        const float marginWidth = t.marginRectWidth + 0.0001f;
-        const float marginHeight = t.marginRectHeight + 0.0001f;
+        p.marginWidth = t.marginRectWidth + 0.0001f;
+        p.marginHeight = t.marginRectHeight + 0.0001f;
         info.ResetLineRecords();
         t.pageBreakPending = false;
         t.noBreak = false;
         t.SaveWrapState(t.savedWrapState, -1, -1);
         t.SaveWrapState(t.savedLineState, -1, -1);
         p.scaledLineGap = p.baseScale * (baseFace.lineAdvance - (baseFace.ascent - baseFace.descent));
-        const float faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
+        p.faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
         ++policy.BuildPasses();
 
-        const int32_t gradientScaleId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kGradientScale);
-        const int32_t scaleRatioId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kScaleRatioA);
-        // Read at the first ideograph: other texts never need the sets.
-        mrt::Ref<LineBreakSets> breakSets;
-        bool breakSetsRead = false;
-        const int32_t length = cps.Length();
-        const int32_t recordCount = static_cast<int32_t>(info.characters.size());
+        p.gradientScaleId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kGradientScale);
+        p.scaleRatioId = MTX_ShaderProperties::Id(MTX_ShaderProperties::kScaleRatioA);
+        p.recordCount = static_cast<int32_t>(info.characters.size());
+        return true;
+    }
 
-        // ---- the per-character pass ----
+    TextGeometryBuilder::Outcome TextGeometryBuilder::RunOnce()
+    {
+        Pass p;
+        if (!StartRun(p))
+            return Outcome::Finished;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        const int32_t length = cps.Length();
         for (int32_t i = 0; i < length && cps[i] != 0; ++i)
         {
-            if (t.charCount >= recordCount)
+            if (t.charCount >= p.recordCount)
                 break;
-            int32_t c = cps[i];
-            t.TakePreparedElement(info.characters[static_cast<size_t>(t.charCount)]);
-            const int32_t rememberedMaterial = t.activeMaterialIndex;
-            if (t.SkipTag(c, i))
-                continue;
-
-            MTX_CharacterInfo& r = info.characters[static_cast<size_t>(t.charCount)];
-            if (t.charCount < t.firstShownCharacter)
-            {
-                r.shown = false;
-                r.code = static_cast<char16_t>(kZeroWidthSpace);
-                ++t.charCount;
-                continue;
-            }
-
-            const bool isSprite = t.activeElementKind == 1;
-            const float smallCaps = isSprite ? 1.0f : t.ApplyCaseStyles(c);
-
-            float elementScale = 0.0f;
-            float padding = 0.0f;
-            if (!isSprite)
-            {
-                t.activeElement = r.textElement;
-                if (!t.activeElement)
-                    continue;
-                t.activeFont = r.font;
-                t.activeMaterial = r.renderMaterial;
-                t.activeMaterialIndex = r.materialSlot;
-                const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-                t.fontScale = smallCaps * t.activeFontSize / face.designSize * face.metricScale * projection;
-                elementScale = t.fontScale * t.fontScaleFactor * t.activeElement->scale;
-                r.elementKind = TextElementKind::Glyph;
-                r.glyphScale = elementScale;
-                padding = t.activeMaterialIndex != 0 ? policy.ExtraMaterialPadding(t.activeMaterialIndex) : t.materialPadding;
-            }
-            else
-            {
-                t.activeSpriteSheet = r.spriteSheet;
-                t.activeSpriteIndex = r.spriteNumber;
-                mrt::Ref<MTX_SpriteRecord> sprite = (*t.activeSpriteSheet->spriteRecords)[t.activeSpriteIndex];
-                if (!sprite)
-                    continue;
-                t.activeElement = sprite;
-                if (c == '<')
-                    c = 0xE000 + t.activeSpriteIndex;
-                else
-                    t.activeSpriteColor = MTX_TextBase::WhiteColor32;
-                t.activeFont = t.fontAsset;
-                const float scale = t.activeFontSize / baseFace.designSize * baseFace.metricScale * projection;
-                r.elementKind = TextElementKind::Sprite;
-                r.glyphScale = scale;
-                r.spriteSheet = t.activeSpriteSheet;
-                r.font = t.activeFont;
-                r.materialSlot = t.activeMaterialIndex;
-                t.activeMaterialIndex = rememberedMaterial;
-                elementScale = scale * baseFace.ascent / sprite->height * sprite->scale;
-            }
-            const MTX_ElementRecord& g = *t.activeElement;
-            const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-
-            r.code = Unit(c);
-            r.size = t.activeFontSize;
-            r.vertexColor = t.tagColor;
-            r.underlineTint = t.underlineColor;
-            r.strikeTint = t.strikethroughColor;
-            r.markTint = t.highlightColor;
-            r.styleBits = t.activeStyleBits;
-            r.sourceIndex = i;
-            const float advanceScale = c == kSoftHyphen ? 0.0f : elementScale;
-
-            GlyphAdjustment adjust;
-            if (t.pairAdjust && t.activeFont->pairDictionary)
-            {
-                mrt::Ref<GlyphPairRecord> pair;
-                if (t.charCount < t.totalCharacterCount - 1)
-                {
-                    const uint32_t next = info.characters[static_cast<size_t>(t.charCount) + 1].code;
-                    if (t.activeFont->pairDictionary->TryGetValue(GlyphPairKey(static_cast<uint32_t>(c), next).key, pair))
-                        adjust = pair->get_firstAdjustment();
-                }
-                if (t.charCount >= 1)
-                {
-                    const uint32_t previous = info.characters[static_cast<size_t>(t.charCount) - 1].code;
-                    if (t.activeFont->pairDictionary->TryGetValue(GlyphPairKey(previous, static_cast<uint32_t>(c)).key, pair))
-                        adjust = adjust + pair->get_secondAdjustment();
-                }
-            }
-
-            // The bold treatment is settled first: the right-to-left
-            // pre-advance takes the current element's factor, as the
-            // left-to-right advance does.
-            const bool styledGlyph = !isSprite && !r.usesAlternateFace;
-            const int32_t styles = t.activeStyleBits | t.styleBits;
-            float dilation = t.activeFont->regularDilation;
-            p.boldAdvanceFactor = 1.0f;
-            if (styledGlyph && (styles & StyleBold) != 0)
-            {
-                dilation = t.activeFont->boldDilation;
-                p.boldAdvanceFactor = 1.0f + t.activeFont->boldAdvancePercent * 0.01f;
-            }
-            const float squeeze = 1.0f - t.widthSqueeze;
-            if (t.rightToLeft)
-            {
-                t.cursorX -= (t.activeLetterGap +
-                              advanceScale * (p.boldAdvanceFactor * g.advance + t.letterGap + t.activeFont->regularAdvanceOffset)) *
-                             squeeze;
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX -= advanceScale * t.wordGap;
-            }
-            float centring = 0.0f;
-            if (t.monoAdvance != 0.0f)
-            {
-                centring = squeeze * (t.monoAdvance * 0.5f - advanceScale * (g.width * 0.5f + g.bearingX));
-                t.cursorX += centring;
-            }
-            float dilationPadding = 0.0f;
-            if (t.activeMaterial && t.activeMaterial->HasProperty(gradientScaleId))
-            {
-                const float gradientScale = t.activeMaterial->GetFloat(gradientScaleId);
-                dilationPadding = gradientScale * dilation * 0.25f * t.activeMaterial->GetFloat(scaleRatioId);
-                if (padding + dilationPadding > gradientScale)
-                    padding = gradientScale - dilationPadding;
-            }
-
-            // Corners.
-            const float s = advanceScale;
-            // A managed value starts at zero; z stays 0 for a flat quad.
-            Vector3 topLeft(0.0f, 0.0f, 0.0f), bottomLeft = topLeft, topRight = topLeft, bottomRight = topLeft;
-            topLeft.x = t.cursorX + squeeze * s * (adjust.offsetX + g.bearingX - padding - dilationPadding);
-            topLeft.y = t.baselineShift + s * (face.baselineOffset + g.bearingY + padding + adjust.offsetY) - t.lineDrop;
-            bottomLeft = Vector3(topLeft.x, topLeft.y - s * (g.height + 2.0f * padding), 0.0f);
-            topRight = Vector3(bottomLeft.x + squeeze * s * (g.width + 2.0f * padding + 2.0f * dilationPadding), topLeft.y, 0.0f);
-            bottomRight = Vector3(topRight.x, bottomLeft.y, 0.0f);
-            if (styledGlyph && (styles & StyleItalic) != 0)
-            {
-                const float slant = static_cast<float>(t.activeFont->italicSlantPercent) * 0.01f;
-                const float topShift = slant * s * (g.bearingY + padding + dilationPadding);
-                const float bottomShift = slant * s * (g.bearingY - g.height - padding - dilationPadding);
-                topLeft.x += topShift;
-                topRight.x += topShift;
-                bottomLeft.x += bottomShift;
-                bottomRight.x += bottomShift;
-            }
-            if (t.tagMatrixActive)
-            {
-                const Vector3 centre = (topRight + bottomLeft) / 2.0f;
-                topLeft = t.tagMatrix.MultiplyPoint3x4(topLeft - centre) + centre;
-                topRight = t.tagMatrix.MultiplyPoint3x4(topRight - centre) + centre;
-                bottomLeft = t.tagMatrix.MultiplyPoint3x4(bottomLeft - centre) + centre;
-                bottomRight = t.tagMatrix.MultiplyPoint3x4(bottomRight - centre) + centre;
-            }
-            r.topLeftCorner = topLeft;
-            r.bottomLeftCorner = bottomLeft;
-            r.topRightCorner = topRight;
-            r.bottomRightCorner = bottomRight;
-            r.penX = t.cursorX;
-            r.baselineY = t.baselineShift - t.lineDrop;
-            r.aspect = (topRight.x - bottomLeft.x) / (topLeft.y - bottomLeft.y);
-
-            // Ascender and descender.
-            const float k = isSprite ? r.glyphScale : advanceScale / smallCaps;
-            float ascender = face.ascent * k + t.baselineShift;
-            float descender = face.descent * k + t.baselineShift;
-            r.ascent = ascender - t.lineDrop;
-            r.descent = descender - t.lineDrop;
-            t.maxLineAscent = std::max(t.maxLineAscent, ascender);
-            t.maxLineDescent = std::min(t.maxLineDescent, descender);
-            if ((t.activeStyleBits & (StyleSuperscript | StyleSubscript)) != 0)
-            {
-                const float lineAscent = t.maxLineAscent;
-                const float lineDescent = t.maxLineDescent;
-                t.maxLineAscent = std::max(t.maxLineAscent, (ascender - t.baselineShift) / face.scriptSizeFactor);
-                t.maxLineDescent = std::min(t.maxLineDescent, (descender - t.baselineShift) / face.scriptSizeFactor);
-                ascender = lineAscent;
-                descender = lineDescent;
-            }
-            if (t.lineNumber == 0 || t.pageBreakPending)
-            {
-                t.maxAscent = std::max(t.maxAscent, ascender);
-                t.maxCapHeight = std::max(t.maxCapHeight, advanceScale * face.capitalHeight / smallCaps);
-            }
-            if (t.lineDrop == 0.0f)
-                p.pageAscent = std::max(p.pageAscent, ascender);
-
-            // Classification, width test and vertices.
-            r.shown = false;
-            const bool isTab = c == 9;
-            if (isTab || isSprite || !IsWhiteOrZeroWidth(c))
-            {
-                r.shown = true;
-                float width = marginWidth - t.marginLeftAbs;
-                width = t.layoutWidthLimit != -1.0f ? std::min(width - t.marginRightAbs, t.layoutWidthLimit) : width - t.marginRightAbs;
-                p.lineWidth = width;
-                info.lines[static_cast<size_t>(t.lineNumber)].leftMargin = t.marginLeftAbs;
-                const float needed = std::fabs(t.cursorX) + (t.rightToLeft ? 0.0f : g.advance) * squeeze * elementScale;
-                const float limit = (t.activeAlignment & (AlignJustified | AlignJustifiedAllLines)) != 0 ? width * 1.05f : width;
-                if (needed > limit)
-                {
-                    p.cutIndex = t.charCount - 1;
-                    // The initial snapshot (no element saved yet) is no place
-                    // to break at.
-                    if (t.wrap && t.charCount != t.lineFirstChar && t.savedWrapState.breakIndex >= 0)
-                    {
-                        if (t.savedWrapState.breakIndex == p.lastBreakIndex || p.beforeFirstBreak)
-                        {
-                            if (t.autoFit && t.fontSize > t.autoFitMin)
-                                return ShrinkWidth();
-                            if (!t.wrapAnywhere)
-                            {
-                                if (!p.ignoreNoBreak)
-                                    p.ignoreNoBreak = true;
-                                else
-                                    t.wrapAnywhere = true;
-                            }
-                            else
-                                p.breakAtLast = true;
-                        }
-                        i = t.RestoreWrapState(t.savedWrapState);
-                        if (cps[i] == kSoftHyphen)
-                        {
-                            t.isTruncated = true;
-                            cps[i] = '-';
-                            return Outcome::Again;
-                        }
-                        float delta = 0.0f;
-                        if (LineDropDelta(delta))
-                        {
-                            t.savedWrapState.lineOffset = t.lineDrop;
-                            t.savedWrapState.lineStartAscent = t.maxLineAscent;
-                        }
-                        t.pageBreakPending = false;
-                        t.lineLastChar = t.charCount < 2 ? 0 : t.charCount - 1;
-                        CompleteLine(p, true, advanceScale, padding, true);
-                        t.lineFirstChar = t.charCount;
-                        t.lineVisibleChars = 0;
-                        t.SaveWrapState(t.savedLineState, i, t.charCount - 1);
-                        ++t.lineNumber;
-                        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                            t.GrowLineRecords(t.lineNumber);
-                        if (t.lineHeight != kUnsetLineHeight)
-                            t.lineDrop += t.lineHeight + p.baseScale * t.lineGap;
-                        else
-                        {
-                            const MTX_CharacterInfo& first = info.characters[static_cast<size_t>(t.charCount)];
-                            const float a = first.ascent - first.baselineY;
-                            t.lineDrop += a - t.maxLineDescent + p.baseScale * (faceLineGap + t.lineGap + t.lineGapShrink);
-                            t.lineStartAscent = a;
-                        }
-                        t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                        t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                        t.cursorX = t.tagIndent;
-                        p.firstVisibleOnLine = true;
-                        p.lastBreakIndex = i;
-                        continue;
-                    }
-                    if (t.autoFit && t.fontSize > t.autoFitMin)
-                        return ShrinkWidth();
-                    switch (t.overflow)
-                    {
-                    case RunPast:
-                        SwitchMasking(false);
-                        break;
-                    case CutWithEllipsis:
-                        SwitchMasking(false);
-                        t.isTruncated = true;
-                        if (t.charCount == 0)
-                        {
-                            r.shown = false;
-                            break;
-                        }
-                        cps[i - 1] = kEllipsis;
-                        cps[i] = 0;
-                        WriteEllipsisRecord(p.cutIndex);
-                        t.totalCharacterCount = t.charCount;
-                        return Outcome::Again;
-                    case RunPastSecond:
-                    case RunPastFourth:
-                        SwitchMasking(true);
-                        break;
-                    case CutAtFit:
-                        SwitchMasking(false);
-                        r.shown = false;
-                        break;
-                    default:
-                        break;
-                    }
-                }
-
-                if (isTab)
-                {
-                    r.shown = false;
-                    t.lineLastVisibleChar = t.charCount;
-                    ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
-                    ++info.numSpaces;
-                }
-                else
-                {
-                    const Color32 vertexColor = t.ignoreColorTags ? t.color32 : t.tagColor;
-                    if (isSprite)
-                        t.StoreSpriteVertices(vertexColor);
-                    else
-                        t.StoreGlyphVertices(vertexColor, padding, dilationPadding);
-                }
-                if (r.shown && c != kSoftHyphen)
-                {
-                    if (p.firstVisibleOnLine)
-                        t.lineFirstVisibleChar = t.charCount;
-                    p.firstVisibleOnLine = false;
-                    ++t.lineVisibleChars;
-                    t.lineLastVisibleChar = t.charCount;
-                }
-            }
-            else if (c == 10 || IsSeparator(c))
-            {
-                ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
-                ++info.numSpaces;
-            }
-
-            // Line-drop correction.
-            {
-                float delta = 0.0f;
-                if (LineDropDelta(delta))
-                {
-                    t.lineStartAscent += delta;
-                    t.savedWrapState.lineOffset = t.lineDrop;
-                    t.savedWrapState.lineStartAscent = t.lineStartAscent;
-                }
-            }
-            r.lineIndex = t.lineNumber;
-            r.pageIndex = t.pageNumber;
-            {
-                MTX_LineRecord& line = info.lines[static_cast<size_t>(t.lineNumber)];
-                if ((!IsLineEnd(c) && c != kEllipsis) || line.numChars == 1)
-                    line.justification = t.activeAlignment;
-            }
-
-            // Vertical overflow.
-            if (t.maxAscent - (descender - t.lineDrop) > marginHeight)
-            {
-                if (t.autoFit)
-                {
-                    if (t.lineGapShrink > t.lineGapShrinkLimit && t.lineNumber >= 1)
-                    {
-                        policy.BuildPasses() = 0;
-                        t.lineGapShrink -= 1.0f;
-                        return Outcome::Again;
-                    }
-                    if (t.fontSize > t.autoFitMin)
-                        return ShrinkSize();
-                }
-                if (t.overflowStart == -1)
-                    t.overflowStart = t.charCount;
-                bool pageRestarted = false;
-                switch (t.overflow)
-                {
-                case RunPast:
-                    SwitchMasking(false);
-                    break;
-                case CutWithEllipsis:
-                case CutAtFit:
-                {
-                    SwitchMasking(false);
-                    if (t.lineNumber < 1)
-                    {
-                        policy.ClearGeometry(false);
-                        return Outcome::Finished;
-                    }
-                    const int32_t source = info.characters[static_cast<size_t>(p.cutIndex)].sourceIndex;
-                    if (t.overflow == CutWithEllipsis)
-                    {
-                        cps[source] = kEllipsis;
-                        WriteEllipsisRecord(p.cutIndex);
-                    }
-                    cps[source + 1] = 0;
-                    t.totalCharacterCount = p.cutIndex + 1;
-                    t.isTruncated = true;
-                    return Outcome::Again;
-                }
-                case RunPastSecond:
-                case RunPastFourth:
-                    SwitchMasking(true);
-                    break;
-                case Paged:
-                    SwitchMasking(false);
-                    if (IsLineEnd(c))
-                        break;
-                    if (i == 0)
-                    {
-                        policy.ClearGeometry(true);
-                        return Outcome::Finished;
-                    }
-                    if (i == p.lastPageBreak)
-                    {
-                        cps[i] = 0;
-                        t.isTruncated = true;
-                    }
-                    {
-                        const int32_t restart = t.RestoreWrapState(t.savedLineState);
-                        t.pageBreakPending = true;
-                        t.cursorX = t.tagIndent;
-                        t.lineDrop = 0.0f;
-                        t.maxAscent = 0.0f;
-                        ++t.lineNumber;
-                        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                            t.GrowLineRecords(t.lineNumber);
-                        ++t.pageNumber;
-                        p.pageAscent = 0.0f;
-                        p.lastPageBreak = i;
-                        i = restart;
-                        pageRestarted = true;
-                    }
-                    break;
-                case ContinueLinked:
-                    if (t.linkedText)
-                    {
-                        t.linkedText->set_Text(t.text);
-                        t.linkedText->set_FirstShownCharacter(t.charCount);
-                        t.linkedText->RebuildNow();
-                    }
-                    if (t.lineNumber >= 1)
-                    {
-                        cps[i] = 0;
-                        t.totalCharacterCount = t.charCount;
-                        t.isTruncated = true;
-                        return Outcome::Again;
-                    }
-                    policy.ClearGeometry(true);
-                    return Outcome::Finished;
-                default:
-                    break;
-                }
-                if (pageRestarted)
-                    continue;
-            }
-
-            // Advance.
-            if (isTab)
-            {
-                const float tab = advanceScale * face.tabAdvance;
-                const float stop = tab * std::ceil(t.cursorX / tab);
-                t.cursorX = stop > t.cursorX ? stop : t.cursorX + tab;
-            }
-            else if (t.monoAdvance != 0.0f)
-            {
-                t.cursorX += squeeze * (t.activeLetterGap + t.monoAdvance - centring +
-                                        advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset));
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX += advanceScale * t.wordGap;
-            }
-            else if (t.rightToLeft)
-                t.cursorX -= advanceScale * adjust.advanceX;
-            else
-            {
-                const float xScale = t.tagMatrixActive ? t.tagMatrix.m00 : 1.0f;
-                t.cursorX += squeeze * (t.activeLetterGap + advanceScale * (adjust.advanceX + t.letterGap +
-                                                                            p.boldAdvanceFactor * xScale * g.advance +
-                                                                            t.activeFont->regularAdvanceOffset));
-                if (IsWhiteOrZeroWidth(c))
-                    t.cursorX += advanceScale * t.wordGap;
-            }
-            r.nextPenX = t.cursorX;
-            if (c == 13)
-                t.cursorX = t.tagIndent;
-
-            // Line end.
-            if (c == 10 || t.charCount == t.totalCharacterCount - 1)
-            {
-                t.lineLastChar = t.charCount;
-                CompleteLine(p, false, advanceScale, padding, r.shown);
-                if (c == 10)
-                {
-                    t.SaveWrapState(t.savedLineState, i, t.charCount);
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-                    ++t.lineNumber;
-                    if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
-                        t.GrowLineRecords(t.lineNumber);
-                    if (t.lineHeight != kUnsetLineHeight)
-                        t.lineDrop += t.lineHeight + p.baseScale * (t.lineGap + t.paragraphGap);
-                    else
-                        t.lineDrop += ascender - t.maxLineDescent +
-                                      p.baseScale * (faceLineGap + t.lineGap + t.paragraphGap + t.lineGapShrink);
-                    t.lineStartAscent = ascender;
-                    p.ignoreNoBreak = false;
-                    t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                    t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                    t.cursorX = t.lineIndent + t.tagIndent;
-                    p.cutIndex = t.charCount - 1;
-                    ++t.charCount;
-                    p.firstVisibleOnLine = true;
-                    continue;
-                }
-            }
-
-            if (r.shown)
-            {
-                t.inkExtents.minimum = Vector2(std::min(t.inkExtents.minimum.x, r.bottomLeftCorner.x),
-                                               std::min(t.inkExtents.minimum.y, r.bottomLeftCorner.y));
-                t.inkExtents.maximum = Vector2(std::max(t.inkExtents.maximum.x, r.topRightCorner.x),
-                                               std::max(t.inkExtents.maximum.y, r.topRightCorner.y));
-            }
-
-            // Page records.
-            if (t.overflow == Paged && c != 13)
-            {
-                GrowRecords(info.pages, t.pageNumber + 1);
-                MTX_PageRecord& page = info.pages[static_cast<size_t>(t.pageNumber)];
-                page.ascent = p.pageAscent;
-                page.descent = std::min(page.descent, descender);
-                if (t.pageNumber == 0 && t.charCount == 0)
-                    page.firstCharIndex = 0;
-                else if (t.charCount > 0 && info.characters[static_cast<size_t>(t.charCount) - 1].pageIndex != t.pageNumber)
-                {
-                    info.pages[static_cast<size_t>(t.pageNumber) - 1].lastCharIndex = t.charCount - 1;
-                    page.firstCharIndex = t.charCount;
-                }
-                else if (t.charCount == t.totalCharacterCount - 1)
-                    page.lastCharIndex = t.charCount;
-            }
-
-            // Break opportunities.
-            if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
-            {
-                const bool breaking = IsWhite(c) || c == '-' || c == kZeroWidthSpace || c == kSoftHyphen;
-                const bool held = (t.noBreak && !p.ignoreNoBreak) || c == 0xA0 || c == 0x2011 || c == 0x202F || c == 0x2060;
-                auto record = [&] {
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-                    p.beforeFirstBreak = false;
-                    t.wrapAnywhere = false;
-                };
-                if (breaking && !held)
-                    record();
-                else if (IsIdeographic(c) && !t.noBreak)
-                {
-                    if (!breakSetsRead)
-                    {
-                        breakSets = MTX_SettingsData::get_LineBreakSets();
-                        breakSetsRead = true;
-                    }
-                    const bool hasNext = t.charCount < t.totalCharacterCount - 1;
-                    if (p.beforeFirstBreak || p.breakAtLast)
-                        record();
-                    else if (breakSets && InSet(breakSets->noBreakAfter, c))
-                        p.beforeFirstBreak = false;
-                    else if (hasNext && breakSets && InSet(breakSets->noBreakBefore, info.characters[static_cast<size_t>(t.charCount) + 1].code))
-                        p.beforeFirstBreak = false;
-                    else if (hasNext)
-                        record();
-                    else
-                        p.beforeFirstBreak = false;
-                }
-                else if (p.beforeFirstBreak || t.wrapAnywhere || p.breakAtLast)
-                    t.SaveWrapState(t.savedWrapState, i, t.charCount);
-            }
-            ++t.charCount;
+            if (LayElement(p, i) == Flow::Stop)
+                return p.outcome;
         }
+        return EndRun(p);
+    }
 
-        // ---- end of the pass ----
+    TextGeometryBuilder::Outcome TextGeometryBuilder::EndRun(Pass& p)
+    {
         if (t.autoFit && !t.wrapAnywhere && t.autoFitUpper - t.autoFitLower > 0.051f && t.fontSize < t.autoFitMax)
         {
             t.autoFitLower = t.fontSize;
@@ -879,6 +361,465 @@ namespace VezozEngine::TextMesh
             return Outcome::Finished;
         }
         return PlaceAndOutput(p);
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::LayElement(Pass& p, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        int32_t c = (*t.codePoints)[i];
+        t.TakePreparedElement(info.characters[static_cast<size_t>(t.charCount)]);
+        const int32_t rememberedMaterial = t.activeMaterialIndex;
+        if (t.SkipTag(c, i))
+            return Flow::Skip;
+
+        MTX_CharacterInfo& r = info.characters[static_cast<size_t>(t.charCount)];
+        if (t.charCount < t.firstShownCharacter)
+        {
+            r.shown = false;
+            r.code = static_cast<char16_t>(kZeroWidthSpace);
+            ++t.charCount;
+            return Flow::Skip;
+        }
+        Laying e;
+        e.r = &r;
+        if (!Steps::ChooseElement(t, Steps::ElementPass::Layout, r, r, rememberedMaterial, p.projection, c, e.e))
+            return Flow::Skip;
+        if (!e.e.isSprite)
+            e.padding = t.activeMaterialIndex != 0 ? policy.ExtraMaterialPadding(t.activeMaterialIndex) : t.materialPadding;
+        c = e.c = e.e.code;
+        r.size = t.activeFontSize;
+        r.vertexColor = t.tagColor;
+        r.underlineTint = t.underlineColor;
+        r.strikeTint = t.strikethroughColor;
+        r.markTint = t.highlightColor;
+        r.styleBits = t.activeStyleBits;
+        r.sourceIndex = i;
+        e.adjust = Steps::PairAdjustment(t, c, info.characters);
+        PlaceCorners(p, e);
+        e.v = Steps::MeasureVertical(t, Steps::ElementPass::Layout, e.e, r);
+        if (t.lineDrop == 0.0f)
+            p.pageAscent = std::max(p.pageAscent, e.v.ascender);
+
+        // Classification, width test and vertices.
+        r.shown = false;
+        e.isTab = c == 9;
+        if (e.isTab || e.e.isSprite || !IsWhiteOrZeroWidth(c))
+        {
+            r.shown = true;
+            const Flow fit = FitWidth(p, e, i);
+            if (fit != Flow::Next)
+                return fit;
+            StoreElement(p, e);
+        }
+        else if (c == 10 || IsSeparator(c))
+        {
+            ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
+            ++info.numSpaces;
+        }
+
+        // Line-drop correction.
+        float delta = 0.0f;
+        if (LineDropDelta(delta))
+        {
+            t.lineStartAscent += delta;
+            t.savedWrapState.lineOffset = t.lineDrop;
+            t.savedWrapState.lineStartAscent = t.lineStartAscent;
+        }
+        r.lineIndex = t.lineNumber;
+        r.pageIndex = t.pageNumber;
+        MTX_LineRecord& line = info.lines[static_cast<size_t>(t.lineNumber)];
+        if ((!IsLineEnd(c) && c != kEllipsis) || line.numChars == 1)
+            line.justification = t.activeAlignment;
+
+        if (t.maxAscent - (e.v.descender - t.lineDrop) > p.marginHeight)
+        {
+            const Flow over = OverflowHeight(p, e, i);
+            if (over != Flow::Next)
+                return over;
+        }
+        Advance(p, e);
+        r.nextPenX = t.cursorX;
+        if (c == 13)
+            t.cursorX = t.tagIndent;
+        if ((c == 10 || t.charCount == t.totalCharacterCount - 1) && EndLine(p, e, i) == Flow::Skip)
+            return Flow::Skip;
+        if (r.shown)
+        {
+            t.inkExtents.minimum = Vector2(std::min(t.inkExtents.minimum.x, r.bottomLeftCorner.x),
+                                           std::min(t.inkExtents.minimum.y, r.bottomLeftCorner.y));
+            t.inkExtents.maximum = Vector2(std::max(t.inkExtents.maximum.x, r.topRightCorner.x),
+                                           std::max(t.inkExtents.maximum.y, r.topRightCorner.y));
+        }
+        if (t.overflow == Paged && c != 13)
+            RecordPage(p, e);
+        if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
+            p.breaks.Offer(t, t.savedWrapState, c, i, t.noBreak && !p.ignoreNoBreak);
+        ++t.charCount;
+        return Flow::Next;
+    }
+
+    void TextGeometryBuilder::PlaceCorners(Pass& p, Laying& e)
+    {
+        MTX_CharacterInfo& r = *e.r;
+        const MTX_ElementRecord& g = *e.e.glyph;
+        const MTX_FaceMetrics& face = *e.e.face;
+        const float s = e.e.advanceScale;
+        // The bold treatment is settled first: the right-to-left
+        // pre-advance takes the current element's factor, as the
+        // left-to-right advance does.
+        e.styledGlyph = !e.e.isSprite && !r.usesAlternateFace;
+        e.styles = t.activeStyleBits | t.styleBits;
+        float dilation = t.activeFont->regularDilation;
+        p.boldAdvanceFactor = 1.0f;
+        if (e.styledGlyph && (e.styles & StyleBold) != 0)
+        {
+            dilation = t.activeFont->boldDilation;
+            p.boldAdvanceFactor = 1.0f + t.activeFont->boldAdvancePercent * 0.01f;
+        }
+        e.squeeze = 1.0f - t.widthSqueeze;
+        const float squeeze = e.squeeze;
+        if (t.rightToLeft)
+        {
+            t.cursorX -= (t.activeLetterGap + s * (p.boldAdvanceFactor * g.advance + t.letterGap + t.activeFont->regularAdvanceOffset)) * squeeze;
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX -= s * t.wordGap;
+        }
+        if (t.monoAdvance != 0.0f)
+        {
+            e.centring = squeeze * (t.monoAdvance * 0.5f - s * (g.width * 0.5f + g.bearingX));
+            t.cursorX += e.centring;
+        }
+        if (t.activeMaterial && t.activeMaterial->HasProperty(p.gradientScaleId))
+        {
+            const float gradientScale = t.activeMaterial->GetFloat(p.gradientScaleId);
+            e.dilationPadding = gradientScale * dilation * 0.25f * t.activeMaterial->GetFloat(p.scaleRatioId);
+            if (e.padding + e.dilationPadding > gradientScale)
+                e.padding = gradientScale - e.dilationPadding;
+        }
+        const float padding = e.padding;
+        const float dilationPadding = e.dilationPadding;
+        const GlyphAdjustment& adjust = e.adjust;
+
+        // A managed value starts at zero; z stays 0 for a flat quad.
+        Vector3 topLeft(0.0f, 0.0f, 0.0f), bottomLeft = topLeft, topRight = topLeft, bottomRight = topLeft;
+        topLeft.x = t.cursorX + squeeze * s * (adjust.offsetX + g.bearingX - padding - dilationPadding);
+        topLeft.y = t.baselineShift + s * (face.baselineOffset + g.bearingY + padding + adjust.offsetY) - t.lineDrop;
+        bottomLeft = Vector3(topLeft.x, topLeft.y - s * (g.height + 2.0f * padding), 0.0f);
+        topRight = Vector3(bottomLeft.x + squeeze * s * (g.width + 2.0f * padding + 2.0f * dilationPadding), topLeft.y, 0.0f);
+        bottomRight = Vector3(topRight.x, bottomLeft.y, 0.0f);
+        if (e.styledGlyph && (e.styles & StyleItalic) != 0)
+        {
+            const float slant = static_cast<float>(t.activeFont->italicSlantPercent) * 0.01f;
+            const float topShift = slant * s * (g.bearingY + padding + dilationPadding);
+            const float bottomShift = slant * s * (g.bearingY - g.height - padding - dilationPadding);
+            topLeft.x += topShift;
+            topRight.x += topShift;
+            bottomLeft.x += bottomShift;
+            bottomRight.x += bottomShift;
+        }
+        if (t.tagMatrixActive)
+        {
+            const Vector3 centre = (topRight + bottomLeft) / 2.0f;
+            topLeft = t.tagMatrix.MultiplyPoint3x4(topLeft - centre) + centre;
+            topRight = t.tagMatrix.MultiplyPoint3x4(topRight - centre) + centre;
+            bottomLeft = t.tagMatrix.MultiplyPoint3x4(bottomLeft - centre) + centre;
+            bottomRight = t.tagMatrix.MultiplyPoint3x4(bottomRight - centre) + centre;
+        }
+        r.topLeftCorner = topLeft;
+        r.bottomLeftCorner = bottomLeft;
+        r.topRightCorner = topRight;
+        r.bottomRightCorner = bottomRight;
+        r.penX = t.cursorX;
+        r.baselineY = t.baselineShift - t.lineDrop;
+        r.aspect = (topRight.x - bottomLeft.x) / (topLeft.y - bottomLeft.y);
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::FitWidth(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        const float width = Steps::LineWidth(t, p.marginWidth);
+        p.lineWidth = width;
+        info.lines[static_cast<size_t>(t.lineNumber)].leftMargin = t.marginLeftAbs;
+        const float needed = std::fabs(t.cursorX) + (t.rightToLeft ? 0.0f : e.e.glyph->advance) * e.squeeze * e.e.elementScale;
+        if (needed <= Steps::BreakLimit(t, width))
+            return Flow::Next;
+        p.cutIndex = t.charCount - 1;
+        // The initial snapshot (no element saved yet) is no place to break at.
+        if (t.wrap && t.charCount != t.lineFirstChar && t.savedWrapState.breakIndex >= 0)
+            return WrapLine(p, e, i);
+        if (t.autoFit && t.fontSize > t.autoFitMin)
+        {
+            p.outcome = ShrinkWidth();
+            return Flow::Stop;
+        }
+        MTX_CharacterInfo& r = *e.r;
+        MaskForOverflow(false);
+        switch (t.overflow)
+        {
+        case CutWithEllipsis:
+        {
+            t.isTruncated = true;
+            if (t.charCount == 0)
+            {
+                r.shown = false;
+                break;
+            }
+            mrt::Array<int32_t>& cps = *t.codePoints;
+            cps[i - 1] = kEllipsis;
+            cps[i] = 0;
+            WriteEllipsisRecord(p.cutIndex);
+            t.totalCharacterCount = t.charCount;
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        case CutAtFit:
+            r.shown = false;
+            break;
+        default:
+            break;
+        }
+        return Flow::Next;
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::WrapLine(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        if (t.savedWrapState.breakIndex == p.lastBreakIndex || p.breaks.beforeFirstBreak)
+        {
+            if (t.autoFit && t.fontSize > t.autoFitMin)
+            {
+                p.outcome = ShrinkWidth();
+                return Flow::Stop;
+            }
+            if (!t.wrapAnywhere)
+            {
+                if (!p.ignoreNoBreak)
+                    p.ignoreNoBreak = true;
+                else
+                    t.wrapAnywhere = true;
+            }
+            else
+                p.breaks.breakAtLast = true;
+        }
+        i = t.RestoreWrapState(t.savedWrapState);
+        if (cps[i] == kSoftHyphen)
+        {
+            t.isTruncated = true;
+            cps[i] = '-';
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        float delta = 0.0f;
+        if (LineDropDelta(delta))
+        {
+            t.savedWrapState.lineOffset = t.lineDrop;
+            t.savedWrapState.lineStartAscent = t.maxLineAscent;
+        }
+        t.pageBreakPending = false;
+        t.lineLastChar = t.charCount < 2 ? 0 : t.charCount - 1;
+        CompleteLine(p, true, e.e.advanceScale, e.padding, true);
+        t.lineFirstChar = t.charCount;
+        t.lineVisibleChars = 0;
+        t.SaveWrapState(t.savedLineState, i, t.charCount - 1);
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        Steps::StartWrappedLine(t, info.characters[static_cast<size_t>(t.charCount)], p.baseScale, p.faceLineGap);
+        p.firstVisibleOnLine = true;
+        p.lastBreakIndex = i;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::StoreElement(Pass& p, Laying& e)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        MTX_CharacterInfo& r = *e.r;
+        if (e.isTab)
+        {
+            r.shown = false;
+            t.lineLastVisibleChar = t.charCount;
+            ++info.lines[static_cast<size_t>(t.lineNumber)].numSpaces;
+            ++info.numSpaces;
+        }
+        else
+        {
+            const Color32 vertexColor = t.ignoreColorTags ? t.color32 : t.tagColor;
+            if (e.e.isSprite)
+                t.StoreSpriteVertices(vertexColor);
+            else
+                t.StoreGlyphVertices(vertexColor, e.padding, e.dilationPadding);
+        }
+        if (r.shown && e.c != kSoftHyphen)
+        {
+            if (p.firstVisibleOnLine)
+                t.lineFirstVisibleChar = t.charCount;
+            p.firstVisibleOnLine = false;
+            ++t.lineVisibleChars;
+            t.lineLastVisibleChar = t.charCount;
+        }
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::OverflowHeight(Pass& p, Laying& e, int32_t& i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        mrt::Array<int32_t>& cps = *t.codePoints;
+        if (t.autoFit)
+        {
+            if (t.lineGapShrink > t.lineGapShrinkLimit && t.lineNumber >= 1)
+            {
+                policy.BuildPasses() = 0;
+                t.lineGapShrink -= 1.0f;
+                p.outcome = Outcome::Again;
+                return Flow::Stop;
+            }
+            if (t.fontSize > t.autoFitMin)
+            {
+                p.outcome = ShrinkSize();
+                return Flow::Stop;
+            }
+        }
+        if (t.overflowStart == -1)
+            t.overflowStart = t.charCount;
+        MaskForOverflow(true);
+        switch (t.overflow)
+        {
+        case CutWithEllipsis:
+        case CutAtFit:
+        {
+            if (t.lineNumber < 1)
+            {
+                policy.ClearGeometry(false);
+                p.outcome = Outcome::Finished;
+                return Flow::Stop;
+            }
+            const int32_t source = info.characters[static_cast<size_t>(p.cutIndex)].sourceIndex;
+            if (t.overflow == CutWithEllipsis)
+            {
+                cps[source] = kEllipsis;
+                WriteEllipsisRecord(p.cutIndex);
+            }
+            cps[source + 1] = 0;
+            t.totalCharacterCount = p.cutIndex + 1;
+            t.isTruncated = true;
+            p.outcome = Outcome::Again;
+            return Flow::Stop;
+        }
+        case Paged:
+            return IsLineEnd(e.c) ? Flow::Next : NextPage(p, i);
+        case ContinueLinked:
+            if (t.linkedText)
+            {
+                t.linkedText->set_Text(t.text);
+                t.linkedText->set_FirstShownCharacter(t.charCount);
+                t.linkedText->RebuildNow();
+            }
+            if (t.lineNumber >= 1)
+            {
+                cps[i] = 0;
+                t.totalCharacterCount = t.charCount;
+                t.isTruncated = true;
+                p.outcome = Outcome::Again;
+                return Flow::Stop;
+            }
+            policy.ClearGeometry(true);
+            p.outcome = Outcome::Finished;
+            return Flow::Stop;
+        default:
+            break;
+        }
+        return Flow::Next;
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::NextPage(Pass& p, int32_t& i)
+    {
+        if (i == 0)
+        {
+            policy.ClearGeometry(true);
+            p.outcome = Outcome::Finished;
+            return Flow::Stop;
+        }
+        if (i == p.lastPageBreak)
+        {
+            (*t.codePoints)[i] = 0;
+            t.isTruncated = true;
+        }
+        const int32_t restart = t.RestoreWrapState(t.savedLineState);
+        t.pageBreakPending = true;
+        t.cursorX = t.tagIndent;
+        t.lineDrop = 0.0f;
+        t.maxAscent = 0.0f;
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(t.layoutInfo->lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        ++t.pageNumber;
+        p.pageAscent = 0.0f;
+        p.lastPageBreak = i;
+        i = restart;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::Advance(Pass& p, const Laying& e)
+    {
+        const float advanceScale = e.e.advanceScale;
+        const float squeeze = e.squeeze;
+        const MTX_ElementRecord& g = *e.e.glyph;
+        if (e.isTab)
+            t.cursorX = Steps::TabStop(t.cursorX, advanceScale * e.e.face->tabAdvance);
+        else if (t.monoAdvance != 0.0f)
+        {
+            t.cursorX += squeeze * (t.activeLetterGap + t.monoAdvance - e.centring + advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset));
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX += advanceScale * t.wordGap;
+        }
+        else if (t.rightToLeft)
+            t.cursorX -= advanceScale * e.adjust.advanceX;
+        else
+        {
+            const float xScale = t.tagMatrixActive ? t.tagMatrix.m00 : 1.0f;
+            t.cursorX += squeeze * (t.activeLetterGap + advanceScale * (e.adjust.advanceX + t.letterGap + p.boldAdvanceFactor * xScale * g.advance +
+                                                                        t.activeFont->regularAdvanceOffset));
+            if (IsWhiteOrZeroWidth(e.c))
+                t.cursorX += advanceScale * t.wordGap;
+        }
+    }
+
+    TextGeometryBuilder::Flow TextGeometryBuilder::EndLine(Pass& p, const Laying& e, int32_t i)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        t.lineLastChar = t.charCount;
+        CompleteLine(p, false, e.e.advanceScale, e.padding, e.r->shown);
+        if (e.c != 10)
+            return Flow::Next;
+        t.SaveWrapState(t.savedLineState, i, t.charCount);
+        t.SaveWrapState(t.savedWrapState, i, t.charCount);
+        ++t.lineNumber;
+        if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
+            t.GrowLineRecords(t.lineNumber);
+        Steps::StartParagraphLine(t, e.v.ascender, p.baseScale, p.faceLineGap);
+        p.ignoreNoBreak = false;
+        p.cutIndex = t.charCount - 1;
+        ++t.charCount;
+        p.firstVisibleOnLine = true;
+        return Flow::Skip;
+    }
+
+    void TextGeometryBuilder::RecordPage(const Pass& p, const Laying& e)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        GrowRecords(info.pages, t.pageNumber + 1);
+        MTX_PageRecord& page = info.pages[static_cast<size_t>(t.pageNumber)];
+        page.ascent = p.pageAscent;
+        page.descent = std::min(page.descent, e.v.descender);
+        if (t.pageNumber == 0 && t.charCount == 0)
+            page.firstCharIndex = 0;
+        else if (t.charCount > 0 && info.characters[static_cast<size_t>(t.charCount) - 1].pageIndex != t.pageNumber)
+        {
+            info.pages[static_cast<size_t>(t.pageNumber) - 1].lastCharIndex = t.charCount - 1;
+            page.firstCharIndex = t.charCount;
+        }
+        else if (t.charCount == t.totalCharacterCount - 1)
+            page.lastCharIndex = t.charCount;
     }
 
     namespace
@@ -920,29 +861,84 @@ namespace VezozEngine::TextMesh
             r.vertexTopRight.position = r.vertexTopRight.position + offset;
             r.vertexBottomRight.position = r.vertexBottomRight.position + offset;
         }
-    }
 
-    TextGeometryBuilder::Outcome TextGeometryBuilder::PlaceAndOutput(Pass& p)
-    {
-        TextLayoutInfo& info = *t.layoutInfo;
-        auto& chars = info.characters;
-        info.meshes[0].ZeroPositions(false);
-
-        // Block offset by the vertical anchor.
-        Vector3 blockOffset(0.0f, 0.0f, 0.0f);
-        const int32_t horizontalPart = Horizontal(t.alignment);
-        if (horizontalPart != 0)
+        // The placement loop: each laid-out element moved by its block and
+        // line offsets, its second texture coordinates, its vertices
+        // filled, and the words, underlines, strikethroughs and highlights
+        // it opens or closes.
+        class PlacementLoop
         {
+        public:
+            PlacementLoop(MTX_TextBase& text, TextGeometryPolicy& policy, int32_t shownPage, float frozenDescent)
+                : t(text), policy(policy), shownPage(shownPage), frozenDescent(frozenDescent)
+            {
+            }
+            // Answers the last line's index and the number of words.
+            void Run(int32_t& lastLineIndex, int32_t& words);
+
+        private:
+            // What the decoration steps read of the current element.
+            struct Decorated
+            {
+                MTX_CharacterInfo& r;
+                int32_t i;
+                int32_t c;
+                Vector3 offset;
+                bool decorated;
+                bool refusesStart;
+                int32_t lastVisible;
+                int32_t lastOnLine;
+            };
+
+            Vector3 BlockOffset() const;
+            void AlignLine(int32_t i, int32_t c, const MTX_LineRecord& line, int32_t l);
+            void MapSecondUv(MTX_CharacterInfo& r, const MTX_LineRecord& line, int32_t l);
+            void PlaceElement(int32_t i, MTX_CharacterInfo& r, int32_t l, Vector3 offset);
+            void CountWord(int32_t i, int32_t c, MTX_LineRecord& line);
+            void Underline(const Decorated& d);
+            void Strike(const Decorated& d);
+            void Highlight(const Decorated& d);
+
+            MTX_TextBase& t;
+            TextGeometryPolicy& policy;
+            const int32_t shownPage;
+            const float frozenDescent;
+            std::vector<MTX_CharacterInfo>& chars = t.layoutInfo->characters;
+            const int32_t count = t.charCount;
+            const int32_t totalRecords = static_cast<int32_t>(chars.size());
+            const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
+            bool boxGeometry = false;
+            bool strikeAtLastVisible = false;
+            int32_t decorationIndex = 0;
+            float xScale = 0.0f;
+            Vector3 lineShift{0.0f, 0.0f, 0.0f};
+            UnderlineRun underline;
+            StrikeRun strike;
+            HighlightRun highlight;
+            bool inWord = false;
+            bool firstSeparator = false;
+            int32_t wordStart = 0;
+            int32_t wordCount = 0;
+            int32_t lastLine = 0;
+        };
+
+        Vector3 PlacementLoop::BlockOffset() const
+        {
+            const TextLayoutInfo& info = *t.layoutInfo;
+            Vector3 blockOffset(0.0f, 0.0f, 0.0f);
+            const int32_t horizontalPart = Horizontal(t.alignment);
+            if (horizontalPart == 0)
+                return blockOffset;
             const mrt::Ref<mrt::Array<Vector3>> corners = t.GetRectCorners();
             const Vector3 c0 = (*corners)[0];
             const Vector3 c1 = (*corners)[1];
             const Vector3 mid = (c0 + c1) / 2.0f;
             const float left = t.margins.x, top = t.margins.y, bottom = t.margins.w;
-            float ascent = t.maxAscent, descent = p.frozenDescent;
+            float ascent = t.maxAscent, descent = frozenDescent;
             if (t.overflow == Paged && !info.pages.empty())
             {
-                ascent = info.pages[static_cast<size_t>(p.shownPage)].ascent;
-                descent = info.pages[static_cast<size_t>(p.shownPage)].descent;
+                ascent = info.pages[static_cast<size_t>(shownPage)].ascent;
+                descent = info.pages[static_cast<size_t>(shownPage)].descent;
             }
             switch (t.alignment - horizontalPart)
             {
@@ -967,39 +963,69 @@ namespace VezozEngine::TextMesh
             default:
                 break;
             }
+            return blockOffset;
         }
-        Vector3 lineShift(0.0f, 0.0f, 0.0f);
-        policy.BeginPlacement();
 
-        const bool boxGeometry = policy.BoxGeometry();
-        const bool strikeAtLastVisible = policy.StrikeEndsAtLastVisible();
-        int32_t decorationIndex = (boxGeometry ? 8 : 4) * t.materialRefs[0].useCount;
-        float xScale = 0.0f;
-        UnderlineRun underline;
-        StrikeRun strike;
-        HighlightRun highlight;
-        bool inWord = false;
-        int32_t wordStart = 0;
-        int32_t wordCount = 0;
-        int32_t lastLine = 0;
-        bool firstSeparator = false;
-        const int32_t count = t.charCount;
-        const int32_t totalRecords = static_cast<int32_t>(chars.size());
-        const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
-
-        for (int32_t i = 0; i < count; ++i)
+        void PlacementLoop::Run(int32_t& lastLineIndex, int32_t& words)
         {
-            MTX_CharacterInfo& r = chars[static_cast<size_t>(i)];
-            const int32_t c = r.code;
-            const int32_t l = r.lineIndex;
-            MTX_LineRecord& line = info.lines[static_cast<size_t>(l)];
+            TextLayoutInfo& info = *t.layoutInfo;
+            info.meshes[0].ZeroPositions(false);
+            const Vector3 blockOffset = BlockOffset();
+            policy.BeginPlacement();
+            boxGeometry = policy.BoxGeometry();
+            strikeAtLastVisible = policy.StrikeEndsAtLastVisible();
+            decorationIndex = (boxGeometry ? 8 : 4) * t.materialRefs[0].useCount;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                MTX_CharacterInfo& r = chars[static_cast<size_t>(i)];
+                const int32_t c = r.code;
+                const int32_t l = r.lineIndex;
+                MTX_LineRecord& line = info.lines[static_cast<size_t>(l)];
+                AlignLine(i, c, line, l);
+                const Vector3 offset = blockOffset + lineShift;
+                PlaceElement(i, r, l, offset);
+
+                // Line records.
+                auto placeLine = [&](MTX_LineRecord& done) {
+                    done.baselineY += offset.y;
+                    done.ascent += offset.y;
+                    done.descent += offset.y;
+                    done.extentMin = Vector2(chars[static_cast<size_t>(done.firstCharIndex)].bottomLeftCorner.x, done.descent);
+                    done.extentMax = Vector2(chars[static_cast<size_t>(done.lastVisibleCharIndex)].topRightCorner.x, done.ascent);
+                };
+                if (l != lastLine)
+                    placeLine(info.lines[static_cast<size_t>(lastLine)]);
+                if (i == count - 1)
+                    placeLine(line);
+                CountWord(i, c, line);
+
+                // Decorations share the bounds of the placement, inclusive.
+                const bool decorated = i <= t.visibleCharacterCount && l <= t.visibleLineCount &&
+                                       (t.overflow != Paged || r.pageIndex + 1 == t.shownPage);
+                const int32_t lastVisible = line.lastVisibleCharIndex;
+                const Decorated d{r,
+                                  i,
+                                  c,
+                                  offset,
+                                  decorated,
+                                  i > lastVisible || !decorated || IsLineEnd(c) || (i == lastVisible && IsSeparator(c)),
+                                  lastVisible,
+                                  line.lastCharIndex};
+                Underline(d);
+                Strike(d);
+                Highlight(d);
+                lastLine = l;
+            }
+            lastLineIndex = lastLine;
+            words = wordCount;
+        }
+
+        void PlacementLoop::AlignLine(int32_t i, int32_t c, const MTX_LineRecord& line, int32_t l)
+        {
             const float width = line.availableWidth;
             const float margin = line.leftMargin;
             const float penAdvance = line.maxPenAdvance;
-
-            // Horizontal alignment of the line.
-            const int32_t justification = line.justification;
-            const int32_t h = Horizontal(justification);
+            const int32_t h = Horizontal(line.justification);
             switch (h)
             {
             case AlignLeft:
@@ -1058,113 +1084,117 @@ namespace VezozEngine::TextMesh
             default:
                 break;
             }
-            const Vector3 offset = blockOffset + lineShift;
+        }
 
-            // Second texture coordinates.
-            const bool wasShown = r.shown;
-            if (r.shown && r.elementKind == TextElementKind::Glyph)
+        void PlacementLoop::MapSecondUv(MTX_CharacterInfo& r, const MTX_LineRecord& line, int32_t l)
+        {
+            const float shift = std::fmod(t.uvLineShift * static_cast<float>(l), 1.0f);
+            const Vector3 bl = r.vertexBottomLeft.position;
+            const Vector3 tr = r.vertexTopRight.position;
+            const Vector2 inkMin = t.inkExtents.minimum, inkMax = t.inkExtents.maximum;
+            float uBL = r.vertexBottomLeft.texCoord1.x, uTR = r.vertexTopRight.texCoord1.x;
+            float vBL = r.vertexBottomLeft.texCoord1.y, vTR = r.vertexTopRight.texCoord1.y;
+            auto perLineU = [&](float x) { return shift + (x - line.extentMin.x) / (line.extentMax.x - line.extentMin.x); };
+            auto wholeU = [&](float x) { return shift + (x + lineShift.x - inkMin.x) / (inkMax.x - inkMin.x); };
+            switch (t.uvModeHorizontal)
             {
-                const float shift = std::fmod(t.uvLineShift * static_cast<float>(l), 1.0f);
-                const Vector3 bl = r.vertexBottomLeft.position;
-                const Vector3 tr = r.vertexTopRight.position;
-                const Vector2 inkMin = t.inkExtents.minimum, inkMax = t.inkExtents.maximum;
-                float uBL = r.vertexBottomLeft.texCoord1.x, uTR = r.vertexTopRight.texCoord1.x;
-                float vBL = r.vertexBottomLeft.texCoord1.y, vTR = r.vertexTopRight.texCoord1.y;
-                auto perLineU = [&](float x) { return shift + (x - line.extentMin.x) / (line.extentMax.x - line.extentMin.x); };
-                auto wholeU = [&](float x) { return shift + (x + lineShift.x - inkMin.x) / (inkMax.x - inkMin.x); };
-                switch (t.uvModeHorizontal)
+            case PerCharacter:
+                uBL = 0.0f;
+                uTR = 1.0f;
+                break;
+            case PerLine:
+                if (t.alignment == AlignMiddle + AlignJustified)
                 {
-                case PerCharacter:
-                    uBL = 0.0f;
-                    uTR = 1.0f;
-                    break;
-                case PerLine:
-                    if (t.alignment == AlignMiddle + AlignJustified)
-                    {
-                        uBL = wholeU(bl.x);
-                        uTR = wholeU(tr.x);
-                    }
-                    else
-                    {
-                        uBL = perLineU(bl.x);
-                        uTR = perLineU(tr.x);
-                    }
-                    break;
-                case WholeText:
                     uBL = wholeU(bl.x);
                     uTR = wholeU(tr.x);
-                    break;
-                case KeepAspect:
+                }
+                else
                 {
-                    float vb = vBL, vt = vTR;
-                    switch (t.uvModeVertical)
-                    {
-                    case PerCharacter:
-                        vb = 0.0f;
-                        vt = 1.0f;
-                        break;
-                    case PerLine:
-                        vb = shift + (bl.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
-                        vt = shift + (tr.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
-                        break;
-                    case WholeText:
-                        vb = shift + (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
-                        vt = shift + (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
-                        break;
-                    case KeepAspect:
-                        Debug::Log(mrt::Str("Keep-aspect texture mapping is not available in both directions at once."));
-                        break;
-                    default:
-                        break;
-                    }
-                    const float a = r.aspect;
-                    const float half = (1.0f - (vb + vt) * a) * 0.5f;
-                    uBL = shift + half + vb * a;
-                    uTR = shift + half + vt * a;
-                    break;
+                    uBL = perLineU(bl.x);
+                    uTR = perLineU(tr.x);
                 }
-                default:
-                    break;
-                }
+                break;
+            case WholeText:
+                uBL = wholeU(bl.x);
+                uTR = wholeU(tr.x);
+                break;
+            case KeepAspect:
+            {
+                float vb = vBL, vt = vTR;
                 switch (t.uvModeVertical)
                 {
                 case PerCharacter:
-                    vBL = 0.0f;
-                    vTR = 1.0f;
+                    vb = 0.0f;
+                    vt = 1.0f;
                     break;
                 case PerLine:
-                    vBL = (bl.y - line.descent) / (line.ascent - line.descent);
-                    vTR = (tr.y - line.descent) / (line.ascent - line.descent);
+                    vb = shift + (bl.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
+                    vt = shift + (tr.y - line.extentMin.y) / (line.extentMax.y - line.extentMin.y);
                     break;
                 case WholeText:
-                    vBL = (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
-                    vTR = (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
+                    vb = shift + (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
+                    vt = shift + (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
                     break;
                 case KeepAspect:
-                {
-                    const float a = r.aspect;
-                    const float half = (1.0f - (uBL + uTR) / a) * 0.5f;
-                    vBL = half + uBL / a;
-                    vTR = half + uTR / a;
+                    Debug::Log(mrt::Str("Keep-aspect texture mapping is not available in both directions at once."));
                     break;
-                }
                 default:
                     break;
                 }
-                xScale = policy.UvScale(r.glyphScale, t.widthSqueeze);
-                if ((r.styleBits & StyleBold) != 0 && !r.usesAlternateFace)
-                    xScale = -xScale;
-                const float iu = std::trunc(uBL);
-                const float iv = std::trunc(vBL);
-                r.vertexBottomLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vBL - iv), xScale);
-                r.vertexTopLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vTR - iv), xScale);
-                r.vertexTopRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vTR - iv), xScale);
-                r.vertexBottomRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vBL - iv), xScale);
+                const float a = r.aspect;
+                const float half = (1.0f - (vb + vt) * a) * 0.5f;
+                uBL = shift + half + vb * a;
+                uTR = shift + half + vt * a;
+                break;
             }
+            default:
+                break;
+            }
+            switch (t.uvModeVertical)
+            {
+            case PerCharacter:
+                vBL = 0.0f;
+                vTR = 1.0f;
+                break;
+            case PerLine:
+                vBL = (bl.y - line.descent) / (line.ascent - line.descent);
+                vTR = (tr.y - line.descent) / (line.ascent - line.descent);
+                break;
+            case WholeText:
+                vBL = (bl.y - inkMin.y) / (inkMax.y - inkMin.y);
+                vTR = (tr.y - inkMin.y) / (inkMax.y - inkMin.y);
+                break;
+            case KeepAspect:
+            {
+                const float a = r.aspect;
+                const float half = (1.0f - (uBL + uTR) / a) * 0.5f;
+                vBL = half + uBL / a;
+                vTR = half + uTR / a;
+                break;
+            }
+            default:
+                break;
+            }
+            xScale = policy.UvScale(r.glyphScale, t.widthSqueeze);
+            if ((r.styleBits & StyleBold) != 0 && !r.usesAlternateFace)
+                xScale = -xScale;
+            const float iu = std::trunc(uBL);
+            const float iv = std::trunc(vBL);
+            r.vertexBottomLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vBL - iv), xScale);
+            r.vertexTopLeft.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uBL - iu, vTR - iv), xScale);
+            r.vertexTopRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vTR - iv), xScale);
+            r.vertexBottomRight.texCoord1 = Vector2(MTX_TextBase::PackUnitPair(uTR - iu, vBL - iv), xScale);
+        }
+
+        void PlacementLoop::PlaceElement(int32_t i, MTX_CharacterInfo& r, int32_t l, Vector3 offset)
+        {
+            const bool wasShown = r.shown;
+            if (r.shown && r.elementKind == TextElementKind::Glyph)
+                MapSecondUv(r, t.layoutInfo->lines[static_cast<size_t>(l)], l);
 
             // Visibility limits.
             const bool visible = i < t.visibleCharacterCount && wordCount < t.visibleWordCount && l < t.visibleLineCount &&
-                                 (t.overflow != Paged || r.pageIndex == p.shownPage);
+                                 (t.overflow != Paged || r.pageIndex == shownPage);
             if (visible)
                 Translate(r, offset);
             else
@@ -1189,21 +1219,11 @@ namespace VezozEngine::TextMesh
             r.ascent += offset.y;
             r.descent += offset.y;
             r.baselineY += offset.y;
+        }
 
-            // Line records.
-            auto placeLine = [&](MTX_LineRecord& done) {
-                done.baselineY += offset.y;
-                done.ascent += offset.y;
-                done.descent += offset.y;
-                done.extentMin = Vector2(chars[static_cast<size_t>(done.firstCharIndex)].bottomLeftCorner.x, done.descent);
-                done.extentMax = Vector2(chars[static_cast<size_t>(done.lastVisibleCharIndex)].topRightCorner.x, done.ascent);
-            };
-            if (l != lastLine)
-                placeLine(info.lines[static_cast<size_t>(lastLine)]);
-            if (i == count - 1)
-                placeLine(line);
-
-            // Words.
+        void PlacementLoop::CountWord(int32_t i, int32_t c, MTX_LineRecord& line)
+        {
+            TextLayoutInfo& info = *t.layoutInfo;
             const bool wordChar = IsLetterOrDigit(c) || c == '-' || c == kSoftHyphen || c == 0x2010 || c == 0x2011;
             int32_t closeAt = -2;
             if (wordChar)
@@ -1230,180 +1250,171 @@ namespace VezozEngine::TextMesh
                 if (!apostrophe)
                     closeAt = i == count - 1 && IsLetterOrDigit(c) ? i : i - 1;
             }
-            if (closeAt != -2)
-            {
-                GrowRecords(info.words, info.numWords + 1);
-                MTX_WordInfo& word = info.words[static_cast<size_t>(info.numWords)];
-                word.firstCharIndex = wordStart;
-                word.lastCharIndex = closeAt;
-                word.numChars = closeAt - wordStart + 1;
-                word.textComponent = mrt::RefTo<MTX_TextBase>(&t);
-                ++info.numWords;
-                ++wordCount;
-                ++line.numWords;
-                inWord = false;
-            }
-
-            // Decorations share the bounds of the placement, inclusive.
-            const bool decorated = i <= t.visibleCharacterCount && l <= t.visibleLineCount &&
-                                   (t.overflow != Paged || r.pageIndex + 1 == t.shownPage);
-            const int32_t lastVisible = line.lastVisibleCharIndex;
-            const int32_t lastOnLine = line.lastCharIndex;
-            const bool refusesStart = i > lastVisible || !decorated || IsLineEnd(c) || (i == lastVisible && IsSeparator(c));
-            const bool single = count == 1;
-
-            // Underline.
-            {
-                auto draw = [&](int32_t endIndex) {
-                    const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
-                    t.BuildLineDecoration(decorationIndex, underline.color, underline.start,
-                                          Vector3(e.topRightCorner.x, underline.baseline, 0.0f), underline.startScale, e.glyphScale,
-                                          underline.largestScale, xScale);
-                    underline.open = false;
-                    underline.baseline = MTX_TextBase::LargePositiveFloat;
-                    underline.largestScale = 0.0f;
-                };
-                if ((r.styleBits & StyleUnderline) == 0)
-                {
-                    if (underline.open && i > 0)
-                        draw(i - 1);
-                }
-                else
-                {
-                    if (!IsWhiteOrZeroWidth(c))
-                    {
-                        underline.largestScale = std::max(underline.largestScale, r.glyphScale);
-                        if (r.pageIndex != underline.lastPage)
-                            underline.baseline = MTX_TextBase::LargePositiveFloat;
-                        underline.baseline =
-                            std::min(underline.baseline, r.baselineY + underline.largestScale * baseFace.underlinePosition);
-                        underline.lastPage = r.pageIndex;
-                    }
-                    if (!underline.open && !refusesStart)
-                    {
-                        underline.open = true;
-                        underline.startScale = r.glyphScale;
-                        if (underline.largestScale == 0.0f)
-                            underline.largestScale = r.glyphScale;
-                        underline.start = Vector3(r.bottomLeftCorner.x, underline.baseline, 0.0f);
-                        underline.color = r.underlineTint;
-                    }
-                    if (underline.open)
-                    {
-                        if (single)
-                            draw(i);
-                        else if (i == lastOnLine || i >= lastVisible)
-                            draw(IsWhiteOrZeroWidth(c) ? lastVisible : i);
-                        else if (!decorated)
-                            draw(i - 1);
-                        else if (i == count - 1)
-                        {
-                        }
-                        else if (!SameColor(chars[static_cast<size_t>(i) + 1].underlineTint, underline.color))
-                            draw(i);
-                    }
-                }
-            }
-
-            // Strikethrough.
-            {
-                const float strikeOffset = r.font ? r.font->faceMetrics->strikePosition : baseFace.strikePosition;
-                auto draw = [&](int32_t endIndex) {
-                    const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
-                    const float y = strikeOffset * strike.scale + e.baselineY;
-                    t.BuildLineDecoration(decorationIndex, strike.color, strike.start, Vector3(e.topRightCorner.x, y, 0.0f), strike.scale,
-                                          strike.scale, strike.scale, xScale);
-                    strike.open = false;
-                };
-                if ((r.styleBits & StyleStrikethrough) == 0)
-                {
-                    if (strike.open && i > 0)
-                        draw(i - 1);
-                }
-                else
-                {
-                    if (!strike.open && !refusesStart)
-                    {
-                        strike.open = true;
-                        strike.size = r.size;
-                        strike.scale = r.glyphScale;
-                        strike.start = Vector3(r.bottomLeftCorner.x, strikeOffset * strike.scale + r.baselineY, 0.0f);
-                        strike.color = r.strikeTint;
-                        strike.baseline = r.baselineY;
-                    }
-                    if (strike.open)
-                    {
-                        if (single)
-                            draw(i);
-                        else if (i == lastOnLine)
-                            draw(IsWhiteOrZeroWidth(c) ? lastVisible : i);
-                        else
-                        {
-                            bool ended = false;
-                            if (i < count - 1)
-                            {
-                                const MTX_CharacterInfo& next = chars[static_cast<size_t>(i) + 1];
-                                const bool resized =
-                                    next.size != strike.size || !Math::NearlyEqual(next.baselineY + offset.y, strike.baseline);
-                                if (resized || next.font.Get() != r.font.Get())
-                                {
-                                    draw(resized && strikeAtLastVisible && i > lastVisible ? lastVisible : i);
-                                    ended = true;
-                                }
-                            }
-                            if (!ended && !decorated && i > 0)
-                                draw(i - 1);
-                        }
-                    }
-                }
-            }
-
-            // Highlight.
-            {
-                auto draw = [&] {
-                    t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
-                    highlight.open = false;
-                };
-                if ((r.styleBits & StyleHighlight) == 0)
-                {
-                    if (highlight.open)
-                        draw();
-                }
-                else
-                {
-                    if (!highlight.open && !refusesStart)
-                    {
-                        highlight.open = true;
-                        highlight.boxMin = Vector3(MTX_TextBase::LargePositiveVector2.x, MTX_TextBase::LargePositiveVector2.y, 0.0f);
-                        highlight.boxMax = Vector3(MTX_TextBase::LargeNegativeVector2.x, MTX_TextBase::LargeNegativeVector2.y, 0.0f);
-                        highlight.color = r.markTint;
-                    }
-                    if (highlight.open)
-                    {
-                        if (SameColor(r.markTint, highlight.color))
-                        {
-                            highlight.boxMin.x = std::min(highlight.boxMin.x, r.bottomLeftCorner.x);
-                            highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
-                            highlight.boxMax.x = std::max(highlight.boxMax.x, r.topRightCorner.x);
-                            highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
-                        }
-                        else
-                        {
-                            highlight.boxMax.x = (highlight.boxMax.x + r.bottomLeftCorner.x) * 0.5f;
-                            highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
-                            highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
-                            t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
-                            highlight.boxMin = highlight.boxMax;
-                            highlight.boxMax = Vector3(r.topRightCorner.x, r.descent, 0.0f);
-                            highlight.color = r.markTint;
-                        }
-                        if (single || i == lastOnLine || i >= lastVisible || !decorated)
-                            draw();
-                    }
-                }
-            }
-            lastLine = l;
+            if (closeAt == -2)
+                return;
+            GrowRecords(info.words, info.numWords + 1);
+            MTX_WordInfo& word = info.words[static_cast<size_t>(info.numWords)];
+            word.firstCharIndex = wordStart;
+            word.lastCharIndex = closeAt;
+            word.numChars = closeAt - wordStart + 1;
+            word.textComponent = mrt::RefTo<MTX_TextBase>(&t);
+            ++info.numWords;
+            ++wordCount;
+            ++line.numWords;
+            inWord = false;
         }
+
+        void PlacementLoop::Underline(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            const int32_t i = d.i;
+            auto draw = [&](int32_t endIndex) {
+                const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
+                t.BuildLineDecoration(decorationIndex, underline.color, underline.start, Vector3(e.topRightCorner.x, underline.baseline, 0.0f),
+                                      underline.startScale, e.glyphScale, underline.largestScale, xScale);
+                underline.open = false;
+                underline.baseline = MTX_TextBase::LargePositiveFloat;
+                underline.largestScale = 0.0f;
+            };
+            if ((r.styleBits & StyleUnderline) == 0)
+            {
+                if (underline.open && i > 0)
+                    draw(i - 1);
+                return;
+            }
+            if (!IsWhiteOrZeroWidth(d.c))
+            {
+                underline.largestScale = std::max(underline.largestScale, r.glyphScale);
+                if (r.pageIndex != underline.lastPage)
+                    underline.baseline = MTX_TextBase::LargePositiveFloat;
+                underline.baseline = std::min(underline.baseline, r.baselineY + underline.largestScale * baseFace.underlinePosition);
+                underline.lastPage = r.pageIndex;
+            }
+            if (!underline.open && !d.refusesStart)
+            {
+                underline.open = true;
+                underline.startScale = r.glyphScale;
+                if (underline.largestScale == 0.0f)
+                    underline.largestScale = r.glyphScale;
+                underline.start = Vector3(r.bottomLeftCorner.x, underline.baseline, 0.0f);
+                underline.color = r.underlineTint;
+            }
+            if (!underline.open)
+                return;
+            if (count == 1)
+                draw(i);
+            else if (i == d.lastOnLine || i >= d.lastVisible)
+                draw(IsWhiteOrZeroWidth(d.c) ? d.lastVisible : i);
+            else if (!d.decorated)
+                draw(i - 1);
+            else if (i == count - 1)
+            {
+            }
+            else if (!SameColor(chars[static_cast<size_t>(i) + 1].underlineTint, underline.color))
+                draw(i);
+        }
+
+        void PlacementLoop::Strike(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            const int32_t i = d.i;
+            const float strikeOffset = r.font ? r.font->faceMetrics->strikePosition : baseFace.strikePosition;
+            auto draw = [&](int32_t endIndex) {
+                const MTX_CharacterInfo& e = chars[static_cast<size_t>(endIndex)];
+                const float y = strikeOffset * strike.scale + e.baselineY;
+                t.BuildLineDecoration(decorationIndex, strike.color, strike.start, Vector3(e.topRightCorner.x, y, 0.0f), strike.scale, strike.scale,
+                                      strike.scale, xScale);
+                strike.open = false;
+            };
+            if ((r.styleBits & StyleStrikethrough) == 0)
+            {
+                if (strike.open && i > 0)
+                    draw(i - 1);
+                return;
+            }
+            if (!strike.open && !d.refusesStart)
+            {
+                strike.open = true;
+                strike.size = r.size;
+                strike.scale = r.glyphScale;
+                strike.start = Vector3(r.bottomLeftCorner.x, strikeOffset * strike.scale + r.baselineY, 0.0f);
+                strike.color = r.strikeTint;
+                strike.baseline = r.baselineY;
+            }
+            if (!strike.open)
+                return;
+            if (count == 1)
+                draw(i);
+            else if (i == d.lastOnLine)
+                draw(IsWhiteOrZeroWidth(d.c) ? d.lastVisible : i);
+            else
+            {
+                bool ended = false;
+                if (i < count - 1)
+                {
+                    const MTX_CharacterInfo& next = chars[static_cast<size_t>(i) + 1];
+                    const bool resized = next.size != strike.size || !Math::NearlyEqual(next.baselineY + d.offset.y, strike.baseline);
+                    if (resized || next.font.Get() != r.font.Get())
+                    {
+                        draw(resized && strikeAtLastVisible && i > d.lastVisible ? d.lastVisible : i);
+                        ended = true;
+                    }
+                }
+                if (!ended && !d.decorated && i > 0)
+                    draw(i - 1);
+            }
+        }
+
+        void PlacementLoop::Highlight(const Decorated& d)
+        {
+            const MTX_CharacterInfo& r = d.r;
+            auto draw = [&] {
+                t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
+                highlight.open = false;
+            };
+            if ((r.styleBits & StyleHighlight) == 0)
+            {
+                if (highlight.open)
+                    draw();
+                return;
+            }
+            if (!highlight.open && !d.refusesStart)
+            {
+                highlight.open = true;
+                highlight.boxMin = Vector3(MTX_TextBase::LargePositiveVector2.x, MTX_TextBase::LargePositiveVector2.y, 0.0f);
+                highlight.boxMax = Vector3(MTX_TextBase::LargeNegativeVector2.x, MTX_TextBase::LargeNegativeVector2.y, 0.0f);
+                highlight.color = r.markTint;
+            }
+            if (!highlight.open)
+                return;
+            if (SameColor(r.markTint, highlight.color))
+            {
+                highlight.boxMin.x = std::min(highlight.boxMin.x, r.bottomLeftCorner.x);
+                highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
+                highlight.boxMax.x = std::max(highlight.boxMax.x, r.topRightCorner.x);
+                highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
+            }
+            else
+            {
+                highlight.boxMax.x = (highlight.boxMax.x + r.bottomLeftCorner.x) * 0.5f;
+                highlight.boxMin.y = std::min(highlight.boxMin.y, r.descent);
+                highlight.boxMax.y = std::max(highlight.boxMax.y, r.ascent);
+                t.BuildHighlight(decorationIndex, highlight.color, highlight.boxMin, highlight.boxMax);
+                highlight.boxMin = highlight.boxMax;
+                highlight.boxMax = Vector3(r.topRightCorner.x, r.descent, 0.0f);
+                highlight.color = r.markTint;
+            }
+            if (count == 1 || d.i == d.lastOnLine || d.i >= d.lastVisible || !d.decorated)
+                draw();
+        }
+    }
+
+    TextGeometryBuilder::Outcome TextGeometryBuilder::PlaceAndOutput(Pass& p)
+    {
+        TextLayoutInfo& info = *t.layoutInfo;
+        int32_t lastLine = 0;
+        int32_t wordCount = 0;
+        PlacementLoop(t, policy, p.shownPage, p.frozenDescent).Run(lastLine, wordCount);
 
         // Final counts.
         info.numChars = t.charCount;
@@ -1418,4 +1429,3 @@ namespace VezozEngine::TextMesh
         return Outcome::Finished;
     }
 }
-

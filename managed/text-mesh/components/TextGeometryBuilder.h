@@ -1,11 +1,13 @@
 #pragma once
 
-// The one long layout operation of the rich-text components: it turns the
-// prepared code points of a text into lines, pages and vertex buffers, and
-// raises the rebuilt notification. What differs between the component that
-// draws through a mesh renderer and the one that draws on a canvas (scale
-// factor, extra padding, masking, quad form, clearing, the second texture
-// coordinate's scale, the upload) is asked of a policy object.
+// The layout operation of the rich-text components: it turns the prepared
+// code points of a text into lines, pages and vertex buffers, and raises the
+// rebuilt notification. It runs as named steps over the pass's state; the
+// per-element rules it shares with the measuring pass are ElementSteps.h.
+// What differs between the component that draws through a mesh renderer
+// and the one that draws on a canvas (scale factor, extra padding, masking,
+// quad form, clearing, the second texture coordinate's scale, the upload)
+// is asked of a policy object.
 //
 // Restarts (auto-size steps, a soft hyphen chosen as the break, ellipsis
 // and truncation) run the operation again from its set-up in a loop, with
@@ -66,9 +68,34 @@ namespace VezozEngine::TextMesh
             Finished,
             Again,
         };
+        // What a step of the per-character pass leaves to the pass: the
+        // next step, the next code point, or the end of the run with the
+        // pass's outcome.
+        enum class Flow
+        {
+            Next,
+            Skip,
+            Stop,
+        };
         struct Pass;
+        struct Laying;
 
         Outcome RunOnce();
+        // The run's set-up; false where the run ends there.
+        bool StartRun(Pass& p);
+        Flow LayElement(Pass& p, int32_t& i);
+        void PlaceCorners(Pass& p, Laying& e);
+        // The width test of a visible element: a wrap or the overflow mode.
+        Flow FitWidth(Pass& p, Laying& e, int32_t& i);
+        Flow WrapLine(Pass& p, Laying& e, int32_t& i);
+        void StoreElement(Pass& p, Laying& e);
+        Flow OverflowHeight(Pass& p, Laying& e, int32_t& i);
+        Flow NextPage(Pass& p, int32_t& i);
+        void Advance(Pass& p, const Laying& e);
+        Flow EndLine(Pass& p, const Laying& e, int32_t i);
+        void RecordPage(const Pass& p, const Laying& e);
+        // The auto-size step up, else the placement.
+        Outcome EndRun(Pass& p);
         Outcome PlaceAndOutput(Pass& p);
         // The shared tail of the size steps: snap, then the pass limit.
         Outcome SnapAndLimit();
@@ -77,6 +104,9 @@ namespace VezozEngine::TextMesh
         bool LineDropDelta(float& delta);
         // Masking on or off unless it already is.
         void SwitchMasking(bool on);
+        // Past the box: the masking run-past modes mask, the others and the
+        // cutting ones do not; `pagedToo` has the page mode unmask as well.
+        void MaskForOverflow(bool pagedToo);
         void WriteEllipsisRecord(int32_t index);
         void CompleteLine(Pass& p, bool byWrap, float advanceScale, float padding, bool currentShown);
 

@@ -1,7 +1,8 @@
 // The text base's measuring pass: how wide and how tall the text wants to
-// be at a size and a width limit. It walks the code points with the same
-// per-element rules as the layout but keeps only the two sizes; no line,
-// word or page records and no vertices are written. Its re-runs (auto-fit
+// be at a size and a width limit. It walks the code points through the
+// per-element steps it shares with the layout (ElementSteps.h) but keeps
+// only the two sizes; no line, word or page records and no vertices are
+// written. Its re-runs (auto-fit
 // steps, a soft hyphen chosen as the break) are the turns of one loop.
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "managed/engine/Math/Mathf.h"
 #include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/components/ElementSteps.h"
 #include "managed/text-mesh/components/LineBreakRules.h"
 #include "managed/text-mesh/components/TextBase.h"
 
@@ -22,13 +24,12 @@ namespace VezozEngine::TextMesh
     {
         namespace Chars = UI::UnicodeChars;
         namespace Breaks = LineBreakRules;
+        namespace Steps = ElementSteps;
         using Math = MTX_TextMath;
 
         constexpr float kUnsetLineHeight = MTX_TextBase::LargeNegativeFloat;
         // More passes than this give the auto-fit search up.
         constexpr int32_t kMeasurePassLimit = 21;
-
-        bool InSet(const mrt::Ref<LineBreakSets::CharacterSet>& set, int32_t c) { return set && set->ContainsKey(c); }
 
         // Rounded up to the next hundredth (an exact value gains 0.01).
         float Hundredths(float value) { return std::trunc(value * 100.0f + 1.0f) / 100.0f; }
@@ -50,10 +51,32 @@ namespace VezozEngine::TextMesh
             std::optional<Vector2> Run();
 
         private:
+            // What a step leaves to the pass: the next step, the next code
+            // point, or the end of the run with `result`.
+            enum class Flow
+            {
+                Next,
+                Skip,
+                Stop,
+            };
+
+            // The run's set-up; false where the run ends there.
+            bool StartRun();
+            Flow MeasureElement(int32_t& i);
+            // The width test of a visible element; a wrap starts the next line.
+            Flow FitWidth(const Steps::Element& e, int32_t& i);
+            void Advance(const Steps::Element& e, const GlyphAdjustment& adjust, float centring, bool isTab);
+            Flow EndLine(float ascender, int32_t c, int32_t i);
+            std::optional<Vector2> EndRun();
             // The shrink step: a narrower width, else a smaller size.
             std::optional<Vector2> Shrink();
             // The pass limit, else the snapped size for the next run.
             std::optional<Vector2> NextSize(float size);
+            Flow StopWith(std::optional<Vector2> value)
+            {
+                result = value;
+                return Flow::Stop;
+            }
             bool LineDropDelta(float& delta) const
             {
                 if (t.lineNumber <= 0 || Math::NearlyEqual(t.maxLineAscent, t.lineStartAscent) || t.lineHeight != kUnsetLineHeight)
@@ -61,33 +84,17 @@ namespace VezozEngine::TextMesh
                 delta = t.maxLineAscent - t.lineStartAscent;
                 return true;
             }
-            void RecordBreak(int32_t i)
-            {
-                t.SaveWrapState(lastBreakState, i, t.charCount);
-                beforeFirstBreak = false;
-                t.wrapAnywhere = false;
-            }
-            void BreakOpportunity(int32_t c, int32_t i);
-            // The prepared code after the current element; 0 past the records.
-            uint32_t NextPreparedCode() const
-            {
-                const size_t next = static_cast<size_t>(t.charCount) + 1;
-                return next < t.layoutInfo->characters.size() ? t.layoutInfo->characters[next].code : 0u;
-            }
 
             MTX_TextBase& t;
             MeasureRequest& q;
-            float lineWidthSum = 0.0f;
-            float widestLine = 0.0f;
-            float textHeight = 0.0f;
-            float lastRightEdge = 0.0f;
+            std::optional<Vector2> result;
+            float projection = 1.0f, baseFontScale = 0.0f, faceLineGap = 0.0f, available = 0.0f;
+            int32_t records = 0;
             WordWrapState lineStartState;
             WordWrapState lastBreakState;
+            Steps::LineBreaks breaks;
             int32_t lastBreakIndex = 0;
-            bool breakAtLast = false;
-            bool beforeFirstBreak = true;
-            mrt::Ref<LineBreakSets> breakSets;
-            bool breakSetsRead = false;
+            float lineWidthSum = 0.0f, widestLine = 0.0f, textHeight = 0.0f, lastRightEdge = 0.0f;
         };
 
         std::optional<Vector2> MeasureRun::NextSize(float size)
@@ -111,52 +118,21 @@ namespace VezozEngine::TextMesh
             return NextSize(std::max(q.fontSize - std::max((q.fontSize - t.autoFitLower) * 0.5f, 0.05f), t.autoFitMin));
         }
 
-        void MeasureRun::BreakOpportunity(int32_t c, int32_t i)
+        bool MeasureRun::StartRun()
         {
-            if (Breaks::IsBreaking(c) && !t.noBreak && !Breaks::IsNoBreakCharacter(c))
-            {
-                RecordBreak(i);
-                return;
-            }
-            if (Breaks::IsIdeographic(c) && !t.noBreak)
-            {
-                if (!breakSetsRead)
-                {
-                    breakSets = MTX_SettingsData::get_LineBreakSets();
-                    breakSetsRead = true;
-                }
-                const bool hasNext = t.charCount < t.totalCharacterCount - 1;
-                if (beforeFirstBreak || breakAtLast)
-                    RecordBreak(i);
-                else if (breakSets && InSet(breakSets->noBreakAfter, c))
-                    beforeFirstBreak = false;
-                else if (hasNext && breakSets && InSet(breakSets->noBreakBefore, NextPreparedCode()))
-                    beforeFirstBreak = false;
-                else if (hasNext)
-                    RecordBreak(i);
-                else
-                    beforeFirstBreak = false;
-                return;
-            }
-            if (beforeFirstBreak || t.wrapAnywhere || breakAtLast)
-                t.SaveWrapState(lastBreakState, i, t.charCount);
-        }
-
-        std::optional<Vector2> MeasureRun::Run()
-        {
-            // ---- set-up ----
             if (!Object::op_Implicit(t.fontAsset) || !t.fontAsset->glyphDictionary)
             {
                 Debug::LogWarning(mrt::String::Concat(mrt::Str("The text cannot be measured without a font asset and its glyphs; instance id: "),
                                                       mrt::Str(std::to_string(t.GetInstanceID()).c_str())),
                                   mrt::RefTo<Object>(&t));
-                return Vector2(0.0f, 0.0f);
+                result = Vector2(0.0f, 0.0f);
+                return false;
             }
             if (!t.codePoints || t.codePoints->Length() == 0 || (*t.codePoints)[0] == 0)
-                return Vector2(0.0f, 0.0f);
-            mrt::Array<int32_t>& cps = *t.codePoints;
-            const std::vector<MTX_CharacterInfo>& prepared = t.layoutInfo->characters;
-
+            {
+                result = Vector2(0.0f, 0.0f);
+                return false;
+            }
             t.activeFont = t.fontAsset;
             t.activeMaterial = t.sharedMaterial;
             t.activeMaterialIndex = 0;
@@ -164,9 +140,9 @@ namespace VezozEngine::TextMesh
             if (static_cast<int32_t>(t.layoutCharacters.size()) < t.totalCharacterCount)
                 t.layoutCharacters.resize(static_cast<size_t>(t.totalCharacterCount > 1024 ? t.totalCharacterCount + 256
                                                                                            : Mathf::NextPowerOfTwo(t.totalCharacterCount)));
-            const float projection = t.flatProjection ? 1.0f : 0.1f;
+            projection = t.flatProjection ? 1.0f : 0.1f;
             const MTX_FaceMetrics& baseFace = *t.fontAsset->faceMetrics;
-            const float baseFontScale = q.fontSize / baseFace.designSize * baseFace.metricScale * projection;
+            baseFontScale = q.fontSize / baseFace.designSize * baseFace.metricScale * projection;
             t.fontScale = baseFontScale;
             t.fontScaleFactor = 1.0f;
             t.activeFontSize = q.fontSize;
@@ -178,7 +154,7 @@ namespace VezozEngine::TextMesh
             t.baselineStack.Clear();
             t.lineDrop = 0.0f;
             t.lineHeight = kUnsetLineHeight;
-            const float faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
+            faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
             t.activeLetterGap = t.monoAdvance = 0.0f;
             t.cursorX = 0.0f;
             t.lineIndent = t.tagIndent = 0.0f;
@@ -194,242 +170,29 @@ namespace VezozEngine::TextMesh
             t.maxAscent = t.maxDescent = 0.0f;
             t.SaveWrapState(lineStartState, 0, 0);
             ++t.autoFitPasses;
-            const float available = q.widthLimit + 0.0001f;
+            available = q.widthLimit + 0.0001f;
+            records = static_cast<int32_t>(std::min(t.layoutInfo->characters.size(), t.layoutCharacters.size()));
+            return true;
+        }
 
-            // ---- per element ----
+        std::optional<Vector2> MeasureRun::Run()
+        {
+            if (!StartRun())
+                return result;
+            mrt::Array<int32_t>& cps = *t.codePoints;
             const int32_t length = cps.Length();
-            const int32_t records = static_cast<int32_t>(std::min(prepared.size(), t.layoutCharacters.size()));
             for (int32_t i = 0; i < length && cps[i] != 0; ++i)
             {
                 if (t.charCount >= records)
                     break;
-                int32_t c = cps[i];
-                const MTX_CharacterInfo& pre = prepared[static_cast<size_t>(t.charCount)];
-                t.TakePreparedElement(pre);
-                const int32_t rememberedMaterial = t.activeMaterialIndex;
-                if (t.SkipTag(c, i))
-                    continue;
-
-                const bool isSprite = t.activeElementKind == 1;
-                const float smallCaps = isSprite ? 1.0f : t.ApplyCaseStyles(c);
-
-                MTX_CharacterInfo& r = t.layoutCharacters[static_cast<size_t>(t.charCount)];
-                float elementScale = 0.0f;
-                if (!isSprite)
-                {
-                    t.activeElement = pre.textElement;
-                    if (!t.activeElement)
-                        continue;
-                    t.activeMaterialIndex = pre.materialSlot;
-                    const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-                    t.fontScale = smallCaps * t.activeFontSize / face.designSize * face.metricScale * projection;
-                    r.elementKind = TextElementKind::Glyph;
-                    elementScale = t.fontScale * t.fontScaleFactor * t.activeElement->scale;
-                }
-                else
-                {
-                    t.activeSpriteSheet = pre.spriteSheet;
-                    t.activeSpriteIndex = pre.spriteNumber;
-                    mrt::Ref<MTX_SpriteRecord> sprite = (*t.activeSpriteSheet->spriteRecords)[t.activeSpriteIndex];
-                    if (!sprite)
-                        continue;
-                    t.activeElement = sprite;
-                    if (c == '<')
-                        c = 0xE000 + t.activeSpriteIndex;
-                    t.activeFont = t.fontAsset;
-                    const float scale = t.activeFontSize / baseFace.designSize * baseFace.metricScale * projection;
-                    r.elementKind = TextElementKind::Sprite;
-                    r.glyphScale = scale;
-                    t.activeMaterialIndex = rememberedMaterial;
-                    elementScale = scale * baseFace.ascent / sprite->height * sprite->scale;
-                }
-                const MTX_ElementRecord& g = *t.activeElement;
-                const MTX_FaceMetrics& face = *t.activeFont->faceMetrics;
-                r.code = Breaks::Unit(c);
-                const float advanceScale = c == Breaks::kSoftHyphen ? 0.0f : elementScale;
-
-                // Only the advance of a pair's adjustment counts here.
-                float pairAdvance = 0.0f;
-                if (t.pairAdjust && t.activeFont->pairDictionary)
-                {
-                    mrt::Ref<GlyphPairRecord> pair;
-                    if (t.charCount < t.totalCharacterCount - 1 &&
-                        t.activeFont->pairDictionary->TryGetValue(GlyphPairKey(static_cast<uint32_t>(c), NextPreparedCode()).key, pair))
-                        pairAdvance += pair->get_firstAdjustment().advanceX;
-                    if (t.charCount > 0 &&
-                        t.activeFont->pairDictionary->TryGetValue(
-                            GlyphPairKey(t.layoutCharacters[static_cast<size_t>(t.charCount) - 1].code, static_cast<uint32_t>(c)).key, pair))
-                        pairAdvance += pair->get_secondAdjustment().advanceX;
-                }
-
-                float centring = 0.0f;
-                if (t.monoAdvance != 0.0f)
-                {
-                    centring = t.monoAdvance * 0.5f - advanceScale * (g.width * 0.5f + g.bearingX);
-                    t.cursorX += centring;
-                }
-                const float boldFactor = !isSprite && !pre.usesAlternateFace && ((t.activeStyleBits | t.styleBits) & StyleBold) != 0
-                                             ? 1.0f + t.activeFont->boldAdvancePercent * 0.01f
-                                             : 1.0f;
-                r.baselineY = t.baselineShift - t.lineDrop;
-
-                const float k = isSprite ? r.glyphScale : advanceScale / smallCaps;
-                float ascender = face.ascent * k + t.baselineShift;
-                const float descender = face.descent * k + t.baselineShift;
-                r.ascent = ascender - t.lineDrop;
-                r.descent = descender - t.lineDrop;
-                t.maxLineAscent = std::max(t.maxLineAscent, ascender);
-                t.maxLineDescent = std::min(t.maxLineDescent, descender);
-                if ((t.activeStyleBits & (StyleSuperscript | StyleSubscript)) != 0)
-                {
-                    const float lineAscent = t.maxLineAscent;
-                    t.maxLineAscent = std::max(t.maxLineAscent, (ascender - t.baselineShift) / face.scriptSizeFactor);
-                    t.maxLineDescent = std::min(t.maxLineDescent, (descender - t.baselineShift) / face.scriptSizeFactor);
-                    ascender = lineAscent;
-                }
-                if (t.lineNumber == 0)
-                    t.maxAscent = std::max(t.maxAscent, ascender);
-
-                // Width test of a visible element.
-                const bool isTab = c == 9;
-                if (isTab || isSprite || !Breaks::IsWhiteOrZeroWidth(c))
-                {
-                    float width = available - t.marginLeftAbs;
-                    width = t.layoutWidthLimit != -1.0f ? std::min(width - t.marginRightAbs, t.layoutWidthLimit) : width - t.marginRightAbs;
-                    lastRightEdge = t.cursorX + elementScale * g.advance * (1.0f - t.widthSqueeze);
-                    const float limit = (t.activeAlignment & (AlignJustified | AlignJustifiedAllLines)) != 0 ? width * 1.05f : width;
-                    if (lastRightEdge > limit)
-                    {
-                        if (t.wrap && t.charCount != t.lineFirstChar)
-                        {
-                            if (lastBreakState.breakIndex == lastBreakIndex || beforeFirstBreak)
-                            {
-                                if (!q.fixedSize && t.activeFontSize > t.autoFitMin)
-                                    return Shrink();
-                                if (!t.wrapAnywhere)
-                                    t.wrapAnywhere = true;
-                                else
-                                    breakAtLast = true;
-                            }
-                            i = t.RestoreWrapState(lastBreakState);
-                            if (cps[i] == Breaks::kSoftHyphen)
-                            {
-                                t.isTruncated = true;
-                                cps[i] = '-';
-                                q.fixedSize = true;
-                                return std::nullopt;
-                            }
-                            float delta = 0.0f;
-                            if (LineDropDelta(delta))
-                            {
-                                t.lineDrop += delta;
-                                lastBreakState.lineOffset = t.lineDrop;
-                                lastBreakState.lineStartAscent = t.maxLineAscent;
-                            }
-                            t.maxDescent = std::min(t.maxDescent, t.maxLineDescent - t.lineDrop);
-                            t.lineFirstChar = t.charCount;
-                            textHeight = t.maxAscent - t.maxDescent;
-                            t.SaveWrapState(lineStartState, i, t.charCount - 1);
-                            ++t.lineNumber;
-                            if (t.lineHeight != kUnsetLineHeight)
-                                t.lineDrop += t.lineHeight + baseFontScale * t.lineGap;
-                            else
-                            {
-                                const MTX_CharacterInfo& first = t.layoutCharacters[static_cast<size_t>(t.charCount)];
-                                const float a = first.ascent - first.baselineY;
-                                t.lineDrop += a - t.maxLineDescent + baseFontScale * (faceLineGap + t.lineGap + t.lineGapShrink);
-                                t.lineStartAscent = a;
-                            }
-                            lineWidthSum += t.cursorX;
-                            t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                            t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                            t.cursorX = t.tagIndent;
-                            lastBreakIndex = i;
-                            continue;
-                        }
-                        if (!q.fixedSize && q.fontSize > t.autoFitMin)
-                            return Shrink();
-                    }
-                }
-
-                // Line-drop correction.
-                {
-                    float delta = 0.0f;
-                    if (!t.pageBreakPending && LineDropDelta(delta))
-                    {
-                        t.lineDrop += delta;
-                        t.lineStartAscent = t.maxLineAscent;
-                        lastBreakState.lineOffset = t.lineDrop;
-                        lastBreakState.lineStartAscent = t.lineStartAscent;
-                    }
-                }
-
-                // Advance.
-                if (isTab)
-                {
-                    const float tab = advanceScale * face.tabAdvance;
-                    const float stop = tab * std::ceil(t.cursorX / tab);
-                    t.cursorX = t.cursorX < stop ? stop : t.cursorX + tab;
-                }
-                else
-                {
-                    const float a = t.monoAdvance != 0.0f
-                                        ? t.monoAdvance - centring + advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset)
-                                        : advanceScale * (pairAdvance + boldFactor * g.advance + t.letterGap + t.activeFont->regularAdvanceOffset);
-                    t.cursorX += (1.0f - t.widthSqueeze) * (t.activeLetterGap + a);
-                    if (Breaks::IsWhiteOrZeroWidth(c))
-                        t.cursorX += advanceScale * t.wordGap;
-                    if (c == 13)
-                    {
-                        lineWidthSum += t.cursorX;
-                        widestLine = std::max(widestLine, lineWidthSum);
-                        t.cursorX = t.tagIndent;
-                        lineWidthSum = 0.0f;
-                    }
-                }
-
-                // Line end.
-                const bool last = t.charCount == t.totalCharacterCount - 1;
-                if (c == 10 || last)
-                {
-                    float delta = 0.0f;
-                    if (LineDropDelta(delta))
-                        t.lineDrop += delta;
-                    t.maxDescent = std::min(t.maxDescent, t.maxLineDescent - t.lineDrop);
-                    t.lineFirstChar = t.charCount + 1;
-                    if (last)
-                        lineWidthSum = std::max(widestLine, lastRightEdge + lineWidthSum);
-                    else
-                    {
-                        widestLine = std::max(widestLine, lastRightEdge + lineWidthSum);
-                        lineWidthSum = 0.0f;
-                    }
-                    textHeight = t.maxAscent - t.maxDescent;
-                    if (c == 10)
-                    {
-                        t.SaveWrapState(lineStartState, i, t.charCount);
-                        t.SaveWrapState(lastBreakState, i, t.charCount);
-                        ++t.lineNumber;
-                        if (t.lineHeight != kUnsetLineHeight)
-                            t.lineDrop += t.lineHeight + baseFontScale * (t.lineGap + t.paragraphGap);
-                        else
-                            t.lineDrop += ascender - t.maxLineDescent +
-                                          baseFontScale * (faceLineGap + t.lineGap + t.paragraphGap + t.lineGapShrink);
-                        t.maxLineAscent = MTX_TextBase::LargeNegativeFloat;
-                        t.maxLineDescent = MTX_TextBase::LargePositiveFloat;
-                        t.lineStartAscent = ascender;
-                        t.cursorX = t.lineIndent + t.tagIndent;
-                        ++t.charCount;
-                        continue;
-                    }
-                }
-
-                if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
-                    BreakOpportunity(c, i);
-                ++t.charCount;
+                if (MeasureElement(i) == Flow::Stop)
+                    return result;
             }
+            return EndRun();
+        }
 
-            // ---- end of the pass ----
+        std::optional<Vector2> MeasureRun::EndRun()
+        {
             if (!q.fixedSize && !t.wrapAnywhere && t.autoFitUpper - t.autoFitLower > 0.051f && q.fontSize < t.autoFitMax)
             {
                 t.autoFitLower = q.fontSize;
@@ -439,6 +202,155 @@ namespace VezozEngine::TextMesh
             const Vector4 m = t.margins;
             return Vector2(Hundredths(lineWidthSum + std::max(m.x, 0.0f) + std::max(m.z, 0.0f)),
                            Hundredths(textHeight + std::max(m.y, 0.0f) + std::max(m.w, 0.0f)));
+        }
+
+        MeasureRun::Flow MeasureRun::MeasureElement(int32_t& i)
+        {
+            int32_t c = (*t.codePoints)[i];
+            const MTX_CharacterInfo& pre = t.layoutInfo->characters[static_cast<size_t>(t.charCount)];
+            t.TakePreparedElement(pre);
+            const int32_t rememberedMaterial = t.activeMaterialIndex;
+            if (t.SkipTag(c, i))
+                return Flow::Skip;
+            MTX_CharacterInfo& r = t.layoutCharacters[static_cast<size_t>(t.charCount)];
+            Steps::Element e;
+            if (!Steps::ChooseElement(t, Steps::ElementPass::Measure, pre, r, rememberedMaterial, projection, c, e))
+                return Flow::Skip;
+            c = e.code;
+            const MTX_ElementRecord& g = *e.glyph;
+            // Only the advance of a pair's adjustment counts here.
+            const GlyphAdjustment adjust = Steps::PairAdjustment(t, c, t.layoutCharacters);
+            float centring = 0.0f;
+            if (t.monoAdvance != 0.0f)
+            {
+                centring = t.monoAdvance * 0.5f - e.advanceScale * (g.width * 0.5f + g.bearingX);
+                t.cursorX += centring;
+            }
+            r.baselineY = t.baselineShift - t.lineDrop;
+            const Steps::VerticalExtent v = Steps::MeasureVertical(t, Steps::ElementPass::Measure, e, r);
+
+            const bool isTab = c == 9;
+            if (isTab || e.isSprite || !Breaks::IsWhiteOrZeroWidth(c))
+            {
+                const Flow fit = FitWidth(e, i);
+                if (fit != Flow::Next)
+                    return fit;
+            }
+
+            // Line-drop correction.
+            float delta = 0.0f;
+            if (!t.pageBreakPending && LineDropDelta(delta))
+            {
+                t.lineDrop += delta;
+                t.lineStartAscent = t.maxLineAscent;
+                lastBreakState.lineOffset = t.lineDrop;
+                lastBreakState.lineStartAscent = t.lineStartAscent;
+            }
+            Advance(e, adjust, centring, isTab);
+            if ((c == 10 || t.charCount == t.totalCharacterCount - 1) && EndLine(v.ascender, c, i) == Flow::Skip)
+                return Flow::Skip;
+            if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
+                breaks.Offer(t, lastBreakState, c, i, t.noBreak);
+            ++t.charCount;
+            return Flow::Next;
+        }
+
+        MeasureRun::Flow MeasureRun::FitWidth(const Steps::Element& e, int32_t& i)
+        {
+            const float width = Steps::LineWidth(t, available);
+            lastRightEdge = t.cursorX + e.elementScale * e.glyph->advance * (1.0f - t.widthSqueeze);
+            if (lastRightEdge <= Steps::BreakLimit(t, width))
+                return Flow::Next;
+            if (!t.wrap || t.charCount == t.lineFirstChar)
+                return !q.fixedSize && q.fontSize > t.autoFitMin ? StopWith(Shrink()) : Flow::Next;
+            if (lastBreakState.breakIndex == lastBreakIndex || breaks.beforeFirstBreak)
+            {
+                if (!q.fixedSize && t.activeFontSize > t.autoFitMin)
+                    return StopWith(Shrink());
+                if (!t.wrapAnywhere)
+                    t.wrapAnywhere = true;
+                else
+                    breaks.breakAtLast = true;
+            }
+            mrt::Array<int32_t>& cps = *t.codePoints;
+            i = t.RestoreWrapState(lastBreakState);
+            if (cps[i] == Breaks::kSoftHyphen)
+            {
+                t.isTruncated = true;
+                cps[i] = '-';
+                q.fixedSize = true;
+                return StopWith(std::nullopt);
+            }
+            float delta = 0.0f;
+            if (LineDropDelta(delta))
+            {
+                t.lineDrop += delta;
+                lastBreakState.lineOffset = t.lineDrop;
+                lastBreakState.lineStartAscent = t.maxLineAscent;
+            }
+            t.maxDescent = std::min(t.maxDescent, t.maxLineDescent - t.lineDrop);
+            t.lineFirstChar = t.charCount;
+            textHeight = t.maxAscent - t.maxDescent;
+            t.SaveWrapState(lineStartState, i, t.charCount - 1);
+            ++t.lineNumber;
+            lineWidthSum += t.cursorX;
+            Steps::StartWrappedLine(t, t.layoutCharacters[static_cast<size_t>(t.charCount)], baseFontScale, faceLineGap);
+            lastBreakIndex = i;
+            return Flow::Skip;
+        }
+
+        void MeasureRun::Advance(const Steps::Element& e, const GlyphAdjustment& adjust, float centring, bool isTab)
+        {
+            const float advanceScale = e.advanceScale;
+            if (isTab)
+            {
+                t.cursorX = Steps::TabStop(t.cursorX, advanceScale * e.face->tabAdvance);
+                return;
+            }
+            const float boldFactor = !e.isSprite && !t.layoutInfo->characters[static_cast<size_t>(t.charCount)].usesAlternateFace &&
+                                             ((t.activeStyleBits | t.styleBits) & StyleBold) != 0
+                                         ? 1.0f + t.activeFont->boldAdvancePercent * 0.01f
+                                         : 1.0f;
+            const float pairAdvance = adjust.advanceX;
+            const float a = t.monoAdvance != 0.0f
+                                ? t.monoAdvance - centring + advanceScale * (t.letterGap + t.activeFont->regularAdvanceOffset)
+                                : advanceScale * (pairAdvance + boldFactor * e.glyph->advance + t.letterGap + t.activeFont->regularAdvanceOffset);
+            t.cursorX += (1.0f - t.widthSqueeze) * (t.activeLetterGap + a);
+            if (Breaks::IsWhiteOrZeroWidth(e.code))
+                t.cursorX += advanceScale * t.wordGap;
+            if (e.code == 13)
+            {
+                lineWidthSum += t.cursorX;
+                widestLine = std::max(widestLine, lineWidthSum);
+                t.cursorX = t.tagIndent;
+                lineWidthSum = 0.0f;
+            }
+        }
+
+        MeasureRun::Flow MeasureRun::EndLine(float ascender, int32_t c, int32_t i)
+        {
+            const bool last = t.charCount == t.totalCharacterCount - 1;
+            float delta = 0.0f;
+            if (LineDropDelta(delta))
+                t.lineDrop += delta;
+            t.maxDescent = std::min(t.maxDescent, t.maxLineDescent - t.lineDrop);
+            t.lineFirstChar = t.charCount + 1;
+            if (last)
+                lineWidthSum = std::max(widestLine, lastRightEdge + lineWidthSum);
+            else
+            {
+                widestLine = std::max(widestLine, lastRightEdge + lineWidthSum);
+                lineWidthSum = 0.0f;
+            }
+            textHeight = t.maxAscent - t.maxDescent;
+            if (c != 10)
+                return Flow::Next;
+            t.SaveWrapState(lineStartState, i, t.charCount);
+            t.SaveWrapState(lastBreakState, i, t.charCount);
+            ++t.lineNumber;
+            Steps::StartParagraphLine(t, ascender, baseFontScale, faceLineGap);
+            ++t.charCount;
+            return Flow::Skip;
         }
     }
 

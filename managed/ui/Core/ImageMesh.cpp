@@ -32,6 +32,165 @@ namespace VezozEngine::UI
             corners[2].y = corners[1].y;
             corners[3].y = corners[0].y;
         }
+
+        // A radial fill's quad, its texture rectangle, colour, amount,
+        // direction and corner of origin.
+        struct RadialFill
+        {
+            Vector4 rect;
+            Vector4 uv;
+            Color32 color;
+            float amount;
+            bool clockwise;
+            int32_t origin;
+        };
+
+        // One part (fx0, fx1, fy0, fy1 of the quad) cut to its share of the
+        // fill around the corner given, and drawn unless nothing is left.
+        void AddRadialPart(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill, Vector4 part, float share, int32_t corner)
+        {
+            SetPartOfQuad(xy, fill.rect, part.x, part.y, part.z, part.w);
+            SetPartOfQuad(uv, fill.uv, part.x, part.y, part.z, part.w);
+            if (Image::RadialCut(xy, uv, Mathf::Clamp01(share), fill.clockwise, corner))
+                Image::AddQuad(toFill, xy, fill.color, uv);
+        }
+
+        // The share of the fill left for the step-th of `parts` parts, in the
+        // fill's direction.
+        float RadialShare(const RadialFill& fill, int32_t parts, int32_t step)
+        {
+            return fill.amount * static_cast<float>(parts) - static_cast<float>(fill.clockwise ? step : parts - 1 - step);
+        }
+
+        // Two halves, each cut around the middle of the edge they share.
+        void FillRadial180(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill)
+        {
+            const int32_t even = fill.origin > 1 ? 1 : 0;
+            for (int32_t side = 0; side < 2; ++side)
+            {
+                Vector4 part;
+                if (fill.origin == 0 || fill.origin == 2)
+                {
+                    const float x0 = side == even ? 0.0f : 0.5f;
+                    part = Vector4(x0, x0 + 0.5f, 0.0f, 1.0f);
+                }
+                else
+                {
+                    const float y0 = side == even ? 0.5f : 0.0f;
+                    part = Vector4(0.0f, 1.0f, y0, y0 + 0.5f);
+                }
+                AddRadialPart(toFill, xy, uv, fill, part, RadialShare(fill, 2, side), (side + fill.origin + 3) % 4);
+            }
+        }
+
+        // Four quarters, each cut around the centre.
+        void FillRadial360(VertexHelper& toFill, Vector3 xy[4], Vector3 uv[4], const RadialFill& fill)
+        {
+            for (int32_t corner = 0; corner < 4; ++corner)
+            {
+                const float x0 = corner < 2 ? 0.0f : 0.5f;
+                const float y0 = corner == 0 || corner == 3 ? 0.0f : 0.5f;
+                AddRadialPart(toFill, xy, uv, fill, Vector4(x0, x0 + 0.5f, y0, y0 + 0.5f), RadialShare(fill, 4, (corner + fill.origin) % 4),
+                              (corner + 2) % 4);
+            }
+        }
+
+        // A tiling's rectangle, inner area and tile counts, as the centre
+        // and the border are drawn from them.
+        struct TileGrid
+        {
+            Rect rect;
+            Vector4 outer;
+            Vector2 uvMin;
+            Vector2 uvMax;
+            float xMin;
+            float xMax;
+            float yMin;
+            float yMax;
+            float tileWidth;
+            float tileHeight;
+            int64_t columns;
+            int64_t rows;
+            Color32 color;
+        };
+
+        // The k-th tile from `min`, its end cut at `max`; a cut end takes its
+        // texture coordinate into `clippedUv`.
+        struct TileSpan
+        {
+            float start;
+            float end;
+        };
+        TileSpan Tile(float min, float max, float size, int64_t k, float uvMin, float uvMax, float& clippedUv)
+        {
+            TileSpan span{min + static_cast<float>(k) * size, min + static_cast<float>(k + 1) * size};
+            if (span.end > max)
+            {
+                clippedUv = uvMin + (max - span.start) * (uvMax - uvMin) / (span.end - span.start);
+                span.end = max;
+            }
+            return span;
+        }
+
+        // The centre's tiles, row by row; a last tile past the edge is cut
+        // with its texture coordinates.
+        void AddTiledCentre(VertexHelper& toFill, const TileGrid& g)
+        {
+            const Vector2 origin = g.rect.get_position();
+            Vector2 clipped = g.uvMax;
+            for (int64_t j = 0; j < g.rows; ++j)
+            {
+                const TileSpan row = Tile(g.yMin, g.yMax, g.tileHeight, j, g.uvMin.y, g.uvMax.y, clipped.y);
+                clipped.x = g.uvMax.x;
+                for (int64_t i = 0; i < g.columns; ++i)
+                {
+                    const TileSpan column = Tile(g.xMin, g.xMax, g.tileWidth, i, g.uvMin.x, g.uvMax.x, clipped.x);
+                    Image::AddQuad(toFill, Vector2(column.start, row.start) + origin, Vector2(column.end, row.end) + origin, g.color, g.uvMin,
+                                   clipped);
+                }
+            }
+        }
+
+        // The border's tiles: the left and right columns, the bottom and top
+        // rows, then the four corners.
+        void AddTiledBorder(VertexHelper& toFill, const TileGrid& g)
+        {
+            const Rect& rect = g.rect;
+            const Vector4& outer = g.outer;
+            const Vector2 uvMin = g.uvMin, uvMax = g.uvMax;
+            const float xMin = g.xMin, xMax = g.xMax, yMin = g.yMin, yMax = g.yMax;
+            const Color32 color32 = g.color;
+            Vector2 clipped = uvMax;
+            for (int64_t j = 0; j < g.rows; ++j)
+            {
+                const TileSpan row = Tile(yMin, yMax, g.tileHeight, j, uvMin.y, uvMax.y, clipped.y);
+                const float y1 = row.start, y2 = row.end;
+                Image::AddQuad(toFill, Vector2(0.0f, y1) + rect.get_position(), Vector2(xMin, y2) + rect.get_position(), color32,
+                               Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
+                Image::AddQuad(toFill, Vector2(xMax, y1) + rect.get_position(), Vector2(rect.get_width(), y2) + rect.get_position(), color32,
+                               Vector2(uvMax.x, uvMin.y), Vector2(outer.z, clipped.y));
+            }
+
+            clipped = uvMax;
+            for (int64_t i = 0; i < g.columns; ++i)
+            {
+                const TileSpan column = Tile(xMin, xMax, g.tileWidth, i, uvMin.x, uvMax.x, clipped.x);
+                const float x1 = column.start, x2 = column.end;
+                Image::AddQuad(toFill, Vector2(x1, 0.0f) + rect.get_position(), Vector2(x2, yMin) + rect.get_position(), color32,
+                               Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
+                Image::AddQuad(toFill, Vector2(x1, yMax) + rect.get_position(), Vector2(x2, rect.get_height()) + rect.get_position(), color32,
+                               Vector2(uvMin.x, uvMax.y), Vector2(clipped.x, outer.w));
+            }
+
+            Image::AddQuad(toFill, Vector2(0.0f, 0.0f) + rect.get_position(), Vector2(xMin, yMin) + rect.get_position(), color32,
+                           Vector2(outer.x, outer.y), Vector2(uvMin.x, uvMin.y));
+            Image::AddQuad(toFill, Vector2(xMax, 0.0f) + rect.get_position(), Vector2(rect.get_width(), yMin) + rect.get_position(), color32,
+                           Vector2(uvMax.x, outer.y), Vector2(outer.z, uvMin.y));
+            Image::AddQuad(toFill, Vector2(0.0f, yMax) + rect.get_position(), Vector2(xMin, rect.get_height()) + rect.get_position(), color32,
+                           Vector2(outer.x, uvMax.y), Vector2(uvMin.x, outer.w));
+            Image::AddQuad(toFill, Vector2(xMax, yMax) + rect.get_position(), Vector2(rect.get_width(), rect.get_height()) + rect.get_position(),
+                           color32, Vector2(uvMax.x, uvMax.y), Vector2(outer.z, outer.w));
+        }
     }
 
     void Image::OnPopulateMesh(VertexHelper& toFill)
@@ -255,7 +414,6 @@ namespace VezozEngine::UI
         const float yMax = rect.get_height() - border.w;
 
         toFill.Clear();
-        Vector2 clipped = uvMax;
         if (tileWidth <= 0.0f)
             tileWidth = xMax - xMin;
         if (tileHeight <= 0.0f)
@@ -330,75 +488,12 @@ namespace VezozEngine::UI
             if (!(quads * 4.0 <= kMaxVertices))
                 return;
 
+            const TileGrid grid{rect, outer, uvMin, uvMax, xMin, xMax, yMin, yMax, tileWidth, tileHeight, nTilesW, nTilesH, color32};
             // No columns: the rows would be walked for nothing.
             if (m_FillCenter && nTilesW > 0)
-            {
-                for (int64_t j = 0; j < nTilesH; ++j)
-                {
-                    const float y1 = yMin + static_cast<float>(j) * tileHeight;
-                    float y2 = yMin + static_cast<float>(j + 1) * tileHeight;
-                    if (y2 > yMax)
-                    {
-                        clipped.y = uvMin.y + (yMax - y1) * (uvMax.y - uvMin.y) / (y2 - y1);
-                        y2 = yMax;
-                    }
-                    clipped.x = uvMax.x;
-                    for (int64_t i = 0; i < nTilesW; ++i)
-                    {
-                        const float x1 = xMin + static_cast<float>(i) * tileWidth;
-                        float x2 = xMin + static_cast<float>(i + 1) * tileWidth;
-                        if (x2 > xMax)
-                        {
-                            clipped.x = uvMin.x + (xMax - x1) * (uvMax.x - uvMin.x) / (x2 - x1);
-                            x2 = xMax;
-                        }
-                        AddQuad(toFill, Vector2(x1, y1) + rect.get_position(), Vector2(x2, y2) + rect.get_position(), color32, uvMin, clipped);
-                    }
-                }
-            }
+                AddTiledCentre(toFill, grid);
             if (spriteHasBorder)
-            {
-                clipped = uvMax;
-                for (int64_t j = 0; j < nTilesH; ++j)
-                {
-                    const float y1 = yMin + static_cast<float>(j) * tileHeight;
-                    float y2 = yMin + static_cast<float>(j + 1) * tileHeight;
-                    if (y2 > yMax)
-                    {
-                        clipped.y = uvMin.y + (yMax - y1) * (uvMax.y - uvMin.y) / (y2 - y1);
-                        y2 = yMax;
-                    }
-                    AddQuad(toFill, Vector2(0.0f, y1) + rect.get_position(), Vector2(xMin, y2) + rect.get_position(), color32,
-                            Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
-                    AddQuad(toFill, Vector2(xMax, y1) + rect.get_position(), Vector2(rect.get_width(), y2) + rect.get_position(), color32,
-                            Vector2(uvMax.x, uvMin.y), Vector2(outer.z, clipped.y));
-                }
-
-                clipped = uvMax;
-                for (int64_t i = 0; i < nTilesW; ++i)
-                {
-                    const float x1 = xMin + static_cast<float>(i) * tileWidth;
-                    float x2 = xMin + static_cast<float>(i + 1) * tileWidth;
-                    if (x2 > xMax)
-                    {
-                        clipped.x = uvMin.x + (xMax - x1) * (uvMax.x - uvMin.x) / (x2 - x1);
-                        x2 = xMax;
-                    }
-                    AddQuad(toFill, Vector2(x1, 0.0f) + rect.get_position(), Vector2(x2, yMin) + rect.get_position(), color32,
-                            Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
-                    AddQuad(toFill, Vector2(x1, yMax) + rect.get_position(), Vector2(x2, rect.get_height()) + rect.get_position(), color32,
-                            Vector2(uvMin.x, uvMax.y), Vector2(clipped.x, outer.w));
-                }
-
-                AddQuad(toFill, Vector2(0.0f, 0.0f) + rect.get_position(), Vector2(xMin, yMin) + rect.get_position(), color32,
-                        Vector2(outer.x, outer.y), Vector2(uvMin.x, uvMin.y));
-                AddQuad(toFill, Vector2(xMax, 0.0f) + rect.get_position(), Vector2(rect.get_width(), yMin) + rect.get_position(), color32,
-                        Vector2(uvMax.x, outer.y), Vector2(outer.z, uvMin.y));
-                AddQuad(toFill, Vector2(0.0f, yMax) + rect.get_position(), Vector2(xMin, rect.get_height()) + rect.get_position(), color32,
-                        Vector2(outer.x, uvMax.y), Vector2(uvMin.x, outer.w));
-                AddQuad(toFill, Vector2(xMax, yMax) + rect.get_position(), Vector2(rect.get_width(), rect.get_height()) + rect.get_position(),
-                        color32, Vector2(uvMax.x, uvMax.y), Vector2(outer.z, outer.w));
-            }
+                AddTiledBorder(toFill, grid);
         }
         else
         {
@@ -476,87 +571,13 @@ namespace VezozEngine::UI
                 if (RadialCut(s_Xy, s_Uv, m_FillAmount, m_FillClockwise, origin))
                     AddQuad(toFill, s_Xy, color32, s_Uv);
             }
-            else if (m_FillMethod == FillMethod::Radial180)
+            else if (m_FillMethod == FillMethod::Radial180 || m_FillMethod == FillMethod::Radial360)
             {
-                for (int32_t side = 0; side < 2; ++side)
-                {
-                    float fx0, fx1, fy0, fy1;
-                    const int32_t even = origin > 1 ? 1 : 0;
-                    if (origin == 0 || origin == 2)
-                    {
-                        fy0 = 0.0f;
-                        fy1 = 1.0f;
-                        if (side == even)
-                        {
-                            fx0 = 0.0f;
-                            fx1 = 0.5f;
-                        }
-                        else
-                        {
-                            fx0 = 0.5f;
-                            fx1 = 1.0f;
-                        }
-                    }
-                    else
-                    {
-                        fx0 = 0.0f;
-                        fx1 = 1.0f;
-                        if (side == even)
-                        {
-                            fy0 = 0.5f;
-                            fy1 = 1.0f;
-                        }
-                        else
-                        {
-                            fy0 = 0.0f;
-                            fy1 = 0.5f;
-                        }
-                    }
-
-                    SetPartOfQuad(s_Xy, Vector4(v.x, v.y, v.z, v.w), fx0, fx1, fy0, fy1);
-                    SetPartOfQuad(s_Uv, Vector4(tx0, ty0, tx1, ty1), fx0, fx1, fy0, fy1);
-
-                    const float val = m_FillClockwise ? m_FillAmount * 2.0f - static_cast<float>(side)
-                                                      : m_FillAmount * 2.0f - static_cast<float>(1 - side);
-                    if (RadialCut(s_Xy, s_Uv, Mathf::Clamp01(val), m_FillClockwise, (side + origin + 3) % 4))
-                        AddQuad(toFill, s_Xy, color32, s_Uv);
-                }
-            }
-            else if (m_FillMethod == FillMethod::Radial360)
-            {
-                for (int32_t corner = 0; corner < 4; ++corner)
-                {
-                    float fx0, fx1, fy0, fy1;
-                    if (corner < 2)
-                    {
-                        fx0 = 0.0f;
-                        fx1 = 0.5f;
-                    }
-                    else
-                    {
-                        fx0 = 0.5f;
-                        fx1 = 1.0f;
-                    }
-                    if (corner == 0 || corner == 3)
-                    {
-                        fy0 = 0.0f;
-                        fy1 = 0.5f;
-                    }
-                    else
-                    {
-                        fy0 = 0.5f;
-                        fy1 = 1.0f;
-                    }
-
-                    SetPartOfQuad(s_Xy, Vector4(v.x, v.y, v.z, v.w), fx0, fx1, fy0, fy1);
-                    SetPartOfQuad(s_Uv, Vector4(tx0, ty0, tx1, ty1), fx0, fx1, fy0, fy1);
-
-                    const int32_t step = (corner + origin) % 4;
-                    const float val = m_FillClockwise ? m_FillAmount * 4.0f - static_cast<float>(step)
-                                                      : m_FillAmount * 4.0f - static_cast<float>(3 - step);
-                    if (RadialCut(s_Xy, s_Uv, Mathf::Clamp01(val), m_FillClockwise, (corner + 2) % 4))
-                        AddQuad(toFill, s_Xy, color32, s_Uv);
-                }
+                const RadialFill fill{Vector4(v.x, v.y, v.z, v.w), Vector4(tx0, ty0, tx1, ty1), color32, m_FillAmount, m_FillClockwise, origin};
+                if (m_FillMethod == FillMethod::Radial180)
+                    FillRadial180(toFill, s_Xy, s_Uv, fill);
+                else
+                    FillRadial360(toFill, s_Xy, s_Uv, fill);
             }
             // Any other method value draws nothing.
         }
