@@ -1,10 +1,61 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 
+#include <algorithm>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+
+// The caches of one device that hold its maps; they give them back before
+// the device's pool goes.
+struct CameraShadowMapCaches : RenderContextPart
+{
+    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kHolders;
+    ~CameraShadowMapCaches() override
+    {
+        std::vector<CameraShadowMapCache*> caches;
+        caches.swap(holding);
+        for (CameraShadowMapCache* cache : caches)
+        {
+            cache->heldIn = nullptr;
+            cache->Clear();
+        }
+    }
+    std::vector<CameraShadowMapCache*> holding;
+};
 
 CameraShadowMapCache* CameraShadowMapCache::Create() { return new CameraShadowMapCache(); }
 
-void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache) { delete cache; }
+void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache)
+{
+    if (cache != nullptr)
+        cache->ForgetHolding();
+    delete cache;
+}
+
+void CameraShadowMapCache::NoteHolding()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (heldIn != nullptr || device == nullptr)
+        return;
+    heldIn = &device->GetRenderContext().Get<CameraShadowMapCaches>();
+    heldIn->holding.push_back(this);
+}
+
+void CameraShadowMapCache::ForgetHolding()
+{
+    if (heldIn == nullptr)
+        return;
+    std::vector<CameraShadowMapCache*>& holding = heldIn->holding;
+    holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
+    heldIn = nullptr;
+}
+
+void CameraShadowMapCache::KeepUntilClear(RenderTexture* map)
+{
+    keptMaps.push_back(map);
+    NoteHolding();
+}
 
 void CameraShadowMapCache::Clear(ReleaseFunction release)
 {
@@ -22,6 +73,7 @@ void CameraShadowMapCache::Clear(ReleaseFunction release)
         give(map);
     entries.clear();
     keptMaps.clear();
+    ForgetHolding();
 }
 
 const CachedShadowMap* CameraShadowMapCache::Find(int32_t lightInstanceID) const
@@ -35,4 +87,5 @@ void CameraShadowMapCache::Insert(const CachedShadowMap& data, int32_t lightInst
     CachedShadowMap entry = data;
     entry.lightInstanceID = lightInstanceID;
     entries.emplace(lightInstanceID, entry);
+    NoteHolding();
 }

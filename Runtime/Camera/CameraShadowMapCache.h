@@ -2,7 +2,9 @@
 
 // The shadow maps one camera render made, by light, so that later passes of
 // the same render reuse a light's map and its matrices. Owned by the camera;
-// cleared at the end of each render.
+// cleared at the end of each render. A cache that holds maps is known to the
+// device's render context, which clears it if the device goes first (a render
+// that never finished), so no map outlives the pool it came from.
 
 #include <cstdint>
 #include <map>
@@ -24,6 +26,8 @@ struct CachedShadowMap
     int32_t shadowType = 0;
 };
 
+struct CameraShadowMapCaches;
+
 struct CameraShadowMapCache
 {
     typedef void (*ReleaseFunction)(RenderTexture* texture);
@@ -36,7 +40,7 @@ struct CameraShadowMapCache
     void Clear(ReleaseFunction release = nullptr);
     // A map this render still reads (a stereo camera's second eye) without
     // an entry of its own.
-    void KeepUntilClear(RenderTexture* map) { keptMaps.push_back(map); }
+    void KeepUntilClear(RenderTexture* map);
     const CachedShadowMap* Find(int32_t lightInstanceID) const;
     // A light already present keeps its first entry.
     void Insert(const CachedShadowMap& data, int32_t lightInstanceID);
@@ -44,4 +48,10 @@ struct CameraShadowMapCache
 
     std::map<int32_t, CachedShadowMap> entries;
     std::vector<RenderTexture*> keptMaps;
+    // The device's list that knows this cache while it holds maps.
+    CameraShadowMapCaches* heldIn = nullptr;
+
+private:
+    void NoteHolding();
+    void ForgetHolding();
 };

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceOperationKinds.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -183,6 +184,10 @@ public:
     // VertexDeclarationMRUCache); the thread that records rendering only.
     VertexDeclarationMRUCache& GetVertexDeclarationMRU(int32_t cacheIndex) { return m_DeclarationMRU[cacheIndex & 3]; }
 
+    // What the layers above keep for this device (RenderContext.h); it ends
+    // before the device does.
+    RenderContext& GetRenderContext() { return m_RenderContext; }
+
     // The device's dynamic geometry, made on first use. Its buffers are
     // released by ReleaseAllDynamicGeometry before the device goes.
     DynamicVBO& GetDynamicVBO();
@@ -254,6 +259,7 @@ private:
     void KeepGeometryJobFence(int32_t jobId);
 
     SinglePassStereoSupport m_Stereo;
+    RenderContext m_RenderContext;
     MemLabelId m_MemLabel;
     GfxBuiltinState m_BuiltinState;
     FrameStats m_Stats;

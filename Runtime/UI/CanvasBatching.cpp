@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -264,15 +265,56 @@ void CanvasElementEntry::SetCanvasBounds(const MinMaxAABB& bounds)
     inPlane = std::fabs(mn.z) <= 0.001f && std::fabs(mx.z) <= 0.001f;
 }
 
+// The canvas buffers of one device, whose buffers go before the device does.
+struct CanvasGeometryBufferList : RenderContextPart
+{
+    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kBuiltinResources;
+    ~CanvasGeometryBufferList() override
+    {
+        std::vector<CanvasGeometryBuffers*> all;
+        all.swap(live);
+        for (CanvasGeometryBuffers* buffers : all)
+        {
+            buffers->list = nullptr;
+            buffers->DropDeviceBuffers();
+        }
+    }
+    std::vector<CanvasGeometryBuffers*> live;
+};
+
+void CanvasGeometryBuffers::Register()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        list = &device->GetRenderContext().Get<CanvasGeometryBufferList>();
+        list->live.push_back(this);
+    }
+}
+
+void CanvasGeometryBuffers::DropDeviceBuffers()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr && vertexBuffer != nullptr)
+        device->DeleteBuffer(vertexBuffer);
+    if (device != nullptr && indexBuffer != nullptr)
+        device->DeleteBuffer(indexBuffer);
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    vertexBytes = 0;
+    indexBytes = 0;
+}
+
 void CanvasGeometryBuffers::Release()
 {
     if (--refCount > 0)
         return;
-    GfxDevice& device = GetGfxDevice();
-    if (vertexBuffer != nullptr)
-        device.DeleteBuffer(vertexBuffer);
-    if (indexBuffer != nullptr)
-        device.DeleteBuffer(indexBuffer);
+    if (list != nullptr)
+    {
+        std::vector<CanvasGeometryBuffers*>& live = list->live;
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+        list = nullptr;
+    }
+    DropDeviceBuffers();
     delete this;
 }
 
@@ -894,8 +936,8 @@ void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, co
     const uint32_t vertexBytes = uint32_t(vertexBytes64);
     const uint32_t indexBytes = uint32_t(indexBytes64);
     CanvasGeometryBuffers* buffers = data.buffers;
-    const bool keep = buffers != nullptr && buffers->refCount == 1 && buffers->vertexBytes >= vertexBytes &&
-                      buffers->indexBytes >= indexBytes;
+    const bool keep = buffers != nullptr && buffers->refCount == 1 && buffers->vertexBuffer != nullptr &&
+                      buffers->vertexBytes >= vertexBytes && buffers->indexBytes >= indexBytes;
     if (!keep)
     {
         ReleaseBuffersReference(data);
@@ -906,6 +948,7 @@ void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, co
             buffers->indexBytes = std::max<uint32_t>(indexBytes, 1);
             buffers->vertexBuffer = CreateCanvasBuffer(vertexBytes, kGfxBufferTargetVertex, stride);
             buffers->indexBuffer = CreateCanvasBuffer(indexBytes, kGfxBufferTargetIndex, 2);
+            buffers->Register();
             data.buffers = buffers;
         }
     }

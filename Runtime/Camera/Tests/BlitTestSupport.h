@@ -104,7 +104,6 @@ namespace BlitTestSupport
                 if (material != nullptr)
                     DestroySingleObject(material);
             CleanupGUITextureDrawing();
-            GetRenderBufferManager().textures.Cleanup();
             shaders.clear();
             LoadedFileObjects::DestroyAll(loaded);
             if (builtinResourcePath)

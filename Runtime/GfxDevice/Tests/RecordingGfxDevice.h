@@ -35,6 +35,8 @@ public:
     }
     ~RecordingGfxDevice() override
     {
+        // What the test made for this device goes while it still records.
+        EndRenderContextOf(*this);
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousGlesClass);
         SetGpuProgramClass(kGpuProgramFamilyMetal, m_PreviousMetalClass);
     }
