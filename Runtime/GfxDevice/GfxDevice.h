@@ -173,6 +173,18 @@ public:
     bool IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const;
     const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
     SinglePassStereoSupport& GetStereo() { return m_Stereo; }
+    // One draw of the device as the stereo plan makes it: drawOnce(instanceEye)
+    // for each pass, in the pass's eye.
+    template<typename DrawOnce>
+    void DrawStereoPasses(DrawOnce&& drawOnce)
+    {
+        const SinglePassStereoSupport::DrawPlan plan = m_Stereo.PlanStereoDraw();
+        for (int32_t i = 0; i < plan.drawCount; ++i)
+        {
+            m_Stereo.EnterStereoDrawEye(plan.eyes[i]);
+            drawOnce(plan.instanceEye);
+        }
+    }
 
     // The device's vertex declarations: one per distinct 56 channel bytes,
     // made on first request by CreateVertexDeclaration and kept for the
