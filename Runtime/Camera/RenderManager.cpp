@@ -238,6 +238,8 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
                 if (IsEnabled(*camera))
                 {
                     camera->TrackVelocity();
+                    // The walk's first camera opens the frame.
+                    BeginDeviceFrameIfNeeded();
                     camera->Render(results, nullptr, kRenderFlagSetupTarget, &GetDefaultPerformRenderFunction(),
                                    displayWalk ? callback : nullptr);
                 }
