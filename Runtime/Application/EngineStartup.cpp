@@ -366,7 +366,6 @@ namespace
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
         SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
-        SetCameraRenderManagerHooks(GetRenderManagerCameraHooks());
         CameraRenderHooks road = GetCameraRenderHooks();
         AddRenderManagerRoadSteps(road);
         SetCameraRenderHooks(road);
@@ -380,7 +379,6 @@ namespace
         CameraRenderHooks road = GetCameraRenderHooks();
         RemoveRenderManagerRoadSteps(road);
         SetCameraRenderHooks(road);
-        SetCameraRenderManagerHooks(CameraRenderManagerHooks());
         SetTextureStreamingCameraSource(nullptr);
         SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }

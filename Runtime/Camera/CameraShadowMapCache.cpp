@@ -1,28 +1,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 
-#include <algorithm>
-
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
-
-// The caches of one device that hold its maps; they give them back before
-// the device's pool goes.
-struct CameraShadowMapCaches : RenderContextPart
-{
-    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kHolders;
-    ~CameraShadowMapCaches() override
-    {
-        std::vector<CameraShadowMapCache*> caches;
-        caches.swap(holding);
-        for (CameraShadowMapCache* cache : caches)
-        {
-            cache->heldIn = nullptr;
-            cache->Clear();
-        }
-    }
-    std::vector<CameraShadowMapCache*> holding;
-};
 
 CameraShadowMapCache* CameraShadowMapCache::Create() { return new CameraShadowMapCache(); }
 
@@ -38,17 +17,22 @@ void CameraShadowMapCache::NoteHolding()
     GfxDevice* device = GetGfxDevicePtr();
     if (heldIn != nullptr || device == nullptr)
         return;
-    heldIn = &device->GetRenderContext().Get<CameraShadowMapCaches>();
-    heldIn->holding.push_back(this);
+    heldIn = &device->GetRenderContext().Get<Holders>();
+    heldIn->Add(*this);
 }
 
 void CameraShadowMapCache::ForgetHolding()
 {
     if (heldIn == nullptr)
         return;
-    std::vector<CameraShadowMapCache*>& holding = heldIn->holding;
-    holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
+    heldIn->Remove(*this);
     heldIn = nullptr;
+}
+
+void CameraShadowMapCache::OnRenderContextEnd()
+{
+    heldIn = nullptr;
+    Clear();
 }
 
 void CameraShadowMapCache::KeepUntilClear(RenderTexture* map)

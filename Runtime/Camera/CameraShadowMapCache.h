@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/GfxDevice/RenderContextHolders.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -25,8 +26,6 @@ struct CachedShadowMap
     Vector4f splitSpheres[4];
     int32_t shadowType = 0;
 };
-
-struct CameraShadowMapCaches;
 
 struct CameraShadowMapCache
 {
@@ -48,8 +47,12 @@ struct CameraShadowMapCache
 
     std::map<int32_t, CachedShadowMap> entries;
     std::vector<RenderTexture*> keptMaps;
+    // The device ends first: the maps go back to its pool.
+    void OnRenderContextEnd();
+
     // The device's list that knows this cache while it holds maps.
-    CameraShadowMapCaches* heldIn = nullptr;
+    using Holders = RenderContextHolders<CameraShadowMapCache, RenderContextEndOrder::kHolders>;
+    Holders* heldIn = nullptr;
 
 private:
     void NoteHolding();

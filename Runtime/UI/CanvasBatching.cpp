@@ -20,7 +20,6 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
-#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -265,30 +264,19 @@ void CanvasElementEntry::SetCanvasBounds(const MinMaxAABB& bounds)
     inPlane = std::fabs(mn.z) <= 0.001f && std::fabs(mx.z) <= 0.001f;
 }
 
-// The canvas buffers of one device, whose buffers go before the device does.
-struct CanvasGeometryBufferList : RenderContextPart
-{
-    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kBuiltinResources;
-    ~CanvasGeometryBufferList() override
-    {
-        std::vector<CanvasGeometryBuffers*> all;
-        all.swap(live);
-        for (CanvasGeometryBuffers* buffers : all)
-        {
-            buffers->list = nullptr;
-            buffers->DropDeviceBuffers();
-        }
-    }
-    std::vector<CanvasGeometryBuffers*> live;
-};
-
 void CanvasGeometryBuffers::Register()
 {
     if (GfxDevice* device = GetGfxDevicePtr())
     {
-        list = &device->GetRenderContext().Get<CanvasGeometryBufferList>();
-        list->live.push_back(this);
+        list = &device->GetRenderContext().Get<List>();
+        list->Add(*this);
     }
+}
+
+void CanvasGeometryBuffers::OnRenderContextEnd()
+{
+    list = nullptr;
+    DropDeviceBuffers();
 }
 
 void CanvasGeometryBuffers::DropDeviceBuffers()
@@ -309,11 +297,8 @@ void CanvasGeometryBuffers::Release()
     if (--refCount > 0)
         return;
     if (list != nullptr)
-    {
-        std::vector<CanvasGeometryBuffers*>& live = list->live;
-        live.erase(std::remove(live.begin(), live.end(), this), live.end());
-        list = nullptr;
-    }
+        list->Remove(*this);
+    list = nullptr;
     DropDeviceBuffers();
     delete this;
 }
