@@ -40,7 +40,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -26,7 +26,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
-#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PlayerPrefs.h"

@@ -96,11 +96,11 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
@@ -356,8 +356,8 @@ namespace
         SetGraphicsSettingsHooks(hooks);
         SetRendererMaterialAccess(nullptr);
     }
-    // The camera render manager's links to script components and to the
-    // player loop's frame pieces, which live above the cameras.
+    // The camera render manager's links to script components, which live
+    // above the cameras.
     void LinkRenderObjectNode(ListNode<MonoBehaviour>& node)
     {
         if (RenderManager* manager = GetRenderManagerPtr())
@@ -365,43 +365,24 @@ namespace
     }
     Object* FindCameraOf(GameObject& gameObject) { return gameObject.QueryComponent<Camera>(); }
     void SendOnRenderObject(MonoBehaviour& behaviour) { behaviour.CallOnRenderObject(); }
-    void DisplayOverlay(int32_t display)
-    {
-        if (PlayerLoopDisplayHookFunction hook = GetPlayerLoopDisplayHook(kHookDisplayOverlay))
-            hook(display);
-    }
-    void DisplayGUI(int32_t display)
-    {
-        if (PlayerLoopDisplayHookFunction hook = GetPlayerLoopDisplayHook(kHookDisplayGUI))
-            hook(display);
-    }
     const MonoBehaviourRenderHooks kCameraScriptHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
     void InstallCameraFrameHooks()
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
         SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
-        SetCameraRenderManagerHooks(GetRenderManagerCameraHooks());
         CameraRenderHooks road = GetCameraRenderHooks();
         AddRenderManagerRoadSteps(road);
         SetCameraRenderHooks(road);
         SetRenderObjectInvoker(&SendOnRenderObject);
         SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
-        PlayerRenderFrameHooks frame;
-        frame.displayOverlay = &DisplayOverlay;
-        frame.displayGUI = &DisplayGUI;
-        frame.setPresentPending = &SetPlayerPresentPending;
-        frame.present = &PlayerPresentFrame;
-        SetPlayerRenderFrameHooks(frame);
     }
     void RemoveCameraFrameHooks()
     {
-        SetPlayerRenderFrameHooks(PlayerRenderFrameHooks());
         SetMonoBehaviourRenderHooks(nullptr);
         SetRenderObjectInvoker(nullptr);
         CameraRenderHooks road = GetCameraRenderHooks();
         RemoveRenderManagerRoadSteps(road);
         SetCameraRenderHooks(road);
-        SetCameraRenderManagerHooks(CameraRenderManagerHooks());
         SetTextureStreamingCameraSource(nullptr);
         SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -32,7 +33,6 @@ namespace
     // The graphics-format usage of render targets.
     const int32_t kFormatUsageRender = 3;
 
-    CameraRenderManagerHooks s_RenderManagerHooks;
     CameraEventCommandBufferExecutor s_EventExecutor = nullptr;
 
     RenderTexture* ResolveRenderTexture(int32_t id)
@@ -72,8 +72,6 @@ namespace
     }
 }
 
-void SetCameraRenderManagerHooks(const CameraRenderManagerHooks& hooks) { s_RenderManagerHooks = hooks; }
-const CameraRenderManagerHooks& GetCameraRenderManagerHooks() { return s_RenderManagerHooks; }
 void SetCameraEventCommandBufferExecutor(CameraEventCommandBufferExecutor executor) { s_EventExecutor = executor; }
 
 // ---------------------------------------------------------------------------
@@ -363,10 +361,11 @@ void SavedCameraRenderState::Save(GlobalShaderState& context, bool keepDevice)
     m_SRGBWrite = device.GetSRGBWrite();
     m_Viewport = device.GetViewport();
     m_ProjectionFlipped = device.GetInvertProjectionFlag();
-    const CameraRenderManagerHooks& hooks = s_RenderManagerHooks;
-    const Camera* camera = hooks.getCurrentCamera != nullptr ? hooks.getCurrentCamera() : nullptr;
+    // The render manager's rendering camera and stack (none without it).
+    RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     m_CameraID = camera != nullptr ? camera->GetInstanceID() : 0;
-    m_Stack = hooks.getCurrentStack != nullptr ? hooks.getCurrentStack() : nullptr;
+    m_Stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
     m_World = device.GetWorldMatrix();
     m_View = device.GetViewMatrix();
     m_Projection = device.GetSourceProjectionMatrix();
@@ -394,12 +393,9 @@ void SavedCameraRenderState::Save(GlobalShaderState& context, bool keepDevice)
 void SavedCameraRenderState::Restore(GlobalShaderState& context)
 {
     GfxDevice& device = GetGfxDevice();
-    const CameraRenderManagerHooks& hooks = s_RenderManagerHooks;
     Camera* camera = m_CameraID != 0 ? PPtr<Camera>(m_CameraID).ResolveChecked() : nullptr;
-    if (hooks.setCurrentCamera != nullptr)
-        hooks.setCurrentCamera(camera);
-    if (hooks.setCurrentStack != nullptr)
-        hooks.setCurrentStack(m_Stack);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCameraAndStack(camera, static_cast<CameraStackRenderingState*>(m_Stack));
     if (camera != nullptr)
         camera->PrepareRenderState(context, camera->GetRenderMatrices(), 0);
 

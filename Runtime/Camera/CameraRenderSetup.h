@@ -38,18 +38,6 @@ enum CameraRenderSetupFlags : uint32_t
 // colour for the sky; 4 clears nothing; 3 depth and stencil only.
 void ClearTargetRect(uint32_t mode, const ColorRGBAf& color, bool hasSkyboxMaterial, bool colorOnly, const Rectf& rect);
 
-// What the render manager keeps of the rendering camera; the render manager
-// installs its accessors (none: no camera or stack is remembered).
-struct CameraRenderManagerHooks
-{
-    Camera* (*getCurrentCamera)() = nullptr;
-    void (*setCurrentCamera)(Camera* camera) = nullptr;
-    void* (*getCurrentStack)() = nullptr;
-    void (*setCurrentStack)(void* stack) = nullptr;
-};
-void SetCameraRenderManagerHooks(const CameraRenderManagerHooks& hooks);
-const CameraRenderManagerHooks& GetCameraRenderManagerHooks();
-
 // Runs the command buffers a camera holds for an event; the command-buffer
 // area installs it (none: events run only the camera's native hooks).
 typedef void (*CameraEventCommandBufferExecutor)(Camera& camera, int32_t event, GlobalShaderState& context,

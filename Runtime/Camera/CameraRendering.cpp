@@ -81,15 +81,6 @@ namespace
                camera.GetGameObject().IsActiveInHierarchy();
     }
 
-    bool BeginDeviceFrameIfNeeded()
-    {
-        GfxDevice* device = GetGfxDevicePtr();
-        if (device == nullptr || device->GetInsideFrameFlag())
-            return false;
-        device->BeginFrame();
-        return true;
-    }
-
     // Clears a guard flag on every exit.
     struct FlagScope
     {
@@ -118,6 +109,15 @@ void RunCameraBeforeRenderHooks(Camera& camera)
     if (s_OnDemandRenderHook != nullptr)
         s_OnDemandRenderHook(camera);
     s_BeforeRenderCallbacks.Invoke(camera);
+}
+
+bool BeginDeviceFrameIfNeeded()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr || device->GetInsideFrameFlag())
+        return false;
+    device->BeginFrame();
+    return true;
 }
 
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results)
@@ -227,7 +227,6 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
         return;
     }
 
-    BeginDeviceFrameIfNeeded();
     // Cleared on every exit, so a camera left invalid by a script renders
     // again once it is valid.
     FlagScope inProgress(m_RenderInProgress);

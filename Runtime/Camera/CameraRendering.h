@@ -87,6 +87,12 @@ struct CameraRenderHooks
 void SetCameraRenderHooks(const CameraRenderHooks& hooks);
 const CameraRenderHooks& GetCameraRenderHooks();
 
+// Begins the device's frame unless one is open; true when it did. The walks
+// that render cameras (the render manager's, an on-demand render, a cubemap
+// render) begin it once, before their first camera; a camera's own render
+// expects the frame open.
+bool BeginDeviceFrameIfNeeded();
+
 // The global per-camera callbacks: pre-render (every render of a camera)
 // and before-render (on-demand renders, the canvases').
 typedef void (*CameraRenderCallback)(Camera& camera);

@@ -1,10 +1,45 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 CameraShadowMapCache* CameraShadowMapCache::Create() { return new CameraShadowMapCache(); }
 
-void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache) { delete cache; }
+void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache)
+{
+    if (cache != nullptr)
+        cache->ForgetHolding();
+    delete cache;
+}
+
+void CameraShadowMapCache::NoteHolding()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (heldIn != nullptr || device == nullptr)
+        return;
+    heldIn = &device->GetRenderContext().Get<Holders>();
+    heldIn->Add(*this);
+}
+
+void CameraShadowMapCache::ForgetHolding()
+{
+    if (heldIn == nullptr)
+        return;
+    heldIn->Remove(*this);
+    heldIn = nullptr;
+}
+
+void CameraShadowMapCache::OnRenderContextEnd()
+{
+    heldIn = nullptr;
+    Clear();
+}
+
+void CameraShadowMapCache::KeepUntilClear(RenderTexture* map)
+{
+    keptMaps.push_back(map);
+    NoteHolding();
+}
 
 void CameraShadowMapCache::Clear(ReleaseFunction release)
 {
@@ -22,6 +57,7 @@ void CameraShadowMapCache::Clear(ReleaseFunction release)
         give(map);
     entries.clear();
     keptMaps.clear();
+    ForgetHolding();
 }
 
 const CachedShadowMap* CameraShadowMapCache::Find(int32_t lightInstanceID) const
@@ -35,4 +71,5 @@ void CameraShadowMapCache::Insert(const CachedShadowMap& data, int32_t lightInst
     CachedShadowMap entry = data;
     entry.lightInstanceID = lightInstanceID;
     entries.emplace(lightInstanceID, entry);
+    NoteHolding();
 }

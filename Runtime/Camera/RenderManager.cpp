@@ -77,21 +77,6 @@ namespace
 
     RenderObjectInvoker s_RenderObjectInvoker = nullptr;
 
-    // What render setup and the camera events keep of the rendering camera.
-    Camera* HookCurrentCamera() { return s_RenderManager != nullptr ? s_RenderManager->GetCurrentCamera() : nullptr; }
-    void HookSetCurrentCamera(Camera* camera)
-    {
-        if (s_RenderManager != nullptr)
-            s_RenderManager->SetCurrentCameraAndStack(camera, s_RenderManager->GetCurrentCameraStack());
-    }
-    void* HookCurrentStack() { return s_RenderManager != nullptr ? s_RenderManager->GetCurrentCameraStack() : nullptr; }
-    void HookSetCurrentStack(void* stack)
-    {
-        if (s_RenderManager != nullptr)
-            s_RenderManager->SetCurrentCameraAndStack(s_RenderManager->GetCurrentCamera(),
-                                                      static_cast<CameraStackRenderingState*>(stack));
-    }
-
     // The road's steps that render setup and the GUI layer provide.
     void RoadPrepareRenderState(Camera& camera, uint32_t flags)
     {
@@ -238,6 +223,8 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
                 if (IsEnabled(*camera))
                 {
                     camera->TrackVelocity();
+                    // The walk's first camera opens the frame.
+                    BeginDeviceFrameIfNeeded();
                     camera->Render(results, nullptr, kRenderFlagSetupTarget, &GetDefaultPerformRenderFunction(),
                                    displayWalk ? callback : nullptr);
                 }
@@ -387,16 +374,6 @@ void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out)
             point.pixelHeight = (int32_t)camera.GetPixelRectRounded(true).height;
             out.push_back(point);
         }
-}
-
-CameraRenderManagerHooks GetRenderManagerCameraHooks()
-{
-    CameraRenderManagerHooks manager;
-    manager.getCurrentCamera = &HookCurrentCamera;
-    manager.setCurrentCamera = &HookSetCurrentCamera;
-    manager.getCurrentStack = &HookCurrentStack;
-    manager.setCurrentStack = &HookSetCurrentStack;
-    return manager;
 }
 
 void AddRenderManagerRoadSteps(CameraRenderHooks& road)

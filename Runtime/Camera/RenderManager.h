@@ -95,12 +95,10 @@ void SetRenderObjectInvoker(RenderObjectInvoker invoker);
 // of the camera road (render state, command-buffer events, the GUI layer).
 // The engine's start-up lends them.
 struct RenderTextureCameraQueries;
-struct CameraRenderManagerHooks;
 struct CameraRenderHooks;
 RenderTextureCameraQueries GetRenderManagerTextureQueries();
 // One streaming view point per camera of both lists: its position, vertical
 // field of view and viewport pixel height, bias 0.
 void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out);
-CameraRenderManagerHooks GetRenderManagerCameraHooks();
 void AddRenderManagerRoadSteps(CameraRenderHooks& road);
 void RemoveRenderManagerRoadSteps(CameraRenderHooks& road);

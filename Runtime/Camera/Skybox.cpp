@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
@@ -57,16 +58,24 @@ namespace
     const float kCornerUVs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const int kTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
 
-    struct SkyboxGeometry
+    // The cube and the sphere, made once for each device and gone with it.
+    struct SkyboxGeometry : RenderContextPart
     {
+        static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kBuiltinResources;
+        ~SkyboxGeometry() override
+        {
+            GfxDevice* device = GetGfxDevicePtr();
+            if (device != nullptr && cube != nullptr)
+                device->DeleteBuffer(cube);
+            if (device != nullptr && sphere != nullptr)
+                device->DeleteBuffer(sphere);
+        }
         GfxBuffer* cube = nullptr;
         GfxBuffer* sphere = nullptr;
         uint32_t sphereVertexCount = 0;
         VertexDeclaration* cubeDeclaration = nullptr;
         VertexDeclaration* sphereDeclaration = nullptr;
-        GfxDevice* device = nullptr;
     };
-    SkyboxGeometry s_Geometry;
     std::atomic<int32_t> s_ReflectionProbeRendering{0};
 
     struct Triangle
@@ -154,12 +163,11 @@ namespace
         return triangles;
     }
 
-    bool EnsureGeometry(GfxDevice& device)
+    // The device's geometry, made on first use; null when it cannot be.
+    SkyboxGeometry* EnsureGeometry(GfxDevice& device)
     {
-        if (s_Geometry.device != nullptr && s_Geometry.device != &device)
-            s_Geometry = SkyboxGeometry();
-        s_Geometry.device = &device;
-        if (s_Geometry.cube == nullptr)
+        SkyboxGeometry& geometry = device.GetRenderContext().Get<SkyboxGeometry>();
+        if (geometry.cube == nullptr)
         {
             CubeVertex vertices[kCubeVertexCount];
             for (int face = 0; face < 6; ++face)
@@ -174,11 +182,11 @@ namespace
             GfxBufferDesc desc;
             desc.size = sizeof(vertices);
             desc.stride = sizeof(CubeVertex);
-            s_Geometry.cube = device.CreateBuffer(&desc);
-            if (s_Geometry.cube != nullptr)
-                device.UpdateBuffer(s_Geometry.cube, vertices, 0);
+            geometry.cube = device.CreateBuffer(&desc);
+            if (geometry.cube != nullptr)
+                device.UpdateBuffer(geometry.cube, vertices, 0);
         }
-        if (s_Geometry.sphere == nullptr)
+        if (geometry.sphere == nullptr)
         {
             const std::vector<Triangle> triangles = BuildSphereTriangles();
             std::vector<SphereVertex> vertices;
@@ -189,12 +197,12 @@ namespace
             GfxBufferDesc desc;
             desc.size = uint32_t(vertices.size() * sizeof(SphereVertex));
             desc.stride = sizeof(SphereVertex);
-            s_Geometry.sphere = device.CreateBuffer(&desc);
-            if (s_Geometry.sphere != nullptr)
-                device.UpdateBuffer(s_Geometry.sphere, vertices.data(), 0);
-            s_Geometry.sphereVertexCount = uint32_t(vertices.size());
+            geometry.sphere = device.CreateBuffer(&desc);
+            if (geometry.sphere != nullptr)
+                device.UpdateBuffer(geometry.sphere, vertices.data(), 0);
+            geometry.sphereVertexCount = uint32_t(vertices.size());
         }
-        if (s_Geometry.cubeDeclaration == nullptr)
+        if (geometry.cubeDeclaration == nullptr)
         {
             VertexChannelsInfo channels{};
             channels.channels[kVertexChannelPosition].SetDimension(3);
@@ -203,11 +211,11 @@ namespace
             channels.channels[kVertexChannelColor].SetDimension(4);
             channels.channels[kVertexChannelTexCoord0].offset = 16;
             channels.channels[kVertexChannelTexCoord0].SetDimension(2);
-            s_Geometry.cubeDeclaration = device.GetVertexDeclaration(&channels, 0);
+            geometry.cubeDeclaration = device.GetVertexDeclaration(&channels, 0);
             channels.channels[kVertexChannelTexCoord0].SetDimension(3);
-            s_Geometry.sphereDeclaration = device.GetVertexDeclaration(&channels, 0);
+            geometry.sphereDeclaration = device.GetVertexDeclaration(&channels, 0);
         }
-        return s_Geometry.cube != nullptr && s_Geometry.sphere != nullptr;
+        return geometry.cube != nullptr && geometry.sphere != nullptr ? &geometry : nullptr;
     }
 
     void Draw(GfxDevice& device, GfxBuffer* buffer, uint32_t stride, VertexDeclaration* declaration, uint32_t first,
@@ -246,15 +254,8 @@ uint32_t GetSkyboxSphereVertexCount() { return uint32_t(BuildSphereTriangles().s
 
 void ReleaseSkyboxGeometry()
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device != nullptr && device == s_Geometry.device)
-    {
-        if (s_Geometry.cube != nullptr)
-            device->DeleteBuffer(s_Geometry.cube);
-        if (s_Geometry.sphere != nullptr)
-            device->DeleteBuffer(s_Geometry.sphere);
-    }
-    s_Geometry = SkyboxGeometry();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->GetRenderContext().Drop<SkyboxGeometry>();
 }
 
 void DrawSkyboxCubeFace(Material& material, int32_t face)
@@ -264,11 +265,12 @@ void DrawSkyboxCubeFace(Material& material, int32_t face)
     const ShaderKitSubShader* subShader = ActiveSubShader(material, subShaderIndex);
     if (subShader == nullptr || face < 0 || face >= subShader->GetPassCount() || face > 5)
         return;
-    if (IsPassDisabled(material, face) || !EnsureGeometry(device))
+    if (IsPassDisabled(material, face))
         return;
-    if (material.SetPass(face, *GlobalShaderState::Get(), subShaderIndex, false) < 0)
+    const SkyboxGeometry* geometry = EnsureGeometry(device);
+    if (geometry == nullptr || material.SetPass(face, *GlobalShaderState::Get(), subShaderIndex, false) < 0)
         return;
-    Draw(device, s_Geometry.cube, sizeof(CubeVertex), s_Geometry.cubeDeclaration, uint32_t(face) * 6, 6);
+    Draw(device, geometry->cube, sizeof(CubeVertex), geometry->cubeDeclaration, uint32_t(face) * 6, 6);
 }
 
 void DrawSkyboxSphere(Material& material)
@@ -276,7 +278,8 @@ void DrawSkyboxSphere(Material& material)
     GfxDevice& device = GetGfxDevice();
     int32_t subShaderIndex = 0;
     const ShaderKitSubShader* subShader = ActiveSubShader(material, subShaderIndex);
-    if (subShader == nullptr || !EnsureGeometry(device))
+    const SkyboxGeometry* geometry = subShader != nullptr ? EnsureGeometry(device) : nullptr;
+    if (geometry == nullptr)
         return;
     for (int32_t pass = 0; pass < subShader->GetPassCount(); ++pass)
     {
@@ -287,7 +290,7 @@ void DrawSkyboxSphere(Material& material)
             continue;
         if (material.SetPass(pass, *GlobalShaderState::Get(), subShaderIndex, false) < 0)
             continue;
-        Draw(device, s_Geometry.sphere, sizeof(SphereVertex), s_Geometry.sphereDeclaration, 0, s_Geometry.sphereVertexCount);
+        Draw(device, geometry->sphere, sizeof(SphereVertex), geometry->sphereDeclaration, 0, geometry->sphereVertexCount);
     }
 }
 

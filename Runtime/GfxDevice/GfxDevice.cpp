@@ -170,6 +170,15 @@ void RunGfxDeviceGoneHooks(const GfxDevice& device)
 
 GfxDevice::~GfxDevice()
 {
+    // DeleteGfxDevice and the devices' own destructors end the context while
+    // the device is whole. Here the device is half gone: what is left goes
+    // with no device current, so nothing is handed to another device.
+    if (m_RenderContext.GetPartCount() != 0)
+    {
+        GfxDevice* previous = SetGfxDevice(nullptr);
+        m_RenderContext.End();
+        SetGfxDevice(previous);
+    }
     RunGfxDeviceGoneHooks(*this);
     ReleaseDeviceResources();
     delete m_DeclarationCache.exchange(nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceOperationKinds.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -172,6 +173,18 @@ public:
     bool IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const;
     const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
     SinglePassStereoSupport& GetStereo() { return m_Stereo; }
+    // One draw of the device as the stereo plan makes it: drawOnce(instanceEye)
+    // for each pass, in the pass's eye.
+    template<typename DrawOnce>
+    void DrawStereoPasses(DrawOnce&& drawOnce)
+    {
+        const SinglePassStereoSupport::DrawPlan plan = m_Stereo.PlanStereoDraw();
+        for (int32_t i = 0; i < plan.drawCount; ++i)
+        {
+            m_Stereo.EnterStereoDrawEye(plan.eyes[i]);
+            drawOnce(plan.instanceEye);
+        }
+    }
 
     // The device's vertex declarations: one per distinct 56 channel bytes,
     // made on first request by CreateVertexDeclaration and kept for the
@@ -182,6 +195,10 @@ public:
     // The recently-used cache of a family of callers (0 to 3, see
     // VertexDeclarationMRUCache); the thread that records rendering only.
     VertexDeclarationMRUCache& GetVertexDeclarationMRU(int32_t cacheIndex) { return m_DeclarationMRU[cacheIndex & 3]; }
+
+    // What the layers above keep for this device (RenderContext.h); it ends
+    // before the device does.
+    RenderContext& GetRenderContext() { return m_RenderContext; }
 
     // The device's dynamic geometry, made on first use. Its buffers are
     // released by ReleaseAllDynamicGeometry before the device goes.
@@ -254,6 +271,7 @@ private:
     void KeepGeometryJobFence(int32_t jobId);
 
     SinglePassStereoSupport m_Stereo;
+    RenderContext m_RenderContext;
     MemLabelId m_MemLabel;
     GfxBuiltinState m_BuiltinState;
     FrameStats m_Stats;

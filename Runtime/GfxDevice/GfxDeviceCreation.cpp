@@ -83,6 +83,7 @@ void DeleteGfxDevice(GfxDevice* device)
 {
     if (device == nullptr)
         return;
+    EndRenderContextOf(*device);
     device->~GfxDevice();
     FreeWithLabel(device, kMemGfxDevice);
 }
@@ -278,6 +279,8 @@ void DestroyGfxDevice()
     GfxDevice* device = GetGfxDevicePtr();
     if (device == nullptr)
         return;
+    // What was made for the device goes before the device's own resources.
+    EndRenderContextOf(*device);
     const GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
     Call(slots.releaseMeshResources);
     // The per-thread dynamic buffers go while the device can still delete them.

@@ -300,29 +300,27 @@ void SinglePassStereoSupport::NextStereoEye()
         m_Impl->StereoBeginEye(m_CurrentEye, false);
 }
 
-void SinglePassStereoSupport::StereoDraw()
+SinglePassStereoSupport::DrawPlan SinglePassStereoSupport::PlanStereoDraw() const
 {
+    DrawPlan plan;
     if (m_Impl == nullptr)
-        return;
+        return plan;
     const int32_t mode = Mode();
     const uint32_t eyes = ActiveEyes();
     if (mode == kSinglePassStereoSideBySide)
     {
-        // One draw per active eye, switching eyes between them.
         for (int32_t eye = kStereoEyeLeft; eye <= kStereoEyeRight; ++eye)
-        {
-            if ((eyes & (1u << eye)) == 0)
-                continue;
-            if (m_CurrentEye != eye)
-                NextStereoEye();
-            m_Impl->StereoDraw(false);
-        }
-        return;
+            if ((eyes & (1u << eye)) != 0)
+                plan.eyes[plan.drawCount++] = eye;
+        return plan;
     }
-    if (mode == kSinglePassStereoInstancing)
-    {
-        m_Impl->StereoDraw(eyes != 1);
-        return;
-    }
-    m_Impl->StereoDraw(false);
+    plan.drawCount = 1;
+    plan.instanceEye = mode == kSinglePassStereoInstancing && eyes != 1;
+    return plan;
+}
+
+void SinglePassStereoSupport::EnterStereoDrawEye(int32_t eye)
+{
+    if (eye != kStereoEyeBoth && m_CurrentEye != eye)
+        NextStereoEye();
 }

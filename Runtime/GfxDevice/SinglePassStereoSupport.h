@@ -73,7 +73,8 @@ enum
 class ISinglePassStereoImpl
 {
 public:
-    // 0 to 8, in slot order.
+    // 0 to 7, in slot order. The draws themselves are the device's: it asks
+    // for the plan of a draw (PlanStereoDraw) and draws each pass.
     virtual void StereoSetViewport(const RectInt& rect) = 0;
     virtual void StereoSetScissorRects(const RectInt* rects) = 0;
     virtual void StereoApplyScissorRect(const RectInt& rect) = 0;
@@ -82,7 +83,6 @@ public:
     virtual void StereoUploadConstants(uint32_t buffer, const void* data, uint32_t size) = 0;
     virtual void StereoWriteMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix) = 0;
     virtual void StereoWriteVector(int32_t block, uint32_t offset, const Vector4f& vector) = 0;
-    virtual void StereoDraw(bool instanceEye) = 0;
 
     // Whether the device reads both eye indices from one instanced buffer.
     virtual bool StereoSupportsInstancedEyeIndices() const { return false; }
@@ -120,7 +120,21 @@ public:
 
     void BeginStereoDraw();
     void NextStereoEye();
-    void StereoDraw();
+    // What one draw of the device becomes: side by side one draw per active
+    // eye, in that eye; with instancing one draw of both eyes (the instance
+    // eye unless only the left is active); otherwise one. Without an
+    // implementation nothing is drawn.
+    struct DrawPlan
+    {
+        int32_t drawCount = 0;
+        // The eye each draw is made in; both eyes: the current one stays.
+        int32_t eyes[2] = {kStereoEyeBoth, kStereoEyeBoth};
+        bool instanceEye = false;
+    };
+    DrawPlan PlanStereoDraw() const;
+    // Makes an eye of the plan current (its viewport, the implementation's
+    // eye) unless it already is.
+    void EnterStereoDrawEye(int32_t eye);
     // The draw is over: its instance-eye choice goes with it.
     void EndStereoDraw() { m_InstanceEye = false; }
 

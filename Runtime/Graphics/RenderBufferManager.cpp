@@ -16,6 +16,7 @@ namespace
 constexpr uint32_t kDescHashSeed = 0x8f37154b;
 constexpr uint32_t kHideAndDontSave = 61;
 
+// The deviceless pools.
 RenderBufferManager* s_Manager = nullptr;
 
 bool IsPow2(int32_t v)
@@ -91,7 +92,11 @@ RenderBufferManager::Textures::~Textures()
 TextureEntry* RenderBufferManager::Textures::NewEntry()
 {
     void* block = m_EntryPool.AllocateBlock();
-    return block != nullptr ? new (block) TextureEntry() : nullptr;
+    if (block == nullptr)
+        return nullptr;
+    TextureEntry* entry = new (block) TextureEntry();
+    entry->owner = this;
+    return entry;
 }
 
 RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc& desc)
@@ -225,6 +230,12 @@ void RenderBufferManager::Textures::ReleaseTempBuffer(RenderTexture* texture)
     if (entry == nullptr)
     {
         ErrorStringWithInstanceID("Attempting to release a non-temporary RenderTexture as a temporary texture.", texture->GetInstanceID());
+        return;
+    }
+    // A pool that goes un-pools what it lent, so a lender named here is alive.
+    if (entry->owner != this && entry->owner != nullptr)
+    {
+        static_cast<Textures*>(entry->owner)->ReleaseTempBuffer(texture);
         return;
     }
     if (entry->destroyOnRelease)
@@ -410,6 +421,8 @@ void RenderBufferManager::Buffers::Cleanup()
 
 RenderBufferManager& GetRenderBufferManager()
 {
+    if (GfxDevice* device = GetGfxDevicePtr())
+        return device->GetRenderContext().Get<RenderBufferManager>();
     if (s_Manager == nullptr)
         InitializeRenderBufferManager();
     return *s_Manager;

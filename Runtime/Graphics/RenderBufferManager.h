@@ -4,11 +4,16 @@
 // borrows one for a few draws and gives it back, and what nobody asked for
 // within a number of frames is destroyed. Free textures wait under their
 // exact description, the most recently returned first. Main thread only.
+//
+// Each device has its own pools, in its render context: they end with the
+// device, before it. Without a device (tools and tests that never make one)
+// the engine's deviceless pools serve, made by the start-up.
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/FixedSizePool.h"
 
@@ -16,6 +21,10 @@ struct GfxBuffer;
 
 struct TextureEntry
 {
+    // The pool that lent the texture: one given back to another pool (the
+    // deviceless pool's, lent before the device came) goes home. A
+    // RenderBufferManager::Textures, which is declared below.
+    void* owner = nullptr;
     TextureEntry* prev = nullptr;
     TextureEntry* next = nullptr;
     int32_t frameStamp = 0;
@@ -43,9 +52,12 @@ enum TempBufferParamFlags : uint32_t
     kTempParamNoAutoMips = 1u << 9,
 };
 
-class RenderBufferManager
+class RenderBufferManager : public RenderContextPart
 {
 public:
+    // Holders of temporaries give them back before the pools go.
+    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kPools;
+
     class Textures
     {
     public:
@@ -140,7 +152,8 @@ public:
     }
 };
 
-// The engine's pools, made by the start-up and destroyed at shutdown.
+// The current device's pools, else the deviceless ones (made by the
+// start-up, or on first use, and destroyed at shutdown).
 RenderBufferManager& GetRenderBufferManager();
 void InitializeRenderBufferManager();
 void CleanupRenderBufferManager();

@@ -264,15 +264,42 @@ void CanvasElementEntry::SetCanvasBounds(const MinMaxAABB& bounds)
     inPlane = std::fabs(mn.z) <= 0.001f && std::fabs(mx.z) <= 0.001f;
 }
 
+void CanvasGeometryBuffers::Register()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        list = &device->GetRenderContext().Get<List>();
+        list->Add(*this);
+    }
+}
+
+void CanvasGeometryBuffers::OnRenderContextEnd()
+{
+    list = nullptr;
+    DropDeviceBuffers();
+}
+
+void CanvasGeometryBuffers::DropDeviceBuffers()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr && vertexBuffer != nullptr)
+        device->DeleteBuffer(vertexBuffer);
+    if (device != nullptr && indexBuffer != nullptr)
+        device->DeleteBuffer(indexBuffer);
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    vertexBytes = 0;
+    indexBytes = 0;
+}
+
 void CanvasGeometryBuffers::Release()
 {
     if (--refCount > 0)
         return;
-    GfxDevice& device = GetGfxDevice();
-    if (vertexBuffer != nullptr)
-        device.DeleteBuffer(vertexBuffer);
-    if (indexBuffer != nullptr)
-        device.DeleteBuffer(indexBuffer);
+    if (list != nullptr)
+        list->Remove(*this);
+    list = nullptr;
+    DropDeviceBuffers();
     delete this;
 }
 
@@ -894,8 +921,8 @@ void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, co
     const uint32_t vertexBytes = uint32_t(vertexBytes64);
     const uint32_t indexBytes = uint32_t(indexBytes64);
     CanvasGeometryBuffers* buffers = data.buffers;
-    const bool keep = buffers != nullptr && buffers->refCount == 1 && buffers->vertexBytes >= vertexBytes &&
-                      buffers->indexBytes >= indexBytes;
+    const bool keep = buffers != nullptr && buffers->refCount == 1 && buffers->vertexBuffer != nullptr &&
+                      buffers->vertexBytes >= vertexBytes && buffers->indexBytes >= indexBytes;
     if (!keep)
     {
         ReleaseBuffersReference(data);
@@ -906,6 +933,7 @@ void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, co
             buffers->indexBytes = std::max<uint32_t>(indexBytes, 1);
             buffers->vertexBuffer = CreateCanvasBuffer(vertexBytes, kGfxBufferTargetVertex, stride);
             buffers->indexBuffer = CreateCanvasBuffer(indexBytes, kGfxBufferTargetIndex, 2);
+            buffers->Register();
             data.buffers = buffers;
         }
     }

@@ -12,6 +12,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/RenderContextHolders.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Color.h"
@@ -169,6 +170,9 @@ struct CanvasDrawItem
 // The device buffers of one canvas build, shared by the canvas and every
 // batch renderer emitted from it. The count changes on the main thread only;
 // the last holder deletes both buffers.
+// One canvas's vertex and index buffers. They are the current device's: its
+// render context knows them and deletes their buffers if it ends first, and
+// the next batching makes them anew.
 struct CanvasGeometryBuffers
 {
     int32_t refCount = 1;
@@ -177,8 +181,17 @@ struct CanvasGeometryBuffers
     uint32_t vertexBytes = 0;
     uint32_t indexBytes = 0;
 
+    using List = RenderContextHolders<CanvasGeometryBuffers, RenderContextEndOrder::kBuiltinResources>;
+    List* list = nullptr;
+
     void AddRef() { ++refCount; }
     void Release();
+    // Under the current device's context; the buffers are made by the caller.
+    void Register();
+    // The device's buffers go, the record stays for its holders.
+    void DropDeviceBuffers();
+    // The device ends first: its buffers go.
+    void OnRenderContextEnd();
 };
 
 struct CanvasBatchJobData;

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
@@ -104,7 +105,9 @@ namespace BlitTestSupport
                 if (material != nullptr)
                     DestroySingleObject(material);
             CleanupGUITextureDrawing();
-            GetRenderBufferManager().textures.Cleanup();
+            // What the device made (its pooled temporaries) goes now, before
+            // the objects and the persistent manager they were made beside.
+            EndRenderContextOf(*device);
             shaders.clear();
             LoadedFileObjects::DestroyAll(loaded);
             if (builtinResourcePath)

@@ -141,14 +141,10 @@ protected:
     {
         if (s->device != nullptr)
         {
-            ReleaseSkyboxGeometry();
             ReleaseViewportClearMaterial();
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
-            // The pooled temporaries hold this device's surfaces: the next
-            // suite's device would be handed them, stale.
-            GetRenderBufferManager().Cleanup();
             s->shaders.clear();
             // What the built-in resource table loaded on demand (the light
             // volumes' meshes) holds buffers of this device too.

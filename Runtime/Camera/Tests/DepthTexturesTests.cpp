@@ -328,6 +328,4 @@ TEST(CameraDepthTextures, TheSecondCameraOfAFrameStillSeesTheFirstOnesLastDepthT
     DestroyObjectHighLevel(first, true);
     DestroyObjectHighLevel(second, true);
     SetRenderTextureCameraQueries(savedQueries);
-    // The pool's textures live on the recording device: none may outlive it.
-    GetRenderBufferManager().textures.Cleanup();
 }

@@ -439,7 +439,6 @@ TEST_F(RenderLoopTest, TheForwardLoopPreparesItsGrabTexturesAndCopiesAsThePasses
     }
     caps.grabPassCount = grabPasses;
     RemoveGrabPasses();
-    GetRenderBufferManager().textures.Cleanup();
 }
 
 TEST_F(RenderLoopTest, CallbackNodesRunInTheirQueueRangeEvenForEmptyListsAndAcrossJobs)

@@ -26,6 +26,8 @@
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/GfxDevice/RenderContext.h"
+#include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -295,6 +297,33 @@ TEST(CameraShadowMapCache, TheFirstEntryOfALightStaysAndOnlyMapsAreReleased)
     CameraShadowMapCache::Destroy(cache);
 }
 
+// A render that never finished leaves maps in its camera's cache; when the
+// device goes they go back to its pool first and are destroyed with it.
+class ShadowMapCacheOfADevice : public RenderTextureTest
+{
+};
+
+TEST_F(ShadowMapCacheOfADevice, MapsStillHeldWhenTheDeviceEndsGoBackBeforeThePoolGoes)
+{
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().textures;
+    RenderTexture* map = pool.GetTempBufferSimple(16, 16, 0, 0, 0, 0, 1, 0);
+    RenderTexture* kept = pool.GetTempBufferSimple(32, 32, 0, 0, 0, 0, 1, 0);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const InstanceID ids[2] = {map->GetInstanceID(), kept->GetInstanceID()};
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    CachedShadowMap entry;
+    entry.shadowMap = map;
+    cache->Insert(entry, 5);
+    cache->KeepUntilClear(kept);
+    EndRenderContextOf(device);
+    EXPECT_EQ(cache->Size(), 0u);
+    EXPECT_TRUE(cache->keptMaps.empty());
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "given back, then destroyed with the pool";
+    CameraShadowMapCache::Destroy(cache);
+}
+
 TEST(CascadeShaderGlobals, SplitsSpheresScalesAndTheSingleCascadeKeyword)
 {
     ShaderKitTest test;
@@ -434,8 +463,6 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
         GetRenderBufferManager().textures.ReleaseTempBuffer(map);
     }
     DestroySingleObject(material);
-    // The pool's textures live on the recording device: none may outlive it.
-    GetRenderBufferManager().textures.Cleanup();
 }
 
 namespace
@@ -483,7 +510,6 @@ TEST(ShadowMapRendering, LightEventsFrameTheMapAndEachSplit)
     }
     SetLightEventCommandBufferExecutor(nullptr);
     ReleaseSharedRecord(light);
-    GetRenderBufferManager().textures.Cleanup();
 }
 
 TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheFieldOfView)
@@ -584,7 +610,6 @@ TEST(ShadowMapRendering, SinglePassStereoIsOffWhileTheMapDraws)
         GetRenderBufferManager().textures.ReleaseTempBuffer(map);
     }
     ReleaseSharedRecord(light);
-    GetRenderBufferManager().textures.Cleanup();
 }
 
 // While the device renders single-pass stereo the resolve draws both eyes:
@@ -666,6 +691,5 @@ TEST(ScreenSpaceShadows, StereoDevicesResolveBothEyes)
     SetManagerInSlot(kGraphicsSettingsSlot, previous);
     CleanupScreenSpaceShadows();
     DestroySingleObject(settings);
-    GetRenderBufferManager().textures.Cleanup();
     SetScreenManager(previousScreen);
 }

@@ -10,11 +10,6 @@ namespace StereoRenderTextureTestsFile
 class StereoRenderTextureTest : public RenderTextureTest
 {
 protected:
-    void TearDown() override
-    {
-        GetRenderBufferManager().textures.Cleanup();
-        RenderTextureTest::TearDown();
-    }
     static RenderTextureDesc Desc(int32_t stereoUsage)
     {
         RenderTextureDesc desc;

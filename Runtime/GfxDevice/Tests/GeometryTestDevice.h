@@ -43,6 +43,8 @@ public:
     explicit GeometryTestDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : RecordingGfxDevice(renderer) { recording = false; }
     ~GeometryTestDevice() override
     {
+        // What was made for this device goes while its buffers are recorded.
+        EndRenderContextOf(*this);
         // The thread's dynamic buffers name this device: a later device at
         // the same address must not find them.
         ReleaseAllDynamicGeometry(*this);

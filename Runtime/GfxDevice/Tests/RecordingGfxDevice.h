@@ -35,6 +35,8 @@ public:
     }
     ~RecordingGfxDevice() override
     {
+        // What the test made for this device goes while it still records.
+        EndRenderContextOf(*this);
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousGlesClass);
         SetGpuProgramClass(kGpuProgramFamilyMetal, m_PreviousMetalClass);
     }
@@ -80,7 +82,12 @@ public:
     {
         RecordStereo(7, "StereoWriteVector", FormatArguments(block, offset));
     }
-    void StereoDraw(bool instanceEye) override { RecordStereo(8, "StereoDraw", FormatArguments(instanceEye)); }
+    // One pass of a draw through the stereo plan, recorded as stereo call 8.
+    void StereoDraw(bool instanceEye) { RecordStereo(8, "StereoDraw", FormatArguments(instanceEye)); }
+    void DrawThroughStereo()
+    {
+        DrawStereoPasses([this](bool instanceEye) { StereoDraw(instanceEye); });
+    }
     bool StereoSupportsInstancedEyeIndices() const override { return instancedEyeIndices; }
 
     std::vector<std::string> Names() const

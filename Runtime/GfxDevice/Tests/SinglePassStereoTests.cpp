@@ -205,7 +205,7 @@ TEST(SinglePassStereo, DrawsGoOutForTheActiveEyes)
         device.SetSinglePassStereo(c.mode);
         device.SetStereoActiveEyes(c.eyes);
         device.Clear();
-        device.GetStereo().StereoDraw();
+        device.DrawThroughStereo();
         std::vector<std::string> draws;
         for (const RecordingGfxDevice::Call& call : device.stereoCalls)
         {

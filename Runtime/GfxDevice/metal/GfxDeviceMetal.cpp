@@ -757,6 +757,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    // What the layers above made for the device goes while the device is whole.
+    EndRenderContextOf(*this);
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventShutdown);
     EndCurrentRenderPass(true);
     m_Command.CommitCommandBuffer(kMetalCommitWaitCompleted);

@@ -275,7 +275,7 @@ public:
     void StereoWriteVector(int32_t, uint32_t, const Vector4f&) override {}
     // One draw of the pending DrawBuffers call; with instanceEye every
     // instance is drawn for both eyes.
-    void StereoDraw(bool instanceEye) override;
+    void StereoDraw(bool instanceEye);
 
     // Draw-time state (recorded when set, applied at the next draw).
     void SetBlendState(const DeviceBlendState* state) override;

@@ -247,9 +247,9 @@ void GfxDeviceMetalBase::DrawBuffers(GfxBuffer* indexBuffer, int32_t, const GfxV
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
-    // The stereo support draws it once, or once for each eye.
+    // Drawn once, or once for each eye, as the stereo plan says.
     m_PendingDraw = PendingDraw{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
-    GetStereo().StereoDraw();
+    DrawStereoPasses([this](bool instanceEye) { StereoDraw(instanceEye); });
     m_PendingDraw = PendingDraw();
     AfterDrawCall();
 }

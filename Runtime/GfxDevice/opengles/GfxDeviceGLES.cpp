@@ -143,6 +143,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     GlesShellContextOps& shell = GetGlesShellContextOps();
     if (m_ShellContextMade && shell.makeMasterContextCurrent != nullptr)
         shell.makeMasterContextCurrent();
+    // What the layers above made for the device goes while the device is whole.
+    EndRenderContextOf(*this);
     if (m_Initialized)
         SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventShutdown);
     GfxDeviceGLES* self = this;

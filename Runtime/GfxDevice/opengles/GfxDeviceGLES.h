@@ -348,7 +348,8 @@ public:
     void StereoUploadConstants(uint32_t buffer, const void* data, uint32_t size) override;
     void StereoWriteMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix) override;
     void StereoWriteVector(int32_t block, uint32_t offset, const Vector4f& vector) override;
-    void StereoDraw(bool instanceEye) override;
+    // One pass of the pending draw, as the stereo plan gives it.
+    void StereoDraw(bool instanceEye);
 
 private:
     void FinishInit();

@@ -262,7 +262,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const 
     if (m_Layer.Caps().gles.hasDrawBaseVertex)
         SetupStreams(0, largest);
     BeforeDrawCall();
-    GetStereo().StereoDraw();
+    DrawStereoPasses([this](bool instanceEye) { StereoDraw(instanceEye); });
     MarkDrawBuffersUsed(m_Draw.indexBuffer, streams, streamCount);
     AfterDrawCall();
     m_Draw = PendingDraw();

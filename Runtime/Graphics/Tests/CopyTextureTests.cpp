@@ -173,7 +173,6 @@ protected:
     void TearDown() override
     {
         SetConvertTextureBlit(nullptr);
-        GetRenderBufferManager().textures.Cleanup();
         CopyTextureTest::TearDown();
     }
     std::vector<std::string> Copies() const

@@ -123,6 +123,37 @@ TEST_F(TempTextureTest, AScriptRequestGetsTheSameObjectWithItsContentsDiscarded)
     pool.ReleaseTempBuffer(plainAgain);
 }
 
+// A texture lent by one pool (the deviceless one, before the device came)
+// and given back through another goes home; a texture whose pool went is no
+// longer a temporary.
+TEST_F(TempTextureTest, ATextureGivenBackThroughAnotherPoolGoesToItsLender)
+{
+    RenderBufferManager::Textures other;
+    RenderTexture* lent = other.GetTempBufferSimple(8, 8, 0, 0, 1, 0, 1, 0);
+    ASSERT_NE(lent, nullptr);
+    pool.ReleaseTempBuffer(lent);
+    EXPECT_EQ(other.GetLentCount(), 0u);
+    EXPECT_EQ(other.GetFreeDescriptionCount(), 1u);
+    EXPECT_EQ(pool.GetFreeDescriptionCount(), 0u);
+    EXPECT_EQ(other.GetTempBufferSimple(8, 8, 0, 0, 1, 0, 1, 0), lent) << "lent again by its own pool";
+
+    InstanceID orphanID = 0;
+    {
+        RenderBufferManager::Textures gone;
+        RenderTexture* orphan = gone.GetTempBufferSimple(4, 4, 0, 0, 1, 0, 1, 0);
+        ASSERT_NE(orphan, nullptr);
+        orphanID = orphan->GetInstanceID();
+    }
+    RenderTexture* orphan = static_cast<RenderTexture*>(FindObjectInRegistry(orphanID));
+    ASSERT_NE(orphan, nullptr) << "still in its borrower's hands";
+    GfxLogCapture log;
+    pool.ReleaseTempBuffer(orphan);
+    EXPECT_EQ(CountLogged(log, "Attempting to release a non-temporary RenderTexture as a temporary texture."), 1);
+    EXPECT_EQ(pool.GetFreeDescriptionCount(), 0u) << "refused, not pooled";
+    DestroySingleObject(orphan);
+    other.ReleaseTempBuffer(lent);
+}
+
 TEST_F(TempTextureTest, CleanupLeavesALentTextureToItsBorrowerUntilItComesBack)
 {
     RenderTexture* lent = Borrow(8, 8);

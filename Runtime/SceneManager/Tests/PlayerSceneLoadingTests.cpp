@@ -1,5 +1,7 @@
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
+
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GlobalCallbacks.h"

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
@@ -319,6 +320,26 @@ TEST_F(CanvasBatchingTest, BuffersAreKeptWhileUnsharedAndSufficientAndAnEmptyBui
     scene.Build();
     EXPECT_TRUE(scene.data.batches.empty());
     EXPECT_EQ(scene.data.subBatchCount, 0);
+}
+
+TEST_F(CanvasBatchingTest, BuffersGoWithTheirDeviceAndTheNextBuildMakesThemAnew)
+{
+    const int32_t m = NewMaterialId();
+    Scene scene(*this, {Image('A', m, 1, 0, 0), Image('B', m, 1, 50, 0)});
+    scene.Build();
+    const std::vector<uint8_t> vertices = scene.VertexBytes();
+    CanvasGeometryBuffers* buffers = scene.data.buffers;
+    ASSERT_NE(buffers, nullptr);
+    GfxBuffer* oldVertices = buffers->vertexBuffer;
+    GfxBuffer* oldIndices = buffers->indexBuffer;
+    EndRenderContextOf(device);
+    EXPECT_TRUE(device.Of(oldVertices).deleted) << "deleted while the device was whole";
+    EXPECT_TRUE(device.Of(oldIndices).deleted);
+    EXPECT_EQ(buffers->vertexBuffer, nullptr) << "the record stays with its holders";
+    scene.Build();
+    ASSERT_NE(scene.data.buffers, nullptr);
+    EXPECT_NE(scene.data.buffers->vertexBuffer, nullptr);
+    EXPECT_EQ(scene.VertexBytes(), vertices);
 }
 
 TEST_F(CanvasBatchingTest, WithoutWritableMemoryNothingIsWrittenAndTheBuildIsNotDrawn)

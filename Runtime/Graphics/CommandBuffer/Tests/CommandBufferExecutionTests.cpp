@@ -103,7 +103,6 @@ protected:
             DestroyRendererObject(go);
         for (Object* object : made)
             DestroySingleObject(object);
-        GetRenderBufferManager().textures.Cleanup();
         SetMaterialShaderRuntime(previousRuntime);
         s_Defaults->Release();
         s_PassCounts.clear();

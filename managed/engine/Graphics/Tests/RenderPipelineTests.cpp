@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Tests/ReflectionProbesTestSupport.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "testing/TestClasses.h"
