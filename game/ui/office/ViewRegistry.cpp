@@ -13,6 +13,8 @@
 #include "game/ui/charts/SalesCards.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
+#include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -20,6 +22,7 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/Injection/Injectable.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/UiFacade.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/company/Company.h"
 #include "game/model/staff/Character.h"
@@ -104,6 +107,10 @@ namespace Game
             panel->RefreshEntry(panel->get_LeftEntry());
             panel->RefreshEntry(panel->get_RightEntry());
         }
+        // The hire marker over its desk moves with the office.
+        if (const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director))
+            if (const mrt::Ref<UiFacade> ui = d->GetUiFacade())
+                ui->RefreshMarkerPosition();
     }
 
     void ViewRegistry::ResetOfficeView()
@@ -244,6 +251,7 @@ namespace Game
     void ViewRegistry::CheckFreeDesk()
     {
         hireSpotShown = false;
+        HideHireSpot();
         if (!HasScene("CheckFreeDesk"))
             return;
         const mrt::Ref<Company> company = director->GetCompany();
@@ -256,6 +264,26 @@ namespace Game
         hireSpotShown = true;
         hireSpotLevel = company->officeLevel;
         hireSpotDesk = desk;
+        ShowHireSpot(hireSpotLevel, desk);
+    }
+
+    void ViewRegistry::ShowHireSpot(int32_t level, int32_t desk)
+    {
+        const mrt::Ref<CompanyStatusHud> hud = ViewLookup::Find<CompanyStatusHud>();
+        if (!VE::Object::op_Implicit(hud))
+            return;
+        // The panel lives in the main canvas's scene: it learns the office and its camera here.
+        if (!VE::Object::op_Implicit(hud->officeScene) && office)
+            hud->officeScene = office;
+        if (!VE::Object::op_Implicit(hud->cameraHolder))
+            hud->cameraHolder = VE::Object::FindObjectOfType<CameraHolder>();
+        hud->ShowHireMarker(level, desk);
+    }
+
+    void ViewRegistry::HideHireSpot()
+    {
+        if (const mrt::Ref<CompanyStatusHud> hud = ViewLookup::Find<CompanyStatusHud>(); VE::Object::op_Implicit(hud))
+            hud->HideHireMarker();
     }
 
     double ViewRegistry::RoomActorRatio(double amount, int64_t capacity, int32_t index)

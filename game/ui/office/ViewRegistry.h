@@ -83,6 +83,10 @@ namespace Game
         // Loads the asset groups of the office level and calls done once
         // they are in (at once where the director has no loader).
         virtual void LoadLevelAssets(int32_t level, mrt::Function<void()> done);
+        // The office panel's hire button over the desk's place, bound to
+        // hiring for that desk; hidden again.
+        virtual void ShowHireSpot(int32_t level, int32_t desk);
+        virtual void HideHireSpot();
         // The game clock of the move's minimum, in milliseconds.
         virtual double NowMs();
         // Runs the step after the seconds, on the office's behaviour.

@@ -96,7 +96,7 @@ namespace Game
         if (IsLive(itemPrefab))
             itemPrefab->SetActive(false);
         CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
-        CommonBehaviour::SetActiveIfChanged(hireButton, false);
+        CommonBehaviour::SetActiveIfChanged(hireButton, hireMarkerShown);
         CommonBehaviour::SetActiveIfChanged(counterText, false);
         SetLogVisible(false);
         ApplyPanelSetting();
@@ -110,6 +110,8 @@ namespace Game
     {
         PanelBase::Update();
         UpdateRecruitingBar();
+        if (hireMarkerShown && !hireClickBound)
+            BindHireClick();
     }
 
     void CompanyStatusHud::ApplyPanelSetting()
@@ -336,20 +338,32 @@ namespace Game
 
     void CompanyStatusHud::ShowHireMarker(int32_t officeLevel, int32_t desk)
     {
+        hireMarkerShown = true;
+        hireMarkerDesk = desk;
         CommonBehaviour::SetActiveIfChanged(hireButton, true);
         markerWorldPosition = IsLive(officeScene) ? officeScene->GetDeskPosition(officeLevel, desk) : VE::Vector3(0.0f, 0.0f, 0.0f);
         UpdateMarkerPosition();
-        if (IsLive(hireButton))
-        {
-            const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
-            hireButton->BindClick(ButtonWidget::Handler::FromCallable([self, desk] {
-                if (const mrt::Ref<CompanyStatusHud> hud = self.Lock(); IsLive(hud))
-                    hud->OnHireMarkerClicked(desk);
-            }));
-        }
+        BindHireClick();
     }
 
-    void CompanyStatusHud::HideHireMarker() { CommonBehaviour::SetActiveIfChanged(hireButton, false); }
+    void CompanyStatusHud::BindHireClick()
+    {
+        // A button widget that has not woken has no button to bind yet.
+        if (hireClickBound || !IsLive(hireButton) || !hireButton->get_button())
+            return;
+        hireClickBound = true;
+        const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
+        hireButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+            if (const mrt::Ref<CompanyStatusHud> hud = self.Lock(); IsLive(hud))
+                hud->OnHireMarkerClicked(hud->hireMarkerDesk);
+        }));
+    }
+
+    void CompanyStatusHud::HideHireMarker()
+    {
+        hireMarkerShown = false;
+        CommonBehaviour::SetActiveIfChanged(hireButton, false);
+    }
 
     void CompanyStatusHud::UpdateMarkerPosition()
     {

@@ -191,6 +191,13 @@ namespace Game
         std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> allRows;
         std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> rowsInUse;
         VezozEngine::Vector3 markerWorldPosition{0.0f, 0.0f, 0.0f};
+        // The hire marker's desk while shown; its button's click is bound
+        // once the button has woken (the panel may still be hidden when the
+        // office first shows the marker).
+        bool hireMarkerShown = false;
+        int32_t hireMarkerDesk = 0;
+        bool hireClickBound = false;
+        void BindHireClick();
         std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> markerPool;
     };
 

@@ -27,6 +27,8 @@ namespace ViewRegistryTestsFile
         mrt::Function<void()> pendingStep;
         double stepAt = -1;
         int loads = 0;
+        // What the office panel was told of the hire spot, in order.
+        std::vector<std::string> hireSpot;
 
         void Advance(double ms)
         {
@@ -52,6 +54,8 @@ namespace ViewRegistryTestsFile
             pendingLoad = std::move(done);
         }
         double NowMs() override { return now; }
+        void ShowHireSpot(int32_t level, int32_t desk) override { hireSpot.push_back("show " + std::to_string(level) + " " + std::to_string(desk)); }
+        void HideHireSpot() override { hireSpot.push_back("hide"); }
         void RunDelayed(mrt::Function<void()> step, float seconds) override
         {
             pendingStep = std::move(step);
@@ -206,12 +210,16 @@ namespace ViewRegistryTestsFile
             for (int32_t desk : c.desks)
                 Member(desk);
             lines.clear();
+            reg->hireSpot.clear();
             reg->CheckFreeDesk();
             EXPECT_EQ(reg->hireSpotShown, c.shown) << c.level << " with " << c.desks.size();
+            std::vector<std::string> told = {"hide"};
             if (c.shown)
             {
                 EXPECT_EQ(reg->hireSpotDesk, c.desk) << c.level << " with " << c.desks.size();
+                told.push_back("show " + std::to_string(c.level) + " " + std::to_string(c.desk));
             }
+            EXPECT_EQ(reg->hireSpot, told) << "the panel's button is hidden first, then shown over the free desk";
             EXPECT_EQ(ErrorsOfTables(), c.errors) << c.level << " with " << c.desks.size();
         }
     }

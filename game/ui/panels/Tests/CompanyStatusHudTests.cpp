@@ -305,6 +305,25 @@ namespace CompanyStatusHudWorldTestsFile
         EXPECT_EQ(world->panels->states.size(), 1u) << "a search runs already";
     }
 
+    // The office shows the marker while the panel may still be hidden, its
+    // button not woken: the marker shows, and its click is bound on the
+    // first frame after the button woke.
+    TEST_F(CompanyStatusHudWorldTest, AHireMarkerShownBeforeItsButtonWokeStartsTheSearchOnceItHas)
+    {
+        hud->hireButton = ButtonIn(hud->get_gameObject(), "Late HireButton");
+        hud->ShowHireMarker(1, 3);
+        EXPECT_TRUE(Shown(hud->hireButton));
+        hud->hireButton->Awake();
+        hud->Update();
+        company->stageCounter = 0;
+        Game::ButtonWidget::set_IsLocked(false);
+        hud->hireButton->get_button()->get_onClick()->Invoke();
+        ASSERT_EQ(world->panels->states.size(), 1u);
+        EXPECT_EQ(world->panels->states[0], mrt::ToUtf8(mrt::Str(Game::StaffSearchState::kName)));
+        hud->HideHireMarker();
+        EXPECT_FALSE(Shown(hud->hireButton));
+    }
+
     TEST_F(CompanyStatusHudWorldTest, RowsAnimateAndAreReusedOnceTheirAnimationEnded)
     {
         Log(300);
