@@ -107,7 +107,7 @@ struct StoredController
     ControllerConstant* constant = nullptr;
     SerializedMap<uint32_t, core::string> m_TOS;
     dynamic_array<AnimationClipPPtr> m_AnimationClips;
-    SerializedMap<StateKey, StateRange> ranges;
+    SerializedMap<BehaviourStateKey, StateRange> ranges;
     dynamic_array<uint32_t> indices;
     dynamic_array<StateMachineBehaviourPPtr> m_StateMachineBehaviours;
     bool m_MultiThreadedStateMachine = true;

@@ -143,7 +143,7 @@ void AnimatorController::TransferStringTable(TransferFunction& transfer)
 template<class TransferFunction>
 void AnimatorController::TransferBehaviourRanges(TransferFunction& transfer)
 {
-    SerializedMap<StateKey, StateRange> ranges;
+    SerializedMap<BehaviourStateKey, StateRange> ranges;
     dynamic_array<StateMachineBehaviourRange>& kept = m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges;
     if (!transfer.IsReading())
         ranges.assign(kept.begin(), kept.end());

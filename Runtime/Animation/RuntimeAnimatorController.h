@@ -37,7 +37,8 @@ struct StateMachineBehaviourPPtr : PPtr<Object>
 };
 typedef dynamic_array<StateMachineBehaviourPPtr> StateMachineBehaviourVector;
 
-struct StateKey
+// Stored as "StateKey"; named apart from the render sorting's key of that name.
+struct BehaviourStateKey
 {
     uint32_t m_StateID = 0;
     int32_t m_LayerIndex = -1;
@@ -65,7 +66,7 @@ struct StateRange
     }
 };
 
-typedef SerializedPair<StateKey, StateRange> StateMachineBehaviourRange;
+typedef SerializedPair<BehaviourStateKey, StateRange> StateMachineBehaviourRange;
 
 // Which behaviours a (state, layer) runs: its range selects consecutive
 // indices, each a position in the controller's behaviour list. Ranges keep

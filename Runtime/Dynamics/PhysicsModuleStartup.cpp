@@ -180,6 +180,11 @@ void PhysicsManager::InitializeClass()
     RegisterFieldRename("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterFieldRename("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
 
+    // An engine start that failed before its clean-up left the kit up: the
+    // kit allows one foundation per process, so it goes before a new one.
+    if (GetPhysicsSDKState().physics != nullptr || GetPhysicsSDKState().foundation != nullptr || GetIRaycast() != nullptr)
+        CleanupClass();
+
     void* raycastMemory = AllocateWithOptions(sizeof(PhysXRaycast), alignof(PhysXRaycast), kMemPhysics, 0);
     SetIRaycast(new (raycastMemory) PhysXRaycast());
 
@@ -203,7 +208,7 @@ void PhysicsManager::InitializeClass()
         if (state.foundation != nullptr)
             ErrorString("Couldn't load physics");
     }
-    else
+    else if (state.foundation != nullptr)
     {
         if (!kit.initExtensions(*state.physics, state.visualDebugger))
             ErrorString("PxInitExtensions failed!");
@@ -244,7 +249,15 @@ void PhysicsManager::CleanupClass()
 
     PhysicsSDKState& state = GetPhysicsSDKState();
     if (state.physics == nullptr)
+    {
+        // A foundation without physics (its creation failed) goes too.
+        if (state.foundation != nullptr)
+        {
+            state.foundation->release();
+            state.foundation = nullptr;
+        }
         return;
+    }
     // Physics materials hold kit materials: none exist while their class is
     // not part of the build.
     UnregisterTransformSystems();

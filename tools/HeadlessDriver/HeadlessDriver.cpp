@@ -1474,7 +1474,8 @@ namespace driver
             // player the cheapest), and none when the cash is short.
             const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
             mrt::Ref<Game::EventOption> pick;
-            for (const mrt::Ref<Game::EventOption>& offer : *Game::YearlyEvent::ListedOffers(company))
+            const auto offers = Game::YearlyEvent::ListedOffers(company);
+            for (const mrt::Ref<Game::EventOption>& offer : *offers)
             {
                 if (!offer || static_cast<double>(offer->price) > company->cash * share)
                     continue;

@@ -165,7 +165,7 @@ struct StoredController
     ControllerConstant* constant = nullptr;
     SerializedMap<uint32_t, core::string> m_TOS;
     dynamic_array<AnimationClipPPtr> m_AnimationClips;
-    SerializedMap<StateKey, StateRange> ranges;
+    SerializedMap<BehaviourStateKey, StateRange> ranges;
     dynamic_array<uint32_t> indices;
     dynamic_array<StateMachineBehaviourPPtr> m_StateMachineBehaviours;
     bool m_MultiThreadedStateMachine = false;
@@ -211,7 +211,7 @@ struct StoredController
         m_TOS.push_back({0x55, core::string("Base Layer.Idle")});
         m_AnimationClips.push_back(AnimationClipPPtr(11));
         m_AnimationClips.push_back(AnimationClipPPtr(12));
-        ranges.push_back({StateKey{0x55, 0}, StateRange{0, 1}});
+        ranges.push_back({BehaviourStateKey{0x55, 0}, StateRange{0, 1}});
         indices.push_back(0);
         m_StateMachineBehaviours.push_back(StateMachineBehaviourPPtr(21));
     }
