@@ -182,7 +182,7 @@ void PhysicsManager::InitializeClass()
 
     // An engine start that failed before its clean-up left the kit up: the
     // kit allows one foundation per process, so it goes before a new one.
-    if (GetPhysicsSDKState().physics != nullptr || GetPhysicsSDKState().foundation != nullptr || GetIRaycast() != nullptr)
+    if (GetPhysicsSDKState().physics != nullptr || GetIRaycast() != nullptr)
         CleanupClass();
 
     void* raycastMemory = AllocateWithOptions(sizeof(PhysXRaycast), alignof(PhysXRaycast), kMemPhysics, 0);
@@ -249,15 +249,7 @@ void PhysicsManager::CleanupClass()
 
     PhysicsSDKState& state = GetPhysicsSDKState();
     if (state.physics == nullptr)
-    {
-        // A foundation without physics (its creation failed) goes too.
-        if (state.foundation != nullptr)
-        {
-            state.foundation->release();
-            state.foundation = nullptr;
-        }
         return;
-    }
     // Physics materials hold kit materials: none exist while their class is
     // not part of the build.
     UnregisterTransformSystems();
