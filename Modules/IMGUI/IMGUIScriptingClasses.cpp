@@ -27,14 +27,6 @@ namespace
         return invocation;
     }
 
-    // A missing method was reported when the table was filled: skip it.
-    void Run(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
-    {
-        if (invocation.method == nullptr)
-            return;
-        ScriptingExceptionPtr local;
-        invocation.Invoke(exception != nullptr ? exception : &local);
-    }
 }
 
 namespace
@@ -97,7 +89,7 @@ namespace VezozEngine
     {
         ScriptingInvocation invocation = Quiet(GetIMGUIScriptingClasses().event_Internal_MakeMasterEventCurrent);
         invocation.AddInt(displayIndex);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 
     int32_t GUITargetAttributeProxy::GetGUITargetAttrValue(ScriptingObjectPtr type, const char* methodName,
@@ -134,32 +126,32 @@ namespace VezozEngine
         invocation.AddInt(skinMode);
         invocation.AddInt(instanceID);
         invocation.AddInt(layoutType);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 
     void GUIUtilityProxy::EndGUI(int32_t layoutType, ScriptingExceptionPtr* exception)
     {
         ScriptingInvocation invocation = Quiet(GetIMGUIScriptingClasses().gUIUtility_EndGUI);
         invocation.AddInt(layoutType);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 
     void GUIUtilityProxy::MarkGUIChanged(ScriptingExceptionPtr* exception)
     {
         ScriptingInvocation invocation = Quiet(GetIMGUIScriptingClasses().gUIUtility_MarkGUIChanged);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 
     void GUIUtilityProxy::RemoveCapture(ScriptingExceptionPtr* exception)
     {
         ScriptingInvocation invocation = Quiet(GetIMGUIScriptingClasses().gUIUtility_RemoveCapture);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 
     void GUIUtilityProxy::TakeCapture(ScriptingExceptionPtr* exception)
     {
         ScriptingInvocation invocation = Quiet(GetIMGUIScriptingClasses().gUIUtility_TakeCapture);
-        Run(invocation, exception);
+        invocation.InvokeIfFound(exception);
     }
 }
 }

@@ -71,6 +71,16 @@ public:
     // The result, boxed for values, null for void or after an exception. The
     // exception slot is cleared first and holds the exception after one.
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception);
+    // For module class tables, whose missing methods were reported when the
+    // table was filled: calls nothing without a method; the exception goes
+    // to the caller's slot, or nowhere without one.
+    void InvokeIfFound(ScriptingExceptionPtr* exception)
+    {
+        if (method == nullptr)
+            return;
+        ScriptingExceptionPtr local;
+        Invoke(exception != nullptr ? exception : &local);
+    }
     bool InvokeBool(ScriptingExceptionPtr* exception);
     int32_t InvokeInt(ScriptingExceptionPtr* exception);
     ScriptingStringPtr InvokeString(ScriptingExceptionPtr* exception);

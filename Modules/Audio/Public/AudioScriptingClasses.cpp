@@ -36,14 +36,6 @@ namespace
         table.webCamDevice = FindScriptingClass(kAudioAssembly, "VezozEngine", "WebCamDevice");
     }
 
-    // A missing method was reported when the table was filled: skip it.
-    void Run(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
-    {
-        if (invocation.method == nullptr)
-            return;
-        ScriptingExceptionPtr local;
-        invocation.Invoke(exception != nullptr ? exception : &local);
-    }
 }
 
 void FillAudioScriptingClasses()
@@ -84,14 +76,14 @@ namespace VezozEngine
         void InvokeOnAudioManagerUpdate(ScriptingExceptionPtr* exception)
         {
             ScriptingInvocation invocation(GetAudioScriptingClasses().audioSettings_InvokeOnAudioManagerUpdate);
-            Run(invocation, exception);
+            invocation.InvokeIfFound(exception);
         }
 
         void InvokeOnAudioSourcePlay(ScriptingObjectPtr source, ScriptingExceptionPtr* exception)
         {
             ScriptingInvocation invocation(GetAudioScriptingClasses().audioSettings_InvokeOnAudioSourcePlay);
             invocation.AddObject(source);
-            Run(invocation, exception);
+            invocation.InvokeIfFound(exception);
         }
     }
 }

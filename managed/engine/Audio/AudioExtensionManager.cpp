@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/AudioExtensionManager.icalls.inc"
-#include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace VezozEngine
 {
@@ -264,10 +262,7 @@ namespace VezozEngine
         extension->updateIndex = -1;
     }
 
-    mrt::Ref<VezozEngine::Object> AudioExtensionManager::GetAudioListener()
-    {
-        return mrt::As<VezozEngine::Object>(icall::AudioExtensionManager::GetAudioListener());
-    }
+    // GetAudioListener is with the module's other internal calls (AudioModule.cpp).
 
     void AudioExtensionManager::RunUpdate()
     {

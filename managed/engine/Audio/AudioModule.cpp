@@ -9,6 +9,13 @@
 
 namespace VezozEngine
 {
+    // The extension manager's one internal call lives with the module's list,
+    // so the list's slots are made in one unit only.
+    mrt::Ref<VezozEngine::Object> AudioExtensionManager::GetAudioListener()
+    {
+        return mrt::As<VezozEngine::Object>(icall::AudioExtensionManager::GetAudioListener());
+    }
+
     // AudioClip -------------------------------------------------------------
 
     float AudioClip::get_length() { return icall::AudioClip::get_length(this); }
