@@ -154,24 +154,10 @@ public:
     // {bucket, inserted}; an existing key keeps its value.
     std::pair<iterator, bool> Insert(const Key& key, const Value& value)
     {
+        // Grows first, even for a stored key; FindOrInsert then has a free slot.
         if (m_Free == 0)
             Grow();
-        const uint32_t stored = StoredHash(key);
-        uint32_t index = stored & m_Mask;
-        Bucket* firstDeleted = nullptr;
-        for (uint32_t step = 1;; ++step)
-        {
-            Bucket& bucket = m_Buckets[index];
-            if (bucket.hash == stored && bucket.first == key)
-                return std::make_pair(iterator(&bucket, BucketsEnd()), false);
-            if (bucket.hash == kDeletedHash && firstDeleted == nullptr)
-                firstDeleted = &bucket;
-            if (bucket.hash == kEmptyHash)
-            {
-                return std::make_pair(iterator(Place(firstDeleted ? *firstDeleted : bucket, stored, key, value), BucketsEnd()), true);
-            }
-            index = (index + step) & m_Mask;
-        }
+        return FindOrInsert(key, value);
     }
     std::pair<iterator, bool> insert(const Key& key, const Value& value) { return Insert(key, value); }
     // As Insert, but a stored key is found before the table considers

@@ -84,6 +84,59 @@ namespace
             v *= maximum;
         }
     }
+
+    // The two bodies' masses and lever arms as the friction and motor
+    // joints apply their point and angle impulses.
+    struct PointAndAngle
+    {
+        float mA, mB, iA, iB;
+        b2Vec2 rA, rB;
+    };
+
+    // Warm start (scaled by the step ratio) or a cold one.
+    void WarmStartPointAndAngle(JointVelocities& v, const b2TimeStep& step, const PointAndAngle& k, b2Vec2& linear, float& angular)
+    {
+        if (!step.warmStarting)
+        {
+            linear.SetZero();
+            angular = 0.0f;
+            return;
+        }
+        linear *= step.dtRatio;
+        angular *= step.dtRatio;
+        v.vA -= k.mA * linear;
+        v.wA -= k.iA * (b2Cross(k.rA, linear) + angular);
+        v.vB += k.mB * linear;
+        v.wB += k.iB * (b2Cross(k.rB, linear) + angular);
+    }
+
+    // The angle first, then the point, each accumulated impulse held
+    // within its maximum over the step; the biases steer towards a target.
+    void SolvePointAndAngle(JointVelocities& v, float h, const PointAndAngle& k, const b2Mat22& linearMass, float angularMass,
+                            float maxForce, float maxTorque, const b2Vec2& linearBias, float angularBias, b2Vec2& linear,
+                            float& angular)
+    {
+        {
+            const float Cdot = v.wB - v.wA + angularBias;
+            const float old = angular;
+            const float maxImpulse = h * maxTorque;
+            angular = std::clamp(angular - angularMass * Cdot, -maxImpulse, maxImpulse);
+            const float impulse = angular - old;
+            v.wA -= k.iA * impulse;
+            v.wB += k.iB * impulse;
+        }
+        {
+            const b2Vec2 Cdot = v.vB + b2Cross(v.wB, k.rB) - v.vA - b2Cross(v.wA, k.rA) + linearBias;
+            const b2Vec2 old = linear;
+            linear += -b2Mul(linearMass, Cdot);
+            JointClampLength(linear, h * maxForce);
+            const b2Vec2 impulse = linear - old;
+            v.vA -= k.mA * impulse;
+            v.wA -= k.iA * b2Cross(k.rA, impulse);
+            v.vB += k.mB * impulse;
+            v.wB += k.iB * b2Cross(k.rB, impulse);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -610,50 +663,16 @@ void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_linearMass = JointPointMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB).GetInverse();
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
-    if (data.step.warmStarting)
-    {
-        m_linearImpulse *= data.step.dtRatio;
-        m_angularImpulse *= data.step.dtRatio;
-        const b2Vec2 P = m_linearImpulse;
-        v.vA -= m_invMassA * P;
-        v.wA -= m_invIA * (b2Cross(m_rA, P) + m_angularImpulse);
-        v.vB += m_invMassB * P;
-        v.wB += m_invIB * (b2Cross(m_rB, P) + m_angularImpulse);
-    }
-    else
-    {
-        m_linearImpulse.SetZero();
-        m_angularImpulse = 0.0f;
-    }
+    WarmStartPointAndAngle(v, data.step, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearImpulse,
+                           m_angularImpulse);
     v.Store();
 }
 
 void b2FrictionJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     JointVelocities v(data, m_indexA, m_indexB);
-    const float h = data.step.dt;
-    {
-        const float Cdot = v.wB - v.wA;
-        float impulse = -m_angularMass * Cdot;
-        const float old = m_angularImpulse;
-        const float maxImpulse = h * m_maxTorque;
-        m_angularImpulse = std::clamp(m_angularImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_angularImpulse - old;
-        v.wA -= m_invIA * impulse;
-        v.wB += m_invIB * impulse;
-    }
-    {
-        const b2Vec2 Cdot = v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA);
-        b2Vec2 impulse = -b2Mul(m_linearMass, Cdot);
-        const b2Vec2 old = m_linearImpulse;
-        m_linearImpulse += impulse;
-        JointClampLength(m_linearImpulse, h * m_maxForce);
-        impulse = m_linearImpulse - old;
-        v.vA -= m_invMassA * impulse;
-        v.wA -= m_invIA * b2Cross(m_rA, impulse);
-        v.vB += m_invMassB * impulse;
-        v.wB += m_invIB * b2Cross(m_rB, impulse);
-    }
+    SolvePointAndAngle(v, data.step.dt, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearMass,
+                       m_angularMass, m_maxForce, m_maxTorque, b2Vec2(), 0.0f, m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 
@@ -682,51 +701,18 @@ void b2MotorJoint::InitVelocityConstraints(const b2SolverData& data)
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
     m_linearError = p.cB + m_rB - p.cA - m_rA - b2Mul(qA, m_linearOffset);
     m_angularError = p.aB - p.aA - m_angularOffset;
-    if (data.step.warmStarting)
-    {
-        m_linearImpulse *= data.step.dtRatio;
-        m_angularImpulse *= data.step.dtRatio;
-        const b2Vec2 P = m_linearImpulse;
-        v.vA -= m_invMassA * P;
-        v.wA -= m_invIA * (b2Cross(m_rA, P) + m_angularImpulse);
-        v.vB += m_invMassB * P;
-        v.wB += m_invIB * (b2Cross(m_rB, P) + m_angularImpulse);
-    }
-    else
-    {
-        m_linearImpulse.SetZero();
-        m_angularImpulse = 0.0f;
-    }
+    WarmStartPointAndAngle(v, data.step, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearImpulse,
+                           m_angularImpulse);
     v.Store();
 }
 
 void b2MotorJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     JointVelocities v(data, m_indexA, m_indexB);
-    const float h = data.step.dt, inv_h = data.step.inv_dt;
-    {
-        const float Cdot = v.wB - v.wA + inv_h * m_correctionFactor * m_angularError;
-        float impulse = -m_angularMass * Cdot;
-        const float old = m_angularImpulse;
-        const float maxImpulse = h * m_maxTorque;
-        m_angularImpulse = std::clamp(m_angularImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_angularImpulse - old;
-        v.wA -= m_invIA * impulse;
-        v.wB += m_invIB * impulse;
-    }
-    {
-        const b2Vec2 Cdot =
-            v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA) + (inv_h * m_correctionFactor) * m_linearError;
-        b2Vec2 impulse = -b2Mul(m_linearMass, Cdot);
-        const b2Vec2 old = m_linearImpulse;
-        m_linearImpulse += impulse;
-        JointClampLength(m_linearImpulse, h * m_maxForce);
-        impulse = m_linearImpulse - old;
-        v.vA -= m_invMassA * impulse;
-        v.wA -= m_invIA * b2Cross(m_rA, impulse);
-        v.vB += m_invMassB * impulse;
-        v.wB += m_invIB * b2Cross(m_rB, impulse);
-    }
+    const float correction = data.step.inv_dt * m_correctionFactor;
+    SolvePointAndAngle(v, data.step.dt, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearMass,
+                       m_angularMass, m_maxForce, m_maxTorque, correction * m_linearError, correction * m_angularError,
+                       m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 }
