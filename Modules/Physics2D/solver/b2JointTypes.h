@@ -320,6 +320,9 @@ public:
     bool SolvePositionConstraints(const b2SolverData& data) override;
 
     float GetImpulse() const { return m_impulse; }
+    // The rope lengths the definition gave (their weighted sum is the constant).
+    float GetLengthA() const { return m_lengthA; }
+    float GetLengthB() const { return m_lengthB; }
     const b2Vec2& GetGroundAnchorA() const { return m_groundAnchorA; }
     const b2Vec2& GetGroundAnchorB() const { return m_groundAnchorB; }
 

@@ -317,6 +317,7 @@ TEST_F(SolverJoints, DistanceRopeAndPulleyCorrections)
     hoist->SolveVelocityConstraints(hoistSolve.data);
     EXPECT_EQ(hoist->GetImpulse(), 0.0f);
     EXPECT_EQ(hoistSolve.velocities[0].v, b2Vec2(0, 1));
+    EXPECT_EQ(hoist->GetLengthA() + hoist->GetLengthB(), 2.0f);
     hoist->ShiftOrigin(b2Vec2(1, 2));
     EXPECT_EQ(hoist->GetGroundAnchorA(), b2Vec2(1.0f, 0.04f - 2.0f));
 }
