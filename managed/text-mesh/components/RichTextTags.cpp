@@ -400,7 +400,18 @@ namespace VezozEngine::TextMesh
     // The bold, italic and weight tags and the underline, strikethrough and highlight decorations.
     std::optional<bool> MTX_TextBase::ApplyStyleTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         auto openDecoration = [&](int32_t bit, Color32& colour, TagStack<Color32>& stack) {
             activeStyleBits |= bit;
             styleNesting.Add(bit);
@@ -464,7 +475,18 @@ namespace VezozEngine::TextMesh
     // The subscript and superscript tags and the letter-case styles.
     std::optional<bool> MTX_TextBase::ApplyScriptOrCaseTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         auto openScript = [&](int32_t bit, float shift) {
             const float factor = activeFace && activeFace->scriptSizeFactor > 0.0f ? activeFace->scriptSizeFactor : 1.0f;
             fontScaleFactor *= factor;
@@ -544,7 +566,18 @@ namespace VezozEngine::TextMesh
     // The size, position, space, width, margin and line-height tags.
     std::optional<bool> MTX_TextBase::ApplySizeTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::ksize:
@@ -637,7 +670,18 @@ namespace VezozEngine::TextMesh
     // The indents, the character and monospace spacing, the vertical offset and the rotation and scale.
     std::optional<bool> MTX_TextBase::ApplySpacingTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::kline_indent:
@@ -720,7 +764,18 @@ namespace VezozEngine::TextMesh
     // The colour, alpha, alignment, no-break, page, gradient and no-parse tags.
     std::optional<bool> MTX_TextBase::ApplyFlowTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::kcolor:
@@ -798,7 +853,18 @@ namespace VezozEngine::TextMesh
     // The font and material tags.
     std::optional<bool> MTX_TextBase::ApplyFontTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         // A material's entry; a full table draws with the text's own entry.
         // A font without its own material cannot be given an entry: such a
         // tag is refused rather than failing the pass.
@@ -894,7 +960,18 @@ namespace VezozEngine::TextMesh
     // The sprite tag.
     std::optional<bool> MTX_TextBase::ApplySpriteTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::ksprite:
@@ -1008,7 +1085,18 @@ namespace VezozEngine::TextMesh
     // The link and action tags.
     std::optional<bool> MTX_TextBase::ApplyLinkTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::klink:
@@ -1062,7 +1150,18 @@ namespace VezozEngine::TextMesh
     // The table tags: diagnostics only.
     std::optional<bool> MTX_TextBase::ApplyTableTag(const TagArgs& a)
     {
-        const auto& [scan, attributes, tag, chars, unit, v, hasNumber, percentOfWidth, ownFace, activeFace, startIndex] = a;
+        // Named as locals (not a structured binding: lambdas below capture them).
+        [[maybe_unused]] const MTX_TagScan& scan = a.scan;
+        [[maybe_unused]] const TagAttribute* attributes = a.attributes;
+        [[maybe_unused]] const TagAttribute& tag = a.tag;
+        [[maybe_unused]] const char16_t* chars = a.chars;
+        [[maybe_unused]] const TagUnit unit = a.unit;
+        [[maybe_unused]] const float v = a.v;
+        [[maybe_unused]] const bool hasNumber = a.hasNumber;
+        [[maybe_unused]] const float percentOfWidth = a.percentOfWidth;
+        [[maybe_unused]] const MTX_FaceMetrics* ownFace = a.ownFace;
+        [[maybe_unused]] const MTX_FaceMetrics* activeFace = a.activeFace;
+        [[maybe_unused]] const int32_t startIndex = a.startIndex;
         switch (a.tag.nameHash)
         {
         case N::ktable:
