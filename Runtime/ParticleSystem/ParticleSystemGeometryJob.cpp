@@ -511,6 +511,11 @@ void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices)
 {
     if (job.particles == nullptr)
         return;
+    // The quad kernels write each corner's position first: a stored custom
+    // stream list without it at its head sizes vertices they would overrun,
+    // so such a layout draws nothing.
+    if (job.streams[0] != kParticleStreamPosition3 || job.stride < 12u)
+        return;
     const ParticleGeometrySnapshot& p = *job.particles;
     GeometryScratch scratch = AllocateGeometryScratch(p.count, SheetFramesNeeded(p), job.settings.m_SortMode != 0);
     if (p.count != 0)
