@@ -224,18 +224,7 @@ void b2World::SolveTOI(const b2TimeStep& step, bool jobForm)
     b2Island island(kToiIslandBodies, kToiIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener, this);
     m_toiIslandCount = 0;
 
-    for (b2Body* b = m_bodyList; b; b = b->m_next)
-    {
-        b->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
-        b->m_sweep.alpha0 = 0.0f;
-        b->m_islandIndex = -1;
-    }
-    for (b2Contact* c : m_contactManager.m_continuousContacts)
-    {
-        c->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
-        c->m_toiCount = 0;
-        c->m_toi = 1.0f;
-    }
+    ResetContinuousFlags(jobForm);
 
     for (;;)
     {
@@ -332,16 +321,7 @@ void b2World::SolveTOI(const b2TimeStep& step, bool jobForm)
 
         // The island's bodies moved: their proxies follow and their
         // contacts' fractions are stale.
-        for (int32_t i = 0; i < island.m_bodyCount; ++i)
-        {
-            b2Body* body = island.m_bodies[i];
-            body->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
-            if (body->m_type != b2_dynamicBody)
-                continue;
-            body->SynchronizeFixtures();
-            for (b2ContactEdge* edge = body->m_contactList; edge; edge = edge->next)
-                edge->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
-        }
+        SynchronizeContinuousFixtures(island.m_bodies, island.m_bodyCount, jobForm);
         // New pairs at the new positions join the search.
         if (jobForm)
             m_contactManager.FindNewContactsJob();

@@ -304,9 +304,15 @@ bool operator<(const ProxyMove& a, const ProxyMove& b) { return a.proxy->proxyId
 class b2SynchronizeFixturesTask final : public b2RangedTask
 {
 public:
-    b2SynchronizeFixturesTask(b2World* world, b2Body* const* bodies, int32_t count, const b2BroadPhase* broadPhase)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.syncDiscreteFixturesPerJob, true), m_bodies(bodies),
-          m_count(count), m_broadPhase(broadPhase)
+    // The discrete form takes the bodies an island moved (their island
+    // flag); the continuous form takes the dynamic bodies it is given.
+    b2SynchronizeFixturesTask(b2World* world, b2Body* const* bodies, int32_t count, const b2BroadPhase* broadPhase,
+                              bool continuous = false)
+        : b2RangedTask(world,
+                       continuous ? b2GetSolverSettings().jobOptions.syncContinuousFixturesPerJob
+                                  : b2GetSolverSettings().jobOptions.syncDiscreteFixturesPerJob,
+                       true),
+          m_bodies(bodies), m_count(count), m_broadPhase(broadPhase), m_continuous(continuous)
     {
         for (dynamic_array<ProxyMove>*& list : m_lists)
             list = nullptr;
@@ -355,7 +361,7 @@ private:
         for (int32_t i = start; i < start + count; ++i)
         {
             b2Body* body = m_bodies[i];
-            if ((body->GetFlags() & b2Body::e_islandFlag) == 0)
+            if (m_continuous ? body->GetType() != b2_dynamicBody : (body->GetFlags() & b2Body::e_islandFlag) == 0)
                 continue;
             const b2Transform xf1 = body->GetStartTransform();
             const b2Transform& xf2 = body->GetTransform();
@@ -379,6 +385,7 @@ private:
     b2Body* const* m_bodies;
     int32_t m_count;
     const b2BroadPhase* m_broadPhase;
+    bool m_continuous;
     dynamic_array<ProxyMove>* m_lists[b2_maxJobsPerTask];
     alignas(dynamic_array<ProxyMove>) unsigned char m_listMemory[b2_maxJobsPerTask][sizeof(dynamic_array<ProxyMove>)];
 };
@@ -541,6 +548,26 @@ private:
 using b2ClearBodyIslandFlagsTask = b2ClearIslandFlagsTask<b2Body>;
 using b2ClearContactIslandFlagsTask = b2ClearIslandFlagsTask<b2Contact>;
 
+template <class T>
+class b2ResetContinuousFlagsTask final : public b2RangedTask
+{
+public:
+    b2ResetContinuousFlagsTask(b2World* world, T* const* items, int32_t count)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_items(items), m_count(count)
+    {
+    }
+    int32_t GetItemCount() const override { return m_count; }
+
+private:
+    void RunRange(int32_t, int32_t start, int32_t count) override
+    {
+        for (int32_t i = start; i < start + count; ++i)
+            b2World::ResetForContinuous(m_items[i]);
+    }
+    T* const* m_items;
+    int32_t m_count;
+};
+
 }
 
 void b2World::ClearIslandFlag(b2Body* body)
@@ -676,6 +703,59 @@ void b2World::SolveJob(const b2TimeStep& step)
     }
     stackAllocator->~b2StackAllocator();
     b2Free(stackAllocator, kMemTempJobAlloc);
+}
+
+void b2World::ResetForContinuous(b2Body* body)
+{
+    body->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+    body->m_sweep.alpha0 = 0.0f;
+    body->m_islandIndex = -1;
+}
+
+void b2World::ResetForContinuous(b2Contact* contact)
+{
+    contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+    contact->m_toiCount = 0;
+    contact->m_toi = 1.0f;
+}
+
+void b2World::ResetContinuousFlags(bool jobForm)
+{
+    dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
+    if (!jobForm)
+    {
+        for (b2Body* b = m_bodyList; b; b = b->m_next)
+            ResetForContinuous(b);
+        for (b2Contact* c : contacts)
+            ResetForContinuous(c);
+        return;
+    }
+    b2ResetContinuousFlagsTask<b2Body> nonStatic(this, m_nonStaticBodies.data(), static_cast<int32_t>(m_nonStaticBodies.size()));
+    b2ResetContinuousFlagsTask<b2Body> statics(this, m_staticBodies.data(), static_cast<int32_t>(m_staticBodies.size()));
+    b2ResetContinuousFlagsTask<b2Contact> continuous(this, contacts.data(), static_cast<int32_t>(contacts.size()));
+    b2RunTogether(nonStatic, statics, continuous);
+}
+
+void b2World::SynchronizeContinuousFixtures(b2Body* const* bodies, int32_t count, bool jobForm)
+{
+    if (jobForm)
+    {
+        b2SynchronizeFixturesTask task(this, bodies, count, &m_contactManager.m_broadPhase, true);
+        task.Run();
+        task.Apply(&m_contactManager.m_broadPhase);
+    }
+    // The flags on the calling thread: two island bodies share contacts.
+    for (int32_t i = 0; i < count; ++i)
+    {
+        b2Body* body = bodies[i];
+        body->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+        if (body->m_type != b2_dynamicBody)
+            continue;
+        if (!jobForm)
+            body->SynchronizeFixtures();
+        for (b2ContactEdge* edge = body->m_contactList; edge; edge = edge->next)
+            edge->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+    }
 }
 
 void b2World::SolveDiscrete(const b2TimeStep& step, bool jobForm)

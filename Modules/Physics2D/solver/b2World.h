@@ -125,6 +125,12 @@ public:
     // What the flag-clearing jobs of the job-form solve do per item.
     static void ClearIslandFlag(b2Body* body);
     static void ClearIslandFlag(b2Contact* contact);
+    // What the continuous step's flag-clearing jobs do per item: a body loses
+    // its island flag and starts its sweep's fraction and island index anew;
+    // a contact of the continuous array loses its island and impact flags,
+    // its impact count and its fraction.
+    static void ResetForContinuous(b2Body* body);
+    static void ResetForContinuous(b2Contact* contact);
 
     void SetAllowSleeping(bool allow) { m_allowSleep = allow; }
     bool GetAllowSleeping() const { return m_allowSleep; }
@@ -154,6 +160,11 @@ private:
     void SolveDiscrete(const b2TimeStep& step, bool jobForm);
     // The continuous step: impacts of bullets, earliest first.
     void SolveTOI(const b2TimeStep& step, bool jobForm);
+    // Its reset of every body and continuous contact, in the chosen form.
+    void ResetContinuousFlags(bool jobForm);
+    // The proxies of an island's dynamic bodies follow their sweeps (jobs
+    // compute the swept boxes; the calling thread moves the proxies).
+    void SynchronizeContinuousFixtures(b2Body* const* bodies, int32_t count, bool jobForm);
     b2Contact* FindMinimumContactSerial(float* minAlpha);
     b2Contact* FindMinimumContactJob(float* minAlpha);
     void Solve(const b2TimeStep& step);
