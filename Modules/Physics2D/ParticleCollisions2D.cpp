@@ -61,7 +61,7 @@ namespace
     // The manifold of a shape child against the particle's circle, the
     // collider's shape first (so its normal points at the particle). False
     // for shape kinds a particle does not meet.
-    bool CollideWithParticle(b2::b2Manifold& manifold, const b2::b2Fixture& fixture, int32_t childIndex, const b2::b2Transform& xf,
+    bool CollideWithParticle(b2::b2Manifold& manifold, const b2::b2Fixture& fixture, const b2::b2Transform& xf,
                              const b2::b2CircleShape& particle, const b2::b2Transform& particleXf)
     {
         const b2::b2Shape* shape = fixture.GetShape();
@@ -77,7 +77,6 @@ namespace
                 b2::b2CollideEdgeAndCircle(&manifold, static_cast<const b2::b2EdgeShape*>(shape), xf, &particle, particleXf);
                 return true;
             default:
-                (void)childIndex;
                 return false;
         }
     }
@@ -201,7 +200,7 @@ void FindParticleCollisions(PhysicsSceneData2D* scene, float timeStep, const Par
             // The manifold straight from the collide routine: no contact
             // object (which would wake the particle's missing body).
             b2::b2Manifold manifold;
-            if (!CollideWithParticle(manifold, *best->fixture, best->childIndex, colliderXf, particle, particleXf) ||
+            if (!CollideWithParticle(manifold, *best->fixture, colliderXf, particle, particleXf) ||
                 manifold.pointCount == 0)
                 continue;
             b2::b2WorldManifold world;

@@ -12,6 +12,7 @@
 #include "Modules/Physics2D/PhysicsSceneData2D.h"
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -22,15 +23,6 @@ namespace b2
 {
 class b2Joint;
 }
-
-// What an animator hands the body at "OnAnimatorMoveBuiltin".
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight = 0.0f;
-    bool didApply = false;
-};
 
 enum RigidbodySleepMode2D : int32_t
 {
