@@ -10,7 +10,7 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
-#include "Modules/Physics2D/ColliderPointTest.h"
+#include "Modules/Physics2D/Physics2DModule.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"

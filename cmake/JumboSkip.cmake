@@ -13,7 +13,7 @@ set(VZ_JUMBO_SKIP
   Modules/ImageConversion/ImageConversionModule.cpp        # file-local IsDXTFormat, as in another file
   Modules/ImageConversion/ImageDecoder.cpp                 # a class of its header holds one of its file-local types
   Modules/JSONSerialize/JsonManagedFields.cpp              # file-local s_Requirements, as in another file
-  Modules/Physics2D/ColliderPointTest.cpp                  # file-local s_Descriptor, as in another file
+  Modules/Physics2D/Physics2DModule.cpp                    # file-local s_Descriptor, as in another file
   Modules/ScreenCapture/ScreenCapture.cpp                  # file-local s_Descriptor, as in another file
   Modules/TextRendering/Font.cpp                           # file-local kMaxFontSize, as in another file
   Modules/TextRendering/TextGenerator.cpp                  # file-local kLargestFloat, as in another file

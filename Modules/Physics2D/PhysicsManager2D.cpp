@@ -8,6 +8,7 @@
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/PhysicsScripting2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -257,6 +258,11 @@ void PhysicsManager2D::SegmentHitsColliders(ParticleSegmentBlock* blocks, int bl
 void PhysicsManager2D::ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count)
 {
     Physics2D::ApplyParticleForces(forces, count);
+}
+
+ScriptingObjectPtr PhysicsManager2D::ConvertCollisionToManaged(void* collision)
+{
+    return collision != nullptr ? CreateCollision2D(*static_cast<const ContactPair2D*>(collision)) : nullptr;
 }
 
 void PhysicsManager2D::SyncTransforms()

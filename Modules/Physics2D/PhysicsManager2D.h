@@ -36,6 +36,8 @@ public:
     void GetRigidbodyVelocity(const Rigidbody2DLink& rigidbody, float velocity[2]) override;
     bool IsRigidbodyKinematic(const Rigidbody2DLink& rigidbody) override { return rigidbody.m_BodyType == kRigidbodyKinematic; }
     IPhysics2D* GetInterface() override { return this; }
+    // The argument of a 2D collision message: a pair snapshot.
+    ScriptingObjectPtr ConvertCollisionToManaged(void* collision) override;
     void FindParticleCollisions(int sceneHandle, float timeStep, const ParticleCollisionBlock* blocks, int particleCount,
                                 const ParticleCollisionParams& params, ParticleCollisionHitList& hits,
                                 ParticleColliderForceList& forces) override;

@@ -1,11 +1,12 @@
 #pragma once
 
-// The hit records that the 3D and 2D physics queries return. The physics
-// modules register them with their own classes; until those land the
-// records hold only the common part of a hit.
+// The hit records that the 3D and 2D physics queries return; the physics
+// modules register them with their own classes. The 3D record holds only the
+// common part of a hit until its module lands.
 
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Math/Vector.h"
 
 namespace VezozEngine
@@ -19,12 +20,34 @@ namespace VezozEngine
         int32_t m_Collider;
     };
 
+    class Collider2D;
+
+    // What a 2D query found, in the 2D physics module's 36-byte layout.
     struct RaycastHit2D
     {
-        Vector2 m_Point;
-        Vector2 m_Normal;
-        float m_Distance;
+        // For ray casts the hit point.
+        Vector2 m_Centroid = Vector2(0.0f, 0.0f);
+        Vector2 m_Point = Vector2(0.0f, 0.0f);
+        Vector2 m_Normal = Vector2(0.0f, 0.0f);
+        float m_Distance = 0.0f;
+        // Of the cast's length at the hit.
+        float m_Fraction = 0.0f;
         // Instance id of the collider hit; 0 for none.
-        int32_t m_Collider;
+        int32_t m_Collider = 0;
+
+        RaycastHit2D() = default;
+        RaycastHit2D(Vector2 point, Vector2 normal, float distance, int32_t collider)
+            : m_Centroid(point), m_Point(point), m_Normal(normal), m_Distance(distance), m_Collider(collider)
+        {
+        }
+
+        Vector2 get_point() const { return m_Point; }
+        Vector2 get_normal() const { return m_Normal; }
+        float get_distance() const { return m_Distance; }
+        // The collider of the id, null for none or for an object of another kind.
+        mrt::Ref<Collider2D> get_collider() const;
+
+        static void Bind(mrt::ClassBuilder<RaycastHit2D>& c);
     };
+    static_assert(sizeof(RaycastHit2D) == 36, "the engine's layout");
 }

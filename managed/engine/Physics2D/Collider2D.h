@@ -1,43 +1,44 @@
 #pragma once
 
-// VezozEngine.Collider2D and VezozEngine.BoxCollider2D as far as the office
-// needs them before the 2D physics arrives: a box of a size and an offset in
-// its object's transform that answers whether a world point lies in it.
-// They are script components until the engine's 2D colliders exist.
+// The managed faces of the engine's 2D collider components: the point test
+// every collider answers and the polygon's path setters. Each forwards to an
+// internal call on the native collider; a null or destroyed one raises
+// NullReferenceException there.
 
-#include "Platform/ManagedRuntime/Reflection.h"
+#include <cstdint>
+
 #include "managed/engine/Math/Vector.h"
-#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "managed/engine/Scripting/GameObject.h"
 
 namespace VezozEngine
 {
-    class Collider2D : public MonoBehaviour
+    class Collider2D : public Behaviour
     {
-        MRT_CLASS(Collider2D, MonoBehaviour)
+        MRT_CLASS(Collider2D, Behaviour)
     public:
-        Vector2 get_offset() const { return m_Offset; }
-        void set_offset(Vector2 value) { m_Offset = value; }
-        virtual bool OverlapPoint(Vector2 point) { (void)point; return false; }
+        // Whether the world point lies inside one of the collider's shapes
+        // (edges included); false while the collider has no shapes.
+        bool OverlapPoint(Vector2 point);
 
         static void Bind(mrt::ClassBuilder<Collider2D>& c);
-
-    protected:
-        Vector2 m_Offset;
     };
 
-    class BoxCollider2D final : public Collider2D
+    class CircleCollider2D final : public Collider2D
     {
-        MRT_CLASS(BoxCollider2D, Collider2D)
-    public:
-        Vector2 get_size() const { return m_Size; }
-        void set_size(Vector2 value) { m_Size = value; }
-        bool OverlapPoint(Vector2 point) override;
-
-        static void Bind(mrt::ClassBuilder<BoxCollider2D>& c);
-
-    private:
-        Vector2 m_Size = Vector2(1, 1);
+        MRT_CLASS(CircleCollider2D, Collider2D)
     };
 
-    void RegisterPhysics2DClasses(mrt::Assembly& coreModule);
+    class PolygonCollider2D final : public Collider2D
+    {
+        MRT_CLASS(PolygonCollider2D, Collider2D)
+    public:
+        // Every path replaced by one; a null or empty array changes nothing.
+        void set_points(const mrt::Ref<mrt::Array<Vector2>>& value);
+        void set_pathCount(int32_t value);
+        // ArgumentOutOfRangeException for a negative index, before the
+        // engine is asked.
+        void SetPath(int32_t index, const mrt::Ref<mrt::Array<Vector2>>& points);
+
+        static void Bind(mrt::ClassBuilder<PolygonCollider2D>& c);
+    };
 }

@@ -217,7 +217,6 @@ namespace VezozEngine
         RegisterMeshClasses(coreModule);
         RegisterRendererClasses(coreModule);
         RegisterSpriteClasses(coreModule);
-        RegisterPhysics2DClasses(coreModule);
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");

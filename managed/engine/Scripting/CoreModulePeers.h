@@ -15,7 +15,6 @@
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Object.h"
-#include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/GameObject.h"

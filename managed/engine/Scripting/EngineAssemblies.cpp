@@ -2,6 +2,7 @@
 
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
+#include "managed/engine/Physics2D/Physics2D.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/engine/UI/UIModule.h"
@@ -17,6 +18,7 @@ namespace VezozEngine
             {kUIModuleAssembly, &RegisterUIModuleClasses},
             {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
             {kAudioModuleAssembly, &RegisterAudioModuleClasses},
+            {kPhysics2DModuleAssembly, &RegisterPhysics2DModuleClasses},
         };
         return s_Rows;
     }

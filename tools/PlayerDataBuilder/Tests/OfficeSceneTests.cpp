@@ -85,7 +85,7 @@ namespace OfficeSceneTestsFile
         for (const mrt::Ref<VE::GameObject>& figure : *view->figurePrefabs)
         {
             ASSERT_TRUE(figure);
-            EXPECT_TRUE(figure->GetComponent<VE::BoxCollider2D>()) << "a tap finds the figure through its collider";
+            EXPECT_TRUE(figure->GetComponent<VE::Collider2D>()) << "a tap finds the figure through its collider";
         }
         EXPECT_TRUE(view->buildingAnimator && view->effectHolder && view->rightRoomIndicator && view->midLevelPropA &&
                     view->midLevelPropB && view->leftRoomPropA && view->leftRoomPropB && view->rightRoomPropA && view->rightRoomPropB &&

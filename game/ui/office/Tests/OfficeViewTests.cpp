@@ -267,13 +267,13 @@ namespace OfficeViewTestsFile
 
 namespace OfficeViewTestsFile
 {
-    // A staff view whose figure is a box collider.
+    // A staff view whose figure is a polygon collider.
     class BoxFigureView final : public Game::ICharacterView
     {
         MRT_CLASS(BoxFigureView, Game::ICharacterView)
     public:
         mrt::Ref<VE::Collider2D> GetFigureCollider() override { return collider; }
-        mrt::Ref<VE::BoxCollider2D> collider;
+        mrt::Ref<VE::PolygonCollider2D> collider;
     };
 
     TEST_F(OfficeViewTest, ATapPicksTheStaffViewUnderItAndTheEarlierOfTwoOverlapping)
@@ -295,8 +295,9 @@ namespace OfficeViewTestsFile
             mrt::Ref<BoxFigureView> v = mrt::New<BoxFigureView>();
             mrt::Ref<VE::GameObject> go = NewGameObject("Figure");
             go->get_transform()->set_position(VE::Vector3(x, 0, 0));
-            v->collider = go->AddComponent<VE::BoxCollider2D>();
-            v->collider->set_size(VE::Vector2(2, 2));
+            v->collider = go->AddComponent<VE::PolygonCollider2D>();
+            mrt::Ref<mrt::Array<VE::Vector2>> square = mrt::Array<VE::Vector2>::From({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+            v->collider->set_points(square);
             view->staffViews->Add(v);
             return v;
         };

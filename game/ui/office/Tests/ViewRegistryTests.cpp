@@ -342,7 +342,7 @@ namespace ViewRegistryTestsFile
         for (int i = 0; i < 4; ++i)
         {
             mrt::Ref<VE::GameObject> prefab = NewGameObject("Figure prefab");
-            prefab->AddComponent<VE::BoxCollider2D>();
+            prefab->AddComponent<VE::PolygonCollider2D>();
             office->figurePrefabs->Add(prefab);
         }
         office->staffContainer = NewGameObject("Staff");

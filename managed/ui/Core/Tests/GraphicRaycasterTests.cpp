@@ -101,11 +101,10 @@ namespace GraphicRaycasterTestsFile
         void SetUp() override
         {
             RegisterTestClasses(+[](mrt::Assembly& a) { a.Register<CountingGraphic>("UiTest", "CountingGraphic"); });
-            // The hit records come with the physics modules.
-            TestClasses::Register("FakePhysicsRecords.dll", [](mrt::Assembly& modules) {
-                modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
-                modules.Register<VE::RaycastHit2D>("VezozEngine", "RaycastHit2D");
-            });
+            // The 3D hit record comes with a physics module the program
+            // lacks; the 2D one is the engine's own.
+            TestClasses::Register("FakePhysicsRecords.dll",
+                                  [](mrt::Assembly& modules) { modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit"); });
             InstallFakes();
             TheFakes() = Fakes{};
             UiTestWorld::SetUp();

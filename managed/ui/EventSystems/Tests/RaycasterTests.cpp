@@ -39,11 +39,10 @@ namespace RaycasterTestsFile
         void SetUp() override
         {
             RegisterClasses();
-            // The hit records come with the physics modules.
-            TestClasses::Register("FakePhysicsRecords.dll", [](mrt::Assembly& modules) {
-                modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
-                modules.Register<VE::RaycastHit2D>("VezozEngine", "RaycastHit2D");
-            });
+            // The 3D hit record comes with a physics module the program
+            // lacks; the 2D one is the engine's own.
+            TestClasses::Register("FakePhysicsRecords.dll",
+                                  [](mrt::Assembly& modules) { modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit"); });
             Fixture::SetUp();
             system = Add<UI::EventSystem>(NewGameObject("Events"));
             pointer = mrt::New<UI::PointerEventData>(system);

@@ -261,9 +261,6 @@ namespace UtilityTestsFile
             return mrt::Array<VE::RaycastHit>::New(2);
         }
         static int32_t RaycastNonAlloc(VE::Ray, mrt::Ref<mrt::Array<VE::RaycastHit>> hits, float, int32_t) { return hits->Length(); }
-        static VE::RaycastHit2D Raycast2D(Vector2, Vector2, float distance, int32_t) { return VE::RaycastHit2D{{}, {}, distance, 0}; }
-        static mrt::Ref<mrt::Array<VE::RaycastHit2D>> GetRayIntersectionAll(VE::Ray, float, int32_t) { return mrt::Array<VE::RaycastHit2D>::New(3); }
-        static int32_t GetRayIntersectionNonAlloc(VE::Ray, mrt::Ref<mrt::Array<VE::RaycastHit2D>>, float, int32_t) { return 4; }
     };
     class FakePhysics final : public mrt::Object
     {
@@ -276,18 +273,6 @@ namespace UtilityTestsFile
             c.Method("RaycastNonAlloc", &Queries::RaycastNonAlloc);
         }
     };
-    class FakePhysics2D final : public mrt::Object
-    {
-        MRT_CLASS(FakePhysics2D, mrt::Object)
-    public:
-        static void Bind(mrt::ClassBuilder<FakePhysics2D>& c)
-        {
-            c.Method("Raycast", &Queries::Raycast2D);
-            c.Method("GetRayIntersectionAll", &Queries::GetRayIntersectionAll);
-            c.Method("GetRayIntersectionNonAlloc", &Queries::GetRayIntersectionNonAlloc);
-        }
-    };
-
     std::vector<bool> Found()
     {
         const UI::ReflectionMethodsCache& c = UI::ReflectionMethodsCache::get_Singleton();
@@ -295,21 +280,17 @@ namespace UtilityTestsFile
                 bool(c.getRayIntersectionAllNonAlloc)};
     }
 
-    // The registry keeps what it was given: the 2D module is added first, then the 3D one.
+    // The 2D module is the engine's own; a 3D one is added here.
     TEST_F(Utility, ThePhysicsCacheFindsTheQueriesOfTheModulesThatExist)
     {
         EXPECT_EQ(&UI::ReflectionMethodsCache::get_Singleton(), &UI::ReflectionMethodsCache::get_Singleton());
-        EXPECT_EQ(Found(), (std::vector<bool>(6, false)));
+        const std::vector<bool> only2D{false, false, false, true, true, true};
+        EXPECT_EQ(Found(), only2D);
 
         mrt::Assembly& modules = mrt::Registry::Get().AddAssembly("FakePhysicsModules.dll");
-        modules.Register<VE::RaycastHit2D>("VezozEngine", "RaycastHit2D");
-        modules.Register<FakePhysics2D>("VezozEngine", "Physics2D");
-        EXPECT_EQ(Found(), (std::vector<bool>(6, false))) << "the cache is built once";
-        UiTest::ResetUiStatics();
-        EXPECT_EQ(Found(), (std::vector<bool>{false, false, false, true, true, true}));
-
         modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
         modules.Register<FakePhysics>("VezozEngine", "Physics");
+        EXPECT_EQ(Found(), only2D) << "the cache is built once";
         UiTest::ResetUiStatics();
         EXPECT_EQ(Found(), (std::vector<bool>(6, true)));
 
@@ -321,9 +302,10 @@ namespace UtilityTestsFile
         EXPECT_EQ(cache.raycast3DAll->Invoke(ray, 1.0f, 5)->Length(), 2);
         EXPECT_EQ(Queries::calls, (std::vector<std::string>{"Raycast", "RaycastAll:5"}));
         EXPECT_EQ(cache.getRaycastNonAlloc->Invoke(ray, mrt::Array<VE::RaycastHit>::New(6), 1.0f, 0), 6);
-        EXPECT_EQ(cache.raycast2D->Invoke(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 2.5f, 0).m_Distance, 2.5f);
-        EXPECT_EQ(cache.getRayIntersectionAll->Invoke(ray, 1.0f, 0)->Length(), 3);
-        EXPECT_EQ(cache.getRayIntersectionAllNonAlloc->Invoke(ray, nullptr, 1.0f, 0), 4);
+        // The 2D queries reach the engine's empty 2D scene.
+        EXPECT_EQ(cache.raycast2D->Invoke(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 2.5f, 0).m_Collider, 0);
+        EXPECT_EQ(cache.getRayIntersectionAll->Invoke(ray, 1.0f, 0)->Length(), 0);
+        EXPECT_EQ(cache.getRayIntersectionAllNonAlloc->Invoke(ray, mrt::Array<VE::RaycastHit2D>::New(2), 1.0f, 0), 0);
     }
 
     TEST_F(Utility, MiscDestroysDeferredWhilePlayingAndAtOnceOtherwise)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
@@ -403,9 +404,9 @@ namespace PlayerDataBuild::Office
             paint.Disc("Face", root, Vector2f(0.0f, 0.79f), 0.64f, looks.skin, kOrderBackRow + 3);
             paint.Disc("Left Eye", root, Vector2f(-0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
             paint.Disc("Right Eye", root, Vector2f(0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
-            MonoBehaviour* collider = prefab.Script(*root, ScriptName{"VezozEngine.CoreModule.dll", "VezozEngine", "BoxCollider2D"});
-            prefab.fields.SetVector(collider, "m_Size", VezozEngine::Vector2(1.2f, 2.0f));
-            prefab.fields.SetVector(collider, "m_Offset", VezozEngine::Vector2(0.0f, 0.35f));
+            // What a tap on the figure hits: its body and head, 1.2 wide and 2 high.
+            const Vector2f outline[] = {{-0.6f, -0.65f}, {0.6f, -0.65f}, {0.6f, 1.35f}, {-0.6f, 1.35f}};
+            prefab.Native<PolygonCollider2D>(*root)->SetPoints(outline, 4);
             return prefab.ok() ? root : nullptr;
         }
     }
