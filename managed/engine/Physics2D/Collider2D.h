@@ -1,9 +1,10 @@
 #pragma once
 
-// The managed faces of the engine's 2D collider components: the point test
-// every collider answers and the polygon's path setters. Each forwards to an
+// The managed faces of the engine's 2D physics components: the point test
+// every collider answers and the polygon's path setters (each forwards to an
 // internal call on the native collider; a null or destroyed one raises
-// NullReferenceException there.
+// NullReferenceException there), and the rigid body, which scripts add and
+// find but whose settings live in the engine.
 
 #include <cstdint>
 
@@ -40,5 +41,10 @@ namespace VezozEngine
         void SetPath(int32_t index, const mrt::Ref<mrt::Array<Vector2>>& points);
 
         static void Bind(mrt::ClassBuilder<PolygonCollider2D>& c);
+    };
+
+    class Rigidbody2D final : public Component
+    {
+        MRT_CLASS(Rigidbody2D, Component)
     };
 }

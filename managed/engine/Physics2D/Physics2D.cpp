@@ -307,6 +307,7 @@ namespace VezozEngine
         physics2DModule.Register<PhysicsJobOptions2D>("VezozEngine", "PhysicsJobOptions2D");
         physics2DModule.Register<PhysicsScene2D>("VezozEngine", "PhysicsScene2D");
         physics2DModule.Register<RaycastHit2D>("VezozEngine", "RaycastHit2D");
+        physics2DModule.Register<Rigidbody2D>("VezozEngine", "Rigidbody2D");
         // Arrays the engine makes of these records are the typed arrays
         // managed code reads.
         mrt::TypeOf<mrt::Array<RaycastHit2D>>::Get();

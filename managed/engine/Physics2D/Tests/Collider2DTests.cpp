@@ -443,5 +443,15 @@ namespace Collider2DTestsFile
         EXPECT_NE(fresh.Get(), reused.Get()) << "released at the domain's unload";
         ReleasePhysics2DScriptingCaches();
         EXPECT_EQ(manager.ConvertCollisionToManaged(nullptr).Get(), nullptr);
+
+        // The rigid bodies' ids come from the engine's components.
+        mrt::Ref<VE::Rigidbody2D> body = a->get_gameObject()->AddComponent<VE::Rigidbody2D>();
+        ASSERT_TRUE(body);
+        fixture.pair.rigidbodies[0] = dynamic_cast<Rigidbody2DLink*>(static_cast<Object*>(body->GetCachedPtr()));
+        ASSERT_NE(fixture.pair.rigidbodies[0], nullptr);
+        settings->m_ReuseCollisionCallbacks = false;
+        auto moving = mrt::As<VE::Collision2D>(mrt::Ref<mrt::Object>(manager.ConvertCollisionToManaged(&fixture.pair).Get()));
+        EXPECT_EQ(moving->m_Rigidbody, body->GetInstanceID());
+        EXPECT_EQ(moving->m_OtherRigidbody, 0);
     }
 }
