@@ -159,6 +159,23 @@ namespace
         float* m_fractions;
         uint8_t* m_states;
     };
+
+    // The last move of a time-of-impact island, by ranges of its bodies: each
+    // body is integrated and written on its own.
+    class b2SolveContinuousIslandIntegrationPositionsTask final : public b2RangedTask
+    {
+    public:
+        b2SolveContinuousIslandIntegrationPositionsTask(b2World* world, b2Island& island, float h)
+            : b2RangedTask(world, b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob, true), m_island(island), m_h(h)
+        {
+        }
+        int32_t GetItemCount() const override { return m_island.m_bodyCount; }
+
+    private:
+        void RunRange(int32_t, int32_t start, int32_t count) override { m_island.IntegrateTOIPositions(m_h, start, count); }
+        b2Island& m_island;
+        float m_h;
+    };
 }
 
 b2Contact* b2World::FindMinimumContactJob(float* minAlpha)
@@ -316,7 +333,7 @@ void b2World::SolveTOI(const b2TimeStep& step, bool jobForm)
         subStep.velocityIterations = step.velocityIterations;
         subStep.warmStarting = false;
         island.PrepareIndices();
-        island.SolveTOI(subStep, 0, 1);
+        island.SolveTOI(subStep, 0, 1, jobForm);
         ++m_toiIslandCount;
 
         // The island's bodies moved: their proxies follow and their
@@ -330,7 +347,7 @@ void b2World::SolveTOI(const b2TimeStep& step, bool jobForm)
     }
 }
 
-void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB)
+void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB, bool jobForm)
 {
     for (int32_t i = 0; i < m_bodyCount; ++i)
     {
@@ -364,8 +381,19 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
     for (int32_t i = 0; i < subStep.velocityIterations; ++i)
         contactSolver.SolveVelocityConstraints();
 
-    const float h = subStep.dt;
-    for (int32_t i = 0; i < m_bodyCount; ++i)
+    if (jobForm && m_bodyCount > b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob)
+    {
+        b2SolveContinuousIslandIntegrationPositionsTask task(m_world, *this, subStep.dt);
+        task.Run();
+    }
+    else
+        IntegrateTOIPositions(subStep.dt, 0, m_bodyCount);
+    Report(contactSolver.m_velocityConstraints);
+}
+
+void b2Island::IntegrateTOIPositions(float h, int32_t start, int32_t count)
+{
+    for (int32_t i = start; i < start + count; ++i)
     {
         IntegratePosition(h, &m_positions[i], &m_velocities[i]);
         b2Body* body = m_bodies[i];
@@ -375,6 +403,5 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
         body->m_angularVelocity = m_velocities[i].w;
         body->SynchronizeTransform();
     }
-    Report(contactSolver.m_velocityConstraints);
 }
 }

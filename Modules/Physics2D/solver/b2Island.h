@@ -41,7 +41,11 @@ public:
     // The rest of the step after an impact: positions solved moving only the
     // impact pair (toi indices), then velocities without warm starting, then
     // the integration over the sub-step.
-    void SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB);
+    // The job form integrates the island's positions by ranges of bodies
+    // when it holds more than a job's share.
+    void SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB, bool jobForm = false);
+    // The sub-step's move of bodies [start, start + count), written back.
+    void IntegrateTOIPositions(float h, int32_t start, int32_t count);
     void Report(const b2ContactVelocityConstraint* constraints);
 
     // Integrates one body's velocity over h (gravity, forces, damping).

@@ -113,6 +113,8 @@ TEST_F(SolverContinuous, TheJobSearchStopsWhatTheSerialSearchStops)
     auto run = [](bool jobs) {
         b2GetSolverSettings().jobOptions.useMultithreading = jobs;
         b2GetSolverSettings().jobOptions.findNearestContactsPerJob = 2;
+        // Every island of an impact is integrated by ranges of one body.
+        b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob = 1;
         b2World world(b2Vec2(0, 0));
         std::vector<b2Body*> bullets;
         for (int i = 0; i < 40; ++i)
