@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -59,9 +60,17 @@ namespace TextMeshOnMesaTestsFile
                     DestroyNow(go);
             objects.clear();
             font = nullptr;
+            // A loaded script host goes with its game object: alone it would
+            // leave the object's component list naming it, and the next
+            // test's load of that object would walk a freed component.
             for (auto it = fromData.rbegin(); it != fromData.rend(); ++it)
                 if (::Object* object = FindObjectInRegistry(*it))
-                    DestroySingleObject(object);
+                {
+                    if (Vezoz::Component* component = dynamic_cast<Vezoz::Component*>(object); component && component->GetGameObjectPtr())
+                        DestroyObjectHighLevel(component->GetGameObjectPtr(), true);
+                    else
+                        DestroySingleObject(object);
+                }
             fromData.clear();
             GetPersistentManager().SetPathRemap(core::string(kExtraPath), core::string());
             StopMesaEngine();
