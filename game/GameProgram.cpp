@@ -9,6 +9,7 @@
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/sound/EngineAudioBackend.h"
+#include "game/services/sound/EngineMicrophone.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/ui/UiRegistration.h"
@@ -64,5 +65,6 @@ namespace GameProgram
             }
         Game::PlatformServices::UseLocalStandIns(argc, argv);
         Game::UseEngineSound(true);
+        Game::UseEngineMicrophone();
     }
 }

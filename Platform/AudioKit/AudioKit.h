@@ -534,7 +534,15 @@ namespace audiokit
         // <name>"); null stops it.
         using ChannelCallHook = void (*)(void* userData, const char* call, float value);
         Result SetChannelCallHook(System* system, ChannelCallHook hook, void* userData);
-        // The synthetic capture driver's tone.
+        // The synthetic capture drivers in place of the one the kit starts
+        // with ("Synthetic Capture", 16-bit and float); a recording stops.
+        struct CaptureDriverInfo
+        {
+            const char* name;
+            unsigned caps;
+        };
+        Result SetCaptureDrivers(System* system, const CaptureDriverInfo* drivers, int count);
+        // The synthetic capture drivers' tone.
         Result SetCaptureTone(System* system, float frequency, float amplitude);
     }
 }

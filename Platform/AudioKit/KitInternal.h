@@ -201,6 +201,7 @@ namespace audiokit
     struct RecordState
     {
         SoundImpl* sound = nullptr;
+        int driver = 0;
         bool loop = false;
         bool active = false;
         double position = 0.0;
@@ -275,6 +276,12 @@ namespace audiokit
         std::string wavSinkPath;
         float toneFrequency = 440.0f;
         float toneAmplitude = 0.5f;
+        struct CaptureDriver
+        {
+            std::string name;
+            unsigned caps;
+        };
+        std::vector<CaptureDriver> captureDrivers{{"Synthetic Capture", kCapsRecordPcm16 | kCapsRecordFloat}};
         RecordState record;
         struct Refusal
         {

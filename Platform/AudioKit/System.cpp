@@ -1025,32 +1025,49 @@ namespace audiokit
         return kOk;
     }
 
-    // The one synthetic capture driver.
+    // The synthetic capture drivers: one unless a test lists others. One
+    // recording runs at a time.
     namespace
     {
-        const char kCaptureName[] = "Synthetic Capture";
+        bool IsCaptureDriver(const SystemImpl& s, int driver) { return driver >= 0 && size_t(driver) < s.captureDrivers.size(); }
+
+        // The first driver of a name has the name's identity; a later one
+        // of the same name its own.
+        Guid CaptureGuid(const SystemImpl& s, int driver)
+        {
+            const std::string& name = s.captureDrivers[size_t(driver)].name;
+            for (int i = 0; i < driver; ++i)
+                if (s.captureDrivers[size_t(i)].name == name)
+                    return GuidOf(name + "#" + std::to_string(driver));
+            return GuidOf(name);
+        }
     }
 
     Result System::getRecordNumDrivers(int* count)
     {
         VZ_REFUSABLE("getRecordNumDrivers", testing::kAnyArgument)
-        return Get(count, 1);
+        Guard g(Impl(this)->lock);
+        return Get(count, int(Impl(this)->captureDrivers.size()));
     }
 
     Result System::getRecordDriverInfo(int driver, char* name, int nameLength, Guid* guid)
     {
-        if (driver != 0)
+        SystemImpl* s = Impl(this);
+        Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver))
             return kErrInvalidParam;
-        CopyName(kCaptureName, name, nameLength);
-        Put(guid, GuidOf(kCaptureName));
+        CopyName(s->captureDrivers[size_t(driver)].name.c_str(), name, nameLength);
+        Put(guid, CaptureGuid(*s, driver));
         return kOk;
     }
 
     Result System::getRecordDriverCaps(int driver, unsigned* caps, int* minFrequency, int* maxFrequency)
     {
-        if (driver != 0)
+        SystemImpl* s = Impl(this);
+        Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver))
             return kErrInvalidParam;
-        Put(caps, kCapsRecordPcm16 | kCapsRecordFloat);
+        Put(caps, s->captureDrivers[size_t(driver)].caps);
         Put(minFrequency, 8000);
         Put(maxFrequency, 96000);
         return kOk;
@@ -1060,40 +1077,44 @@ namespace audiokit
     {
         VZ_REFUSABLE("recordStart", driver)
         SoundImpl* snd = Snd(sound);
-        if (driver != 0 || !snd || !(snd->mode & kModeOpenUser) || snd->pcmRead || snd->frames == 0)
-            return kErrInvalidParam;
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver) || !snd || !(snd->mode & kModeOpenUser) || snd->pcmRead || snd->frames == 0)
+            return kErrInvalidParam;
         if (!s->initialised)
             return kErrUninitialized;
-        s->record = RecordState{snd, loop, true, 0.0, 0.0, 0};
+        s->record = RecordState{snd, driver, loop, true, 0.0, 0.0, 0};
         return kOk;
     }
 
     Result System::recordStop(int driver)
     {
-        if (driver != 0)
+        SystemImpl* s = Impl(this);
+        Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver))
             return kErrInvalidParam;
-        Guard g(Impl(this)->lock);
-        Impl(this)->record.active = false;
+        if (s->record.driver == driver)
+            s->record.active = false;
         return kOk;
     }
 
     Result System::isRecording(int driver, bool* recording)
     {
-        if (driver != 0 || !recording)
+        SystemImpl* s = Impl(this);
+        Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver) || !recording)
             return kErrInvalidParam;
-        Guard g(Impl(this)->lock);
-        *recording = Impl(this)->record.active;
+        *recording = s->record.active && s->record.driver == driver;
         return kOk;
     }
 
     Result System::getRecordPosition(int driver, unsigned* position)
     {
-        if (driver != 0 || !position)
+        SystemImpl* s = Impl(this);
+        Guard g(s->lock);
+        if (!IsCaptureDriver(*s, driver) || !position)
             return kErrInvalidParam;
-        Guard g(Impl(this)->lock);
-        *position = unsigned(Impl(this)->record.position);
+        *position = s->record.driver == driver ? unsigned(s->record.position) : 0u;
         return kOk;
     }
 
@@ -2021,6 +2042,19 @@ namespace audiokit
             Guard g(s->lock);
             s->channelCallHook = hook;
             s->channelCallHookData = userData;
+            return kOk;
+        }
+
+        Result SetCaptureDrivers(System* system, const CaptureDriverInfo* drivers, int count)
+        {
+            if (!system || count < 0 || (count > 0 && !drivers))
+                return kErrInvalidParam;
+            SystemImpl* s = Impl(system);
+            Guard g(s->lock);
+            s->record = RecordState();
+            s->captureDrivers.clear();
+            for (int i = 0; i < count; ++i)
+                s->captureDrivers.push_back({drivers[i].name ? drivers[i].name : "", drivers[i].caps});
             return kOk;
         }
 

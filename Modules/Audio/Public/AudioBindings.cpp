@@ -54,12 +54,15 @@ namespace
         return id;
     }
 
-    // No recording device exists before the kit's capture arrives: every
-    // name, the default one included, is unknown.
+    // The recording driver of a device name (null or empty: the default
+    // device); -1 without an audio manager or for an unknown name.
     int32_t MicrophoneDeviceID(mrt::String* name)
     {
-        (void)name;
-        return -1;
+        AudioManager* manager = GetAudioManagerPtr();
+        if (manager == nullptr)
+            return -1;
+        IcallStringArgument text(name);
+        return manager->GetRecordDeviceIndex(name != nullptr ? text.ToString() : core::string());
     }
 }
 
@@ -248,9 +251,9 @@ void AudioSourceBindings::INTERNAL_CALL_ClearExtensionProperties(mrt::Object* se
 
 mrt::Ref<mrt::Object> MicrophoneBindings::Start(mrt::String* deviceName, bool loop, int32_t lengthSec, int32_t frequency)
 {
-    (void)loop;
     IcallStringArgument name(deviceName);
-    if (MicrophoneDeviceID(deviceName) == -1)
+    const int32_t device = MicrophoneDeviceID(deviceName);
+    if (device == -1)
         RaiseArgumentException("Couldn't acquire device ID for device name %s", name.ToString().c_str());
     if (lengthSec <= 0)
         RaiseArgumentException("Length of recording must be greater than zero seconds (was: %d seconds)", lengthSec);
@@ -258,22 +261,39 @@ mrt::Ref<mrt::Object> MicrophoneBindings::Start(mrt::String* deviceName, bool lo
         RaiseArgumentException("Length of recording must be less than one hour (was: %d seconds)", lengthSec);
     if (frequency <= 0)
         RaiseArgumentException("Frequency of recording must be greater than zero (was: %d Hz)", frequency);
-    return mrt::Ref<mrt::Object>();
+    const InstanceID clip = GetAudioManagerPtr()->StartRecord(device, loop, lengthSec, frequency);
+    return mrt::Ref<mrt::Object>(ScriptingWrapperForInstanceID(clip).Get());
 }
 
-void MicrophoneBindings::End(mrt::String* deviceName) { (void)MicrophoneDeviceID(deviceName); }
+void MicrophoneBindings::End(mrt::String* deviceName)
+{
+    const int32_t device = MicrophoneDeviceID(deviceName);
+    if (device != -1)
+        GetAudioManagerPtr()->EndRecord(device);
+}
 
 mrt::Ref<mrt::ArrayBase> MicrophoneBindings::get_devices()
 {
-    return ScriptingArrayNew(mrt::TypeOf<mrt::String>::Get(), int32_t(sizeof(void*)), 0);
+    AudioManager* manager = GetAudioManagerPtr();
+    const std::vector<core::string> names = manager != nullptr ? manager->GetRecordDevices() : std::vector<core::string>();
+    ScriptingArrayPtr array = ScriptingArrayNew(mrt::TypeOf<mrt::String>::Get(), int32_t(sizeof(void*)), int32_t(names.size()));
+    auto* strings = static_cast<mrt::Array<mrt::Ref<mrt::String>>*>(array.Get());
+    for (size_t i = 0; i < names.size(); ++i)
+        (*strings)[int32_t(i)] = mrt::Ref<mrt::String>(ScriptingBindingStringResult(names[i]).Get());
+    return mrt::Ref<mrt::ArrayBase>(array.Get());
 }
 
 // An unknown device neither records nor has a position.
-bool MicrophoneBindings::IsRecording(mrt::String* deviceName) { return MicrophoneDeviceID(deviceName) != -1; }
+bool MicrophoneBindings::IsRecording(mrt::String* deviceName)
+{
+    const int32_t device = MicrophoneDeviceID(deviceName);
+    return device != -1 && GetAudioManagerPtr()->IsRecording(device);
+}
+
 int32_t MicrophoneBindings::GetPosition(mrt::String* deviceName)
 {
-    (void)MicrophoneDeviceID(deviceName);
-    return 0;
+    const int32_t device = MicrophoneDeviceID(deviceName);
+    return device != -1 ? int32_t(GetAudioManagerPtr()->GetRecordPosition(device)) : 0;
 }
 
 void RegisterAudioBindings()

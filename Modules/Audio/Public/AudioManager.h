@@ -4,7 +4,9 @@
 // slot 3, and the owner of the audio kit's system object.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
@@ -96,6 +98,21 @@ public:
     // read callback; null on failure ("Failed to create FMOD sound from
     // movie").
     SoundHandle::Instance* CreateMovieSound(SampleClip* clip, audiokit::PcmReadCallback read);
+
+    // Recording from the kit's capture drivers (the microphone). The
+    // devices by name, in driver order: a name a driver before has taken is
+    // listed with " 1", " 2", ... appended. The empty name is the driver of
+    // the requested device's GUID, else driver 0; an unknown one is -1.
+    std::vector<core::string> GetRecordDevices();
+    int GetRecordDeviceIndex(const core::string& name);
+    // A new clip named "Microphone" that the driver records into, mono at
+    // that frequency, for 1 .. 3599 seconds; its instance id, or 0 with the
+    // error logged.
+    InstanceID StartRecord(int driver, bool loop, int lengthSec, int frequency);
+    bool EndRecord(int driver);
+    bool IsRecording(int driver);
+    // In samples.
+    unsigned GetRecordPosition(int driver);
 
     // The effect plugins of the player's statically linked native plugins
     // (none on this platform); null and count 0 while the kit does not run.
@@ -239,6 +256,8 @@ private:
     EffectPluginHandle* FindPlugin(const core::string& name, uint64_t mask);
     core::string CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask);
     GUID m_RequestedDeviceGUID{};
+    // Recording device name to driver index, rebuilt by GetRecordDevices.
+    std::map<core::string, int> m_RecordDevices;
     GUID m_CurrentDeviceGUID{};
 
     AudioList<AudioSource> m_Sources;

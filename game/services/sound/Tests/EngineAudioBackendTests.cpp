@@ -7,6 +7,7 @@
 
 #include "Platform/AudioToolkit/AudioController.h"
 #include "game/services/sound/EngineAudioBackend.h"
+#include "game/services/sound/EngineMicrophone.h"
 #include "game/services/sound/GameSound.h"
 #include "game/services/sound/SoundTexts.h"
 #include "managed/engine/Audio/Tests/AudioTestEngine.h"
@@ -201,5 +202,23 @@ TEST(EngineSoundComposition, OnlyTheChosenPlayerGetsTheEngineBackEnd)
     Game::UseEngineSound(true);
     EXPECT_NE(Game::MakeSoundBackEnd(table), nullptr);
     Game::UseEngineSound(false);
+}
+// The recording preview's microphone is the engine's: the kit's synthetic
+// capture driver, the default device by the empty name.
+TEST_F(EngineSound, TheGamesMicrophoneRecordsThroughTheEngine)
+{
+    Game::EngineMicrophone microphone;
+    EXPECT_EQ(microphone.Devices(), (std::vector<std::string>{"Synthetic Capture"}));
+    ASSERT_TRUE(microphone.Start("", true, 1, 16000));
+    ASSERT_TRUE(microphone.GetClip());
+    EXPECT_TRUE(microphone.IsRecording(""));
+    EXPECT_EQ(microphone.GetPosition(""), 0) << "no samples before the output runs";
+    Mix(4800);
+    EXPECT_GT(microphone.GetPosition("Synthetic Capture"), 0);
+    microphone.End("");
+    EXPECT_FALSE(microphone.IsRecording(""));
+
+    EXPECT_FALSE(microphone.Start("Nowhere", true, 1, 16000)) << "an unknown device is refused";
+    EXPECT_FALSE(microphone.Start("", true, 3600, 16000)) << "so is an hour";
 }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,75 @@ TEST_F(AudioModuleApi, ExtensionReadsOutsideTheRecordsAnswerZero)
 
 TEST_F(AudioModuleApi, WithoutACaptureDeviceTheMicrophoneHasNoDevices)
 {
+    ASSERT_EQ(audiokit::testing::SetCaptureDrivers(kit, nullptr, 0), audiokit::kOk);
     EXPECT_EQ(VE::Microphone::get_devices()->Length(), 0);
     EXPECT_EQ(Thrown<mrt::ArgumentException>([] { VE::Microphone::Start(mrt::Str("Desk"), false, 10, 44100); }),
               "Couldn't acquire device ID for device name Desk");
     EXPECT_FALSE(VE::Microphone::IsRecording(nullptr));
     EXPECT_EQ(VE::Microphone::GetPosition(mrt::Str("Desk")), 0);
     VE::Microphone::End(mrt::Str("Desk"));
+}
+
+// Two capture drivers of one name, a float-only one, and the default device.
+TEST_F(AudioModuleApi, TheMicrophoneRecordsFromTheKitsCaptureDrivers)
+{
+    const audiokit::testing::CaptureDriverInfo drivers[] = {
+        {"Desk", audiokit::kCapsRecordPcm16}, {"Desk", audiokit::kCapsRecordFloat}, {"Headset", audiokit::kCapsRecordPcm8}};
+    ASSERT_EQ(audiokit::testing::SetCaptureDrivers(kit, drivers, 3), audiokit::kOk);
+    const mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> devices = VE::Microphone::get_devices();
+    ASSERT_EQ(devices->Length(), 3);
+    EXPECT_EQ((*devices)[0]->ToUtf8(), "Desk");
+    EXPECT_EQ((*devices)[1]->ToUtf8(), "Desk 1");
+    EXPECT_EQ((*devices)[2]->ToUtf8(), "Headset");
+    EXPECT_EQ(manager->GetRecordDeviceIndex("Desk 1"), 1);
+    EXPECT_EQ(manager->GetRecordDeviceIndex("Headset"), 2);
+    EXPECT_EQ(manager->GetRecordDeviceIndex("Desk 2"), -1);
+
+    // The default device is the requested one, else the first.
+    EXPECT_EQ(manager->GetRecordDeviceIndex(""), 0);
+    audiokit::Guid guid = {};
+    char name[64] = {};
+    ASSERT_EQ(kit->getRecordDriverInfo(1, name, sizeof(name), &guid), audiokit::kOk);
+    GUID requested;
+    std::memcpy(requested.data, guid.bytes, sizeof(guid.bytes));
+    manager->SetRequestedDevice(requested);
+    EXPECT_EQ(manager->GetRecordDeviceIndex(""), 1) << "a second driver of a name has an identity of its own";
+
+    // The length is checked in the binding and in the manager.
+    EXPECT_NE(Thrown<mrt::ArgumentException>([] { VE::Microphone::Start(mrt::Str("Desk"), false, 3600, 16000); }).find("3600"),
+              std::string::npos);
+    EXPECT_EQ(Thrown<mrt::ArgumentException>([] { VE::Microphone::Start(mrt::Str("Nowhere"), false, 1, 16000); }),
+              "Couldn't acquire device ID for device name Nowhere");
+    TakeLog();
+    EXPECT_EQ(manager->StartRecord(0, false, 3600, 16000), 0);
+    EXPECT_TRUE(Logged("Length of the recording must be less than one hour"));
+    EXPECT_TRUE(VE::Microphone::Start(mrt::Str("Desk"), false, 3599, 1000)) << "just under an hour";
+    VE::Microphone::End(mrt::Str("Desk"));
+
+    // A float-only driver records 32-bit floats.
+    const mrt::Ref<VE::AudioClip> clip = VE::Microphone::Start(mrt::Str("Desk 1"), true, 1, 16000);
+    ASSERT_TRUE(clip);
+    ::AudioClip& native = Native(clip);
+    EXPECT_STREQ(native.GetName(), "Microphone");
+    ASSERT_NE(native.GetSoundHandle().GetInstance(), nullptr);
+    int type = 0, format = 0, channels = 0, bits = 0;
+    SoundHandle::Instance* instance = native.GetSoundHandle().GetInstance();
+    audiokit::Sound* sound = instance->GetSound() != nullptr ? instance->GetSound() : instance->GetFSB();
+    ASSERT_EQ(sound->getFormat(&type, &format, &channels, &bits), audiokit::kOk);
+    EXPECT_EQ(format, audiokit::kFormatPcmFloat);
+    EXPECT_EQ(channels, 1);
+    EXPECT_TRUE(VE::Microphone::IsRecording(mrt::Str("Desk 1")));
+    EXPECT_FALSE(VE::Microphone::IsRecording(mrt::Str("Desk")));
+
+    // A looped second at 16000 Hz: the position runs with the output and wraps.
+    Mix(24000);
+    const int32_t half = VE::Microphone::GetPosition(mrt::Str("Desk 1"));
+    EXPECT_NEAR(half, 8000, 2);
+    Mix(48000);
+    EXPECT_NEAR(VE::Microphone::GetPosition(mrt::Str("Desk 1")), 8000, 2) << "one second later the loop is where it was";
+    VE::Microphone::End(mrt::Str("Desk 1"));
+    EXPECT_FALSE(VE::Microphone::IsRecording(mrt::Str("Desk 1")));
+    manager->SetRequestedDevice(GUID());
 }
 
 TEST_F(AudioModuleApi, ClipsReportLengthAndAmbisonicFlag)
