@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
@@ -482,6 +483,8 @@ void AudioManager::CloseFMOD()
             static_cast<AudioSource*>(source)->Cleanup();
         m_Listeners.ForEach([](AudioListener& listener) { listener.CleanupFilters(); });
         AudioCustomFilter::SaveBypassAndReleaseAll();
+        for (AudioPlayableOutput* output : m_PlayableOutputs)
+            output->ReleaseChannelGroups();
     }
     if (m_OutputRecorderCreated)
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose, m_FMODSystem->releaseOutputInstance(m_OutputRecorderHandle));
@@ -508,6 +511,17 @@ void AudioManager::CloseFMOD()
     delete m_SoundManager;
     m_SoundManager = nullptr;
     VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 22, m_FMODSystem->close());
+}
+
+void AudioManager::RegisterPlayableOutput(AudioPlayableOutput* output)
+{
+    if (output != nullptr && std::find(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output) == m_PlayableOutputs.end())
+        m_PlayableOutputs.push_back(output);
+}
+
+void AudioManager::UnregisterPlayableOutput(AudioPlayableOutput* output)
+{
+    m_PlayableOutputs.erase(std::remove(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output), m_PlayableOutputs.end());
 }
 
 SoundHandle::Instance* AudioManager::CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels,

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/GUID.h"
 
 class AudioListener;
+class AudioPlayableOutput;
 class AudioSource;
 // The managed sample arrays handed to scripts: the filter array of the
 // script filters (its lock first, then the PCM lock of script clips).
@@ -98,6 +99,11 @@ public:
     // read callback; null on failure ("Failed to create FMOD sound from
     // movie").
     SoundHandle::Instance* CreateMovieSound(SampleClip* clip, audiokit::PcmReadCallback read);
+
+    // The audio playable outputs whose graphs let their kit groups go at
+    // shutdown (nothing registers one in this player).
+    void RegisterPlayableOutput(AudioPlayableOutput* output);
+    void UnregisterPlayableOutput(AudioPlayableOutput* output);
 
     // Recording from the kit's capture drivers (the microphone). The
     // devices by name, in driver order: a name a driver before has taken is
@@ -256,6 +262,7 @@ private:
     EffectPluginHandle* FindPlugin(const core::string& name, uint64_t mask);
     core::string CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask);
     GUID m_RequestedDeviceGUID{};
+    std::vector<AudioPlayableOutput*> m_PlayableOutputs;
     // Recording device name to driver index, rebuilt by GetRecordDevices.
     std::map<core::string, int> m_RecordDevices;
     GUID m_CurrentDeviceGUID{};
