@@ -27,6 +27,11 @@ namespace PlayerDataBuild::Office
     {
         // The camera's second preset: the view raised over the desks.
         constexpr float kRaisedPresetY = 1.2f;
+        // While the decision button stands at the bottom of the main screen
+        // the camera steps down this far, so the front row's desks rise
+        // above the button; easing in and out over 0.3 s.
+        constexpr float kShiftedCameraY = -1.0f;
+        constexpr double kShiftSeconds = 0.3;
         // A swipe faster than two screen widths a second flings the camera
         // on to the next room; a slower one settles at the nearest.
         constexpr double kFlingScreensPerSecond = 2.0;
@@ -881,6 +886,10 @@ namespace PlayerDataBuild::Office
             // preset 1 raises the view over the desks.
             f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
             f.SetNumber(holder, "FlingThreshold", kFlingScreensPerSecond);
+            f.SetNumber(holder, "ShiftFromY", 0.0);
+            f.SetNumber(holder, "ShiftToY", kShiftedCameraY);
+            f.SetNumber(holder, "ShiftSeconds", kShiftSeconds);
+            Screens::SetCurve(scene, holder, "ShiftCurve", {VezozEngine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), VezozEngine::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
             f.SetObject(view, "cameraHolder", holder);
         }
 
