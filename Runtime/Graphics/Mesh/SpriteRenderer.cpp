@@ -142,6 +142,17 @@ void ApplyNodeProperties(GfxDevice& device, const RenderNode& node)
         device.SetExtraShaderProperties(static_cast<const ShaderPropertySheet*>(node.customProperties));
 }
 
+// Whether two nodes draw with the same per-renderer values (the sprite's
+// texture among them): the same sheet, or single sheets of equal hash.
+bool SameNodeProperties(const RenderNode& a, const RenderNode& b)
+{
+    if (a.customProperties == b.customProperties)
+        return true;
+    if (a.customProperties == nullptr || b.customProperties == nullptr)
+        return false;
+    return (a.customPropertiesWord & 1u) == 0 && a.customPropertiesWord == b.customPropertiesWord;
+}
+
 void ApplyMaskStencil(GfxDevice& device, int32_t maskInteraction)
 {
     if (maskInteraction == 0)
@@ -557,11 +568,17 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
         const uint32_t firstMask = first->mesh->vertexData.GetChannelMask() & w;
         uint32_t totalVertices = first->mesh->vertexData.GetVertexCount();
         uint32_t totalIndices = first->mesh->GetIndexCount();
+        const RenderNode& firstNode = nodes[batch.records[i].NodeIndex()];
         uint32_t end = i + 1;
         while (end < batch.count)
         {
-            const SpriteRenderNodeData* next = NodeDataOf(nodes[batch.records[end].NodeIndex()]);
+            const RenderNode& nextNode = nodes[batch.records[end].NodeIndex()];
+            const SpriteRenderNodeData* next = NodeDataOf(nextNode);
             if (next == nullptr || next->mesh == nullptr || next->maskInteraction != first->maskInteraction)
+                break;
+            // A run draws with its first node's sheet: a sprite of another
+            // texture would sample the first one's.
+            if (!SameNodeProperties(firstNode, nextNode))
                 break;
             const uint32_t v = next->mesh->vertexData.GetVertexCount(), n = next->mesh->GetIndexCount();
             if (!canStart(*next->mesh) || totalVertices + v > 0xFFFFu || totalIndices + n > 32000u)
@@ -572,6 +589,9 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             totalIndices += n;
             ++end;
         }
+        // The nodes drawn alone before this run applied their own sheets.
+        ApplyNodeProperties(device, firstNode);
+        SetColorAndFlip(device, Vector4f(1, 1, 1, 1), Vector4f(1, 1, 0, 0));
         ApplyMaskStencil(device, first->maskInteraction);
         if (!DrawSpriteRun(queue, batch.records + i, end - i, totalVertices, totalIndices))
             for (uint32_t j = i; j < end; ++j)

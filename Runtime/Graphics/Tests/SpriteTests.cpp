@@ -624,10 +624,12 @@ TEST_F(SpriteTest, FlipsGoIntoTheVerticesOrIntoTheFlipValue)
 
 TEST_F(SpriteTest, BatchesKeepSmallSpritesTogetherAndLargeOnesAlone)
 {
-    // Three quads, then a 301-vertex sprite, then a quad with another mask.
+    // Three quads of one sprite, then a 301-vertex sprite, then a quad with
+    // another mask.
     std::vector<SpriteRenderer*> renderers;
+    Sprite* quad = MakeSprite(32, 32);
     for (int i = 0; i < 3; ++i)
-        renderers.push_back(MakeRenderer(MakeSprite(32, 32)));
+        renderers.push_back(MakeRenderer(quad));
     Sprite* big = MakeSprite(32, 32);
     {
         SpriteMeshData& mesh = big->GetRenderData().GetMeshDataForWriting();

@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/office/SpriteDefinition.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Time.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -294,6 +295,66 @@ namespace Game
         c.Method("SetFrame", &LayeredSpriteFigure::SetFrame);
     }
 
+    // FigureSpritePlayer
+
+    FigureSpritePlayer::FigureSpritePlayer() : animationName(mrt::Str(SpriteAnimationSet::kWork)) {}
+
+    const mrt::Ref<LayeredSpriteFigure>& FigureSpritePlayer::Figure()
+    {
+        if (!figure && definition)
+        {
+            figure = mrt::New<LayeredSpriteFigure>(definition.Get(), sortingBase);
+            figure->SetParent(VE::Object::op_Inequality(layers, nullptr) ? layers : get_transform());
+            Play(animationName);
+        }
+        return figure;
+    }
+
+    void FigureSpritePlayer::Play(const mrt::Ref<mrt::String>& name)
+    {
+        if (!Figure())
+            return;
+        const mrt::Ref<SheetAnimation> animation = figure->GetAnimation(name);
+        if (!animation || !animation->frames || animation->frames->Count() == 0)
+            return;
+        playing = animation;
+        step = 0;
+        elapsed = 0;
+        figure->SetFrame((*playing->frames)[0]);
+    }
+
+    void FigureSpritePlayer::Advance(float seconds)
+    {
+        if (!Figure() || !playing || frameSeconds <= 0)
+            return;
+        elapsed += seconds;
+        const int32_t count = playing->frames->Count();
+        int32_t next = step;
+        while (elapsed >= frameSeconds)
+        {
+            elapsed -= frameSeconds;
+            // One-frame animations hold their frame.
+            if (playing->next)
+                next = (next + 1) % count;
+        }
+        if (next == step)
+            return;
+        step = next;
+        figure->SetFrame((*playing->frames)[step]);
+    }
+
+    void FigureSpritePlayer::Update() { Advance(VE::Time::get_deltaTime()); }
+
+    void FigureSpritePlayer::Bind(mrt::ClassBuilder<FigureSpritePlayer>& c)
+    {
+        c.Field("definition", &FigureSpritePlayer::definition);
+        c.Field("layers", &FigureSpritePlayer::layers);
+        c.Field("sortingBase", &FigureSpritePlayer::sortingBase);
+        c.Field("animationName", &FigureSpritePlayer::animationName);
+        c.Field("frameSeconds", &FigureSpritePlayer::frameSeconds);
+        c.Method("Update", &FigureSpritePlayer::Update);
+    }
+
     // SpriteSlot
 
     const mrt::Ref<TallowinCommonCore::Logger>& SpriteSlot::Log()
@@ -339,6 +400,7 @@ namespace Game
         a.Register<SpriteAnimationSet>("Game", "SpriteAnimationSet");
         a.Register<FigureLayerPart>("Game", "FigureLayerPart");
         a.Register<LayeredSpriteFigure>("Game", "LayeredSpriteFigure");
+        a.Register<FigureSpritePlayer>("Game", "FigureSpritePlayer");
         a.Register<SpriteSlot>("Game", "SpriteSlot");
     }
 }

@@ -120,6 +120,37 @@ namespace Game
         bool badFrameUnreported = true;
     };
 
+    // Plays a figure of the office on screen: on its first frame it makes
+    // the layered figure of its definition under `layers` and then steps
+    // through the named animation, `frameSeconds` a frame, looping.
+    class FigureSpritePlayer final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(FigureSpritePlayer, TallowinCommonCore::CommonBehaviour)
+    public:
+        FigureSpritePlayer();
+        mrt::Ref<SpriteDefinition> definition;
+        mrt::Ref<VezozEngine::Transform> layers;
+        int32_t sortingBase = 0;
+        mrt::Ref<mrt::String> animationName;
+        float frameSeconds = 0.3f;
+
+        mrt::Ref<LayeredSpriteFigure> figure;
+        mrt::Ref<SheetAnimation> playing;
+        int32_t step = 0;
+        float elapsed = 0;
+
+        // Null until the figure is made.
+        const mrt::Ref<LayeredSpriteFigure>& Figure();
+        // Starts the named animation from its first frame; an unknown name
+        // keeps the frame shown.
+        void Play(const mrt::Ref<mrt::String>& name);
+        // Moves on by that many seconds.
+        void Advance(float seconds);
+        void Update();
+
+        static void Bind(mrt::ClassBuilder<FigureSpritePlayer>& c);
+    };
+
     // A slot a sprite is put into, by the name it keeps.
     class SpriteSlot final : public TallowinCommonCore::CommonBehaviour
     {

@@ -944,6 +944,52 @@ namespace EngineShadersOnMesaTestsFile
         }
     }
 
+    // Sprites of one material but two textures, drawn as one list in the
+    // order red, red, green, red, as the render loop hands over sprites that
+    // differ only in their renderers' sheets: every sprite shows its own
+    // texture (a run drawn with its first sprite's sheet showed the green
+    // sprite in red), in three runs.
+    TEST(EngineShadersOnMesa, BatchedSpritesEachSampleTheirOwnTexture)
+    {
+        MesaShaders mesa(kLevels[0]);
+        ASSERT_TRUE(mesa.Ok());
+        Material* material = mesa.MakeMaterial(mesa.Find("Vezoz/Sprite"));
+        Texture2D* red = mesa.MakeTexture(8, 8, 4, [](int, int, uint8_t* t) { Fill(t, 255, 0, 0, 255); });
+        Texture2D* green = mesa.MakeTexture(8, 8, 4, [](int, int, uint8_t* t) { Fill(t, 0, 255, 0, 255); });
+        SpriteScene scene(mesa);
+        Sprite* sprites[2] = {scene.MakeSprite(red), scene.MakeSprite(green)};
+        const int order[4] = {0, 0, 1, 0};
+        std::vector<BatchRecord> records;
+        for (int i = 0; i < 4; ++i)
+        {
+            const uint32_t index = scene.Fill(*scene.Add(sprites[order[i]], Vector3f(float(4 + 12 * i) / 64.0f, 0.25f, 0), *material));
+            records.push_back(BatchRecord{{index, 0, 0, 0}});
+        }
+        mesa.Clear(7, ColorRGBAf(0, 0, 0, 1));
+        scene.Begin(*material);
+        const int32_t before = mesa.Device().GetFrameStats().dynamicBatches;
+        uint8_t flags[4] = {1, 0, 1, 0};
+        RenderNodeBatch batch;
+        batch.records = records.data();
+        batch.count = uint32_t(records.size());
+        batch.flags = flags;
+        DrawSpriteNodesBatched(scene.queue, batch, 0x19);
+        EXPECT_EQ(mesa.Device().GetFrameStats().dynamicBatches - before, 3) << "a run ends where the texture changes";
+        EXPECT_LE(CompareInside("Sprite_BatchedTextures", mesa.Read(),
+                                [&](int x, int y, uint8_t* e) {
+                                    Fill(e, 0, 0, 0, 255);
+                                    const int i = (x - 4) / 12;
+                                    if (y >= 16 && y < 24 && x >= 4 && i < 4 && (x - 4) % 12 < 8)
+                                    {
+                                        if (order[i] == 0)
+                                            Fill(e, 255, 0, 0, 255);
+                                        else
+                                            Fill(e, 0, 255, 0, 255);
+                                    }
+                                }),
+                  1);
+    }
+
     // The text package's default font as the build wrote it, read from the
     // global assets with the build's MonoManager in its slot (made first,
     // gone last).

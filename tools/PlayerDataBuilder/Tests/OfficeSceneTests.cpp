@@ -100,6 +100,15 @@ namespace OfficeSceneTestsFile
         EXPECT_EQ((*holder->Presets)[0], VE::Vector2(0.0f, 0.0f)) << "where the camera starts";
         EXPECT_EQ((*holder->Presets)[1], VE::Vector2(0.0f, 1.2f));
         EXPECT_EQ(holder->FlingThreshold, 2.0f) << "screen widths a second";
+        // The shift eases in and out from the start height one unit down.
+        EXPECT_EQ(holder->ShiftFromY, 0.0f);
+        EXPECT_EQ(holder->ShiftToY, -1.0f);
+        EXPECT_FLOAT_EQ(holder->ShiftSeconds, 0.3f);
+        ASSERT_TRUE(holder->ShiftCurve);
+        EXPECT_NEAR(holder->ShiftCurve->Evaluate(0.0f), 0.0f, 1e-6f);
+        EXPECT_NEAR(holder->ShiftCurve->Evaluate(0.5f), 0.5f, 1e-4f);
+        EXPECT_LT(holder->ShiftCurve->Evaluate(0.1f), 0.1f) << "eased in";
+        EXPECT_NEAR(holder->ShiftCurve->Evaluate(1.0f), 1.0f, 1e-6f);
 
         const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
         ASSERT_TRUE(installer);

@@ -1072,12 +1072,15 @@ namespace PlayerScreensTestsFile
                 },
                 slot);
         }
+        // The garage shows no hire spot; in the small office it stands over
+        // desk 3, the first free one.
         const struct
         {
             int level;
             std::string data;
             const char* reference;
-        } cases[] = {{1, garage, "office-level1.png"}, {2, small, "office-level2.png"}};
+            const char* hire;
+        } cases[] = {{1, garage, "office-level1.png", "check hire-desk == -1\n"}, {2, small, "office-level2.png", "check hire-desk == 3\n"}};
         for (const auto& c : cases)
         {
             // The second desk's figure: world (5.53, 1.11) under the camera at
@@ -1090,7 +1093,8 @@ namespace PlayerScreensTestsFile
                                        "tap @972,427\n"
                                        "wait frames 20\n"
                                        "check tapped-staff == \"Axel Langley\"\n"
-                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n";
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
+                                       c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);

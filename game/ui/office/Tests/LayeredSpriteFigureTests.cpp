@@ -117,3 +117,89 @@ namespace LayeredSpriteFigureTestsFile
         EXPECT_EQ(103, (*figure->parts)[1]->renderer->get_sortingOrder());
     }
 }
+
+namespace FigureSpritePlayerTestsFile
+{
+    using namespace OfficeTest;
+
+    class FigureSpritePlayerTest : public LayeredSpriteFigureTestsFile::LayeredSpriteFigureTest
+    {
+    protected:
+        // Idle steps through all three frames; work holds frame 1.
+        mrt::Ref<Game::FigureSpritePlayer> Player()
+        {
+            mrt::Ref<Game::SpriteDefinition> d = Definition("figure_coder_full");
+            d->animations->idle = LayeredSpriteFigureTestsFile::Range({0, 2});
+            d->animations->work = LayeredSpriteFigureTestsFile::Range({1});
+            definition = d;
+            mrt::Ref<VE::GameObject> root = NewGameObject("Figure");
+            layers = NewGameObject("Layers");
+            layers->get_transform()->SetParent(root->get_transform(), false);
+            mrt::Ref<Game::FigureSpritePlayer> player = root->AddComponent<Game::FigureSpritePlayer>();
+            player->definition = d;
+            player->layers = layers->get_transform();
+            player->sortingBase = 20;
+            player->animationName = mrt::Str(u"idle");
+            player->frameSeconds = 0.25f;
+            return player;
+        }
+        // The sprite each layer shows, as frame numbers of its list.
+        std::vector<int32_t> Shown(Game::FigureSpritePlayer& player)
+        {
+            std::vector<int32_t> frames;
+            for (int32_t layer = 0; layer < player.figure->parts->Count(); ++layer)
+            {
+                const mrt::Ref<mrt::List<mrt::Ref<VE::Sprite>>>& sprites = (*definition->layers)[layer]->sprites;
+                const mrt::Ref<VE::Sprite> shown = (*player.figure->parts)[layer]->renderer->get_sprite();
+                int32_t found = -1;
+                for (int32_t i = 0; i < sprites->Count(); ++i)
+                    if ((*sprites)[i] == shown)
+                        found = i;
+                frames.push_back(found);
+            }
+            return frames;
+        }
+        mrt::Ref<Game::SpriteDefinition> definition;
+        mrt::Ref<VE::GameObject> layers;
+    };
+
+    // The figure is made on first use under the layers node, every layer at
+    // the same frame; time moves it on a frame per 0.25 s, wrapping, however
+    // the seconds come; a one-frame animation holds; an unknown name keeps
+    // what is shown.
+    TEST_F(FigureSpritePlayerTest, TheFigureStepsThroughItsAnimationAndWraps)
+    {
+        mrt::Ref<Game::FigureSpritePlayer> player = Player();
+        ASSERT_TRUE(player->Figure());
+        ASSERT_EQ(2, player->figure->parts->Count());
+        EXPECT_EQ(2, layers->get_transform()->get_childCount());
+        EXPECT_EQ(21, (*player->figure->parts)[1]->renderer->get_sortingOrder());
+        EXPECT_EQ((std::vector<int32_t>{0, 0}), Shown(*player));
+        const struct
+        {
+            float seconds;
+            int32_t frame;
+        } steps[] = {{0.2f, 0}, {0.1f, 1}, {0.5f, 0}, {0.75f, 0}, {0.25f, 1}};
+        for (const auto& s : steps)
+        {
+            player->Advance(s.seconds);
+            EXPECT_EQ((std::vector<int32_t>{s.frame, s.frame}), Shown(*player)) << s.seconds;
+        }
+        player->Play(mrt::Str(u"work"));
+        player->Advance(1.0f);
+        EXPECT_EQ((std::vector<int32_t>{1, 1}), Shown(*player));
+        player->Play(mrt::Str(u"dance"));
+        player->Advance(1.0f);
+        EXPECT_EQ((std::vector<int32_t>{1, 1}), Shown(*player));
+        EXPECT_TRUE(lines.empty());
+    }
+
+    TEST_F(FigureSpritePlayerTest, WithoutADefinitionThereIsNoFigureAndNothingMoves)
+    {
+        mrt::Ref<Game::FigureSpritePlayer> player = Player();
+        player->definition = nullptr;
+        player->Advance(1.0f);
+        EXPECT_FALSE(player->Figure());
+        EXPECT_EQ(0, layers->get_transform()->get_childCount());
+    }
+}

@@ -28,6 +28,11 @@ namespace PlayerDataBuild::Office
     {
         // The camera's second preset: the view raised over the desks.
         constexpr float kRaisedPresetY = 1.2f;
+        // While the decision button stands at the bottom of the main screen
+        // the camera steps down this far, so the front row's desks rise
+        // above the button; easing in and out over 0.3 s.
+        constexpr float kShiftedCameraY = -1.0f;
+        constexpr double kShiftSeconds = 0.3;
         // A swipe faster than two screen widths a second flings the camera
         // on to the next room; a slower one settles at the nearest.
         constexpr double kFlingScreensPerSecond = 2.0;
@@ -385,23 +390,31 @@ namespace PlayerDataBuild::Office
             return parts;
         }
 
-        // A staff figure of stacked shapes: shadow, legs, body, arms, head,
-        // hair; its box collider takes the taps.
-        GameObject* PlanFigurePrefab(Build& build, int32_t level, std::string& error)
+        // A staff figure on its chair: the look's layered sprites (body,
+        // arms, head, hair) played by the figure's player over the chair
+        // back, eyes on the head; its box collider takes the taps. Without
+        // a definition (no game scripts) the figure is the chair alone.
+        GameObject* PlanFigurePrefab(Build& build, int32_t level, MonoBehaviour* definition, std::string& error)
         {
             char path[40];
             std::snprintf(path, sizeof(path), "Office/Figure Level %d", level);
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             Painter paint(prefab);
-            const Looks& looks = kFigureLooks[level - 1];
             GameObject* root = prefab.Object("Figure");
             root->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
             paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
-            paint.Box("Body", root, Vector2f(0.0f, -0.1f), Vector2f(1.1f, 1.2f), looks.shirt, kOrderBackRow);
-            paint.Box("Collar", root, Vector2f(0.0f, 0.42f), Vector2f(0.42f, 0.18f), Darker(looks.shirt, 0.8f), kOrderBackRow + 1);
-            paint.Disc("Head", root, Vector2f(0.0f, 0.85f), 0.82f, looks.skin, kOrderBackRow + 1);
-            paint.Disc("Hair", root, Vector2f(0.0f, 1.0f), 0.86f, looks.hair, kOrderBackRow + 2);
-            paint.Disc("Face", root, Vector2f(0.0f, 0.79f), 0.64f, looks.skin, kOrderBackRow + 3);
+            // A frame is 48 pixels at 100 a unit, its parts drawn at twice
+            // that: three times more is the size of the chair's sitter, the
+            // head's middle at 0.85 over the figure's.
+            GameObject* layers = paint.Node("Layers", root, Vector2f(0.0f, 0.1f));
+            layers->QueryTransform()->SetLocalScale(Vector3f(3.0f, 3.0f, 1.0f));
+            if (definition != nullptr)
+            {
+                MonoBehaviour* player = prefab.Script(*root, GameScript("FigureSpritePlayer"));
+                prefab.fields.SetObject(player, "definition", definition);
+                prefab.fields.SetObject(player, "layers", layers->QueryTransform());
+                prefab.fields.SetNumber(player, "sortingBase", kOrderBackRow);
+            }
             paint.Disc("Left Eye", root, Vector2f(-0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
             paint.Disc("Right Eye", root, Vector2f(0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
             // What a tap on the figure hits: its body and head, 1.2 wide and 2 high.
@@ -418,7 +431,9 @@ namespace PlayerDataBuild::Office
         // and a sprite definition naming the layers' frames, the frame size
         // and the four animations' ranges; Resources finds each definition
         // under "Office/Figure Definition Level <n>".
-        bool PlanFigureDefinition(Build& build, int32_t level, std::string& error)
+        // Null when the build has no game scripts or a frame is missing (the
+        // error says which).
+        MonoBehaviour* PlanFigureDefinition(Build& build, int32_t level, std::string& error)
         {
             const Looks& looks = kFigureLooks[level - 1];
             const ColorRGBAf tints[4] = {looks.shirt, Darker(looks.shirt, 0.85f), looks.skin, looks.hair};
@@ -444,7 +459,7 @@ namespace PlayerDataBuild::Office
                     if (sprite == nullptr)
                     {
                         error = "the figure frame " + GeneratedArt::FigureFrameName(layer, frame) + " was not drawn";
-                        return false;
+                        return nullptr;
                     }
                     if (frame == 0)
                         renderer->SetSprite(sprite->GetInstanceID());
@@ -456,12 +471,12 @@ namespace PlayerDataBuild::Office
                 record->partPrefab = mrt::Cast<VezozEngine::GameObject>(SceneFields::Managed(root));
                 layers.push_back(record);
                 if (!prefab.ok())
-                    return false;
+                    return nullptr;
             }
 
             const ScriptName name = GameScript("SpriteDefinition");
             if (!IsScriptClass(name))
-                return true;
+                return nullptr;
             MonoBehaviour* asset = MakeScriptHost(build, name);
             char assetName[48];
             std::snprintf(assetName, sizeof(assetName), "Figure Definition Level %d", level);
@@ -496,7 +511,7 @@ namespace PlayerDataBuild::Office
             fields.SetManagedList(asset, "layers", layers);
             std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition Level %d", level);
             build.globalAssets.push_back(Build::GlobalAsset{assetName, asset, asset->GetScript()});
-            return fields.ok();
+            return fields.ok() ? asset : nullptr;
         }
     }
 
@@ -764,12 +779,13 @@ namespace PlayerDataBuild::Office
         std::vector<Object*> figures;
         for (int32_t level = 1; level <= kLevels; ++level)
         {
-            GameObject* figure = PlanFigurePrefab(build, level, error);
+            MonoBehaviour* definition = PlanFigureDefinition(build, level, error);
+            if (!error.empty())
+                return false;
+            GameObject* figure = PlanFigurePrefab(build, level, definition, error);
             if (figure == nullptr)
                 return false;
             figures.push_back(figure);
-            if (!PlanFigureDefinition(build, level, error))
-                return false;
         }
         SceneAuthoring scene(build, error);
         Painter paint(scene);
@@ -871,6 +887,10 @@ namespace PlayerDataBuild::Office
             // preset 1 raises the view over the desks.
             f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
             f.SetNumber(holder, "FlingThreshold", kFlingScreensPerSecond);
+            f.SetNumber(holder, "ShiftFromY", 0.0);
+            f.SetNumber(holder, "ShiftToY", kShiftedCameraY);
+            f.SetNumber(holder, "ShiftSeconds", kShiftSeconds);
+            Screens::SetCurve(scene, holder, "ShiftCurve", {VezozEngine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), VezozEngine::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
             f.SetObject(view, "cameraHolder", holder);
         }
 
