@@ -18,7 +18,9 @@ namespace Game
     {
         if (!offer)
             return;
-        ShowTexts(offer->Title, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
+        // The title is the job's id; its description names it in the player's language.
+        const mrt::Ref<mrt::String> name = mrt::String::IsNullOrEmpty(offer->Description) ? offer->Title : StaticHelpers::LocaGet(offer->Description);
+        ShowTexts(name, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
                                                           {mrt::FormatArg(TextFormat::ShortNumber(offer->Payment)), mrt::FormatArg(offer->TimeLimitWeeks)}));
     }
 

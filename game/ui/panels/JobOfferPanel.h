@@ -22,7 +22,7 @@ namespace Game
     class GameDirector;
     class NoticeArgs;
 
-    // A job of the list: its title, and what it pays in how many weeks.
+    // A job of the list: its name, and what it pays in how many weeks.
     class JobOfferRow final : public PickRow<Contract>
     {
         MRT_CLASS(JobOfferRow, PickRow<Contract>)

@@ -1335,7 +1335,8 @@ namespace PlayerScreensTestsFile
     // offer panel with the mode's offers and the game standing; confirm
     // without a pick only shakes, a tap on an offer enables it and a second
     // offer's tap replaces the pick; confirming takes that job and returns
-    // to the running game.
+    // to the running game. The list, each job by its name, is
+    // game/ui/Tests/data/job-offers.png.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
         const std::string saved = DrivenSave(20);
@@ -1357,6 +1358,8 @@ namespace PlayerScreensTestsFile
                                    "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
                                    "wait frames 20\n"
                                    "check screen-state == \"JobOffer\"\n"
+                                   "wait frames 5\n"
+                                   "screenshot job-offers.png 256x144\n"
                                    "check paused == 1\n"
                                    "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 0\n"
                                    "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
@@ -1375,5 +1378,6 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/job-offers.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/job-offers.png");
     }
 }
