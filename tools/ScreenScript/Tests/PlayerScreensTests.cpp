@@ -1336,7 +1336,7 @@ namespace PlayerScreensTestsFile
     // without a pick only shakes, a tap on an offer enables it and a second
     // offer's tap replaces the pick; confirming takes that job and returns
     // to the running game. The list, each job by its name, is
-    // game/ui/Tests/data/job-offers.png.
+    // game/ui/Tests/data/job-offers.png. The side job opens it too.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
         const std::string saved = DrivenSave(20);
@@ -1379,5 +1379,30 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/job-offers.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/job-offers.png");
+
+        // The side job's command opens the same list from its notification;
+        // the back key closes it without a job and the notification leaves
+        // the queue, so the game runs on.
+        const Played side = Play("side-job",
+                                        "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "wait frames 90\n"
+                                        "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                        "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\" 30\n"
+                                        "wait frames 20\n"
+                                        "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\"\n"
+                                        "wait active \"Development Canvas/Job Offers/Card/List/ListItem1\" 30\n"
+                                        "check screen-state == \"JobOffer\"\n"
+                                        "check \"queued(kind_model_notice)\" == 1\n"
+                                        "back\n"
+                                        "wait frames 10\n"
+                                        "check screen-state == \"InGame\"\n"
+                                        "check paused == 0\n"
+                                        "check \"queued(kind_model_notice)\" == 0\n"
+                                        "check active-job == \"\"\n"
+                                        "wait frames 30\n"
+                                        "check screen-state == \"InGame\"\n",
+                                 "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(side.status, 0) << side.output;
     }
 }
