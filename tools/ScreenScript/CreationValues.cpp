@@ -61,6 +61,15 @@ namespace screenscript
             return nullptr;
         }
 
+        // A number of the design budget panel at the path (its argument).
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDesignPanel(F read)
+        {
+            return [read](const std::string& path, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::DesignBudgetPanel> panel = InstanceAt<Game::DesignBudgetPanel>(path, why);
+                return panel ? std::optional<Value>(NumberValue(read(*panel))) : std::nullopt;
+            };
+        }
+
         mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
         {
             const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
@@ -129,16 +138,8 @@ namespace screenscript
              }},
             // The price the design budget panel at the path asks now, and
             // whether it shows its home page.
-            {"design-price", true,
-             [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::DesignBudgetPanel> panel = InstanceAt<Game::DesignBudgetPanel>(path, why);
-                 return panel ? std::optional<Value>(NumberValue(panel->Price())) : std::nullopt;
-             }},
-            {"design-home", true,
-             [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::DesignBudgetPanel> panel = InstanceAt<Game::DesignBudgetPanel>(path, why);
-                 return panel ? std::optional<Value>(NumberValue(panel->IsHomeShown() ? 1 : 0)) : std::nullopt;
-             }},
+            {"design-price", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.Price(); })},
+            {"design-home", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.IsHomeShown() ? 1.0 : 0.0; })},
             // The design item ids the director holds for the flow after the design budget.
             {"pending-design-items", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
