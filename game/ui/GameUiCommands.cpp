@@ -30,9 +30,10 @@ namespace Game
         GoToUiState(nullptr, UiStateNames::Office, mrt::New<NoticeArgs>(nullptr, std::move(onDone)));
     }
 
+    // The job list of a work mode is the job offer panel's, opened with the mode.
     void GameUiController::OpenJobList(mrt::Nullable<int32_t> workMode)
     {
-        GoToUiState(nullptr, UiStateNames::JobList, workMode.HasValue() ? mrt::BoxValue(workMode.Value()) : nullptr);
+        GoToUiState(nullptr, UiStateNames::JobOffer, workMode.HasValue() ? mrt::BoxValue(workMode.Value()) : nullptr);
     }
 
     void GameUiController::OpenStaffDismiss(const mrt::Ref<Character>& member) { GoToUiState(nullptr, UiStateNames::StaffDismissal, member); }

@@ -1,5 +1,5 @@
-// The named values of the game creation on screen: a table of their own
-// beside the common one.
+// The named values of the game creation and of the panels of a game in
+// development on screen: a table of their own beside the common one.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -11,11 +11,15 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
+#include "game/rules/Contracts.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/ResearchRows.h"
 #include "game/ui/lists/TopicEntryView.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
 #include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
 namespace screenscript
@@ -55,6 +59,24 @@ namespace screenscript
                         return instance;
             why = object == nullptr ? "no object at " + path : path + " has no such script";
             return nullptr;
+        }
+
+        // A number of the design budget panel at the path (its argument).
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDesignPanel(F read)
+        {
+            return [read](const std::string& path, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::DesignBudgetPanel> panel = InstanceAt<Game::DesignBudgetPanel>(path, why);
+                return panel ? std::optional<Value>(NumberValue(read(*panel))) : std::nullopt;
+            };
+        }
+
+        mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Company)
+                why = "no game is up";
+            return director && director->Company ? director : nullptr;
         }
 
         // The id of what a list row shows.
@@ -108,15 +130,51 @@ namespace screenscript
             {"row-model", true, RowModel},
             {"owned-platforms", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                 if (!director || !director->Company)
-                 {
-                     why = "no game is up";
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
                      return std::nullopt;
-                 }
                  const auto& owned = director->Company->ownPlatforms;
                  return NumberValue(owned ? owned->Count() : 0);
+             }},
+            // The price the design budget panel at the path asks now, and
+            // whether it shows its home page.
+            {"design-price", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.Price(); })},
+            {"design-home", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.IsHomeShown() ? 1.0 : 0.0; })},
+            // The design item ids the director holds for the flow after the design budget.
+            {"pending-design-items", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 const auto& ids = director->Pending ? director->Pending->designItemIds : nullptr;
+                 return NumberValue(ids ? ids->Count() : 0);
+             }},
+            // 1 while the button at the path takes taps (a disabled one shakes).
+            {"interactable", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::ButtonWidget> button = InstanceAt<Game::ButtonWidget>(path, why);
+                 return button ? std::optional<Value>(NumberValue(button->IsInteractable() ? 1 : 0)) : std::nullopt;
+             }},
+            // The title of the contract job the company works on, "" for none.
+            {"active-job", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 const mrt::Ref<Game::Contract> job = director->GetActiveContract();
+                 return TextValue(job ? Text(job->Title) : "");
+             }},
+            // 1 when the job offer row at the path shows the job under way (the
+            // director works on a copy of the offer: its title and payment).
+            {"row-is-active-job", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::JobOfferRow> row = InstanceAt<Game::JobOfferRow>(path, why);
+                 const mrt::Ref<Game::GameDirector> director = row ? RunningDirector(why) : nullptr;
+                 if (!director)
+                     return std::nullopt;
+                 const mrt::Ref<Game::Contract> job = director->GetActiveContract();
+                 const mrt::Ref<Game::Contract> shown = row->get_Data();
+                 return NumberValue(job && shown && mrt::String::Equals(job->Title, shown->Title) && job->Payment == shown->Payment ? 1 : 0);
              }},
         };
         return s_Table;

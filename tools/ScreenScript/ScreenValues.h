@@ -89,8 +89,13 @@ namespace screenscript
     // "project-second-genre", "project-topic", "project-platform" (slot 0 to
     // 2) as ids ("" for none), "project-features" and "project-cost" of the
     // current project; "shown-cost" (path: the creation panel's shown cost),
-    // "row-model" (path: the id of what the list row there shows) and
-    // "owned-platforms" (the company's own platforms).
+    // "row-model" (path: the id of what the list row there shows),
+    // "owned-platforms" (the company's own platforms); "design-price" and
+    // "design-home" (path: the design budget panel's price and whether it
+    // shows its home page), "pending-design-items" (the ids left for the
+    // flow after it), "interactable" (path: a button takes taps) and
+    // "active-job" (the title of the contract job under way, "" for none),
+    // "row-is-active-job" (path: the job offer row there shows that job).
     const std::vector<NamedValue>& CreationValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.

@@ -4,7 +4,10 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -15,7 +18,9 @@ namespace Game
     {
         if (!offer)
             return;
-        ShowTexts(offer->Title, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
+        // The title is the job's id; its description names it in the player's language.
+        const mrt::Ref<mrt::String> name = mrt::String::IsNullOrEmpty(offer->Description) ? offer->Title : StaticHelpers::LocaGet(offer->Description);
+        ShowTexts(name, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
                                                           {mrt::FormatArg(TextFormat::ShortNumber(offer->Payment)), mrt::FormatArg(offer->TimeLimitWeeks)}));
     }
 
@@ -66,6 +71,7 @@ namespace Game
         selectedOffer = nullptr;
         const auto* boxed = dynamic_cast<const mrt::Box<int32_t>*>(argument.Get());
         mode = boxed ? boxed->value : kDefaultMode;
+        request = mrt::As<NoticeArgs>(argument);
         offers = gameDirector ? gameDirector->GetJobOffers(mode) : mrt::New<ContractList>();
         const mrt::WeakRef<JobOfferPanel> self(mrt::RefTo(this));
         FillPickList<JobOfferRow>(
@@ -82,8 +88,14 @@ namespace Game
     {
         PanelBase::OnHidden();
         selectedOffer = nullptr;
+        const mrt::Ref<NoticeArgs> opened = request;
+        request = nullptr;
+        if (opened && opened->Notification && gameDirector && gameDirector->Company)
+            gameDirector->Company->get_NotificationQueue()->Remove(opened->Notification);
         if (gameDirector)
             gameDirector->ResumeGame(kDialogPause);
+        if (opened && opened->OnDone)
+            opened->OnDone();
     }
 
     void JobOfferPanel::RequestClose() { GoToState(mrt::Str(UiStates::kInGame)); }

@@ -5,7 +5,9 @@
 // replaces it, and confirming takes the job and returns to the game. The
 // list opens with the work mode as a boxed whole number (none: mode 2). It
 // does not pause the game itself; its close gives back the dialog pause
-// that the list was opened under.
+// that the list was opened under. Opened from the side job's notification
+// (mode 2), its close takes that notification off the queue and runs its
+// completion, so the queue is not held by it.
 
 #include <cstdint>
 
@@ -18,8 +20,9 @@
 namespace Game
 {
     class GameDirector;
+    class NoticeArgs;
 
-    // A job of the list: its title, and what it pays in how many weeks.
+    // A job of the list: its name, and what it pays in how many weeks.
     class JobOfferRow final : public PickRow<Contract>
     {
         MRT_CLASS(JobOfferRow, PickRow<Contract>)
@@ -47,6 +50,8 @@ namespace Game
         // What the list shows.
         mrt::Ref<ContractList> offers;
         mrt::Ref<Contract> selectedOffer;
+        // The notification the list was opened from, or none.
+        mrt::Ref<NoticeArgs> request;
 
         void OnOfferClicked(const mrt::Ref<Contract>& offer);
         void UpdateConfirmButton();

@@ -44,7 +44,7 @@ namespace Game
             UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
             UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal,
         };
-        constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobList, UiStateNames::JobOffer};
+        constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobOffer, UiStateNames::JobOffer};
 
         // A command whose screen the scene lacks would leave the game on an
         // empty screen: it does nothing but say so.

@@ -159,6 +159,10 @@ namespace Game
             dataRegistry = root->DataRegistry;
         if (!assetLookup)
             assetLookup = root->Config;
+        // The commands that open the office, the job list and the dismissal
+        // go through the running game's result controller.
+        if (!resultController && gameDirector)
+            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
     }
 
     void MainScreenPanel::BindButton(const mrt::Ref<ButtonWidget>& button, void (MainScreenPanel::*handler)())
@@ -504,7 +508,8 @@ namespace Game
         configure(0, jobRunning);
         if (!jobRunning)
         {
-            const bool offers = mode.HasValue() && weeklyProcessor && weeklyProcessor->GetJobOffers(company.Get(), mode.Value())->Count() > 0;
+            // The same offers the job list shows: the director's contract board.
+            const bool offers = mode.HasValue() && gameDirector && gameDirector->GetJobOffers(mode.Value())->Count() > 0;
             configure(1, offers);
             configure(2, firstSlot && gameDirector && gameDirector->get_CanStartSideJob());
         }

@@ -1,5 +1,6 @@
 #include "game/ui/widgets/SectionedListPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Math/Mathf.h"
@@ -94,6 +96,7 @@ namespace Game
         SetStartVisible(false);
         ClearSections();
         BuildSections();
+        ShowUsedTabs();
         HighlightTab(nullptr);
         // After the layout of the new sections.
         mrt::WeakRef<SectionedListPanelCore> weak{mrt::Ref<SectionedListPanelCore>(this)};
@@ -166,6 +169,8 @@ namespace Game
         sections.push_back(section);
         content->set_anchoredPosition(VE::Vector2(0.0f, 0.0f));
 
+        if (index >= 0)
+            tabsInUse = std::max(tabsInUse, index + 1);
         if (index >= 0 && index < static_cast<int32_t>(tabs.size()))
         {
             const mrt::Ref<ListSectionTab>& tab = tabs[static_cast<size_t>(index)];
@@ -206,7 +211,17 @@ namespace Game
         if (IsLive(content))
             VezozExtensions::DestroyChildren(content);
         sections.clear();
+        tabsInUse = 0;
         builder.ClearSelection();
+    }
+
+    void SectionedListPanelCore::ShowUsedTabs()
+    {
+        // A strip of tabs made for more sections than a panel has: the rest
+        // would show as blank tabs.
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (IsLive(tabs[i]))
+                TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(tabs[i], static_cast<int32_t>(i) < tabsInUse);
     }
 
     void SectionedListPanelCore::RefreshTabLookLater(const mrt::Ref<ListSectionTab>& tab, bool enabled)

@@ -62,6 +62,8 @@ namespace Game
         VezozEngine::Vector2 scrollStart;
         VezozEngine::Vector2 scrollEnd;
         Sections sections;
+        // The tabs the built sections took: one past the highest section index.
+        int32_t tabsInUse = 0;
         bool startVariant = false;
         mrt::Ref<mrt::Object> selectedData;
         mrt::Ref<VezozEngine::UI::HorizontalOrVerticalLayoutGroup> layoutGroup;
@@ -83,6 +85,8 @@ namespace Game
         virtual void OnListBuilt() {}
 
         void ClearSections();
+        // Shows the tabs of the sections built, hides the others.
+        void ShowUsedTabs();
         void ScrollToSection(int32_t index, const mrt::Ref<ListSectionView>& section);
         void ScrollTo(const mrt::Ref<VezozEngine::RectTransform>& target);
         void ScrollToFirstSection();

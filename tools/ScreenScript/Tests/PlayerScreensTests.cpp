@@ -1250,3 +1250,163 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/final-score.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/final-score.png");
     }
 }
+
+namespace PlayerScreensTestsFile
+{
+    // The design budget on the running screen, from the seed-1 career's
+    // first release (the studio idle after the reviews) with the design
+    // research done and the cash for a large design: the office's item
+    // command opens the panel on its home page at the base and the smallest
+    // scale (11,000,000); the scale slider at its middle prices 15,000,000
+    // and at its end 30,000,000; with nothing ticked the approval stays
+    // disabled and a tap leaves the panel open; the items' page and the back
+    // key home again; a back key at home closes it, takes its notification
+    // off the queue and lets the game run. The home page is
+    // game/ui/Tests/data/design-budget.png.
+    TEST(PlayerScreens, TheItemCommandPricesADesignOnTheDesignBudgetAndTheBackKeyLeavesIt)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["researched"].push_back("advanced_development");
+            company["cash"] = 40000000.0;
+        });
+        const Played played = Play("design-budget",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Release Report/Card/ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap \"Release Canvas/Release Report/Card/ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\n"
+                                   "tap @40,40\n"
+                                   "tap @40,40\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command04)\" == 1\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command04\"\n"
+                                   "wait active \"Development Canvas/Design Budget/Card/HomePage/NextStep\" 60\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"DesignBudget\"\n"
+                                   "check paused == 1\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 11000000\n"
+                                   "check \"interactable(Development Canvas/Design Budget/Card/ConfirmButton)\" == 0\n"
+                                   "tap \"Development Canvas/Design Budget/Card/ConfirmButton\"\n"
+                                   "check screen-state == \"DesignBudget\"\n"
+                                   "drag \"Development Canvas/Design Budget/Card/HomePage/ScaleSlider/Handle Slide Area/Handle\" \"Development Canvas/Design Budget/Card/HomePage/ScaleSlider\" 0.5\n"
+                                   "wait frames 5\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 15000000\n"
+                                   "drag \"Development Canvas/Design Budget/Card/HomePage/ScaleSlider/Handle Slide Area/Handle\" @1100,370 0.5\n"
+                                   "wait frames 5\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 30000000\n"
+                                   "check \"interactable(Development Canvas/Design Budget/Card/ConfirmButton)\" == 0\n"
+                                   "screenshot design-budget.png 256x144\n"
+                                   "tap \"Development Canvas/Design Budget/Card/HomePage/NextStep\"\n"
+                                   "wait frames 5\n"
+                                   "check \"design-home(Development Canvas/Design Budget)\" == 0\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 30000000\n"
+                                   "back\n"
+                                   "wait frames 5\n"
+                                   "check \"design-home(Development Canvas/Design Budget)\" == 1\n"
+                                   "check screen-state == \"DesignBudget\"\n"
+                                   "check \"design-home(Development Canvas/Design Budget)\" == 1\n"
+                                   "wait frames 5\n"
+                                   "back\n"
+                                   "wait frames 40\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
+                                   "check \"queued(kind_screen_notice_12)\" == 0\n"
+                                   "check pending-design-items == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/design-budget.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/design-budget.png");
+    }
+
+    // The job list on the running screen: the seed-1 career's week 20 in the
+    // contract work mode with the side work open; the office's mode menu
+    // offers the job list and the side job, the job list opens the job
+    // offer panel with the mode's offers and the game standing; confirm
+    // without a pick only shakes, a tap on an offer enables it and a second
+    // offer's tap replaces the pick; confirming takes that job and returns
+    // to the running game. The list, each job by its name, is
+    // game/ui/Tests/data/job-offers.png. The side job opens it too.
+    TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["workMode"] = 0;
+            company["progress"]["extensionAOpen"] = true;
+        });
+        const Played played = Play("job-offers",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 90\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command01)\" == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command02)\" == 1\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"JobOffer\"\n"
+                                   "wait frames 5\n"
+                                   "screenshot job-offers.png 256x144\n"
+                                   "check paused == 1\n"
+                                   "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 0\n"
+                                   "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
+                                   "check screen-state == \"JobOffer\"\n"
+                                   "tap \"Development Canvas/Job Offers/Card/List/ListItem1\"\n"
+                                   "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 1\n"
+                                   "tap \"Development Canvas/Job Offers/Card/List/ListItem2\"\n"
+                                   "check active-job == \"\"\n"
+                                   "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
+                                   "check active-job != \"\"\n"
+                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/ListItem2)\" == 1\n"
+                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/ListItem1)\" == 0\n"
+                                   "wait frames 5\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/job-offers.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/job-offers.png");
+
+        // The side job's command opens the same list from its notification;
+        // the back key closes it without a job and the notification leaves
+        // the queue, so the game runs on.
+        const Played side = Play("side-job",
+                                        "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "wait frames 90\n"
+                                        "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                        "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\" 30\n"
+                                        "wait frames 20\n"
+                                        "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\"\n"
+                                        "wait active \"Development Canvas/Job Offers/Card/List/ListItem1\" 30\n"
+                                        "check screen-state == \"JobOffer\"\n"
+                                        "check \"queued(kind_model_notice)\" == 1\n"
+                                        "back\n"
+                                        "wait frames 10\n"
+                                        "check screen-state == \"InGame\"\n"
+                                        "check paused == 0\n"
+                                        "check \"queued(kind_model_notice)\" == 0\n"
+                                        "check active-job == \"\"\n"
+                                        "wait frames 30\n"
+                                        "check screen-state == \"InGame\"\n",
+                                 "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(side.status, 0) << side.output;
+    }
+}

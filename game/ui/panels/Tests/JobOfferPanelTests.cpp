@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "testing/TestClasses.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
 
@@ -154,5 +155,36 @@ namespace JobOfferPanelTestsFile
         Frames(1);
         Open(Game::UiStateNames::JobOffer, mrt::BoxValue<int32_t>(1));
         EXPECT_EQ(RowsUnder(panel->filler, panel->listParent), 1);
+    }
+}
+
+namespace JobOfferPanelTestsFile
+{
+    // The side job's notification opens the list of mode 2: closing it, with
+    // or without a job, takes the notification off the queue and runs its
+    // completion once (left queued, it would open the list again at every
+    // later presentation).
+    TEST_F(JobOfferPanelTest, TheSideJobsNotificationLeavesTheQueueWhenTheListCloses)
+    {
+        for (const bool take : {false, true})
+        {
+            const auto notice = mrt::New<Game::Notification>(mrt::Str("kind_model_notice"));
+            director->Company->get_NotificationQueue()->Add(notice);
+            int done = 0;
+            Open(Game::UiStateNames::JobOffer, mrt::New<Game::NoticeArgs>(notice, [&done] { ++done; }));
+            EXPECT_EQ(Titles(), "work0 work1 project0 ");
+            if (take)
+            {
+                panel->OnOfferClicked((*panel->offers)[2]);
+                panel->Confirm();
+            }
+            else
+                PressBack(*panel);
+            Frames(1);
+            EXPECT_EQ(State(), "InGame");
+            EXPECT_FALSE(director->Company->get_NotificationQueue()->Contains(notice)) << take;
+            EXPECT_EQ(done, 1) << take;
+            EXPECT_EQ(static_cast<bool>(director->GetActiveContract()), take);
+        }
     }
 }

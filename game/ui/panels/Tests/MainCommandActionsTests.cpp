@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/Box.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,5 +286,30 @@ namespace MainCommandActionsTestsFile
         EXPECT_EQ(CountWith(LogLevel::Error, "offer template"), 1) << "a command without a screen of its own still runs";
         // The machine goes with the test, so that no later test finds it.
         VE::Object::DestroyImmediate(host->machine->get_gameObject(), false);
+    }
+}
+
+namespace MainCommandActionsTestsFile
+{
+    // The job list of the company's work mode is the job offer panel's
+    // state, opened with the mode; a main screen placed in the scene without
+    // a result controller takes the running director's.
+    TEST_F(MainCommandActionsTest, TheJobListCommandOpensTheJobOffersOfTheWorkMode)
+    {
+        company->progress->workMode = 0;
+        panel->resultController = nullptr;
+        director->GameUiController = controller;
+        // The office tap resolves what the scene left unset.
+        panel->OpenCommandMenu(0, 0);
+        ASSERT_EQ(panel->resultController, controller);
+        // The result controller switches through the running root.
+        ASSERT_TRUE(Game::AppRoot::Get());
+        Game::AppRoot::Get()->Panels = states;
+        actions->RunModeCommand(panel, 1);
+        ASSERT_EQ(states->states.size(), 1u);
+        EXPECT_EQ(states->states.back(), "JobOffer");
+        const auto* mode = dynamic_cast<const mrt::Box<int32_t>*>(states->arguments.back().Get());
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->value, 0);
     }
 }

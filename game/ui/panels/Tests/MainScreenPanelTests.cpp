@@ -223,16 +223,22 @@ namespace MainScreenPanelTestsFile
             bool firstJob;
             bool secondJob;
             std::vector<int> shown;
+            bool offers = false;
         };
         const Case cases[] = {
             {"mode 0 with a job in the first slot", 0, true, false, {0}},
             {"mode 0 with a job only in the second slot", 0, false, true, {}},
             {"no mode uses the second slot", mrt::Nullable<int32_t>(), false, true, {0}},
             {"mode 2 with a job in its slot", 2, false, true, {0}},
+            {"mode 0 with the board's offers of the mode and no job", 0, false, false, {1}, true},
         };
         MakePanel();
+        const auto board = director->GetContractProviders();
+        const mrt::Ref<Game::ContractProvider> work = board->WorkProvider;
         for (const Case& c : cases)
         {
+            // The job list is offered while the director's board has offers of the mode.
+            board->WorkProvider = c.offers ? work : nullptr;
             company->progress->workMode = c.mode;
             director->firstJob = c.firstJob ? mrt::New<mrt::Object>() : nullptr;
             director->secondJob = c.secondJob ? mrt::New<mrt::Object>() : nullptr;

@@ -418,3 +418,26 @@ namespace SectionedListPanelTestsFile
         EXPECT_EQ(corokit::CoroutineScheduler::StopByTag(Game::SectionedListPanelCore::kScrollTag), 0);
     }
 }
+
+namespace SectionedListPanelTestsFile
+{
+    // A panel with fewer sections than the strip has tabs shows only the
+    // tabs of its sections (an empty section keeps its disabled tab); a
+    // later showing with more sections shows their tabs again.
+    TEST_F(SectionedListPanelTest, TabsBeyondTheBuiltSectionsAreHidden)
+    {
+        panel->lists = {Items(1), Items(0)};
+        Show();
+        ASSERT_EQ(panel->tabs.size(), 3u);
+        EXPECT_TRUE(Tab(0)->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(Tab(1)->get_gameObject()->get_activeSelf()) << "the empty section's tab stays, disabled";
+        EXPECT_FALSE(Tab(1)->get_IsEnabled());
+        EXPECT_FALSE(Tab(2)->get_gameObject()->get_activeSelf());
+        machine->ChangeState(mrt::Str(Game::UiStates::kInGame), nullptr);
+        Frames(1);
+        panel->lists = {Items(1), Items(1), Items(1)};
+        machine->ChangeState(mrt::Str("Panel"), request);
+        Frames(1);
+        EXPECT_TRUE(Tab(2)->get_gameObject()->get_activeSelf());
+    }
+}
