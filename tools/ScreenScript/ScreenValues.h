@@ -92,6 +92,10 @@ namespace screenscript
     // "row-model" (path: the id of what the list row there shows) and
     // "owned-platforms" (the company's own platforms).
     const std::vector<NamedValue>& CreationValueTable();
+    // The game events' values (EventValues.cpp): "refusals" (the offers the
+    // company turned down, -1 before its first question) and "event-bonus"
+    // (the bonus an answered offer promises the running project).
+    const std::vector<NamedValue>& EventValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

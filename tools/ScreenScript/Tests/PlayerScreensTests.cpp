@@ -1245,4 +1245,42 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/final-score.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/final-score.png");
     }
+
+    // The seed-1 career's first question with two replies (a school class's
+    // visit, in the first game's development) saved unanswered in the
+    // queue: continued, it comes into the side bar, a tap on its entry opens
+    // the dialog, the replies show once the body has typed out (a tap on
+    // the card hurries it), and the second reply turns the visit down: one
+    // refusal counted and a smaller promised bonus (2 to 6) for the project.
+    TEST(PlayerScreens, AQuestionFromTheSideBarIsAnsweredWithItsSecondReply)
+    {
+        const std::string saved = DrivenSave("replies:2");
+        ASSERT_FALSE(saved.empty());
+        const std::string dialog = "\"Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const Played played = Play("replies",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               // In, slid to its slot.
+                                               "wait frames 50\n"
+                                               "check refusals == -1\n"
+                                               "check event-bonus == 0\n"
+                                               "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
+                                       "wait active " + dialog + "ContinueButton\" 300\n"
+                                       "check \"active(" + dialog.substr(1) + "Replies/Reply1)\" == 0\n"
+                                       "wait frames 10\n"
+                                       "tap " + dialog + "ContinueButton\"\n"
+                                       "wait active " + dialog + "Replies/Reply1\" 300\n"
+                                       "check \"active(" + dialog.substr(1) + "Replies/Reply2)\" == 0\n"
+                                       "check paused == 1\n"
+                                       "screenshot event-replies.png 256x144\n"
+                                       "tap " + dialog + "Replies/Reply1\"\n"
+                                       "wait frames 10\n"
+                                       "check refusals == 1\n"
+                                       "check event-bonus >= 2\n"
+                                       "check event-bonus < 6\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
+    }
 }
