@@ -5,6 +5,10 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AppRoot.h"
+#include "game/ui/lists/AchievementViews.h"
+#include "game/ui/panels/AchievementToastPanel.h"
+#include "managed/engine/Object.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
 namespace screenscript
@@ -57,6 +61,30 @@ namespace screenscript
                      return std::nullopt;
                  const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director);
                  return NumberValue(director->GetDevelopmentProgress());
+             }},
+            // The achievement the toast shows now ("" while none shows).
+            {"toast", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AchievementToastPanel> panel = VezozEngine::Object::FindObjectOfType<Game::AchievementToastPanel>();
+                 if (!panel)
+                 {
+                     why = "no achievement toast in the scene";
+                     return std::nullopt;
+                 }
+                 const mrt::Ref<Game::AchievementView>& view = panel->achievementView;
+                 const bool named = panel->isShowing && view && VezozEngine::Object::op_Implicit(view->nameText) && view->nameText->get_Text();
+                 return TextValue(named ? view->nameText->get_Text()->ToUtf8() : std::string());
+             }},
+            // The achievements waiting for the toast.
+            {"toasts-waiting", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AchievementToastPanel> panel = VezozEngine::Object::FindObjectOfType<Game::AchievementToastPanel>();
+                 if (!panel || !panel->queue)
+                 {
+                     why = "no achievement toast in the scene";
+                     return std::nullopt;
+                 }
+                 return NumberValue(panel->queue->Count());
              }},
         };
         return s_Table;

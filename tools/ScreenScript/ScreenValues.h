@@ -94,7 +94,9 @@ namespace screenscript
     const std::vector<NamedValue>& CreationValueTable();
     // The game events' values (EventValues.cpp): "refusals" (the offers the
     // company turned down, -1 before its first question) and "event-bonus"
-    // (the bonus an answered offer promises the running project).
+    // (the bonus an answered offer promises the running project),
+    // "development-progress" (the running project's share done), "toast"
+    // (the achievement the toast shows, "" while none) and "toasts-waiting".
     const std::vector<NamedValue>& EventValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.

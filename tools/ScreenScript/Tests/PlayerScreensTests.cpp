@@ -1283,4 +1283,34 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
+
+    // The continued week-28 career meets its first achievement at once (its
+    // released game's genres fit its topic): the toast slides in under the
+    // status bar and stays six seconds of real time, also with the game
+    // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
+    // gone).
+    TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("toast",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n"
+                                   "check toast == \"Perfect Match\"\n"
+                                   "check toasts-waiting == 0\n"
+                                   "wait frames 15\n"
+                                   "screenshot achievement-toast.png 256x144\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check paused == 1\n"
+                                   "wait frames 140\n"
+                                   "check toast == \"Perfect Match\"\n"
+                                   "wait frames 20\n"
+                                   "check toast == \"\"\n"
+                                   "check \"active(Toast Canvas/Achievement Toast/Toast)\" == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
+    }
 }
