@@ -1313,4 +1313,26 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
     }
+
+    // With the root's debug switch on (the runner's "-screen-debug-gui"),
+    // the developers' rows draw over the main screen with its debug text,
+    // and a tap on the office beside them opens no command menu and leaves
+    // the game running; without the switch the same tap opens the menu.
+    TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
+                                                              "wait frames 20\n";
+        const Played debug = Play("debug-gui",
+                                  tap + "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                        "check paused == 0\n"
+                                        "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
+                                        "screenshot main-debug.png 256x144\n",
+                                  "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(debug.status, 0) << debug.output;
+        ExpectShotMatchesReference(debug.documents + "/main-debug.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-debug.png");
+        const Played plain = Play("debug-gui-off", tap + "check \"command-menu(Main Canvas/Main Screen)\" == 1\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+    }
 }
