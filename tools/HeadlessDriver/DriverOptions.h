@@ -10,9 +10,11 @@
 //   -drive-strategy NAME      default, best-fit, worst-fit or reckless
 //   -drive-save-at N          save the game after N game years
 //   -drive-save-slot NAME     the slot of that save (default "driver")
-//   -drive-stop-at MOMENT     play to a flow state's name ("ReleaseState") or a
-//                             game week (a whole number), save into the slot
-//                             of -drive-save-slot and end
+//   -drive-stop-at MOMENT     play to a flow state's name ("ReleaseState"), a
+//                             game week (a whole number) or the first notification
+//                             shown that asks for N replies ("replies:N", left
+//                             unanswered in the queue), save into the slot of
+//                             -drive-save-slot and end
 //   -drive-load NAME          continue the game saved in that slot
 //   -drive-data DIR           the run's data folder (default: a fresh temporary one)
 //   -drive-week-hashes        print a hash of the company's save record after every game week

@@ -9,6 +9,7 @@
 //   run set-up: seeding the random sources, the game clock, the company record's hash
 
 #include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/StopMoment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,7 +238,7 @@ namespace driver
 
     void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
     {
-        if (!driver || !notification)
+        if (!driver || !notification || driver->HoldsNotificationForStop(notification))
             return;
         HeadlessDriver* d = driver;
         driver->OnDialog([d, notification, onAnswer = std::move(onAnswer), onDone = std::move(onDone)]() mutable {
@@ -1342,7 +1343,25 @@ namespace driver
             m_HoldsStopScreen = true;
             return;
         }
+        if (const auto notice = mrt::As<Game::NoticeArgs>(argument); notice && HoldsNotificationForStop(notice->Notification))
+            return;
         m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0});
+    }
+
+    bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification)
+    {
+        const int32_t replies = StopMomentReplies(m_Options);
+        if (replies == 0 || m_HoldsStopScreen || !notification || OptionCount(*notification) != replies)
+            return false;
+        Game::Company* company = m_Director ? m_Director->Company.Get() : nullptr;
+        if (!company)
+            return false;
+        if (!company->notificationQueue)
+            company->notificationQueue = mrt::New<Game::Company::Notifications>();
+        RemoveFromQueue(company, notification);
+        company->notificationQueue->Insert(0, notification);
+        m_HoldsStopScreen = true;
+        return true;
     }
 
     void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back({std::move(answer), kDialogFrames}); }

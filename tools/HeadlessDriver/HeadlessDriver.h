@@ -231,6 +231,11 @@ namespace driver
         // "-drive-stop-at" named a screen and the game has opened it: it
         // stays open, unanswered, for the run's save.
         bool HoldsStopScreen() const { return m_HoldsStopScreen; }
+        // "-drive-stop-at replies:N" and the game shows a notification asking
+        // for N replies: it stays unanswered and goes back to the front of the
+        // queue (where it waited before it showed) for the run's save, so a
+        // game continued from the save shows it again. True when held.
+        bool HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification);
 
         int64_t Week() const;
 

@@ -22,4 +22,13 @@ namespace driver
             return week >= options.stopAtWeek;
         return CurrentFlowStateName() == options.stopAt;
     }
+
+    int32_t StopMomentReplies(const DriverOptions& options)
+    {
+        const std::string& moment = options.stopAt;
+        constexpr const char* kPrefix = "replies:";
+        if (moment.size() != 9 || moment.compare(0, 8, kPrefix) != 0 || moment[8] < '1' || moment[8] > '9')
+            return 0;
+        return moment[8] - '0';
+    }
 }

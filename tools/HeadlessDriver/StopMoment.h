@@ -1,8 +1,9 @@
 #pragma once
 
 // The moment "-drive-stop-at" names: the first frame on which the game
-// shows that flow state (the screen-state machine's current state), or on
-// which the company's game week has reached that week.
+// shows that flow state (the screen-state machine's current state), on
+// which the company's game week has reached that week, or ("replies:N") on
+// which the game shows a notification asking for N replies.
 
 #include <cstdint>
 #include <string>
@@ -15,4 +16,6 @@ namespace driver
     // first scene brought it up.
     std::string CurrentFlowStateName();
     bool StopMomentReached(const DriverOptions& options, int64_t week);
+    // The N of a "replies:N" moment (1 to 9); 0 for any other moment.
+    int32_t StopMomentReplies(const DriverOptions& options);
 }

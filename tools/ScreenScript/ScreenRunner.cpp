@@ -29,6 +29,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
@@ -61,6 +62,8 @@ namespace screenscript
             int32_t settledFrames = 0;
             bool seeded = false;
             bool quitting = false;
+            // "-screen-debug-gui": the root's debug switch goes on once the root is up.
+            bool debugGui = false;
         };
 
         Run& TheRun()
@@ -448,6 +451,13 @@ namespace screenscript
             return false;
         }
 
+        // As the main menu's debug switch does; the player's data has no button for it.
+        void SwitchDebugGuiOn()
+        {
+            if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && !root->get_ShowDebugGui())
+                root->set_ShowDebugGui(true);
+        }
+
         void OnFrame()
         {
             Run& run = TheRun();
@@ -458,6 +468,8 @@ namespace screenscript
                     run.seeded = true;
                     driver::SeedRandomSources(run.seed);
                 }
+                if (run.debugGui)
+                    SwitchDebugGuiOn();
                 // The back end exists once the shell runs frames.
                 appshell::WindowBackend* backend = appshell::WindowBackend::Current();
                 if (backend != nullptr && backend->GetInputFeeder() != &run.feeder)
@@ -505,6 +517,11 @@ namespace screenscript
         {
             const std::string arg = argv[i] ? argv[i] : "";
             driven = driven || arg == "-drive";
+            if (arg == "-screen-debug-gui")
+            {
+                TheRun().debugGui = true;
+                continue;
+            }
             if (arg != "-screen-script" && arg != "-screen-seed" && arg != "-screen-data")
             {
                 if (arg.rfind("-screen-", 0) == 0)

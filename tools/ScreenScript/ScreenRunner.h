@@ -7,7 +7,9 @@
 // column), the process clock becomes the stepped clock (1/30 s a frame),
 // the run's random sources are seeded from "-screen-seed N" (default 1) as
 // the headless driver seeds them, and the data folder is "-screen-data DIR"
-// (default: a fresh temporary one). After every frame the runner plays its
+// (default: a fresh temporary one); "-screen-debug-gui" turns the
+// application root's debug switch on once the root is up (the developers'
+// panels show). After every frame the runner plays its
 // script's steps (ScreenScript.h), handing input to the window back end's
 // input feeder as mouse, finger and key lines at window points. It ends the
 // player with status 0 when every step held, else 1 after printing

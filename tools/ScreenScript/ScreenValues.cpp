@@ -605,6 +605,9 @@ namespace screenscript
         for (const NamedValue& value : CreationValueTable())
             if (name == value.name)
                 return &value;
+        for (const NamedValue& value : EventValueTable())
+            if (name == value.name)
+                return &value;
         return nullptr;
     }
 }

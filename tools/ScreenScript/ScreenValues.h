@@ -97,6 +97,12 @@ namespace screenscript
     // "active-job" (the title of the contract job under way, "" for none),
     // "row-is-active-job" (path: the job offer row there shows that job).
     const std::vector<NamedValue>& CreationValueTable();
+    // The game events' values (EventValues.cpp): "refusals" (the offers the
+    // company turned down, -1 before its first question) and "event-bonus"
+    // (the bonus an answered offer promises the running project),
+    // "development-progress" (the running project's share done), "toast"
+    // (the achievement the toast shows, "" while none) and "toasts-waiting".
+    const std::vector<NamedValue>& EventValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

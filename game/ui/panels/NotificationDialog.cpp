@@ -247,8 +247,13 @@ namespace Game
             return mrt::ToUtf8(a->get_gameObject()->get_name()) < mrt::ToUtf8(b->get_gameObject()->get_name());
         });
         replyButtons->Clear();
+        // The replies show once the body has typed out; until then a tap
+        // on the card hurries it.
         for (const mrt::Ref<ButtonWidget>& button : sorted)
+        {
             replyButtons->Add(button);
+            SetDialogPartActive(mrt::Ref<VE::Component>(button), false);
+        }
         if (continueButton)
             SetDialogPartActive(mrt::Ref<VE::Component>(continueButton), true);
         SelectPicture(kind);

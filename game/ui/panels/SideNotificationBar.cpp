@@ -8,10 +8,12 @@
 #include "game/model/company/Company.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Controls/Button.h"
 
 namespace Game
 {
@@ -25,6 +27,19 @@ namespace Game
 
     SideNotificationBar::SideNotificationBar() = default;
     SideNotificationBar::~SideNotificationBar() = default;
+
+    void SideNotificationBar::ResolveServices()
+    {
+        if (!gameDirector)
+            if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+                gameDirector = mrt::As<GameDirector>(root->Director);
+        if (!gameDirector)
+            return;
+        if (!resultController)
+            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
+        if (!effectsApplier)
+            effectsApplier = gameDirector->WeeklyProcessor;
+    }
 
     double SideNotificationBar::GameTimeMs() const { return gameDirector ? gameDirector->ElapsedGameMs : 0.0; }
 
@@ -89,6 +104,7 @@ namespace Game
     {
         if (!notification)
             return;
+        ResolveServices();
         notification->rightToLeft = false;
         queue.push_back(notification);
     }
@@ -96,6 +112,7 @@ namespace Game
     void SideNotificationBar::Update()
     {
         PanelBase::Update();
+        ResolveServices();
         const double now = GameTimeMs();
         if (!queue.empty() && (now < lastDequeueTime || now > lastDequeueTime + dequeueInterval * 1000.0))
         {
@@ -186,6 +203,15 @@ namespace Game
                 if (const auto bar = self.Lock())
                     bar->Recycle(done);
             };
+            // The entry's button is the player's tap on it.
+            if (const mrt::Ref<VE::UI::Button> button = entry->get_gameObject()->GetComponent<VE::UI::Button>())
+            {
+                const mrt::WeakRef<SideNotificationEntry> tapped(entry);
+                button->get_onClick()->AddListener(VE::Events::EventCallback<>::FromCallable([tapped] {
+                    if (const auto e = tapped.Lock())
+                        e->Tap();
+                }));
+            }
         }
         if (!entry)
         {
@@ -277,8 +303,14 @@ namespace Game
 
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
-        const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates;
-        if (!host || !mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(UiStateNames::InGame)))
+        // The screen's UI state (the main screen's "InGame"); the root's
+        // screen states stand in where the scene has no UI-state host.
+        mrt::Ref<mrt::String> state;
+        if (const mrt::Ref<UiStateHost> screen = UiStateHost::Current())
+            state = screen->get_CurrentStateName();
+        else if (const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates)
+            state = host->get_CurrentStateName();
+        if (!state || !mrt::String::Equals(state, mrt::Str(UiStateNames::InGame)))
             return false;
         // The notification dialog and its pages (shown or about to open)
         // hold an expansion up; this bar counts only while it expands itself.

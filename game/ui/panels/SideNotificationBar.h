@@ -93,6 +93,10 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SideNotificationBar>& c);
 
     private:
+        // The director, the dialog's controller and the answer's applier of
+        // the running game where the scene sets none (the bar is placed in
+        // the scene before any game is up).
+        void ResolveServices();
         double GameTimeMs() const;
         // The scene's settings, else the root's, else the defaults.
         const GameConfig& Settings();

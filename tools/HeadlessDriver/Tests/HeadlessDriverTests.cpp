@@ -11,6 +11,7 @@
 #include "game/model/staff/Character.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/StopMoment.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/rules/Contracts.h"
@@ -92,6 +93,24 @@ TEST(DriverSwitches, TheStopMomentIsAWeekOrAFlowStateName)
     }
     EXPECT_EQ(Parse({"-drive", "-drive-stop-at"}).error, "-drive-stop-at needs a value");
     EXPECT_EQ(Parse({"-drive", "-drive-stop-at", ""}).error, "-drive-stop-at needs a value");
+}
+
+// "replies:N" names the first notification asking for N replies (1 to 9);
+// anything near it is a flow state's name like any other.
+TEST(DriverSwitches, TheRepliesMomentTakesOneDigit)
+{
+    struct Case
+    {
+        const char* moment;
+        int32_t replies;
+    };
+    for (const Case& c : {Case{"replies:2", 2}, Case{"replies:1", 1}, Case{"replies:9", 9}, Case{"replies:0", 0}, Case{"replies:10", 0},
+                          Case{"replies:", 0}, Case{"Replies:2", 0}, Case{"replies:x", 0}, Case{"ReleaseState", 0}, Case{"30", 0}})
+    {
+        const DriverOptions options = Parse({"-drive", "-drive-stop-at", c.moment}).options;
+        EXPECT_EQ(StopMomentReplies(options), c.replies) << c.moment;
+        EXPECT_EQ(options.stopAt, c.moment);
+    }
 }
 
 TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)

@@ -1249,6 +1249,96 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/final-score.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/final-score.png");
     }
+
+    // The seed-1 career's first question with two replies (a school class's
+    // visit, in the first game's development) saved unanswered in the
+    // queue: continued, it comes into the side bar, a tap on its entry opens
+    // the dialog, the replies show once the body has typed out (a tap on
+    // the card hurries it), and the second reply turns the visit down: one
+    // refusal counted and a smaller promised bonus (2 to 6) for the project.
+    TEST(PlayerScreens, AQuestionFromTheSideBarIsAnsweredWithItsSecondReply)
+    {
+        const std::string saved = DrivenSave("replies:2");
+        ASSERT_FALSE(saved.empty());
+        const std::string dialog = "\"Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const Played played = Play("replies",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               // In, slid to its slot.
+                                               "wait frames 50\n"
+                                               "check refusals == -1\n"
+                                               "check event-bonus == 0\n"
+                                               "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
+                                       "wait active " + dialog + "ContinueButton\" 300\n"
+                                       "check \"active(" + dialog.substr(1) + "Replies/Reply1)\" == 0\n"
+                                       "wait frames 10\n"
+                                       "tap " + dialog + "ContinueButton\"\n"
+                                       "wait active " + dialog + "Replies/Reply1\" 300\n"
+                                       "check \"active(" + dialog.substr(1) + "Replies/Reply2)\" == 0\n"
+                                       "check paused == 1\n"
+                                       "screenshot event-replies.png 256x144\n"
+                                       "tap " + dialog + "Replies/Reply1\"\n"
+                                       "wait frames 10\n"
+                                       "check refusals == 1\n"
+                                       "check event-bonus >= 2\n"
+                                       "check event-bonus < 6\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
+    }
+
+    // The continued week-28 career meets its first achievement at once (its
+    // released game's genres fit its topic): the toast slides in under the
+    // status bar and stays six seconds of real time, also with the game
+    // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
+    // gone).
+    TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("toast",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n"
+                                   "check toast == \"Perfect Match\"\n"
+                                   "check toasts-waiting == 0\n"
+                                   "wait frames 15\n"
+                                   "screenshot achievement-toast.png 256x144\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check paused == 1\n"
+                                   "wait frames 140\n"
+                                   "check toast == \"Perfect Match\"\n"
+                                   "wait frames 20\n"
+                                   "check toast == \"\"\n"
+                                   "check \"active(Toast Canvas/Achievement Toast/Toast)\" == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
+    }
+
+    // With the root's debug switch on (the runner's "-screen-debug-gui"),
+    // the developers' rows draw over the main screen with its debug text,
+    // and a tap on the office beside them opens no command menu and leaves
+    // the game running; without the switch the same tap opens the menu.
+    TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
+                                                              "wait frames 20\n";
+        const Played debug = Play("debug-gui",
+                                  tap + "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                        "check paused == 0\n"
+                                        "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
+                                        "screenshot main-debug.png 256x144\n",
+                                  "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(debug.status, 0) << debug.output;
+        ExpectShotMatchesReference(debug.documents + "/main-debug.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-debug.png");
+        const Played plain = Play("debug-gui-off", tap + "check \"command-menu(Main Canvas/Main Screen)\" == 1\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+    }
 }
 
 namespace PlayerScreensTestsFile

@@ -127,6 +127,7 @@ namespace NotificationDialogTestsFile
     {
         Present(Note(0, {"Accept", "Decline", "Later"}));
         EXPECT_TRUE(dialog->continueButton->get_gameObject()->get_activeSelf()) << "the continue button while typing";
+        EXPECT_EQ(ActiveReplies(), 0) << "no reply before the body has typed out";
         FinishTyping();
         EXPECT_EQ(ActiveReplies(), 3);
         EXPECT_FALSE(dialog->continueButton->get_gameObject()->get_activeSelf());

@@ -23,6 +23,7 @@
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+#include "managed/ui/Controls/Button.h"
 
 namespace SideNotificationBarTestsFile
 {
@@ -230,6 +231,38 @@ namespace SideNotificationBarTestsFile
         EXPECT_FALSE(bar->get_IsBlocking());
         EXPECT_FALSE(director->IsPausedByInterface) << "the expansion's pause goes with it";
         EXPECT_TRUE(root->NoModalOpen());
+    }
+
+    // The bar is placed in the scene before any game is up: it takes the
+    // running game's director and answer applier from the root (an
+    // expiring question's default answer is applied on the game's clock),
+    // and a tap on an entry's button expands it.
+    TEST_F(SideNotificationBarTest, ABarLeftBareByTheSceneTakesTheRunningGameAndItsEntriesTakeTaps)
+    {
+        const mrt::Ref<Game::IGameDirector> savedDirector = root->Director;
+        root->Director = director;
+        bar->gameDirector = nullptr;
+        bar->effectsApplier = nullptr;
+        bar->entryPrefab->get_gameObject()->AddComponent<VE::UI::Button>();
+        InGame();
+        const auto n = Note("expiring", 3);
+        n->eventId = mrt::Str("ev_side");
+        bar->Enqueue(n);
+        GameFrame(300);
+        ASSERT_EQ(Shown(), std::vector<std::string>{"expiring"});
+        GameFrame(30000);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(journal->answers, (std::vector<std::pair<int32_t, bool>>{{2, true}}));
+
+        const auto entry = bar->Show(Note("tapped"), true);
+        ASSERT_TRUE(entry);
+        const mrt::Ref<VE::UI::Button> button = entry->get_gameObject()->GetComponent<VE::UI::Button>();
+        ASSERT_TRUE(button);
+        button->get_onClick()->Invoke();
+        EXPECT_TRUE(bar->get_IsBlocking());
+        EXPECT_TRUE(director->IsPausedByInterface);
+        bar->Clear();
+        root->Director = savedDirector;
     }
 
     TEST_F(SideNotificationBarTest, SnapshotAndRestoreKeepOrderAndShownAtTimesThroughTheSaveText)

@@ -115,8 +115,11 @@ namespace PlayerDataBuild::InGame
                 Widgets::Button(scene, replies, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-300.0f + 200.0f * i, 0.0f), Vector2f(188.0f, 64.0f)),
                                                     name.c_str(), "Continue");
             }
-            GameObject* next = Widgets::Button(scene, content, RectLayout::Stretch(), "ContinueButton", "");
-            MonoBehaviour* continueButton = ButtonWidgetOf(scene, next);
+            // The tap on the card that hurries the typing: clear, over the body it hurries.
+            GameObject* next = scene.UIObject("ContinueButton", content, RectLayout::Stretch());
+            MonoBehaviour* nextImage = Widgets::Sprite(scene, *next, "RoundedRect", kClear, Widgets::kImageSliced);
+            scene.fields.SetObject(scene.Script(*next, UIScript("Button")), "m_TargetGraphic", nextImage);
+            MonoBehaviour* continueButton = scene.Script(*next, GameScript("ButtonWidget"));
             GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
             MonoBehaviour* hint = nullptr;
             Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
