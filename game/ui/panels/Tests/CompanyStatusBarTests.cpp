@@ -176,31 +176,37 @@ namespace CompanyStatusBarTestsFile
 #pragma GCC diagnostic pop
             TC::Localization::Reload();
         };
-        const mrt::Ref<Game::GameDate> date = mrt::New<Game::GameDate>(3, 2, 1);
-        useTable("{0}K", "Y{0} M{1} W{2}");
-        for (int i = 0; i < 2; ++i)
+        struct Table
         {
-            bar->SetCash(2500);
-            bar->SetDate(date);
-            bar->SetFans(4000);
-            EXPECT_EQ(U(bar->cashText->get_Text()), "2.5K");
-            EXPECT_EQ(U(bar->dateText->get_Text()), "Y3 M2 W1");
-            EXPECT_EQ(U(bar->fansText->get_Text()), "4K fans");
-            bar->cashText->set_Text(mrt::Str("changed elsewhere"));
-            bar->dateText->set_Text(mrt::Str("changed elsewhere"));
+            const char* thousands;
+            const char* datePattern;
+            const char* cash;
+            const char* date;
+            const char* fans;
+        };
+        const mrt::Ref<Game::GameDate> date = mrt::New<Game::GameDate>(3, 2, 1);
+        // Each table twice, the texts changed under the bar between the two.
+        for (const Table& table : {Table{"{0}K", "Y{0} M{1} W{2}", "2.5K", "Y3 M2 W1", "4K fans"},
+                                   Table{"{0} thousand", "{2}/{1}/{0}", "2.5 thousand", "1/2/3", "4 thousand fans"}})
+        {
+            useTable(table.thousands, table.datePattern);
+            for (int i = 0; i < 2; ++i)
+            {
+                bar->SetCash(2500);
+                bar->SetDate(date);
+                bar->SetFans(4000);
+                EXPECT_EQ(U(bar->cashText->get_Text()), table.cash);
+                EXPECT_EQ(U(bar->dateText->get_Text()), table.date);
+                EXPECT_EQ(U(bar->fansText->get_Text()), table.fans);
+                bar->cashText->set_Text(mrt::Str("changed elsewhere"));
+                bar->dateText->set_Text(mrt::Str("changed elsewhere"));
+            }
         }
+        // Each part of the date counts.
         bar->SetDate(mrt::New<Game::GameDate>(3, 2, 2));
-        EXPECT_EQ(U(bar->dateText->get_Text()), "Y3 M2 W2");
+        EXPECT_EQ(U(bar->dateText->get_Text()), "2/2/3");
         bar->SetDate(mrt::New<Game::GameDate>(2, 3, 2));
-        EXPECT_EQ(U(bar->dateText->get_Text()), "Y2 M3 W2");
-
-        useTable("{0} thousand", "{2}/{1}/{0}");
-        bar->SetCash(2500);
-        bar->SetDate(date);
-        bar->SetFans(4000);
-        EXPECT_EQ(U(bar->cashText->get_Text()), "2.5 thousand");
-        EXPECT_EQ(U(bar->dateText->get_Text()), "1/2/3");
-        EXPECT_EQ(U(bar->fansText->get_Text()), "4 thousand fans");
+        EXPECT_EQ(U(bar->dateText->get_Text()), "2/3/2");
         // Numbers that compare equal but may read differently.
         for (double cash : {0.0, -0.0, 0.0})
         {
