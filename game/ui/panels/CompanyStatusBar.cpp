@@ -32,22 +32,22 @@ namespace Game
         mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         // The text table the patterns come from: a language change brings a new one.
-        mrt::Ref<mrt::Object> TextTable() { return TallowinCommonCore::Localization::get_CurrentTable(); }
+        mrt::Ref<mrt::Object> StatusTextTable() { return TallowinCommonCore::Localization::get_CurrentTable(); }
 
         // The remembered text when it was formatted from the same values and
         // table; null when it must be formatted again.
-        template <class Shown> const mrt::Ref<mrt::String>* Remembered(const Shown& shown, int64_t first, int64_t second)
+        template <class Shown> const mrt::Ref<mrt::String>* RememberedText(const Shown& shown, int64_t first, int64_t second)
         {
             if (shown.text && shown.first == first && shown.second == second && shown.table.Get() == TallowinCommonCore::Localization::get_CurrentTable().Get())
                 return &shown.text;
             return nullptr;
         }
 
-        template <class Shown> const mrt::Ref<mrt::String>& Remember(Shown& shown, int64_t first, int64_t second, mrt::Ref<mrt::String> text)
+        template <class Shown> const mrt::Ref<mrt::String>& RememberText(Shown& shown, int64_t first, int64_t second, mrt::Ref<mrt::String> text)
         {
             shown.first = first;
             shown.second = second;
-            shown.table = TextTable();
+            shown.table = StatusTextTable();
             shown.text = std::move(text);
             return shown.text;
         }
@@ -92,8 +92,8 @@ namespace Game
             return;
         // By its bits: -0 and 0 may read differently.
         const int64_t bits = std::bit_cast<int64_t>(value);
-        const mrt::Ref<mrt::String>* text = Remembered(shownCash, bits, 0);
-        RtlTextSetter::SetCanvasText(cashText, text ? *text : Remember(shownCash, bits, 0, TextFormat::ShortNumber(value)));
+        const mrt::Ref<mrt::String>* text = RememberedText(shownCash, bits, 0);
+        RtlTextSetter::SetCanvasText(cashText, text ? *text : RememberText(shownCash, bits, 0, TextFormat::ShortNumber(value)));
         ShowCashColour(false);
     }
 
@@ -102,7 +102,7 @@ namespace Game
         fans = value;
         if (!resultController)
             return;
-        if (const mrt::Ref<mrt::String>* shown = Remembered(shownFans, value, compact ? 1 : 0))
+        if (const mrt::Ref<mrt::String>* shown = RememberedText(shownFans, value, compact ? 1 : 0))
         {
             if (IsLive(fansText))
                 RtlTextSetter::SetCanvasText(fansText, *shown);
@@ -111,7 +111,7 @@ namespace Game
         mrt::Ref<mrt::String> text = TextFormat::ShortNumber(static_cast<double>(value));
         if (!compact)
             text = StaticHelpers::FormatArgs(Loca(kFansPatternKey), {text});
-        Remember(shownFans, value, compact ? 1 : 0, text);
+        RememberText(shownFans, value, compact ? 1 : 0, text);
         if (IsLive(fansText))
             RtlTextSetter::SetCanvasText(fansText, text);
     }
@@ -122,13 +122,13 @@ namespace Game
         if (!value || !IsLive(dateText))
             return;
         const int64_t yearAndMonth = (int64_t(value->year) << 32) | uint32_t(value->month);
-        if (const mrt::Ref<mrt::String>* shown = Remembered(shownDate, yearAndMonth, value->week))
+        if (const mrt::Ref<mrt::String>* shown = RememberedText(shownDate, yearAndMonth, value->week))
         {
             RtlTextSetter::SetCanvasText(dateText, *shown);
             return;
         }
         const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(kDatePatternKey), mrt::Str(kDateNote));
-        RtlTextSetter::SetCanvasText(dateText, Remember(shownDate, yearAndMonth, value->week,
+        RtlTextSetter::SetCanvasText(dateText, RememberText(shownDate, yearAndMonth, value->week,
                                                         StaticHelpers::FormatArgs(pattern, {value->year, value->month, value->week})));
     }
 
