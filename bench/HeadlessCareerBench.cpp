@@ -6,6 +6,10 @@
 // game is up) against the goal of 10,000, and whole (start-up included)
 // against 6,000.
 //
+// With VZ_REFERENCE_PLAYER naming another build's player (an earlier
+// commit's, say), each career is played by it too, right after this one's
+// under the same load, and the two are printed with their ratio.
+//
 // Diagnostic rows, labelled as such and judged against no goal: the same
 // careers in an in-process harness that only calls the director's frame
 // after fixed 0.5 s steps of the stepped clock (no player loop, no
@@ -218,6 +222,13 @@ namespace
         return {VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive"};
     }
 
+    // The player the careers are compared with; empty when none is named.
+    std::string ReferencePlayer()
+    {
+        const char* path = std::getenv("VZ_REFERENCE_PLAYER");
+        return path != nullptr ? std::string(path) : std::string();
+    }
+
     // The player up to the game being ready, the part of a player career that is no career.
     void PlayerStartup(benchmark::State& state)
     {
@@ -239,12 +250,24 @@ namespace
         double seconds = 0;
     };
     std::map<int64_t, PlayerPlay> s_Player;
+    std::map<int64_t, PlayerPlay> s_ReferencePlayer;
+
 
     double YearsPlayed(const std::string& summary)
     {
         const char* key = "game years played: ";
         const size_t at = summary.find(key);
         return at == std::string::npos ? 0 : std::atof(summary.c_str() + at + std::strlen(key));
+    }
+
+    // One career of the program the arguments name: the weeks it played and
+    // its wall time; no weeks when it failed.
+    PlayerPlay PlayCareer(const std::vector<std::string>& arguments)
+    {
+        const auto begin = Clock::now();
+        const ProgramRun run = RunProgramKeeping(arguments, true);
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        return run.ok ? PlayerPlay{YearsPlayed(run.output) * kWeeksPerYear, seconds} : PlayerPlay{0, seconds};
     }
 
     void PlayerCareer(benchmark::State& state)
@@ -255,18 +278,23 @@ namespace
         const int64_t seed = state.range(0);
         arguments[5] = std::to_string(seed);
         arguments[7] = std::to_string(kShippedYears);
+        const std::string reference = ReferencePlayer();
         for (auto _ : state)
         {
-            const auto begin = Clock::now();
-            const ProgramRun run = RunProgramKeeping(arguments, true);
-            const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            state.SetIterationTime(seconds);
-            if (!run.ok)
+            const PlayerPlay play = PlayCareer(arguments);
+            state.SetIterationTime(play.seconds);
+            if (play.weeks <= 0)
             {
                 state.SkipWithError("the player's career did not end with status 0");
                 return;
             }
-            s_Player[seed] = PlayerPlay{YearsPlayed(run.output) * kWeeksPerYear, seconds};
+            s_Player[seed] = play;
+            if (!reference.empty())
+            {
+                std::vector<std::string> theirs = arguments;
+                theirs[0] = reference;
+                s_ReferencePlayer[seed] = PlayCareer(theirs);
+            }
         }
         state.counters["game_weeks"] = s_Player[seed].weeks;
     }
@@ -358,6 +386,27 @@ int main(int argc, char** argv)
                 std::printf("the player's career, whole (start-up included): median %.0f weeks/s (%.0f to %.0f) (goal: %.0f weeks/s, %s)\n",
                             Median(whole), *std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()),
                             kGoalWholeWeeksPerSecond, Median(whole) >= kGoalWholeWeeksPerSecond ? "met" : "not met");
+        }
+        if (!s_ReferencePlayer.empty())
+        {
+            std::vector<double> ratios;
+            std::printf("the reference player (%s), each career right after this player's:\n", ReferencePlayer().c_str());
+            for (const auto& [seed, theirs] : s_ReferencePlayer)
+            {
+                const PlayerPlay ours = s_Player[seed];
+                if (theirs.weeks <= 0 || theirs.seconds <= 0 || ours.seconds <= 0)
+                {
+                    std::printf("  seed %lld: the reference's career did not end with status 0\n", static_cast<long long>(seed));
+                    continue;
+                }
+                const double ratio = (ours.weeks / ours.seconds) / (theirs.weeks / theirs.seconds);
+                ratios.push_back(ratio);
+                std::printf("  seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s whole; this player %.0f weeks/s, %.2fx the reference%s\n",
+                            static_cast<long long>(seed), theirs.weeks, theirs.seconds * 1000.0, theirs.weeks / theirs.seconds,
+                            ours.weeks / ours.seconds, ratio, theirs.weeks == ours.weeks ? "" : " (the careers differ in length)");
+            }
+            if (!ratios.empty())
+                std::printf("this player against the reference, whole careers: median %.2fx\n", Median(ratios));
         }
         if (!s_Shipped.empty())
         {

@@ -26,6 +26,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
 RUNTIME_TYPE_RECORD(UI::Canvas, &Behaviour::s_TypeRecord, "Canvas", "UI", 223, kRuntimeTypeConcrete, kRuntimeTypeSealed);
@@ -637,29 +638,42 @@ void Canvas::UpdateCanvas(bool driveRectTransform)
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->SyncDirtyRenderers(this);
 
-    if (m_RenderData.flags & kCanvasRebuildBatches)
-    {
-        const Canvas& root = GetRootCanvas();
-        CanvasBatchOptions options;
-        options.cullEmptyRectangles = GetRenderMode() != kRenderModeWorld;
-        options.bucketFactor = root.m_SortingBucketNormalizedSize != 0.0f ? root.m_SortingBucketNormalizedSize : 0.1f;
-        options.minimumBucketSize = 120;
-        if (RectTransform* rect = RectTransformOf(*this))
-        {
-            const RectTransform::Rect r = rect->GetRect();
-            const float size = std::min(std::fabs(std::max(r.width, r.height)) * options.bucketFactor, 2147483520.0f);
-            options.minimumBucketSize = std::max(1, static_cast<int32_t>(size));
-        }
-        options.channelFlags = m_AdditionalShaderChannelsFlag;
-        const int32_t entryCount = drawn ? static_cast<int32_t>(m_RenderData.entries.size()) : 0;
-        BuildCanvasBatches(m_BatchData, entryCount, m_RenderData.entries.data(), m_RenderData.vertexTotal,
-                           m_RenderData.indexTotal, options);
-        m_RenderData.flags &= ~kCanvasRebuildBatches;
+    // Without graphics nothing draws the batches: they wait, flagged, for
+    // whoever asks for them (the bounds, a draw).
+    if ((m_RenderData.flags & kCanvasRebuildBatches) && IsNoGraphics())
         MarkBoundsDirtyUpwards();
-    }
+    else if (m_RenderData.flags & kCanvasRebuildBatches)
+        BuildBatches(drawn);
 
     for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
         m_NestedCanvases[i]->UpdateCanvas(driveRectTransform);
+}
+
+void Canvas::BuildPendingBatches()
+{
+    if ((m_RenderData.flags & kCanvasRebuildBatches) && IsNoGraphics())
+        BuildBatches(GroupAlphaAboveZero());
+}
+
+void Canvas::BuildBatches(bool drawn)
+{
+    const Canvas& root = GetRootCanvas();
+    CanvasBatchOptions options;
+    options.cullEmptyRectangles = GetRenderMode() != kRenderModeWorld;
+    options.bucketFactor = root.m_SortingBucketNormalizedSize != 0.0f ? root.m_SortingBucketNormalizedSize : 0.1f;
+    options.minimumBucketSize = 120;
+    if (RectTransform* rect = RectTransformOf(*this))
+    {
+        const RectTransform::Rect r = rect->GetRect();
+        const float size = std::min(std::fabs(std::max(r.width, r.height)) * options.bucketFactor, 2147483520.0f);
+        options.minimumBucketSize = std::max(1, static_cast<int32_t>(size));
+    }
+    options.channelFlags = m_AdditionalShaderChannelsFlag;
+    const int32_t entryCount = drawn ? static_cast<int32_t>(m_RenderData.entries.size()) : 0;
+    BuildCanvasBatches(m_BatchData, entryCount, m_RenderData.entries.data(), m_RenderData.vertexTotal,
+                       m_RenderData.indexTotal, options);
+    m_RenderData.flags &= ~kCanvasRebuildBatches;
+    MarkBoundsDirtyUpwards();
 }
 
 // ---------------------------------------------------------------------------
@@ -839,6 +853,7 @@ const MinMaxAABB& Canvas::GetCanvasBounds()
 {
     if (m_BoundsDirty)
     {
+        BuildPendingBatches();
         WaitForCanvasBatches(m_BatchData);
         m_Bounds = m_BatchData.bounds;
         for (size_t i = 0; i < m_NestedCanvases.size(); ++i)

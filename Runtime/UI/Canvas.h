@@ -128,6 +128,9 @@ public:
     void DriveRectTransform(bool placeCameraCanvas);
     void PlaceInFrontOfCamera();
     void UpdateCanvas(bool driveRectTransform);
+    // Builds the batches an update left for later: without graphics they
+    // are built only when asked for.
+    void BuildPendingBatches();
     void UpdateParentCanvas();
     void OnOverrideSortingChanged();
     void AddChildCanvas(Canvas* child);
@@ -165,6 +168,7 @@ private:
     void RefreshSortingLayerValue();
     void SortNestedCanvases();
     void NumberCanvas(Canvas& canvas, int32_t& counter);
+    void BuildBatches(bool drawn);
 
     int32_t m_RenderMode;
     PPtr<Camera> m_Camera;

@@ -367,6 +367,7 @@ Matrix4x4f GetCanvasOverlayProjection(UI::Canvas& canvas)
 
 void EmitCanvasBatches(UI::Canvas& canvas, Camera* camera, uint16_t& counter, bool force)
 {
+    canvas.BuildPendingBatches();
     CanvasBatchData& data = canvas.GetBatchData();
     WaitForCanvasBatches(data);
     if (camera != nullptr && !force && !camera->GetEnabled())
@@ -401,6 +402,7 @@ void DrawCanvasImmediate(UI::Canvas& canvas)
 {
     if (SceneValueOf(canvas) != kNoSceneHandle)
         return;
+    canvas.BuildPendingBatches();
     CanvasBatchData& data = canvas.GetBatchData();
     WaitForCanvasBatches(data);
     const dynamic_array<UI::Canvas*>& nested = canvas.GetNestedCanvases();

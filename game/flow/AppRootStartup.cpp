@@ -100,12 +100,20 @@ namespace Game
     void RootPanelHost::Register(const mrt::Ref<mrt::Object>& panel, mrt::ClassInfo* type)
     {
         panels.push_back(Entry{panel, {type}});
+        ForgetFound();
     }
 
     void RootPanelHost::AddTypeToAll(mrt::ClassInfo* type)
     {
         for (Entry& entry : panels)
             entry.types.push_back(type);
+        ForgetFound();
+    }
+
+    void RootPanelHost::ForgetFound()
+    {
+        m_Found.clear();
+        m_FoundAmong = panels.size();
     }
 
     void RootPanelHost::LogPanels(TallowinCommonCore::Logger& log) const
@@ -123,10 +131,29 @@ namespace Game
 
     mrt::Ref<mrt::Object> RootPanelHost::FindPanel(mrt::ClassInfo* type)
     {
-        for (const Entry& entry : panels)
+        // The list is open to its users: one that grew or shrank past
+        // Register is searched afresh.
+        if (m_FoundAmong != panels.size())
+            ForgetFound();
+        for (const auto& [asked, index] : m_Found)
+            if (asked == type)
+            {
+                if (index < 0)
+                    return nullptr;
+                if (panels[size_t(index)].panel)
+                    return panels[size_t(index)].panel;
+                ForgetFound();
+                break;
+            }
+        int32_t found = -1;
+        for (size_t i = 0; i < panels.size() && found < 0; ++i)
+        {
+            const Entry& entry = panels[i];
             if (entry.panel && (type->IsInstance(entry.panel.Get()) || std::find(entry.types.begin(), entry.types.end(), type) != entry.types.end()))
-                return entry.panel;
-        return nullptr;
+                found = int32_t(i);
+        }
+        m_Found.emplace_back(type, found);
+        return found < 0 ? nullptr : panels[size_t(found)].panel;
     }
 
     void RootPanelHost::EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)

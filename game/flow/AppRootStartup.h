@@ -57,6 +57,14 @@ namespace Game
         bool AnyModalShown(bool blockingOnly) override;
         bool AnyModalShownExceptSaveSlots() override;
         static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
+
+    private:
+        // FindPanel's answers by type (an index into the panels, -1 for none)
+        // while the registry stays as it was: the screens ask for the same
+        // few panels many times a game week.
+        std::vector<std::pair<mrt::ClassInfo*, int32_t>> m_Found;
+        size_t m_FoundAmong = 0;
+        void ForgetFound();
     };
 
     // Hands the localisation the game's serializer of the language table

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Tests/CanvasFixture.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 
@@ -266,5 +267,63 @@ TEST_F(CanvasRendererTest, StoredFormHoldsTheCullTransparentFlag)
     Track(copy);
     ASSERT_TRUE(ReadObjectFromVector(*copy, bytes, kIgnoreObjectLinks));
     EXPECT_TRUE(copy->GetCullTransparentMesh());
+}
+
+// Under "-nographics" nothing draws, so an update leaves the batches flagged
+// and the first caller that needs them (the bounds, a draw) builds them: the
+// same batches and bounds as an update with graphics builds at once.
+TEST_F(CanvasRendererTest, WithoutGraphicsTheBatchesAreBuiltWhenFirstAskedFor)
+{
+    struct Switches
+    {
+        explicit Switches(bool noGraphics)
+        {
+            const char* withSwitch[] = {"player", "-nographics"};
+            ParseCommandLine(noGraphics ? 2 : 1, withSwitch);
+        }
+        ~Switches()
+        {
+            const char* none[] = {"player"};
+            ParseCommandLine(1, none);
+        }
+    };
+    struct Built
+    {
+        size_t batches = 0;
+        MinMaxAABB bounds;
+    };
+    const auto build = [this](bool noGraphics) {
+        Switches switches(noGraphics);
+        // A world canvas: its elements are drawn whatever their rectangles.
+        Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        CanvasRenderer* renderer = MakeRenderer("Image", &canvas->GetGameObject());
+        Material* material = CreateObjectOfType<Material>();
+        Track(material);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material, 0);
+        renderer->SetMesh(MakeMesh(2));
+        canvas->UpdateCanvas(false);
+        const bool waiting = (canvas->GetRenderData().flags & UI::kCanvasRebuildBatches) != 0;
+        EXPECT_EQ(waiting, noGraphics);
+        if (noGraphics)
+        {
+            EXPECT_TRUE(canvas->GetBatchData().batches.empty());
+        }
+        Built built;
+        built.bounds = canvas->GetCanvasBounds();
+        built.batches = canvas->GetBatchData().batches.size();
+        EXPECT_EQ(canvas->GetRenderData().flags & UI::kCanvasRebuildBatches, 0);
+        // Nothing changed: the next update has nothing to build.
+        canvas->UpdateCanvas(false);
+        EXPECT_EQ(canvas->GetBatchData().batches.size(), built.batches);
+        return built;
+    };
+    const Built drawn = build(false);
+    const Built waited = build(true);
+    ASSERT_GT(drawn.batches, 0u);
+    EXPECT_EQ(waited.batches, drawn.batches);
+    EXPECT_EQ(waited.bounds.m_Min, drawn.bounds.m_Min);
+    EXPECT_EQ(waited.bounds.m_Max, drawn.bounds.m_Max);
+    EXPECT_FLOAT_EQ(waited.bounds.m_Max.x - waited.bounds.m_Min.x, 10.0f);
 }
 }

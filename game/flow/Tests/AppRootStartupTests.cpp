@@ -284,6 +284,39 @@ TEST_F(AppRootStartupTest, TheScreenStateListenerIsAddedOnceAndThePanelsAreLooke
     EXPECT_EQ(root->FrameRateMode, 0) << "the root listened once";
 }
 
+// The host remembers its answers by type; every change of the registry, by
+// its calls or on the open list, is seen by the next lookup.
+TEST_F(AppRootStartupTest, ThePanelLookupFollowsEveryChangeOfTheRegistry)
+{
+    auto host = mrt::New<Game::RootPanelHost>();
+    mrt::ClassInfo* typeA = mrt::TypeOf<PanelA>::Get();
+    mrt::ClassInfo* typeB = mrt::TypeOf<PanelB>::Get();
+    mrt::ClassInfo* service = mrt::TypeOf<Game::INotificationDialog>::Get();
+    auto a = mrt::New<PanelA>();
+    auto b = mrt::New<PanelB>();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(host->FindPanel(typeA));
+        EXPECT_FALSE(host->FindPanel(service));
+    }
+    host->Register(a, typeA);
+    EXPECT_EQ(host->FindPanel(typeA), mrt::Ref<mrt::Object>(a));
+    EXPECT_FALSE(host->FindPanel(typeB));
+    host->Register(b, service);
+    EXPECT_EQ(host->FindPanel(typeB), mrt::Ref<mrt::Object>(b)) << "found by its class";
+    EXPECT_EQ(host->FindPanel(service), mrt::Ref<mrt::Object>(b)) << "found by the type it was registered under";
+    host->AddTypeToAll(service);
+    EXPECT_EQ(host->FindPanel(service), mrt::Ref<mrt::Object>(a)) << "the first panel registered under it";
+    host->panels.erase(host->panels.begin());
+    EXPECT_EQ(host->FindPanel(service), mrt::Ref<mrt::Object>(b));
+    EXPECT_FALSE(host->FindPanel(typeA));
+    host->panels.push_back(Game::RootPanelHost::Entry{a, {}});
+    EXPECT_EQ(host->FindPanel(typeA), mrt::Ref<mrt::Object>(a));
+    host->panels.front().panel = nullptr;
+    EXPECT_FALSE(host->FindPanel(typeB)) << "an emptied entry is no answer";
+    EXPECT_FALSE(host->FindPanel(service));
+}
+
 TEST_F(AppRootStartupTest, TheEventNoticeGoesToTheFrontOfTheScheduleWithItsDelay)
 {
     auto events = mrt::New<Game::SpecialEventRecords>();

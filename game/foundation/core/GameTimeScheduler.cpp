@@ -239,7 +239,12 @@ namespace Game
             from = Current;
             to = Current;
         }
-        mrt::Ref<TweenState> next = CloneState(Current);
+        // Every channel is written afresh from the same channel of the step's
+        // ends, so the state is updated in place rather than made anew each
+        // frame: only targets copy it, nobody keeps it.
+        if (!Current)
+            Current = mrt::New<TweenState>();
+        TweenState* next = Current.Get();
         next->Y = Lerp(from->Y, to->Y, Initial->Y, fraction);
         next->ScaleX = Lerp(from->ScaleX, to->ScaleX, Initial->ScaleX, fraction);
         next->ScaleY = Lerp(from->ScaleY, to->ScaleY, Initial->ScaleY, fraction);
@@ -258,7 +263,6 @@ namespace Game
                 fallback = Initial->X.Value() + static_cast<double>(FrozenScreenOffset.Value());
             next->X = Lerp(from->X, to->X, fallback, fraction);
         }
-        Current = next;
     }
 
     void GameTimeScheduler::Register(const mrt::Ref<GameTimeScheduler>& sequence, bool add)

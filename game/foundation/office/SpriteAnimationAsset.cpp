@@ -12,16 +12,22 @@ namespace Game
 
     int32_t ClipFrameRates::Get(const mrt::Ref<mrt::String>& kindName) const
     {
+        // Asked for by every figure each frame: the names' lengths are known
+        // here, so most comparisons end at the length.
+        static constexpr std::u16string_view kIntroName = kIntro;
+        static constexpr std::u16string_view kLoopName = kLoop;
+        static constexpr std::u16string_view kOutroName = kOutro;
+        static constexpr std::u16string_view kAfterName = kAfter;
         std::u16string_view k = mrt::ViewOf(kindName);
         if (kindName)
         {
-            if (k == kIntro)
+            if (k == kIntroName)
                 return intro;
-            if (k == kLoop)
+            if (k == kLoopName)
                 return loop;
-            if (k == kOutro)
+            if (k == kOutroName)
                 return outro;
-            if (k == kAfter)
+            if (k == kAfterName)
                 return after;
         }
         Log()->Error(mrt::Str("No frame rate for the clip kind '") + (kindName ? kindName : mrt::Str("null")) + mrt::Str("'; the clip stands still."));

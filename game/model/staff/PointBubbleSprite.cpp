@@ -8,7 +8,15 @@ namespace Game
     {
         if (state)
         {
-            lastState = mrt::New<TweenState>(*state);
+            // The copy is kept and overwritten: a bubble is given a state every frame.
+            if (!lastState)
+                lastState = mrt::New<TweenState>();
+            lastState->X = state->X;
+            lastState->Y = state->Y;
+            lastState->ScaleX = state->ScaleX;
+            lastState->ScaleY = state->ScaleY;
+            lastState->Extra = state->Extra;
+            lastState->Alpha = state->Alpha;
             ++statesApplied;
         }
         TweenTarget::ApplyState(state);

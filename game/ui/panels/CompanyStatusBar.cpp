@@ -1,5 +1,6 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/flow/GameDirector.h"
@@ -11,6 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/NotificationDialog.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Application/Screen.h"
@@ -28,6 +30,27 @@ namespace Game
     {
         bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
         mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+
+        // The text table the patterns come from: a language change brings a new one.
+        mrt::Ref<mrt::Object> StatusTextTable() { return TallowinCommonCore::Localization::get_CurrentTable(); }
+
+        // The remembered text when it was formatted from the same values and
+        // table; null when it must be formatted again.
+        template <class Shown> const mrt::Ref<mrt::String>* RememberedText(const Shown& shown, int64_t first, int64_t second)
+        {
+            if (shown.text && shown.first == first && shown.second == second && shown.table.Get() == TallowinCommonCore::Localization::get_CurrentTable().Get())
+                return &shown.text;
+            return nullptr;
+        }
+
+        template <class Shown> const mrt::Ref<mrt::String>& RememberText(Shown& shown, int64_t first, int64_t second, mrt::Ref<mrt::String> text)
+        {
+            shown.first = first;
+            shown.second = second;
+            shown.table = StatusTextTable();
+            shown.text = std::move(text);
+            return shown.text;
+        }
     }
 
     CompanyStatusBar::CompanyStatusBar() : weekMarks(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()) {}
@@ -67,7 +90,10 @@ namespace Game
         cash = value;
         if (!resultController || !IsLive(cashText))
             return;
-        RtlTextSetter::SetCanvasText(cashText, TextFormat::ShortNumber(value));
+        // By its bits: -0 and 0 may read differently.
+        const int64_t bits = std::bit_cast<int64_t>(value);
+        const mrt::Ref<mrt::String>* text = RememberedText(shownCash, bits, 0);
+        RtlTextSetter::SetCanvasText(cashText, text ? *text : RememberText(shownCash, bits, 0, TextFormat::ShortNumber(value)));
         ShowCashColour(false);
     }
 
@@ -76,9 +102,16 @@ namespace Game
         fans = value;
         if (!resultController)
             return;
+        if (const mrt::Ref<mrt::String>* shown = RememberedText(shownFans, value, compact ? 1 : 0))
+        {
+            if (IsLive(fansText))
+                RtlTextSetter::SetCanvasText(fansText, *shown);
+            return;
+        }
         mrt::Ref<mrt::String> text = TextFormat::ShortNumber(static_cast<double>(value));
         if (!compact)
             text = StaticHelpers::FormatArgs(Loca(kFansPatternKey), {text});
+        RememberText(shownFans, value, compact ? 1 : 0, text);
         if (IsLive(fansText))
             RtlTextSetter::SetCanvasText(fansText, text);
     }
@@ -88,8 +121,15 @@ namespace Game
         date = value;
         if (!value || !IsLive(dateText))
             return;
+        const int64_t yearAndMonth = (int64_t(value->year) << 32) | uint32_t(value->month);
+        if (const mrt::Ref<mrt::String>* shown = RememberedText(shownDate, yearAndMonth, value->week))
+        {
+            RtlTextSetter::SetCanvasText(dateText, *shown);
+            return;
+        }
         const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(kDatePatternKey), mrt::Str(kDateNote));
-        RtlTextSetter::SetCanvasText(dateText, StaticHelpers::FormatArgs(pattern, {value->year, value->month, value->week}));
+        RtlTextSetter::SetCanvasText(dateText, RememberText(shownDate, yearAndMonth, value->week,
+                                                        StaticHelpers::FormatArgs(pattern, {value->year, value->month, value->week})));
     }
 
     int32_t CompanyStatusBar::WeekMarksFor(double weeks)
@@ -209,9 +249,18 @@ namespace Game
             canvas->set_sortingOrder(wanted);
     }
 
+    void CompanyStatusBar::ForgetShownTexts()
+    {
+        shownCash = {};
+        shownFans = {};
+        shownDate = {};
+    }
+
     void CompanyStatusBar::OnLanguageChanged()
     {
         PanelBase::OnLanguageChanged();
+        // A table changed in place formats differently too.
+        ForgetShownTexts();
         SetFans(fans);
     }
 

@@ -105,8 +105,21 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CompanyStatusBar>& c);
 
     private:
+        // A text the bar last formatted, with what it was formatted from:
+        // the bar is refreshed ten times a game week and its numbers seldom
+        // change between refreshes.
+        struct ShownText
+        {
+            int64_t first = 0;
+            int64_t second = 0;
+            // Held, so that no later table can take its place in memory.
+            mrt::Ref<mrt::Object> table;
+            mrt::Ref<mrt::String> text;
+        };
+
         mrt::Ref<GameDirector> Director();
         void ShowCashColour(bool flashing);
+        void ForgetShownTexts();
 
         int64_t fans = 0;
         mrt::Ref<GameDate> date;
@@ -118,6 +131,9 @@ namespace Game
         mrt::Ref<NotificationDialog> notificationDialog;
         mrt::Ref<DevelopmentProgressHud> progressHud;
         int32_t normalSortingOrder = 3;
+        ShownText shownCash;
+        ShownText shownFans;
+        ShownText shownDate;
     };
 
     // The flow's company display: the status bar shows the company, and the

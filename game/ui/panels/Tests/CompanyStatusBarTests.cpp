@@ -11,6 +11,7 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/UI/UIModule.h"
 
 namespace CompanyStatusBarTestsFile
@@ -157,6 +158,62 @@ namespace CompanyStatusBarTestsFile
         EXPECT_FALSE(bar->get_IsCompact());
         EXPECT_EQ(bar->content->get_parent(), bar->undockedParent);
         EXPECT_EQ(U(bar->fansText->get_Text()), full);
+    }
+
+    // The bar keeps the texts it formatted while their numbers stay; another
+    // text table, or its own text changed under it, shows the right text again.
+    TEST_F(CompanyStatusBarTest, TheSameNumbersKeepTheirTextsUntilTheTextTableChanges)
+    {
+        namespace TC = TallowinCommonCore;
+        const auto useTable = [](const char* thousands, const char* date) {
+            const mrt::Ref<TC::TextDictionary> texts = mrt::New<TC::TextDictionary>();
+            texts->Set(mrt::Str(Game::TextFormat::kThousandsKey), mrt::Str(thousands));
+            texts->Set(mrt::Str(CompanyStatusBar::kDatePatternKey), mrt::Str(date));
+            texts->Set(mrt::Str(CompanyStatusBar::kFansPatternKey), mrt::Str("{0} fans"));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            TC::Localization::set_PreloadedTable(texts);
+#pragma GCC diagnostic pop
+            TC::Localization::Reload();
+        };
+        struct Table
+        {
+            const char* thousands;
+            const char* datePattern;
+            const char* cash;
+            const char* date;
+            const char* fans;
+        };
+        const mrt::Ref<Game::GameDate> date = mrt::New<Game::GameDate>(3, 2, 1);
+        // Each table twice, the texts changed under the bar between the two.
+        for (const Table& table : {Table{"{0}K", "Y{0} M{1} W{2}", "2.5K", "Y3 M2 W1", "4K fans"},
+                                   Table{"{0} thousand", "{2}/{1}/{0}", "2.5 thousand", "1/2/3", "4 thousand fans"}})
+        {
+            useTable(table.thousands, table.datePattern);
+            for (int i = 0; i < 2; ++i)
+            {
+                bar->SetCash(2500);
+                bar->SetDate(date);
+                bar->SetFans(4000);
+                EXPECT_EQ(U(bar->cashText->get_Text()), table.cash);
+                EXPECT_EQ(U(bar->dateText->get_Text()), table.date);
+                EXPECT_EQ(U(bar->fansText->get_Text()), table.fans);
+                bar->cashText->set_Text(mrt::Str("changed elsewhere"));
+                bar->dateText->set_Text(mrt::Str("changed elsewhere"));
+            }
+        }
+        // Each part of the date counts.
+        bar->SetDate(mrt::New<Game::GameDate>(3, 2, 2));
+        EXPECT_EQ(U(bar->dateText->get_Text()), "2/2/3");
+        bar->SetDate(mrt::New<Game::GameDate>(2, 3, 2));
+        EXPECT_EQ(U(bar->dateText->get_Text()), "2/3/2");
+        // Numbers that compare equal but may read differently.
+        for (double cash : {0.0, -0.0, 0.0})
+        {
+            bar->SetCash(cash);
+            EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(cash))) << cash;
+        }
+        TC::Localization::ResetForTests();
     }
 
     TEST_F(CompanyStatusBarTest, TheCanvasRisesAboveTheNotificationDialogWhileItShows)
