@@ -66,6 +66,8 @@ namespace Game
             // A staff action's run carries its steps.
             run->CompletionStep = item.CompletionStep;
             run->ProgressStep = item.ProgressStep;
+            // What the order page ordered (none on every other item).
+            run->Order = item.Order;
             return run;
         }
 

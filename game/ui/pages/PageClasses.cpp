@@ -30,6 +30,7 @@
 #include "game/ui/pages/NotificationSettingsPage.h"
 #include "game/ui/pages/PageBase.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
+#include "game/ui/pages/ResearchOrderPage.h"
 #include "game/ui/pages/SettingsPage.h"
 #include "game/ui/pages/StatisticsPages.h"
 #include "game/ui/pages/TopicPickPage.h"
@@ -54,6 +55,7 @@ namespace Game
         a.Register<NotificationSettingsPage>("Game", "NotificationSettingsPage");
         a.Register<NotificationSwitchEntry>("Game", "NotificationSwitchEntry");
         a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
+        RegisterResearchOrderPageClasses(a);
         a.Register<SettingsPage>("Game", "SettingsPage");
         a.Register<TopicPickPage>("Game", "TopicPickPage");
         RegisterItemListBuilder<AchievementEntryView, Achievement>(a);
