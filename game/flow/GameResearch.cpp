@@ -290,6 +290,14 @@ namespace Game
                 Company->knownItems->Add(known);
             }
         }
+        else if (run->Order)
+        {
+            // An order of the research order page: no item of the catalogue;
+            // its tier counts as completed for the page's next list.
+            if (Company->progress)
+                Company->progress->SetResearchOrderTier(run->Order->Tier, true);
+            announce(run->Name, NotificationType::ItemResearched);
+        }
         else
         {
             mrt::Ref<ResearchItem> item;

@@ -23,8 +23,6 @@ namespace Game::PageTexts
     const char16_t* const kSpecialEntryKind = u"design_tool";
 
     const char16_t* const kOrderItemId = u"custom_research_order";
-    const char16_t* const kOrderTierKeyPrefix = u"research_order_tier_";
-    const char16_t* const kOrderTierKeySuffix = u"_completed";
     const char16_t* const kOrderOptionPattern = u"research_order_option";
     const std::array<const char16_t*, 4> kOrderTierNames = {u"research_order_tier_1", u"research_order_tier_2", u"research_order_tier_3",
                                                             u"research_order_tier_4"};

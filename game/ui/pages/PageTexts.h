@@ -32,11 +32,8 @@ namespace Game
         // The kind of entry the entry page offers on its own toggle.
         extern const char16_t* const kSpecialEntryKind;
 
-        // The research order page: the ordered item's id, the tier keys of
-        // the progress record, the option and price patterns, the names.
+        // The research order page: the ordered item's id, the option and price patterns, the names.
         extern const char16_t* const kOrderItemId;
-        extern const char16_t* const kOrderTierKeyPrefix;
-        extern const char16_t* const kOrderTierKeySuffix;
         extern const char16_t* const kOrderOptionPattern;
         extern const std::array<const char16_t*, 4> kOrderTierNames;
         extern const std::array<const char16_t*, 3> kOrderVariantNames;

@@ -1,7 +1,6 @@
 #include "game/ui/pages/ResearchOrderPage.h"
 
 #include <cmath>
-#include <string>
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -120,11 +119,7 @@ namespace Game
 
     mrt::Ref<mrt::String> ResearchOrderPage::get_PageId() const { return mrt::Str(kPageId); }
 
-    mrt::Ref<mrt::String> ResearchOrderPage::TierKey(int32_t tier)
-    {
-        return mrt::String::FromUtf8(mrt::Str(PageTexts::kOrderTierKeyPrefix)->ToUtf8() + std::to_string(tier) +
-                                     mrt::Str(PageTexts::kOrderTierKeySuffix)->ToUtf8());
-    }
+    mrt::Ref<mrt::String> ResearchOrderPage::TierKey(int32_t tier) { return CompanyProgress::ResearchOrderTierKey(tier); }
 
     mrt::Ref<ResearchOrderPage::Options> ResearchOrderPage::BuildOptions(const mrt::Ref<IGameDirector>& director)
     {
@@ -137,10 +132,8 @@ namespace Game
             return options;
         // Every tier done: all open again. The second pass is the last, so
         // a list empty even then stays empty.
-        if (!progress->ResearchOrderTiers)
-            progress->ResearchOrderTiers = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, bool>>();
         for (int32_t tier = 1; tier <= kTierCount; ++tier)
-            progress->ResearchOrderTiers->Set(TierKey(tier), false);
+            progress->SetResearchOrderTier(tier, false);
         AppendOpenTiers(progress->ResearchOrderTiers, *options);
         return options;
     }
