@@ -28,6 +28,7 @@
 #include "game/ui/pages/HintsPage.h"
 #include "game/ui/pages/LanguagePage.h"
 #include "game/ui/pages/NotificationSettingsPage.h"
+#include "game/ui/pages/OrderCheckStage.h"
 #include "game/ui/pages/PageBase.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
 #include "game/ui/pages/ResearchOrderPage.h"
@@ -54,6 +55,7 @@ namespace Game
         a.Register<LanguagePage>("Game", "LanguagePage");
         a.Register<NotificationSettingsPage>("Game", "NotificationSettingsPage");
         a.Register<NotificationSwitchEntry>("Game", "NotificationSwitchEntry");
+        RegisterOrderCheckStageClasses(a);
         a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
         RegisterResearchOrderPageClasses(a);
         a.Register<SettingsPage>("Game", "SettingsPage");

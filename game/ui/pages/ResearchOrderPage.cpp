@@ -86,6 +86,13 @@ namespace Game
                                                                                              {mrt::FormatArg(TextFormat::ShortNumber(price))}));
     }
 
+    void ResearchPriceWidget::Reset()
+    {
+        if (IsLive(confirmGroup))
+            confirmGroup->SetActive(false);
+        Recompute();
+    }
+
     bool ResearchPriceWidget::get_IsConfirming() const { return IsLive(confirmGroup) && confirmGroup->get_activeSelf(); }
 
     void ResearchPriceWidget::Confirm()
@@ -217,7 +224,7 @@ namespace Game
         if (IsLive(amountSlider))
             amountSlider->set_value(0.0f);
         if (const mrt::Ref<ResearchPriceWidget> widget = PriceWidget())
-            widget->Recompute();
+            widget->Reset();
         shownOptions = BuildOptions(director);
         int32_t position = 1;
         for (const mrt::Ref<ResearchOption>& option : *shownOptions)

@@ -78,6 +78,8 @@ namespace Game
         bool get_IsConfirming() const;
         // The price of the page's slider, written to the price text.
         void Recompute();
+        // A new order: the price recomputed, the purchase row hidden.
+        void Reset();
         void Confirm();
         void Complete();
         // Base price plus the amount's share, to whole thousands.

@@ -203,6 +203,43 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/displays.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/displays.png");
     }
 
+    // The research order page's stage: a tap in the bottom left corner shows
+    // the page for a company of 800,000 with the first tier completed: six
+    // options of tiers 2 and 3, continue not taken before a pick. The fifth
+    // option and the slider's middle (50 %: 50,000 + 9,500 a percent, 525,000)
+    // make continue take its tap and show the purchase row; buy charges the
+    // price, starts the ordered research and ends the purchase row. The
+    // picture is the confirmation (game/ui/pages).
+    TEST(PlayerScreens, TheResearchOrderPageBuysTheChosenOptionAtTheSlidersPrice)
+    {
+        const std::string page = "ResearchOrder/Panel/OrderPage";
+        const Played played = Play("order", "wait active Canvas/Samples/Swatch\n"
+                                            "tap @3,3\n"
+                                            "wait active " + page + "\n"
+                                            "wait frames 3\n"
+                                            "check order-options(" + page + ") == 6\n"
+                                            "check text(" + page + "/Options/ListItem0/Text) == \"Advanced line: compact\"\n"
+                                            "check interactable(" + page + "/ContinueButton) == 0\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 0\n"
+                                            "tap " + page + "/Options/ListItem4\n"
+                                            "check interactable(" + page + "/ContinueButton) == 1\n"
+                                            "tap " + page + "/Amount\n"
+                                            "wait frames 1\n"
+                                            "check text(ResearchOrder/Panel/Price/PriceText) == \"Price: 525K\"\n"
+                                            "tap " + page + "/ContinueButton\n"
+                                            "wait frames 1\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 1\n"
+                                            "screenshot research-order.png 256x144\n"
+                                            "tap ResearchOrder/Panel/Price/Confirm/BuyButton\n"
+                                            "wait frames 1\n"
+                                            "check order-cash(" + page + ") == 275000\n"
+                                            "check order-running(" + page + ") == 1\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 0\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/research-order.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/research-order.png");
+    }
+
     // The sectioned list's stage: a tap in the top right corner shows three
     // sections over twenty entries (twelve, eight and none), 540 wide and 30
     // apart on a strip 480 wide, snapped to the first. The second section's

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
@@ -18,6 +19,7 @@
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/ui/Controls/Slider.h"
 
 namespace ResearchOrderPageTestsFile
@@ -74,11 +76,13 @@ namespace ResearchOrderPageTestsFile
             price = UiObject("Price", panel)->AddComponent<ResearchPriceWidget>();
             price->basePrice = 50000;
             price->pricePerPercent = 1000;
+            price->priceText = UiObject("PriceText", panel)->AddComponent<VE::TextMesh::MTX_CanvasText>();
             price->confirmGroup = UiObject("Confirm", panel);
             price->confirmGroup->SetActive(false);
             switcher = PageTest::SwitcherOf(page, shown);
             Say("research_order_default_name", "Custom Research");
             Say("research_order_cash_log", "Research order: {0}");
+            Say("research_order_price", "Price: {0}");
             shakesBefore = Shaking();
         }
         static void Say(const char* key, const char* text)
@@ -170,6 +174,7 @@ namespace ResearchOrderPageTestsFile
         // 50,000 + 1,000 a percent: 50 % is exactly the cash.
         Slide(0.5f);
         EXPECT_EQ(price->get_Price(), 100000);
+        EXPECT_EQ(mrt::ToUtf8(price->priceText->get_Text()), "Price: " + mrt::ToUtf8(Game::TextFormat::ShortNumber(100000)));
         EXPECT_TRUE(page->continueButton->IsInteractable()) << "a price equal to the cash";
         Slide(0.51f);
         EXPECT_EQ(price->get_Price(), 101000);
