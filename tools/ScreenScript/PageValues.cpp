@@ -6,6 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/pages/ResearchOrderPage.h"
+#include "game/ui/pages/StatisticsPages.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -46,6 +47,11 @@ namespace screenscript
                      return std::nullopt;
                  const mrt::Ref<mrt::String> shown = text->get_Text();
                  return TextValue(shown ? shown->ToUtf8() : std::string());
+             }},
+            {"achievements-shown", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AchievementsPage> page = ScriptAt<Game::AchievementsPage>(path, why);
+                 return page ? std::optional<Value>(NumberValue((double)page->BuildShownList()->Count())) : std::nullopt;
              }},
             {"order-options", true,
              OfOrderPage([](const Game::ResearchOrderPage& page, const Game::Company&) {

@@ -96,7 +96,8 @@ namespace screenscript
     const std::vector<NamedValue>& CreationValueTable();
     // The pages' values (PageValues.cpp): "interactable" (path: whether the
     // button there takes its taps as enabled), "text" (path: the mesh
-    // text's text), "order-options",
+    // text's text), "achievements-shown" (path: the achievements page's
+    // list of what it shows), "order-options",
     // "order-cash" and "order-running" (path: the research order page: its
     // listed options, its company's cash, the ordered research running).
     const std::vector<NamedValue>& PageValueTable();

@@ -703,6 +703,28 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The achievements page over a continued game lists the visible
+    // achievements of the game's manager (the 35 but the eleven hidden,
+    // none of them unlocked yet).
+    TEST(PlayerScreens, TheAchievementsPageListsTheVisibleAchievements)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Menu Canvas/Main Menu/Card/";
+        const Played played = Play("achievements",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + card + "Page1/MenuRoot/MenuButton9\"\n"
+                                   "wait frames 30\n"
+                                   "check \"active(" + card + "Page5)\" == 1\n"
+                                   "check \"achievements-shown(" + card + "Page5)\" == 24\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The settings pages over a continued game: the sound switch, the hint
     // mode and a notification switch are stored at once, leaving the
     // settings page flushes them, and a second run on the same data folder reads them
