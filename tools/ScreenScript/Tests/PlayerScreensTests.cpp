@@ -1096,6 +1096,38 @@ namespace PlayerScreensTestsFile
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
 
+    // Two games on sale (the seed-1 career's week 84, its second game's
+    // sales taken up again in the record: the career never sells two at
+    // once): two cards, and opening the second one's drawer closes the
+    // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
+    TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
+    {
+        const std::string saved = DrivenSave(84);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json& game = company["releasedGames"][1];
+            game["salesEnded"] = false;
+            game["unitsSold"] = game["unitsLimit"].get<double>() * 0.5;
+        });
+        const std::string cards = "Main Canvas/Main Screen/Sales Board/Cards/";
+        const Played played = Play("sales-cards",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check sales-cards == 2\n"
+                                   "tap \"" + cards + "Card 1/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "check card-expanded(2) == 0\n"
+                                   "tap \"" + cards + "Card 2/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(2) == 1\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "screenshot sales-cards.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
+    }
+
     // The small office and the garage from the seed-1 career's week 344
     // (the studio with two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
