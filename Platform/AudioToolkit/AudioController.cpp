@@ -218,6 +218,15 @@ namespace audiotoolkit
     void AudioController::SetListenerVolume(float volume)
     {
         m_ListenerVolume = std::isfinite(volume) ? std::max(volume, 0.0f) : 1.0f;
-        m_BackEnd->SetListenerVolume(m_ListenerVolume);
+        if (!m_Muted)
+            m_BackEnd->SetListenerVolume(m_ListenerVolume);
+    }
+
+    void AudioController::SetMuted(bool muted)
+    {
+        if (muted == m_Muted)
+            return;
+        m_Muted = muted;
+        m_BackEnd->SetListenerVolume(muted ? 0.0f : m_ListenerVolume);
     }
 }

@@ -165,7 +165,11 @@ namespace audiotoolkit
         bool IsMusicEnabled() const { return m_MusicEnabled; }
         void SetMusicEnabled(bool enabled) { m_MusicEnabled = enabled; }
         float GetListenerVolume() const { return m_ListenerVolume; }
+        // Kept while muted and heard again when the mute ends.
         void SetListenerVolume(float volume);
+        // The global mute: the listener silent whatever its volume.
+        bool IsMuted() const { return m_Muted; }
+        void SetMuted(bool muted);
 
         // Instances of the item that have not ended.
         int32_t PlayingCount(std::string_view id);
@@ -193,5 +197,6 @@ namespace audiotoolkit
         uint64_t m_NextInstance = 1;
         bool m_MusicEnabled = true;
         float m_ListenerVolume = 1;
+        bool m_Muted = false;
     };
 }

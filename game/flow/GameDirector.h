@@ -322,6 +322,7 @@ namespace Game
         bool ShowFitHints() override { return GetPlayerSwitch(); }
         float GetTimeScaleFactor() override;
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
+        void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
 
         // Development of the current project and of the staff, once per tick;
         // the development work defines them (GameCreation.cpp).

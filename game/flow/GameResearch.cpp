@@ -66,6 +66,8 @@ namespace Game
             // A staff action's run carries its steps.
             run->CompletionStep = item.CompletionStep;
             run->ProgressStep = item.ProgressStep;
+            // What the order page ordered (none on every other item).
+            run->Order = item.Order;
             return run;
         }
 
@@ -287,6 +289,14 @@ namespace Game
                     Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
                 Company->knownItems->Add(known);
             }
+        }
+        else if (run->Order)
+        {
+            // An order of the research order page: no item of the catalogue;
+            // its tier counts as completed for the page's next list.
+            if (Company->progress)
+                Company->progress->SetResearchOrderTier(run->Order->Tier, true);
+            announce(run->Name, NotificationType::ItemResearched);
         }
         else
         {

@@ -80,6 +80,8 @@ namespace Game
         virtual float GetTimeScaleFactor() { return 1.0f; }
         // The research runs in progress; null when there are none.
         virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
+        // Starts a research already paid for: a running copy of the item.
+        virtual void StartResearchItem(const mrt::Ref<ResearchItem>&) {}
         // The chart position a game gets when it wants this one: wanted itself
         // above 100, else the first one from wanted up that no other charting
         // released game holds.

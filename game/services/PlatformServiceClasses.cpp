@@ -37,7 +37,13 @@ namespace Game
         if (achievements && manager)
             achievements->saveManager = mrt::Ref<SaveManager>(manager);
         if (achievements)
+        {
             root->achievements = achievements;
+            // The scene's root may have woken before this and taken the
+            // stand-in root's services: it reports through the same manager.
+            if (const mrt::Ref<AppRoot>& live = AppRoot::Get(); live && live.Get() != root.Get())
+                live->achievements = achievements;
+        }
         if (!PlatformServices::LocalStandInsWanted() || !container)
         {
             container = nullptr;

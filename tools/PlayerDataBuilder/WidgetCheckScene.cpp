@@ -9,6 +9,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Pages/OrderCheck.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListCheck.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
@@ -252,6 +253,8 @@ namespace PlayerDataBuild
 
         // "GameLists", the sectioned list above the displays, hidden until a tap in the top right corner.
         Widgets::ListCheck(scene);
+        // "ResearchOrder", the research order page, hidden until a tap in the bottom left corner.
+        Pages::OrderCheck(scene);
 
         PlanLevelManagers(build);
         if (!scene.ok())

@@ -49,17 +49,6 @@ namespace screenscript
             };
         }
 
-        // The first script on the object at the path whose instance is a T.
-        template <class T> mrt::Ref<T> InstanceAt(const std::string& path, std::string& why)
-        {
-            GameObject* object = FindObjectByPath(path);
-            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
-                if (Vezoz::Component* component = object->GetComponentAtIndex(i); component != nullptr && component->Is<MonoBehaviour>())
-                    if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                        return instance;
-            why = object == nullptr ? "no object at " + path : path + " has no such script";
-            return nullptr;
-        }
 
         // A number of the design budget panel at the path (its argument).
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDesignPanel(F read)
@@ -124,7 +113,7 @@ namespace screenscript
             // The cost the creation panel at the path shows now.
             {"shown-cost", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameCreationPanel> panel = InstanceAt<Game::GameCreationPanel>(path, why);
+                 const mrt::Ref<Game::GameCreationPanel> panel = ScriptAt<Game::GameCreationPanel>(path, why);
                  return panel ? std::optional<Value>(NumberValue(panel->UpdateCost())) : std::nullopt;
              }},
             {"row-model", true, RowModel},

@@ -95,15 +95,11 @@ namespace screenscript
         // The managed instance of the script of that class on the object at the path.
         template <class T> mrt::Ref<T> ScriptAt(const std::string& path, const char* what, std::string& why)
         {
-            GameObject* object = FindObjectByPath(path);
-            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
-            {
-                Vezoz::Component* component = object->GetComponentAtIndex(i);
-                if (component != nullptr && component->Is<MonoBehaviour>())
-                    if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                        return instance;
-            }
-            why = object == nullptr ? "no object at " + path : path + " has no " + what;
+            for (const mrt::Ref<mrt::Object>& script : ScriptsAt(path, why))
+                if (mrt::Ref<T> instance = mrt::As<T>(script))
+                    return instance;
+            if (why.empty())
+                why = path + " has no " + what;
             return nullptr;
         }
         double BookedSearchWeek(const Game::GameDirector& director, bool end)
@@ -594,6 +590,22 @@ namespace screenscript
         return s_Table;
     }
 
+    std::vector<mrt::Ref<mrt::Object>> ScriptsAt(const std::string& path, std::string& why)
+    {
+        std::vector<mrt::Ref<mrt::Object>> scripts;
+        GameObject* object = FindObjectByPath(path);
+        if (object == nullptr)
+        {
+            why = "no object at " + path;
+            return scripts;
+        }
+        for (size_t i = 0; i < object->GetComponentCount(); ++i)
+            if (Vezoz::Component* component = object->GetComponentAtIndex(i); component != nullptr && component->Is<MonoBehaviour>())
+                if (mrt::Ref<mrt::Object> instance = static_cast<MonoBehaviour*>(component)->GetInstance())
+                    scripts.push_back(instance);
+        return scripts;
+    }
+
     const NamedValue* FindValue(const std::string& name)
     {
         for (const NamedValue& value : ValueTable())
@@ -606,6 +618,9 @@ namespace screenscript
             if (name == value.name)
                 return &value;
         for (const NamedValue& value : EventValueTable())
+            if (name == value.name)
+                return &value;
+        for (const NamedValue& value : PageValueTable())
             if (name == value.name)
                 return &value;
         return nullptr;

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Object.h"
+
 class GameObject;
 
 namespace screenscript
@@ -103,8 +105,27 @@ namespace screenscript
     // "development-progress" (the running project's share done), "toast"
     // (the achievement the toast shows, "" while none) and "toasts-waiting".
     const std::vector<NamedValue>& EventValueTable();
+    // The pages' values (PageValues.cpp): "text" (path: the mesh
+    // text's text), "achievements-shown" (path: the achievements page's
+    // list of what it shows), "order-options",
+    // "order-cash" and "order-running" (path: the research order page: its
+    // listed options, its company's cash, the ordered research running).
+    const std::vector<NamedValue>& PageValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);
+    // The instances of the scripts on the object at the path, in component
+    // order; none, saying why, when no object is there.
+    std::vector<mrt::Ref<mrt::Object>> ScriptsAt(const std::string& path, std::string& why);
+    // The first of them that is a T.
+    template <class T> mrt::Ref<T> ScriptAt(const std::string& path, std::string& why)
+    {
+        for (const mrt::Ref<mrt::Object>& script : ScriptsAt(path, why))
+            if (mrt::Ref<T> instance = mrt::As<T>(script))
+                return instance;
+        if (why.empty())
+            why = path + " has no such script";
+        return nullptr;
+    }
     const NamedValue* FindValue(const std::string& name);
 }

@@ -83,6 +83,22 @@ TEST_F(AudioToolkitTest, PlaysAtTheListenerWithTheCategoryVolumeAndKnowsOnlyItsI
     EXPECT_EQ(kit->listenerVolumes, std::vector<float>{0.5f});
 }
 
+// The global mute silences the listener once, keeps a volume set meanwhile
+// and brings that one back when it ends.
+TEST_F(AudioToolkitTest, TheMuteSilencesTheListenerAndGivesBackTheVolumeSetMeanwhile)
+{
+    controller.SetListenerVolume(0.8f);
+    controller.SetMuted(true);
+    controller.SetMuted(true);
+    controller.SetListenerVolume(0.4f);
+    EXPECT_TRUE(controller.IsMuted());
+    EXPECT_FLOAT_EQ(controller.GetListenerVolume(), 0.4f);
+    controller.SetMuted(false);
+    controller.SetMuted(false);
+    EXPECT_FALSE(controller.IsMuted());
+    EXPECT_EQ(kit->listenerVolumes, (std::vector<float>{0.8f, 0.0f, 0.4f}));
+}
+
 TEST_F(AudioToolkitTest, AnItemsLimitRefusesInstancesUntilOneEnds)
 {
     controller.GetAudioItem("click")->MaxInstanceCount = 2;

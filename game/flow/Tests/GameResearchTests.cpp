@@ -446,4 +446,34 @@ TEST_F(GameResearchTest, LabSpendingAccruesOnlyForOpenFundedLabsOfTheLargestOffi
     director->UpdateOfficeLevelFour(4000);
 }
 
+// An item the order page paid for: a run of it carries the order and the
+// duration and charges nothing more; its completion marks the order's tier
+// completed and announces the typed name, with no error for the id the
+// catalogue does not hold.
+TEST_F(GameResearchTest, AnOrderedItemStartsUnchargedAndItsCompletionCompletesItsTier)
+{
+    mrt::Ref<Character> c = Select("dev");
+    company->researchPoints = 50;
+    mrt::Ref<ResearchItem> ordered = Item("custom_research_order", 12, 2500, 1750);
+    ordered->Name = mrt::Str("Speedy Chip");
+    ordered->Order = mrt::New<Game::ResearchOrder>();
+    ordered->Order->Tier = 3;
+    director->StartResearchItem(ordered);
+    EXPECT_EQ(company->cash, 100000);
+    EXPECT_EQ(company->researchPoints, 50);
+    ASSERT_EQ(director->ActiveResearch->Count(), 1);
+    const mrt::Ref<ResearchItem> run = (*director->ActiveResearch)[0];
+    EXPECT_EQ(run->Order, ordered->Order);
+    EXPECT_EQ(run->DurationOverride, 1750.0);
+    EXPECT_EQ(c->assignedItem, run);
+
+    director->CompleteResearch(c.Get());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    bool done = false;
+    ASSERT_TRUE(company->progress->ResearchOrderTiers);
+    EXPECT_TRUE(company->progress->ResearchOrderTiers->TryGetValue(Game::CompanyProgress::ResearchOrderTierKey(3), done));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Scheduled(Game::NotificationType::ItemResearched), 1);
+}
+
 }  // namespace GameResearchTestsFile

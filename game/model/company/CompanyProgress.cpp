@@ -1,4 +1,6 @@
 #include "game/model/company/CompanyProgress.h"
+
+#include <string>
 #include "game/model/company/LabWorkerData.h"
 
 #include "game/model/company/EventRecords.h"
@@ -15,6 +17,18 @@ namespace Game
           contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>()),
           EventFireCounts(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, int32_t>>())
     {
+    }
+
+    mrt::Ref<mrt::String> CompanyProgress::ResearchOrderTierKey(int32_t tier)
+    {
+        return mrt::String::FromUtf8("research_order_tier_" + std::to_string(tier) + "_completed");
+    }
+
+    void CompanyProgress::SetResearchOrderTier(int32_t tier, bool completed)
+    {
+        if (!ResearchOrderTiers)
+            ResearchOrderTiers = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, bool>>();
+        ResearchOrderTiers->Set(ResearchOrderTierKey(tier), completed);
     }
 
     void CompanyProgress::Bind(mrt::ClassBuilder<CompanyProgress>& c)

@@ -177,6 +177,10 @@ namespace Game
         // The custom research page's tiers: completed by tier key (a tier
         // without an entry is open); none before the first order.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> ResearchOrderTiers;
+        // "research_order_tier_<t>_completed".
+        static mrt::Ref<mrt::String> ResearchOrderTierKey(int32_t tier);
+        // The tier's flag set, the dictionary made on first use.
+        void SetResearchOrderTier(int32_t tier, bool completed);
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.

@@ -135,6 +135,30 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     world.TearDown();
 }
 
+// The scene's root can wake before the services' links: it then holds the
+// stand-in root's do-nothing achievements, and the links hand it the
+// game's manager too, so its pages and panels list and report them.
+TEST_F(WindowedServicesTest, TheLiveRootReportsThroughTheGamesAchievementManager)
+{
+    const char* argv[] = {"vezoz-player"};
+    Game::PlatformServices::UseLocalStandIns(1, argv);
+    const mrt::Ref<Game::AppRoot> before = Game::AppRoot::Get();
+    GameTest::GameWorld world;
+    world.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
+    world.Build();
+    const mrt::Ref<Game::AppRoot> woken = mrt::New<Game::AppRoot>();
+    Game::AppRoot::Set(woken);
+    const mrt::Ref<Game::AchievementManager> manager = world.Get<Game::AchievementManager>();
+    ASSERT_TRUE(manager);
+    EXPECT_FALSE(mrt::As<Game::AchievementManager>(woken->achievements)) << "a new root starts with the do-nothing one";
+    world.Get<Game::PlatformServiceLinks>()->Initialize();
+    EXPECT_EQ(woken->achievements.Get(), manager.Get());
+    EXPECT_EQ(world.Get<Game::PlatformServiceLinks>()->root->achievements.Get(), manager.Get());
+    EXPECT_EQ(woken->achievements->GetDefinitions()->Count(), manager->GetDefinitions()->Count());
+    Game::AppRoot::Set(before);
+    world.TearDown();
+}
+
 TEST_F(WindowedServicesTest, TheWindowedPlayerPlaysThroughTheScenesSound)
 {
     const char* argv[] = {"vezoz-player"};

@@ -166,6 +166,14 @@ namespace Game
         events->Send(eventName, texts);
     }
 
+    void AnalyticsForwarder::RequestPrivacyUrl(AddressDone done, AddressFailed failed)
+    {
+        if (!privacyAddressSetting.empty() && done)
+            done(mrt::Str(privacyAddressSetting));
+        else if (failed)
+            failed(mrt::Str(kNoPrivacyPage));
+    }
+
     void AnalyticsForwarder::Bind(mrt::ClassBuilder<AnalyticsForwarder>& c)
     {
         c.Field("events", &AnalyticsForwarder::events).Attr<injection::InjectAttribute>();

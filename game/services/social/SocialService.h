@@ -6,6 +6,7 @@
 // review request and page (RateAppRequest, StoreReviewLink).
 
 #include <memory>
+#include <string>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Function.h"
@@ -103,8 +104,13 @@ namespace Game
     {
         MRT_CLASS(AnalyticsForwarder, IAnalyticsService)
     public:
+        // The page the local stand-in names for the player's data privacy
+        // (a setting; a real back end names the player's own).
+        static inline std::string privacyAddressSetting = "https://www.vezoz.example/privacy";
         mrt::Ref<AnalyticsEvents> events;
         void Send(const mrt::Ref<mrt::String>& eventName, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>& parameters) override;
+        // Answers at once with the setting's address.
+        void RequestPrivacyUrl(AddressDone done, AddressFailed failed) override;
         static void Bind(mrt::ClassBuilder<AnalyticsForwarder>& c);
     };
 

@@ -392,6 +392,8 @@ namespace Game
         if (sound)
             sound->SetMusicMuted(mute);
     }
+    void GameSoundService::SetAllMuted(bool mute) { AudioController::Get().SetMuted(mute); }
+
     void GameSoundService::PlayClick()
     {
         if (sound)

@@ -112,6 +112,7 @@ namespace Game
         void SetSoundOn(bool on) override;
         void SetMusicOn(bool on) override;
         void SetMusicMuted(bool mute) override;
+        void SetAllMuted(bool mute) override;
         void PlayClick() override;
         static void Bind(mrt::ClassBuilder<GameSoundService>& c);
     };

@@ -28,8 +28,10 @@
 #include "game/ui/pages/HintsPage.h"
 #include "game/ui/pages/LanguagePage.h"
 #include "game/ui/pages/NotificationSettingsPage.h"
+#include "game/ui/pages/OrderCheckStage.h"
 #include "game/ui/pages/PageBase.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
+#include "game/ui/pages/ResearchOrderPage.h"
 #include "game/ui/pages/SettingsPage.h"
 #include "game/ui/pages/StatisticsPages.h"
 #include "game/ui/pages/TopicPickPage.h"
@@ -53,7 +55,9 @@ namespace Game
         a.Register<LanguagePage>("Game", "LanguagePage");
         a.Register<NotificationSettingsPage>("Game", "NotificationSettingsPage");
         a.Register<NotificationSwitchEntry>("Game", "NotificationSwitchEntry");
+        RegisterOrderCheckStageClasses(a);
         a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
+        RegisterResearchOrderPageClasses(a);
         a.Register<SettingsPage>("Game", "SettingsPage");
         a.Register<TopicPickPage>("Game", "TopicPickPage");
         RegisterItemListBuilder<AchievementEntryView, Achievement>(a);

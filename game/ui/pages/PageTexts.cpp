@@ -16,10 +16,20 @@ namespace Game::PageTexts
     const char16_t* const kEntryPickPageId = u"page_entry_pick";
     const char16_t* const kGenrePickPageId = u"page_genre_pick";
     const char16_t* const kPlatformSlotPickPageId = u"page_platform_slot_pick";
+    const char16_t* const kResearchOrderPageId = u"page_research_order";
     const char16_t* const kResearchTopicPickPageId = u"page_research_topic_pick";
     const char16_t* const kTopicPickPageId = u"page_topic_pick";
     // The design tool: bought once and then the company's, so it is picked apart from the features.
     const char16_t* const kSpecialEntryKind = u"design_tool";
+
+    const char16_t* const kOrderItemId = u"custom_research_order";
+    const char16_t* const kOrderOptionPattern = u"research_order_option";
+    const std::array<const char16_t*, 4> kOrderTierNames = {u"research_order_tier_1", u"research_order_tier_2", u"research_order_tier_3",
+                                                            u"research_order_tier_4"};
+    const std::array<const char16_t*, 3> kOrderVariantNames = {u"research_order_variant_1", u"research_order_variant_2", u"research_order_variant_3"};
+    const char16_t* const kOrderPricePattern = u"research_order_price";
+    const char16_t* const kOrderDefaultName = u"research_order_default_name";
+    const char16_t* const kOrderCashLogPattern = u"research_order_cash_log";
 
     const char16_t* const kSettingsTitle = u"page_settings_title";
     const char16_t* const kLanguageTitle = u"page_language_title";
@@ -79,7 +89,12 @@ namespace Game
         using namespace PageTexts;
         for (const char16_t* k : {kSettingsTitle, kLanguageTitle, kNotificationsTitle, kHintsTitle, kRecordsTitle, kAchievementsTitle, kToggleOn,
                                   kToggleOff, kDefaultLanguage, kNotificationsButton, kPrivacyButton, kPrivacyTitle, kPrivacyText, kSwitchOn,
-                                  kSwitchOff, kHelpText, kOptionInfoOn, kOptionInfoOff})
+                                  kSwitchOff, kHelpText, kOptionInfoOn, kOptionInfoOff, kOrderOptionPattern, kOrderPricePattern, kOrderDefaultName,
+                                  kOrderCashLogPattern})
+            list.Add(k);
+        for (const char16_t* k : kOrderTierNames)
+            list.Add(k);
+        for (const char16_t* k : kOrderVariantNames)
             list.Add(k);
         for (const auto* keys : {&kHintModeCaptions, &kInfoCaptions})
             for (const char16_t* k : *keys)

@@ -26,10 +26,20 @@ namespace Game
         extern const char16_t* const kEntryPickPageId;
         extern const char16_t* const kGenrePickPageId;
         extern const char16_t* const kPlatformSlotPickPageId;
+        extern const char16_t* const kResearchOrderPageId;
         extern const char16_t* const kResearchTopicPickPageId;
         extern const char16_t* const kTopicPickPageId;
         // The kind of entry the entry page offers on its own toggle.
         extern const char16_t* const kSpecialEntryKind;
+
+        // The research order page: the ordered item's id, the option and price patterns, the names.
+        extern const char16_t* const kOrderItemId;
+        extern const char16_t* const kOrderOptionPattern;
+        extern const std::array<const char16_t*, 4> kOrderTierNames;
+        extern const std::array<const char16_t*, 3> kOrderVariantNames;
+        extern const char16_t* const kOrderPricePattern;
+        extern const char16_t* const kOrderDefaultName;
+        extern const char16_t* const kOrderCashLogPattern;
 
         // Page titles.
         extern const char16_t* const kSettingsTitle;

@@ -203,6 +203,43 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/displays.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/displays.png");
     }
 
+    // The research order page's stage: a tap in the bottom left corner shows
+    // the page for a company of 800,000 with the first tier completed: six
+    // options of tiers 2 and 3, continue not taken before a pick. The fifth
+    // option and the slider's middle (50 %: 50,000 + 9,500 a percent, 525,000)
+    // make continue take its tap and show the purchase row; buy charges the
+    // price, starts the ordered research and ends the purchase row. The
+    // picture is the confirmation (game/ui/pages).
+    TEST(PlayerScreens, TheResearchOrderPageBuysTheChosenOptionAtTheSlidersPrice)
+    {
+        const std::string page = "ResearchOrder/Panel/OrderPage";
+        const Played played = Play("order", "wait active Canvas/Samples/Swatch\n"
+                                            "tap @3,3\n"
+                                            "wait active " + page + "\n"
+                                            "wait frames 3\n"
+                                            "check order-options(" + page + ") == 6\n"
+                                            "check text(" + page + "/Options/ListItem0/Text) == \"Advanced line: compact\"\n"
+                                            "check interactable(" + page + "/ContinueButton) == 0\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 0\n"
+                                            "tap " + page + "/Options/ListItem4\n"
+                                            "check interactable(" + page + "/ContinueButton) == 1\n"
+                                            "tap " + page + "/Amount\n"
+                                            "wait frames 1\n"
+                                            "check text(ResearchOrder/Panel/Price/PriceText) == \"Price: 525K\"\n"
+                                            "tap " + page + "/ContinueButton\n"
+                                            "wait frames 1\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 1\n"
+                                            "screenshot research-order.png 256x144\n"
+                                            "tap ResearchOrder/Panel/Price/Confirm/BuyButton\n"
+                                            "wait frames 1\n"
+                                            "check order-cash(" + page + ") == 275000\n"
+                                            "check order-running(" + page + ") == 1\n"
+                                            "check active(ResearchOrder/Panel/Price/Confirm) == 0\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/research-order.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/research-order.png");
+    }
+
     // The sectioned list's stage: a tap in the top right corner shows three
     // sections over twenty entries (twelve, eight and none), 540 wide and 30
     // apart on a strip 480 wide, snapped to the first. The second section's
@@ -666,6 +703,28 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The achievements page over a continued game lists the visible
+    // achievements of the game's manager (the 35 but the eleven hidden,
+    // none of them unlocked yet).
+    TEST(PlayerScreens, TheAchievementsPageListsTheVisibleAchievements)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Menu Canvas/Main Menu/Card/";
+        const Played played = Play("achievements",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + card + "Page1/MenuRoot/MenuButton9\"\n"
+                                   "wait frames 30\n"
+                                   "check \"active(" + card + "Page5)\" == 1\n"
+                                   "check \"achievements-shown(" + card + "Page5)\" == 24\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The settings pages over a continued game: the sound switch, the hint
     // mode and a notification switch are stored at once, leaving the
     // settings page flushes them, and a second run on the same data folder reads them
@@ -1036,6 +1095,38 @@ namespace PlayerScreensTestsFile
     const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
+
+    // Two games on sale (the seed-1 career's week 84, its second game's
+    // sales taken up again in the record: the career never sells two at
+    // once): two cards, and opening the second one's drawer closes the
+    // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
+    TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
+    {
+        const std::string saved = DrivenSave(84);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json& game = company["releasedGames"][1];
+            game["salesEnded"] = false;
+            game["unitsSold"] = game["unitsLimit"].get<double>() * 0.5;
+        });
+        const std::string cards = "Main Canvas/Main Screen/Sales Board/Cards/";
+        const Played played = Play("sales-cards",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check sales-cards == 2\n"
+                                   "tap \"" + cards + "Card 1/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "check card-expanded(2) == 0\n"
+                                   "tap \"" + cards + "Card 2/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(2) == 1\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "screenshot sales-cards.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
+    }
 
     // The small office and the garage from the seed-1 career's week 344
     // (the studio with two staff members besides the founder, moved back to

@@ -202,4 +202,23 @@ namespace ScreenScriptReadTestsFile
         EXPECT_TRUE(FindValue("row-model")->takesArgument);
         StopEngine();
     }
+
+    // The pages' values are found under their own names, each takes a
+    // path, and a path that names nothing says so.
+    TEST(ScreenValues, ThePageValuesAreFoundAndNeedTheirObject)
+    {
+        ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+        for (const NamedValue& value : PageValueTable())
+        {
+            EXPECT_EQ(FindValue(value.name), &value) << value.name;
+            EXPECT_TRUE(value.takesArgument) << value.name;
+            for (const auto* other : {&ValueTable(), &ReleaseValueTable(), &CreationValueTable()})
+                for (const NamedValue& named : *other)
+                    EXPECT_STRNE(named.name, value.name);
+            std::string why;
+            EXPECT_FALSE(value.read("No Canvas/Page", why)) << value.name;
+            EXPECT_EQ(why, "no object at No Canvas/Page") << value.name;
+        }
+        StopEngine();
+    }
 }

@@ -199,4 +199,21 @@ TEST_F(SocialServiceTest, TheStoreLinkOpensTheReviewPageAndLogsOneLine)
         setenv("DISPLAY", saved.c_str(), 1);
 }
 
+// The windowed player's stand-in names the privacy page of its setting, once;
+// with the setting emptied it answers the failure instead.
+TEST(AnalyticsForwarderPrivacy, TheStandInAnswersTheSettingsAddressOnce)
+{
+    auto forwarder = mrt::New<Game::AnalyticsForwarder>();
+    std::vector<std::string> answers;
+    const auto done = [&](mrt::Ref<mrt::String> address) { answers.push_back("done " + mrt::ToUtf8(address)); };
+    const auto failed = [&](mrt::Ref<mrt::String> error) { answers.push_back("failed " + mrt::ToUtf8(error)); };
+    forwarder->RequestPrivacyUrl(done, failed);
+    const std::string kept = Game::AnalyticsForwarder::privacyAddressSetting;
+    Game::AnalyticsForwarder::privacyAddressSetting.clear();
+    forwarder->RequestPrivacyUrl(done, failed);
+    Game::AnalyticsForwarder::privacyAddressSetting = kept;
+    EXPECT_EQ(answers, (std::vector<std::string>{"done https://www.vezoz.example/privacy",
+                                                 std::string("failed ") + Game::IAnalyticsService::kNoPrivacyPage}));
+}
+
 }

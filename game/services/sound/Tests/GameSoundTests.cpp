@@ -527,6 +527,22 @@ TEST_F(GameSoundTest, MusicOffMutesTheCategoryWithoutStoppingTheTrack)
                                                          std::string(T::kSoundToggledEvent) + " " + T::kToggleParameter + "=False"}));
 }
 
+// The settings page's mute while the recording preview shows: the kit's
+// listener silent, then back at the volume it had.
+TEST_F(GameSoundTest, TheServicesAllMutedSilencesTheListenerUntilItEnds)
+{
+    sound->Init();
+    auto service = mrt::New<Game::GameSoundService>();
+    service->sound = sound;
+    audiotoolkit::AudioController::Get().SetListenerVolume(0.7f);
+    kit->listenerVolumes.clear();
+    service->SetAllMuted(true);
+    EXPECT_TRUE(audiotoolkit::AudioController::Get().IsMuted());
+    service->SetAllMuted(false);
+    EXPECT_FALSE(audiotoolkit::AudioController::Get().IsMuted());
+    EXPECT_EQ(kit->listenerVolumes, (std::vector<float>{0.0f, 0.7f}));
+}
+
 TEST_F(GameSoundTest, SoundCuesPlayOnlyAtTheMainOfficeWhileNoDialogPauses)
 {
     sound->Init();

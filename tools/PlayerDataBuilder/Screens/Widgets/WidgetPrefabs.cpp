@@ -105,6 +105,27 @@ namespace PlayerDataBuild::Widgets
         return root;
     }
 
+    MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
+                               VezozEngine::Color colour, VezozEngine::Color track)
+    {
+        GameObject* slider = scene.UIObject(name, parent, layout);
+        Sprite(scene, *scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f)), "BarFill", track, kImageSliced);
+        const float handleWidth = layout.sizeDelta.y;
+        GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(handleWidth / 2.0f, 0.0f, handleWidth / 2.0f, 0.0f));
+        RectLayout handleLayout;
+        handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+        handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+        handleLayout.sizeDelta = Vector2f(handleWidth, 0.0f);
+        GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+        MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
+        scene.fields.SetObject(control, "m_TargetGraphic", Sprite(scene, *handle, "Circle", colour));
+        scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+        scene.fields.SetNumber(control, "m_MinValue", 0);
+        scene.fields.SetNumber(control, "m_MaxValue", highest);
+        scene.fields.SetNumber(control, "m_Value", 0);
+        return control;
+    }
+
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);

@@ -44,6 +44,11 @@ namespace PlayerDataBuild::Widgets
     // One option of a radio row: a selectable button with its marker and caption.
     GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text);
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");
+    // A slider of 0 to the highest value across its rect on a track of the
+    // second colour, its round handle (as wide as the rect is high) in the
+    // first, at 0; answers the slider.
+    MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
+                               VezozEngine::Color colour, VezozEngine::Color track);
     GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Fill Bar");
     GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Info Label");
 
