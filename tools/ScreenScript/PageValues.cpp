@@ -1,7 +1,6 @@
 // The named values of the pick pages and the buttons on them: a table of
 // their own beside the common one.
 
-#include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
