@@ -54,7 +54,7 @@ namespace screenscript
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDesignPanel(F read)
         {
             return [read](const std::string& path, std::string& why) -> std::optional<Value> {
-                const mrt::Ref<Game::DesignBudgetPanel> panel = InstanceAt<Game::DesignBudgetPanel>(path, why);
+                const mrt::Ref<Game::DesignBudgetPanel> panel = ScriptAt<Game::DesignBudgetPanel>(path, why);
                 return panel ? std::optional<Value>(NumberValue(read(*panel))) : std::nullopt;
             };
         }
@@ -141,7 +141,7 @@ namespace screenscript
             // 1 while the button at the path takes taps (a disabled one shakes).
             {"interactable", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::ButtonWidget> button = InstanceAt<Game::ButtonWidget>(path, why);
+                 const mrt::Ref<Game::ButtonWidget> button = ScriptAt<Game::ButtonWidget>(path, why);
                  return button ? std::optional<Value>(NumberValue(button->IsInteractable() ? 1 : 0)) : std::nullopt;
              }},
             // The title of the contract job the company works on, "" for none.
@@ -157,7 +157,7 @@ namespace screenscript
             // director works on a copy of the offer: its title and payment).
             {"row-is-active-job", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::JobOfferRow> row = InstanceAt<Game::JobOfferRow>(path, why);
+                 const mrt::Ref<Game::JobOfferRow> row = ScriptAt<Game::JobOfferRow>(path, why);
                  const mrt::Ref<Game::GameDirector> director = row ? RunningDirector(why) : nullptr;
                  if (!director)
                      return std::nullopt;
