@@ -370,9 +370,6 @@ namespace
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
         SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
-        CameraRenderHooks road = GetCameraRenderHooks();
-        AddRenderManagerRoadSteps(road);
-        SetCameraRenderHooks(road);
         SetRenderObjectInvoker(&SendOnRenderObject);
         SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
     }
@@ -380,9 +377,6 @@ namespace
     {
         SetMonoBehaviourRenderHooks(nullptr);
         SetRenderObjectInvoker(nullptr);
-        CameraRenderHooks road = GetCameraRenderHooks();
-        RemoveRenderManagerRoadSteps(road);
-        SetCameraRenderHooks(road);
         SetTextureStreamingCameraSource(nullptr);
         SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }
