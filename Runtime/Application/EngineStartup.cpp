@@ -420,8 +420,9 @@ namespace
         InstallMetalImageServices();
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
-        // The built-in textures follow the device: made once graphics are up,
-        // forgotten before every object goes.
+        // The built-in textures live in the device's render context and end
+        // with it: made once graphics are up, forgotten before every object
+        // goes.
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
