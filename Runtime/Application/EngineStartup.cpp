@@ -370,9 +370,6 @@ namespace
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
         SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
-        CameraRenderHooks road = GetCameraRenderHooks();
-        AddRenderManagerRoadSteps(road);
-        SetCameraRenderHooks(road);
         SetRenderObjectInvoker(&SendOnRenderObject);
         SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
     }
@@ -380,9 +377,6 @@ namespace
     {
         SetMonoBehaviourRenderHooks(nullptr);
         SetRenderObjectInvoker(nullptr);
-        CameraRenderHooks road = GetCameraRenderHooks();
-        RemoveRenderManagerRoadSteps(road);
-        SetCameraRenderHooks(road);
         SetTextureStreamingCameraSource(nullptr);
         SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }
@@ -426,8 +420,9 @@ namespace
         InstallMetalImageServices();
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
-        // The built-in textures follow the device: made once graphics are up,
-        // forgotten before every object goes.
+        // The built-in textures live in the device's render context and end
+        // with it: made once graphics are up, forgotten before every object
+        // goes.
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();

@@ -9,13 +9,17 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Light/LightManager.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
@@ -51,8 +55,18 @@ namespace
 
     void FireEvent(Camera& camera, int32_t event)
     {
-        if (s_Hooks.fireCameraEvent != nullptr)
-            s_Hooks.fireCameraEvent(camera, event);
+        GlobalShaderState* context = GlobalShaderState::Get();
+        if (context == nullptr)
+            return;
+        // Events outside the render loop draw no culled nodes of their own.
+        RenderNodeQueue queue(kMemTempAlloc);
+        camera.FireCameraEvent(event, *context, queue);
+    }
+
+    void PrepareCapturedRenderState(Camera& camera, uint32_t renderFlags)
+    {
+        if (GlobalShaderState* context = GlobalShaderState::Get())
+            camera.PrepareRenderStateCaptured(*context, renderFlags);
     }
 
     void InvokeManagedCameraEvent(ScriptingMethodPtr method, Camera& camera)
@@ -247,8 +261,8 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
             MessageData data;
             GetGameObject().SendMessageAny(kMsgOnPreRender, data);
         }
-        if (m_CurrentTargetTexture != targetBefore && s_Hooks.prepareRenderState != nullptr)
-            s_Hooks.prepareRenderState(*this, kRenderFlagSetupTarget);
+        if (m_CurrentTargetTexture != targetBefore)
+            PrepareCapturedRenderState(*this, kRenderFlagSetupTarget);
         InvokeManagedCameraEvent(CameraMethod(&CoreScriptingClasses::camera_FireOnPreRender), *this);
         if ((hideFlags & kHideFlagRendering) == 0)
             SetHideFlags(GetHideFlags() & ~kHideFlagRendering);
@@ -266,8 +280,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     PrepareCameraRender();
     const int32_t targetID = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = targetID;
-    if (s_Hooks.updateDepthTextures != nullptr)
-        s_Hooks.updateDepthTextures(*this, results, renderFlags);
+    UpdateCameraDepthTextures(*this, results, renderFlags);
 
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr)
@@ -276,8 +289,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
         RenderTexture* target = stack->GetTargetTexture(false);
         m_CurrentTargetTexture = target != nullptr ? target->GetInstanceID() : 0;
     }
-    if (s_Hooks.prepareRenderState != nullptr)
-        s_Hooks.prepareRenderState(*this, renderFlags);
+    PrepareCapturedRenderState(*this, renderFlags);
 
     if (CanRender())
         RenderScene(results, renderFlags, perform);
@@ -286,10 +298,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     {
         if (results.replacementShaderID == 0)
             RenderFlaresAndOnRenderObject(renderFlags, callback);
-        if (s_Hooks.renderImageEffects != nullptr)
-            s_Hooks.renderImageEffects(*this);
-        else
-            RenderImageEffects(GetRenderLoop(), false);
+        RenderImageEffects(GetRenderLoop(), false);
     }
 
     if (!m_StereoEyeInProgress)
@@ -305,8 +314,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     ReleaseRenderLoopContext(GetRenderLoop());
     // The grab passes' textures go back to the pool with the camera's frame.
     ReleaseGrabTextures();
-    if (s_Hooks.releaseTemporaryTextures != nullptr)
-        s_Hooks.releaseTemporaryTextures(*this);
+    ReleaseCameraTemporaryTextures(*this);
 }
 
 void Camera::RenderScene(SceneCullResults& results, uint32_t renderFlags, PerformRenderFunction* perform)
@@ -345,8 +353,7 @@ void Camera::RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback
 {
     (void)renderFlags;
     FireEvent(*this, kCameraEventBeforeHaloAndLensFlares);
-    if (s_Hooks.drawFlares != nullptr)
-        s_Hooks.drawFlares(*this);
+    DrawCameraFlares(*this);
     if (callback != nullptr)
         callback(*this);
     FireEvent(*this, kCameraEventAfterHaloAndLensFlares);
@@ -356,8 +363,10 @@ void Camera::RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback
 void Camera::DrawGUILayer(uint32_t renderFlags)
 {
     (void)renderFlags;
-    if (s_Hooks.drawGUILayer != nullptr)
-        s_Hooks.drawGUILayer(*this, GetCameraRect(true));
+    GlobalShaderState* context = GlobalShaderState::Get();
+    GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<GUILayer>() : nullptr;
+    if (context != nullptr && layer != nullptr && layer->GetEnabled())
+        layer->DrawElements(GetCullingMask(), *context, GetCameraRect(true));
 }
 
 void Camera::SeedStackIntermediate()

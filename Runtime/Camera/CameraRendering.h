@@ -3,9 +3,7 @@
 // The road of one culled camera through a frame: guards, "OnPreRender" and
 // "OnPostRender", the other subsystems' per-render preparation, the hand-over
 // to the render loop, flares and "OnRenderObject", image effects, the GUI
-// layer and the camera events around them. The steps that belong to render
-// setup, the render loops, image filters and the GUI layer are reached
-// through CameraRenderHooks, which those areas fill in.
+// layer and the camera events around them, each a direct call.
 
 #include <cstdint>
 
@@ -64,24 +62,18 @@ public:
 };
 DefaultPerformRenderFunction& GetDefaultPerformRenderFunction();
 
+// The two steps of the road that may be swapped: every other step is a
+// direct call into the camera, render setup, the render loops, the flares
+// and the GUI layer.
 struct CameraRenderHooks
 {
-    // The camera's render loop over the culled scene by rendering path.
+    // The camera's render loop over the culled scene by rendering path; unset,
+    // DoRenderLoop. Tests that look at what happens around the loop put an
+    // empty one here.
     void (*doRenderLoop)(Camera& camera, int32_t renderingPath, SceneCullResults& results) = nullptr;
-    // Matrices, shader parameters and the target and viewport (render flags).
-    void (*prepareRenderState)(Camera& camera, uint32_t renderFlags) = nullptr;
-    // Runs the camera's command buffers of one event.
-    void (*fireCameraEvent)(Camera& camera, int32_t event) = nullptr;
-    // Depth textures the camera wants, and their release after the render.
-    void (*updateDepthTextures)(Camera& camera, SceneCullResults& results, uint32_t renderFlags) = nullptr;
-    void (*releaseTemporaryTextures)(Camera& camera) = nullptr;
-    // The image filters of the camera's final stage.
-    void (*renderImageEffects)(Camera& camera) = nullptr;
-    // The camera's enabled GUI layer inside the pixel rectangle.
-    void (*drawGUILayer)(Camera& camera, const Rectf& pixelRect) = nullptr;
-    // The flares of the camera's enabled flare layer.
-    void (*drawFlares)(Camera& camera) = nullptr;
-    // Copies the final target's rectangle into the stack's intermediate.
+    // Copies the final target's rectangle into the stack's intermediate
+    // (nothing fills it yet: such a stack starts from what its intermediate
+    // held).
     void (*copyIntoIntermediate)(Camera& camera) = nullptr;
 };
 void SetCameraRenderHooks(const CameraRenderHooks& hooks);

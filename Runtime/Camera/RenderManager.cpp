@@ -12,11 +12,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
-#include "Runtime/Camera/RenderLayers/GUILayer.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -76,29 +73,6 @@ namespace
     }
 
     RenderObjectInvoker s_RenderObjectInvoker = nullptr;
-
-    // The road's steps that render setup and the GUI layer provide.
-    void RoadPrepareRenderState(Camera& camera, uint32_t flags)
-    {
-        if (GlobalShaderState* context = GlobalShaderState::Get())
-            camera.PrepareRenderStateCaptured(*context, flags);
-    }
-    void RoadFireCameraEvent(Camera& camera, int32_t event)
-    {
-        GlobalShaderState* context = GlobalShaderState::Get();
-        if (context == nullptr)
-            return;
-        // Events outside the render loop draw no culled nodes of their own.
-        RenderNodeQueue queue(kMemTempAlloc);
-        camera.FireCameraEvent(event, *context, queue);
-    }
-    void RoadDrawGUILayer(Camera& camera, const Rectf& rect)
-    {
-        GlobalShaderState* context = GlobalShaderState::Get();
-        GUILayer* layer = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().QueryComponent<GUILayer>() : nullptr;
-        if (context != nullptr && layer != nullptr && layer->GetEnabled())
-            layer->DrawElements(camera.GetCullingMask(), *context, rect);
-    }
 }
 
 void RenderManager::Create()
@@ -374,24 +348,4 @@ void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out)
             point.pixelHeight = (int32_t)camera.GetPixelRectRounded(true).height;
             out.push_back(point);
         }
-}
-
-void AddRenderManagerRoadSteps(CameraRenderHooks& road)
-{
-    road.prepareRenderState = &RoadPrepareRenderState;
-    road.fireCameraEvent = &RoadFireCameraEvent;
-    road.drawGUILayer = &RoadDrawGUILayer;
-    road.updateDepthTextures = &UpdateCameraDepthTextures;
-    road.releaseTemporaryTextures = &ReleaseCameraTemporaryTextures;
-    road.drawFlares = &DrawCameraFlares;
-}
-
-void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
-{
-    road.prepareRenderState = nullptr;
-    road.fireCameraEvent = nullptr;
-    road.drawGUILayer = nullptr;
-    road.updateDepthTextures = nullptr;
-    road.releaseTemporaryTextures = nullptr;
-    road.drawFlares = nullptr;
 }

@@ -91,14 +91,10 @@ typedef void (*RenderObjectInvoker)(MonoBehaviour& behaviour);
 void SetRenderObjectInvoker(RenderObjectInvoker invoker);
 
 // The render manager's answers to the render textures (the current camera's
-// target) and to render setup (the current camera and stack), and its steps
-// of the camera road (render state, command-buffer events, the GUI layer).
-// The engine's start-up lends them.
+// target) and to render setup (the current camera and stack). The engine's
+// start-up lends them.
 struct RenderTextureCameraQueries;
-struct CameraRenderHooks;
 RenderTextureCameraQueries GetRenderManagerTextureQueries();
 // One streaming view point per camera of both lists: its position, vertical
 // field of view and viewport pixel height, bias 0.
 void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out);
-void AddRenderManagerRoadSteps(CameraRenderHooks& road);
-void RemoveRenderManagerRoadSteps(CameraRenderHooks& road);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/CubemapArrayTexture.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -39,9 +40,24 @@ enum
 
 const float kPi = 3.14159265358979f;
 
+SheetTextureValue EmptyTexEnv(int32_t dimension, int32_t flag)
+{
+    return SheetTextureValue{0, dimension, kTexDimAny, 0, flag, -1, -1, -1, -1};
+}
+
 struct BuiltinSet
 {
-    bool initialized = false;
+    BuiltinSet() { ClearTexEnvs(); }
+    void ClearTexEnvs()
+    {
+        for (int32_t d = 0; d < kDimensionCount; ++d)
+        {
+            texEnvs[d] = EmptyTexEnv(d, 0);
+            defaultIds[d] = TextureID();
+        }
+        flaggedTexEnv = EmptyTexEnv(2, 1);
+    }
+
     Texture2D* normalMap = nullptr;
     Texture2D* white = nullptr;
     Texture2D* black = nullptr;
@@ -65,21 +81,51 @@ struct BuiltinSet
     SheetTextureValue texEnvs[kDimensionCount];
     SheetTextureValue flaggedTexEnv;
 };
-BuiltinSet s_Builtins;
 
-SheetTextureValue EmptyTexEnv(int32_t dimension, int32_t flag)
+std::array<Texture*, 19> AllOf(const BuiltinSet& b)
 {
-    return SheetTextureValue{0, dimension, kTexDimAny, 0, flag, -1, -1, -1, -1};
+    return {b.normalMap,     b.white,          b.black,      b.randomRotation, b.red,
+            b.grey,          b.linearGrey,     b.grayscaleRamp, b.halo,       b.attenuation,
+            b.blackCube,     b.default2D,      b.default3D,  b.default2DArray, b.defaultCubeArray,
+            b.defaultCube,   b.ditherMask2D,   b.ditherMask3D, b.nhxRoughness};
 }
 
-void ClearTexEnvs()
+// The built-ins of one device, a part of its render context: made for the
+// device current at initialisation and destroyed when that device ends, so
+// a later device never binds textures uploaded to an earlier one.
+struct BuiltinTextures : RenderContextPart
 {
-    for (int32_t d = 0; d < kDimensionCount; ++d)
+    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kBuiltinResources;
+    BuiltinSet set;
+    // The instance ids the textures were made with: a texture destroyed
+    // elsewhere in the meantime is not destroyed again.
+    std::array<InstanceID, 19> ids{};
+
+    BuiltinTextures() = default;
+    BuiltinTextures(const BuiltinTextures&) = delete;
+    BuiltinTextures& operator=(const BuiltinTextures&) = delete;
+    ~BuiltinTextures() override;
+    void RememberIds()
     {
-        s_Builtins.texEnvs[d] = EmptyTexEnv(d, 0);
-        s_Builtins.defaultIds[d] = TextureID();
+        const std::array<Texture*, 19> made = AllOf(set);
+        for (size_t i = 0; i < made.size(); ++i)
+            ids[i] = made[i] != nullptr ? made[i]->GetInstanceID() : InstanceID();
     }
-    s_Builtins.flaggedTexEnv = EmptyTexEnv(2, 1);
+};
+
+BuiltinTextures* CurrentBuiltins()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    return device != nullptr ? device->GetRenderContext().Find<BuiltinTextures>() : nullptr;
+}
+
+// The current device's built-ins, or an empty set (nothing made, empty
+// environments) when it has none.
+const BuiltinSet& CurrentSet()
+{
+    static const BuiltinSet s_None;
+    const BuiltinTextures* builtins = CurrentBuiltins();
+    return builtins != nullptr ? builtins->set : s_None;
 }
 
 // The random rotations come from a generator of their own, started from
@@ -320,10 +366,10 @@ TextureID IdOf(const Texture* texture)
     return texture != nullptr ? texture->GetTextureID() : TextureID();
 }
 
-void SetTexEnv(int32_t dimension, const Texture* texture)
+void SetTexEnv(BuiltinSet& b, int32_t dimension, const Texture* texture)
 {
-    s_Builtins.defaultIds[dimension] = IdOf(texture);
-    s_Builtins.texEnvs[dimension].textureId = (int32_t)IdOf(texture).m_ID;
+    b.defaultIds[dimension] = IdOf(texture);
+    b.texEnvs[dimension].textureId = (int32_t)IdOf(texture).m_ID;
     SetDefaultTextureId(dimension, (int32_t)IdOf(texture).m_ID);
 }
 
@@ -338,9 +384,8 @@ void BindBuiltin(GfxDevice& device, const char* property, const Texture* texture
     std::memcpy(&values.textures[index], head, sizeof(head));
 }
 
-void BindAll(GfxDevice& device)
+void BindAll(GfxDevice& device, const BuiltinSet& b)
 {
-    const BuiltinSet& b = s_Builtins;
     const struct
     {
         const char* property;
@@ -374,10 +419,21 @@ void BindAll(GfxDevice& device)
         BindBuiltin(device, binding.property, binding.texture);
 }
 
-struct DefaultTexEnvsInit
+void ForgetDefaultTextureIds()
 {
-    DefaultTexEnvsInit() { ClearTexEnvs(); }
-} s_DefaultTexEnvsInit;
+    for (int32_t d = 0; d < kDimensionCount; ++d)
+        SetDefaultTextureId(d, 0);
+    SetMultisampledDefaultTextureId(0);
+}
+
+BuiltinTextures::~BuiltinTextures()
+{
+    const std::array<Texture*, 19> made = AllOf(set);
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] != nullptr && FindObjectInRegistry(ids[i]) == made[i])
+            DestroySingleObject(made[i]);
+    ForgetDefaultTextureIds();
+}
 }
 
 int32_t ChooseAttenuationFormat(int32_t preferredFormat)
@@ -470,10 +526,10 @@ Cubemap* MakeBuiltinCubemap(const char* name, const uint8_t pixel[4])
 void InitializeBuiltinTextures()
 {
     GfxDevice* device = GetGfxDevicePtr();
-    if (s_Builtins.initialized || device == nullptr)
+    if (device == nullptr || device->GetRenderContext().Find<BuiltinTextures>() != nullptr)
         return;
-    s_Builtins.initialized = true;
-    BuiltinSet& b = s_Builtins;
+    BuiltinTextures& builtins = device->GetRenderContext().Get<BuiltinTextures>();
+    BuiltinSet& b = builtins.set;
     const GraphicsCaps& caps = GetGraphicsCaps();
     s_RotationRandom = XorShift128(0);
 
@@ -502,14 +558,14 @@ void InitializeBuiltinTextures()
     b.defaultCubeArray = caps.hasCubeArrayTexture ? MakeDefaultCubeArray() : nullptr;
     b.defaultCube = MakeBuiltinCubemap("VezozDefaultCube", kDefaultGrey);
 
-    ClearTexEnvs();
-    SetTexEnv(0, nullptr);
-    SetTexEnv(1, nullptr);
-    SetTexEnv(2, b.default2D);
-    SetTexEnv(3, b.default3D);
-    SetTexEnv(4, b.defaultCube);
-    SetTexEnv(5, b.default2DArray);
-    SetTexEnv(6, b.defaultCubeArray);
+    b.ClearTexEnvs();
+    SetTexEnv(b, 0, nullptr);
+    SetTexEnv(b, 1, nullptr);
+    SetTexEnv(b, 2, b.default2D);
+    SetTexEnv(b, 3, b.default3D);
+    SetTexEnv(b, 4, b.defaultCube);
+    SetTexEnv(b, 5, b.default2DArray);
+    SetTexEnv(b, 6, b.defaultCubeArray);
     b.flaggedTexEnv.textureId = (int32_t)IdOf(b.default2D).m_ID;
     SetMultisampledDefaultTextureId(b.flaggedTexEnv.textureId);
 
@@ -526,75 +582,58 @@ void InitializeBuiltinTextures()
 
     // Later lookups of dimension 1 answer the 2D default; its environment stays empty.
     b.defaultIds[1] = IdOf(b.default2D);
-    BindAll(*device);
-}
-
-namespace
-{
-std::array<Texture*, 19> AllBuiltins()
-{
-    const BuiltinSet& b = s_Builtins;
-    return {b.normalMap,     b.white,          b.black,      b.randomRotation, b.red,
-            b.grey,          b.linearGrey,     b.grayscaleRamp, b.halo,       b.attenuation,
-            b.blackCube,     b.default2D,      b.default3D,  b.default2DArray, b.defaultCubeArray,
-            b.defaultCube,   b.ditherMask2D,   b.ditherMask3D, b.nhxRoughness};
-}
+    builtins.RememberIds();
+    BindAll(*device, b);
 }
 
 void DestroyBuiltinTextures()
 {
-    const std::array<Texture*, 19> made = AllBuiltins();
-    ReleaseBuiltinTextures();
-    for (Texture* texture : made)
-        if (texture != nullptr)
-            DestroySingleObject(texture);
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->GetRenderContext().Drop<BuiltinTextures>();
 }
 
 void ReleaseBuiltinTextures()
 {
-    const bool wasInitialized = s_Builtins.initialized;
-    s_Builtins = BuiltinSet();
-    ClearTexEnvs();
-    if (wasInitialized)
+    // The textures are left to whoever destroys every object next.
+    if (BuiltinTextures* builtins = CurrentBuiltins())
     {
-        for (int32_t d = 0; d < kDimensionCount; ++d)
-            SetDefaultTextureId(d, 0);
-        SetMultisampledDefaultTextureId(0);
+        builtins->set = BuiltinSet();
+        GetGfxDevice().GetRenderContext().Drop<BuiltinTextures>();
     }
 }
 
 bool AreBuiltinTexturesInitialized()
 {
-    return s_Builtins.initialized;
+    return CurrentBuiltins() != nullptr;
 }
 
-Texture2D* GetWhiteTexture() { return s_Builtins.white; }
-Texture2D* GetBlackTexture() { return s_Builtins.black; }
-Texture2D* GetAttenuationTexture() { return s_Builtins.attenuation; }
-Texture2D* GetHaloTexture() { return s_Builtins.halo; }
-Cubemap* GetBlackCubeTexture() { return s_Builtins.blackCube; }
-TextureID GetBlackTextureID() { return IdOf(s_Builtins.black); }
-TextureID GetBlackCubeTextureID() { return IdOf(s_Builtins.blackCube); }
+Texture2D* GetWhiteTexture() { return CurrentSet().white; }
+Texture2D* GetBlackTexture() { return CurrentSet().black; }
+Texture2D* GetAttenuationTexture() { return CurrentSet().attenuation; }
+Texture2D* GetHaloTexture() { return CurrentSet().halo; }
+Cubemap* GetBlackCubeTexture() { return CurrentSet().blackCube; }
+TextureID GetBlackTextureID() { return IdOf(CurrentSet().black); }
+TextureID GetBlackCubeTextureID() { return IdOf(CurrentSet().blackCube); }
 
 TextureID GetDefaultTextureIDForDimension(int32_t dimension)
 {
     if (dimension < 0 || dimension >= kDimensionCount)
         return TextureID();
-    return s_Builtins.defaultIds[dimension];
+    return CurrentSet().defaultIds[dimension];
 }
 
 const SheetTextureValue& GetDefaultTexEnv(int32_t dimension, bool flag)
 {
     if (flag)
-        return s_Builtins.flaggedTexEnv;
-    return s_Builtins.texEnvs[std::clamp(dimension, 0, kDimensionCount - 1)];
+        return CurrentSet().flaggedTexEnv;
+    return CurrentSet().texEnvs[std::clamp(dimension, 0, kDimensionCount - 1)];
 }
 
 Texture* GetBuiltinTextureByName(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    for (Texture* texture : AllBuiltins())
+    for (Texture* texture : AllOf(CurrentSet()))
         if (texture != nullptr && std::strcmp(texture->GetName(), name) == 0)
             return texture;
     return nullptr;

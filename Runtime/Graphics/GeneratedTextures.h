@@ -3,7 +3,9 @@
 // The small textures the engine makes in code once the device is up: plain
 // colours materials fall back to, the normal-map default, a default per
 // texture dimension, lighting lookups and dither masks. They are bound to
-// the device's built-in texture properties and handed out by getters.
+// the device's built-in texture properties and handed out by getters. Each
+// device has a set of its own in its render context: the getters answer the
+// current device's, and the set is destroyed when its device ends.
 
 #include <cstdint>
 
@@ -21,13 +23,15 @@ Texture2D* MakeBuiltinTexture2D(const char* name, int32_t width, int32_t height,
                                 BuiltinPixelFunction pixel, int32_t colorSpace, bool mips);
 Cubemap* MakeBuiltinCubemap(const char* name, const uint8_t pixel[4]);
 
-// Once per graphics initialisation; a second call makes nothing.
+// Makes the current device's set; a second call for the same device makes
+// nothing.
 void InitializeBuiltinTextures();
-// Forgets every built-in and the default texture environments.
+// Forgets the current device's built-ins and the default texture
+// environments, leaving the textures to whoever destroys every object next.
 void ReleaseBuiltinTextures();
-// Destroys the built-ins still made, then forgets them as above: for a
-// program that stops graphics without destroying every object first.
+// Destroys the current device's built-ins now and forgets them as above.
 void DestroyBuiltinTextures();
+// The current device has its set.
 bool AreBuiltinTexturesInitialized();
 
 Texture2D* GetWhiteTexture();

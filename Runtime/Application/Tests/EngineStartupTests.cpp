@@ -17,7 +17,6 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -27,6 +26,7 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -307,7 +307,7 @@ TEST(EngineStartup, HooksOfTheTablesRowsLiveAsLongAsTheEngine)
         {"the script component's answers", [] { return GetScriptComponentHooks().scriptComponentType != nullptr; }},
         {"managed code's before-render moment", [] { return GetPlayerLoopHook(kHookBeforeRender) != nullptr; }},
         {"the materials' operations for the graphics settings", [] { return GetGraphicsSettingsHooks().createMaterial != nullptr; }},
-        {"the render manager's road steps", [] { return GetCameraRenderHooks().prepareRenderState != nullptr; }},
+        {"the render manager's camera queries", [] { return GetRenderTextureCameraQueries().currentCameraTargetSize != nullptr; }},
         {"the canvases' update", [] { return GetPlayerLoopHook(kHookCanvasUpdate1) != nullptr; }},
         {"the text cache's per-frame eviction", [] { return GetPlayerLoopHook(kHookCachedData) != nullptr; }},
     };

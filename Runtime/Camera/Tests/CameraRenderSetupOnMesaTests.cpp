@@ -2165,8 +2165,9 @@ TEST_F(CameraOnMesa, ADirectionalLightsThreeElementFlareMatchesItsPicture)
                           FromToRotation(Vector3f(0, 0, 1), Vector3f(0.35f, 0.25f, 1.0f)));
     sun->SetFlare(FlarePPtr(flare->GetInstanceID()));
     ASSERT_GE(sun->GetFlareHandle(), 0);
-    RenderThroughLoop(*camera, target);
-    DrawCameraFlares(*camera);
+    // The camera's own road draws the flares after its render loop.
+    camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &GetDefaultPerformRenderFunction());
+    RenderTexture::SetActive(target);
     const Pixels got = Read();
     ExpectMatchesReference("flare-directional-light", got, 200);
 }

@@ -21,11 +21,7 @@ protected:
             return;
         InitializeBuiltinTextures();
     }
-    void TearDown() override
-    {
-        DestroyBuiltinTextures();
-        BlitOnMesa::TearDown();
-    }
+    // The built-ins end with the suite's device.
 };
 
 TEST_F(DefaultTextureOnMesa, AnUnsetTexturePropertySamplesWhiteAndTheColourIsDrawn)

@@ -1,11 +1,14 @@
 // Two devices one after the other in one program, as test suites run: the
-// second draws what the first drew, from pools and built-in geometry of its
-// own, and nothing the first device made outlives it.
+// second draws what the first drew, from pools, built-in geometry and
+// built-in textures of its own, and nothing the first device made outlives
+// it.
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/GfxDevice/RenderContext.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace DeviceSequenceOnMesaTestsFile
 {
@@ -37,6 +40,23 @@ protected:
         EXPECT_EQ(pool.GetFreeDescriptionCount(), 1u);
         return Read(target);
     }
+
+    // A material whose texture was never set, blitted without a source: it
+    // samples the device's built-in white and draws its colour alone.
+    Pixels DrawThroughTheBuiltinWhite()
+    {
+        RenderTexture* target = NewTarget();
+        ClearTarget(target, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        Material* material = NewMaterial("Standard");
+        EXPECT_NE(material, nullptr);
+        if (material == nullptr)
+            return Pixels();
+        material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));
+        EXPECT_TRUE(BlitWithMaterial(*GlobalShaderState::Get(), nullptr, target, 0, *material, 0, kBlitSetRenderTarget,
+                                     -1, Vector2f(1, 1), Vector2f(0, 0)));
+        return Read(target);
+    }
+    static void Green(int, int, unsigned char* p) { Fill(p, 51, 153, 102, 255); }
 };
 
 TEST_F(DeviceSequenceOnMesa, TheSecondDeviceDrawsTheSamePictureWithNothingOfTheFirst)
@@ -56,6 +76,27 @@ TEST_F(DeviceSequenceOnMesa, TheSecondDeviceDrawsTheSamePictureWithNothingOfTheF
         StopMesaEngine();
         EXPECT_EQ(FindObjectInRegistry(pooled), nullptr) << "run " << run << ": the pooled temporary went with its device";
     }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(DeviceSequenceOnMesa, EachDeviceSamplesBuiltinTexturesOfItsOwn)
+{
+    Pixels pictures[2];
+    InstanceID whites[2] = {0, 0};
+    for (int run = 0; run < 2; ++run)
+    {
+        StartMesaEngine();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(AreBuiltinTexturesInitialized()) << "run " << run << ": none of an earlier device's";
+        InitializeBuiltinTextures();
+        ASSERT_NE(GetWhiteTexture(), nullptr);
+        whites[run] = GetWhiteTexture()->GetInstanceID();
+        pictures[run] = DrawThroughTheBuiltinWhite();
+        EXPECT_LE(Compare("DeviceSequence_White" + std::to_string(run), pictures[run], &Green), 1);
+        StopMesaEngine();
+        EXPECT_EQ(FindObjectInRegistry(whites[run]), nullptr) << "run " << run << ": the white texture went with its device";
+    }
+    EXPECT_NE(whites[0], whites[1]);
     EXPECT_EQ(pictures[0], pictures[1]);
 }
 }

@@ -12,10 +12,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/LightManager.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -42,6 +44,18 @@ public:
 RUNTIME_TYPE_RECORD(RenderProbe, &Vezoz::Component::s_TypeRecord, "RenderProbe", "", 920201, kRuntimeTypeConcrete,
                     kRuntimeTypeNotSealed);
 
+// A GUI element whose draws are recorded: what a camera's GUI layer draws.
+class RecordedGUIElement : public GUIElement
+{
+    DECLARE_RUNTIME_TYPE(RecordedGUIElement, GUIElement)
+public:
+    explicit RecordedGUIElement(MemLabelId label) : GUIElement(label) {}
+    void RenderGUIElement(const Rectf& cameraRect, GlobalShaderState& context) override;
+    Rectf GetScreenRect(const Rectf& cameraRect) override { return cameraRect; }
+};
+RUNTIME_TYPE_RECORD(RecordedGUIElement, &GUIElement::s_TypeRecord, "RecordedGUIElement", "", 920202,
+                    kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+
 namespace
 {
     std::vector<std::string> s_Log;
@@ -65,7 +79,11 @@ namespace
         if (probe->onPostRender)
             probe->onPostRender();
     }
-    void RegisterTypes() { RegisterTypeWithModule(RenderProbe::s_TypeRecord, "Core", ProduceHelper<RenderProbe>); }
+    void RegisterTypes()
+    {
+        RegisterTypeWithModule(RenderProbe::s_TypeRecord, "Core", ProduceHelper<RenderProbe>);
+        RegisterTypeWithModule(RecordedGUIElement::s_TypeRecord, "Core", ProduceHelper<RecordedGUIElement>);
+    }
     void RegisterMessages()
     {
         GetMessageHandler().RegisterMessageCallback(RenderProbe::GetTypeStatic(), kMsgOnPreRender, OnPreRender, nullptr);
@@ -99,15 +117,20 @@ namespace
         int GetHeight() const override { return 64; }
     };
 
-    // The road's other steps, recorded by name.
+    // The road's other steps, recorded by name: the loop in place of the
+    // camera's render loop, the events where the camera's command buffers run.
     void RecordLoop(Camera& camera, int32_t, SceneCullResults&) { Note("loop " + std::string(camera.GetGameObject().GetName())); }
-    void RecordEvent(Camera&, int32_t event) { Note("event " + std::to_string(event)); }
-    void RecordGUI(Camera&, const Rectf&) { Note("gui"); }
-    void RecordFlares(Camera&) { Note("flares"); }
+    void RecordEvent(Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { Note("event " + std::to_string(event)); }
     void RecordCallback(Camera&) { Note("callback"); }
+}
 
-    // A 64 x 64 screen, a quality level, a recording device and the
-    // recording road hooks while a test runs.
+void RecordedGUIElement::RenderGUIElement(const Rectf&, GlobalShaderState&) { Note("gui"); }
+
+namespace
+{
+
+    // A 64 x 64 screen, a quality level, a recording device, the recording
+    // render loop and the recording command-buffer events while a test runs.
     class RenderManagerTest : public ::testing::Test
     {
     protected:
@@ -123,17 +146,18 @@ namespace
             quality->SetCurrentIndexValue(0);
             CameraRenderHooks hooks;
             hooks.doRenderLoop = &RecordLoop;
-            hooks.fireCameraEvent = &RecordEvent;
-            hooks.drawGUILayer = &RecordGUI;
-            hooks.drawFlares = &RecordFlares;
             m_PreviousHooks = GetCameraRenderHooks();
             SetCameraRenderHooks(hooks);
+            SetCameraEventCommandBufferExecutor(&RecordEvent);
+            GetGUIElementRegistry().Clear();
             ASSERT_NE(GetRenderManagerPtr(), nullptr) << "made by the graphics settings' class initialiser";
         }
         void TearDown() override
         {
             for (GameObject* go : m_Objects)
                 DestroyObjectHighLevel(go, true);
+            GetGUIElementRegistry().Clear();
+            SetCameraEventCommandBufferExecutor(nullptr);
             SetCameraRenderHooks(m_PreviousHooks);
             SetManagerInSlot(kQualitySettingsSlot, m_PreviousQuality);
             DestroySingleObject(quality);
@@ -146,6 +170,12 @@ namespace
             Camera* camera = go->QueryComponent<Camera>();
             camera->SetDepth(depth);
             return camera;
+        }
+        void NewGUIElement()
+        {
+            GameObject* go = CreateGameObjectWithComponents("Element", "Transform", "RecordedGUIElement", nullptr);
+            m_Objects.push_back(go);
+            GetGUIElementRegistry().QueueAdd(go->QueryComponent<RecordedGUIElement>()->GetInstanceID());
         }
         void Destroy(Camera* camera)
         {
@@ -400,9 +430,12 @@ TEST_F(RenderManagerTest, ACameraLeftInvalidByOnPreRenderDrawsNothingAndRendersA
 TEST_F(RenderManagerTest, TheRoadsStepsComeInOrderAndFollowTheFlags)
 {
     Camera* camera = NewCamera("Road");
+    ASSERT_NE(AddComponentByName(camera->GetGameObject(), "GUILayer", nullptr), nullptr);
+    NewGUIElement();
     GetRenderManager().RenderDisplayCameras(0, &RecordCallback);
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"pre Road", "loop Road", "post Road", "event 23", "flares", "callback",
-                                               "event 24", "gui", "event 20"}));
+    // The image effects' events come between the flares' and the GUI layer.
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"pre Road", "loop Road", "post Road", "event 23", "callback", "event 24",
+                                               "event 18", "event 19", "gui", "event 20"}));
 
     // A disabled camera still renders on demand; with a replacement shader
     // neither messages nor the GUI layer.
@@ -412,6 +445,6 @@ TEST_F(RenderManagerTest, TheRoadsStepsComeInOrderAndFollowTheFlags)
     EXPECT_EQ(Only("loop "), (std::vector<std::string>{"loop Road"}));
     s_Log.clear();
     camera->RenderOnDemand(kRenderFlagSetupTarget, 4242, 0, &GetDefaultPerformRenderFunction());
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"loop Road", "event 20"}));
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"loop Road", "event 18", "event 19", "event 20"}));
 }
 }

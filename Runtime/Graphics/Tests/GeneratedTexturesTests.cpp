@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/CubemapArrayTexture.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -183,6 +184,46 @@ TEST_F(BuiltinTexturesTest, CreationHappensOnceAndOnlyRedHasMips)
     EXPECT_EQ(GetBlackTextureID(), GetBlackTexture()->GetTextureID());
     EXPECT_EQ(GetBlackCubeTextureID(), GetBlackCubeTexture()->GetTextureID());
     EXPECT_STREQ(GetHaloTexture()->GetName(), "VezozHalo");
+}
+
+TEST_F(BuiltinTexturesTest, EachDeviceHasBuiltinsOfItsOwnThatEndWithIt)
+{
+    InitializeBuiltinTextures();
+    Texture2D* first = GetWhiteTexture();
+    ASSERT_NE(first, nullptr);
+    std::vector<Texture*> firstSet;
+    for (const char* name : kAllNames)
+        firstSet.push_back(GetBuiltinTextureByName(name));
+
+    TextureRecordingDevice second;
+    SetGfxDevice(&second);
+    EXPECT_FALSE(AreBuiltinTexturesInitialized()) << "nothing of the first device is handed to the second";
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(2).m_ID, 0u);
+    InitializeBuiltinTextures();
+    Texture2D* secondWhite = GetWhiteTexture();
+    ASSERT_NE(secondWhite, nullptr);
+    EXPECT_NE(secondWhite, first);
+    EXPECT_FALSE(second.uploads.empty()) << "uploaded to the second device";
+    const InstanceID secondID = secondWhite->GetInstanceID();
+
+    // The second device ends while the first is current again.
+    SetGfxDevice(&device);
+    EndRenderContextOf(second);
+    EXPECT_EQ(FindObjectInRegistry(secondID), nullptr) << "went with its device";
+    EXPECT_EQ(GetWhiteTexture(), first) << "the first device keeps its own";
+
+    // Before every object goes they are forgotten, not destroyed: the
+    // clean-up destroys them (here, the test).
+    ReleaseBuiltinTextures();
+    EXPECT_FALSE(AreBuiltinTexturesInitialized());
+    EXPECT_EQ(GetDefaultTextureIDForDimension(2).m_ID, 0u);
+    for (Texture* texture : firstSet)
+        if (texture != nullptr)
+        {
+            EXPECT_EQ(FindObjectInRegistry(texture->GetInstanceID()), texture);
+            DestroySingleObject(texture);
+        }
 }
 
 TEST_F(BuiltinTexturesTest, DefaultsPerDimensionAndTheirEnvironments)

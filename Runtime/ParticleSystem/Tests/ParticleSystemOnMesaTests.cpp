@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -154,11 +155,12 @@ protected:
     {
         if (s->device != nullptr)
         {
-            ReleaseSkyboxGeometry();
             ReleaseViewportClearMaterial();
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
-            GetRenderBufferManager().Cleanup();
+            // What the device made (pooled temporaries, the sky's geometry)
+            // goes with it, before the objects it was made beside.
+            EndRenderContextOf(*s->device);
             s->shaders.clear();
             RegisterBuiltinResources();
             DestroyAllBuiltinResources();
