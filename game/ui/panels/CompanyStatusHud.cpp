@@ -374,6 +374,19 @@ namespace Game
         SetAnchored(recruitingBar, point);
     }
 
+    void CompanyStatusHud::TakeDirectorServices(const mrt::Ref<GameDirector>& director)
+    {
+        // The HUD lives in the main canvas's scene, which is built without
+        // the running game: it takes the game's interface controller and
+        // tutorial from the director once one runs.
+        if (!director)
+            return;
+        if (!resultController)
+            resultController = mrt::As<GameUiController>(director->GameUiController);
+        if (!tutorial)
+            tutorial = director->Tutorial;
+    }
+
     void CompanyStatusHud::OnHireMarkerClicked(int32_t desk)
     {
         if (const mrt::Ref<MainScreenPanel> main = ViewLookup::Find<MainScreenPanel>(); main && main->get_IsCommandMenuOpen())
@@ -381,6 +394,7 @@ namespace Game
         if (sound)
             sound->PlayClick();
         const mrt::Ref<GameDirector> director = Director();
+        TakeDirectorServices(director);
         const mrt::Ref<Company> company = director ? director->Company : nullptr;
         if (company && company->stageCounter == 1)
         {

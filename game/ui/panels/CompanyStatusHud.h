@@ -181,6 +181,7 @@ namespace Game
 
     private:
         mrt::Ref<GameDirector> Director();
+        void TakeDirectorServices(const mrt::Ref<GameDirector>& director);
         void ReleaseRow(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& row);
 
         std::deque<std::u16string> logLines;

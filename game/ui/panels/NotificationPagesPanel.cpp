@@ -70,10 +70,14 @@ namespace Game
     {
         pageIndex = 0;
         SetVisible(true);
+        // A panel of the scene takes the running game's director from the
+        // root: without it the pages would show over a game that runs on.
+        const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
+        if (!gameDirector && app)
+            gameDirector = mrt::As<GameDirector>(app->Director);
         wasPausedBefore = gameDirector && gameDirector->IsPausedBy(true);
         if (gameDirector && !wasPausedBefore)
             gameDirector->PauseGame(true);
-        const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
         savedFrameRateMode = app->FrameRateMode;
         app->SetFrameRateMode(0);
         pages.clear();

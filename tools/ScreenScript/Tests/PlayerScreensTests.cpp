@@ -1237,6 +1237,68 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-left-lab.png");
     }
 
+    // The hire spot of the seed-1 career's studio in week 344. While the
+    // company is still in its opening phase (as the career saves it), a
+    // tap shows the hiring hint on the pages card over the office; once
+    // that phase is over the tap opens the staff search's booking with the
+    // game standing, and booking at the first budget pays 20,000 under the
+    // search's label for a search of 1.5 weeks and returns to the game.
+    TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string later = saved + "-hiring";
+        fs::remove_all(later);
+        fs::copy(saved, later, fs::copy_options::recursive);
+        // Continue takes the week's autosave, which is newer than the slot.
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(later, [](nlohmann::json& company, nlohmann::json&) { company["stageCounter"] = 5; }, slot);
+
+        const std::string booking = "Development Canvas/Staff Search Booking";
+        const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
+        const struct
+        {
+            const char* name;
+            std::string data;
+            std::string script;
+            const char* reference;
+        } cases[] = {
+            {"hire-hint", saved,
+             tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
+                   "wait frames 60\n"
+                   "check screen-state == \"InGame\"\n"
+                   "check \"active(" + booking + ")\" == 0\n"
+                   "check paused == 1\n"
+                   "screenshot shot.png 256x144\n",
+             "hire-hint.png"},
+            {"staff-search", later,
+             tap + "wait active \"" + booking + "/Card/ConfirmButton\" 60\n"
+                   "wait frames 10\n"
+                   "check screen-state == \"StaffSearch\"\n"
+                   "check paused == 1\n"
+                   "check cash == 5270005\n"
+                   "check booking-start-week == -1\n"
+                   "screenshot shot.png 256x144\n"
+                   "tap \"" + booking + "/Card/ConfirmButton\"\n"
+                   "check cash == 5250005\n"
+                   "check cash-log-amount == -20000\n"
+                   "check cash-log-label == \"Staff search\"\n"
+                   "check booking-start-week > 344.599\n"
+                   "check booking-start-week < 344.601\n"
+                   "check booking-end-week > 346.099\n"
+                   "check booking-end-week < 346.101\n"
+                   "check screen-state == \"InGame\"\n",
+             "staff-search-booking.png"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const Played played = Play(c.name, c.script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
+            ASSERT_EQ(played.status, 0) << played.output;
+            ExpectShotMatchesReference(played.documents + "/shot.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
+        }
+    }
+
     // The first stage of the seed-1 career's first game on the running
     // screen: the driver saves while the stage waits for its choices, the
     // start screen continues that save and the stage panel comes up with

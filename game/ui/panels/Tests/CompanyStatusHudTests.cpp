@@ -305,6 +305,32 @@ namespace CompanyStatusHudWorldTestsFile
         EXPECT_EQ(world->panels->states.size(), 1u) << "a search runs already";
     }
 
+    // The scene's HUD and pages card name no director, controller or
+    // tutorial: they take the running game's from the root, so the hint
+    // stands the game and a later tap opens the search.
+    TEST_F(CompanyStatusHudWorldTest, ASceneHudTakesTheRunningGamesControllerAndItsHintStandsTheGame)
+    {
+        const mrt::Ref<Game::NotificationPagesPanel> pages = NewPanel<Game::NotificationPagesPanel>("Pages", false);
+        host->Register(pages, mrt::TypeOf<Game::NotificationPagesPanel>::Get());
+        root->Director = director;
+        director->GameUiController = ui;
+        hud->gameDirector = nullptr;
+        hud->resultController = nullptr;
+        hud->tutorial = nullptr;
+        hud->ShowHireMarker(1, 4);
+        company->stageCounter = 1;
+        ASSERT_FALSE(director->IsPausedBy(true));
+        hud->OnHireMarkerClicked(4);
+        EXPECT_TRUE(world->panels->states.empty());
+        EXPECT_TRUE(director->IsPausedBy(true)) << "the hint's pages stand the game";
+        pages->Close();
+        EXPECT_FALSE(director->IsPausedBy(true));
+        company->stageCounter = 5;
+        hud->OnHireMarkerClicked(4);
+        ASSERT_EQ(world->panels->states.size(), 1u);
+        EXPECT_EQ(world->panels->states[0], mrt::ToUtf8(mrt::Str(Game::StaffSearchState::kName)));
+    }
+
     // The office shows the marker while the panel may still be hidden, its
     // button not woken: the marker shows, and its click is bound on the
     // first frame after the button woke.

@@ -158,7 +158,8 @@ namespace PlayerDataBuild::InGame
             Label(scene, card, "Counter", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-80.0f, 40.0f), Vector2f(120.0f, 40.0f)), "", 22.0f, kMuted, &counter);
             GameObject* doneObject = scene.UIObject("Done", card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(32.0f, 32.0f)));
             MonoBehaviour* done = Widgets::Sprite(scene, *doneObject, "Arrow", kHeading);
-            GameObject* next = Widgets::Button(scene, object, RectLayout::Stretch(), "ContinueButton", "");
+            // A tap anywhere turns the page; the card stays in sight.
+            GameObject* next = Widgets::TapArea(scene, object, RectLayout::Stretch(), "ContinueButton");
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "NotificationPagesPanel");

@@ -54,13 +54,27 @@ namespace PlayerDataBuild::Widgets
         return mesh;
     }
 
+    namespace
+    {
+        GameObject* CaptionedButton(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption,
+                                    VezozEngine::Color face)
+        {
+            GameObject* root = Face(scene, parent, layout, name, face);
+            GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
+            Text(scene, *label, caption, 28.0f, kText);
+            scene.Script(*root, GameScript("ButtonWidget"));
+            return root;
+        }
+    }
+
     GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption)
     {
-        GameObject* root = Face(scene, parent, layout, name, kFace);
-        GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
-        Text(scene, *label, caption, 28.0f, kText);
-        scene.Script(*root, GameScript("ButtonWidget"));
-        return root;
+        return CaptionedButton(scene, parent, layout, name, caption, kFace);
+    }
+
+    GameObject* TapArea(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return CaptionedButton(scene, parent, layout, name, "", VezozEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
     }
 
     GameObject* Switch(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)

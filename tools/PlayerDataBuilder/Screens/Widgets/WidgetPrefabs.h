@@ -39,6 +39,8 @@ namespace PlayerDataBuild::Widgets
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Button",
                        const char* caption = "Hire");
+    // A button with a clear face and no caption: it takes taps over what lies below and hides none of it.
+    GameObject* TapArea(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name);
     GameObject* Switch(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Switch");
     GameObject* RadioRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Radio Row");
     // One option of a radio row: a selectable button with its marker and caption.
