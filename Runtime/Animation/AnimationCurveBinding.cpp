@@ -142,7 +142,7 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
 {
     using namespace animation_curve_binding;
     out = BoundCurveRecord();
-    out.target = &target;
+    out.targetObject = &target;
     out.targetInstanceID = target.GetInstanceID();
     if (type == Transform::GetTypeStatic())
     {
@@ -250,6 +250,8 @@ bool SetBoundCurveFloat(const BoundCurveRecord& record, float value)
             static_cast<GameObject*>(record.address)->SetActive(std::fabs(value) > 0.001f);
             return false;
         default:
+            if (record.customBinding != nullptr)
+                record.customBinding->SetFloatValue(record, value);
             return false;
     }
 }
@@ -263,7 +265,7 @@ float GetBoundCurveFloat(const BoundCurveRecord& record)
         case kBindInt:
         case kBindEnum: return (float)*static_cast<const int32_t*>(record.address);
         case kBindGameObjectActive: return static_cast<const GameObject*>(record.address)->IsActive() ? 1.0f : 0.0f;
-        default: return 0.0f;
+        default: return record.customBinding != nullptr ? record.customBinding->GetFloatValue(record) : 0.0f;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Transform/AnimationBinding.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class Object;
@@ -36,14 +37,7 @@ enum AnimationBindingKind : int32_t
 // One curve bound to its target; kind 0 is unbound and skipped. For the
 // material kinds the kind word is packed (PackMaterialBindingKind) and the
 // address is the material index.
-struct BoundCurveRecord
-{
-    void* address = nullptr;
-    int32_t kind = kBindUnbound;
-    void* customBinding = nullptr;
-    Object* target = nullptr;
-    int32_t targetInstanceID = 0;
-};
+typedef BoundCurve BoundCurveRecord;
 
 // A material curve attribute taken apart: "[1]._Color.a" is material 1,
 // property "_Color", kind 15, component 3.
@@ -87,7 +81,7 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
 // as |value| > 0.001, an int or enumeration rounded (floor of value + 0.5),
 // a game object's active state by the bool rule. True when the stored value
 // changed (a game object's state reports false: its change goes through the
-// object). Other kinds write nothing.
+// object). Other kinds go to the record's custom binding, if any.
 bool SetBoundCurveFloat(const BoundCurveRecord& record, float value);
 // The value a bound record holds, as a float (a bool or active state 0 or 1).
 float GetBoundCurveFloat(const BoundCurveRecord& record);

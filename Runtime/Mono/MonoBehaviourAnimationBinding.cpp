@@ -8,8 +8,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/CRC32.h"
 
-const AnimationValueType kAnimationBoolValue{"bool"};
-
 namespace
 {
     MonoBehaviourPropertyBinding* s_Binding = nullptr;

@@ -5,8 +5,6 @@
 #include "Runtime/Transform/AnimationBinding.h"
 
 inline constexpr int kMonoBehaviourBindingKind = 24;
-// The value type of the bound flag: the native bool of message parameters.
-extern const AnimationValueType kAnimationBoolValue;
 
 class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
