@@ -4,6 +4,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Director/Animation/AnimatedPropertyEvaluator.h"
@@ -64,6 +66,8 @@ void InitializeAnimationModule()
     s_Loaded = true;
     s_Interface = new (AllocateWithLabel(sizeof(RivoridAnimation), kMemAnimation, 16)) RivoridAnimation();
     SetIAnimation(s_Interface);
+    // Controllers lay their clips' values out as one set.
+    SetClipBindingSetBuilder(&BuildClipBindingSet);
     for (size_t i = 0; i < s_RegistrationCount; ++i)
         if (s_Registrations[i].create != nullptr)
             s_Registrations[i].create();
@@ -78,6 +82,7 @@ void CleanupAnimationModule()
     for (size_t i = s_RegistrationCount; i-- > 0;)
         if (s_Registrations[i].destroy != nullptr)
             s_Registrations[i].destroy();
+    SetClipBindingSetBuilder(nullptr);
     if (GetIAnimation() == s_Interface)
         SetIAnimation(nullptr);
     s_Interface->~RivoridAnimation();

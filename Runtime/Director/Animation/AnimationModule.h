@@ -32,8 +32,9 @@ void SetAnimationBindingRegistrations(const AnimationBindingRegistration* table,
 
 // Appends the module to the engine's module list.
 void RegisterAnimationModule();
-// Publishes the interface and runs the registrations; a second call does
-// nothing until the clean-up.
+// Publishes the interface, installs the controllers' clip binding set
+// builder and runs the registrations; a second call does nothing until the
+// clean-up.
 void InitializeAnimationModule();
 // Withdraws the registrations, frees the interface and the binding cache.
 void CleanupAnimationModule();

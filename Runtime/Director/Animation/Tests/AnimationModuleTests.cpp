@@ -6,6 +6,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveBinding.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -155,6 +157,7 @@ TEST_F(AnimationModuleTest, ModuleMakesEvaluatorsForClipsOnly)
     InitializeAnimationModule();
     IAnimation* animation = GetIAnimation();
     ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(GetClipBindingSetBuilder(), &BuildClipBindingSet);
     AddCurve(Ramp(0, 10), "speed");
     GameObject* go = CreateGameObject("Holder", true, 0, "Transform", nullptr);
     EXPECT_EQ(animation->CreateAnimatedPropertyEvaluator(go, behaviour.Get()), nullptr);
@@ -250,6 +253,7 @@ TEST_F(AnimationModuleTest, StartRegistersTheBindingsAndCleanUpWithdrawsThemInRe
 
     CleanupAnimationModule();
     EXPECT_EQ(GetIAnimation(), nullptr);
+    EXPECT_EQ(GetClipBindingSetBuilder(), nullptr);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"create", "create second", "generate", "bind", "read", "write",
                                                  "destroy second", "destroy"}));
     EXPECT_EQ(s_Binding, nullptr);
