@@ -11,7 +11,12 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class Object;
+class TypeTree;
 class TypeTreeIterator;
+namespace mrt
+{
+class Object;
+}
 struct RuntimeTypeRecord;
 
 enum AnimationBindingKind : int32_t
@@ -71,6 +76,10 @@ int32_t ClassifyAnimatableField(const TypeTreeIterator& node);
 // installs it at start-up, and while unset material curves bind nothing.
 typedef int32_t (*ShaderPropertyIDLookup)(const char* name);
 void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup);
+
+// The object's type tree; the fields of its managed instance, when given,
+// carry their offsets inside it with bit 31 set.
+void GenerateTypeTreeWithManagedFields(Object& object, mrt::Object* instance, TypeTree& tree);
 
 // Binds the attribute of the type on target (a Renderer for Material
 // curves). False, the record unbound and nothing logged, when it names

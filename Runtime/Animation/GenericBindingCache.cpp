@@ -328,7 +328,7 @@ const AnimationValueType* GenericBindingCache::BindCustomOrScript(const GenericB
     mrt::Object* instance = component != nullptr ? ManagedInstanceOf(*component) : nullptr;
     if (instance == nullptr)
         return nullptr;
-    return LookUp(ScriptFieldTable(instance->GetClass(), *component), binding, *component,
+    return LookUp(ScriptFieldTable(instance->GetClass(), *component, instance), binding, *component,
                   reinterpret_cast<uint8_t*>(instance), out);
 }
 
@@ -360,13 +360,14 @@ const AnimationValueType* GenericBindingCache::LookUp(const AnimatableFieldTable
     return valueType;
 }
 
-const AnimatableFieldTable& GenericBindingCache::ScriptFieldTable(const mrt::ClassInfo* klass, Object& component)
+const AnimatableFieldTable& GenericBindingCache::ScriptFieldTable(const mrt::ClassInfo* klass, Object& component,
+                                                                   mrt::Object* instance)
 {
     for (AnimatableFieldTable* table : m_ScriptTables)
         if (table->managedClass == klass)
             return *table;
     TypeTree tree;
-    GenerateTypeTree(component, tree);
+    GenerateTypeTreeWithManagedFields(component, instance, tree);
     AnimatableFieldTable* table = generic_binding_cache::NewTable();
     BuildAnimatableFieldTable(tree, klass, *table);
     table->type = component.GetTypeRecord();

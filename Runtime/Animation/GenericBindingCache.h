@@ -92,9 +92,9 @@ public:
     // Only the custom and the script-field routes.
     const AnimationValueType* BindCustomOrScript(const GenericBinding& binding, GameObject& target, BoundCurve& out);
 
-    // The table of a script class, built from the component's type tree on
-    // first use.
-    const AnimatableFieldTable& ScriptFieldTable(const mrt::ClassInfo* klass, Object& component);
+    // The table of a script class, built on first use from the component's
+    // type tree with the offsets of the fields inside its managed instance.
+    const AnimatableFieldTable& ScriptFieldTable(const mrt::ClassInfo* klass, Object& component, mrt::Object* instance);
     // The table of a native type, built from the component on first use.
     const AnimatableFieldTable& NativeFieldTable(Object& component);
     // Script classes change when scripts reload: their tables are rebuilt

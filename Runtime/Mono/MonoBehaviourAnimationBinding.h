@@ -23,6 +23,8 @@ public:
 };
 
 // Made and registered when the animation module is present; idempotent.
+// Also opens the binding cache's script-field route, which the destroy
+// closes again.
 void CreateMonoBehaviourAnimationBinding();
 void DestroyMonoBehaviourAnimationBinding();
 MonoBehaviourPropertyBinding* GetMonoBehaviourAnimationBinding();

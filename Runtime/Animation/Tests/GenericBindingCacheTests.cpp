@@ -368,12 +368,12 @@ TEST(GenericBindingCache, ScriptTablesAreSharedUntilScriptsReload)
     GenericBindingCache cache;
     GameObject* go = CreateGameObject("Eye", true, 0, "Transform", nullptr);
     const mrt::ClassInfo* klass = mrt::TypeOf<BindingTestScript>::Get();
-    const AnimatableFieldTable* first = &cache.ScriptFieldTable(klass, *go);
-    EXPECT_EQ(&cache.ScriptFieldTable(klass, *go), first);
+    const AnimatableFieldTable* first = &cache.ScriptFieldTable(klass, *go, nullptr);
+    EXPECT_EQ(&cache.ScriptFieldTable(klass, *go, nullptr), first);
     EXPECT_EQ(cache.GetScriptFieldTableCount(), 1u);
     cache.ClearScriptFieldTables();
     EXPECT_EQ(cache.GetScriptFieldTableCount(), 0u);
-    cache.ScriptFieldTable(klass, *go);
+    cache.ScriptFieldTable(klass, *go, nullptr);
     EXPECT_EQ(cache.GetScriptFieldTableCount(), 1u) << "built again on next use";
     DestroyObjectHighLevel(go, true);
 }
