@@ -22,6 +22,9 @@ Quaternionf NormalizedRotation(float x, float y, float z, float w)
     const float lengthSquared = x * x + y * y + z * z + w * w;
     if (!(lengthSquared > 1e-30f))
         return Quaternionf(0, 0, 0, 1);
+    // Sampled rotations mostly arrive unit: dividing by 1 changes nothing.
+    if (lengthSquared == 1.0f)
+        return Quaternionf(x, y, z, w);
     const float inverse = 1.0f / std::sqrt(lengthSquared);
     return Quaternionf(x * inverse, y * inverse, z * inverse, w * inverse);
 }
