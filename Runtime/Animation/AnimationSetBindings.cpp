@@ -284,7 +284,8 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
     for (size_t i = 0; i < transforms.size(); ++i)
     {
         const Entry& entry = *transforms[i];
-        result->transformBindings[i] = TransformSetBinding{entry.binding.path, SetAttribute(entry.binding)};
+        // The first clip's curve gives the kind: its constant has that many values.
+        result->transformBindings[i] = TransformSetBinding{entry.binding.path, entry.binding.attribute};
         if (entry.state == kVarying)
             result->varyingTransformCount = (uint32_t)i + 1;
         else

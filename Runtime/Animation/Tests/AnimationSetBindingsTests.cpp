@@ -82,7 +82,7 @@ TEST_F(SetBindingsTest, EulerAndQuaternionCurvesShareOneRotationAndEqualConstant
     ASSERT_EQ(set->transformBindingCount, 2u);
     EXPECT_EQ(set->varyingTransformCount, 1u);
     EXPECT_EQ(set->transformBindings[0].path, Crc("Arm"));
-    EXPECT_EQ(set->transformBindings[0].attribute, 2u);
+    EXPECT_EQ(set->transformBindings[0].attribute, 4u) << "the Euler curve of the first clip";
     EXPECT_EQ(set->transformBindings[1].path, Crc("Body"));
     EXPECT_EQ(set->transformBindings[1].attribute, 1u);
     ASSERT_EQ(set->constantValueCount, 3u);
