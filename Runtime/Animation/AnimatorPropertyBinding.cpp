@@ -158,6 +158,65 @@ void BindGeneric(const GenericBinding* bindings, uint64_t count, BoundCurve* tar
             GetGenericBindingCache().BindValue(bindings[i], *go, targets[i]);
     }
 }
+int WhichKind(uint32_t kind)
+{
+    return kind == kPosition ? 0 : kind == kScale ? 2 : kind == kRotation || kind == kEuler ? 1 : -1;
+}
+
+// The first V' values of the set, its value array, and (with a skeleton)
+// the nodes' value indices, all -1.
+BoundValueSet* CreateBoundValueSet(const ClipBindingSet& set, uint32_t keptValues, const AvatarConstant* avatar,
+                                   RuntimeBaseAllocator& allocator)
+{
+    BoundValueSet* values = AllocateZeroed<BoundValueSet>(allocator, 1);
+    values->set = &set;
+    values->values = CreateUniformValueConstant(kValueUnset, keptValues, allocator);
+    for (uint32_t v = 0; v < keptValues; ++v)
+        values->values->m_ValueArray[v] = set.animationSet->values->m_ValueArray[v];
+    values->valueArray = CreateValueArray(values->values, allocator);
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    values->nodeCount = skeleton != nullptr ? skeleton->nodes.size() : 0;
+    values->nodeValueIndices = AllocateZeroed<NodeValueIndex>(allocator, values->nodeCount);
+    return values;
+}
+
+// Each node's value index of each kind, from the first count bindings.
+template<class NodeOf>
+void BuildNodeValueIndex(const ClipBindingSet& set, uint32_t count, NodeOf nodeOf, BoundValueSet& values)
+{
+    if (values.nodeValueIndices == nullptr)
+        return;
+    int32_t kinds[3] = {-1, -1, -1};
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const int which = WhichKind(set.transformBindings[j].attribute);
+        if (which < 0)
+            continue;
+        ++kinds[which];
+        const int32_t node = nodeOf(j);
+        if (node < 0 || (uint32_t)node >= values.nodeCount)
+            continue;
+        NodeValueIndex& index = values.nodeValueIndices[node];
+        (which == 0 ? index.position : which == 1 ? index.rotation : index.scale) = kinds[which];
+    }
+}
+
+// Root value indices: a later binding of a kind on the root overwrites.
+void FindRootIndices(const ClipBindingSet& set, uint32_t count, const std::vector<Transform*>& targetOf,
+                     const Transform& root, AnimatorPropertyBinding& b)
+{
+    uint32_t counters[3] = {0, 0, 0};
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const int which = WhichKind(set.transformBindings[j].attribute);
+        if (which < 0)
+            continue;
+        if (targetOf[j] == &root)
+            (which == 0 ? b.rootPositionIndex : which == 1 ? b.rootRotationIndex : b.rootScaleIndex) =
+                (int32_t)counters[which];
+        ++counters[which];
+    }
+}
 } // namespace animator_property_binding
 
 uint32_t FindConstantBindingCut(const ClipBindingSet& set, const TransformPathTable& table, const int32_t* tableIndex,
@@ -236,21 +295,14 @@ AnimatorPropertyBindingRecord* CreatePropertyBinding(const ClipBindingSet& set, 
     AnimatorPropertyBinding& b = record->targets;
     b.transformCount = cut;
     b.transformTargets = AllocateZeroed<BoundCurve>(allocator, cut);
-    uint32_t counters[3] = {0, 0, 0};
+    std::vector<Transform*> targetOf(cut, nullptr);
     for (uint32_t j = 0; j < cut; ++j)
     {
-        const uint32_t kind = set.transformBindings[j].attribute;
         BoundCurve& target = b.transformTargets[j];
-        target.kind = (int32_t)kind;
-        target.targetObject = mapped[j] >= 0 ? table[(size_t)mapped[j]].transform : nullptr;
-        const int which = kind == kPosition ? 0 : kind == kScale ? 2 : kind == kRotation || kind == kEuler ? 1 : -1;
-        if (which < 0)
-            continue;
-        if (target.targetObject == &root)
-            (which == 0 ? b.rootPositionIndex : which == 1 ? b.rootRotationIndex : b.rootScaleIndex) =
-                (int32_t)counters[which];
-        ++counters[which];
+        target.kind = (int32_t)set.transformBindings[j].attribute;
+        target.targetObject = targetOf[j] = mapped[j] >= 0 ? table[(size_t)mapped[j]].transform : nullptr;
     }
+    FindRootIndices(set, cut, targetOf, root, b);
 
     b.floatCount = set.floatBindingCount;
     b.floatTargets = AllocateZeroed<BoundCurve>(allocator, b.floatCount);
@@ -262,32 +314,114 @@ AnimatorPropertyBindingRecord* CreatePropertyBinding(const ClipBindingSet& set, 
     b.intTargets = AllocateZeroed<BoundCurve>(allocator, b.intCount);
     BindGeneric(set.intBindings, b.intCount, b.intTargets, table);
 
-    // The value set: the first V' values, and each skeleton node's indices.
-    BoundValueSet* values = AllocateZeroed<BoundValueSet>(allocator, 1);
-    values->set = &set;
-    values->values = CreateUniformValueConstant(kValueUnset, keptValues, allocator);
-    for (uint32_t v = 0; v < keptValues; ++v)
-        values->values->m_ValueArray[v] = set.animationSet->values->m_ValueArray[v];
-    values->valueArray = CreateValueArray(values->values, allocator);
-    const Skeleton* skeleton = AvatarSkeleton(avatar);
-    values->nodeCount = skeleton != nullptr ? skeleton->nodes.size() : 0;
-    values->nodeValueIndices = AllocateZeroed<NodeValueIndex>(allocator, values->nodeCount);
-    int32_t kinds[3] = {-1, -1, -1};
-    for (uint32_t j = 0; j < cut && values->nodeValueIndices != nullptr; ++j)
-    {
-        const uint32_t kind = set.transformBindings[j].attribute;
-        const int which = kind == kPosition ? 0 : kind == kScale ? 2 : kind == kRotation || kind == kEuler ? 1 : -1;
-        if (which < 0)
-            continue;
-        ++kinds[which];
-        const int32_t node = mapped[j] >= 0 ? table[(size_t)mapped[j]].skeletonNode : -1;
-        if (node < 0 || (uint32_t)node >= values->nodeCount)
-            continue;
-        NodeValueIndex& index = values->nodeValueIndices[node];
-        (which == 0 ? index.position : which == 1 ? index.rotation : index.scale) = kinds[which];
-    }
-    record->valueSet = values;
+    record->valueSet = CreateBoundValueSet(set, keptValues, avatar, allocator);
+    BuildNodeValueIndex(set, cut, [&](uint32_t j) { return mapped[j] >= 0 ? table[(size_t)mapped[j]].skeletonNode : -1; },
+                        *record->valueSet);
+    record->avatar = avatar;
+    ForEachTarget(*record, &Watch);
+    ReadDefaultValues(*record);
+    return record;
+}
 
+AnimatorPropertyBindingRecord* CreatePropertyBindingOptimized(const ClipBindingSet& set, Transform& root,
+                                                              const AvatarConstant& avatar,
+                                                              const uint32_t* nodeNameHashes, uint32_t nodeNameCount,
+                                                              const SkeletonTransformBinding& skeletonBinding,
+                                                              bool allowConstantOptimization,
+                                                              RuntimeBaseAllocator& allocator)
+{
+    using namespace animator_property_binding;
+    TransformPathTable table(kMemTempAlloc);
+    SkeletonNodeMatch match;
+    match.avatar = &avatar;
+    match.byNodeID = false;
+    match.nodeNameHashes = nodeNameHashes;
+    match.nodeNameHashCount = nodeNameCount;
+    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+
+    const uint32_t count = set.transformBindingCount;
+    const uint32_t valueCount = set.animationSet != nullptr && set.animationSet->values != nullptr
+                                    ? set.animationSet->values->m_ValueArray.size()
+                                    : 0;
+    const uint32_t cut = allowConstantOptimization ? FindConstantBindingCut(set, table, nullptr, &avatar) : count;
+    AnimatorPropertyBindingRecord* record = AllocateZeroed<AnimatorPropertyBindingRecord>(allocator, 1);
+    record->fromTransforms = false;
+    record->avatar = &avatar;
+    uint32_t keptValues = valueCount;
+    if (allowConstantOptimization && cut == set.varyingTransformCount)
+    {
+        keptValues = valueCount - (count - cut);
+        record->constantsDropped = true;
+    }
+
+    // Scale curves reach their node and, outside the human, the nodes below.
+    const Skeleton* skeleton = AvatarSkeleton(&avatar);
+    const uint32_t nodeCount = skeleton != nullptr ? skeleton->nodes.size() : 0;
+    std::vector<uint8_t> scaled(nodeCount, 0);
+    for (uint32_t j = 0; j < count && skeleton != nullptr; ++j)
+        if (set.transformBindings[j].attribute == kScale)
+        {
+            const int32_t node = FindNodeByID(*skeleton, set.transformBindings[j].path);
+            if (node >= 0)
+                scaled[(size_t)node] = 1;
+        }
+    const bool humanoid = IsHumanoid(&avatar);
+    const BlobArray<int32_t>& toHuman = avatar.m_HumanSkeletonReverseIndexArray;
+    for (uint32_t n = 1; n < nodeCount; ++n)
+    {
+        const int32_t parent = skeleton->nodes[n].parentIndex;
+        if (humanoid && n < toHuman.size() && toHuman[n] != -1)
+            scaled[n] = 0;
+        else if (parent >= 0 && scaled[(size_t)parent] != 0)
+            scaled[n] = 1;
+    }
+    record->scaleAffectedCount = skeletonBinding.exposedCount;
+    record->scaleAffected = AllocateZeroed<uint8_t>(allocator, skeletonBinding.exposedCount);
+    for (uint64_t e = 0; e < skeletonBinding.exposedCount; ++e)
+    {
+        const int32_t node = skeletonBinding.exposed[e].skeletonNode;
+        record->scaleAffected[e] = node >= 0 && (uint32_t)node < nodeCount ? scaled[(size_t)node] : 0;
+    }
+
+    AnimatorPropertyBinding& b = record->targets;
+    const uint32_t rootCount = record->constantsDropped ? cut : count;
+    std::vector<Transform*> targetOf(rootCount, nullptr);
+    for (uint32_t j = 0; j < rootCount; ++j)
+    {
+        const int32_t entry = FirstEntryOf(table, set.transformBindings[j].path);
+        targetOf[j] = entry >= 0 ? table[(size_t)entry].transform : nullptr;
+    }
+    FindRootIndices(set, rootCount, targetOf, root, b);
+
+    // Generic curves bind on the transform that plays their node.
+    auto bindOnNodes = [&](const GenericBinding* bindings, uint64_t n, BoundCurve*& targets) {
+        targets = AllocateZeroed<BoundCurve>(allocator, n);
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            const int32_t node = skeleton != nullptr ? FindNodeByID(*skeleton, bindings[i].path) : -1;
+            if (node < 0)
+                continue;
+            for (const TransformPathEntry& entry : table)
+                if (entry.skeletonNode == node)
+                {
+                    if (GameObject* go = entry.transform->GetGameObjectPtr())
+                        GetGenericBindingCache().BindValue(bindings[i], *go, targets[i]);
+                    break;
+                }
+        }
+    };
+    b.floatCount = set.floatBindingCount;
+    bindOnNodes(set.floatBindings, b.floatCount, b.floatTargets);
+    b.objectReferenceCount = set.objectBindingCount;
+    bindOnNodes(set.objectBindings, b.objectReferenceCount, b.objectReferenceTargets);
+    b.intCount = set.intBindingCount;
+    bindOnNodes(set.intBindings, b.intCount, b.intTargets);
+
+    record->valueSet = CreateBoundValueSet(set, keptValues, &avatar, allocator);
+    BuildNodeValueIndex(
+        set, allowConstantOptimization ? cut : count,
+        [&](uint32_t j) { return skeleton != nullptr ? FindNodeByID(*skeleton, set.transformBindings[j].path) : -1; },
+        *record->valueSet);
     ForEachTarget(*record, &Watch);
     ReadDefaultValues(*record);
     return record;
@@ -300,6 +434,25 @@ void ReadDefaultValues(AnimatorPropertyBindingRecord& record)
         return;
     ValueArray& values = *record.valueSet->valueArray;
     const AnimatorPropertyBinding& b = record.targets;
+    if (!record.fromTransforms)
+    {
+        // The avatar's pose, by each node's value indices.
+        const SkeletonPose* pose = record.avatar != nullptr ? record.avatar->m_AvatarSkeletonPose.Get() : nullptr;
+        const BoundValueSet& set = *record.valueSet;
+        for (uint32_t n = 0; pose != nullptr && set.nodeValueIndices != nullptr && n < set.nodeCount &&
+                             n < pose->xforms.size();
+             ++n)
+        {
+            const NodeValueIndex& index = set.nodeValueIndices[n];
+            const xform& x = pose->xforms[n];
+            if (index.position >= 0 && (uint32_t)index.position < values.m_PositionValues.size())
+                values.m_PositionValues[(uint32_t)index.position] = x.t;
+            if (index.rotation >= 0 && (uint32_t)index.rotation < values.m_QuaternionValues.size())
+                values.m_QuaternionValues[(uint32_t)index.rotation] = x.q;
+            if (index.scale >= 0 && (uint32_t)index.scale < values.m_ScaleValues.size())
+                values.m_ScaleValues[(uint32_t)index.scale] = x.s;
+        }
+    }
     uint32_t positions = 0, rotations = 0, scales = 0;
     for (uint64_t i = 0; i < b.transformCount; ++i)
     {
@@ -360,6 +513,8 @@ void DestroyPropertyBinding(AnimatorPropertyBindingRecord* record, RuntimeBaseAl
             allocator.Deallocate(values->nodeValueIndices);
         allocator.Deallocate(values);
     }
+    if (record->scaleAffected != nullptr)
+        allocator.Deallocate(record->scaleAffected);
     AnimatorPropertyBinding& b = record->targets;
     for (void* block : {(void*)b.transformTargets, (void*)b.floatTargets, (void*)b.objectReferenceTargets,
                         (void*)b.intTargets})

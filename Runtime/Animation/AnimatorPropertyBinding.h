@@ -38,8 +38,15 @@ struct BoundValueSet
 struct AnimatorPropertyBindingRecord
 {
     AnimatorPropertyBinding targets;
+    // The optimized mode's: per exposed transform, 1 when a scale curve
+    // reaches its node or a node above it outside the human.
+    uint8_t* scaleAffected = nullptr;
+    uint64_t scaleAffectedCount = 0;
     BoundValueSet* valueSet = nullptr;
     bool constantsDropped = false;
+    // Defaults come from the transforms, else from the avatar's pose.
+    bool fromTransforms = true;
+    const AvatarConstant* avatar = nullptr;
 };
 
 // The transform bindings to keep: every one up to the last constant binding
@@ -52,6 +59,15 @@ uint32_t FindConstantBindingCut(const ClipBindingSet& set, const TransformPathTa
 AnimatorPropertyBindingRecord* CreatePropertyBinding(const ClipBindingSet& set, Transform& root,
                                                      const AvatarConstant* avatar, bool allowConstantOptimization,
                                                      RuntimeBaseAllocator& allocator);
+// The animator without a transform hierarchy: no transform targets; the
+// skeleton nodes' value indices say where the pose goes, generic curves bind
+// on the transform that plays their node.
+AnimatorPropertyBindingRecord* CreatePropertyBindingOptimized(const ClipBindingSet& set, Transform& root,
+                                                              const AvatarConstant& avatar,
+                                                              const uint32_t* nodeNameHashes, uint32_t nodeNameCount,
+                                                              const SkeletonTransformBinding& skeletonBinding,
+                                                              bool allowConstantOptimization,
+                                                              RuntimeBaseAllocator& allocator);
 void DestroyPropertyBinding(AnimatorPropertyBindingRecord* binding, RuntimeBaseAllocator& allocator);
 // The targets' current values into the value array.
 void ReadDefaultValues(AnimatorPropertyBindingRecord& binding);

@@ -203,4 +203,49 @@ TEST_F(PropertyBindingTest, HumanBonesGetNoTransformTarget)
     EXPECT_EQ(binding->valueSet->nodeValueIndices[1].position, -1) << "unmapped";
     DestroyPropertyBinding(binding, allocator);
 }
+TEST_F(PropertyBindingTest, OptimizedBindingsReadTheAvatarPoseAndFollowNodes)
+{
+    // A flattened avatar: "Body" and its child node "Body/Arm" under the
+    // root; only "Body" and a renderer object "Eye" (node 3) are exposed.
+    Transform* body = Add("Body", root);
+    Transform* eye = Add("Eye", root, "Camera");
+    std::vector<SkeletonNode> nodes(4);
+    nodes[1].parentIndex = 0, nodes[2].parentIndex = 1, nodes[3].parentIndex = 0;
+    std::vector<uint32_t> ids = {0, Crc("Body"), Crc("Body/Arm"), Crc("Eye")};
+    Skeleton skeleton;
+    skeleton.nodes.Assign(nodes.data(), 4);
+    skeleton.nodeIds.Assign(ids.data(), 4);
+    std::vector<xform> xforms(4);
+    xforms[1].t = float3(1, 2, 3);
+    SkeletonPose pose;
+    pose.xforms.Assign(xforms.data(), 4);
+    AvatarConstant avatar;
+    avatar.m_AvatarSkeleton.Set(&skeleton);
+    avatar.m_AvatarSkeletonPose.Set(&pose);
+    rivorid::memory::HeapAllocator skeletonAllocator{kMemAnimation};
+    SkeletonTransformBinding* exposed =
+        CreateSkeletonTransformBindingOptimized(*root, avatar, ids.data(), 4, skeletonAllocator);
+    ASSERT_EQ(exposed->exposedCount, 2u);
+
+    GenericBinding depth;
+    GetGenericBindingCache().CreateBinding("Eye", Camera::GetTypeStatic(), PPtr<Object>(), "m_Depth", false, depth);
+    // Body's scale varies; Body's position and the arm's Euler rotation are
+    // constants equal to the pose (the Euler one in degrees, 0 for identity).
+    HandSet hand({{"Body", 3}, {"Body", 1}, {"Body/Arm", 4}}, 1, {1, 2, 3, 0, 0, 0}, {depth});
+    AnimatorPropertyBindingRecord* binding =
+        CreatePropertyBindingOptimized(hand.set, *root, avatar, ids.data(), 4, *exposed, true, allocator);
+    EXPECT_EQ(binding->targets.transformCount, 0u);
+    EXPECT_TRUE(binding->constantsDropped);
+    EXPECT_EQ(binding->valueSet->values->m_ValueArray.size(), 2u) << "the float and the scale";
+    ASSERT_EQ(binding->scaleAffectedCount, 2u);
+    EXPECT_EQ(binding->scaleAffected[0], 1) << "Body's scale is animated";
+    EXPECT_EQ(binding->scaleAffected[1], 0);
+    EXPECT_EQ(binding->valueSet->nodeValueIndices[1].scale, 0);
+    EXPECT_EQ(binding->targets.floatTargets[0].targetObject, eye->GetGameObjectPtr()->QueryComponent<Camera>())
+        << "bound on the transform that plays the node";
+    EXPECT_EQ(binding->valueSet->valueArray->m_ScaleValues[0].x, 1.0f) << "from the pose";
+    (void)body;
+    DestroyPropertyBinding(binding, allocator);
+    DestroySkeletonTransformBinding(exposed, skeletonAllocator);
+}
 } // namespace animator_property_binding_tests
