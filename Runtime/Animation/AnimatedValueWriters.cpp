@@ -83,7 +83,9 @@ struct PendingNotification
     }
 };
 
-void WriteFloats(const BoundCurve* targets, uint64_t count, const float* values, uint64_t available)
+// Element i of values into target i, as a float.
+template<class T>
+void WriteFloats(const BoundCurve* targets, uint64_t count, const T* values, uint64_t available)
 {
     PendingNotification notification;
     for (uint64_t i = 0; i < count && i < available; ++i)
@@ -91,7 +93,7 @@ void WriteFloats(const BoundCurve* targets, uint64_t count, const float* values,
         const BoundCurve& target = targets[i];
         if (target.kind == kBindUnbound && target.customBinding == nullptr)
             continue;
-        if (SetBoundCurveFloat(target, values[i]))
+        if (SetBoundCurveFloat(target, (float)values[i]))
             notification.Changed(target.targetObject);
     }
     notification.Flush();
@@ -135,16 +137,8 @@ void WriteFloatValues(const AnimatorPropertyBinding& binding, const ValueArray& 
 
 void WriteIntValues(const AnimatorPropertyBinding& binding, const ValueArray& values)
 {
-    animated_value_writers::PendingNotification notification;
-    for (uint64_t i = 0; i < binding.intCount && i < values.m_IntValues.size(); ++i)
-    {
-        const BoundCurve& target = binding.intTargets[i];
-        if (target.kind == kBindUnbound && target.customBinding == nullptr)
-            continue;
-        if (SetBoundCurveFloat(target, (float)values.m_IntValues[(uint32_t)i]))
-            notification.Changed(target.targetObject);
-    }
-    notification.Flush();
+    animated_value_writers::WriteFloats(binding.intTargets, binding.intCount, values.m_IntValues.data(),
+                                        values.m_IntValues.size());
 }
 
 void WriteObjectReferenceValues(const AnimatorPropertyBinding& binding, const ValueArray& values)

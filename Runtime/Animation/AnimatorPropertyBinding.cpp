@@ -259,9 +259,7 @@ AnimatorPropertyBindingRecord* CreatePropertyBinding(const ClipBindingSet& set, 
 {
     using namespace animator_property_binding;
     TransformPathTable table(kMemTempAlloc);
-    SkeletonNodeMatch match;
-    match.avatar = avatar;
-    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+    BuildRootPathTable(root, avatar, true, nullptr, 0, table);
 
     const uint32_t count = set.transformBindingCount;
     std::vector<int32_t> mapped(count, -1);
@@ -332,12 +330,7 @@ AnimatorPropertyBindingRecord* CreatePropertyBindingOptimized(const ClipBindingS
 {
     using namespace animator_property_binding;
     TransformPathTable table(kMemTempAlloc);
-    SkeletonNodeMatch match;
-    match.avatar = &avatar;
-    match.byNodeID = false;
-    match.nodeNameHashes = nodeNameHashes;
-    match.nodeNameHashCount = nodeNameCount;
-    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+    BuildRootPathTable(root, &avatar, false, nodeNameHashes, nodeNameCount, table);
 
     const uint32_t count = set.transformBindingCount;
     const uint32_t valueCount = set.animationSet != nullptr && set.animationSet->values != nullptr

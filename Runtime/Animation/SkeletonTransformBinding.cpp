@@ -78,14 +78,23 @@ void BuildTransformPathTable(Transform& transform, uint32_t running, bool isRoot
     }
 }
 
+void BuildRootPathTable(Transform& root, const AvatarConstant* avatar, bool byNodeID, const uint32_t* nodeNameHashes,
+                        uint32_t nodeNameCount, TransformPathTable& table)
+{
+    SkeletonNodeMatch match;
+    match.avatar = avatar;
+    match.byNodeID = byNodeID;
+    match.nodeNameHashes = nodeNameHashes;
+    match.nodeNameHashCount = nodeNameCount;
+    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+}
+
 SkeletonTransformBinding* CreateSkeletonTransformBinding(Transform& root, const AvatarConstant& avatar,
                                                          RuntimeBaseAllocator& allocator)
 {
     using namespace skeleton_transform_binding;
     TransformPathTable table(kMemTempAlloc);
-    SkeletonNodeMatch match;
-    match.avatar = &avatar;
-    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+    BuildRootPathTable(root, &avatar, true, nullptr, 0, table);
 
     SkeletonTransformBinding* binding = Allocate<SkeletonTransformBinding>(allocator, 1);
     GameObject* go = root.GetGameObjectPtr();
@@ -125,12 +134,7 @@ SkeletonTransformBinding* CreateSkeletonTransformBindingOptimized(Transform& roo
 {
     using namespace skeleton_transform_binding;
     TransformPathTable table(kMemTempAlloc);
-    SkeletonNodeMatch match;
-    match.avatar = &avatar;
-    match.byNodeID = false;
-    match.nodeNameHashes = nodeNameHashes;
-    match.nodeNameHashCount = count;
-    BuildTransformPathTable(root, kPathHashStart, true, table, match);
+    BuildRootPathTable(root, &avatar, false, nodeNameHashes, count, table);
 
     SkeletonTransformBinding* binding = Allocate<SkeletonTransformBinding>(allocator, 1);
     const Skeleton* skeleton = AvatarSkeleton(avatar);

@@ -37,6 +37,10 @@ struct SkeletonNodeMatch
 // transform's running path value (kPathHashStart and isRoot for the root).
 void BuildTransformPathTable(Transform& transform, uint32_t running, bool isRoot, TransformPathTable& table,
                              const SkeletonNodeMatch& match);
+// The whole table below root: by node id, or by the node-name hashes (the
+// optimized mode).
+void BuildRootPathTable(Transform& root, const AvatarConstant* avatar, bool byNodeID, const uint32_t* nodeNameHashes,
+                        uint32_t nodeNameCount, TransformPathTable& table);
 
 struct ExposedTransformEntry
 {

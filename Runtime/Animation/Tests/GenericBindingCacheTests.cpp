@@ -116,18 +116,24 @@ int32_t OffsetIn(const mrt::Object* object, const void* field)
     return (int32_t)(static_cast<const char*>(field) - reinterpret_cast<const char*>(object));
 }
 
+// The tree of a script's fields: offsets inside the managed instance carry
+// bit 31; the native object is elsewhere.
+template<class Fields>
+void BuildScriptTree(Fields& fields, BindingTestScript* script, TypeTree& tree)
+{
+    int32_t native = 0;
+    TypeTreeBuildVisitor visitor(tree, 0, &native, sizeof(native));
+    visitor.SetSecondRegion(script, (uint32_t)sizeof(BindingTestScript));
+    visitor.TransferRoot(fields, "MonoBehaviour");
+}
+
 TEST(GenericBindingCache, ScriptTablesHashDottedPathsAndFindEnums)
 {
     RegisterClasses();
     mrt::Ref<BindingTestScript> script = mrt::New<BindingTestScript>();
     NestedScriptFields fields{script.Get()};
     TypeTree tree;
-    // Offsets inside the managed instance carry bit 31; the native object is
-    // elsewhere.
-    int32_t native = 0;
-    TypeTreeBuildVisitor visitor(tree, 0, &native, sizeof(native));
-    visitor.SetSecondRegion(script.Get(), (uint32_t)sizeof(BindingTestScript));
-    visitor.TransferRoot(fields, "MonoBehaviour");
+    BuildScriptTree(fields, script.Get(), tree);
 
     AnimatableFieldTable table;
     BuildAnimatableFieldTable(tree, mrt::TypeOf<BindingTestScript>::Get(), table);
@@ -170,10 +176,7 @@ TEST(GenericBindingCache, ScriptFieldsWithoutAManagedFieldAreSkipped)
     // enumerations and are left out; floats need no managed field.
     ScriptFields fields{script.Get()};
     TypeTree tree;
-    int32_t native = 0;
-    TypeTreeBuildVisitor visitor(tree, 0, &native, sizeof(native));
-    visitor.SetSecondRegion(script.Get(), (uint32_t)sizeof(BindingTestScript));
-    visitor.TransferRoot(fields, "MonoBehaviour");
+    BuildScriptTree(fields, script.Get(), tree);
     AnimatableFieldTable table;
     BuildAnimatableFieldTable(tree, mrt::TypeOf<BindingTestScript>::Get(), table);
     EXPECT_EQ(table.Find(Crc("padding")), nullptr);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/SkeletonTransformBinding.h"
 #include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/Tests/TransformHierarchyTestSupport.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
@@ -19,24 +20,7 @@ namespace skeleton_transform_binding_tests
 {
 uint32_t Crc(const char* text) { return Crc32End(Crc32UpdateBytes(Crc32Begin(), text, std::strlen(text))); }
 
-struct Hierarchy
-{
-    std::vector<GameObject*> objects;
-    Transform* Add(const char* name, Transform* parent)
-    {
-        GameObject* go = CreateGameObject(name, true, 0, "Transform", nullptr);
-        objects.push_back(go);
-        Transform* t = go->QueryComponent<Transform>();
-        if (parent != nullptr)
-            t->SetParent(parent);
-        return t;
-    }
-    ~Hierarchy()
-    {
-        if (!objects.empty())
-            DestroyObjectHighLevel(objects[0], true);
-    }
-};
+using transform_hierarchy_test_support::Hierarchy;
 
 // An avatar of (parent, path) nodes; human lists the avatar nodes of the
 // human's bones, hips first (empty for a generic avatar).
