@@ -173,12 +173,10 @@ GenericBindingCache::GenericBindingCache()
 {
     static const char kIsActive[] = "m_IsActive";
     m_IsActiveHash = generic_binding_cache::Hash(kIsActive, sizeof(kIsActive) - 1);
-    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&generic_binding_cache::ReleaseScriptTables);
 }
 
 GenericBindingCache::~GenericBindingCache()
 {
-    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&generic_binding_cache::ReleaseScriptTables);
     ClearScriptFieldTables();
     for (AnimatableFieldTable* table : m_NativeTables)
         generic_binding_cache::DeleteTable(table);
@@ -401,8 +399,12 @@ GenericBindingCache& GetGenericBindingCache()
 {
     using namespace generic_binding_cache;
     if (s_Cache == nullptr)
+    {
         s_Cache = new (AllocateWithLabel(sizeof(GenericBindingCache), kMemAnimation, alignof(GenericBindingCache)))
             GenericBindingCache();
+        // Script classes go with the domain: their tables are built again.
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&ReleaseScriptTables);
+    }
     return *s_Cache;
 }
 
@@ -411,6 +413,7 @@ void DestroyGenericBindingCache()
     using namespace generic_binding_cache;
     if (s_Cache == nullptr)
         return;
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&ReleaseScriptTables);
     s_Cache->~GenericBindingCache();
     FreeWithLabel(s_Cache, kMemAnimation);
     s_Cache = nullptr;

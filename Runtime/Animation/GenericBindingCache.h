@@ -119,7 +119,8 @@ private:
     uint32_t m_IsActiveHash = 0;
 };
 
-// The process's cache: made on first use, freed by DestroyGenericBindingCache.
+// The process's cache: made on first use, freed by DestroyGenericBindingCache;
+// its script tables are dropped before the scripting domain unloads.
 GenericBindingCache& GetGenericBindingCache();
 void DestroyGenericBindingCache();
 
