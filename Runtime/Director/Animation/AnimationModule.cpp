@@ -49,6 +49,17 @@ void SetAnimationBindingRegistrations(const AnimationBindingRegistration* table,
     animation_module::s_RegistrationCount = table != nullptr ? count : 0;
 }
 
+const AnimationBindingRegistration* GetAnimationBindingRegistrations(size_t& count)
+{
+    count = animation_module::s_RegistrationCount;
+    return animation_module::s_Registrations;
+}
+
+bool IsAnimationModuleLoaded()
+{
+    return animation_module::s_Loaded;
+}
+
 void RegisterAnimationModule()
 {
     using namespace animation_module;

@@ -29,6 +29,8 @@ struct AnimationBindingRegistration
 // reverse); the engine's module table installs them, since the modules
 // that own the bindings sit above this area.
 void SetAnimationBindingRegistrations(const AnimationBindingRegistration* table, size_t count);
+const AnimationBindingRegistration* GetAnimationBindingRegistrations(size_t& count);
+bool IsAnimationModuleLoaded();
 
 // Appends the module to the engine's module list.
 void RegisterAnimationModule();

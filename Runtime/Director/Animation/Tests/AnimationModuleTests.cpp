@@ -85,6 +85,11 @@ protected:
     void SetUp() override
     {
         behaviour = mrt::New<EvaluatedBehaviour>();
+        // The engine's own module goes for the test and comes back after it.
+        engineRegistrations = GetAnimationBindingRegistrations(engineRegistrationCount);
+        engineModule = IsAnimationModuleLoaded();
+        CleanupAnimationModule();
+        SetAnimationBindingRegistrations(nullptr, 0);
         previous = GetIAnimation();
         SetIAnimation(nullptr);
         clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
@@ -93,8 +98,10 @@ protected:
     {
         DestroySingleObject(clip);
         CleanupAnimationModule();
-        SetAnimationBindingRegistrations(nullptr, 0);
+        SetAnimationBindingRegistrations(engineRegistrations, engineRegistrationCount);
         SetIAnimation(previous);
+        if (engineModule)
+            InitializeAnimationModule();
     }
     void AddCurve(const AnimationCurve& curve, const char* attribute)
     {
@@ -102,6 +109,9 @@ protected:
     }
 
     IAnimation* previous = nullptr;
+    const AnimationBindingRegistration* engineRegistrations = nullptr;
+    size_t engineRegistrationCount = 0;
+    bool engineModule = false;
     AnimationClip* clip = nullptr;
     static void SetUpTestSuite() { RegisterClasses(); }
 
