@@ -22,7 +22,12 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Camera/CameraAnimationBindings.h"
+#include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
 void RegisterAssetBundleModuleTypes()
@@ -51,10 +56,29 @@ void RegisterTextRenderingModuleTypes()
     TextRenderingPrivate::RegisterTextMeshType();
 }
 
+namespace
+{
+    // The custom animation bindings of the modules that cannot see the
+    // animation area, made once its interface is up, in order of binding id.
+    const AnimationBindingRegistration kAnimationBindings[] = {
+        {&RegisterRendererAnimationBindings, &UnregisterRendererAnimationBindings},
+        {&CreateMonoBehaviourAnimationBinding, &DestroyMonoBehaviourAnimationBinding},
+        {&CreateRectTransformAnimationBinding, &DestroyRectTransformAnimationBinding},
+        {&RegisterCameraAnimationBindings, &UnregisterCameraAnimationBindings},
+    };
+
+    void RegisterAnimationModuleWithBindings()
+    {
+        SetAnimationBindingRegistrations(kAnimationBindings, sizeof(kAnimationBindings) / sizeof(kAnimationBindings[0]));
+        RegisterAnimationModule();
+    }
+}
+
 void RegisterStaticModules()
 {
     // Each module appends its native-type pairs and its initialise and
     // clean-up callbacks; the order is the module table's.
+    RegisterAnimationModuleWithBindings();
     RegisterAudioModule();
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();

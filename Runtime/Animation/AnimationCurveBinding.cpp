@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
 
 namespace animation_curve_binding
 {
@@ -138,11 +140,23 @@ int32_t ClassifyAnimatableField(const TypeTreeIterator& node)
     return kBindUnbound;
 }
 
+void GenerateTypeTreeWithManagedFields(Object& object, mrt::Object* instance, TypeTree& tree)
+{
+    tree.Reset();
+    const RuntimeTypeRecord* type = object.GetTypeRecord();
+    TypeTreeBuildVisitor visitor(tree, 0, &object, type != nullptr ? (uint32_t)type->size : 0);
+    if (instance != nullptr)
+        visitor.SetSecondRegion(instance, (uint32_t)instance->GetClass()->InstanceSize());
+    visitor.BeginTransfer("Base", type != nullptr ? type->className : "Object", &object, 0);
+    object.TransferTypeTreeBuild(visitor);
+    visitor.EndTransfer();
+}
+
 bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string& attribute, BoundCurveRecord& out)
 {
     using namespace animation_curve_binding;
     out = BoundCurveRecord();
-    out.target = &target;
+    out.targetObject = &target;
     out.targetInstanceID = target.GetInstanceID();
     if (type == Transform::GetTypeStatic())
     {
@@ -186,7 +200,7 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
     else
     {
         own = std::make_unique<TypeTree>();
-        GenerateTypeTree(target, *own);
+        GenerateTypeTreeWithManagedFields(target, script ? target.GetScriptingHandle().Resolve().Get() : nullptr, *own);
         tree = own.get();
         if (!script)
             tree = (TreeCache()[type] = std::move(own)).get();
@@ -250,6 +264,8 @@ bool SetBoundCurveFloat(const BoundCurveRecord& record, float value)
             static_cast<GameObject*>(record.address)->SetActive(std::fabs(value) > 0.001f);
             return false;
         default:
+            if (record.customBinding != nullptr)
+                record.customBinding->SetFloatValue(record, value);
             return false;
     }
 }
@@ -263,7 +279,7 @@ float GetBoundCurveFloat(const BoundCurveRecord& record)
         case kBindInt:
         case kBindEnum: return (float)*static_cast<const int32_t*>(record.address);
         case kBindGameObjectActive: return static_cast<const GameObject*>(record.address)->IsActive() ? 1.0f : 0.0f;
-        default: return 0.0f;
+        default: return record.customBinding != nullptr ? record.customBinding->GetFloatValue(record) : 0.0f;
     }
 }
 

@@ -7,10 +7,16 @@
 
 #include <cstdint>
 
+#include "Runtime/Transform/AnimationBinding.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class Object;
+class TypeTree;
 class TypeTreeIterator;
+namespace mrt
+{
+class Object;
+}
 struct RuntimeTypeRecord;
 
 enum AnimationBindingKind : int32_t
@@ -36,14 +42,7 @@ enum AnimationBindingKind : int32_t
 // One curve bound to its target; kind 0 is unbound and skipped. For the
 // material kinds the kind word is packed (PackMaterialBindingKind) and the
 // address is the material index.
-struct BoundCurveRecord
-{
-    void* address = nullptr;
-    int32_t kind = kBindUnbound;
-    void* customBinding = nullptr;
-    Object* target = nullptr;
-    int32_t targetInstanceID = 0;
-};
+typedef BoundCurve BoundCurveRecord;
 
 // A material curve attribute taken apart: "[1]._Color.a" is material 1,
 // property "_Color", kind 15, component 3.
@@ -78,6 +77,10 @@ int32_t ClassifyAnimatableField(const TypeTreeIterator& node);
 typedef int32_t (*ShaderPropertyIDLookup)(const char* name);
 void SetShaderPropertyIDLookup(ShaderPropertyIDLookup lookup);
 
+// The object's type tree; the fields of its managed instance, when given,
+// carry their offsets inside it with bit 31 set.
+void GenerateTypeTreeWithManagedFields(Object& object, mrt::Object* instance, TypeTree& tree);
+
 // Binds the attribute of the type on target (a Renderer for Material
 // curves). False, the record unbound and nothing logged, when it names
 // nothing animatable.
@@ -87,7 +90,7 @@ bool BindCurve(Object& target, const RuntimeTypeRecord* type, const core::string
 // as |value| > 0.001, an int or enumeration rounded (floor of value + 0.5),
 // a game object's active state by the bool rule. True when the stored value
 // changed (a game object's state reports false: its change goes through the
-// object). Other kinds write nothing.
+// object). Other kinds go to the record's custom binding, if any.
 bool SetBoundCurveFloat(const BoundCurveRecord& record, float value);
 // The value a bound record holds, as a float (a bool or active state 0 or 1).
 float GetBoundCurveFloat(const BoundCurveRecord& record);

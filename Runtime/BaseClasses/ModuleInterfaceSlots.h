@@ -107,6 +107,8 @@ public:
 using TextRendering::ITextRendering;
 class IAnimationBinding;
 struct RuntimeTypeRecord;
+class IAnimatedPropertyEvaluator;
+class Object;
 class IAnimation
 {
 public:
@@ -115,6 +117,14 @@ public:
     // binding kind; a null binding withdraws the registration.
     virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,
                                           IAnimationBinding* /*binding*/) {}
+    // An evaluator driving the managed target's fields from the clip's float
+    // curves; null when the object is not a clip.
+    virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* /*clip*/, mrt::Object* /*target*/)
+    {
+        return nullptr;
+    }
+    // Destroys what the holder points to and empties it.
+    virtual void DestroyAnimationData(IAnimatedPropertyEvaluator*& /*holder*/) {}
 };
 class ICaptureScreenshot
 {

@@ -4,15 +4,40 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/CRC32.h"
-
-const AnimationValueType kAnimationBoolValue{"bool"};
 
 namespace
 {
     MonoBehaviourPropertyBinding* s_Binding = nullptr;
+
+    // What the binding cache's script route asks of scripts.
+    const mrt::ClassInfo* ScriptClassOf(const PPtr<Object>& script)
+    {
+        Object* object = script.Resolve();
+        return object != nullptr && object->Is<MonoScript>() ? static_cast<MonoScript*>(object)->GetClass() : nullptr;
+    }
+    const RuntimeTypeRecord* NativeTypeOfClass(const mrt::ClassInfo* klass)
+    {
+        return NativeTypeForScriptingClass(const_cast<mrt::ClassInfo*>(klass));
+    }
+    InstanceID InstanceIDOfWrapper(mrt::Object* wrapper)
+    {
+        Object* object = static_cast<Object*>(ScriptingObjectGetCachedPtr(wrapper));
+        return object != nullptr ? object->GetInstanceID() : 0;
+    }
+    mrt::Object* WrapperOfInstanceID(InstanceID id)
+    {
+        // The wrapper stays with its object, so the pointer outlives the handle.
+        return ScriptingWrapperForInstanceID(id).Get();
+    }
+    const ScriptBindingAccess kScriptAccess{&ScriptClassOf, &NativeTypeOfClass, &InstanceIDOfWrapper,
+                                            &WrapperOfInstanceID};
 
     uint32_t EnabledAttribute()
     {
@@ -66,12 +91,14 @@ void CreateMonoBehaviourAnimationBinding()
     s_Binding = new (AllocateWithLabel(sizeof(MonoBehaviourPropertyBinding), kMemAnimation, alignof(MonoBehaviourPropertyBinding)))
         MonoBehaviourPropertyBinding();
     animation->RegisterAnimationBinding(MonoBehaviour::GetTypeStatic(), kMonoBehaviourBindingKind, s_Binding);
+    SetScriptBindingAccess(&kScriptAccess);
 }
 
 void DestroyMonoBehaviourAnimationBinding()
 {
     if (s_Binding == nullptr)
         return;
+    SetScriptBindingAccess(nullptr);
     if (IAnimation* animation = GetIAnimation())
         animation->RegisterAnimationBinding(MonoBehaviour::GetTypeStatic(), kMonoBehaviourBindingKind, nullptr);
     s_Binding->~MonoBehaviourPropertyBinding();

@@ -5,8 +5,6 @@
 #include "Runtime/Transform/AnimationBinding.h"
 
 inline constexpr int kMonoBehaviourBindingKind = 24;
-// The value type of the bound flag: the native bool of message parameters.
-extern const AnimationValueType kAnimationBoolValue;
 
 class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
@@ -25,6 +23,8 @@ public:
 };
 
 // Made and registered when the animation module is present; idempotent.
+// Also opens the binding cache's script-field route, which the destroy
+// closes again.
 void CreateMonoBehaviourAnimationBinding();
 void DestroyMonoBehaviourAnimationBinding();
 MonoBehaviourPropertyBinding* GetMonoBehaviourAnimationBinding();

@@ -19,11 +19,15 @@ struct AnimationValueType
     const char* name;
 };
 inline constexpr AnimationValueType kAnimationFloatValue{"float"};
+inline constexpr AnimationValueType kAnimationBoolValue{"bool"};
+inline constexpr AnimationValueType kAnimationIntValue{"int"};
+inline constexpr AnimationValueType kAnimationObjectReferenceValue{"object reference"};
 
 // A curve's request: the key of the bound object's path, the CRC-32 of its
 // property name, the script of a script property, the persistent class id of
 // the bound component (-1 none), the custom binding type and whether it is an
-// object-reference curve (kind flag 1).
+// object-reference curve (kind flag 1). Discrete marks a script field of an
+// enumeration type; it is worked out when the binding is made, never stored.
 struct GenericBinding
 {
     uint32_t path = 0;
@@ -32,6 +36,7 @@ struct GenericBinding
     int32_t typeID = -1;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+    uint8_t isIntCurve = 0;
 
     static const char* GetTypeString() { return "GenericBinding"; }
     template<class TransferFunction>
@@ -56,12 +61,20 @@ struct GenericBinding
     }
 };
 
-// A resolved property on a target object.
+class IAnimationBinding;
+
+// A resolved property on a target object. A field is reached by its address
+// and the binding kind the sampler writes by; a module's own property by its
+// binding and the index the binding gave it. Kind 0 is unbound.
 struct BoundCurve
 {
     Object* targetObject = nullptr;
     int32_t propertyIndex = -1;
     const AnimationValueType* valueType = nullptr;
+    void* address = nullptr;
+    int32_t kind = 0;
+    const IAnimationBinding* customBinding = nullptr;
+    int32_t targetInstanceID = 0;
 };
 
 class IAnimationBinding

@@ -110,7 +110,7 @@ TEST(AnimationCurveBinding, TransformsGameObjectsAndTheirFields)
     ASSERT_TRUE(BindCurve(transform, Transform::GetTypeStatic(), "m_LocalPosition.x", record));
     EXPECT_EQ(record.kind, kBindFloat);
     EXPECT_EQ(record.address, &transform.m_LocalPosition.x);
-    EXPECT_EQ(record.target, &transform);
+    EXPECT_EQ(record.targetObject, &transform);
     ASSERT_TRUE(BindCurve(transform, Transform::GetTypeStatic(), "m_LocalScale.z", record)) << "from the cached tree";
     EXPECT_EQ(record.address, &transform.m_LocalScale.z);
 

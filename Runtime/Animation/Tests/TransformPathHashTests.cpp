@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/Tests/TransformHierarchyTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -12,26 +13,7 @@
 // Named, not anonymous: the test program may be built as one unit.
 namespace transform_path_hash_tests
 {
-// A hierarchy of named transforms, destroyed with its root.
-struct Hierarchy
-{
-    std::vector<GameObject*> objects;
-    Transform* Add(const char* name, Transform* parent)
-    {
-        GameObject* go = CreateGameObject(name, true, 0, "Transform", nullptr);
-        objects.push_back(go);
-        Transform* t = go->QueryComponent<Transform>();
-        if (parent != nullptr)
-            t->SetParent(parent);
-        return t;
-    }
-    ~Hierarchy()
-    {
-        // The root takes its children with it.
-        if (!objects.empty())
-            DestroyObjectHighLevel(objects[0], true);
-    }
-};
+using transform_hierarchy_test_support::Hierarchy;
 
 // A skeleton of (parent, path) nodes; node 0 is the root (path "").
 struct TestSkeleton

@@ -42,16 +42,18 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 13)
-        << "audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, screen capture, 2D "
-           "physics, 3D physics, crash reporting, web requests and TLS";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 14)
+        << "animation, audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, "
+           "screen capture, 2D physics, 3D physics, crash reporting, web requests and TLS";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
     EXPECT_TRUE(IsAssetBundleInterfaceInstalled());
+    EXPECT_NE(GetIAnimation(), nullptr);
     EXPECT_NE(CrashReportingService::Get(), nullptr) << "the crash reporter listens to the log from the start";
     lists.cleanup.Invoke();
     EXPECT_EQ(GetIAssetBundle(), nullptr);
+    EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(CrashReportingService::Get(), nullptr);
 }
 
@@ -65,7 +67,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 14);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 15);
     struct Case
     {
         const char* module;

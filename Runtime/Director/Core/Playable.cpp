@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimatedPropertyEvaluator.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/PlayableFrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
@@ -197,6 +198,10 @@ void* Playable::GetDerivedPart()
 void Playable::Destroy()
 {
     NotifyPlayableDestroy(*this);
+    // The evaluator belongs to the animation module, which frees it.
+    if (m_AnimatedFields != nullptr)
+        if (IAnimation* animation = GetIAnimation())
+            animation->DestroyAnimationData(m_AnimatedFields);
     m_AnimatedFields = nullptr;
     if (m_Behaviour.HasTarget())
     {

@@ -72,7 +72,13 @@ namespace ManagedHandlerFamiliesFile
             Native local{};
             if (address)
                 std::memcpy(&local, address, sizeof(Native));
-            const bool found = v.Transfer(local, c.fieldName, (uint32_t)c.metaFlags);
+            // A type tree records where a plain number lies in the managed
+            // instance (animation binds script fields by it); it reads nothing.
+            Native* described = &local;
+            if constexpr (kBuild<V> && std::is_arithmetic_v<Native>)
+                if (address)
+                    described = static_cast<Native*>(address);
+            const bool found = v.Transfer(*described, c.fieldName, (uint32_t)c.metaFlags);
             if constexpr (kSmall<Native>)
                 v.Align();
             if constexpr (kReading<V>)

@@ -300,13 +300,18 @@ namespace
         void SetUp() override
         {
             RectTransformTest::SetUp();
+            // The engine's animation module holds the binding: it goes to
+            // the fake for the test and back afterwards.
+            previous = GetIAnimation();
+            DestroyRectTransformAnimationBinding();
             SetIAnimation(&animation);
             CreateRectTransformAnimationBinding();
         }
         void TearDown() override
         {
             DestroyRectTransformAnimationBinding();
-            SetIAnimation(nullptr);
+            SetIAnimation(previous);
+            CreateRectTransformAnimationBinding();
             RectTransformTest::TearDown();
         }
         BoundCurve Bind(UI::RectTransform& rect, const char* name)
@@ -318,6 +323,7 @@ namespace
             return bound;
         }
         FakeAnimation animation;
+        IAnimation* previous = nullptr;
     };
 }
 

@@ -187,6 +187,10 @@ namespace
 
 TEST_F(ModuleHooks, AnimationCurvesDriveTheEnabledFlagThroughItsBinding)
 {
+    // The engine's animation module holds the binding: it goes to the fake
+    // for the test and back afterwards.
+    IAnimation* previous = GetIAnimation();
+    DestroyMonoBehaviourAnimationBinding();
     FakeAnimation animation;
     SetIAnimation(&animation);
     CreateMonoBehaviourAnimationBinding();
@@ -213,7 +217,8 @@ TEST_F(ModuleHooks, AnimationCurvesDriveTheEnabledFlagThroughItsBinding)
 
     DestroyMonoBehaviourAnimationBinding();
     EXPECT_EQ(animation.registered, nullptr) << "the registration is withdrawn";
-    SetIAnimation(nullptr);
+    SetIAnimation(previous);
+    CreateMonoBehaviourAnimationBinding();
 }
 
 }  // namespace ModuleHookTestsFile
