@@ -9,7 +9,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"
-#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "game/ui/panels/UiStateSwitch.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
@@ -93,9 +93,25 @@ namespace Game
         queue.push_back(notification);
     }
 
+    void SideNotificationBar::ResolveServices()
+    {
+        // The scene's bar takes the running game's director, its interface
+        // controller and weekly processor from the root once there is a game.
+        if (!gameDirector)
+            if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+                gameDirector = mrt::As<GameDirector>(root->Director);
+        if (!gameDirector)
+            return;
+        if (!resultController)
+            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
+        if (!effectsApplier)
+            effectsApplier = gameDirector->WeeklyProcessor;
+    }
+
     void SideNotificationBar::Update()
     {
         PanelBase::Update();
+        ResolveServices();
         const double now = GameTimeMs();
         if (!queue.empty() && (now < lastDequeueTime || now > lastDequeueTime + dequeueInterval * 1000.0))
         {
@@ -277,8 +293,7 @@ namespace Game
 
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
-        const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates;
-        if (!host || !mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(UiStateNames::InGame)))
+        if (!InUiState(UiStateNames::InGame))
             return false;
         // The notification dialog and its pages (shown or about to open)
         // hold an expansion up; this bar counts only while it expands itself.

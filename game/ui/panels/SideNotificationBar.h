@@ -93,6 +93,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SideNotificationBar>& c);
 
     private:
+        void ResolveServices();
         double GameTimeMs() const;
         // The scene's settings, else the root's, else the defaults.
         const GameConfig& Settings();
