@@ -8,12 +8,10 @@
 #include "game/model/company/Company.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
-#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "game/ui/panels/UiStateSwitch.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
-#include "managed/ui/Controls/Button.h"
 
 namespace Game
 {
@@ -203,15 +201,6 @@ namespace Game
                 if (const auto bar = self.Lock())
                     bar->Recycle(done);
             };
-            // The entry's button is the player's tap on it.
-            if (const mrt::Ref<VE::UI::Button> button = entry->get_gameObject()->GetComponent<VE::UI::Button>())
-            {
-                const mrt::WeakRef<SideNotificationEntry> tapped(entry);
-                button->get_onClick()->AddListener(VE::Events::EventCallback<>::FromCallable([tapped] {
-                    if (const auto e = tapped.Lock())
-                        e->Tap();
-                }));
-            }
         }
         if (!entry)
         {
@@ -303,14 +292,7 @@ namespace Game
 
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
-        // The screen's UI state (the main screen's "InGame"); the root's
-        // screen states stand in where the scene has no UI-state host.
-        mrt::Ref<mrt::String> state;
-        if (const mrt::Ref<UiStateHost> screen = UiStateHost::Current())
-            state = screen->get_CurrentStateName();
-        else if (const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates)
-            state = host->get_CurrentStateName();
-        if (!state || !mrt::String::Equals(state, mrt::Str(UiStateNames::InGame)))
+        if (!InUiState(UiStateNames::InGame))
             return false;
         // The notification dialog and its pages (shown or about to open)
         // hold an expansion up; this bar counts only while it expands itself.

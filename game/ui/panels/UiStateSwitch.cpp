@@ -56,4 +56,13 @@ namespace Game
         if (root && root->Panels)
             root->Panels->EnterState(mrt::Str(state), argument);
     }
+
+    bool InUiState(const char16_t* state)
+    {
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current(); host && host->machine)
+            return mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(state));
+        const mrt::Ref<AppRoot> root = AppRoot::Get();
+        const mrt::Ref<TallowinCommonCore::AppStateMachine> machine = root ? root->ScreenStates : nullptr;
+        return machine && mrt::String::Equals(machine->get_CurrentStateName(), mrt::Str(state));
+    }
 }

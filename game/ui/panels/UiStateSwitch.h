@@ -30,4 +30,10 @@ namespace Game
     // entered. The given root's host is used when the screen has no UI-state host; the
     // running root's when none is given; nothing without either.
     void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument = nullptr);
+
+    // True when the screen stands in that UI state: the screen's UI-state
+    // host's, else (a scene without the host) the running root's screen
+    // states'. The root's machine runs the flow's states on a full screen,
+    // so it never names a UI state there.
+    bool InUiState(const char16_t* state);
 }

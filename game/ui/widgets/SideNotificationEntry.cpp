@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "managed/ui/Controls/Button.h"
+
 namespace Game
 {
     namespace VE = VezozEngine;
@@ -14,6 +16,20 @@ namespace Game
             if (object)
                 object->SetActive(shown);
         }
+    }
+
+    void SideNotificationEntry::Awake()
+    {
+        const mrt::Ref<VE::UI::Button> button = get_gameObject()->GetComponent<VE::UI::Button>();
+        if (!button)
+            return;
+        if (!button->get_onClick())
+            button->set_onClick(mrt::New<VE::UI::Button::ButtonClickedEvent>());
+        const mrt::WeakRef<SideNotificationEntry> self(mrt::RefTo(this));
+        button->get_onClick()->AddListener(VE::Events::EventCallback<>::FromCallable([self] {
+            if (const auto entry = self.Lock())
+                entry->Tap();
+        }));
     }
 
     void SideNotificationEntry::ResetEntry()
@@ -146,6 +162,7 @@ namespace Game
         c.Field("blinkLead", &SideNotificationEntry::blinkLead);
         c.Field("moveSeconds", &SideNotificationEntry::moveSeconds);
         c.Field("attentionSeconds", &SideNotificationEntry::attentionSeconds);
+        c.Method("Awake", &SideNotificationEntry::Awake);
         c.Method("Tap", &SideNotificationEntry::Tap);
     }
 

@@ -50,6 +50,8 @@ namespace Game
         // Runs when the fly-out ends (the bar takes the entry back into its pool).
         mrt::Function<void(const mrt::Ref<SideNotificationEntry>&)> Removed;
 
+        // The entry's own button (on its object) taps it.
+        void Awake();
         // Back to a fresh entry: no notification, effects and markers off.
         void ResetEntry();
         // From the start point to the slot; immediate puts it there at once

@@ -1653,3 +1653,80 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(side.status, 0) << side.output;
     }
 }
+
+namespace PlayerScreensTestsFile
+{
+    // The yearly show on the running screen: the seed-1 career continued
+    // from week 351 meets the show's invitation in week 352 (month 5 of
+    // year 8, the studio with a game in development). A tap on its side
+    // entry opens the booking; the first offer (the shared table, 20,000)
+    // and the confirm pay its price and book its value. The development
+    // stage that comes next is answered (a member on each area), and in week
+    // 357 the result's side entry (the highlighted one, second from the top)
+    // opens the result: the project's bonus grows by
+    // min(200, floor(19,177 / 1,000,000 x 200)) = 3 as it opens, the figure
+    // rolls up to the stand's 19,177 and continue returns to the game. The
+    // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
+    // and yearly-event-result.png.
+    TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
+    {
+        const std::string saved = DrivenSave(351);
+        ASSERT_FALSE(saved.empty());
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
+        const std::string result = "\"Career Canvas/Yearly Event Result/Card";
+        const std::string stage = "\"Development Canvas/Development Stage/Card/";
+        const std::string face = stage + "StaffArea/StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        const Played played = Play("yearly-event",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "wait active " + entry + " 900\n"
+                                   "wait frames 30\n"
+                                   "check cash == 5652332\n"
+                                   "tap " + entry + "\n"
+                                   "wait active " + booking + "Offers/ListItem0\" 120\n"
+                                   "wait frames 10\n"
+                                   // Opening cleared any earlier booking.
+                                   "check booked-offer == -1\n"
+                                   "check screen-state == \"YearlyEventBooking\"\n"
+                                   "tap " + booking + "Offers/ListItem0/RowButton\"\n"
+                                   "wait frames 5\n"
+                                   "screenshot yearly-event-booking.png 256x144\n"
+                                   "tap " + booking + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check cash == 5632332\n"
+                                   "check booked-offer == 0.1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check project-bonus == 0\n"
+                                   "wait active " + stage + "ConfirmButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "drag " + face + " " + stage + "StaffArea/FocusSlot0\" 0.3\n"
+                                   "wait frames 10\n"
+                                   "drag " + face + " " + stage + "StaffArea/FocusSlot1\" 0.3\n"
+                                   "wait frames 10\n"
+                                   "drag " + face + " " + stage + "StaffArea/FocusSlot2\" 0.3\n"
+                                   "wait frames 10\n"
+                                   "tap " + stage + "ConfirmButton\"\n"
+                                   "wait frames 630\n"
+                                   "check week == 361\n"
+                                   "tap @1176,460\n"
+                                   "wait active " + result + "\" 120\n"
+                                   "wait frames 2\n"
+                                   "check screen-state == \"YearlyEventResult\"\n"
+                                   "check project-bonus == 3\n"
+                                   "wait active " + result + "/ContinueButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "screenshot yearly-event-result.png 256x144\n"
+                                   "tap " + result + "/ContinueButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check project-bonus == 3\n"
+                                   "check \"queued(midyear_event_result)\" == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        for (const char* shot : {"yearly-event-booking.png", "yearly-event-result.png"})
+            ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/" + shot);
+    }
+}

@@ -17,6 +17,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/SideNotificationBar.h"
@@ -263,6 +264,44 @@ namespace SideNotificationBarTestsFile
         EXPECT_TRUE(director->IsPausedByInterface);
         bar->Clear();
         root->Director = savedDirector;
+    // The entry's button is what a player taps: its click expands the entry
+    // (each pooled entry wires its own button once, when it wakes).
+    TEST_F(SideNotificationBarTest, AClickOnTheEntrysButtonExpandsIt)
+    {
+        bar->entryPrefab->get_gameObject()->AddComponent<VE::UI::Button>();
+        InGame();
+        const auto entry = bar->Show(Note("a"), true);
+        ASSERT_TRUE(entry);
+        const auto button = entry->get_gameObject()->GetComponent<VE::UI::Button>();
+        ASSERT_TRUE(button && button->get_onClick());
+        button->get_onClick()->Invoke();
+        EXPECT_TRUE(bar->get_IsBlocking());
+        EXPECT_TRUE(director->IsPausedByInterface);
+        button->get_onClick()->Invoke();
+        EXPECT_EQ(CountWith(LogLevel::Warning, "already expanding"), 0) << "the expanding entry's tap handler is cleared";
+    }
+
+    // On a full screen the root's machine runs the flow's states (it never
+    // names "InGame") and the screen's UI-state host the panels': the host's
+    // state decides, so a tap in the game expands and one over another
+    // screen is refused.
+    TEST_F(SideNotificationBarTest, TheScreensUiStateNotTheFlowsStateDecidesWhetherAnEntryExpands)
+    {
+        InGame();
+        machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+        Frame();
+        const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Create(nullptr, nullptr);
+        ASSERT_TRUE(states);
+        const auto entry = bar->Show(Note("a"), true);
+        EXPECT_TRUE(entry->Tap()) << "the screen stands in the game while the flow does not";
+        bar->Clear();
+        const auto other = bar->Show(Note("b"), true);
+        states->machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+        Frame();
+        EXPECT_FALSE(other->Tap());
+        EXPECT_FALSE(bar->get_IsBlocking());
+        // The machine goes with the test, so that no later test finds it.
+        VE::Object::DestroyImmediate(states->machine->get_gameObject(), false);
     }
 
     TEST_F(SideNotificationBarTest, SnapshotAndRestoreKeepOrderAndShownAtTimesThroughTheSaveText)

@@ -103,6 +103,9 @@ namespace PlayerDataBuild::Career
             Label(scene, offer, "Price", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-110.0f, -24.0f), Vector2f(200.0f, 36.0f)), "", 24.0f, kBody, &price);
             MonoBehaviour* description = nullptr;
             Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 6.0f, 20.0f, 50.0f), "", 18.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
+            // The texts lie over the row's button: a tap on them is the button's.
+            for (MonoBehaviour* text : {name, price, description})
+                scene.fields.SetBool(text, "m_RaycastTarget", false);
             MonoBehaviour* view = scene.Script(*offer, GameScript("EventOfferView"));
             scene.fields.SetObject(view, "button", button);
             scene.fields.SetObject(view, "nameText", name);
