@@ -264,6 +264,8 @@ namespace SideNotificationBarTestsFile
         EXPECT_TRUE(director->IsPausedByInterface);
         bar->Clear();
         root->Director = savedDirector;
+    }
+
     // The entry's button is what a player taps: its click expands the entry
     // (each pooled entry wires its own button once, when it wakes).
     TEST_F(SideNotificationBarTest, AClickOnTheEntrysButtonExpandsIt)
