@@ -89,9 +89,12 @@ namespace Game
         using namespace PageTexts;
         for (const char16_t* k : {kSettingsTitle, kLanguageTitle, kNotificationsTitle, kHintsTitle, kRecordsTitle, kAchievementsTitle, kToggleOn,
                                   kToggleOff, kDefaultLanguage, kNotificationsButton, kPrivacyButton, kPrivacyTitle, kPrivacyText, kSwitchOn,
-                                  kSwitchOff, kHelpText, kOptionInfoOn, kOptionInfoOff, kOrderOptionPattern, kOrderPricePattern, kOrderDefaultName,
-                                  kOrderCashLogPattern})
+                                  kSwitchOff, kHelpText, kOptionInfoOn, kOptionInfoOff, kOrderDefaultName})
             list.Add(k);
+        // The option's tier and variant; the price; the order's name.
+        list.Add(kOrderOptionPattern, 2);
+        list.Add(kOrderPricePattern, 1);
+        list.Add(kOrderCashLogPattern, 1);
         for (const char16_t* k : kOrderTierNames)
             list.Add(k);
         for (const char16_t* k : kOrderVariantNames)
