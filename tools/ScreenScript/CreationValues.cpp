@@ -59,15 +59,6 @@ namespace screenscript
             };
         }
 
-        mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
-        {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Company)
-                why = "no game is up";
-            return director && director->Company ? director : nullptr;
-        }
-
         // The id of what a list row shows.
         std::optional<Value> RowModel(const std::string& path, std::string& why)
         {

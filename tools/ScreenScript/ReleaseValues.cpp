@@ -10,21 +10,20 @@
 
 namespace screenscript
 {
+    mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
+    {
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Company)
+        {
+            why = "no game is up";
+            return nullptr;
+        }
+        return director;
+    }
+
     namespace
     {
-
-
-        mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
-        {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-            mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Company)
-            {
-                why = "no game is up";
-                return nullptr;
-            }
-            return director;
-        }
 
         int CountHeader(const mrt::Ref<Game::Company::Notifications>& list, const std::string& header)
         {

@@ -47,6 +47,10 @@
 #include "Platform/ManagedRuntime/Object.h"
 
 class GameObject;
+namespace Game
+{
+    class GameDirector;
+}
 
 namespace screenscript
 {
@@ -128,4 +132,6 @@ namespace screenscript
         return nullptr;
     }
     const NamedValue* FindValue(const std::string& name);
+    // The running game's director, null (saying why) while no game is up.
+    mrt::Ref<Game::GameDirector> RunningDirector(std::string& why);
 }

@@ -26,7 +26,7 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
+        bool OrderPartLive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
 
         mrt::Ref<mrt::String> OptionText(int32_t tier, int32_t variant)
         {
@@ -79,34 +79,34 @@ namespace Game
 
     void ResearchPriceWidget::Recompute()
     {
-        const double percent = IsLive(page) ? page->GetSliderPercent() : 0.0;
+        const double percent = OrderPartLive(page) ? page->GetSliderPercent() : 0.0;
         price = PriceOf(basePrice, pricePerPercent, percent);
-        if (IsLive(priceText))
+        if (OrderPartLive(priceText))
             VE::TextMesh::RtlTextSetter::SetCanvasText(priceText, StaticHelpers::FormatArgs(PageTexts::Localized(PageTexts::kOrderPricePattern),
                                                                                              {mrt::FormatArg(TextFormat::ShortNumber(price))}));
     }
 
     void ResearchPriceWidget::Reset()
     {
-        if (IsLive(confirmGroup))
+        if (OrderPartLive(confirmGroup))
             confirmGroup->SetActive(false);
         Recompute();
     }
 
-    bool ResearchPriceWidget::get_IsConfirming() const { return IsLive(confirmGroup) && confirmGroup->get_activeSelf(); }
+    bool ResearchPriceWidget::get_IsConfirming() const { return OrderPartLive(confirmGroup) && confirmGroup->get_activeSelf(); }
 
     void ResearchPriceWidget::Confirm()
     {
         Recompute();
-        if (IsLive(confirmGroup))
+        if (OrderPartLive(confirmGroup))
             confirmGroup->SetActive(true);
     }
 
     void ResearchPriceWidget::Complete()
     {
-        if (IsLive(confirmGroup))
+        if (OrderPartLive(confirmGroup))
             confirmGroup->SetActive(false);
-        if (IsLive(closeTarget))
+        if (OrderPartLive(closeTarget))
             closeTarget->SetActive(false);
     }
 
@@ -163,15 +163,15 @@ namespace Game
 
     mrt::Ref<ResearchPriceWidget> ResearchOrderPage::PriceWidget()
     {
-        if (!IsLive(priceWidget))
+        if (!OrderPartLive(priceWidget))
         {
             // Beside the page, under its panel.
             if (const mrt::Ref<VE::Transform> parent = get_transform()->get_parent())
                 priceWidget = parent->get_gameObject()->GetComponentInChildren<ResearchPriceWidget>(true);
-            if (IsLive(priceWidget) && !IsLive(priceWidget->page))
+            if (OrderPartLive(priceWidget) && !OrderPartLive(priceWidget->page))
                 priceWidget->page = mrt::RefTo(this);
         }
-        return IsLive(priceWidget) ? priceWidget : nullptr;
+        return OrderPartLive(priceWidget) ? priceWidget : nullptr;
     }
 
     double ResearchOrderPage::Price()
@@ -186,18 +186,18 @@ namespace Game
             return;
         bound = true;
         const mrt::WeakRef<ResearchOrderPage> self(mrt::RefTo(this));
-        if (IsLive(buyButton))
+        if (OrderPartLive(buyButton))
             buyButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ResearchOrderPage> page = self.Lock())
                     page->OnBuy();
             }));
-        if (IsLive(continueButton))
+        if (OrderPartLive(continueButton))
             continueButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ResearchOrderPage> page = self.Lock())
                     page->OnContinue();
             }));
         // A new event of its own: the scene names no call.
-        if (IsLive(amountSlider))
+        if (OrderPartLive(amountSlider))
         {
             amountSlider->set_onValueChanged(mrt::New<VE::UI::Slider::SliderEvent>());
             amountSlider->get_onValueChanged()->AddListener(VE::Events::EventCallback<float>::FromCallable([self](float) {
@@ -219,9 +219,9 @@ namespace Game
         if (!appRoot)
             appRoot = AppRoot::Get();
         selectedOption = nullptr;
-        if (IsLive(nameInput))
+        if (OrderPartLive(nameInput))
             nameInput->SetText(PageTexts::Localized(PageTexts::kOrderDefaultName));
-        if (IsLive(amountSlider))
+        if (OrderPartLive(amountSlider))
             amountSlider->set_value(0.0f);
         if (const mrt::Ref<ResearchPriceWidget> widget = PriceWidget())
             widget->Reset();
@@ -229,7 +229,7 @@ namespace Game
         int32_t position = 1;
         for (const mrt::Ref<ResearchOption>& option : *shownOptions)
             option->position = position++;
-        if (IsLive(listItemPrefab))
+        if (OrderPartLive(listItemPrefab))
         {
             EnsureListBuilder(m_Filler, TallowinCommonCore::Logger::For<ResearchOrderPage>(), nullptr);
             auto items = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
@@ -257,11 +257,11 @@ namespace Game
         RefreshButtons();
     }
 
-    float ResearchOrderPage::GetSliderPercent() const { return IsLive(amountSlider) ? amountSlider->get_value() * 100.0f : 0.0f; }
+    float ResearchOrderPage::GetSliderPercent() const { return OrderPartLive(amountSlider) ? amountSlider->get_value() * 100.0f : 0.0f; }
 
     void ResearchOrderPage::RefreshButtons()
     {
-        if (!IsLive(continueButton))
+        if (!OrderPartLive(continueButton))
             return;
         const mrt::Ref<Company> company = GetCompany();
         continueButton->SetInteractable(company && selectedOption && Price() <= company->cash);
@@ -269,7 +269,7 @@ namespace Game
 
     void ResearchOrderPage::OnContinue()
     {
-        if (!IsLive(continueButton))
+        if (!OrderPartLive(continueButton))
             return;
         if (continueButton->IsInteractable())
         {
@@ -292,7 +292,7 @@ namespace Game
         const double level = AverageLevel(listed);
         auto item = mrt::New<ResearchItem>();
         item->Id = mrt::Str(PageTexts::kOrderItemId);
-        item->Name = IsLive(nameInput) ? nameInput->GetText() : PageTexts::Localized(PageTexts::kOrderDefaultName);
+        item->Name = OrderPartLive(nameInput) ? nameInput->GetText() : PageTexts::Localized(PageTexts::kOrderDefaultName);
         item->DurationOverride = std::floor(level * kDurationPerLevel);
         item->Level = static_cast<int32_t>(level);
         auto order = mrt::New<ResearchOrder>();
@@ -319,7 +319,7 @@ namespace Game
         // Nothing to buy without a company or a chosen option.
         if (!company || !selectedOption || price > company->cash)
         {
-            if (IsLive(buyButton))
+            if (OrderPartLive(buyButton))
                 buyButton->Shake();
             return;
         }
