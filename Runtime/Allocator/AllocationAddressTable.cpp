@@ -153,7 +153,8 @@ inline AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint3
         return &m_Regions[0];
     // Entry 0 always belongs to the lowest 4 GiB.
     Region* match = nullptr;
-    for (int i = 1; i < kRegionCount; ++i)
+    const int used = m_RegionsUsed.load(std::memory_order_acquire);
+    for (int i = 1; i < used; ++i)
         if (m_Regions[i].key.load(std::memory_order_acquire) == key)
             match = &m_Regions[i];
     return match;
@@ -176,6 +177,8 @@ AllocationAddressTable::Region* AllocationAddressTable::ClaimRegion(uint32_t key
                 for (std::atomic<uint32_t>& sequence : m_Sequences)
                     BeginChange(sequence);
                 m_Regions[i].key.store(key, std::memory_order_release);
+                if (m_RegionsUsed.load(std::memory_order_relaxed) <= i)
+                    m_RegionsUsed.store(i + 1, std::memory_order_release);
                 for (std::atomic<uint32_t>& sequence : m_Sequences)
                     EndChange(sequence);
                 region = &m_Regions[i];

@@ -46,7 +46,11 @@ public:
     // at once, so the engine's allocators run on them as they do elsewhere.
     static constexpr int kRegionCount = 1 + 128;
 #else
-    static constexpr int kRegionCount = 5;
+    // The system heap on this platform gives each thread's arena its own
+    // part of the address space, so a busy process touches more 4 GiB
+    // regions than the four entries above the lowest (the sixth region's
+    // block could not be marked and its allocation failed as out of memory).
+    static constexpr int kRegionCount = 1 + 32;
 #endif
     static constexpr int kStripeCount = 64;
 
@@ -133,6 +137,8 @@ private:
 
     const uint64_t m_Identity;
     Region m_Regions[kRegionCount];
+    // Entries 1 .. m_RegionsUsed - 1 have held a key: look-ups scan no further.
+    std::atomic<int> m_RegionsUsed{1};
     SpinLock m_Structure;
     SpinLock m_Stripes[kStripeCount];
     alignas(64) std::atomic<uint32_t> m_Sequences[kStripeCount] = {};

@@ -114,7 +114,7 @@ struct RegionHeap
     static void Free(void*, size_t) {}
 };
 
-TEST(VezozDefaultAllocatorTest, AFifthRegionAboveFourGigabytesIsReported)
+TEST(VezozDefaultAllocatorTest, ARegionBeyondTheTablesEntriesIsReported)
 {
     // Four entries above the lowest region (more in sanitizer builds).
     constexpr int kAbove = AllocationAddressTable::kRegionCount - 1;
