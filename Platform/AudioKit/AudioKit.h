@@ -521,8 +521,8 @@ namespace audiokit
         // createOutputInstance, init, getMasterChannelGroup,
         // createChannelGroup, createDSP, set3DSettings,
         // set3DRolloffCallback, getRecordNumDrivers, recordStart), sound
-        // creation by its suggested type ("createSound"), "playSound" by
-        // channel index, a channel's "setPosition" by position and
+        // creation by its suggested type ("createSound"), "playSound" and
+        // "playDSP" by channel index, a channel's "setPosition" by position and
         // "setDelay" by delay type, and a sound's "getOpenState" (any
         // argument).
         constexpr long long kAnyArgument = -0x7FFFFFFFFFFFFFFFLL - 1;

@@ -926,6 +926,7 @@ namespace audiokit
         auto* d = static_cast<DSPImpl*>(dsp);
         if (!d || d->kind != NodeKind::User)
             return kErrInvalidParam;
+        VZ_REFUSABLE("playDSP", channelIndex)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         if (!s->initialised)

@@ -14,6 +14,7 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -300,4 +301,5 @@ void RegisterAudioBindings()
 {
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/AudioModule.inc"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+    RegisterAudioSampleProviderBindings();
 }

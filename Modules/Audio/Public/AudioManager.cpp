@@ -10,6 +10,7 @@
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioStaticPlugins.h"
@@ -483,6 +484,7 @@ void AudioManager::CloseFMOD()
             static_cast<AudioSource*>(source)->Cleanup();
         m_Listeners.ForEach([](AudioListener& listener) { listener.CleanupFilters(); });
         AudioCustomFilter::SaveBypassAndReleaseAll();
+        AudioSampleProviderChannel::ReleaseAll();
         for (AudioPlayableOutput* output : m_PlayableOutputs)
             output->ReleaseChannelGroups();
     }
