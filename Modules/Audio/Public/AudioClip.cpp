@@ -70,6 +70,7 @@ AudioClip::AudioClip(MemLabelId label) : SampleClip(label) {}
 
 AudioClip::~AudioClip()
 {
+    ReleaseStreamData();
     if (m_PendingInstance)
         SoundHandle::Instance::DestroyUnintegrated(m_PendingInstance);
     m_PendingInstance = nullptr;
@@ -182,10 +183,10 @@ SoundHandle AudioClip::CreateSound()
 {
     if (!AudioEnabled())
         return SoundHandle();
-    // Web-stream and script-fed clips open through their stream record,
-    // which no asset clip carries: such a clip gets no sound yet.
-    if (m_HasStreamData)
-        return SoundHandle();
+    // Web-stream, movie and script-fed clips open through their stream
+    // record, which no asset clip carries.
+    if (m_StreamData)
+        return CreateStreamSound();
     LoadFromResource();
     return m_Sound;
 }
@@ -239,25 +240,24 @@ void AudioClip::AwakeAfterLoad(int mode)
         LoadSound();
 }
 
-void AudioClip::OnBeforeDomainUnload() {}
 
 unsigned AudioClip::GetFrequency() const
 {
-    if (m_HasStreamData && m_Sound.IsValid())
+    if (m_StreamData && m_Sound.IsValid())
         return unsigned(SoundHandleAPI::GetFrequency(m_Sound));
     return unsigned(m_Frequency);
 }
 
 float AudioClip::GetLength() const
 {
-    if (m_HasStreamData)
+    if (m_StreamData)
         return SoundHandleAPI::GetLengthMS(m_Sound) / 1000.0f;
     return m_Length;
 }
 
 bool AudioClip::SetFromFMODSound(SoundHandle::Instance* instance)
 {
-    m_HasStreamData = true;
+    EnsureStreamData();
     ReleaseSound();
     SoundManager* manager = GetSoundManager();
     m_Sound = manager ? manager->GetHandleFromFMODSound(instance, 0, this) : SoundHandle();

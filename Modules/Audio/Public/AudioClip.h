@@ -12,6 +12,9 @@
 #include "Runtime/File/StreamedResource.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
+class IWWWStream;
+struct AudioClipStreamData;
+
 class SampleClip : public NamedObject
 {
     DECLARE_RUNTIME_TYPE(SampleClip, NamedObject)
@@ -91,7 +94,32 @@ public:
     bool SetFromFMODSound(SoundHandle::Instance* instance);
     void ReloadAfterPlayMode() override;
 
-    bool HasStreamData() const { return m_HasStreamData; }
+    bool HasStreamData() const { return m_StreamData != nullptr; }
+    // The run-time source's record (web stream, movie, script samples,
+    // microphone), made on first use.
+    AudioClipStreamData& EnsureStreamData();
+    AudioClipStreamData* GetStreamData() const { return m_StreamData; }
+
+    // Clips fed at run time (AudioClipStream.cpp). Audio type codes: 0
+    // none, 10 IT, 12 MOD, 13 MPEG, 14 Ogg Vorbis, 16 raw PCM, 17 S3M, 20
+    // WAV, 21 XM.
+    static int GetAudioTypeFromExtension(const core::string& extension);
+    static bool IsURLTypeSupported(const char* url);
+    bool InitStream(IWWWStream* stream, const char* url, void* movie, bool realtime, bool compressed, int type);
+    void SetMovie(void* movie);
+    void* GetMovie() const;
+    void BindScriptCallbacks();
+    // Takes `count` queued movie bytes into `*buffer` when that many wait.
+    bool GetQueuedAudioData(void** buffer, unsigned count);
+    // Appends decoded movie bytes to the queue.
+    void QueueAudioData(const void* data, unsigned count);
+    static audiokit::Result WWWOpen(const char* name, int unicode, unsigned* fileSize, void** handle, void** userData);
+    static audiokit::Result WWWClose(void* handle, void* userData);
+    static audiokit::Result WWWRead(void* handle, void* buffer, unsigned size, unsigned* bytesRead, void* userData);
+    static audiokit::Result WWWSeek(void* handle, unsigned position, void* userData);
+    static audiokit::Result moviepcmread(audiokit::Sound* sound, void* data, unsigned dataLength);
+    static audiokit::Result ScriptPCMReadCallback(audiokit::Sound* sound, void* data, unsigned dataLength);
+    static audiokit::Result ScriptPCMSetPositionCallback(audiokit::Sound* sound, int subSound, unsigned position, unsigned timeUnit);
     SoundHandle::Instance* GetPendingInstance() const { return m_PendingInstance; }
 
     template<class TransferFunction>
@@ -118,9 +146,11 @@ public:
 
 private:
     int EffectiveLoadType() const;
+    SoundHandle CreateStreamSound();
+    void ReleaseStreamData();
 
-    // Run-time clips (microphone) carry a stream record; asset clips none.
-    bool m_HasStreamData = false;
+    // Run-time clips carry a stream record; asset clips none.
+    AudioClipStreamData* m_StreamData = nullptr;
     SoundHandle::Instance* m_PendingInstance = nullptr;
 };
 

@@ -29,15 +29,25 @@ struct AudioScriptBuffers
     ~AudioScriptBuffers();
     AudioScriptBuffers(const AudioScriptBuffers&) = delete;
     AudioScriptBuffers& operator=(const AudioScriptBuffers&) = delete;
+    static constexpr int kPCMCapacity = 4096;
+
+    // The arrays made again (the output configuration changed).
+    void Rebuild();
     // The filter array with `count` elements, under the filter lock; a new
     // array only when the count changes (the kit's block length is fixed).
     mrt::Array<float>* FilterArray(int count);
+    // The script sample array with `count` (1 to kPCMCapacity) elements,
+    // under the PCM lock: the full one, or one for the last piece of a
+    // longer read, made again only when that piece's count changes.
+    mrt::Array<float>* PCMArray(int count);
 
     std::mutex filterLock;
     std::mutex pcmLock;
 
 private:
     mrt::Ref<mrt::Array<float>> m_FilterArray;
+    mrt::Ref<mrt::Array<float>> m_PCMArray;
+    mrt::Ref<mrt::Array<float>> m_PCMPiece;
 };
 class EffectPluginHandle;
 class SampleClip;

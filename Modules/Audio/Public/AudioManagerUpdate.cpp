@@ -362,6 +362,39 @@ AudioScriptBuffers::AudioScriptBuffers() = default;
 
 AudioScriptBuffers::~AudioScriptBuffers() = default;
 
+void AudioScriptBuffers::Rebuild()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled() || manager->GetFMODSystem() == nullptr)
+        return;
+    std::lock_guard<std::mutex> filter(filterLock);
+    std::lock_guard<std::mutex> pcm(pcmLock);
+    unsigned blockLength = 0;
+    int blocks = 0, rate = 0, outputChannels = 0, maxInputChannels = 0;
+    int format = 0, resampler = 0;
+    manager->GetFMODSystem()->getDSPBufferSize(&blockLength, &blocks);
+    manager->GetFMODSystem()->getSoftwareFormat(&rate, &format, &outputChannels, &maxInputChannels, &resampler, nullptr);
+    m_PCMArray = mrt::Array<float>::New(kPCMCapacity);
+    m_PCMPiece = nullptr;
+    const int filterCount = int(blockLength) * std::max(outputChannels, maxInputChannels);
+    m_FilterArray = filterCount > 0 ? mrt::Array<float>::New(filterCount) : nullptr;
+}
+
+mrt::Array<float>* AudioScriptBuffers::PCMArray(int count)
+{
+    if (count <= 0 || count > kPCMCapacity)
+        return nullptr;
+    if (count == kPCMCapacity)
+    {
+        if (!m_PCMArray)
+            m_PCMArray = mrt::Array<float>::New(kPCMCapacity);
+        return m_PCMArray.Get();
+    }
+    if (!m_PCMPiece || m_PCMPiece->Length() != count)
+        m_PCMPiece = mrt::Array<float>::New(count);
+    return m_PCMPiece.Get();
+}
+
 mrt::Array<float>* AudioScriptBuffers::FilterArray(int count)
 {
     if (count <= 0)
@@ -374,6 +407,9 @@ mrt::Array<float>* AudioScriptBuffers::FilterArray(int count)
 AudioScriptBuffers& AudioManager::GetScriptFilterBuffers()
 {
     if (m_ScriptFilterBuffers == nullptr)
+    {
         m_ScriptFilterBuffers = new AudioScriptBuffers();
+        m_ScriptFilterBuffers->Rebuild();
+    }
     return *m_ScriptFilterBuffers;
 }

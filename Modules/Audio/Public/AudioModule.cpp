@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
 #include "Modules/Audio/Public/AudioBindings.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/WWWStream.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
@@ -195,6 +197,20 @@ bool AudioModule::IsAudioDisabled()
     AudioManager* manager = GetAudioManagerPtr();
     return manager == nullptr || manager->IsAudioDisabled();
 }
+
+void* AudioModule::CreateClipFromStream(void* stream, const char* url, bool realtime, bool compressed, int32_t type)
+{
+    AudioClip* clip = CreateObjectOfType<AudioClip>(kMemBaseObject);
+    clip->EnsureStreamData();
+    if (!clip->InitStream(static_cast<IWWWStream*>(stream), url, nullptr, realtime, compressed, type))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
+bool AudioModule::IsURLTypeSupported(const char* url) { return AudioClip::IsURLTypeSupported(url); }
 
 void RegisterAudioModule()
 {

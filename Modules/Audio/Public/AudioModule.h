@@ -26,6 +26,9 @@ public:
     void SetRequestedDevice(const GUID& device) override;
     int32_t GetNumOutputDrivers() override;
     bool IsAudioDisabled() override;
+    // `stream` is an IWWWStream.
+    void* CreateClipFromStream(void* stream, const char* url, bool realtime, bool compressed, int32_t type) override;
+    bool IsURLTypeSupported(const char* url) override;
 };
 
 // Appends the module to the module lists; a second call does nothing.
