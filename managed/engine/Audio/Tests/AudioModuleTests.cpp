@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioClipStream.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -319,6 +320,63 @@ void RecordForget(uint32_t id, mrt::Object* provider)
 {
     EXPECT_EQ(provider, nullptr);
     Forgotten().push_back(id);
+}
+
+// A script clip's reader: a 440 Hz sine at half scale, continuous over the
+// calls, in both channels; the longest array it was handed.
+struct SineReader
+{
+    static inline uint64_t s_Frame = 0;
+    static inline int32_t s_Longest = 0;
+    static void Write(mrt::Ref<mrt::Array<float>> samples)
+    {
+        s_Longest = std::max(s_Longest, samples->Length());
+        for (int32_t i = 0; i + 1 < samples->Length(); i += 2, ++s_Frame)
+        {
+            const float value = 0.5f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(s_Frame) / 48000.0));
+            (*samples)[i] = value;
+            (*samples)[i + 1] = value;
+        }
+    }
+};
+
+TEST_F(AudioModuleApi, AScriptClipsManagedReaderIsHeardOnTheOutput)
+{
+    AudioClip* clip = CreateObjectOfType<AudioClip>();
+    clips.push_back(clip);
+    clip->m_Channels = 2;
+    clip->m_Frequency = 48000;
+    AudioClipStreamData& data = clip->EnsureStreamData();
+    data.scriptSamples = 1;
+    data.sampleCount = 48000;
+    data.sampleFormat = audiokit::kFormatPcmFloat;
+    mrt::Ref<VE::AudioClip> managed = mrt::As<VE::AudioClip>(ScriptingWrapperForObject(clip));
+    managed->pcmReadHandler = VE::AudioClip::PcmReadHandler::Create(&SineReader::Write);
+    SineReader::s_Frame = 0;
+    SineReader::s_Longest = 0;
+    clip->BindScriptCallbacks();
+    ASSERT_TRUE(clip->LoadSound());
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    manager->Update();
+    std::vector<float> mixed;
+    for (int i = 0; i < 20 && Peak(mixed) < 0.1f; ++i)
+    {
+        mixed = Mix(2048);
+        manager->Update();
+    }
+    // Half scale through the centre pan of both channels.
+    EXPECT_NEAR(Peak(mixed), 0.5f * std::sqrt(0.5f), 0.02f);
+    int crossings = 0;
+    for (size_t i = 2; i < mixed.size(); i += 2)
+        crossings += (mixed[i - 2] < 0.0f) != (mixed[i] < 0.0f);
+    EXPECT_NEAR(crossings, 2 * 440 * 2048 / 48000, 3) << "a 440 Hz tone";
+    // The kit reads 4096 stereo frames at a time, twice the array: they
+    // came in pieces of at most the array.
+    EXPECT_GE(SineReader::s_Frame, 4096u);
+    EXPECT_EQ(SineReader::s_Longest, 4096);
+    channel->Stop();
+    managed->pcmReadHandler = nullptr;
 }
 
 TEST(AudioSampleProvider, DisposeTellsTheEngineOnceAndTheFinaliserNoMore)
