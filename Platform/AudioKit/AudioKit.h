@@ -140,6 +140,7 @@ namespace audiokit
 
     // The channel index that asks for any free channel.
     constexpr int kChannelFree = -1;
+    constexpr int kDSPTypeMixer = 1;
 
     // Driver capability bits; the record side names the sample formats a
     // capture driver delivers.
@@ -467,6 +468,9 @@ namespace audiokit
         Result getMasterChannelGroup(ChannelGroup** group);
         Result createChannelGroup(const char* name, ChannelGroup** group);
         Result createDSP(const DSPDescription* description, DSP** dsp);
+        // Built-in units by type: only the plain mixer unit (type 1, which
+        // passes its input on); any other type is unsupported.
+        Result createDSPByType(int type, DSP** dsp);
         Result createDSPByPlugin(unsigned handle, DSP** dsp);
         Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* exInfo, Sound** sound);
         Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);

@@ -800,6 +800,18 @@ namespace audiokit
         return kOk;
     }
 
+    Result System::createDSPByType(int type, DSP** dsp)
+    {
+        if (!dsp)
+            return kErrInvalidParam;
+        *dsp = nullptr;
+        if (type != kDSPTypeMixer)
+            return kErrUnsupported; // the kit carries no built-in effects
+        DSPDescription description{};
+        std::strncpy(description.name, "Mixer unit", sizeof(description.name) - 1);
+        return createDSP(&description, dsp);
+    }
+
     Result System::createDSPByPlugin(unsigned, DSP** dsp)
     {
         Put(dsp, nullptr);

@@ -11,6 +11,7 @@
 #include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioStaticPlugins.h"
@@ -485,6 +486,8 @@ void AudioManager::CloseFMOD()
         m_Listeners.ForEach([](AudioListener& listener) { listener.CleanupFilters(); });
         AudioCustomFilter::SaveBypassAndReleaseAll();
         AudioSampleProviderChannel::ReleaseAll();
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->ReleaseRuntime();
         for (AudioPlayableOutput* output : m_PlayableOutputs)
             output->ReleaseChannelGroups();
     }
@@ -525,6 +528,14 @@ void AudioManager::UnregisterPlayableOutput(AudioPlayableOutput* output)
 {
     m_PlayableOutputs.erase(std::remove(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output), m_PlayableOutputs.end());
 }
+
+void AudioManager::RegisterMixer(AudioMixer* mixer)
+{
+    if (mixer != nullptr && std::find(m_Mixers.begin(), m_Mixers.end(), mixer) == m_Mixers.end())
+        m_Mixers.push_back(mixer);
+}
+
+void AudioManager::UnregisterMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
 
 SoundHandle::Instance* AudioManager::CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels,
                                                      bool stream, bool compressed, SampleClip* clip, const WebStreamFileCallbacks& callbacks)

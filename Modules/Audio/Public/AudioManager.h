@@ -49,6 +49,7 @@ private:
     mrt::Ref<mrt::Array<float>> m_PCMArray;
     mrt::Ref<mrt::Array<float>> m_PCMPiece;
 };
+class AudioMixer;
 class EffectPluginHandle;
 class SampleClip;
 class SoundManager;
@@ -114,6 +115,10 @@ public:
     // shutdown (nothing registers one in this player).
     void RegisterPlayableOutput(AudioPlayableOutput* output);
     void UnregisterPlayableOutput(AudioPlayableOutput* output);
+    // A mixer updates with the manager each frame and lets its runtime go
+    // when the kit closes.
+    void RegisterMixer(AudioMixer* mixer);
+    void UnregisterMixer(AudioMixer* mixer);
 
     // Recording from the kit's capture drivers (the microphone). The
     // devices by name, in driver order: a name a driver before has taken is
@@ -273,6 +278,8 @@ private:
     core::string CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask);
     GUID m_RequestedDeviceGUID{};
     std::vector<AudioPlayableOutput*> m_PlayableOutputs;
+    // Mixers made by code; no mixer asset class is registered.
+    std::vector<AudioMixer*> m_Mixers;
     // Recording device name to driver index, rebuilt by GetRecordDevices.
     std::map<core::string, int> m_RecordDevices;
     GUID m_CurrentDeviceGUID{};

@@ -13,9 +13,11 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Platform/ManagedRuntime/Array.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -67,8 +69,12 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers would update here with the frame's scaled or unscaled delta;
-    // no mixer class is registered, so the list stays empty.
+    if (!m_Mixers.empty())
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->UpdateRuntime(time == nullptr ? 0.0f : mixer->UsesUnscaledTime() ? time->GetUnscaledDeltaTime() : time->GetDeltaTime());
+    }
     StartPendingSources();
     m_Listeners.ForEach([](AudioListener& listener) { listener.Update(); });
     m_Sources.ForEach([](AudioSource& source) { source.Update(); });
