@@ -42,6 +42,33 @@ const uint32_t* IdOf(const AudioMixerConstant& c, int group) { return c.groups[s
 class MixerTest : public SoundKitTest
 {
 protected:
+    // The test tone playing on `group`, one frame later.
+    SoundChannel PlayToneIn(audiokit::ChannelGroup* group)
+    {
+        tone = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), 0, kSample, 0, nullptr, false);
+        FramesWhile(tone, SoundHandle::kLoadStateOpening);
+        SoundChannel channel = tone.CreateChannel(false);
+        if (channel.IsValid())
+            channel->setChannelGroup(group);
+        Frame();
+        return channel;
+    }
+    // The loudest sample of `blocks` mixed blocks of 1024 frames.
+    float MixPeak(int blocks)
+    {
+        std::vector<float> out(1024 * 2);
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            EXPECT_EQ(audiokit::testing::MixManual(kit, out.data(), 1024), audiokit::kOk);
+            peak = 0.0f;
+            for (float v : out)
+                peak = std::max(peak, std::fabs(v));
+        }
+        return peak;
+    }
+    SoundHandle tone;
+
     std::vector<bool> Muted(AudioMixer& mixer)
     {
         std::vector<bool> muted;
@@ -214,20 +241,11 @@ TEST_F(MixerTest, ASendReachesItsReceiveAndTheBufferStartsEachBlockEmpty)
     AudioMixerRuntime::ReparentMaster(runtime, manager->GetChannelGroup_FX_UseVolume());
 
     // A tone on Effects only; Music hears it through the receive.
-    SoundHandle tone = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), 0, kSample, 0, nullptr, false);
-    FramesWhile(tone, SoundHandle::kLoadStateOpening);
-    SoundChannel channel = tone.CreateChannel(false);
+    SoundChannel channel = PlayToneIn(runtime.groups[3]);
     ASSERT_TRUE(channel.IsValid());
-    channel->setChannelGroup(runtime.groups[3]);
-    Frame();
-    std::vector<float> out(1024 * 2);
-    for (int block = 0; block < 4; ++block)
-        ASSERT_EQ(audiokit::testing::MixManual(kit, out.data(), 1024), audiokit::kOk);
     // Sent at level 1 and received on top of the direct path: the buffer
     // holds at most one block of the send, never a sum of blocks.
-    float peak = 0.0f;
-    for (float v : out)
-        peak = std::max(peak, std::fabs(v));
+    const float peak = MixPeak(4);
     EXPECT_GT(peak, 0.1f);
     EXPECT_LT(peak, 1.0f);
     channel->Stop();
@@ -246,12 +264,8 @@ TEST_F(MixerTest, AutoSuspendDeactivatesASilentMasterAndAPlayingChannelWakesIt)
     head->getActive(&active);
     EXPECT_FALSE(active) << "nothing plays and the level is below the threshold";
 
-    SoundHandle tone = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), 0, kSample, 0, nullptr, false);
-    FramesWhile(tone, SoundHandle::kLoadStateOpening);
-    SoundChannel channel = tone.CreateChannel(false);
+    SoundChannel channel = PlayToneIn(runtime.groups[2]);
     ASSERT_TRUE(channel.IsValid());
-    channel->setChannelGroup(runtime.groups[2]);
-    Frame();
     mixer.UpdateRuntime(0.02f);
     head->getActive(&active);
     EXPECT_TRUE(active);
@@ -277,20 +291,11 @@ TEST_F(MixerTest, SinksCopyTheirGroupUntilFullAndGoWithTheirOwner)
 
     AudioMixerMemory& runtime = *mixer.GetRuntime();
     AudioMixerRuntime::ReparentMaster(runtime, manager->GetChannelGroup_FX_UseVolume());
-    SoundHandle tone = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), 0, kSample, 0, nullptr, false);
-    FramesWhile(tone, SoundHandle::kLoadStateOpening);
-    SoundChannel channel = tone.CreateChannel(false);
+    SoundChannel channel = PlayToneIn(runtime.groups[3]);
     ASSERT_TRUE(channel.IsValid());
-    channel->setChannelGroup(runtime.groups[3]);
-    Frame();
-    std::vector<float> out(1024 * 2);
-    for (int block = 0; block < 3; ++block)
-        ASSERT_EQ(audiokit::testing::MixManual(kit, out.data(), 1024), audiokit::kOk);
+    const float peak = MixPeak(3);
     EXPECT_EQ(sink.written, 3000u) << "full: nothing more written";
     EXPECT_NE(buffer[2999], -1.0f);
-    float peak = 0.0f;
-    for (float v : out)
-        peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f) << "a full sink passes the audio on";
 
     sink.owner = nullptr;
