@@ -537,6 +537,15 @@ void AudioManager::RegisterMixer(AudioMixer* mixer)
 
 void AudioManager::UnregisterMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
 
+void AudioManager::RerouteMixerOutputs(AudioMixer* mixer)
+{
+    if (mixer == nullptr)
+        m_Sources.ForEach([](AudioSource& source) { source.ApplyOutputRouting(); });
+    for (AudioMixer* other : m_Mixers)
+        if (other != mixer && (mixer == nullptr || other->GetOutputMixer() == mixer))
+            other->ApplyOutputRouting();
+}
+
 SoundHandle::Instance* AudioManager::CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels,
                                                      bool stream, bool compressed, SampleClip* clip, const WebStreamFileCallbacks& callbacks)
 {

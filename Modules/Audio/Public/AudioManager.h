@@ -119,6 +119,9 @@ public:
     // when the kit closes.
     void RegisterMixer(AudioMixer* mixer);
     void UnregisterMixer(AudioMixer* mixer);
+    // Routing again of what feeds `mixer` (every source and mixer for
+    // null). Sources have no mixer-group output in this player.
+    void RerouteMixerOutputs(AudioMixer* mixer);
 
     // Recording from the kit's capture drivers (the microphone). The
     // devices by name, in driver order: a name a driver before has taken is

@@ -340,3 +340,38 @@ TEST_F(MixerTest, ARegisteredMixerUpdatesWithTheManagerAndClosesWithTheKit)
     manager->UnregisterMixer(&mixer);
 }
 }
+
+namespace audiotest
+{
+TEST_F(MixerTest, AMixerFeedsItsOutputGroupOrTheDeviceWhenThatCannotBeFound)
+{
+    AudioMixer main("Main", FourGroups());
+    AudioMixer voices("Voices", FourGroups());
+    manager->RegisterMixer(&main);
+    manager->RegisterMixer(&voices);
+    voices.SetOutput(&main, 3);
+    ASSERT_TRUE(voices.EnsureRuntime());
+    audiokit::ChannelGroup* parent = nullptr;
+    voices.GetRuntime()->groups[0]->getParentGroup(&parent);
+    EXPECT_EQ(parent, main.GetRuntime()->groups[3]);
+    main.GetRuntime()->groups[0]->getParentGroup(&parent);
+    EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume()) << "a mixer without an output feeds the device";
+
+    // Muting the output group moves the feeding mixer under the muted root.
+    main.GetConstant().groups[3].mute = 1;
+    main.UpdateMuteSolo();
+    voices.GetRuntime()->groups[0]->getParentGroup(&parent);
+    EXPECT_EQ(parent, main.GetRuntime()->muteGroup);
+    EXPECT_TRUE(log.errors.empty());
+
+    voices.SetOutput(&main, 9);
+    voices.Reroute();
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], "Invalid AudioMixerGroup output for mixer: Voices, routing directly to device output.");
+    voices.GetRuntime()->groups[0]->getParentGroup(&parent);
+    EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume());
+    log.Clear();
+    manager->UnregisterMixer(&voices);
+    manager->UnregisterMixer(&main);
+}
+}

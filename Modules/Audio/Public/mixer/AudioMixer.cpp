@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
@@ -118,6 +119,49 @@ void AudioMixer::UpdateMuteSolo()
         const bool silenced = soloActive ? !marked : marked;
         AudioMixerRuntime::SetGroupMuted(m_Constant, *m_Runtime, int(j), silenced);
     }
+    // Sources and mixers routed into a group that changed look again.
+    if (m_OutputMixer != nullptr)
+        m_OutputMixer->Reroute();
+    Reroute();
+}
+
+void AudioMixer::ApplyOutputRouting()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!EnsureRuntime())
+    {
+        ReportNotInitialized();
+        return;
+    }
+    audiokit::ChannelGroup* output = manager->GetChannelGroup_FX_UseVolume();
+    if (m_OutputMixer != nullptr)
+    {
+        const std::vector<AudioMixerConstant::Group>& groups = m_OutputMixer->m_Constant.groups;
+        audiokit::ChannelGroup* group = m_OutputGroup >= 0 && size_t(m_OutputGroup) < groups.size()
+                                            ? m_OutputMixer->GetGroupChannelGroup(groups[size_t(m_OutputGroup)].id)
+                                            : nullptr;
+        if (group != nullptr)
+            output = group;
+        else
+            ErrorString(FormatString("Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.", m_Name.c_str()));
+    }
+    AudioMixerRuntime::ReparentMaster(*m_Runtime, output);
+}
+
+void AudioMixer::Reroute()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!EnsureRuntime())
+    {
+        ReportNotInitialized();
+        return;
+    }
+    ApplyOutputRouting();
+    manager->RerouteMixerOutputs(this);
 }
 
 int AudioMixer::SinkProcess(AudioEffectState* state, float* in, float* out, unsigned frames, int, int channels)

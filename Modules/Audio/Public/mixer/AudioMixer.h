@@ -45,6 +45,12 @@ public:
     void ReleaseSinks();
     // Lets the sinks and the runtime go (the kit closes).
     void ReleaseRuntime();
+    // The master under its output: the output mixer's group, or the
+    // manager's "FX_UseVol" when there is none or it cannot be found.
+    void ApplyOutputRouting();
+    // This mixer's routing again, then of the mixers that feed it.
+    void Reroute();
+    AudioMixer* GetOutputMixer() const { return m_OutputMixer; }
 
     // The mixer and group this mixer's master feeds; null for the device.
     void SetOutput(AudioMixer* mixer, int group)
