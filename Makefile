@@ -76,6 +76,8 @@ TSAN_TESTS += Runtime_ParticleSystem_Tests
 TSAN_TESTS += Modules_Physics2D_solver_Tests
 # Script filters read on the mixer thread while the main thread destroys them.
 TSAN_TESTS += managed_engine_Audio_Tests
+# The audio sample providers between a producer thread and the mixer.
+TSAN_TESTS += Modules_Audio_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as
