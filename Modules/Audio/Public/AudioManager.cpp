@@ -535,12 +535,25 @@ void AudioManager::RegisterMixer(AudioMixer* mixer)
         m_Mixers.push_back(mixer);
 }
 
-void AudioManager::UnregisterMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
+void AudioManager::UnregisterMixer(AudioMixer* mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end());
+    // What fed the mixer goes to the manager's groups.
+    m_Sources.ForEach([mixer](AudioSource& source) {
+        if (source.GetOutputMixer() == mixer)
+            source.SetOutputMixerGroup(nullptr, -1);
+    });
+    for (AudioMixer* other : m_Mixers)
+        if (other->GetOutputMixer() == mixer)
+            other->SetOutput(nullptr, -1);
+}
 
 void AudioManager::RerouteMixerOutputs(AudioMixer* mixer)
 {
-    if (mixer == nullptr)
-        m_Sources.ForEach([](AudioSource& source) { source.ApplyOutputRouting(); });
+    m_Sources.ForEach([mixer](AudioSource& source) {
+        if (mixer == nullptr || source.GetOutputMixer() == mixer)
+            source.ApplyOutputRouting();
+    });
     for (AudioMixer* other : m_Mixers)
         if (other != mixer && (mixer == nullptr || other->GetOutputMixer() == mixer))
             other->ApplyOutputRouting();

@@ -120,7 +120,7 @@ public:
     void RegisterMixer(AudioMixer* mixer);
     void UnregisterMixer(AudioMixer* mixer);
     // Routing again of what feeds `mixer` (every source and mixer for
-    // null). Sources have no mixer-group output in this player.
+    // null).
     void RerouteMixerOutputs(AudioMixer* mixer);
 
     // Recording from the kit's capture drivers (the microphone). The

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class AudioMixer;
 class AudioClip;
 class AudioCustomFilter;
 class GameObject;
@@ -221,6 +222,10 @@ public:
     // Routing (dry group under wet group under one of the manager's groups).
     void EnsureChannelGroups();
     void ApplyOutputRouting();
+    // A group of a mixer made by code as the output (null: the manager's
+    // groups); there is no mixer asset to reference in this player.
+    void SetOutputMixerGroup(AudioMixer* mixer, int group);
+    AudioMixer* GetOutputMixer() const { return m_OutputMixer; }
     void ApplyFilters();
     void SetSpatializerActive(bool active);
     // The decoder unit on a channel of an ambisonic clip, with the source's
@@ -305,6 +310,8 @@ private:
     audiokit::ChannelGroup* m_WetGroup = nullptr;
     AudioExtensionProperties m_ExtensionProperties;
     bool m_IgnoreListenerVolume;
+    AudioMixer* m_OutputMixer = nullptr;
+    int m_OutputMixerGroup = -1;
     bool m_PlayOnAwake;
     bool m_HasDeferredPlay = false;
     bool m_HasScheduledStartDelay = false;

@@ -13,6 +13,7 @@
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -288,7 +289,15 @@ audiokit::ChannelGroup* AudioSource::GetOutputGroup() const
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return nullptr;
-    // An output mixer group never resolves: no mixer class is registered.
+    // A mixer group the mixer's runtime cannot find falls back to the
+    // manager's groups without a message of its own.
+    if (m_OutputMixer != nullptr)
+    {
+        const std::vector<AudioMixerConstant::Group>& groups = m_OutputMixer->GetConstant().groups;
+        if (m_OutputMixerGroup >= 0 && size_t(m_OutputMixerGroup) < groups.size())
+            if (audiokit::ChannelGroup* group = m_OutputMixer->GetGroupChannelGroup(groups[size_t(m_OutputMixerGroup)].id))
+                return group;
+    }
     if (m_BypassListenerEffects)
         return m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume();
     return m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume();
@@ -324,6 +333,15 @@ void AudioSource::EnsureChannelGroups()
                                         "that the selected spatializer is compatible with the target.",
                                         GetInstanceID());
     }
+    ApplyOutputRouting();
+    if (m_OutputMixer != nullptr)
+        m_OutputMixer->WakeChain();
+}
+
+void AudioSource::SetOutputMixerGroup(AudioMixer* mixer, int group)
+{
+    m_OutputMixer = mixer;
+    m_OutputMixerGroup = group;
     ApplyOutputRouting();
 }
 

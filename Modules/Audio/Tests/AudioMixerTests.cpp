@@ -375,3 +375,80 @@ TEST_F(MixerTest, AMixerFeedsItsOutputGroupOrTheDeviceWhenThatCannotBeFound)
     manager->UnregisterMixer(&main);
 }
 }
+
+#include "Modules/Audio/Tests/AudioSourceTestSupport.h"
+
+namespace audiotest
+{
+namespace
+{
+class MixerSourceTest : public AudioSourceTest
+{
+};
+
+AudioMixerConstant TwoGroups()
+{
+    AudioMixerConstant c;
+    for (int i = 0; i < 2; ++i)
+    {
+        AudioMixerConstant::Group g;
+        g.parent = i - 1;
+        g.name = i == 0 ? "Master" : "Voices";
+        g.id[0] = uint32_t(200 + i);
+        c.groups.push_back(g);
+    }
+    return c;
+}
+}
+
+TEST_F(MixerSourceTest, ASourceFeedsItsMixerGroupOrFallsBackToTheManagersGroups)
+{
+    AudioMixer mixer("Mixer", TwoGroups());
+    manager->RegisterMixer(&mixer);
+    AudioSource* source = Source(Clip());
+    source->Play();
+    ASSERT_NE(source->GetWetGroup(), nullptr);
+    audiokit::ChannelGroup* parent = nullptr;
+
+    source->SetOutputMixerGroup(&mixer, 1);
+    source->GetWetGroup()->getParentGroup(&parent);
+    ASSERT_NE(mixer.GetRuntime(), nullptr);
+    EXPECT_EQ(parent, mixer.GetRuntime()->groups[1]);
+
+    // Muted, the group answers the muted root; routing follows at once.
+    mixer.GetConstant().groups[1].mute = 1;
+    mixer.UpdateMuteSolo();
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, mixer.GetRuntime()->muteGroup);
+
+    // A group the runtime cannot find: the manager's group, silently.
+    source->SetOutputMixerGroup(&mixer, 5);
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume());
+    EXPECT_TRUE(log.errors.empty());
+
+    // The mixer goes: its sources go back to the manager's groups.
+    source->SetOutputMixerGroup(&mixer, 1);
+    manager->UnregisterMixer(&mixer);
+    EXPECT_EQ(source->GetOutputMixer(), nullptr);
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume());
+}
+
+TEST_F(MixerSourceTest, AMixerThatCannotStartIsReportedAndTheSourceStaysOnTheManager)
+{
+    AudioMixer mixer("Mixer", TwoGroups());
+    AudioSource* source = Source(Clip());
+    source->Play();
+    audiokit::testing::RefuseCall(kit, "createChannelGroup", audiokit::kErrMemory);
+    source->SetOutputMixerGroup(&mixer, 1);
+    audiokit::testing::RefuseCall(kit, "createChannelGroup", audiokit::kOk);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], "Mixer is not initialized");
+    audiokit::ChannelGroup* parent = nullptr;
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, manager->GetChannelGroup_FX_UseVolume());
+    log.Clear();
+    source->SetOutputMixerGroup(nullptr, -1);
+}
+}

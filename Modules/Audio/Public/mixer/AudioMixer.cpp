@@ -25,7 +25,12 @@ void ReportNotInitialized() { ErrorString("Mixer is not initialized"); }
 
 AudioMixer::AudioMixer(std::string name, AudioMixerConstant constant) : m_Name(std::move(name)), m_Constant(std::move(constant)) {}
 
-AudioMixer::~AudioMixer() { ReleaseRuntime(); }
+AudioMixer::~AudioMixer()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->UnregisterMixer(this);
+    ReleaseRuntime();
+}
 
 float AudioMixer::SuspendLevel(bool enabled, float thresholdDB)
 {
