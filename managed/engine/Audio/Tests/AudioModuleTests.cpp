@@ -379,6 +379,33 @@ TEST_F(AudioModuleApi, AScriptClipsManagedReaderIsHeardOnTheOutput)
     managed->pcmReadHandler = nullptr;
 }
 
+void ThrowingReader(mrt::Ref<mrt::Array<float>>) { mrt::Throw<mrt::InvalidOperationException>("reader failed"); }
+
+TEST_F(AudioModuleApi, AThrowingScriptReaderIsLoggedAndTheKitHearsSuccess)
+{
+    AudioClip* clip = CreateObjectOfType<AudioClip>();
+    clips.push_back(clip);
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    AudioClipStreamData& data = clip->EnsureStreamData();
+    data.scriptSamples = 1;
+    data.sampleCount = 4800;
+    data.sampleFormat = audiokit::kFormatPcmFloat;
+    data.stream = false;
+    mrt::Ref<VE::AudioClip> managed = mrt::As<VE::AudioClip>(ScriptingWrapperForObject(clip));
+    managed->pcmReadHandler = VE::AudioClip::PcmReadHandler::Create(&ThrowingReader);
+    clip->BindScriptCallbacks();
+    ASSERT_TRUE(clip->LoadSound());
+    std::vector<float> buffer(64, 0.25f);
+    EXPECT_EQ(AudioClip::ScriptPCMReadCallback(clip->m_Sound.GetInstance()->GetSound(), buffer.data(), 64 * 4), audiokit::kOk);
+    EXPECT_EQ(buffer[0], 0.25f) << "the buffer is not written";
+    bool logged = false;
+    for (const EngineTest::LoggedMessage& message : log)
+        logged = logged || message.text.find("reader failed") != std::string::npos;
+    EXPECT_TRUE(logged);
+    managed->pcmReadHandler = nullptr;
+}
+
 TEST(AudioSampleProvider, DisposeTellsTheEngineOnceAndTheFinaliserNoMore)
 {
     mrt::RegisterInternalCall("VezozEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr", &RecordForget);
