@@ -61,6 +61,10 @@ struct AudioEffectDefinition
 };
 static_assert(sizeof(AudioEffectDefinition) == 136, "an effect definition has 136 bytes");
 
+// A spatializer's own distance law: the distance and the engine's
+// attenuation in, the attenuation to use out; 0 when it gave one.
+typedef int (*AudioDistanceAttenuationCallback)(AudioEffectState* state, float distanceIn, float attenuationIn, float* attenuationOut);
+
 // The spatializer data shared with spatializer plugins (160 bytes).
 struct AudioSpatializerData
 {

@@ -155,10 +155,37 @@ void AudioSource::UpdateParameterCache()
 
     // 9-11. Attenuation, volume, mute and priority. Without a spatializer
     // unit the distance gain goes through the channels.
-    m_Cache.distanceAttenuation = ComputeRolloffAttenuation(distance);
+    float attenuation = ComputeRolloffAttenuation(distance);
+    float volume = m_Volume, audibilityFactor = 1.0f;
+    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr)
+    {
+        // The plug-in may have a distance law of its own.
+        if (m_SpatializerData->distanceAttenuationCallback != nullptr)
+        {
+            void* instance = nullptr;
+            m_SpatializerDSP->getUserData(&instance);
+            auto callback = reinterpret_cast<AudioDistanceAttenuationCallback>(m_SpatializerData->distanceAttenuationCallback);
+            float replaced = attenuation;
+            if (instance != nullptr && callback(static_cast<AudioEffectState*>(instance), distance, attenuation, &replaced) == 0)
+                attenuation = replaced;
+        }
+        const float a = (attenuation - 1.0f) * m_SpatializerData->spatialBlend + 1.0f;
+        EffectPluginHandle* plugin = manager != nullptr ? manager->GetSpatializerPlugin() : nullptr;
+        float inputGain = 1.0f;
+        if (plugin != nullptr && (plugin->GetDefinition().flags & kAudioEffectAppliesDistanceAttenuation))
+            audibilityFactor = a;
+        else if (m_SpatializePostEffects && !m_BypassEffects)
+            inputGain = audibilityFactor = a;
+        else
+            volume *= a;
+        audiokit::DSPConnection* dspCon = nullptr;
+        if (m_SpatializerDSP->getInput(0, NULL, &dspCon) == audiokit::kOk && dspCon != nullptr)
+            dspCon->setMix(inputGain);
+    }
+    m_Cache.distanceAttenuation = attenuation;
     if (m_DryGroup)
-        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2510, m_DryGroup->setAudibilityFactor(1.0f));
-    m_Cache.volume = m_Volume;
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2510, m_DryGroup->setAudibilityFactor(audibilityFactor));
+    m_Cache.volume = volume;
     m_Cache.mute = m_Mute;
     m_Cache.priority = m_Priority;
 }

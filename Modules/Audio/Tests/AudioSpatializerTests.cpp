@@ -288,9 +288,10 @@ TEST_F(AudioSpatializer, ASpatializedSourcePlaysThroughTheUnitWhichGetsTheSource
     source->Play();
     const float spatialized = Played();
     EXPECT_GT(g_SpatializerBlocks, 0);
-    // Distance gain and panning are the unit's: the channel plays flat, the
-    // unit only negates.
-    EXPECT_NEAR(spatialized, -tone, 1e-5f);
+    // Panning is the unit's: the channel plays unpanned and the unit only
+    // negates; a unit without a distance law of its own gets the source's
+    // attenuation in the volume (min 1 at distance 2: half).
+    EXPECT_NEAR(spatialized, -tone * 0.5f, 1e-5f);
     const AudioSpatializerData* data = source->GetSpatializerData();
     ASSERT_NE(data, nullptr);
     EXPECT_FLOAT_EQ(data->spatialBlend, 1.0f);
@@ -375,6 +376,47 @@ TEST_F(AudioSpatializer, WithoutADecoderAnAmbisonicClipWarnsAndPlaysPlainly)
     EXPECT_EQ(source->GetMainChannel()->m_AmbisonicDecoderDSP, nullptr);
     EXPECT_GT(Played(), 0.0f);
     log.Clear();
+}
+}
+}
+
+namespace AudioSpatializerTestsFile
+{
+namespace
+{
+int QuarterLaw(AudioEffectState* state, float distance, float attenuation, float* out)
+{
+    EXPECT_NE(state, nullptr);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+    EXPECT_FLOAT_EQ(attenuation, 0.5f) << "the engine's own law comes in";
+    *out = 0.25f;
+    return 0;
+}
+int DeclineLaw(AudioEffectState*, float, float, float* out)
+{
+    *out = 0.0f;
+    return 1;
+}
+
+TEST_F(AudioSpatializer, ASpatializersDistanceLawReplacesTheSourcesWhenItAnswers)
+{
+    Listener();
+    manager->m_SpatializerPlugin = "Test Spatializer";
+    AudioSource* source = Source(Clip());
+    source->SetSpatialBlend(1.0f);
+    TransformOf(*source).SetPosition(Vector3f(0, 0, 2));
+    source->SetSpatialize(true);
+    source->Play();
+    Played();
+    // The plug-in fills the callback into its data block.
+    auto* data = const_cast<AudioSpatializerData*>(source->GetSpatializerData());
+    ASSERT_NE(data, nullptr);
+    const float tone = 8000.0f / 32768.0f;
+    data->distanceAttenuationCallback = reinterpret_cast<void*>(&QuarterLaw);
+    EXPECT_NEAR(Played(), -tone * 0.25f, 1e-5f);
+    data->distanceAttenuationCallback = reinterpret_cast<void*>(&DeclineLaw);
+    EXPECT_NEAR(Played(), -tone * 0.5f, 1e-5f) << "a law that declines leaves the source's";
+    data->distanceAttenuationCallback = nullptr;
 }
 }
 }
