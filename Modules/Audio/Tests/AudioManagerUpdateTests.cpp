@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Tests/AudioTestLog.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Utilities/Argv.h"
 
 namespace AudioManagerUpdateTestsFile
 {
@@ -196,6 +197,40 @@ TEST_F(AudioManagerUpdate, ADeviceListChangeFollowsTheDeviceOrRequestsAReload)
     EXPECT_FALSE(manager->IsResetRequested());
     EXPECT_NE(manager->GetFMODSystem(), nullptr);
     EXPECT_NE(manager->GetChannelGroup_FX_UseVolume(), nullptr);
+}
+
+int s_Reloads = 0;
+void CountReload() { ++s_Reloads; }
+
+TEST_F(AudioManagerUpdate, ResumingOnTheEmulatedOutputReloadsTheKitOnceAndClearsTheFlag)
+{
+    // An interactive run whose device fails starts on the emulated output.
+    const int previousArgc = GetArgc();
+    const std::vector<const char*> previous(GetArgv(), GetArgv() + previousArgc);
+    static const char* const kInteractive[] = {"player"};
+    ParseCommandLine(1, kInteractive);
+    manager->CloseFMOD();
+    audiokit::testing::RefuseCall(kit, "setOutput", audiokit::kErrOutputInit, audiokit::kOutputManual);
+    ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
+    audiokit::testing::RefuseCall(kit, "setOutput", audiokit::kOk, audiokit::kOutputManual);
+    ASSERT_TRUE(manager->IsRunningOnEmulatedOutput());
+    log.Clear();
+
+    s_Reloads = 0;
+    auto& list = GetGlobalCallbacks().Get<kGlobalCallbackAudioConfigurationChanged>();
+    list.Register(&CountReload);
+    manager->SetPausedByApplication(true);
+    EXPECT_EQ(s_Reloads, 0) << "going away reloads nothing";
+    manager->SetPausedByApplication(false);
+    EXPECT_EQ(s_Reloads, 1);
+    EXPECT_FALSE(manager->IsRunningOnEmulatedOutput());
+    EXPECT_NE(manager->GetFMODSystem(), nullptr);
+    manager->SetPausedByApplication(true);
+    manager->SetPausedByApplication(false);
+    EXPECT_EQ(s_Reloads, 1) << "once back on a device, a resume is only a resume";
+    list.Unregister(&CountReload);
+    ParseCommandLine(previousArgc, previous.data());
+    log.Clear();
 }
 
 TEST_F(AudioManagerUpdate, TheDeviceCallbackAnswersItsOtherTypes)
