@@ -21,6 +21,26 @@ AudioManager* RunningAudio()
 }
 
 void ReportNotInitialized() { ErrorString("Mixer is not initialized"); }
+
+// The manager when audio runs; null otherwise.
+AudioManager* AudioOn()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && !manager->IsAudioDisabled() ? manager : nullptr;
+}
+}
+
+AudioManager* AudioMixer::ReadyRuntime()
+{
+    AudioManager* manager = AudioOn();
+    if (manager == nullptr)
+        return nullptr;
+    if (!EnsureRuntime())
+    {
+        ReportNotInitialized();
+        return nullptr;
+    }
+    return manager;
 }
 
 AudioMixer::AudioMixer(std::string name, AudioMixerConstant constant) : m_Name(std::move(name)), m_Constant(std::move(constant)) {}
@@ -55,27 +75,16 @@ bool AudioMixer::EnsureRuntime()
 
 void AudioMixer::UpdateRuntime(float deltaTime)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ReadyRuntime();
+    if (manager == nullptr)
         return;
-    if (!EnsureRuntime())
-    {
-        ReportNotInitialized();
-        return;
-    }
     AudioMixerRuntime::Update(m_Constant, *m_Runtime, manager->GetFMODSystem(), deltaTime, SuspendLevel(m_EnableSuspend, m_SuspendThreshold));
 }
 
 audiokit::ChannelGroup* AudioMixer::GetGroupChannelGroup(const uint32_t id[4])
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    if (ReadyRuntime() == nullptr)
         return nullptr;
-    if (!EnsureRuntime())
-    {
-        ReportNotInitialized();
-        return nullptr;
-    }
     return AudioMixerRuntime::GetGroupChannelGroup(m_Constant, *m_Runtime, id);
 }
 
@@ -132,14 +141,9 @@ void AudioMixer::UpdateMuteSolo()
 
 void AudioMixer::ApplyOutputRouting()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ReadyRuntime();
+    if (manager == nullptr)
         return;
-    if (!EnsureRuntime())
-    {
-        ReportNotInitialized();
-        return;
-    }
     audiokit::ChannelGroup* output = manager->GetChannelGroup_FX_UseVolume();
     if (m_OutputMixer != nullptr)
     {
@@ -157,14 +161,9 @@ void AudioMixer::ApplyOutputRouting()
 
 void AudioMixer::Reroute()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ReadyRuntime();
+    if (manager == nullptr)
         return;
-    if (!EnsureRuntime())
-    {
-        ReportNotInitialized();
-        return;
-    }
     ApplyOutputRouting();
     manager->RerouteMixerOutputs(this);
 }

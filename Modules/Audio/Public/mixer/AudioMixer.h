@@ -11,6 +11,7 @@
 
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
 
+class AudioManager;
 class EffectPluginHandle;
 
 struct AudioMixerSink
@@ -76,6 +77,8 @@ public:
     static float SuspendLevel(bool enabled, float thresholdDB);
 
 private:
+    // The manager once the runtime runs; null (reported) when it cannot.
+    AudioManager* ReadyRuntime();
     static int SinkProcess(struct AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels, int outChannels);
 
     std::string m_Name;

@@ -340,21 +340,31 @@ struct SineReader
     }
 };
 
-TEST_F(AudioModuleApi, AScriptClipsManagedReaderIsHeardOnTheOutput)
+// A clip of float samples that script writes, with its managed reader.
+mrt::Ref<VE::AudioClip> ScriptClip(std::vector<AudioClip*>& clips, int channels, int samples, bool stream,
+                                   void (*reader)(mrt::Ref<mrt::Array<float>>))
 {
     AudioClip* clip = CreateObjectOfType<AudioClip>();
     clips.push_back(clip);
-    clip->m_Channels = 2;
+    clip->m_Channels = channels;
     clip->m_Frequency = 48000;
     AudioClipStreamData& data = clip->EnsureStreamData();
     data.scriptSamples = 1;
-    data.sampleCount = 48000;
+    data.sampleCount = samples;
     data.sampleFormat = audiokit::kFormatPcmFloat;
+    data.stream = stream;
     mrt::Ref<VE::AudioClip> managed = mrt::As<VE::AudioClip>(ScriptingWrapperForObject(clip));
-    managed->pcmReadHandler = VE::AudioClip::PcmReadHandler::Create(&SineReader::Write);
+    managed->pcmReadHandler = VE::AudioClip::PcmReadHandler::Create(reader);
+    clip->BindScriptCallbacks();
+    return managed;
+}
+
+TEST_F(AudioModuleApi, AScriptClipsManagedReaderIsHeardOnTheOutput)
+{
+    mrt::Ref<VE::AudioClip> managed = ScriptClip(clips, 2, 48000, true, &SineReader::Write);
+    AudioClip* clip = clips.back();
     SineReader::s_Frame = 0;
     SineReader::s_Longest = 0;
-    clip->BindScriptCallbacks();
     ASSERT_TRUE(clip->LoadSound());
     SoundChannel channel = clip->CreateChannel(false);
     ASSERT_TRUE(channel.IsValid());
@@ -383,18 +393,8 @@ void ThrowingReader(mrt::Ref<mrt::Array<float>>) { mrt::Throw<mrt::InvalidOperat
 
 TEST_F(AudioModuleApi, AThrowingScriptReaderIsLoggedAndTheKitHearsSuccess)
 {
-    AudioClip* clip = CreateObjectOfType<AudioClip>();
-    clips.push_back(clip);
-    clip->m_Channels = 1;
-    clip->m_Frequency = 48000;
-    AudioClipStreamData& data = clip->EnsureStreamData();
-    data.scriptSamples = 1;
-    data.sampleCount = 4800;
-    data.sampleFormat = audiokit::kFormatPcmFloat;
-    data.stream = false;
-    mrt::Ref<VE::AudioClip> managed = mrt::As<VE::AudioClip>(ScriptingWrapperForObject(clip));
-    managed->pcmReadHandler = VE::AudioClip::PcmReadHandler::Create(&ThrowingReader);
-    clip->BindScriptCallbacks();
+    mrt::Ref<VE::AudioClip> managed = ScriptClip(clips, 1, 4800, false, &ThrowingReader);
+    AudioClip* clip = clips.back();
     ASSERT_TRUE(clip->LoadSound());
     std::vector<float> buffer(64, 0.25f);
     EXPECT_EQ(AudioClip::ScriptPCMReadCallback(clip->m_Sound.GetInstance()->GetSound(), buffer.data(), 64 * 4), audiokit::kOk);
