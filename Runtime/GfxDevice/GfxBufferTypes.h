@@ -52,6 +52,7 @@ struct GfxVertexStream
 enum GfxPrimitiveType : int32_t
 {
     kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
     kPrimitiveQuads = 2,
 };
 
