@@ -259,9 +259,13 @@ void GenerateTrailGeometry(const ParticleTrailJob& job, std::uint8_t* vertices, 
     const ParticleStorage& p = *job.particles;
     const TrailModule& m = *job.module;
     const std::uint32_t stride = GetTrailVertexStride(m);
-    // Never more than was reserved.
+    // Never more than was reserved: a reservation too small for the
+    // strips (the particles changed after it was made) draws nothing.
     if (CountTrailVertices(job) > vertexCount)
+    {
+        std::memset(vertices, 0, size_t(vertexCount) * stride);
         return;
+    }
     std::uint8_t* out = vertices;
     const float g = std::cbrt(std::fabs(job.systemScale.x * job.systemScale.y * job.systemScale.z));
     const float* pos[3] = {p.Get(S::kPositionX), p.Get(S::kPositionY), p.Get(S::kPositionZ)};

@@ -204,6 +204,14 @@ TEST(ParticleTrailGeometry, ShortRibbonsAreDegenerateAndMissingDataWritesNothing
         EXPECT_EQ(v[i].v, 0.0f);
     }
 
+    // A reservation too small for the strips is cleared, not overrun.
+    Scene tight({1.0f, 2.0f});
+    tight.module.mode = 1;
+    const std::vector<TrailVertex> cleared = tight.Plain(4);
+    EXPECT_EQ(cleared[0].x, 0.0f);
+    EXPECT_EQ(cleared[3].color, 0u);
+    EXPECT_EQ(cleared[4].x, 9.0f);
+
     Scene empty({1.0f});
     empty.job.particles = nullptr;
     EXPECT_EQ(CountTrailVertices(empty.job), 0u);
