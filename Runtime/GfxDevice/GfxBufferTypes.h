@@ -52,7 +52,6 @@ struct GfxVertexStream
 enum GfxPrimitiveType : int32_t
 {
     kPrimitiveTriangles = 0,
-    kPrimitiveTriangleStrip = 1,
     kPrimitiveQuads = 2,
 };
 

@@ -21,6 +21,9 @@ using S = ParticleStorage;
 constexpr std::uint32_t kTrailChannels = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
 constexpr std::uint32_t kLitTrailChannels = kTrailChannels | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
 
+// The devices' triangle-strip topology, beside their triangles (0).
+constexpr std::int32_t kTrailStripTopology = 1;
+
 std::uint32_t AlignUp(std::uint32_t value, std::uint32_t to) { return to == 0 ? value : (value + to - 1) / to * to; }
 
 // What the trail generator reads of the particles, copied at preparation:
@@ -219,7 +222,7 @@ void DrawParticleTrails(GfxDevice& device, const RenderNodeQueue& queue, const R
             stride = first->trailLighting ? 52u : 24u;
         }
         GfxDrawRange& range = ranges.emplace_back();
-        range.topology = kPrimitiveTriangleStrip;
+        range.topology = kTrailStripTopology;
         range.firstVertex = (block->data.trailVertexByteOffset + stride - 1) / stride;
         range.vertexCount = block->data.trailVertexCount;
     }
@@ -232,7 +235,7 @@ void DrawParticleTrails(GfxDevice& device, const RenderNodeQueue& queue, const R
     GfxGeometryJobDraw draw;
     draw.vertexBuffer = first->trailVertices;
     draw.stride = stride;
-    draw.topology = kPrimitiveTriangleStrip;
+    draw.topology = kTrailStripTopology;
     draw.jobFence = first->trailJob;
     draw.ranges = ranges.data();
     draw.rangeCount = std::int32_t(ranges.size());

@@ -161,6 +161,29 @@ TEST(ParticleTrailGeometry, RibbonsTakeEveryRthParticleInAgeOrder)
     }
 }
 
+TEST(ParticleTrailGeometry, SubEmitterGroupsSplitRibbons)
+{
+    // Two groups of three along x; the higher group key comes first.
+    Scene scene({0, 1, 2, 3, 4, 5});
+    scene.module.mode = 1;
+    scene.module.splitSubEmitterRibbons = true;
+    scene.storage.EnsureRibbonId();
+    const std::uint32_t groups[6] = {1, 1, 1, 2, 2, 2};
+    for (int i = 0; i < 6; ++i)
+        scene.storage.Get(S::kRibbonId)[i] = groups[i];
+    ASSERT_EQ(CountTrailVertices(scene.job), 16u);
+    const std::vector<TrailVertex> v = scene.Plain(20);
+    EXPECT_NEAR(v[2].x, 3.0f, 1e-5f);
+    EXPECT_NEAR(v[6].x, 5.0f, 1e-5f) << "the first ribbon ends with its group";
+    EXPECT_NEAR(v[10].x, 0.0f, 1e-5f);
+    EXPECT_EQ(v[16].x, 0.0f) << "the rest of the reservation is cleared";
+    EXPECT_EQ(v[19].color, 0u);
+
+    // Without the split the groups are one ribbon.
+    scene.module.splitSubEmitterRibbons = false;
+    EXPECT_EQ(CountTrailVertices(scene.job), 14u);
+}
+
 TEST(ParticleTrailGeometry, AttachedRibbonsEndAtTheSystemsPosition)
 {
     Matrix4x4f placed = Matrix4x4f::identity;
