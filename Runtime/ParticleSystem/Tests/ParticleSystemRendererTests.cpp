@@ -331,6 +331,57 @@ TEST_F(ParticleRendererTest, PreparationSharesBuffersAndQuadIndices)
     EXPECT_EQ(0u, GetLastParticlePreparationStats().requests.size());
 }
 
+TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    CameraCullingSnapshot view;
+    view.worldToCamera = Matrix4x4f::identity;
+    view.viewWidthAtReference = 1000.0f;
+    CameraRenderParams params;
+    params.view = &view;
+    // Billboards with one ribbon of three, and trails only: two lit
+    // ribbons of two.
+    ParticleSystem& both = SystemOf(3);
+    both.GetModules().trail.enabled = true;
+    both.GetModules().trail.mode = 1;
+    ParticleSystem& trailsOnly = SystemOf(4);
+    TrailModule& lit = trailsOnly.GetModules().trail;
+    lit.enabled = true;
+    lit.mode = 1;
+    lit.ribbonCount = 2;
+    lit.generateLightingData = true;
+    ParticleSystemRenderer& first = MakeRenderer(both);
+    ParticleSystemRenderer& second = MakeRenderer(trailsOnly);
+    second.SetRenderMode(kParticleRenderNone);
+    BaseRenderer* renderers[2] = {&first, &second};
+    PrepareParticleRenderers(renderers, 2, &params);
+    const ParticlePreparationStats& stats = GetLastParticlePreparationStats();
+    EXPECT_EQ(stats.trailRequests, 2);
+    ASSERT_EQ(stats.requests.size(), 4u);
+    const std::uint32_t expected[4][2] = {{8, 24}, {16, 36}, {12, 52}, {0, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(stats.requests[size_t(k)].vertexCount, expected[k][0]) << k;
+        EXPECT_EQ(stats.requests[size_t(k)].stride, expected[k][1]) << k;
+    }
+    const ParticleRenderData& a = first.GetRenderData();
+    const ParticleRenderData& b = second.GetRenderData();
+    EXPECT_EQ(a.trailVertexCount, 8u);
+    EXPECT_FALSE(a.trailLighting);
+    EXPECT_EQ(a.trailVertexByteOffset, 0u);
+    EXPECT_EQ(a.vertexByteOffset, 216u) << "the billboards after the trail, at their stride";
+    EXPECT_EQ(b.trailVertexCount, 12u);
+    EXPECT_TRUE(b.trailLighting);
+    EXPECT_EQ(b.trailVertexByteOffset, 832u);
+    EXPECT_EQ(a.trailJob, a.geometryJob);
+    EXPECT_EQ(b.trailJob, a.geometryJob);
+    EXPECT_EQ(b.particleCount, 4u);
+    int32_t fence = a.geometryJob;
+    device.SyncGeometryJob(&fence);
+    device.CompleteAllGeometryJobs();
+}
+
 TEST_F(ParticleRendererTest, DrawRangesAndBatchedDraw)
 {
     ParticleRenderData data;
