@@ -53,13 +53,13 @@ ColorRGBA32 EvaluateGradient(const MinMaxGradient& gradient, float t, float r)
     return out[0];
 }
 
-float SizeOf(const ParticleStorage& p, S::FloatChannel x, std::uint32_t i, int axis)
+// The particle's current size on one axis: the size channel when it is in
+// use, else the start size.
+float SizeOf(const ParticleStorage& p, std::uint32_t i, int axis)
 {
-    const bool current = p.Has(S::kHasSize);
-    const S::FloatChannel base = current ? S::kSizeX : S::kStartSizeX;
+    const S::FloatChannel base = p.Has(S::kHasSize) ? S::kSizeX : S::kStartSizeX;
     if (axis == 0 || !p.Has(S::kHas3DSize))
         return p.Get(base)[i];
-    (void)x;
     return p.Get(S::FloatChannel(base + axis))[i];
 }
 
@@ -71,11 +71,11 @@ TrailStyle ComputeTrailStyle(const ParticleTrailJob& job, std::uint32_t i, float
     float k = 1.0f;
     if (m.sizeAffectsWidth)
     {
-        const float x = SizeOf(p, S::kSizeX, i, 0);
+        const float x = SizeOf(p, i, 0);
         if (job.meshMode && p.Has(S::kHas3DSize))
-            k = std::cbrt(x * SizeOf(p, S::kSizeX, i, 1) * SizeOf(p, S::kSizeX, i, 2));
+            k = std::cbrt(x * SizeOf(p, i, 1) * SizeOf(p, i, 2));
         else if (p.Has(S::kHas3DSize))
-            k = std::sqrt(x * SizeOf(p, S::kSizeX, i, 1));
+            k = std::sqrt(x * SizeOf(p, i, 1));
         else
             k = x;
     }
