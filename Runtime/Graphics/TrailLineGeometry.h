@@ -55,6 +55,9 @@ static_assert(sizeof(TrailVertexLit) == 52, "the lit trail vertex is 52 bytes");
 // length is written four times into total and returned; it is never below
 // 1e-6, so callers may divide by it. The caller guarantees count >= 2.
 float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width);
+// The same one point at a time; BuildTrailLine takes four at once where it
+// can and gives the same bits.
+float BuildTrailLineScalar(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width);
 
 // One vertex each, at the cursor, which is advanced past it; no checks.
 void WriteTrailVertex(std::uint8_t*& cursor, const Matrix4x4f& matrix, const Vector4f& point, std::uint32_t color, float u, float v);

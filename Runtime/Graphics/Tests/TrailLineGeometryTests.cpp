@@ -168,6 +168,49 @@ TEST(TrailLineGeometry, VertexWritersLayOutBothFormats)
     EXPECT_EQ(bytes[76], 0) << "nothing past the vertex";
 }
 
+TEST(TrailLineGeometry, FourAtATimeGivesTheBitsOfOneAtATime)
+{
+    // Wavy lines with repeated points (degenerate segments), points on the
+    // view axis, short and long segments, open and closed, both facings.
+    std::uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    for (int round = 0; round < 200; ++round)
+    {
+        const std::uint64_t points = 2 + std::uint64_t(round % 23);
+        const bool loop = round % 3 == 0 && points >= 3;
+        const std::uint64_t count = points + (loop ? 3 : 0);
+        std::vector<float> xyz(points * 3);
+        for (std::uint64_t k = 0; k < points; ++k)
+        {
+            const bool repeat = k > 0 && next() < 0.15f;
+            for (int c = 0; c < 3; ++c)
+                xyz[3 * k + c] = repeat ? xyz[3 * (k - 1) + c] : (c == 2 ? -5.0f : 0.0f) + (next() - 0.5f) * (round % 2 ? 0.4f : 4.0f);
+            if (round % 7 == 0)
+                xyz[3 * k] = xyz[3 * k + 1] = 0.0f;
+        }
+        Matrix4x4f m = Matrix4x4f::identity;
+        m.Get(0, 1) = 0.25f, m.Get(2, 3) = -1.0f;
+        const std::int32_t facing = round % 2;
+        const float width = 0.05f + next();
+        Line wide(count, facing, loop), one(count, facing, loop);
+        const float a = BuildTrailLine(wide.params, wide.total, m, xyz.data(), width);
+        const float b = BuildTrailLineScalar(one.params, one.total, m, xyz.data(), width);
+        ASSERT_EQ(std::memcmp(&a, &b, 4), 0) << round;
+        const auto same = [&](const auto& x, const auto& y, const char* what) {
+            EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])), 0) << what << " " << round;
+        };
+        same(wide.positions, one.positions, "positions");
+        same(wide.distances, one.distances, "distances");
+        same(wide.ratios, one.ratios, "ratios");
+        same(wide.normals, one.normals, "normals");
+        if (count > 2)
+            same(wide.offsets, one.offsets, "offsets");
+    }
+}
+
 TEST(TrailLineGeometry, AllocatesNothing)
 {
     MemoryManager& mm = GetMemoryManager();
