@@ -51,13 +51,8 @@ Set& Data()
 void BM_BuildTrailLine(benchmark::State& state)
 {
     Set& set = Data();
-    TrailLineParameters params;
-    params.positions = set.positions.data();
-    params.distances = set.distances.data();
-    params.ratios = set.ratios.data();
-    params.normals = set.normals.data();
-    params.offsets = set.offsets.data();
-    params.count = kPoints;
+    TrailLineParameters params(set.positions.data(), set.distances.data(), set.ratios.data(), set.normals.data(), set.offsets.data(),
+                               kPoints);
     float total[4];
     for (auto _ : state)
     {

@@ -14,6 +14,14 @@
 
 struct TrailLineParameters
 {
+    TrailLineParameters() = default;
+    TrailLineParameters(Vector4f* positionsOut, float* distancesOut, float* ratiosOut, Vector2f* normalsOut, Vector2f* offsetsOut,
+                        std::uint64_t entries, std::int32_t facing = 0, bool closed = false)
+        : positions(positionsOut), distances(distancesOut), ratios(ratiosOut), normals(normalsOut), offsets(offsetsOut), count(entries),
+          facingMode(facing), loop(closed ? 1 : 0)
+    {
+    }
+
     // count entries each, offsets count - 2.
     Vector4f* positions = nullptr;
     float* distances = nullptr;

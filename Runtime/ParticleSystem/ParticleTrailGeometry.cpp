@@ -109,13 +109,8 @@ std::uint8_t* WriteStrip(const ParticleTrailJob& job, StripScratch& scratch, con
                          bool stylePerPoint, std::uint8_t* out)
 {
     const TrailModule& m = *job.module;
-    TrailLineParameters line;
-    line.positions = scratch.positions.data();
-    line.distances = scratch.distances.data();
-    line.ratios = scratch.ratios.data();
-    line.normals = scratch.normals.data();
-    line.offsets = scratch.offsets.data();
-    line.count = n;
+    TrailLineParameters line(scratch.positions.data(), scratch.distances.data(), scratch.ratios.data(), scratch.normals.data(),
+                             scratch.offsets.data(), n);
     float total[4];
     const float length = BuildTrailLine(line, total, job.trailToCamera, points, styles[0].width);
     const bool lit = m.generateLightingData;

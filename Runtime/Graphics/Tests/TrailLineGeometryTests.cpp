@@ -16,16 +16,9 @@ namespace TrailLineGeometryTestsFile
 struct Line
 {
     explicit Line(std::uint64_t count, std::int32_t facing = 1, bool loop = false)
-        : positions(count), distances(count), ratios(count), normals(count), offsets(count > 2 ? count - 2 : 1)
+        : positions(count), distances(count), ratios(count), normals(count), offsets(count > 2 ? count - 2 : 1),
+          params(positions.data(), distances.data(), ratios.data(), normals.data(), offsets.data(), count, facing, loop)
     {
-        params.positions = positions.data();
-        params.distances = distances.data();
-        params.ratios = ratios.data();
-        params.normals = normals.data();
-        params.offsets = offsets.data();
-        params.count = count;
-        params.facingMode = facing;
-        params.loop = loop ? 1 : 0;
     }
     float Build(const std::vector<float>& points, float width, const Matrix4x4f& m = Matrix4x4f::identity)
     {
@@ -224,10 +217,7 @@ TEST(TrailLineGeometry, AllocatesNothing)
     Vector4f positions[8];
     float distances[8], ratios[8];
     Vector2f normals[8], offsets[6];
-    TrailLineParameters params;
-    params.positions = positions, params.distances = distances, params.ratios = ratios;
-    params.normals = normals, params.offsets = offsets;
-    params.count = 8;
+    TrailLineParameters params(positions, distances, ratios, normals, offsets, 8);
     const float points[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 1, 0, 2, 2, 0, 2, 2, 0, 3, 2, 0, 3, 3, 1};
     float total[4];
     std::uint8_t out[52];

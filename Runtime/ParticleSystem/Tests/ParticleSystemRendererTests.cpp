@@ -51,6 +51,19 @@ struct ScopedDevice
     ~ScopedDevice() { SetGfxDevice(previous); }
 };
 
+// A view from the origin along the world's axes, for the preparation.
+struct IdentityView
+{
+    IdentityView()
+    {
+        view.worldToCamera = Matrix4x4f::identity;
+        view.viewWidthAtReference = 1000.0f;
+        params.view = &view;
+    }
+    CameraCullingSnapshot view;
+    CameraRenderParams params;
+};
+
 std::vector<int> StreamsOf(const std::uint8_t* list)
 {
     std::vector<int> ids;
@@ -278,11 +291,8 @@ TEST_F(ParticleRendererTest, PreparationSharesBuffersAndQuadIndices)
 {
     GeometryTestDevice device;
     ScopedDevice current(&device);
-    CameraCullingSnapshot view;
-    view.worldToCamera = Matrix4x4f::identity;
-    view.viewWidthAtReference = 1000.0f;
-    CameraRenderParams params;
-    params.view = &view;
+    IdentityView camera;
+    const CameraRenderParams& params = camera.params;
     struct Case
     {
         std::vector<std::uint32_t> counts;
@@ -335,11 +345,8 @@ TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
 {
     GeometryTestDevice device;
     ScopedDevice current(&device);
-    CameraCullingSnapshot view;
-    view.worldToCamera = Matrix4x4f::identity;
-    view.viewWidthAtReference = 1000.0f;
-    CameraRenderParams params;
-    params.view = &view;
+    IdentityView camera;
+    const CameraRenderParams& params = camera.params;
     // Billboards with one ribbon of three, and trails only: two lit
     // ribbons of two.
     ParticleSystem& both = SystemOf(3);
