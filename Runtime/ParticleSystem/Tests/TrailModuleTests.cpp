@@ -260,4 +260,28 @@ TEST_F(ParticleSystemTest, TrailsAreEmptiedWhenOffAndKeepTheirDeadWithoutDieWith
     EXPECT_EQ(storage.trailHistory.numbers[1], 0);
 }
 
+TEST_F(ParticleSystemTest, NewParticlesRecordWhereTheyWereBorn)
+{
+    ParticleSystem& system = MakeSystem();
+    ParticleSystemModules& m = system.GetModules();
+    m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 40.0f);
+    m.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 5.0f);
+    m.trail.enabled = true;
+    // Far enough that only the first point is ever kept.
+    m.trail.minVertexDistance = 100.0f;
+    system.Play();
+    Frame(0.1f);
+    const ParticleStorage& storage = system.GetParticles();
+    ASSERT_GT(storage.GetCount(), 0u);
+    int moved = 0;
+    for (size_t i = 0; i < storage.GetCount(); ++i)
+    {
+        ASSERT_EQ(storage.trailHistory.numbers[i], 1) << i;
+        const ParticleTrailEntry& birth = storage.trailHistory.GetEntry(i, 0);
+        moved += birth.x != storage.Get(S::kPositionX)[i] || birth.y != storage.Get(S::kPositionY)[i] ||
+                 birth.z != storage.Get(S::kPositionZ)[i];
+    }
+    EXPECT_EQ(moved, int(storage.GetCount())) << "each point is where its particle was emitted, before it moved";
+}
+
 } // namespace TrailModuleTestsFile
