@@ -24,6 +24,8 @@ constexpr std::uint32_t kLitTrailChannels = kTrailChannels | (1u << kVertexChann
 // The devices' triangle-strip topology, beside their triangles (0).
 constexpr std::int32_t kTrailStripTopology = 1;
 
+constexpr std::uint64_t kMaxTrailRequestBytes = 256u << 20;
+
 std::uint32_t AlignUp(std::uint32_t value, std::uint32_t to) { return to == 0 ? value : (value + to - 1) / to * to; }
 
 // What the trail generator reads of the particles, copied at preparation:
@@ -144,7 +146,9 @@ bool AddParticleTrailRequest(ParticleTrailRequests& trails, dynamic_array<GfxDyn
     job.particles = &particles;
     job.module = &module;
     const std::uint32_t count = CountTrailVertices(job);
-    if (count == 0)
+    // The view's requests are laid out with 32-bit byte offsets: a request
+    // that could not be placed in them draws no trails.
+    if (count == 0 || std::uint64_t(count) * GetTrailVertexStride(module) > kMaxTrailRequestBytes)
         return false;
     job.particles = CopyForTrails(particles);
     job.module = CopyTrailSettings(module);
