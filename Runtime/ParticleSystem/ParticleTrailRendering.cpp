@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
@@ -126,6 +127,13 @@ bool AddParticleTrailRequest(ParticleTrailRequests& trails, dynamic_array<GfxDyn
     const ParticleStorage& particles = system.GetParticles();
     if (!module.enabled || particles.GetCount() == 0)
         return false;
+    // A mesh renderer without a mesh to draw prepares nothing, trails neither.
+    if (renderer.GetSettings().m_RenderMode == kParticleRenderMesh)
+    {
+        Object* object = renderer.GetMeshID(0) != 0 ? PPtrResolve(renderer.GetMeshID(0)) : nullptr;
+        if (object == nullptr || !object->Is<Mesh>() || static_cast<Mesh*>(object)->GetVertexCount() == 0)
+            return false;
+    }
     const ParticleSystemReadOnlyState& settings = system.GetSettings();
     const ParticleSystemState& state = system.GetState();
     ParticleTrailJob job;

@@ -387,6 +387,13 @@ TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
     int32_t fence = a.geometryJob;
     device.SyncGeometryJob(&fence);
     device.CompleteAllGeometryJobs();
+
+    // A mesh renderer without a mesh prepares nothing, not even its trails.
+    second.SetRenderMode(kParticleRenderMesh);
+    BaseRenderer* meshOnly[1] = {&second};
+    PrepareParticleRenderers(meshOnly, 1, &params);
+    EXPECT_EQ(GetLastParticlePreparationStats().trailRequests, 0);
+    EXPECT_EQ(GetLastParticlePreparationStats().requests.size(), 0u);
 }
 
 TEST_F(ParticleRendererTest, DrawRangesAndBatchedDraw)
