@@ -10,7 +10,7 @@
 
 namespace
 {
-inline Vector4f Transform(const Matrix4x4f& m, float x, float y, float z)
+inline Vector4f TransformToFloat4(const Matrix4x4f& m, float x, float y, float z)
 {
     const float* d = m.m_Data;
     return Vector4f(d[0] * x + d[4] * y + d[8] * z + d[12], d[1] * x + d[5] * y + d[9] * z + d[13],
@@ -23,7 +23,7 @@ inline float LengthSquared(const Vector4f& v) { return v.x * v.x + v.y * v.y + v
 // point on the view axis still gives the facing normal a direction.
 inline float AwayFromZero(float c) { return std::copysign(std::max(std::fabs(c), 0.01f), c); }
 
-inline Vector2f Blend(const Vector2f& s, const Vector2f& n, float t, bool& ok)
+inline Vector2f BlendNormal(const Vector2f& s, const Vector2f& n, float t, bool& ok)
 {
     const Vector2f b(s.x + t * (n.x - s.x), s.y + t * (n.y - s.y));
     const float sq = b.x * b.x + b.y * b.y;
@@ -35,7 +35,7 @@ inline Vector2f Blend(const Vector2f& s, const Vector2f& n, float t, bool& ok)
 }
 
 inline float ClampSlope(float v) { return std::clamp(v, -100000.0f, 100000.0f); }
-inline float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float SaturateUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // The length of the segment ending at point i (whether or not the line
 // counts it), its 2D ratio to twice the width and the unit normal there,
@@ -104,8 +104,8 @@ void SoftenNormals(TrailLineParameters& params, float w2)
         const Vector2f mid((before.x + here.x) * 0.5f, (before.y + here.y) * 0.5f);
         const float t = 2.0f * std::max(params.ratios[i] - 0.5f, 0.0f);
         bool ok;
-        const Vector2f b = Blend(mid, before, t, ok);
-        const Vector2f h = Blend(mid, here, t, ok);
+        const Vector2f b = BlendNormal(mid, before, t, ok);
+        const Vector2f h = BlendNormal(mid, here, t, ok);
         before = b;
         here = h;
     }
@@ -116,7 +116,7 @@ void MiterAt(TrailLineParameters& params, std::uint64_t i)
 {
     const Vector2f na = params.normals[i + 1];
     const Vector2f nb = params.normals[i + 2];
-    const float limit = std::max(1.0f, 3.0f * Saturate(params.ratios[i]));
+    const float limit = std::max(1.0f, 3.0f * SaturateUnit(params.ratios[i]));
     const float a = ClampSlope(-na.x / na.y);
     const float e = ClampSlope(-nb.x / nb.y);
     Vector2f h;
@@ -131,7 +131,7 @@ void MiterAt(TrailLineParameters& params, std::uint64_t i)
         const Vector2f d = nb - na, sum = na + nb;
         // Fades the miter out for nearly straight and nearly reversed
         // joins.
-        const float k = std::min(Saturate(50.0f * Dot(d, d)), Saturate(50.0f * Dot(sum, sum)));
+        const float k = std::min(SaturateUnit(50.0f * Dot(d, d)), SaturateUnit(50.0f * Dot(sum, sum)));
         h = Vector2f(k * (x + na.x) - na.x, k * (y + na.y) - na.y);
     }
     const float sq = Dot(h, h);
@@ -166,7 +166,7 @@ void TransformPoints(TrailLineParameters& params, const Matrix4x4f& matrix, cons
     {
         (void)wide;
         for (std::uint64_t k = 0; k < n; ++k)
-            pos[k + s] = Transform(matrix, points[3 * k], points[3 * k + 1], points[3 * k + 2]);
+            pos[k + s] = TransformToFloat4(matrix, points[3 * k], points[3 * k + 1], points[3 * k + 2]);
     }
     if (loop)
     {
@@ -330,7 +330,7 @@ float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x
 
 void WriteTrailVertex(std::uint8_t*& cursor, const Matrix4x4f& matrix, const Vector4f& point, std::uint32_t color, float u, float v)
 {
-    const Vector4f p = Transform(matrix, point.x, point.y, point.z);
+    const Vector4f p = TransformToFloat4(matrix, point.x, point.y, point.z);
     const TrailVertex vertex{p.x, p.y, p.z, color, u, v};
     std::memcpy(cursor, &vertex, sizeof vertex);
     cursor += sizeof vertex;
@@ -340,7 +340,7 @@ void WriteTrailVertexLit(std::uint8_t*& cursor, const Matrix4x4f& matrix, const 
                          const Vector2f& offset, float v)
 {
     const float* d = matrix.m_Data;
-    const Vector4f p = Transform(matrix, point.x, point.y, point.z);
+    const Vector4f p = TransformToFloat4(matrix, point.x, point.y, point.z);
     const float tx = offset.y, ty = -offset.x;
     TrailVertexLit vertex{};
     vertex.x = p.x, vertex.y = p.y, vertex.z = p.z;

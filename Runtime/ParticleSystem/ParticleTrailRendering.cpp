@@ -27,15 +27,13 @@ constexpr std::int32_t kTrailStripTopology = 1;
 
 constexpr std::uint64_t kMaxTrailRequestBytes = 256u << 20;
 
-std::uint32_t AlignUp(std::uint32_t value, std::uint32_t to) { return to == 0 ? value : (value + to - 1) / to * to; }
-
 // What the trail generator reads of the particles, copied at preparation:
 // the update of the next frame may run while the job does.
 ParticleStorage* CopyForTrails(const ParticleStorage& source)
 {
     ParticleStorage* copy = ParticleStorage::Create(kMemParticles);
     const size_t n = source.GetCount();
-    copy->Reserve(AlignUp(std::uint32_t(n), 32));
+    copy->Reserve((n + 31) / 32 * 32);
     if (source.Has(S::kHas3DSize))
         copy->Enable3DSize();
     if (source.Has(S::kHasSize))
@@ -101,7 +99,7 @@ TrailModule* CopyTrailSettings(const TrailModule& from)
     return to;
 }
 
-Matrix4x4f Inverse(const Matrix4x4f& m)
+Matrix4x4f CameraToWorldOf(const Matrix4x4f& m)
 {
     Matrix4x4f inverse;
     InvertMatrix4x4Full(m, inverse);
@@ -144,7 +142,7 @@ bool AddParticleTrailRequest(ParticleTrailRequests& trails, dynamic_array<GfxDyn
         job.trailToCamera = worldToCamera;
     else
         MultiplyMatrices4x4(worldToCamera, particleToWorld, job.trailToCamera);
-    job.cameraToWorld = Inverse(worldToCamera);
+    job.cameraToWorld = CameraToWorldOf(worldToCamera);
     job.localToWorld = state.localToWorld;
     job.systemScale = state.emitterScale;
     job.shadowBias = shadowCaster ? module.shadowBias : 0.0f;
