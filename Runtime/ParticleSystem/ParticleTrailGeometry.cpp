@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -179,12 +180,12 @@ dynamic_array<RibbonRecord> SortRibbonRecords(const ParticleTrailJob& job)
         const float key = age[i] / inv[i];
         records[i] = {i, std::isnan(key) ? 0.0f : key, groups ? p.Get(S::kRibbonId)[i] : 0u};
     }
-    std::sort(records.begin(), records.end(), [](const RibbonRecord& a, const RibbonRecord& b) {
-        if (a.groupKey != b.groupKey)
-            return a.groupKey > b.groupKey;
-        if (a.ageKey != b.ageKey)
-            return a.ageKey > b.ageKey;
-        return a.index < b.index;
+    // Group and age as one unsigned key, the group in the high half and the
+    // age's bit pattern below it, descending; equal keys keep index order.
+    const auto key = [](const RibbonRecord& r) { return std::uint64_t(r.groupKey) << 32 | std::bit_cast<std::uint32_t>(r.ageKey); };
+    std::sort(records.begin(), records.end(), [&key](const RibbonRecord& a, const RibbonRecord& b) {
+        const std::uint64_t ka = key(a), kb = key(b);
+        return ka != kb ? ka > kb : a.index < b.index;
     });
     return records;
 }
