@@ -199,6 +199,8 @@ void ParticleSystem::EmitOverTime(ParticleSystemUpdateContext& context, Particle
             }
             ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld);
             UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
+            if (modules.trail.enabled && modules.trail.mode == 0)
+                modules.trail.Update(settings, state, storage, i, groupEnd, 0.0f);
             for (size_t l = i; l < groupEnd; ++l)
             {
                 age[l] = std::min(age[l] + steps[l] * 100.0f * inv[l], kAgeCap);

@@ -20,6 +20,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleTrailRendering.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -311,11 +312,14 @@ struct PreparedBatch
     ParticleGeometryBatch batch;
     dynamic_array<GfxDynamicGeometrySubJob> requests{kMemTempJobAlloc};
     dynamic_array<ParticleGeometryJob> jobs{kMemTempJobAlloc};
+    ParticleTrailRequests trails;
 };
 
 void RunPreparedJob(void* userData, uint32_t index)
 {
-    RunParticleGeometryJob(static_cast<PreparedBatch*>(userData)->batch, index);
+    PreparedBatch* prepared = static_cast<PreparedBatch*>(userData);
+    if (!RunParticleTrailRequest(prepared->trails, prepared->requests.data(), index))
+        RunParticleGeometryJob(prepared->batch, index);
 }
 
 void FreePreparedBatch(void* userData)
@@ -324,6 +328,7 @@ void FreePreparedBatch(void* userData)
     // Records that never ran (the device mapped nothing) still drop their use.
     for (ParticleGeometryJob& job : prepared->jobs)
         ReleaseGeometryJobInputs(job);
+    ReleaseParticleTrailRequests(prepared->trails);
     delete prepared;
 }
 
@@ -458,8 +463,11 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         data.channelMask = renderer.GetLayout().channelMask;
         const ParticleRendererSettings& settings = renderer.GetSettings();
         renderer.SetTrailFlag(system != nullptr && system->GetModules().trail.enabled && system->GetModules().trail.generateLightingData ? -1 : 0);
-        // Mesh particles, trails and the other quad modes come with their
-        // own kernels; until then they draw nothing.
+        if (particles != 0 && system != nullptr &&
+            AddParticleTrailRequest(prepared->trails, prepared->requests, renderer, *system, view.worldToCamera, shadow))
+            prepared->jobs.emplace_back();
+        // Mesh particles and the other quad modes come with their own
+        // kernels; until then they draw nothing.
         if (particles == 0 || system == nullptr || settings.m_RenderMode != kParticleRenderBillboard)
             continue;
 
@@ -498,6 +506,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         request.indexSize = 2;
         prepared->jobs.emplace_back();
     }
+    stats.trailRequests = int(prepared->trails.entries.size());
     for (const GfxDynamicGeometrySubJob& request : prepared->requests)
         stats.requests.push_back({request.vertexCount, request.indexCount, request.vertexStride, request.indexSize});
     if (prepared->requests.empty())
@@ -536,6 +545,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         indexTotal = part.indexOffset + part.indexCount * part.indexSize;
     }
     const std::uint32_t sharedIndexOffset = largestQuads != 0 ? layout.back().indexOffset : 0;
+    StoreParticleTrailPlaces(prepared->trails, layout, jobs);
     for (size_t k = 0; k < quadRenderers.size(); ++k)
     {
         ParticleRenderData& data = quadRenderers[k]->GetRenderData();
@@ -595,6 +605,7 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
     if (mask != 0)
         if (const DeviceStencilState* state = GetSpriteMaskStencilState(mask))
             SetSpriteMaskStencilState(device, state);
+    DrawParticleTrails(device, queue, batch, channels);
     std::vector<GfxDrawRange> ranges;
     for (uint32_t k = 0; k < batch.count; ++k)
     {

@@ -403,7 +403,7 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
 }
 
 void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
-                                       float)
+                                       float dt)
 {
     ParticleSystemModules& modules = *context.system->m_Modules;
     end = std::min(end, storage.GetCount());
@@ -414,7 +414,10 @@ void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, Par
     if (modules.lights.enabled)
         Report(context, ParticleModuleCall::Lights);
     if (modules.trail.enabled && modules.trail.mode == 0)
+    {
         Report(context, ParticleModuleCall::Trail);
+        modules.trail.Update(*context.settings, *context.state, storage, first, end, dt);
+    }
     else if (storage.Has(ParticleStorage::kHasTrailHistory))
         for (size_t i = 0; i < storage.GetCount(); ++i)
             storage.trailHistory.ResetParticle(i);

@@ -4,15 +4,26 @@
 // their points live, how often they are recorded and how they are drawn.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class TrailModule : public ParticleSystemModule
 {
 public:
+    // A full ring of this many points drops its oldest instead of growing.
+    static constexpr int kMaxPointsPerParticle = 8192;
+    // Past this the clock and every stored time are lowered by it, so that
+    // a long run keeps the clock's precision.
+    static constexpr float kClockRebase = 65536.0f;
+
     explicit TrailModule(MemLabelId label = kMemParticles)
         : lifetime(label), colorOverLifetime(label), widthOverTrail(label), colorOverTrail(label)
     {
@@ -84,6 +95,17 @@ public:
         if (mode != modeBefore || worldSpace != worldSpaceBefore)
             clearRequested = true;
     }
+
+    // Empties rings on request, advances the clock by dt, then expires and
+    // records the points of particles [first, end) in index order. Only
+    // while enabled in per-particle mode, on a storage with trail history.
+    void Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, ParticleStorage& storage,
+                size_t first, size_t end, float dt);
+    // Particle p's trail point lifetime in seconds.
+    float GetPointLifetime(const ParticleStorage& storage, size_t p) const;
+    // The same from plain values: age percent, start lifetime's inverse,
+    // random seed and current size (the largest axis).
+    float GetPointLifetime(float agePercent, float invStartLifetime, std::uint32_t seed, float size) const;
 
     // 0 per particle, 1 ribbon.
     std::int32_t mode;

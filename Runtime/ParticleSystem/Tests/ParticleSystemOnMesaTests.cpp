@@ -178,6 +178,54 @@ protected:
         s = nullptr;
     }
     static inline Suite* s = nullptr;
+
+    // A 64 x 64 target seen by an orthographic camera of size 1 ten units
+    // back, cleared to (51, 102, 153), and a material of the flat colour
+    // shader in (204, 153, 51).
+    struct View
+    {
+        RenderTexture* target = nullptr;
+        GameObject* cameraObject = nullptr;
+        Material* material = nullptr;
+        void Destroy()
+        {
+            cameraObject->QueryComponent<Camera>()->SetTargetTexture(0);
+            RenderTexture::SetActive(nullptr);
+            DestroyObjectHighLevel(cameraObject, true);
+            DestroySingleObject(material);
+            DestroySingleObject(target);
+        }
+    };
+    static bool MakeView(View& view)
+    {
+        const auto clear = s->shaders.find("Hidden/InternalClear");
+        const auto unlit = s->shaders.find("Unlit/Color");
+        if (clear == s->shaders.end() || unlit == s->shaders.end())
+            return false;
+        Shader::SetClearShader(clear->second);
+        view.target = CreateObjectOfType<RenderTexture>();
+        view.target->Reset();
+        view.target->SetWidth(kSize);
+        view.target->SetHeight(kSize);
+        view.target->SetColorFormat(0);
+        view.target->SetMipMap(false);
+        view.target->SetGenerateMips(false);
+        if (!view.target->Create())
+            return false;
+        view.cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        Camera* camera = view.cameraObject->QueryComponent<Camera>();
+        camera->SetTargetTexture(view.target->GetInstanceID());
+        camera->SetNear(0.3f);
+        camera->SetFar(1000.0f);
+        view.cameraObject->QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+        view.material = Material::CreateMaterial(unlit->second, 0);
+        view.material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(204 / 255.0f, 153 / 255.0f, 51 / 255.0f, 1.0f));
+        return true;
+    }
 };
 
 // An orthographic camera of size 1 ten units away sees two units across 64
@@ -186,33 +234,10 @@ protected:
 TEST_F(ParticlesOnMesa, FourParticlesDrawFourFlatQuads)
 {
     ASSERT_NE(s->device, nullptr) << s->context.Error();
-    const auto clear = s->shaders.find("Hidden/InternalClear");
-    ASSERT_NE(clear, s->shaders.end());
-    Shader::SetClearShader(clear->second);
-    const auto unlit = s->shaders.find("Unlit/Color");
-    ASSERT_NE(unlit, s->shaders.end());
-
-    RenderTexture* target = CreateObjectOfType<RenderTexture>();
-    target->Reset();
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetColorFormat(0);
-    target->SetMipMap(false);
-    target->SetGenerateMips(false);
-    ASSERT_TRUE(target->Create());
-    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    Camera* camera = cameraObject->QueryComponent<Camera>();
-    camera->SetTargetTexture(target->GetInstanceID());
-    camera->SetNear(0.3f);
-    camera->SetFar(1000.0f);
-    cameraObject->QueryTransform()->SetPosition(Vector3f(0, 0, -10));
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
-
-    Material* material = Material::CreateMaterial(unlit->second, 0);
-    material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(204 / 255.0f, 153 / 255.0f, 51 / 255.0f, 1.0f));
+    View view;
+    ASSERT_TRUE(MakeView(view));
+    RenderTexture* target = view.target;
+    Material* material = view.material;
     GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
     ParticleSystem* system = go->QueryComponent<ParticleSystem>();
     ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
@@ -265,11 +290,74 @@ TEST_F(ParticlesOnMesa, FourParticlesDrawFourFlatQuads)
         EXPECT_EQ(GlesPictureSupport::CompareImages(mask == 0 ? "ParticlesOnMesa_four" : "ParticlesOnMesa_four_outside_mask", got, expected, kSize, kSize, 0), 0);
     }
 
-    camera->SetTargetTexture(0);
-    RenderTexture::SetActive(nullptr);
     DestroyObjectHighLevel(go, true);
-    DestroyObjectHighLevel(cameraObject, true);
-    DestroySingleObject(material);
-    DestroySingleObject(target);
+    view.Destroy();
 }
+
+// One horizontal ribbon through three particles at x = -0.75, 0 and 0.75,
+// 1 unit wide, drawn with the flat colour shader as the renderer's second
+// material (its particles not drawn): the texels 8..55 across and the rows
+// 16..47, nothing else.
+TEST_F(ParticlesOnMesa, ARibbonOfThreeParticlesCoversItsRows)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    View view;
+    ASSERT_TRUE(MakeView(view));
+    RenderTexture* target = view.target;
+    Material* material = view.material;
+    GameObject* go = CreateGameObjectWithComponents("Ribbon", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+    ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(material->GetInstanceID(), 1);
+    renderer->SetRenderMode(kParticleRenderNone);
+    system->GetSettings().moveWithTransform = 1;
+    TrailModule& trail = system->GetModules().trail;
+    trail.enabled = true;
+    trail.mode = 1;
+    ParticleStorage& storage = system->GetParticles();
+    storage.SetSize(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int c = 0; c < ParticleStorage::kFloatChannelCount; ++c)
+            if (storage.IsPresent(ParticleStorage::FloatChannel(c)))
+                storage.Get(ParticleStorage::FloatChannel(c))[i] = 0.0f;
+        storage.Get(ParticleStorage::kPositionX)[i] = -0.75f + 0.75f * float(i);
+        storage.Get(ParticleStorage::kStartSizeX)[i] = 1.0f;
+        // The oldest first: left to right.
+        storage.Get(ParticleStorage::kAgePercent)[i] = 30.0f - 10.0f * float(i);
+        storage.Get(ParticleStorage::kInvStartLifetime)[i] = 1.0f;
+        storage.Get(ParticleStorage::kColor)[i] = 0xFFFFFFFFu;
+        storage.Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
+    }
+    system->UpdateTransformData();
+    system->UpdateBounds();
+
+    GetRenderManager().RenderTextureCameras();
+    EXPECT_EQ(GetLastParticlePreparationStats().trailRequests, 1);
+    RenderTexture::SetActive(target);
+    Image image(kSize, kSize, 4);
+    ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+    const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+    Pixels expected(got.size());
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
+            const bool ribbon = x >= 8 && x < 56 && y >= 16 && y < 48;
+            p[0] = ribbon ? 204 : 51;
+            p[1] = ribbon ? 153 : 102;
+            p[2] = ribbon ? 51 : 153;
+            p[3] = 255;
+        }
+    if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
+        GlesPictureSupport::WritePNG("ParticlesOnMesa_ribbon.png", got, kSize, kSize);
+    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_ribbon", got, expected, kSize, kSize, 0), 0);
+
+    DestroyObjectHighLevel(go, true);
+    view.Destroy();
+}
+
 }

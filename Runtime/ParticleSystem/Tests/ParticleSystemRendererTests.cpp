@@ -51,6 +51,19 @@ struct ScopedDevice
     ~ScopedDevice() { SetGfxDevice(previous); }
 };
 
+// A view from the origin along the world's axes, for the preparation.
+struct IdentityView
+{
+    IdentityView()
+    {
+        view.worldToCamera = Matrix4x4f::identity;
+        view.viewWidthAtReference = 1000.0f;
+        params.view = &view;
+    }
+    CameraCullingSnapshot view;
+    CameraRenderParams params;
+};
+
 std::vector<int> StreamsOf(const std::uint8_t* list)
 {
     std::vector<int> ids;
@@ -278,11 +291,8 @@ TEST_F(ParticleRendererTest, PreparationSharesBuffersAndQuadIndices)
 {
     GeometryTestDevice device;
     ScopedDevice current(&device);
-    CameraCullingSnapshot view;
-    view.worldToCamera = Matrix4x4f::identity;
-    view.viewWidthAtReference = 1000.0f;
-    CameraRenderParams params;
-    params.view = &view;
+    IdentityView camera;
+    const CameraRenderParams& params = camera.params;
     struct Case
     {
         std::vector<std::uint32_t> counts;
@@ -329,6 +339,61 @@ TEST_F(ParticleRendererTest, PreparationSharesBuffersAndQuadIndices)
     BaseRenderer* quiet[2] = {&none, &mesh};
     PrepareParticleRenderers(quiet, 2, &params);
     EXPECT_EQ(0u, GetLastParticlePreparationStats().requests.size());
+}
+
+TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    IdentityView camera;
+    const CameraRenderParams& params = camera.params;
+    // Billboards with one ribbon of three, and trails only: two lit
+    // ribbons of two.
+    ParticleSystem& both = SystemOf(3);
+    both.GetModules().trail.enabled = true;
+    both.GetModules().trail.mode = 1;
+    ParticleSystem& trailsOnly = SystemOf(4);
+    TrailModule& lit = trailsOnly.GetModules().trail;
+    lit.enabled = true;
+    lit.mode = 1;
+    lit.ribbonCount = 2;
+    lit.generateLightingData = true;
+    ParticleSystemRenderer& first = MakeRenderer(both);
+    ParticleSystemRenderer& second = MakeRenderer(trailsOnly);
+    second.SetRenderMode(kParticleRenderNone);
+    BaseRenderer* renderers[2] = {&first, &second};
+    PrepareParticleRenderers(renderers, 2, &params);
+    const ParticlePreparationStats& stats = GetLastParticlePreparationStats();
+    EXPECT_EQ(stats.trailRequests, 2);
+    ASSERT_EQ(stats.requests.size(), 4u);
+    const std::uint32_t expected[4][2] = {{8, 24}, {16, 36}, {12, 52}, {0, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(stats.requests[size_t(k)].vertexCount, expected[k][0]) << k;
+        EXPECT_EQ(stats.requests[size_t(k)].stride, expected[k][1]) << k;
+    }
+    const ParticleRenderData& a = first.GetRenderData();
+    const ParticleRenderData& b = second.GetRenderData();
+    EXPECT_EQ(a.trailVertexCount, 8u);
+    EXPECT_FALSE(a.trailLighting);
+    EXPECT_EQ(a.trailVertexByteOffset, 0u);
+    EXPECT_EQ(a.vertexByteOffset, 216u) << "the billboards after the trail, at their stride";
+    EXPECT_EQ(b.trailVertexCount, 12u);
+    EXPECT_TRUE(b.trailLighting);
+    EXPECT_EQ(b.trailVertexByteOffset, 832u);
+    EXPECT_EQ(a.trailJob, a.geometryJob);
+    EXPECT_EQ(b.trailJob, a.geometryJob);
+    EXPECT_EQ(b.particleCount, 4u);
+    int32_t fence = a.geometryJob;
+    device.SyncGeometryJob(&fence);
+    device.CompleteAllGeometryJobs();
+
+    // A mesh renderer without a mesh prepares nothing, not even its trails.
+    second.SetRenderMode(kParticleRenderMesh);
+    BaseRenderer* meshOnly[1] = {&second};
+    PrepareParticleRenderers(meshOnly, 1, &params);
+    EXPECT_EQ(GetLastParticlePreparationStats().trailRequests, 0);
+    EXPECT_EQ(GetLastParticlePreparationStats().requests.size(), 0u);
 }
 
 TEST_F(ParticleRendererTest, DrawRangesAndBatchedDraw)

@@ -1,0 +1,356 @@
+#include "Runtime/Graphics/TrailLineGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+inline Vector4f TransformToFloat4(const Matrix4x4f& m, float x, float y, float z)
+{
+    const float* d = m.m_Data;
+    return Vector4f(d[0] * x + d[4] * y + d[8] * z + d[12], d[1] * x + d[5] * y + d[9] * z + d[13],
+                    d[2] * x + d[6] * y + d[10] * z + d[14], d[3] * x + d[7] * y + d[11] * z + d[15]);
+}
+
+inline float LengthSquared(const Vector4f& v) { return v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w; }
+
+// Away from zero by at least 0.01, keeping the sign (of -0 too), so that a
+// point on the view axis still gives the facing normal a direction.
+inline float AwayFromZero(float c) { return std::copysign(std::max(std::fabs(c), 0.01f), c); }
+
+inline Vector2f BlendNormal(const Vector2f& s, const Vector2f& n, float t, bool& ok)
+{
+    const Vector2f b(s.x + t * (n.x - s.x), s.y + t * (n.y - s.y));
+    const float sq = b.x * b.x + b.y * b.y;
+    ok = sq > 1e-30f;
+    if (!ok)
+        return n;
+    const float inv = 1.0f / std::sqrt(sq);
+    return Vector2f(b.x * inv, b.y * inv);
+}
+
+inline float ClampSlope(float v) { return std::clamp(v, -100000.0f, 100000.0f); }
+inline float SaturateUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The length of the segment ending at point i (whether or not the line
+// counts it), its 2D ratio to twice the width and the unit normal there,
+// marked NaN when the direction has no side. remembered is the last
+// direction that was not degenerate.
+void MeasurePoint(TrailLineParameters& params, std::uint64_t i, float inv, Vector4f& remembered)
+{
+    const Vector4f* pos = params.positions;
+    const std::uint64_t count = params.count;
+    const std::uint64_t a = std::max<std::uint64_t>(i, 1);
+    Vector4f j = pos[a - 1] - pos[a];
+    params.distances[i] = std::sqrt(LengthSquared(j));
+    params.ratios[i] = inv * std::sqrt(j.x * j.x + j.y * j.y);
+    if (LengthSquared(j) < 1e-6f)
+    {
+        if (a < count - 1)
+            j = pos[a] - pos[a + 1];
+        if (a >= count - 1 || LengthSquared(j) < 1e-6f)
+            j = remembered;
+        else
+            remembered = j;
+    }
+    else
+        remembered = j;
+
+    Vector2f normal;
+    if (params.facingMode == 0)
+    {
+        const Vector4f& q = pos[i];
+        const float px = AwayFromZero(q.x), py = AwayFromZero(q.y), pz = AwayFromZero(q.z);
+        normal = Vector2f(j.z * py - j.y * pz, j.x * pz - j.z * px);
+    }
+    else
+        normal = Vector2f(j.y, -j.x);
+    const float sq = normal.x * normal.x + normal.y * normal.y;
+    if (sq > 0.0f && std::isfinite(sq))
+    {
+        const float r = 1.0f / std::sqrt(sq);
+        normal = Vector2f(normal.x * r, normal.y * r);
+    }
+    else
+        normal = Vector2f(__builtin_nanf(""), __builtin_nanf(""));
+    params.normals[i] = normal;
+}
+
+// In order: the sideless normals take their predecessor's, then each short
+// segment softens the normals at its two ends, each point seeing its
+// predecessor as already softened.
+void SoftenNormals(TrailLineParameters& params, float w2)
+{
+    const std::uint64_t count = params.count;
+    const bool loop = params.loop != 0;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        Vector2f& here = params.normals[i];
+        if (here.x != here.x)
+            // A direction along the view ray has no side: keep the
+            // previous point's, or up for the first.
+            here = i > 0 ? params.normals[i - 1] : Vector2f(0.0f, 1.0f);
+        if (i == 0 || (loop && i >= count - 2))
+            continue;
+        // The measuring pass left every segment's length in distances.
+        if (!(params.distances[i] < w2))
+            continue;
+        Vector2f& before = params.normals[i - 1];
+        const Vector2f mid((before.x + here.x) * 0.5f, (before.y + here.y) * 0.5f);
+        const float t = 2.0f * std::max(params.ratios[i] - 0.5f, 0.0f);
+        bool ok;
+        const Vector2f b = BlendNormal(mid, before, t, ok);
+        const Vector2f h = BlendNormal(mid, here, t, ok);
+        before = b;
+        here = h;
+    }
+}
+
+// The miter offset of the join after point i + 1.
+void MiterAt(TrailLineParameters& params, std::uint64_t i)
+{
+    const Vector2f na = params.normals[i + 1];
+    const Vector2f nb = params.normals[i + 2];
+    const float limit = std::max(1.0f, 3.0f * SaturateUnit(params.ratios[i]));
+    const float a = ClampSlope(-na.x / na.y);
+    const float e = ClampSlope(-nb.x / nb.y);
+    Vector2f h;
+    if (std::fabs(a - e) < 1e-5f)
+        h = Vector2f(-na.x, -na.y);
+    else
+    {
+        const float b1 = -na.y + a * na.x;
+        const float b2 = -nb.y + e * nb.x;
+        const float x = (b2 - b1) / (a - e);
+        const float y = b1 + a * x;
+        const Vector2f d = nb - na, sum = na + nb;
+        // Fades the miter out for nearly straight and nearly reversed
+        // joins.
+        const float k = std::min(SaturateUnit(50.0f * Dot(d, d)), SaturateUnit(50.0f * Dot(sum, sum)));
+        h = Vector2f(k * (x + na.x) - na.x, k * (y + na.y) - na.y);
+    }
+    const float sq = Dot(h, h);
+    if (sq > limit * limit)
+        h = h * (limit / std::sqrt(sq));
+    params.offsets[i] = h;
+}
+
+void TransformPoints(TrailLineParameters& params, const Matrix4x4f& matrix, const float* points, bool wide)
+{
+    const std::uint64_t count = params.count;
+    const bool loop = params.loop != 0;
+    Vector4f* pos = params.positions;
+    const std::uint64_t n = loop ? count - 3 : count;
+    const std::uint64_t s = loop ? 1 : 0;
+#if defined(__SSE2__)
+    if (wide)
+    {
+        const float* d = matrix.m_Data;
+        const __m128 c0 = _mm_loadu_ps(d), c1 = _mm_loadu_ps(d + 4), c2 = _mm_loadu_ps(d + 8), c3 = _mm_loadu_ps(d + 12);
+        for (std::uint64_t k = 0; k < n; ++k)
+        {
+            const float* p = points + 3 * k;
+            const __m128 v = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p[0])), _mm_mul_ps(c1, _mm_set1_ps(p[1]))), _mm_mul_ps(c2, _mm_set1_ps(p[2]))),
+                c3);
+            _mm_storeu_ps(&pos[k + s].x, v);
+        }
+    }
+    else
+#endif
+    {
+        (void)wide;
+        for (std::uint64_t k = 0; k < n; ++k)
+            pos[k + s] = TransformToFloat4(matrix, points[3 * k], points[3 * k + 1], points[3 * k + 2]);
+    }
+    if (loop)
+    {
+        pos[0] = pos[n];
+        pos[n + 1] = pos[1];
+        pos[n + 2] = pos[2];
+    }
+}
+
+#if defined(__SSE2__)
+// Four lanes of MeasurePoint for the points i .. i + 3 (i >= 1); false,
+// having written nothing, when a segment among them is degenerate.
+bool MeasureFour(TrailLineParameters& params, std::uint64_t i, float inv, Vector4f& remembered)
+{
+    const Vector4f* pos = params.positions;
+    __m128 ax = _mm_loadu_ps(&pos[i - 1].x), ay = _mm_loadu_ps(&pos[i].x), az = _mm_loadu_ps(&pos[i + 1].x),
+           aw = _mm_loadu_ps(&pos[i + 2].x);
+    __m128 bx = ay, by = az, bz = aw, bw = _mm_loadu_ps(&pos[i + 3].x);
+    _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+    _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+    const __m128 jx = _mm_sub_ps(ax, bx), jy = _mm_sub_ps(ay, by), jz = _mm_sub_ps(az, bz), jw = _mm_sub_ps(aw, bw);
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(jx, jx), _mm_mul_ps(jy, jy));
+    const __m128 lengthSq = _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(jz, jz)), _mm_mul_ps(jw, jw));
+    if (_mm_movemask_ps(_mm_cmplt_ps(lengthSq, _mm_set1_ps(1e-6f))) != 0)
+        return false;
+    _mm_storeu_ps(params.distances + i, _mm_sqrt_ps(lengthSq));
+    _mm_storeu_ps(params.ratios + i, _mm_mul_ps(_mm_set1_ps(inv), _mm_sqrt_ps(xy)));
+
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 nx, ny;
+    if (params.facingMode == 0)
+    {
+        const __m128 least = _mm_set1_ps(0.01f);
+        const auto away = [&](__m128 c) { return _mm_or_ps(_mm_max_ps(least, _mm_andnot_ps(sign, c)), _mm_and_ps(c, sign)); };
+        const __m128 px = away(bx), py = away(by), pz = away(bz);
+        nx = _mm_sub_ps(_mm_mul_ps(jz, py), _mm_mul_ps(jy, pz));
+        ny = _mm_sub_ps(_mm_mul_ps(jx, pz), _mm_mul_ps(jz, px));
+    }
+    else
+    {
+        nx = jy;
+        ny = _mm_xor_ps(jx, sign);
+    }
+    const __m128 sq = _mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny));
+    const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(sq, _mm_setzero_ps()), _mm_cmplt_ps(sq, _mm_set1_ps(__builtin_inff())));
+    const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(sq));
+    const __m128 nan = _mm_set1_ps(__builtin_nanf(""));
+    nx = _mm_or_ps(_mm_and_ps(ok, _mm_mul_ps(nx, r)), _mm_andnot_ps(ok, nan));
+    ny = _mm_or_ps(_mm_and_ps(ok, _mm_mul_ps(ny, r)), _mm_andnot_ps(ok, nan));
+    _mm_storeu_ps(&params.normals[i].x, _mm_unpacklo_ps(nx, ny));
+    _mm_storeu_ps(&params.normals[i + 2].x, _mm_unpackhi_ps(nx, ny));
+    remembered = pos[i + 2] - pos[i + 3];
+    return true;
+}
+
+// std::clamp's lanes: a NaN stays NaN.
+inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(hi, _mm_max_ps(lo, v)); }
+
+// Four lanes of MiterAt for the joins i .. i + 3.
+void MiterFour(TrailLineParameters& params, std::uint64_t i)
+{
+    const float* n = &params.normals[0].x;
+    const __m128 a0 = _mm_loadu_ps(n + 2 * (i + 1)), a1 = _mm_loadu_ps(n + 2 * (i + 3));
+    const __m128 b0 = _mm_loadu_ps(n + 2 * (i + 2)), b1v = _mm_loadu_ps(n + 2 * (i + 4));
+    const __m128 nax = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), nay = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 nbx = _mm_shuffle_ps(b0, b1v, _MM_SHUFFLE(2, 0, 2, 0)), nby = _mm_shuffle_ps(b0, b1v, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 slope = _mm_set1_ps(100000.0f), negSlope = _mm_set1_ps(-100000.0f);
+    const __m128 ratio = Clamp4(_mm_loadu_ps(params.ratios + i), zero, one);
+    const __m128 limit = _mm_max_ps(_mm_mul_ps(_mm_set1_ps(3.0f), ratio), one);
+    const __m128 a = Clamp4(_mm_div_ps(_mm_xor_ps(nax, sign), nay), negSlope, slope);
+    const __m128 e = Clamp4(_mm_div_ps(_mm_xor_ps(nbx, sign), nby), negSlope, slope);
+    const __m128 parallel = _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(a, e)), _mm_set1_ps(1e-5f));
+    const __m128 b1 = _mm_add_ps(_mm_xor_ps(nay, sign), _mm_mul_ps(a, nax));
+    const __m128 b2 = _mm_add_ps(_mm_xor_ps(nby, sign), _mm_mul_ps(e, nbx));
+    const __m128 x = _mm_div_ps(_mm_sub_ps(b2, b1), _mm_sub_ps(a, e));
+    const __m128 y = _mm_add_ps(b1, _mm_mul_ps(a, x));
+    const __m128 dx = _mm_sub_ps(nbx, nax), dy = _mm_sub_ps(nby, nay);
+    const __m128 sx = _mm_add_ps(nax, nbx), sy = _mm_add_ps(nay, nby);
+    const __m128 fifty = _mm_set1_ps(50.0f);
+    const __m128 kd = Clamp4(_mm_mul_ps(fifty, _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))), zero, one);
+    const __m128 ks = Clamp4(_mm_mul_ps(fifty, _mm_add_ps(_mm_mul_ps(sx, sx), _mm_mul_ps(sy, sy))), zero, one);
+    // std::min(kd, ks): ks when it is below kd, else kd.
+    const __m128 k = _mm_min_ps(ks, kd);
+    __m128 hx = _mm_sub_ps(_mm_mul_ps(k, _mm_add_ps(x, nax)), nax);
+    __m128 hy = _mm_sub_ps(_mm_mul_ps(k, _mm_add_ps(y, nay)), nay);
+    hx = _mm_or_ps(_mm_and_ps(parallel, _mm_xor_ps(nax, sign)), _mm_andnot_ps(parallel, hx));
+    hy = _mm_or_ps(_mm_and_ps(parallel, _mm_xor_ps(nay, sign)), _mm_andnot_ps(parallel, hy));
+    const __m128 sq = _mm_add_ps(_mm_mul_ps(hx, hx), _mm_mul_ps(hy, hy));
+    const __m128 over = _mm_cmpgt_ps(sq, _mm_mul_ps(limit, limit));
+    const __m128 scale = _mm_div_ps(limit, _mm_sqrt_ps(sq));
+    hx = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hx, scale)), _mm_andnot_ps(over, hx));
+    hy = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hy, scale)), _mm_andnot_ps(over, hy));
+    float* o = &params.offsets[i].x;
+    _mm_storeu_ps(o, _mm_unpacklo_ps(hx, hy));
+    _mm_storeu_ps(o + 4, _mm_unpackhi_ps(hx, hy));
+}
+#endif
+
+float Finish(TrailLineParameters& params, float total[4])
+{
+    const std::uint64_t count = params.count;
+    // Only the segments the line counts: none ends at the first point, and
+    // a closed line's wrap-around entries repeat others.
+    params.distances[0] = 0.0f;
+    if (params.loop != 0)
+    {
+        params.distances[1] = 0.0f;
+        params.distances[count - 1] = 0.0f;
+    }
+    float length = 0.0f;
+    for (std::uint64_t i = 0; i < count; ++i)
+        length += params.distances[i];
+    length = std::max(length, 1e-6f);
+    total[0] = total[1] = total[2] = total[3] = length;
+    return length;
+}
+} // namespace
+
+float BuildTrailLineScalar(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width)
+{
+    TransformPoints(params, matrix, points, false);
+    const float inv = 1.0f / (2.0f * width);
+    Vector4f remembered(1.0f, 0.0f, 0.0f, 0.0f);
+    for (std::uint64_t i = 0; i < params.count; ++i)
+        MeasurePoint(params, i, inv, remembered);
+    SoftenNormals(params, 2.0f * width);
+    for (std::uint64_t i = 0; i + 2 < params.count; ++i)
+        MiterAt(params, i);
+    return Finish(params, total);
+}
+
+float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width)
+{
+#if defined(__SSE2__)
+    // Four points at a time wherever nothing depends on the point before;
+    // the softening runs in order between.
+    const std::uint64_t count = params.count;
+    TransformPoints(params, matrix, points, true);
+    const float inv = 1.0f / (2.0f * width);
+    Vector4f remembered(1.0f, 0.0f, 0.0f, 0.0f);
+    MeasurePoint(params, 0, inv, remembered);
+    std::uint64_t i = 1;
+    for (; i + 4 <= count; i += 4)
+        if (!MeasureFour(params, i, inv, remembered))
+            for (std::uint64_t k = i; k < i + 4; ++k)
+                MeasurePoint(params, k, inv, remembered);
+    for (; i < count; ++i)
+        MeasurePoint(params, i, inv, remembered);
+    SoftenNormals(params, 2.0f * width);
+    i = 0;
+    for (; i + 6 <= count; i += 4)
+        MiterFour(params, i);
+    for (; i + 2 < count; ++i)
+        MiterAt(params, i);
+    return Finish(params, total);
+#else
+    return BuildTrailLineScalar(params, total, matrix, points, width);
+#endif
+}
+
+void WriteTrailVertex(std::uint8_t*& cursor, const Matrix4x4f& matrix, const Vector4f& point, std::uint32_t color, float u, float v)
+{
+    const Vector4f p = TransformToFloat4(matrix, point.x, point.y, point.z);
+    const TrailVertex vertex{p.x, p.y, p.z, color, u, v};
+    std::memcpy(cursor, &vertex, sizeof vertex);
+    cursor += sizeof vertex;
+}
+
+void WriteTrailVertexLit(std::uint8_t*& cursor, const Matrix4x4f& matrix, const Vector4f& point, std::uint32_t color, float u,
+                         const Vector2f& offset, float v)
+{
+    const float* d = matrix.m_Data;
+    const Vector4f p = TransformToFloat4(matrix, point.x, point.y, point.z);
+    const float tx = offset.y, ty = -offset.x;
+    TrailVertexLit vertex{};
+    vertex.x = p.x, vertex.y = p.y, vertex.z = p.z;
+    vertex.nx = d[8], vertex.ny = d[9], vertex.nz = d[10];
+    vertex.tx = d[0] * tx + d[4] * ty;
+    vertex.ty = d[1] * tx + d[5] * ty;
+    vertex.tz = d[2] * tx + d[6] * ty;
+    vertex.tw = 1.0f;
+    vertex.color = color;
+    vertex.u = u, vertex.v = v;
+    std::memcpy(cursor, &vertex, sizeof vertex);
+    cursor += sizeof vertex;
+}
