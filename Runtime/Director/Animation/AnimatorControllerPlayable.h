@@ -1,0 +1,172 @@
+#pragma once
+
+// Runs one controller inside a playable graph. Given a controller it loads
+// the compiled constant, makes the evaluation memory, builds the sub-graph
+// (a layer mixer over one state machine mixer per layer and motion set, each
+// over two blend trees and a pose), and in every PrepareFrame steps all the
+// state machines and sets the layer weights. It holds the parameters the
+// animator reads and writes (answered with result codes) and the state
+// information of each layer.
+
+#include <cstdint>
+
+#include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/kernels/StateMachineStep.h"
+#include "Runtime/Animation/memory/ControllerMemory.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class AnimationLayerMixerPlayable;
+class RuntimeAnimatorController;
+struct ClipMuscleConstant;
+
+// Answers of a parameter operation; the animator ORs them over all of its
+// controller playables.
+enum AnimatorParameterResult : int32_t
+{
+    kAnimatorParameterNoControllerPlayable = 0,
+    kAnimatorParameterDone = 1,
+    kAnimatorParameterTypeMismatch = 2,
+    kAnimatorParameterDoesNotExist = 4,
+    kAnimatorParameterNotValid = 8,
+    kAnimatorParameterControlledByCurve = 16,
+    kAnimatorParameterNoBoundOutput = 64,
+};
+
+// Which state GetStateInfo describes.
+enum AnimatorStateInfoKind : int32_t
+{
+    kAnimatorCurrentState = 0,
+    kAnimatorNextState = 1,
+    kAnimatorExitState = 2,
+    kAnimatorInterruptedState = 3,
+};
+
+inline constexpr const char* kInvalidControllerWarning =
+    "The Animator Controller (%s) you have used is not valid. Animations will not play";
+inline constexpr const char* kInvalidLayerIndexWarning = "Invalid Layer Index '%d'";
+
+class AnimatorControllerPlayable : public AnimationPlayable, public StateMachineMessageSender
+{
+public:
+    AnimatorControllerPlayable();
+    ~AnimatorControllerPlayable() override;
+
+    void PrepareFrame(PlayableTraversalState& state) override;
+    void* GetPlayedAsset() const override { return m_Controller; }
+    void Destroy() override;
+    void ProcessRootMotion(const AnimationPlayableEvaluationConstant& constant,
+                           const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output) override;
+    void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                          const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output) override;
+    void CollectAnimationClips(dynamic_array<const AnimationClip*>& clips) override;
+    void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables) override;
+    void CollectAnimationEvents(dynamic_array<AnimationClipEventRange>& events, float weight) override;
+    void AllocateBindings(const AnimationPlayableEvaluationConstant& constant) override;
+    void DeallocateBindings() override;
+
+    // The same controller again does nothing.
+    void SetAnimatorController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetAnimatorController() const { return m_Controller; }
+    // The stored controller's constant, sub-graph and memory made again.
+    void RebuildController();
+    // Stores the controller and asks for a rebind, nothing else.
+    void AssignController(RuntimeAnimatorController* controller);
+
+    void StepStateMachines(float deltaTime);
+    void PrepareControllerFrame(float deltaTime, Playable* traversalStart, bool force);
+    void MarkFirstEvaluationDone();
+
+    // False without a message while invalid; an index outside the layers
+    // warns with the controller as context.
+    bool ValidateLayerIndex(int32_t layer) const;
+    int32_t GetLayerCount() const;
+    bool GetStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const;
+    bool IsInTransition(int32_t layer) const;
+    const StateMachineMemory* GetLayerStateMachineMemory(int32_t layer) const;
+    const StateMachineConstant* GetLayerStateMachineConstant(int32_t layer) const;
+    // What the last step of a state machine reported; null past the machines.
+    const StateMachineOutput* GetStateMachineOutput(uint32_t machine) const;
+    StateJumpRequest* GetJumpRequest(int32_t layer);
+
+    // Parameters by id (AnimatorParameterResult). Getters write 0 or false
+    // on failure. Triggers read as booleans; each setter takes only its own
+    // kind.
+    int32_t GetFloat(uint32_t id, float& value) const;
+    int32_t SetFloat(uint32_t id, float value);
+    int32_t GetInteger(uint32_t id, int32_t& value) const;
+    int32_t SetInteger(uint32_t id, int32_t value);
+    int32_t GetBool(uint32_t id, bool& value) const;
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+
+    // The speed the animator steps its state machines with.
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetSpeed() const { return m_Speed; }
+
+    const ControllerConstant* GetControllerConstant() const { return m_Constant; }
+    ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    // Null once the sub-graph is gone (destroyed with the graph or by a script).
+    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    // Per motion set of a machine, the weight its last step used.
+    const float* GetMotionSetWeights(uint32_t machine) const;
+    AnimationStateMachineMixerPlayable* GetStateMachineMixer(uint32_t machine, uint32_t motionSet) const;
+    // Stepping stops while a recorded memory plays back.
+    void SetPlayback(bool on) { m_Playback = on; }
+    bool IsPlayback() const { return m_Playback; }
+
+    // The sender the step hands its messages to.
+    bool IsValid() const override { return m_Memory != nullptr; }
+    bool AcceptsStateMachineMessages() const override { return m_MessageSink != nullptr; }
+    void SendStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, int32_t messageId) override;
+    // Where state machine messages go (the animator's behaviour dispatch); null for none.
+    void SetStateMachineMessageSink(StateMachineMessageSender* sink) { m_MessageSink = sink; }
+
+    // Drops the evaluation memory; the playable is invalid afterwards.
+    void ReleaseControllerMemory();
+
+private:
+    struct MachineRecords
+    {
+        StateMachineOutput output;
+        BlendTreeLayerRecords* blendTrees = nullptr;
+        dynamic_array<AnimationStateMachineMixerPlayable*> mixers{kMemAnimation};
+        dynamic_array<StateMachineMotionSet*> motionSets{kMemAnimation};
+        dynamic_array<float> motionSetWeights{kMemAnimation};
+        int32_t owningLayer = -1;
+    };
+
+    void LoadControllerConstant();
+    void BuildSubGraph();
+    void ReleaseSubGraph();
+    void ResolveClips();
+    void ApplyLayerWeights();
+    // The step's input for machine s.
+    StateMachineInput MachineInput(uint32_t machine, float deltaTime);
+    StateMachineWorkspace MachineWorkspace(uint32_t machine);
+    // Position of a parameter in the constant's values; -1 when absent.
+    int32_t FindParameter(uint32_t id, uint32_t& kind, uint32_t& slot) const;
+    int32_t SetBoolOfKind(uint32_t id, bool value, uint32_t kind);
+    void WriteParameterCurves(ValueArray& values) const;
+    void ReadParameterCurves(const ValueArray& values);
+
+    RuntimeAnimatorController* m_Controller = nullptr;
+    ControllerConstant* m_Constant = nullptr;
+    ControllerMemory* m_Memory = nullptr;
+    ControllerWorkspace* m_Workspace = nullptr;
+    float m_Speed = 1;
+    bool m_Playback = false;
+    // Per parameter (position in the constant's values) the animator float
+    // slot that drives it; -1 for none.
+    dynamic_array<int32_t> m_ParameterCurveMap{kMemDynamicArray};
+    ValueArray* m_DefaultValues = nullptr;
+    // By handle: the graph may destroy the layer mixer before this playable.
+    HPlayable m_LayerMixer;
+    dynamic_array<MachineRecords*> m_Machines{kMemAnimation};
+    dynamic_array<StateJumpRequest> m_JumpRequests{kMemAnimation};
+    dynamic_array<const AnimationClip*> m_Clips{kMemAnimation};
+    dynamic_array<const ClipMuscleConstant*> m_ClipConstants{kMemAnimation};
+    StateMachineMessageSender* m_MessageSink = nullptr;
+};
