@@ -97,6 +97,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Application/Player/PlayerRenderFrame.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
@@ -202,6 +203,7 @@ void RegisterAllClasses()
     RegisterCanvasGroupType();
     RegisterAnimationClipTypes();
     RegisterAnimatorControllerTypes();
+    RegisterAnimatorType();
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();

@@ -1,0 +1,308 @@
+#include "Runtime/Director/Animation/Animator.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorParameters.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+RUNTIME_TYPE_RECORD(Animator, &Behaviour::s_TypeRecord, "Animator", "", 95, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+
+IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+Animator::Animator(MemLabelId label) : Behaviour(label) {}
+
+Animator::~Animator() = default;
+
+void Animator::Reset()
+{
+    Super::Reset();
+    m_CullingMode = kAnimatorCullAlwaysAnimate;
+    m_ApplyRootMotion = false;
+    m_UpdateMode = kAnimatorUpdateNormal;
+    m_HasTransformHierarchy = true;
+    m_KeepAnimatorControllerStateOnDisable = false;
+}
+
+bool Animator::IsActiveInHierarchy() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+PlayableGraph* Animator::GetOwnGraph() const
+{
+    return m_Graph.Resolve();
+}
+
+AnimationPlayableOutput* Animator::GetOwnOutput() const
+{
+    return static_cast<AnimationPlayableOutput*>(m_Output.Resolve());
+}
+
+AnimatorControllerPlayable* Animator::GetControllerPlayable() const
+{
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayable.Resolve());
+}
+
+bool Animator::IsReady() const
+{
+    return IsActiveInHierarchy() && !m_Controller.IsNull() && GetControllerPlayable() != nullptr;
+}
+
+// ---------------------------------------------------------------- graph and controller playable
+
+void Animator::CreateGraph()
+{
+    if (GetOwnGraph() != nullptr || GetRuntimeAnimatorController() == nullptr)
+        return;
+    PlayableGraph* graph = PlayableGraph::Create(FormatString("%s.Animator", GetName()).c_str());
+    m_Graph = graph->GetHandle();
+    AnimationPlayableOutput* output = new (AllocateWithLabel(sizeof(AnimationPlayableOutput), kMemDirector, 16))
+        AnimationPlayableOutput(StringToHash(kAnimatorOutputName), graph);
+    graph->AddOutput(output);
+    m_Output = output->GetHandle();
+    output->SetTarget(this);
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+        output->SetSourcePlayable(playable);
+    graph->SetTimeUpdateMode(m_UpdateMode == kAnimatorUpdateUnscaledTime ? kGraphTimeUnscaledGameTime
+                                                                          : kGraphTimeGameTime);
+    ApplyUpdateMode();
+}
+
+void Animator::ApplyUpdateMode()
+{
+    if (PlayableGraph* graph = GetOwnGraph())
+        graph->SetUpdateStage(m_UpdateMode == kAnimatorUpdateAnimatePhysics ? 0 : 3);
+}
+
+void Animator::CreateControllerPlayable()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr)
+        return;
+    if (GetOwnGraph() == nullptr)
+        CreateGraph();
+    PlayableGraph* graph = GetOwnGraph();
+    if (graph == nullptr)
+        return;
+    if (GetControllerPlayable() == nullptr)
+    {
+        AnimatorControllerPlayable* playable = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+        playable->SetAnimatorController(controller);
+        playable->SetSpeed(m_Speed);
+        m_ControllerPlayable = playable->GetHandle();
+        SetControllerPlayable(playable);
+        if (AnimationPlayableOutput* output = GetOwnOutput())
+            output->SetSourcePlayable(playable);
+    }
+    if (IsPlayMode() && IsActiveAndEnabled())
+        graph->Play();
+}
+
+void Animator::DestroyControllerPlayable()
+{
+    AnimatorControllerPlayable* playable = GetControllerPlayable();
+    if (playable == nullptr)
+    {
+        m_ControllerPlayable = HPlayable();
+        return;
+    }
+    if (AnimationPlayableOutput* output = GetOwnOutput())
+        output->SetSourcePlayable(nullptr);
+    SetControllerPlayable(nullptr);
+    m_ControllerPlayable = HPlayable();
+    // The graph frees it (with its sub-graph) at its next flush; it plays
+    // nothing from here on.
+    if (PlayableGraph* graph = playable->GetGraph())
+        graph->DestroyPlayable(playable->GetHandle());
+}
+
+void Animator::DestroyOwnGraph()
+{
+    PlayableGraph* graph = GetOwnGraph();
+    m_Graph = HPlayableGraph();
+    m_Output = HPlayableOutput();
+    m_ControllerPlayable = HPlayable();
+    SetControllerPlayable(nullptr);
+    if (graph != nullptr)
+        PlayableGraph::DestroyNow(graph);
+}
+
+void Animator::Initialise()
+{
+    if (!IsActiveInHierarchy())
+        return;
+    Clear();
+    CreateGraph();
+    CreateControllerPlayable();
+}
+
+void Animator::Clear()
+{
+    PlayableGraph* graph = GetOwnGraph();
+    if (graph != nullptr && !IsActiveAndEnabled())
+    {
+        graph->Stop();
+        if (!m_KeepAnimatorControllerStateOnDisable)
+            DestroyControllerPlayable();
+    }
+    m_RecorderMode = 0;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Animator::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    Initialise();
+}
+
+void Animator::RegisterWithManagers()
+{
+    if (GetRuntimeAnimatorController() == nullptr)
+        return;
+    CreateGraph();
+    CreateControllerPlayable();
+}
+
+void Animator::UnregisterFromManagers()
+{
+    if (PlayableGraph* graph = GetOwnGraph())
+        graph->Stop();
+}
+
+void Animator::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    Clear();
+}
+
+void Animator::CleanupBeforeDestroy()
+{
+    DestroyControllerPlayable();
+    // Outputs of other graphs drop this animator as their target (each
+    // leaves the bound list as it does); its own go with its graph.
+    PlayableGraph* own = GetOwnGraph();
+    dynamic_array<AnimationPlayableOutput*> bound(kMemTempAlloc);
+    for (AnimationPlayableOutput* output : GetBoundOutputs())
+        bound.push_back(output);
+    for (AnimationPlayableOutput* output : bound)
+        if (output != nullptr && output->GetGraph() != own)
+            output->SetTarget(nullptr);
+    DestroyOwnGraph();
+    Super::CleanupBeforeDestroy();
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    const InstanceID id = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (id == m_Controller.GetInstanceID())
+        return;
+    m_Controller.SetInstanceID(id);
+    DestroyControllerPlayable();
+    if (id == 0)
+        return;
+    Initialise();
+}
+
+void Animator::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) const
+{
+    dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
+    for (AnimationPlayableOutput* output : GetBoundOutputs())
+        if (output != nullptr && output->GetResolvedSource() != nullptr)
+            output->GetResolvedSource()->CollectControllerPlayables(found);
+    for (AnimationPlayable* playable : found)
+        playables.push_back(static_cast<AnimatorControllerPlayable*>(playable));
+}
+
+// ---------------------------------------------------------------- parameters
+
+int32_t Animator::ApplyParameter(int32_t operation, uint32_t id, bool value)
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    const AnimatorParameterTargets targets{HasBoundPlayables(), playables.data(),
+                                           static_cast<uint32_t>(playables.size())};
+    return ApplyAnimatorParameter(targets, static_cast<AnimatorParameterOperation>(operation), id, value);
+}
+
+int32_t Animator::SetBool(uint32_t id, bool value)
+{
+    return ApplyParameter(kAnimatorSetBool, id, value);
+}
+
+int32_t Animator::SetTrigger(uint32_t id)
+{
+    return ApplyParameter(kAnimatorSetTrigger, id, true);
+}
+
+int32_t Animator::ResetTrigger(uint32_t id)
+{
+    return ApplyParameter(kAnimatorResetTrigger, id, false);
+}
+
+void Animator::SetBoolString(const char* name, bool value)
+{
+    ReportAnimatorParameterResult(SetBool(StringToHash(name), value), name != nullptr ? name : "", 0,
+                                  GetInstanceID());
+}
+
+void Animator::SetBoolID(int32_t id, bool value)
+{
+    ReportAnimatorParameterResult(SetBool(static_cast<uint32_t>(id), value), nullptr, id, GetInstanceID());
+}
+
+void Animator::SetTriggerString(const char* name)
+{
+    ReportAnimatorParameterResult(SetTrigger(StringToHash(name)), name != nullptr ? name : "", 0, GetInstanceID());
+}
+
+void Animator::SetTriggerID(int32_t id)
+{
+    ReportAnimatorParameterResult(SetTrigger(static_cast<uint32_t>(id)), nullptr, id, GetInstanceID());
+}
+
+void Animator::ResetTriggerString(const char* name)
+{
+    ReportAnimatorParameterResult(ResetTrigger(StringToHash(name)), name != nullptr ? name : "", 0,
+                                  GetInstanceID());
+}
+
+bool Animator::GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    const AnimatorParameterTargets targets{HasBoundPlayables(), playables.data(),
+                                           static_cast<uint32_t>(playables.size())};
+    return ::GetAnimatorStateInfo(targets, layer, which, info);
+}
+
+void Animator::SetSpeed(float speed)
+{
+    m_Speed = m_RecorderMode == 0 ? (speed > 0 ? speed : 0.0f) : speed;
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable(); playable != nullptr && !m_Controller.IsNull())
+    {
+        playable->SetPlayback(m_RecorderMode == 2 && m_Speed < 0);
+        playable->SetSpeed(m_Speed);
+    }
+}
+
+void Animator::StopPlayback()
+{
+    m_RecorderMode = 0;
+    if (!(m_Speed > 0))
+        m_Speed = 0;
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable(); playable != nullptr && !m_Controller.IsNull())
+        playable->SetPlayback(false);
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterAnimatorType()
+{
+    RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>);
+}

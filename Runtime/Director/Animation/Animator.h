@@ -1,0 +1,152 @@
+#pragma once
+
+// The component that plays an animator controller on its game object. It
+// owns one playable graph ("<name>.Animator") with the output
+// "AnimatorOuput" whose source is its own controller playable; other graphs
+// may bind further animation outputs to it. Its stored record holds the
+// avatar and controller references, the culling and update modes and five
+// switches kept out of the animatable fields.
+
+#include <cstdint>
+
+#include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/Director/Animation/AnimationPlayableOutput.h"
+#include "Runtime/Director/Core/DirectorHandles.h"
+
+class AnimatorControllerPlayable;
+class PlayableGraph;
+
+// The avatar class sits beside this one: held by reference under its stored name.
+struct AvatarPPtr : PPtr<Object>
+{
+    AvatarPPtr() = default;
+    explicit AvatarPPtr(InstanceID id) : PPtr<Object>(id) {}
+    static const char* GetTypeString() { return "PPtr<Avatar>"; }
+};
+
+enum AnimatorCullingMode : int32_t
+{
+    kAnimatorCullAlwaysAnimate = 0,
+    kAnimatorCullUpdateTransforms = 1,
+    kAnimatorCullCompletely = 2,
+};
+
+inline constexpr const char* kAnimatorOutputName = "AnimatorOuput";
+
+class Animator : public Behaviour, public AnimationOutputTarget
+{
+    DECLARE_RUNTIME_TYPE(Animator, Behaviour)
+public:
+    explicit Animator(MemLabelId label);
+    ~Animator() override;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Reset() override;
+    void AwakeAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    void CleanupBeforeDestroy() override;
+    int32_t GetUpdateMode() const override { return m_UpdateMode; }
+
+    // Same controller: nothing; null clears it; else the animator starts over
+    // on the new one (when its game object is active).
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const { return m_Controller.ResolveChecked(); }
+    AnimatorControllerPlayable* GetControllerPlayable() const;
+    // Null while there is no live graph of its own.
+    PlayableGraph* GetOwnGraph() const;
+    AnimationPlayableOutput* GetOwnOutput() const;
+    bool HasBoundPlayables() const { return !GetBoundOutputs().empty(); }
+    // The controller playables below the bound outputs, in output order.
+    void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) const;
+    // The active game object, a controller and its playable.
+    bool IsReady() const;
+
+    // Parameters by id (combined result codes, no message) and by name or
+    // id with the message of a single failure.
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+    void SetBoolString(const char* name, bool value);
+    void SetBoolID(int32_t id, bool value);
+    void SetTriggerString(const char* name);
+    void SetTriggerID(int32_t id);
+    void ResetTriggerString(const char* name);
+    bool GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const;
+
+    void SetSpeed(float speed);
+    float GetSpeed() const { return m_Speed; }
+    void StopPlayback();
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+
+    void ApplyUpdateMode();
+
+    AvatarPPtr m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kAnimatorCullAlwaysAnimate;
+    int32_t m_UpdateMode = kAnimatorUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_KeepAnimatorControllerStateOnDisable = false;
+
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+
+private:
+    bool IsActiveInHierarchy() const;
+    // Makes the graph and the controller playable when the controller resolves.
+    void Initialise();
+    void CreateGraph();
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
+    void DestroyOwnGraph();
+    // Stops the graph of an animator that is no longer added; drops the
+    // controller playable unless its state is kept.
+    void Clear();
+    int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
+
+    HPlayableGraph m_Graph;
+    HPlayableOutput m_Output;
+    HPlayable m_ControllerPlayable;
+    float m_Speed = 1;
+    int32_t m_RecorderMode = 0;
+};
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kFieldMetaNotBindable);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kFieldMetaNotBindable);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(2))
+    {
+        // The first forms chose the physics step by a switch.
+        bool animatePhysics = false;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics", kFieldMetaNotBindable);
+        m_UpdateMode = animatePhysics ? kAnimatorUpdateAnimatePhysics : kAnimatorUpdateNormal;
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kFieldMetaNotBindable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kFieldMetaNotBindable);
+    transfer.Transfer(m_KeepAnimatorControllerStateOnDisable, "m_KeepAnimatorControllerStateOnDisable",
+                      kFieldMetaNotBindable);
+    transfer.Align();
+}
+
+void RegisterAnimatorType();

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorParameters.h"
+#include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/EngineTestEnvironment.h"
+
+// Named, not anonymous: the test program may be built as one unit.
+namespace animator_tests
+{
+using namespace animator_test_support;
+
+void AddNothing(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&AddNothing);
+
+// The stored form of any version, field by field.
+struct StoredAnimator
+{
+    int version = 3;
+    PPtr<GameObject> m_GameObject;
+    uint8_t m_Enabled = 1;
+    AvatarPPtr m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = 2;
+    int32_t m_UpdateMode = 2;
+    bool m_ApplyRootMotion = true;
+    bool m_LinearVelocityBlending = true;
+    bool withAnimatePhysics = false;
+    bool m_AnimatePhysics = false;
+    bool m_HasTransformHierarchy = false;
+    bool m_AllowConstantClipSamplingOptimization = false;
+    bool m_KeepAnimatorControllerStateOnDisable = true;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_GameObject);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        TRANSFER(m_Avatar);
+        TRANSFER(m_Controller);
+        TRANSFER(m_CullingMode);
+        TRANSFER(m_UpdateMode);
+        TRANSFER(m_ApplyRootMotion);
+        TRANSFER(m_LinearVelocityBlending);
+        if (withAnimatePhysics)
+            TRANSFER(m_AnimatePhysics);
+        transfer.Align();
+        TRANSFER(m_HasTransformHierarchy);
+        TRANSFER(m_AllowConstantClipSamplingOptimization);
+        TRANSFER(m_KeepAnimatorControllerStateOnDisable);
+        transfer.Align();
+    }
+};
+
+Animator* LoadStored(StoredAnimator& stored)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(stored, bytes);
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "Animator", tree);
+    Animator* loaded = CreateObjectOfType<Animator>();
+    EXPECT_TRUE(ReadValueWithTypeTree(*loaded, "Animator", tree, bytes));
+    return loaded;
+}
+
+// An animator on an active game object of its own, over a two-state controller.
+struct AnimatorTest : ::testing::Test
+{
+    TwoStateConstant built;
+    CodeController* controller = nullptr;
+    GameObject* go = nullptr;
+    Animator* animator = nullptr;
+
+    void SetUp() override
+    {
+        controller = CreateObjectOfType<CodeController>(kMemAnimation);
+        controller->SetName("Locomotion");
+        controller->constant = &built.constant;
+        go = CreateGameObject("Dancer", true, 0, "Transform", "Animator", nullptr);
+        animator = go->QueryComponent<Animator>();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(go, true);
+        DestroySingleObject(controller);
+    }
+    uint32_t CurrentState() const
+    {
+        AnimatorStateInfo info;
+        return animator->GetAnimatorStateInfo(0, kAnimatorCurrentState, info) ? info.nameID : 0;
+    }
+    void Step(float deltaTime)
+    {
+        AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+        ASSERT_NE(playable, nullptr);
+        playable->PrepareControllerFrame(deltaTime, playable, false);
+    }
+};
+} // namespace animator_tests
+
+using namespace animator_tests;
+
+// ---------------------------------------------------------------- the stored record
+
+TEST(AnimatorRecord, DefaultsAndReset)
+{
+    Animator* animator = CreateObjectOfType<Animator>();
+    EXPECT_TRUE(animator->GetEnabled());
+    EXPECT_EQ(animator->m_CullingMode, 0);
+    EXPECT_EQ(animator->m_UpdateMode, 0);
+    EXPECT_FALSE(animator->m_ApplyRootMotion);
+    EXPECT_FALSE(animator->m_LinearVelocityBlending);
+    EXPECT_TRUE(animator->m_HasTransformHierarchy);
+    EXPECT_TRUE(animator->m_AllowConstantClipSamplingOptimization);
+    EXPECT_FALSE(animator->m_KeepAnimatorControllerStateOnDisable);
+    EXPECT_EQ(animator->GetSpeed(), 1.0f);
+
+    animator->m_CullingMode = 2;
+    animator->m_UpdateMode = 1;
+    animator->m_ApplyRootMotion = animator->m_LinearVelocityBlending = true;
+    animator->m_HasTransformHierarchy = animator->m_AllowConstantClipSamplingOptimization = false;
+    animator->m_KeepAnimatorControllerStateOnDisable = true;
+    animator->Reset();
+    EXPECT_EQ(animator->m_CullingMode, 0);
+    EXPECT_EQ(animator->m_UpdateMode, 0);
+    EXPECT_FALSE(animator->m_ApplyRootMotion);
+    EXPECT_TRUE(animator->m_HasTransformHierarchy);
+    EXPECT_FALSE(animator->m_KeepAnimatorControllerStateOnDisable);
+    EXPECT_TRUE(animator->m_LinearVelocityBlending) << "left as it was";
+    EXPECT_FALSE(animator->m_AllowConstantClipSamplingOptimization) << "left as it was";
+    DestroySingleObject(animator);
+}
+
+TEST(AnimatorRecord, TheOldPhysicsSwitchChoosesTheUpdateMode)
+{
+    struct Case
+    {
+        const char* what;
+        int version;
+        bool withSwitch;
+        bool on;
+        int32_t updateMode;
+    };
+    const Case cases[] = {
+        {"version 2, switch on", 2, true, true, 1},
+        {"version 2, switch off", 2, true, false, 0},
+        {"version 2 without the switch", 2, false, false, 0},
+        {"version 3 never reads it", 3, true, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        StoredAnimator stored;
+        stored.version = c.version;
+        stored.withAnimatePhysics = c.withSwitch;
+        stored.m_AnimatePhysics = c.on;
+        Animator* loaded = LoadStored(stored);
+        EXPECT_EQ(loaded->m_UpdateMode, c.updateMode) << c.what;
+        EXPECT_EQ(loaded->m_CullingMode, 2) << c.what;
+        EXPECT_TRUE(loaded->m_KeepAnimatorControllerStateOnDisable) << c.what;
+        EXPECT_FALSE(loaded->m_HasTransformHierarchy) << c.what;
+        DestroySingleObject(loaded);
+    }
+}
+
+TEST(AnimatorRecord, RoundTripsThroughBothReadersWithTheSwitchesAligned)
+{
+    Animator* source = CreateObjectOfType<Animator>();
+    source->m_Avatar = AvatarPPtr(4242);
+    source->m_Controller.SetInstanceID(4343);
+    source->m_CullingMode = 1;
+    source->m_UpdateMode = 2;
+    source->m_ApplyRootMotion = true;
+    source->m_HasTransformHierarchy = false;
+    source->m_KeepAnimatorControllerStateOnDisable = true;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*source, bytes);
+    // The behaviour's 16 bytes, two references of 12, two ints, two switches
+    // padded to 4, three switches padded to 4.
+    ASSERT_EQ(bytes.size(), 56u);
+    EXPECT_EQ(bytes[48], 1u) << "m_ApplyRootMotion";
+    EXPECT_EQ(bytes[49], 0u) << "m_LinearVelocityBlending";
+    EXPECT_EQ(bytes[52], 0u) << "m_HasTransformHierarchy after the padding";
+    EXPECT_EQ(bytes[53], 1u) << "m_AllowConstantClipSamplingOptimization";
+    EXPECT_EQ(bytes[54], 1u) << "m_KeepAnimatorControllerStateOnDisable";
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 3);
+    int switches = 0;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); field; field = field.NextSibling())
+    {
+        const std::string name = field.Name();
+        if (std::string(field.Type()) == "bool")
+        {
+            EXPECT_NE(field.GetNode().m_MetaFlag & kFieldMetaNotBindable, 0u) << name << " is kept out of bindings";
+            ++switches;
+        }
+        if (name == "m_Avatar")
+        {
+            EXPECT_STREQ(field.Type(), "PPtr<Avatar>");
+        }
+        if (name == "m_Controller")
+        {
+            EXPECT_STREQ(field.Type(), "PPtr<RuntimeAnimatorController>");
+        }
+    }
+    EXPECT_EQ(switches, 5);
+
+    for (bool typed : {false, true})
+    {
+        Animator* copy = CreateObjectOfType<Animator>();
+        if (typed)
+        {
+            EXPECT_TRUE(ReadValueWithTypeTree(*copy, "Animator", tree, bytes));
+        }
+        else
+            ReadObjectFromBuffer(*copy, bytes);
+        EXPECT_EQ(copy->m_Avatar.GetInstanceID(), 4242) << typed;
+        EXPECT_EQ(copy->m_Controller.GetInstanceID(), 4343) << typed;
+        EXPECT_EQ(copy->m_CullingMode, 1) << typed;
+        EXPECT_EQ(copy->m_UpdateMode, 2) << typed;
+        EXPECT_TRUE(copy->m_ApplyRootMotion) << typed;
+        EXPECT_FALSE(copy->m_LinearVelocityBlending) << typed;
+        EXPECT_FALSE(copy->m_HasTransformHierarchy) << typed;
+        EXPECT_TRUE(copy->m_AllowConstantClipSamplingOptimization) << typed;
+        EXPECT_TRUE(copy->m_KeepAnimatorControllerStateOnDisable) << typed;
+        DestroySingleObject(copy);
+    }
+
+    // The fuzz target's seeds: VZ_WRITE_ANIMATOR_SEEDS=<dir> writes them
+    // (fuzz/corpus/AnimatorRead is made this way).
+    if (const char* dir = std::getenv("VZ_WRITE_ANIMATOR_SEEDS"))
+    {
+        auto write = [&](const char* name, uint8_t mode, const dynamic_array<uint8_t>& data) {
+            FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+            ASSERT_NE(file, nullptr) << name;
+            std::fputc(mode, file);
+            std::fwrite(data.data(), 1, data.size(), file);
+            std::fclose(file);
+        };
+        write("animator_binary", 0, bytes);
+        write("animator_tree", 1, bytes);
+    }
+    DestroySingleObject(source);
+}
+
+// ---------------------------------------------------------------- graph and controller
+
+TEST_F(AnimatorTest, TheControllerBuildsItsGraphAndOutput)
+{
+    EXPECT_FALSE(animator->HasBoundPlayables()) << "no controller, no graph";
+    EXPECT_EQ(animator->SetTrigger(kGo), kAnimatorParameterNoBoundOutput);
+    animator->SetRuntimeAnimatorController(controller);
+    PlayableGraph* graph = animator->GetOwnGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetName(), "Dancer.Animator");
+    EXPECT_EQ(graph->GetTimeUpdateMode(), kGraphTimeGameTime);
+    EXPECT_EQ(graph->GetUpdateStage(), 3);
+    AnimationPlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetTarget(), static_cast<AnimationOutputTarget*>(animator));
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(output->GetResolvedSource(), playable);
+    EXPECT_TRUE(animator->HasBoundPlayables());
+    EXPECT_EQ(CurrentState(), kIdle);
+
+    // The same controller again keeps everything.
+    animator->SetTrigger(kGo);
+    Step(0.05f);
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    AnimatorStateInfo info;
+    EXPECT_TRUE(animator->GetAnimatorStateInfo(0, kAnimatorNextState, info));
+    EXPECT_EQ(info.nameID, kRun);
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, kAnimatorCurrentState, info));
+}
+
+TEST_F(AnimatorTest, ParameterMessagesNameTheParameterOrItsHash)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    WarningCapture capture;
+    animator->SetBoolString("Missing", true);
+    animator->SetTriggerID(-5);
+    animator->SetBoolID(static_cast<int32_t>(kGo), true);
+    animator->SetTriggerID(static_cast<int32_t>(kGo));
+    animator->ResetTriggerString(nullptr);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 4u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Parameter 'Missing' does not exist.");
+    EXPECT_EQ(WarningCapture::s_Messages[1], "Parameter 'Hash -5' does not exist.");
+    EXPECT_EQ(WarningCapture::s_Messages[2], std::string(FormatString("Parameter type 'Hash %d' does not match.", (int)kGo).c_str()));
+    EXPECT_EQ(WarningCapture::s_Messages[3], "Parameter '' does not exist.") << "a null name hashes to 0";
+    EXPECT_EQ(WarningCapture::s_Contexts[0], animator->GetInstanceID());
+
+    // Without a controller nothing is bound: 64, and silence.
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->DetachPlayableOutput(*animator->GetOwnOutput());
+    WarningCapture quiet;
+    animator->SetBoolString("Missing", true);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+}
+
+TEST_F(AnimatorTest, DisablingStopsTheGraphAndKeepsTheState)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    animator->SetTrigger(kGo);
+    Step(0.05f);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->GetOwnGraph()->HasFlag(kGraphPlaying));
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    EXPECT_TRUE(playable->IsInTransition(0));
+    animator->SetEnabled(true);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+}
+
+TEST_F(AnimatorTest, DeactivationKeepsTheControllerStateOnlyWhenAsked)
+{
+    for (bool keep : {true, false})
+    {
+        animator->m_KeepAnimatorControllerStateOnDisable = keep;
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetRuntimeAnimatorController(controller);
+        AnimatorControllerPlayable* before = animator->GetControllerPlayable();
+        ASSERT_NE(before, nullptr);
+        animator->SetTrigger(kGo);
+        Step(0.05f);
+        Step(0.2f);
+        EXPECT_EQ(CurrentState(), kRun) << keep;
+        go->Deactivate(0);
+        EXPECT_EQ(animator->GetControllerPlayable() != nullptr, keep) << keep;
+        go->Activate();
+        ASSERT_NE(animator->GetControllerPlayable(), nullptr) << keep;
+        EXPECT_EQ(CurrentState(), keep ? kRun : kIdle) << "keep " << keep;
+    }
+}
+
+TEST_F(AnimatorTest, TheUpdateModePicksTheStageAndTheClock)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        int32_t stage;
+        int32_t timeMode;
+    };
+    const Case cases[] = {{kAnimatorUpdateNormal, 3, kGraphTimeGameTime},
+                          {kAnimatorUpdateAnimatePhysics, 0, kGraphTimeGameTime},
+                          {kAnimatorUpdateUnscaledTime, 3, kGraphTimeUnscaledGameTime}};
+    for (const Case& c : cases)
+    {
+        GameObject* other = CreateGameObject("Other", true, 0, "Transform", "Animator", nullptr);
+        Animator* second = other->QueryComponent<Animator>();
+        second->m_UpdateMode = c.updateMode;
+        second->SetRuntimeAnimatorController(controller);
+        ASSERT_NE(second->GetOwnGraph(), nullptr);
+        EXPECT_EQ(second->GetOwnGraph()->GetUpdateStage(), c.stage) << c.updateMode;
+        EXPECT_EQ(second->GetOwnGraph()->GetTimeUpdateMode(), c.timeMode) << c.updateMode;
+        DestroyObjectHighLevel(other, true);
+    }
+}
+
+TEST_F(AnimatorTest, SpeedIsNeverNegativeOutsideRecording)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetSpeed(-2);
+    EXPECT_EQ(animator->GetSpeed(), 0.0f);
+    animator->SetSpeed(1.5f);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetSpeed(), 1.5f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsPlayback());
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetSpeed(), 1.5f);
+}
