@@ -15,7 +15,10 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 Animator::Animator(MemLabelId label) : Behaviour(label) {}
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    ClearBindings(false);
+}
 
 void Animator::Reset()
 {
@@ -143,6 +146,7 @@ void Animator::Initialise()
 
 void Animator::Clear()
 {
+    ClearBindings();
     PlayableGraph* graph = GetOwnGraph();
     if (graph != nullptr && !IsActiveAndEnabled())
     {
@@ -183,6 +187,7 @@ void Animator::Deactivate(int mode)
 
 void Animator::CleanupBeforeDestroy()
 {
+    ClearBindings();
     DestroyControllerPlayable();
     // Outputs of other graphs drop this animator as their target (each
     // leaves the bound list as it does); its own go with its graph.
@@ -213,7 +218,7 @@ void Animator::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayab
 {
     dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
     for (AnimationPlayableOutput* output : GetBoundOutputs())
-        if (output != nullptr && output->GetResolvedSource() != nullptr)
+        if (output != nullptr && ResolvePlayableHandle(*output) != nullptr && output->GetResolvedSource() != nullptr)
             output->GetResolvedSource()->CollectControllerPlayables(found);
     for (AnimationPlayable* playable : found)
         playables.push_back(static_cast<AnimatorControllerPlayable*>(playable));
@@ -305,4 +310,5 @@ void Animator::StopPlayback()
 void RegisterAnimatorType()
 {
     RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>);
+    SetAnimatorStageCallbacks(&Animator::PassBeginCallback, &Animator::PassEndCallback);
 }

@@ -11,6 +11,8 @@
 
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/constants/RuntimeAllocators.h"
+#include "Runtime/Animation/kernels/ClipValues.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
@@ -19,6 +21,9 @@
 
 class AnimatorControllerPlayable;
 class PlayableGraph;
+class Transform;
+struct AnimatorPropertyBindingRecord;
+struct ClipBindingSet;
 
 // The avatar class sits beside this one: held by reference under its stored name.
 struct AvatarPPtr : PPtr<Object>
@@ -87,6 +92,30 @@ public:
 
     void ApplyUpdateMode();
 
+    // Bindings built on the hierarchy and the evaluation records made; the
+    // passes skip an animator that is not.
+    bool IsInitialized() const { return m_Initialized; }
+    // Builds the bindings when the animator can have them; true when it has.
+    bool EnsureInitialized();
+    bool IsVisible() const { return m_Visible; }
+    void SetVisibleForTests(bool visible) { m_Visible = visible; }
+    const AnimationPlayableEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
+    const AnimationPlayableEvaluationOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
+    const AnimatorPropertyBindingRecord* GetPropertyBinding() const { return m_PropertyBinding; }
+    Transform* GetRootTransform() const;
+
+    // The stage callbacks: pass begin runs the root-motion pass, pass end the
+    // animation pass and the writes, each animator's work on the job workers.
+    static void PassBeginCallback(const dynamic_array<PlayableOutput*>& outputs);
+    static void PassEndCallback(const dynamic_array<PlayableOutput*>& outputs);
+    static void UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
+                                bool forced);
+    // The job block size of a parallel step over n animators: ceil(sqrt(n)).
+    static uint32_t PassBlockSize(uint32_t count);
+
+    void OnBoundOutputsChanged() override { ClearBindings(); }
+    void OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, int32_t port) override;
+
     AvatarPPtr m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     int32_t m_CullingMode = kAnimatorCullAlwaysAnimate;
@@ -114,12 +143,30 @@ private:
     // controller playable unless its state is kept.
     void Clear();
     int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
+    bool BuildBindings();
+    // The sources' bindings are dropped too unless the outputs may be gone.
+    void ClearBindings(bool releaseSources = true);
+
+    friend struct AnimatorPass;
 
     HPlayableGraph m_Graph;
     HPlayableOutput m_Output;
     HPlayable m_ControllerPlayable;
     float m_Speed = 1;
     int32_t m_RecorderMode = 0;
+
+    bool m_Initialized = false;
+    bool m_Visible = true;
+    // Everything the bindings made, in one heap allocator of the animator.
+    rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
+    ClipBindingSet* m_SetBindings = nullptr;
+    AnimatorPropertyBindingRecord* m_PropertyBinding = nullptr;
+    dynamic_array<const AnimationClip*> m_BoundClips{kMemAnimation};
+    dynamic_array<ClipValueCurves> m_ClipCurves{kMemAnimation};
+    dynamic_array<ClipValueBindings> m_ClipBindings{kMemAnimation};
+    AnimationPlayableEvaluationConstant m_EvaluationConstant;
+    AnimationPlayableEvaluationInput m_EvaluationInput;
+    AnimationPlayableEvaluationOutput* m_EvaluationOutput = nullptr;
 };
 
 template<class TransferFunction>

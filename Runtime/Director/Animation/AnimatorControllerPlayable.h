@@ -54,6 +54,8 @@ public:
     ~AnimatorControllerPlayable() override;
 
     void PrepareFrame(PlayableTraversalState& state) override;
+    // The state machine step reaches scripts: it runs on the main thread.
+    bool IsThreadSafe() const override { return false; }
     void* GetPlayedAsset() const override { return m_Controller; }
     void Destroy() override;
     void ProcessRootMotion(const AnimationPlayableEvaluationConstant& constant,

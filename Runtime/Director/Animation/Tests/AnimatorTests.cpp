@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
@@ -110,6 +114,56 @@ struct AnimatorTest : ::testing::Test
         AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
         ASSERT_NE(playable, nullptr);
         playable->PrepareControllerFrame(deltaTime, playable, false);
+    }
+};
+
+AnimationCurveVector3 Still(Vector3f at)
+{
+    AnimationCurveVector3 curve;
+    curve.GetArray().push_back(KeyframeVector3(0, at));
+    curve.GetArray().push_back(KeyframeVector3(1, at));
+    return curve;
+}
+
+// The animator's object holds an "Arm"; Idle keeps it at the origin, Run
+// holds it 4 up.
+struct AnimatedArmTest : AnimatorTest
+{
+    AnimationClip* clips[2] = {};
+    Transform* arm = nullptr;
+
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        const Vector3f at[2] = {Vector3f(0, 0, 0), Vector3f(0, 4, 0)};
+        for (int i = 0; i < 2; ++i)
+        {
+            clips[i] = CreateObjectOfType<AnimationClip>(kMemAnimation);
+            clips[i]->AddPositionCurve(Still(at[i]), "Arm");
+            controller->clips.push_back(AnimationClipPPtr(clips[i]->GetInstanceID()));
+        }
+        GameObject* child = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+        arm = child->QueryComponent<Transform>();
+        arm->SetParent(go->QueryComponent<Transform>());
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        for (AnimationClip* clip : clips)
+            DestroySingleObject(clip);
+    }
+    // One player-loop frame of the director: the graph's step in stage 3,
+    // then the two passes.
+    float Frame(float deltaTime)
+    {
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        director.SampleTime(deltaTime, deltaTime, 1);
+        director.PrepareStage(3);
+        director.ProcessStage(3);
+        director.PrepareStage(4);
+        director.ProcessStage(4);
+        return arm->GetLocalPosition().y;
     }
 };
 } // namespace animator_tests
@@ -388,4 +442,50 @@ TEST_F(AnimatorTest, SpeedIsNeverNegativeOutsideRecording)
     EXPECT_FALSE(animator->GetControllerPlayable()->IsPlayback());
     animator->StopPlayback();
     EXPECT_EQ(animator->GetSpeed(), 1.5f);
+}
+
+// ---------------------------------------------------------------- the passes
+
+TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "Idle holds the arm at the origin";
+    ASSERT_TRUE(animator->IsInitialized());
+    animator->SetTriggerString(nullptr);
+    animator->SetTrigger(kGo);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "the transition starts at progress 0";
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, kAnimatorNextState, info));
+    EXPECT_EQ(info.nameID, kRun);
+    EXPECT_NEAR(Frame(0.05f), 2.0f, 1e-4f) << "half way";
+    EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
+    EXPECT_EQ(Frame(0.05f), 4.0f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetEnabled(false);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "not written while disabled";
+    animator->SetEnabled(true);
+    EXPECT_EQ(Frame(0.05f), 0.0f);
+
+    // No avatar and no transform hierarchy: never initialized, never written.
+    animator->m_HasTransformHierarchy = false;
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    EXPECT_FALSE(animator->IsInitialized());
+}
+
+TEST(AnimatorPasses, JobBlocksHoldAtLeastTheSquareRootOfTheAnimators)
+{
+    const uint32_t cases[][2] = {{0, 1}, {1, 1}, {2, 2}, {10, 4}, {100, 10}, {101, 11}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Animator::PassBlockSize(c[0]), c[1]) << c[0];
 }
