@@ -1,6 +1,9 @@
 #include "Runtime/Director/Animation/Animator.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
@@ -13,11 +16,35 @@ RUNTIME_TYPE_RECORD(Animator, &Behaviour::s_TypeRecord, "Animator", "", 95, kRun
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
-Animator::Animator(MemLabelId label) : Behaviour(label) {}
+Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this) {}
+
+void Animator::LinkToController(RuntimeAnimatorController* controller)
+{
+    m_ControllerLink.RemoveFromList();
+    if (controller != nullptr)
+        controller->GetUsers().push_back(m_ControllerLink);
+}
+
+void Animator::OnControllerModified()
+{
+    // The controller's data changed: its playable goes; the next pass makes
+    // a new one.
+    ClearBindings();
+    DestroyControllerPlayable();
+}
+
+namespace
+{
+void OnDidModifyAnimatorController(void* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))->OnControllerModified();
+}
+} // namespace
 
 Animator::~Animator()
 {
     ClearBindings(false);
+    m_ControllerLink.RemoveFromList();
 }
 
 void Animator::Reset()
@@ -99,6 +126,7 @@ void Animator::CreateControllerPlayable()
         playable->SetSpeed(m_Speed);
         m_ControllerPlayable = playable->GetHandle();
         SetControllerPlayable(playable);
+        LinkToController(controller);
         if (AnimationPlayableOutput* output = GetOwnOutput())
             output->SetSourcePlayable(playable);
     }
@@ -118,6 +146,7 @@ void Animator::DestroyControllerPlayable()
         output->SetSourcePlayable(nullptr);
     SetControllerPlayable(nullptr);
     m_ControllerPlayable = HPlayable();
+    LinkToController(nullptr);
     // The graph frees it (with its sub-graph) at its next flush; it plays
     // nothing from here on.
     if (PlayableGraph* graph = playable->GetGraph())
@@ -207,6 +236,28 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     const InstanceID id = controller != nullptr ? controller->GetInstanceID() : 0;
     if (id == m_Controller.GetInstanceID())
         return;
+    if (dynamic_cast<AnimatorOverrideController*>(controller) != nullptr &&
+        controller->GetControllerConstant(true) == nullptr)
+    {
+        ErrorString(FormatString("Could not set Runtime Animator Controller. The controller %s is an "
+                                 "AnimatorOverrideController with no AnimatorController to override.",
+                                 controller->GetName()));
+        return;
+    }
+    // Two controllers over one base: only the clips change, the state stays.
+    RuntimeAnimatorController* base = AnimatorOverrideController::ResolveBaseController(controller);
+    AnimatorControllerPlayable* playable = GetControllerPlayable();
+    if (base != nullptr && playable != nullptr && IsActiveInHierarchy() &&
+        base == AnimatorOverrideController::ResolveBaseController(GetRuntimeAnimatorController()))
+    {
+        m_Controller.SetInstanceID(id);
+        LinkToController(controller);
+        playable->AssignController(controller);
+        playable->RebindStateClips();
+        ClearBindings();
+        EnsureInitialized();
+        return;
+    }
     m_Controller.SetInstanceID(id);
     DestroyControllerPlayable();
     if (id == 0)
@@ -309,6 +360,12 @@ void Animator::StopPlayback()
 
 void RegisterAnimatorType()
 {
-    RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>);
+    RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>, &Animator::RegisterMessages);
     SetAnimatorStageCallbacks(&Animator::PassBeginCallback, &Animator::PassEndCallback);
+}
+
+void Animator::RegisterMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAnimatorController,
+                                                &OnDidModifyAnimatorController, nullptr);
 }

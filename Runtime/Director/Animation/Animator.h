@@ -14,6 +14,7 @@
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipValues.h"
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
@@ -91,6 +92,12 @@ public:
     int32_t GetRecorderMode() const { return m_RecorderMode; }
 
     void ApplyUpdateMode();
+    // "OnDidModifyAnimatorController" from the controller.
+    void OnControllerModified();
+    // Makes the graph and the controller playable when the controller
+    // resolves and the game object is active.
+    void Initialise();
+    static void RegisterMessages();
 
     // Bindings built on the hierarchy and the evaluation records made; the
     // passes skip an animator that is not.
@@ -133,8 +140,7 @@ protected:
 
 private:
     bool IsActiveInHierarchy() const;
-    // Makes the graph and the controller playable when the controller resolves.
-    void Initialise();
+    void LinkToController(RuntimeAnimatorController* controller);
     void CreateGraph();
     void CreateControllerPlayable();
     void DestroyControllerPlayable();
@@ -149,6 +155,8 @@ private:
 
     friend struct AnimatorPass;
 
+    // In the controller's user list, so its change messages come here.
+    ListNode<Object> m_ControllerLink;
     HPlayableGraph m_Graph;
     HPlayableOutput m_Output;
     HPlayable m_ControllerPlayable;

@@ -78,6 +78,53 @@ void AnimatorControllerPlayable::AssignController(RuntimeAnimatorController* con
     MarkNeedsRebind(*this);
 }
 
+void AnimatorControllerPlayable::RebindStateClips()
+{
+    if (!IsValid() || m_Controller == nullptr)
+        return;
+    // The mixers hold the clip table by address: a table of another size
+    // needs a new sub-graph.
+    if (m_Controller->GetAnimationClips().size() != m_Clips.size())
+    {
+        BuildSubGraph();
+        MarkNeedsRebind(*this);
+        return;
+    }
+    ResolveClips();
+    for (uint32_t s = 0; s < m_Machines.size(); ++s)
+    {
+        const StateMachineConstant* machine = m_Constant->m_StateMachineArray[s].Get();
+        if (machine == nullptr)
+            continue;
+        const StateMachineMemory& memory = *m_Memory->GetStateMachine(s);
+        MachineRecords& records = *m_Machines[s];
+        for (uint32_t m = 0; m < records.mixers.size(); ++m)
+        {
+            AnimationStateMachineMixerPlayable* mixer = records.mixers[m];
+            if (mixer == nullptr)
+                continue;
+            auto bind = [&](StateSlot slot, uint32_t index) {
+                if (index >= machine->m_StateConstantArray.size() || machine->m_StateConstantArray[index].IsNull())
+                    return;
+                const StateConstant& state = *machine->m_StateConstantArray[index];
+                const BlendTreeConstant* tree = nullptr;
+                if (m < state.m_BlendTreeConstantIndexArray.size())
+                {
+                    const int32_t t = state.m_BlendTreeConstantIndexArray[m];
+                    if (t >= 0 && static_cast<uint32_t>(t) < state.m_BlendTreeConstantArray.size())
+                        tree = state.m_BlendTreeConstantArray[t].Get();
+                }
+                mixer->BindState(slot, state, tree);
+            };
+            if (memory.m_TransitionActive)
+                bind(kNextStateSlot, memory.m_NextStateIndex);
+            if (mixer->GetFrozenPosePort() != 0)
+                bind(kCurrentStateSlot, memory.m_CurrentStateIndex);
+        }
+    }
+    MarkNeedsRebind(*this);
+}
+
 void AnimatorControllerPlayable::LoadControllerConstant()
 {
     ControllerConstant* constant = m_Controller != nullptr ? m_Controller->GetControllerConstant(true) : nullptr;

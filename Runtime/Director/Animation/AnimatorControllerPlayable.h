@@ -75,6 +75,9 @@ public:
     void RebuildController();
     // Stores the controller and asks for a rebind, nothing else.
     void AssignController(RuntimeAnimatorController* controller);
+    // The controller's clips changed (an override swap): the states playing
+    // now take their clips again; a changed clip count rebuilds instead.
+    void RebindStateClips();
 
     void StepStateMachines(float deltaTime);
     void PrepareControllerFrame(float deltaTime, Playable* traversalStart, bool force);

@@ -351,6 +351,16 @@ void RunGroupWrite(AnimatorPass& pass)
 void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
                                bool forced)
 {
+    if (stateMachinePass)
+        // An animator whose controller playable went (its controller changed)
+        // makes a new one.
+        for (PlayableOutput* base : outputs)
+        {
+            AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
+            Animator* animator = output != nullptr ? dynamic_cast<Animator*>(output->GetTarget()) : nullptr;
+            if (animator != nullptr && LiveSource(output) == nullptr && animator->IsActiveAndEnabled())
+                animator->Initialise();
+        }
     AnimatorPass pass;
     CollectEntries(outputs, stateMachinePass, forced, pass.entries);
     if (pass.entries.empty())

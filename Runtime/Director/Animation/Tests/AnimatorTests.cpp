@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -488,4 +490,60 @@ TEST(AnimatorPasses, JobBlocksHoldAtLeastTheSquareRootOfTheAnimators)
     const uint32_t cases[][2] = {{0, 1}, {1, 1}, {2, 2}, {10, 4}, {100, 10}, {101, 11}};
     for (const auto& c : cases)
         EXPECT_EQ(Animator::PassBlockSize(c[0]), c[1]) << c[0];
+}
+
+// ---------------------------------------------------------------- override controllers
+
+TEST_F(AnimatedArmTest, OverridesOfOneBaseSwapClipsAndKeepTheState)
+{
+    AnimatorOverrideController* empty = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    empty->SetName("Orphan");
+    animator->SetRuntimeAnimatorController(controller);
+    WarningCapture capture;
+    animator->SetRuntimeAnimatorController(empty);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Could not set Runtime Animator Controller. The controller Orphan is an "
+                                             "AnimatorOverrideController with no AnimatorController to override.");
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), controller) << "the old controller stays";
+
+    // Two overrides of the controller: the second holds the arm at 7 in Idle.
+    AnimationClip* high = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    high->AddPositionCurve(Still(Vector3f(0, 7, 0)), "Arm");
+    AnimatorOverrideController* plain = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    plain->SetBaseController(controller);
+    AnimatorOverrideController* raised = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    raised->GetClipOverrides().push_back(
+        AnimationClipOverride{AnimationClipPPtr(clips[0]->GetInstanceID()), AnimationClipPPtr(high->GetInstanceID())});
+    raised->SetBaseController(controller);
+
+    animator->SetRuntimeAnimatorController(plain);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(Frame(0.05f), 0.0f);
+    animator->SetRuntimeAnimatorController(raised);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable) << "the same base keeps the playable";
+    EXPECT_EQ(Frame(0.05f), 7.0f) << "Idle plays the override clip";
+    animator->SetTrigger(kGo);
+    Frame(0.05f);
+    animator->SetRuntimeAnimatorController(plain);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    EXPECT_TRUE(playable->IsInTransition(0)) << "and its state";
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    DestroySingleObject(raised);
+    DestroySingleObject(plain);
+    DestroySingleObject(empty);
+    DestroySingleObject(high);
+}
+
+TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    controller->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    Frame(0.05f);
+    EXPECT_NE(animator->GetControllerPlayable(), nullptr);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "playing again";
 }
