@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipValues.h"
@@ -90,6 +91,8 @@ public:
     float GetSpeed() const { return m_Speed; }
     void StopPlayback();
     int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Never set up by the engine: it stays empty.
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
 
     void ApplyUpdateMode();
     // "OnDidModifyAnimatorController" from the controller.
@@ -162,6 +165,7 @@ private:
     HPlayable m_ControllerPlayable;
     float m_Speed = 1;
     int32_t m_RecorderMode = 0;
+    AvatarPlayback m_Recorder{kMemAnimation};
 
     bool m_Initialized = false;
     bool m_Visible = true;
