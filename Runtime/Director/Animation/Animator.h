@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
 #include "Runtime/Director/Core/DirectorHandles.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 class AnimatorControllerPlayable;
 class PlayableGraph;
@@ -91,6 +92,9 @@ public:
     float GetSpeed() const { return m_Speed; }
     void StopPlayback();
     int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Work that reads the evaluation data (a skinning job) waits on it and
+    // puts its own fence there; a clear completes it first.
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
     // Never set up by the engine: it stays empty.
     AvatarPlayback& GetRecorder() { return m_Recorder; }
 
@@ -166,6 +170,7 @@ private:
     float m_Speed = 1;
     int32_t m_RecorderMode = 0;
     AvatarPlayback m_Recorder{kMemAnimation};
+    JobFence m_EvaluationFence;
 
     bool m_Initialized = false;
     bool m_Visible = true;

@@ -50,6 +50,8 @@ Transform* Animator::GetRootTransform() const
 
 void Animator::ClearBindings(bool releaseSources)
 {
+    // A skinning job may still read the evaluation data.
+    SyncFence(m_EvaluationFence);
     m_Initialized = false;
     if (releaseSources)
         for (AnimationPlayableOutput* output : GetBoundOutputs())

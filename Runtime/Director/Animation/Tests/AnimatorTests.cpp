@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Director/Animation/Animator.h"
@@ -546,4 +547,18 @@ TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
     Frame(0.05f);
     EXPECT_NE(animator->GetControllerPlayable(), nullptr);
     EXPECT_EQ(Frame(0.05f), 0.0f) << "playing again";
+}
+
+TEST_F(AnimatorTest, TheModuleHandsOutTheAnimatorsFenceAndNoSkeletonIndices)
+{
+    IAnimation* animation = GetIAnimation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetAnimatorFence(animator), &animator->GetEvaluationFence());
+    EXPECT_EQ(animation->GetAnimatorFence(controller), nullptr) << "not an animator";
+    const uint32_t bones[1] = {StringToHash("Hips")};
+    int32_t indices[1] = {-7};
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "it keeps its hierarchy";
+    animator->m_HasTransformHierarchy = false;
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "no avatar, no skeleton";
+    EXPECT_EQ(indices[0], -7);
 }
