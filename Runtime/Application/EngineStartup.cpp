@@ -408,6 +408,9 @@ namespace
         return id;
     }
 
+    // Animator culling watches renderers, which sit above the animator.
+    Object* FirstRendererOf(GameObject& gameObject) { return gameObject.QueryComponent<Renderer>(); }
+    bool IsRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -436,9 +439,11 @@ namespace
         SetShaderPropertyIDLookup(&ShaderPropertyIDOf);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
+        SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
     }
     void RemoveEngineHooks()
     {
+        SetAnimatorRendererHooks(AnimatorRendererHooks());
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
         SetPlayerRenderFrameFunction(nullptr);

@@ -8,6 +8,7 @@
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -171,6 +172,7 @@ void Animator::Initialise()
     Clear();
     CreateGraph();
     CreateControllerPlayable();
+    SetupCulling();
 }
 
 void Animator::Clear()
@@ -184,6 +186,126 @@ void Animator::Clear()
             DestroyControllerPlayable();
     }
     m_RecorderMode = 0;
+}
+
+// ---------------------------------------------------------------- culling
+
+namespace
+{
+AnimatorRendererHooks s_RendererHooks;
+
+void WatchRenderersBelow(Transform& transform, dynamic_array<InstanceID>& watched)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (Object* renderer = s_RendererHooks.firstRenderer(*gameObject))
+            watched.push_back(renderer->GetInstanceID());
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(static_cast<int>(i)))
+            WatchRenderersBelow(*child, watched);
+}
+} // namespace
+
+void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks)
+{
+    s_RendererHooks = hooks;
+}
+
+void Animator::SetCullingMode(int32_t mode)
+{
+    m_CullingMode = mode;
+    SetupCulling();
+}
+
+void Animator::UnwatchRenderers()
+{
+    for (InstanceID id : m_WatchedRenderers)
+        if (Object* renderer = PPtrResolve(id))
+            Object::RemoveEventCallback(renderer, &Animator::OnRendererEvent, this);
+    m_WatchedRenderers.clear();
+}
+
+bool Animator::AnyWatchedRendererVisible() const
+{
+    if (s_RendererHooks.isVisible == nullptr)
+        return false;
+    for (InstanceID id : m_WatchedRenderers)
+        if (Object* renderer = PPtrResolve(id); renderer != nullptr && s_RendererHooks.isVisible(*renderer))
+            return true;
+    return false;
+}
+
+void Animator::SetupCulling()
+{
+    if (!IsActiveInHierarchy())
+        return;
+    UnwatchRenderers();
+    Transform* root = GetRootTransform();
+    if (m_CullingMode == kAnimatorCullAlwaysAnimate || root == nullptr || s_RendererHooks.firstRenderer == nullptr)
+    {
+        m_Visible = true;
+        return;
+    }
+    WatchRenderersBelow(*root, m_WatchedRenderers);
+    for (InstanceID id : m_WatchedRenderers)
+        if (Object* renderer = PPtrResolve(id))
+            Object::AddEventCallback(renderer, &Animator::OnRendererEvent, this);
+    m_Visible = AnyWatchedRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* renderer, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    switch (eventCode)
+    {
+        case kObjectEventRendererWillRender:
+            animator.OnVisibilityChanged(true);
+            break;
+        case kObjectEventRendererBecameInvisible:
+            animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+            break;
+        case kObjectEventWillDestroy:
+        {
+            // The last id takes the gone renderer's place.
+            dynamic_array<InstanceID>& watched = animator.m_WatchedRenderers;
+            for (size_t i = 0; i < watched.size(); ++i)
+                if (renderer != nullptr && watched[i] == renderer->GetInstanceID())
+                {
+                    watched[i] = watched.back();
+                    watched.pop_back();
+                    break;
+                }
+            animator.OnVisibilityChanged(animator.AnyWatchedRendererVisible());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Animator::OnVisibilityChanged(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!IsActiveAndEnabled())
+        return;
+    if (becameVisible && EnsureInitialized())
+    {
+        // Brought up to date at once, not a frame late.
+        dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+        for (AnimationPlayableOutput* output : GetBoundOutputs())
+            outputs.push_back(output);
+        UpdateAnimators(outputs, m_CullingMode == kAnimatorCullCompletely, true, true);
+    }
+    if (!IsPlayMode())
+        return;
+    for (AnimationPlayableOutput* output : GetBoundOutputs())
+        if (Playable* source = output != nullptr ? ResolvePlayableHandle(*output) : nullptr)
+        {
+            if (!m_Visible && m_CullingMode == kAnimatorCullCompletely)
+                source->Pause();
+            else
+                source->Play();
+        }
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -212,10 +334,12 @@ void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
     Clear();
+    UnwatchRenderers();
 }
 
 void Animator::CleanupBeforeDestroy()
 {
+    UnwatchRenderers();
     ClearBindings();
     DestroyControllerPlayable();
     // Outputs of other graphs drop this animator as their target (each

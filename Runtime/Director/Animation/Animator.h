@@ -45,6 +45,17 @@ enum AnimatorCullingMode : int32_t
 
 inline constexpr const char* kAnimatorOutputName = "AnimatorOuput";
 
+// What culling asks of renderers, which sit above this area: the first
+// renderer of a game object, and whether a renderer is in the render scene
+// with its visible bit set. Installed at engine start; while unset no
+// renderer is watched.
+struct AnimatorRendererHooks
+{
+    Object* (*firstRenderer)(GameObject& gameObject) = nullptr;
+    bool (*isVisible)(Object& renderer) = nullptr;
+};
+void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks);
+
 class Animator : public Behaviour, public AnimationOutputTarget
 {
     DECLARE_RUNTIME_TYPE(Animator, Behaviour)
@@ -112,7 +123,15 @@ public:
     // Builds the bindings when the animator can have them; true when it has.
     bool EnsureInitialized();
     bool IsVisible() const { return m_Visible; }
-    void SetVisibleForTests(bool visible) { m_Visible = visible; }
+    // Culling mode 0 watches nothing and is always visible; the others watch
+    // the first renderer of the animator's object and of each object below.
+    void SetCullingMode(int32_t mode);
+    void SetupCulling();
+    const dynamic_array<InstanceID>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+    // Visibility from the watched renderers: an animator that becomes
+    // visible is brought up to date at once, and with culling mode 2 its
+    // sources pause while it is invisible.
+    void OnVisibilityChanged(bool visible);
     const AnimationPlayableEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
     const AnimationPlayableEvaluationOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
     const AnimatorPropertyBindingRecord* GetPropertyBinding() const { return m_PropertyBinding; }
@@ -148,6 +167,9 @@ protected:
 private:
     bool IsActiveInHierarchy() const;
     void LinkToController(RuntimeAnimatorController* controller);
+    void UnwatchRenderers();
+    bool AnyWatchedRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* renderer, int eventCode);
     void CreateGraph();
     void CreateControllerPlayable();
     void DestroyControllerPlayable();
@@ -174,6 +196,7 @@ private:
 
     bool m_Initialized = false;
     bool m_Visible = true;
+    dynamic_array<InstanceID> m_WatchedRenderers{kMemAnimation};
     // Everything the bindings made, in one heap allocator of the animator.
     rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
     ClipBindingSet* m_SetBindings = nullptr;

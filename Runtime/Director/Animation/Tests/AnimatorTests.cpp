@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
@@ -561,4 +562,51 @@ TEST_F(AnimatorTest, TheModuleHandsOutTheAnimatorsFenceAndNoSkeletonIndices)
     animator->m_HasTransformHierarchy = false;
     EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "no avatar, no skeleton";
     EXPECT_EQ(indices[0], -7);
+}
+
+// ---------------------------------------------------------------- culling
+
+TEST_F(AnimatedArmTest, CullingModesByVisibility)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->GetWatchedRenderers().empty()) << "mode 0 watches nothing";
+    EXPECT_TRUE(animator->IsVisible());
+
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    GameObject* cape = CreateGameObject("Cape", true, 0, "Transform", "MeshRenderer", nullptr);
+    cape->QueryComponent<Transform>()->SetParent(arm);
+    Object* bodyRenderer = body->GetComponentAtIndex(1);
+    Object* capeRenderer = cape->GetComponentAtIndex(1);
+
+    // Mode 1: the step runs while invisible, nothing is written.
+    animator->SetCullingMode(kAnimatorCullUpdateTransforms);
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 2u);
+    EXPECT_FALSE(animator->IsVisible());
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    animator->SetTrigger(kGo);
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "not written while invisible";
+    EXPECT_TRUE(animator->GetControllerPlayable()->IsInTransition(0)) << "but stepped";
+
+    // Mode 2: paused while invisible; becoming visible brings it up to date at once.
+    animator->SetCullingMode(kAnimatorCullCompletely);
+    animator->OnVisibilityChanged(false);
+    if (IsPlayMode())
+    {
+        EXPECT_EQ(animator->GetControllerPlayable()->GetPlayState(), kPlayStatePaused);
+    }
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    static_cast<Renderer*>(bodyRenderer)->BecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    EXPECT_NE(arm->GetLocalPosition().y, 9.0f) << "written at once, without a frame";
+    EXPECT_EQ(animator->GetControllerPlayable()->GetPlayState(), kPlayStatePlaying);
+
+    // A destroyed renderer leaves the list without a gap.
+    const InstanceID capeID = capeRenderer->GetInstanceID();
+    DestroyObjectHighLevel(body, true);
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetWatchedRenderers()[0], capeID);
+    DestroyObjectHighLevel(cape, true);
+    EXPECT_TRUE(animator->GetWatchedRenderers().empty());
+    EXPECT_FALSE(animator->IsVisible());
 }
