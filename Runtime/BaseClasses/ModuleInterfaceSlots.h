@@ -109,22 +109,10 @@ class IAnimationBinding;
 struct RuntimeTypeRecord;
 class IAnimatedPropertyEvaluator;
 class Object;
-struct JobFence;
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
-    // The animator's skeleton node of each bone name hash, for a skinned mesh
-    // under an animator without a transform hierarchy; false when there is
-    // no such skeleton or a bone is missing.
-    virtual bool GetSkeletonIndices(Object* /*animator*/, const uint32_t* /*boneNameHashes*/, uint32_t /*count*/,
-                                    int32_t* /*indices*/)
-    {
-        return false;
-    }
-    // The fence of the animator's last evaluation job, which a skinning job
-    // follows and then replaces; null for an object that is no animator.
-    virtual JobFence* GetAnimatorFence(Object* /*animator*/) { return nullptr; }
     // Lets curves of the type's properties bind through the binding under a
     // binding kind; a null binding withdraws the registration.
     virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,

@@ -13,6 +13,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
@@ -552,7 +553,7 @@ TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
 
 TEST_F(AnimatorTest, TheModuleHandsOutTheAnimatorsFenceAndNoSkeletonIndices)
 {
-    IAnimation* animation = GetIAnimation();
+    RivoridAnimation* animation = dynamic_cast<RivoridAnimation*>(GetIAnimation());
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->GetAnimatorFence(animator), &animator->GetEvaluationFence());
     EXPECT_EQ(animation->GetAnimatorFence(controller), nullptr) << "not an animator";
