@@ -35,10 +35,26 @@ uint32_t CountMotionSets(const ControllerConstant& constant, uint32_t machine)
 }
 } // namespace
 
+namespace
+{
+StateMachineBehaviourHooks s_BehaviourHooks;
+} // namespace
+
+void SetStateMachineBehaviourHooks(const StateMachineBehaviourHooks& hooks)
+{
+    s_BehaviourHooks = hooks;
+}
+
+const StateMachineBehaviourHooks& GetStateMachineBehaviourHooks()
+{
+    return s_BehaviourHooks;
+}
+
 AnimatorControllerPlayable::AnimatorControllerPlayable() = default;
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    DestroyStateMachineBehaviours();
     // The sub-graph belongs to the graph, which destroys it with its nodes.
     DeallocateBindings();
     ReleaseControllerMemory();
@@ -60,9 +76,12 @@ void AnimatorControllerPlayable::SetAnimatorController(RuntimeAnimatorController
 {
     if (controller == m_Controller)
         return;
+    // The copies were made for the controller that goes.
+    DestroyStateMachineBehaviours();
     m_Controller = controller;
     LoadControllerConstant();
     BuildSubGraph();
+    CreateStateMachineBehaviours();
     MarkNeedsRebind(*this);
 }
 
@@ -70,6 +89,73 @@ void AnimatorControllerPlayable::RebuildController()
 {
     LoadControllerConstant();
     BuildSubGraph();
+    CreateStateMachineBehaviours();
+}
+
+bool AnimatorControllerPlayable::CreateStateMachineBehaviours()
+{
+    if (!IsValid() || m_Controller == nullptr || !m_BehaviourIDs.empty())
+        return true;
+    // A copy's Awake may reset the animator, change the controller's list or
+    // destroy the controller: the walk goes over a copy of the list and the
+    // controller is looked up again by id after every copy.
+    const InstanceID controllerID = m_Controller->GetInstanceID();
+    const StateMachineBehaviourVector list = m_Controller->GetStateMachineBehaviours();
+    core::string className;
+    for (const StateMachineBehaviourPPtr& entry : list)
+    {
+        Object* behaviour = PPtrResolve(entry.GetInstanceID());
+        const core::string name = behaviour != nullptr && s_BehaviourHooks.scriptClassName != nullptr
+                                      ? s_BehaviourHooks.scriptClassName(*behaviour)
+                                      : core::string();
+        if (name.empty())
+        {
+            m_BehaviourIDs.push_back(entry.GetInstanceID());
+            continue;
+        }
+        className = name;
+        if (s_BehaviourHooks.isShared != nullptr && s_BehaviourHooks.isShared(*behaviour))
+        {
+            m_BehaviourIDs.push_back(entry.GetInstanceID());
+            continue;
+        }
+        Object* copy = s_BehaviourHooks.clone != nullptr ? s_BehaviourHooks.clone(*behaviour) : nullptr;
+        const bool script = copy != nullptr && !s_BehaviourHooks.scriptClassName(*copy).empty();
+        m_BehaviourIDs.push_back(script ? copy->GetInstanceID() : 0);
+        if (copy != nullptr)
+            copy->SetHideFlags(61);
+        RuntimeAnimatorController* controller =
+            static_cast<RuntimeAnimatorController*>(PPtrResolve(controllerID));
+        if (!IsValid() || controller == nullptr || controller != m_Controller ||
+            controller->GetStateMachineBehaviours().empty())
+        {
+            DestroyStateMachineBehaviours();
+            if (controller == nullptr)
+                m_Controller = nullptr;
+            ReleaseSubGraph();
+            ReleaseControllerMemory();
+            ErrorString(FormatString(kResetDuringAwakeError, className.c_str()));
+            return false;
+        }
+    }
+    return !m_BehaviourIDs.empty();
+}
+
+void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
+{
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.swap(m_BehaviourIDs);
+    for (InstanceID id : ids)
+    {
+        Object* behaviour = PPtrResolve(id);
+        if (behaviour == nullptr || s_BehaviourHooks.destroy == nullptr)
+            continue;
+        if (s_BehaviourHooks.isShared != nullptr && s_BehaviourHooks.isShared(*behaviour))
+            continue;
+        // Only copies this playable made (hide flags 61) are destroyed.
+        if (behaviour->GetHideFlags() == 61)
+            s_BehaviourHooks.destroy(*behaviour);
+    }
 }
 
 void AnimatorControllerPlayable::AssignController(RuntimeAnimatorController* controller)
@@ -438,6 +524,7 @@ void AnimatorControllerPlayable::MarkFirstEvaluationDone()
 
 void AnimatorControllerPlayable::Destroy()
 {
+    DestroyStateMachineBehaviours();
     ReleaseSubGraph();
     ReleaseControllerMemory();
     AnimationPlayable::Destroy();

@@ -11,10 +11,12 @@
 #include <cstdint>
 
 #include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Animation/kernels/StateMachineStep.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AnimationLayerMixerPlayable;
@@ -46,6 +48,24 @@ enum AnimatorStateInfoKind : int32_t
 inline constexpr const char* kInvalidControllerWarning =
     "The Animator Controller (%s) you have used is not valid. Animations will not play";
 inline constexpr const char* kInvalidLayerIndexWarning = "Invalid Layer Index '%d'";
+inline constexpr const char* kResetDuringAwakeError =
+    "An animator Reset was caused during %s::Awake. This will lead to undefined behaviour";
+
+// What the controller playable needs of state machine behaviours, which are
+// scripts above this area; installed at engine start. While unset every
+// behaviour reference is kept as it is.
+struct StateMachineBehaviourHooks
+{
+    // The behaviour's script class name; empty for an object that is none.
+    core::string (*scriptClassName)(Object& behaviour) = nullptr;
+    // Its class carries "SharedBetweenAnimatorsAttribute".
+    bool (*isShared)(Object& behaviour) = nullptr;
+    // A copy (its Awake runs); null when none could be made.
+    Object* (*clone)(Object& behaviour) = nullptr;
+    void (*destroy)(Object& behaviour) = nullptr;
+};
+void SetStateMachineBehaviourHooks(const StateMachineBehaviourHooks& hooks);
+const StateMachineBehaviourHooks& GetStateMachineBehaviourHooks();
 
 class AnimatorControllerPlayable : public AnimationPlayable, public StateMachineMessageSender
 {
@@ -132,6 +152,15 @@ public:
     // Drops the evaluation memory; the playable is invalid afterwards.
     void ReleaseControllerMemory();
 
+    // The controller's behaviours, shared ones as they are, the others
+    // copied for this playable. True when any was added; at once when
+    // invalid or when there are some already.
+    bool CreateStateMachineBehaviours();
+    // Destroys the copies (never a shared behaviour) and empties the list.
+    void DestroyStateMachineBehaviours();
+    bool HasStateMachineBehaviours() const { return !m_BehaviourIDs.empty(); }
+    const dynamic_array<InstanceID>& GetStateMachineBehaviours() const { return m_BehaviourIDs; }
+
 private:
     struct MachineRecords
     {
@@ -174,4 +203,5 @@ private:
     dynamic_array<const AnimationClip*> m_Clips{kMemAnimation};
     dynamic_array<const ClipMuscleConstant*> m_ClipConstants{kMemAnimation};
     StateMachineMessageSender* m_MessageSink = nullptr;
+    dynamic_array<InstanceID> m_BehaviourIDs{kMemDynamicArray};
 };

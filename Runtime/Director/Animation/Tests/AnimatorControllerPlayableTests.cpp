@@ -362,3 +362,116 @@ TEST(AnimatorParameters, StringToHashIsTheCrcOfTheName)
     EXPECT_EQ(StringToHash("abc"), 0x352441C2u);
     EXPECT_NE(StringToHash("Jump"), StringToHash("jump"));
 }
+
+// ---------------------------------------------------------------- state machine behaviours
+
+namespace animator_controller_playable_tests
+{
+// Behaviours stand in as named controllers: "Shared..." share, "Plain" is
+// copied, "Resetter" empties its controller's list from its copy's Awake,
+// "Breaker" destroys its controller there; an unnamed one is no script.
+struct BehaviourHooksScope
+{
+    static inline CodeController* s_Owner = nullptr;
+    StateMachineBehaviourHooks previous = GetStateMachineBehaviourHooks();
+
+    static core::string Name(Object& object) { return static_cast<NamedObject&>(object).GetName(); }
+    static bool Shared(Object& object) { return Name(object).find("Shared") == 0; }
+    static Object* Clone(Object& object)
+    {
+        CodeController* copy = CreateObjectOfType<CodeController>(kMemAnimation);
+        copy->SetName(Name(object).c_str());
+        if (Name(object) == "Resetter" && s_Owner != nullptr)
+            s_Owner->behaviours.clear();
+        if (Name(object) == "Breaker" && s_Owner != nullptr)
+        {
+            DestroySingleObject(s_Owner);
+            s_Owner = nullptr;
+        }
+        return copy;
+    }
+    static void Destroy(Object& object) { DestroySingleObject(&object); }
+
+    BehaviourHooksScope() { SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{&Name, &Shared, &Clone, &Destroy}); }
+    ~BehaviourHooksScope() { SetStateMachineBehaviourHooks(previous); }
+};
+
+struct BehaviourTest : ControllerPlayableTest
+{
+    BehaviourHooksScope hooks;
+    std::vector<Object*> behaviours;
+
+    Object* Behaviour(const char* name)
+    {
+        CodeController* behaviour = CreateObjectOfType<CodeController>(kMemAnimation);
+        behaviour->SetName(name);
+        behaviours.push_back(behaviour);
+        controller->behaviours.push_back(StateMachineBehaviourPPtr(behaviour->GetInstanceID()));
+        return behaviour;
+    }
+    void TearDown() override
+    {
+        ControllerPlayableTest::TearDown();
+        for (Object* behaviour : behaviours)
+            DestroySingleObject(behaviour);
+    }
+};
+} // namespace animator_controller_playable_tests
+
+TEST_F(BehaviourTest, SharedBehavioursAreOneObjectOthersAreCopiesDestroyedWithThePlayable)
+{
+    Object* shared = Behaviour("SharedCounter");
+    Object* plain = Behaviour("Plain");
+    Object* asset = Behaviour("");
+    playable->SetAnimatorController(controller);
+    AnimatorControllerPlayable* second = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+    second->SetAnimatorController(controller);
+    for (AnimatorControllerPlayable* p : {playable, second})
+    {
+        ASSERT_EQ(p->GetStateMachineBehaviours().size(), 3u);
+        EXPECT_EQ(p->GetStateMachineBehaviours()[0], shared->GetInstanceID()) << "shared";
+        EXPECT_NE(p->GetStateMachineBehaviours()[1], plain->GetInstanceID()) << "copied";
+        EXPECT_EQ(p->GetStateMachineBehaviours()[2], asset->GetInstanceID()) << "no script: kept";
+    }
+    const InstanceID copy = playable->GetStateMachineBehaviours()[1];
+    EXPECT_NE(copy, second->GetStateMachineBehaviours()[1]) << "one copy per playable";
+    ASSERT_NE(PPtrResolve(copy), nullptr);
+    EXPECT_EQ(PPtrResolve(copy)->GetHideFlags(), 61u);
+    playable->DestroyStateMachineBehaviours();
+    EXPECT_EQ(PPtrResolve(copy), nullptr) << "the copy goes";
+    EXPECT_NE(PPtrResolve(shared->GetInstanceID()), nullptr) << "the shared one stays";
+    EXPECT_NE(PPtrResolve(asset->GetInstanceID()), nullptr);
+}
+
+TEST_F(BehaviourTest, AResetDuringACopysAwakeDropsThePlayablesMemory)
+{
+    for (const char* culprit : {"Resetter", "Breaker"})
+    {
+        SCOPED_TRACE(culprit);
+        CodeController* owner = CreateObjectOfType<CodeController>(kMemAnimation);
+        owner->constant = &built.constant;
+        Behaviour("Plain");
+        Behaviour(culprit);
+        owner->behaviours = controller->behaviours;
+        Behaviour("Plain");
+        owner->behaviours.push_back(controller->behaviours.back());
+        BehaviourHooksScope::s_Owner = owner;
+        WarningCapture capture;
+        AnimatorControllerPlayable* victim = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+        victim->SetAnimatorController(owner);
+        EXPECT_FALSE(victim->IsValid());
+        EXPECT_FALSE(victim->HasStateMachineBehaviours());
+        EXPECT_EQ(victim->GetLayerMixer(), nullptr);
+        ASSERT_FALSE(WarningCapture::s_Messages.empty());
+        EXPECT_EQ(WarningCapture::s_Messages.back(),
+                  "An animator Reset was caused during " + std::string(culprit) +
+                      "::Awake. This will lead to undefined behaviour");
+        bool flag = true;
+        EXPECT_EQ(victim->GetBool(kFlag, flag), kAnimatorParameterNotValid);
+        victim->PrepareControllerFrame(0.1f, victim, false);
+        if (BehaviourHooksScope::s_Owner != nullptr)
+            DestroySingleObject(BehaviourHooksScope::s_Owner);
+        BehaviourHooksScope::s_Owner = nullptr;
+        controller->behaviours.clear();
+    }
+}
