@@ -27,6 +27,8 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/FuzzSeedFile.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Named, not anonymous: the test program may be built as one unit.
 namespace animator_tests
@@ -36,11 +38,25 @@ using namespace animator_test_support;
 void AddNothing(EngineStartOptions&) {}
 const EngineTestSetup s_Setup(&AddNothing);
 
+// A reference as a serialized file stores it.
+struct StoredGameObjectReference
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
 // The stored form of any version, field by field.
 struct StoredAnimator
 {
     int version = 3;
-    PPtr<GameObject> m_GameObject;
+    StoredGameObjectReference m_GameObject;
     uint8_t m_Enabled = 1;
     AvatarPPtr m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -610,4 +626,58 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     DestroyObjectHighLevel(cape, true);
     EXPECT_TRUE(animator->GetWatchedRenderers().empty());
     EXPECT_FALSE(animator->IsVisible());
+}
+
+// The scene-load fuzz target's seeds: an animator of record version 2 (the
+// physics switch) and 3 on a game object, and an override controller in the
+// shared assets, with VZ_WRITE_ANIMATOR_SCENE_SEEDS=<dir>
+// (fuzz/corpus/SceneLoadSync/level-animator-v* and shared-override are made
+// this way).
+TEST(AnimatorRecord, SceneLoadFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_ANIMATOR_SCENE_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    for (int version = 2; version <= 3; ++version)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Dancer", "Transform", "Animator", nullptr);
+        Animator* animator = go->QueryComponent<Animator>();
+        SerializedFileWriter writer;
+        writer.AddExternal("sharedassets0.assets");
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(animator->GetInstanceID(), 0, 12);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        if (version == 3)
+        {
+            animator->m_CullingMode = 1;
+            animator->m_KeepAnimatorControllerStateOnDisable = true;
+            writer.AddObject(12, *animator);
+        }
+        else
+        {
+            StoredAnimator stored;
+            stored.version = 2;
+            stored.withAnimatePhysics = stored.m_AnimatePhysics = true;
+            stored.m_GameObject.pathID = 10;
+            TypeTree tree;
+            BuildTypeTreeForValue(stored, "Animator", tree);
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteObjectToVector(stored, data);
+            writer.AddObject(12, writer.AddType(95, &tree), data.data(), data.size());
+        }
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        const std::string name = "level-animator-v" + std::to_string(version);
+        EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
+    }
+    AnimatorOverrideController* override = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    override->SetName("Knight");
+    SerializedFileWriter writer;
+    writer.MapReference(override->GetInstanceID(), 0, 2);
+    writer.AddObject(2, *override);
+    const std::vector<uint8_t> bytes = writer.Write();
+    DestroySingleObject(override);
+    EXPECT_TRUE(WriteFuzzSeed(dir, "shared-override", 1, bytes.data(), bytes.size()));
 }
