@@ -681,3 +681,23 @@ TEST(AnimatorRecord, SceneLoadFuzzSeeds)
     DestroySingleObject(override);
     EXPECT_TRUE(WriteFuzzSeed(dir, "shared-override", 1, bytes.data(), bytes.size()));
 }
+
+TEST_F(AnimatedArmTest, TwoAnimatorsInOneHierarchyAreBothWritten)
+{
+    // A second animator below the arm, with an "Arm" of its own.
+    GameObject* hand = CreateGameObject("Hand", true, 0, "Transform", "Animator", nullptr);
+    hand->QueryComponent<Transform>()->SetParent(arm);
+    GameObject* finger = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+    Transform* fingerTransform = finger->QueryComponent<Transform>();
+    fingerTransform->SetParent(hand->QueryComponent<Transform>());
+    Animator* inner = hand->QueryComponent<Animator>();
+    animator->SetRuntimeAnimatorController(controller);
+    inner->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    fingerTransform->SetLocalPosition(Vector3f(0, 9, 0));
+    inner->SetTrigger(kGo);
+    Frame(0.05f);
+    Frame(0.2f);
+    EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the outer animator stays in Idle";
+    EXPECT_EQ(fingerTransform->GetLocalPosition().y, 4.0f) << "the inner one moved on to Run";
+}
