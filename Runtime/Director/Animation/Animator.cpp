@@ -123,6 +123,7 @@ void Animator::CreateControllerPlayable()
     if (GetControllerPlayable() == nullptr)
     {
         AnimatorControllerPlayable* playable = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+        playable->SetAnimatorObject(this);
         playable->SetAnimatorController(controller);
         playable->SetSpeed(m_Speed);
         m_ControllerPlayable = playable->GetHandle();

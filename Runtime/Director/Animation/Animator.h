@@ -143,6 +143,12 @@ public:
     static void PassEndCallback(const dynamic_array<PlayableOutput*>& outputs);
     static void UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
                                 bool forced);
+    // The state machine behaviours' messages of the last step whose bits
+    // are in mask, on every layer (-1) or one; true when a behaviour method
+    // ran without an exception. Scripts may destroy a controller playable
+    // or reset the animator from a message: the walk stops for them.
+    bool SendBehaviourMessages(int32_t mask, int32_t layer);
+    bool HasStateMachineBehaviours() const;
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 

@@ -138,11 +138,70 @@ bool AnimatorControllerPlayable::CreateStateMachineBehaviours()
             return false;
         }
     }
+    // The (state, layer) ranges sorted for the dispatch's search.
+    m_BehaviourIndexTable.clear();
+    for (const StateMachineBehaviourRange& range :
+         m_Controller->GetStateMachineBehaviourDescription().m_StateMachineBehaviourRanges)
+        m_BehaviourIndexTable.push_back(StateMachineBehaviourIndexEntry{
+            range.first.m_StateID, range.first.m_LayerIndex, range.second.m_StartIndex, range.second.m_Count});
+    std::stable_sort(m_BehaviourIndexTable.begin(), m_BehaviourIndexTable.end(),
+                     [](const StateMachineBehaviourIndexEntry& a, const StateMachineBehaviourIndexEntry& b) {
+                         return a.hash != b.hash ? a.hash < b.hash : a.layerIndex < b.layerIndex;
+                     });
     return !m_BehaviourIDs.empty();
+}
+
+Object* AnimatorControllerPlayable::BehaviourAt(uint32_t index) const
+{
+    if (m_Controller == nullptr)
+        return nullptr;
+    const dynamic_array<uint32_t>& indices =
+        m_Controller->GetStateMachineBehaviourDescription().m_StateMachineBehaviourIndices;
+    if (index >= indices.size() || indices[index] >= m_BehaviourIDs.size())
+        return nullptr;
+    return PPtrResolve(m_BehaviourIDs[indices[index]]);
+}
+
+uint32_t AnimatorControllerPlayable::GetBehaviourCount() const
+{
+    return m_Controller != nullptr && !m_BehaviourIDs.empty()
+               ? static_cast<uint32_t>(m_Controller->GetStateMachineBehaviourDescription().m_StateMachineBehaviourIndices.size())
+               : 0;
+}
+
+const StateMachineBehaviourIndexEntry* AnimatorControllerPlayable::GetBehaviourIndexTable(uint32_t& count) const
+{
+    count = static_cast<uint32_t>(m_BehaviourIndexTable.size());
+    return m_BehaviourIndexTable.data();
+}
+
+bool AnimatorControllerPlayable::IsBehaviourCallable(uint32_t index) const
+{
+    Object* behaviour = BehaviourAt(index);
+    return behaviour != nullptr && s_BehaviourHooks.isEnabled != nullptr && s_BehaviourHooks.isEnabled(*behaviour);
+}
+
+int32_t AnimatorControllerPlayable::GetMethodParameterCount(uint32_t index, int32_t slot) const
+{
+    Object* behaviour = BehaviourAt(index);
+    if (behaviour == nullptr || s_BehaviourHooks.methodParameterCount == nullptr)
+        return -1;
+    return s_BehaviourHooks.methodParameterCount(*behaviour, slot);
+}
+
+bool AnimatorControllerPlayable::InvokeBehaviourMethod(uint32_t index, int32_t slot,
+                                                       const StateMachineMessageArguments& arguments,
+                                                       bool appendPlayable)
+{
+    Object* behaviour = BehaviourAt(index);
+    if (behaviour == nullptr || s_BehaviourHooks.invoke == nullptr)
+        return false;
+    return s_BehaviourHooks.invoke(*behaviour, slot, m_Animator, arguments, appendPlayable, GetHandle());
 }
 
 void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
 {
+    m_BehaviourIndexTable.clear();
     dynamic_array<InstanceID> ids(kMemTempAlloc);
     ids.swap(m_BehaviourIDs);
     for (InstanceID id : ids)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/StateMachineBehaviourDispatch.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Animation/kernels/StateMachineStep.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
@@ -63,11 +64,20 @@ struct StateMachineBehaviourHooks
     // A copy (its Awake runs); null when none could be made.
     Object* (*clone)(Object& behaviour) = nullptr;
     void (*destroy)(Object& behaviour) = nullptr;
+    // Parameters of the behaviour's method of a message slot (21 to 27), -1
+    // when its script has none; whether it is enabled; and the call (false
+    // when it threw).
+    int32_t (*methodParameterCount)(Object& behaviour, int32_t slot) = nullptr;
+    bool (*isEnabled)(Object& behaviour) = nullptr;
+    bool (*invoke)(Object& behaviour, int32_t slot, Object* animator, const StateMachineMessageArguments& arguments,
+                   bool appendPlayable, HPlayable playable) = nullptr;
 };
 void SetStateMachineBehaviourHooks(const StateMachineBehaviourHooks& hooks);
 const StateMachineBehaviourHooks& GetStateMachineBehaviourHooks();
 
-class AnimatorControllerPlayable : public AnimationPlayable, public StateMachineMessageSender
+class AnimatorControllerPlayable : public AnimationPlayable,
+                                   public StateMachineMessageSender,
+                                   public StateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable();
@@ -142,8 +152,17 @@ public:
     void SetPlayback(bool on) { m_Playback = on; }
     bool IsPlayback() const { return m_Playback; }
 
-    // The sender the step hands its messages to.
+    // The sender the step hands its messages to, and the behaviours' sender.
     bool IsValid() const override { return m_Memory != nullptr; }
+    uint32_t GetBehaviourCount() const override;
+    const StateMachineBehaviourIndexEntry* GetBehaviourIndexTable(uint32_t& count) const override;
+    bool IsBehaviourCallable(uint32_t index) const override;
+    int32_t GetMethodParameterCount(uint32_t index, int32_t slot) const override;
+    bool InvokeBehaviourMethod(uint32_t index, int32_t slot, const StateMachineMessageArguments& arguments,
+                               bool appendPlayable) override;
+    int32_t GetAnimatorInstanceID() const override { return m_Animator != nullptr ? m_Animator->GetInstanceID() : 0; }
+    // The animator the behaviours' messages name.
+    void SetAnimatorObject(Object* animator) { m_Animator = animator; }
     bool AcceptsStateMachineMessages() const override { return m_MessageSink != nullptr; }
     void SendStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, int32_t messageId) override;
     // Where state machine messages go (the animator's behaviour dispatch); null for none.
@@ -204,4 +223,7 @@ private:
     dynamic_array<const ClipMuscleConstant*> m_ClipConstants{kMemAnimation};
     StateMachineMessageSender* m_MessageSink = nullptr;
     dynamic_array<InstanceID> m_BehaviourIDs{kMemDynamicArray};
+    dynamic_array<StateMachineBehaviourIndexEntry> m_BehaviourIndexTable{kMemAnimation};
+    Object* m_Animator = nullptr;
+    Object* BehaviourAt(uint32_t index) const;
 };

@@ -251,6 +251,76 @@ struct AnimatorPass
     }
 };
 
+bool Animator::HasStateMachineBehaviours() const
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    for (AnimatorControllerPlayable* playable : playables)
+        if (playable->HasStateMachineBehaviours())
+            return true;
+    return false;
+}
+
+bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
+{
+    if (!HasStateMachineBehaviours())
+        return false;
+    // A copy: scripts may change the animator's playables from a message.
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    dynamic_array<HPlayable> handles(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : playables)
+        handles.push_back(playable->GetHandle());
+    bool sent = false;
+    for (size_t p = 0; p < playables.size(); ++p)
+    {
+        AnimatorControllerPlayable* playable = playables[p];
+        const HPlayable handle = handles[p];
+        auto live = [&]() {
+            return handle.Resolve() == playable && !playable->HasFlag(kPlayableQueuedForDestruction) &&
+                   playable->IsValid() && IsInitialized();
+        };
+        if (!live() || playable->GetControllerConstant() == nullptr || playable->GetControllerMemory()->m_FirstEval == 0)
+            continue;
+        const ControllerConstant& constant = *playable->GetControllerConstant();
+        // Each message bit is its own call.
+        auto send = [&](int32_t bits, int32_t layerIndex, int32_t kind) {
+            AnimatorStateInfo info;
+            if (bits == 0 || bits == kStateMessageNone || !playable->GetStateInfo(layerIndex, kind, info))
+                return;
+            for (int32_t bit = 1; bit < kStateMessageNone && live(); bit <<= 1)
+                if ((bits & bit) != 0)
+                    sent = SendStateMessage(*playable, info, layerIndex, bit) || sent;
+        };
+        for (uint32_t h = 0; h < constant.m_StateMachineArray.size() && live(); ++h)
+        {
+            const StateMachineOutput* output = playable->GetStateMachineOutput(h);
+            if (output == nullptr)
+                continue;
+            for (uint32_t i = 0; i < constant.m_LayerArray.size() && live(); ++i)
+            {
+                const LayerConstant* layerConstant = constant.m_LayerArray[i].Get();
+                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h ||
+                    layerConstant->m_StateMachineSynchronizedLayerIndex != 0 || (layer != -1 && layer != (int32_t)i))
+                    continue;
+                const int32_t index = static_cast<int32_t>(i);
+                const bool completed = output->transitionCompleted;
+                const int32_t current = output->currentMessages == kStateMessageNone ? 0 : output->currentMessages & mask;
+                send(current, index, completed ? kAnimatorExitState : kAnimatorCurrentState);
+                if (!live())
+                    break;
+                const int32_t exit = output->exitMessages == kStateMessageNone ? 0 : output->exitMessages & mask;
+                send(exit, index, kAnimatorInterruptedState);
+                if (!live())
+                    break;
+                const int32_t next = output->nextMessages == kStateMessageNone ? 0 : output->nextMessages & mask;
+                send(next, index, completed ? kAnimatorCurrentState : kAnimatorNextState);
+            }
+        }
+    }
+    return sent;
+}
+
 uint32_t Animator::PassBlockSize(uint32_t count)
 {
     return count == 0 ? 1 : static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
@@ -371,6 +441,10 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     {
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
+        // Behaviour messages on the main thread, after every step.
+        for (AnimatorPassEntry& entry : pass.entries)
+            if (entry.animator->IsInitialized())
+                entry.animator->SendBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
         for (AnimatorPassEntry& entry : pass.entries)
         {
             dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);

@@ -701,3 +701,115 @@ TEST_F(AnimatedArmTest, TwoAnimatorsInOneHierarchyAreBothWritten)
     EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the outer animator stays in Idle";
     EXPECT_EQ(fingerTransform->GetLocalPosition().y, 4.0f) << "the inner one moved on to Run";
 }
+
+// ---------------------------------------------------------------- behaviour messages
+
+namespace animator_tests
+{
+// One behaviour on both states; its calls are recorded. "Destroyer"
+// destroys the animator's controller playable from its OnStateEnter.
+struct MessageLog
+{
+    struct Call
+    {
+        int32_t slot;
+        uint32_t state;
+        int32_t layer;
+        bool withPlayable;
+    };
+    static inline std::vector<Call> s_Calls;
+    static inline Animator* s_Animator = nullptr;
+    static inline bool s_Destroy = false;
+
+    static core::string Name(Object&) { return "Logger"; }
+    static bool Shared(Object&) { return true; }
+    static int32_t Parameters(Object&, int32_t) { return 4; }
+    static bool Enabled(Object&) { return true; }
+    static bool Invoke(Object&, int32_t slot, Object*, const StateMachineMessageArguments& arguments, bool withPlayable,
+                       HPlayable playable)
+    {
+        s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_Destroy && slot == 21)
+            if (Playable* node = playable.Resolve())
+                node->GetGraph()->DestroyPlayable(playable);
+        return true;
+    }
+    StateMachineBehaviourHooks previous = GetStateMachineBehaviourHooks();
+    MessageLog()
+    {
+        s_Calls.clear();
+        s_Destroy = false;
+        SetStateMachineBehaviourHooks(
+            StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
+    }
+    ~MessageLog() { SetStateMachineBehaviourHooks(previous); }
+    static bool Has(int32_t slot, uint32_t state)
+    {
+        for (const Call& call : s_Calls)
+            if (call.slot == slot && call.state == state)
+                return true;
+        return false;
+    }
+};
+
+struct BehaviourMessageTest : AnimatedArmTest
+{
+    MessageLog log;
+    CodeController* behaviour = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        behaviour = CreateObjectOfType<CodeController>(kMemAnimation);
+        controller->behaviours.push_back(StateMachineBehaviourPPtr(behaviour->GetInstanceID()));
+        controller->description.m_StateMachineBehaviourIndices.push_back(0);
+        for (uint32_t state : {kIdle + 0x100u, kRun + 0x100u})
+        {
+            StateMachineBehaviourRange range;
+            range.first.m_StateID = state;
+            range.first.m_LayerIndex = 0;
+            range.second.m_StartIndex = 0;
+            range.second.m_Count = 1;
+            controller->description.m_StateMachineBehaviourRanges.push_back(range);
+        }
+    }
+    void TearDown() override
+    {
+        AnimatedArmTest::TearDown();
+        DestroySingleObject(behaviour);
+    }
+};
+} // namespace animator_tests
+
+TEST_F(BehaviourMessageTest, LeavingAndEnteredStatesHearTheirOwnStateInformation)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(21, kIdle)) << "the first evaluation enters the default state";
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(23, kIdle)) << "then updates it";
+    animator->SetTrigger(kGo);
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(21, kRun)) << "OnStateEnter of the destination";
+    Frame(0.05f);
+    MessageLog::s_Calls.clear();
+    Frame(0.06f);
+    EXPECT_TRUE(MessageLog::Has(22, kIdle)) << "OnStateExit with the state it left";
+    EXPECT_FALSE(MessageLog::Has(22, kRun));
+    EXPECT_TRUE(MessageLog::Has(23, kRun)) << "Run now current";
+    ASSERT_FALSE(MessageLog::s_Calls.empty());
+    EXPECT_TRUE(MessageLog::s_Calls[0].withPlayable) << "four parameters take the playable";
+    EXPECT_EQ(MessageLog::s_Calls[0].layer, 0);
+}
+
+TEST_F(BehaviourMessageTest, DestroyingThePlayableFromOnStateEnterStopsItsMessages)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetTrigger(kGo);
+    MessageLog::s_Destroy = true;
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    ASSERT_FALSE(MessageLog::s_Calls.empty());
+    EXPECT_EQ(MessageLog::s_Calls.back().slot, 21) << "nothing after the enter that destroyed it";
+}
