@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
@@ -812,4 +813,39 @@ TEST_F(BehaviourMessageTest, DestroyingThePlayableFromOnStateEnterStopsItsMessag
     Frame(0.05f);
     ASSERT_FALSE(MessageLog::s_Calls.empty());
     EXPECT_EQ(MessageLog::s_Calls.back().slot, 21) << "nothing after the enter that destroyed it";
+}
+
+TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    // A graph of the test's own plays the same controller in Run, through an
+    // output of weight 0.5 on the same animator.
+    PlayableGraph* other = PlayableGraph::Create("Other");
+    AnimatorControllerPlayable* running = CreateAnimationPlayable<AnimatorControllerPlayable>(other);
+    running->SetAnimatorController(controller);
+    running->SetTrigger(kGo);
+    for (int i = 0; i < 4; ++i)
+        running->PrepareControllerFrame(0.05f, running, false);
+    ASSERT_FALSE(running->IsInTransition(0));
+    // Scripts set an output's weight; here a subclass does.
+    struct WeightedOutput : AnimationPlayableOutput
+    {
+        WeightedOutput(PlayableGraph* graph, float weight) : AnimationPlayableOutput(0, graph) { m_Weight = weight; }
+    };
+    AnimationPlayableOutput* output =
+        new (AllocateWithLabel(sizeof(WeightedOutput), kMemDirector, 16)) WeightedOutput(other, 0.5f);
+    other->AddOutput(output);
+    output->SetTarget(animator);
+    output->SetSourcePlayable(running);
+    ASSERT_EQ(animator->GetBoundOutputs().size(), 2u);
+    EXPECT_EQ(animator->GetBoundOutputs()[0], animator->GetOwnOutput()) << "its own controller playable first";
+
+    dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(output);
+    outputs.push_back(animator->GetOwnOutput());
+    Animator::UpdateAnimators(outputs, true, true, false);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f) << "Idle's 0 and Run's 4 at half weight";
+    PlayableGraph::DestroyNow(other);
+    EXPECT_EQ(animator->GetBoundOutputs().size(), 1u);
 }
