@@ -717,115 +717,81 @@ T* SlotOf(BlobArray<T>& array, uint32_t slot)
 }
 } // namespace
 
-int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+// One reader and one writer serve every kind: the parameter of that id, of
+// one of the accepted kinds, in its array of the memory's values.
+template<class T>
+int32_t AnimatorControllerPlayable::ReadParameter(uint32_t id, T& value, BlobArray<T> ValueArray::*array,
+                                                  uint32_t kind, uint32_t otherKind) const
 {
-    value = 0;
+    value = T();
     if (!IsValid())
         return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    if (FindParameter(id, kind, slot) < 0)
+    uint32_t stored = 0, slot = 0;
+    if (FindParameter(id, stored, slot) < 0)
         return kAnimatorParameterDoesNotExist;
-    float* stored = SlotOf(m_Memory->m_Values->m_FloatValues, slot);
-    if (kind != kValueFloat || stored == nullptr)
+    T* at = SlotOf((*m_Memory->m_Values).*array, slot);
+    if ((stored != kind && stored != otherKind) || at == nullptr)
         return kAnimatorParameterTypeMismatch;
-    value = *stored;
+    value = *at;
     return kAnimatorParameterDone;
+}
+
+template<class T>
+int32_t AnimatorControllerPlayable::WriteParameter(uint32_t id, T value, BlobArray<T> ValueArray::*array, uint32_t kind)
+{
+    if (!IsValid())
+        return kAnimatorParameterNotValid;
+    uint32_t stored = 0, slot = 0;
+    const int32_t i = FindParameter(id, stored, slot);
+    if (i < 0)
+        return kAnimatorParameterDoesNotExist;
+    T* at = SlotOf((*m_Memory->m_Values).*array, slot);
+    if (stored != kind || at == nullptr)
+        return kAnimatorParameterTypeMismatch;
+    if (static_cast<size_t>(i) < m_ParameterCurveMap.size() && m_ParameterCurveMap[i] != -1)
+        return kAnimatorParameterControlledByCurve;
+    *at = value;
+    return kAnimatorParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    return ReadParameter(id, value, &ValueArray::m_FloatValues, kValueFloat, kValueFloat);
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
 {
-    if (!IsValid())
-        return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    const int32_t i = FindParameter(id, kind, slot);
-    if (i < 0)
-        return kAnimatorParameterDoesNotExist;
-    float* stored = SlotOf(m_Memory->m_Values->m_FloatValues, slot);
-    if (kind != kValueFloat || stored == nullptr)
-        return kAnimatorParameterTypeMismatch;
-    if (static_cast<size_t>(i) < m_ParameterCurveMap.size() && m_ParameterCurveMap[i] != -1)
-        return kAnimatorParameterControlledByCurve;
-    *stored = value;
-    return kAnimatorParameterDone;
+    return WriteParameter(id, value, &ValueArray::m_FloatValues, kValueFloat);
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
 {
-    value = 0;
-    if (!IsValid())
-        return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    if (FindParameter(id, kind, slot) < 0)
-        return kAnimatorParameterDoesNotExist;
-    int32_t* stored = SlotOf(m_Memory->m_Values->m_IntValues, slot);
-    if (kind != kValueInt || stored == nullptr)
-        return kAnimatorParameterTypeMismatch;
-    value = *stored;
-    return kAnimatorParameterDone;
+    return ReadParameter(id, value, &ValueArray::m_IntValues, kValueInt, kValueInt);
 }
 
 int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
 {
-    if (!IsValid())
-        return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    const int32_t i = FindParameter(id, kind, slot);
-    if (i < 0)
-        return kAnimatorParameterDoesNotExist;
-    int32_t* stored = SlotOf(m_Memory->m_Values->m_IntValues, slot);
-    if (kind != kValueInt || stored == nullptr)
-        return kAnimatorParameterTypeMismatch;
-    if (static_cast<size_t>(i) < m_ParameterCurveMap.size() && m_ParameterCurveMap[i] != -1)
-        return kAnimatorParameterControlledByCurve;
-    *stored = value;
-    return kAnimatorParameterDone;
+    return WriteParameter(id, value, &ValueArray::m_IntValues, kValueInt);
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
 {
-    value = false;
-    if (!IsValid())
-        return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    if (FindParameter(id, kind, slot) < 0)
-        return kAnimatorParameterDoesNotExist;
-    bool* stored = SlotOf(m_Memory->m_Values->m_BoolValues, slot);
-    if ((kind != kValueBool && kind != kValueTrigger) || stored == nullptr)
-        return kAnimatorParameterTypeMismatch;
-    value = *stored;
-    return kAnimatorParameterDone;
-}
-
-int32_t AnimatorControllerPlayable::SetBoolOfKind(uint32_t id, bool value, uint32_t wanted)
-{
-    if (!IsValid())
-        return kAnimatorParameterNotValid;
-    uint32_t kind = 0, slot = 0;
-    const int32_t i = FindParameter(id, kind, slot);
-    if (i < 0)
-        return kAnimatorParameterDoesNotExist;
-    bool* stored = SlotOf(m_Memory->m_Values->m_BoolValues, slot);
-    if (kind != wanted || stored == nullptr)
-        return kAnimatorParameterTypeMismatch;
-    if (static_cast<size_t>(i) < m_ParameterCurveMap.size() && m_ParameterCurveMap[i] != -1)
-        return kAnimatorParameterControlledByCurve;
-    *stored = value;
-    return kAnimatorParameterDone;
+    return ReadParameter(id, value, &ValueArray::m_BoolValues, kValueBool, kValueTrigger);
 }
 
 int32_t AnimatorControllerPlayable::SetBool(uint32_t id, bool value)
 {
-    return SetBoolOfKind(id, value, kValueBool);
+    return WriteParameter(id, value, &ValueArray::m_BoolValues, kValueBool);
 }
 
 int32_t AnimatorControllerPlayable::SetTrigger(uint32_t id)
 {
-    return SetBoolOfKind(id, true, kValueTrigger);
+    return WriteParameter(id, true, &ValueArray::m_BoolValues, kValueTrigger);
 }
 
 int32_t AnimatorControllerPlayable::ResetTrigger(uint32_t id)
 {
-    return SetBoolOfKind(id, false, kValueTrigger);
+    return WriteParameter(id, false, &ValueArray::m_BoolValues, kValueTrigger);
 }
 
 // ---------------------------------------------------------------- messages

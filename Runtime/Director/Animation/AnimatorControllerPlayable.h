@@ -201,7 +201,11 @@ private:
     StateMachineWorkspace MachineWorkspace(uint32_t machine);
     // Position of a parameter in the constant's values; -1 when absent.
     int32_t FindParameter(uint32_t id, uint32_t& kind, uint32_t& slot) const;
-    int32_t SetBoolOfKind(uint32_t id, bool value, uint32_t kind);
+    template<class T>
+    int32_t ReadParameter(uint32_t id, T& value, BlobArray<T> ValueArray::*array, uint32_t kind,
+                          uint32_t otherKind) const;
+    template<class T>
+    int32_t WriteParameter(uint32_t id, T value, BlobArray<T> ValueArray::*array, uint32_t kind);
     void WriteParameterCurves(ValueArray& values) const;
     void ReadParameterCurves(const ValueArray& values);
 
