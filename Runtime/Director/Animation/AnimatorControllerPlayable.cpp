@@ -838,7 +838,7 @@ void AnimatorControllerPlayable::AllocateBindings(const AnimationPlayableEvaluat
         if (m_DefaultValues != nullptr && constant.defaultValues != nullptr)
             CopyValueArray(*constant.defaultValues, *m_DefaultValues);
         if (m_DefaultValues != nullptr)
-            WriteParameterCurves(*m_DefaultValues);
+            CopyParameterCurves(*m_DefaultValues, true);
     }
     AnimationPlayable::AllocateBindings(constant);
 }
@@ -855,72 +855,61 @@ void AnimatorControllerPlayable::DeallocateBindings()
     AnimationPlayable::DeallocateBindings();
 }
 
-void AnimatorControllerPlayable::WriteParameterCurves(ValueArray& values) const
+void AnimatorControllerPlayable::CopyParameterCurves(ValueArray& values, bool intoValues)
 {
     if (!IsValid())
         return;
     const ValueArrayConstant* parameters = m_Constant->m_Values.Get();
+    BlobArray<float>& own = m_Memory->m_Values->m_FloatValues;
     for (uint32_t i = 0; i < m_ParameterCurveMap.size(); ++i)
     {
         const int32_t slot = m_ParameterCurveMap[i];
-        const uint32_t from = parameters->m_ValueArray[i].m_Index;
-        if (slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatValues.size() &&
-            from < m_Memory->m_Values->m_FloatValues.size())
-            values.m_FloatValues[slot] = m_Memory->m_Values->m_FloatValues[from];
+        const uint32_t parameter = parameters->m_ValueArray[i].m_Index;
+        if (slot < 0 || static_cast<uint32_t>(slot) >= values.m_FloatValues.size() || parameter >= own.size())
+            continue;
+        if (intoValues)
+            values.m_FloatValues[slot] = own[parameter];
+        else
+            own[parameter] = values.m_FloatValues[slot];
     }
 }
 
-void AnimatorControllerPlayable::ReadParameterCurves(const ValueArray& values)
+AnimationPlayableEvaluationInput AnimatorControllerPlayable::PassInput(const AnimationPlayableEvaluationInput& input,
+                                                                       bool evaluateParameterCurves) const
 {
-    if (!IsValid())
-        return;
-    const ValueArrayConstant* parameters = m_Constant->m_Values.Get();
-    for (uint32_t i = 0; i < m_ParameterCurveMap.size(); ++i)
+    AnimationPlayableEvaluationInput copy = input;
+    if (!m_ParameterCurveMap.empty())
     {
-        const int32_t slot = m_ParameterCurveMap[i];
-        const uint32_t to = parameters->m_ValueArray[i].m_Index;
-        if (slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatValues.size() &&
-            to < m_Memory->m_Values->m_FloatValues.size())
-            m_Memory->m_Values->m_FloatValues[to] = values.m_FloatValues[slot];
+        // The curves that drive parameters are evaluated in the root-motion
+        // pass only.
+        if (ValueArrayMask* mask = const_cast<ValueArrayMask*>(input.valueMask))
+            for (int32_t slot : m_ParameterCurveMap)
+                if (slot >= 0 && static_cast<uint32_t>(slot) < mask->m_FloatValues.size())
+                    mask->m_FloatValues[slot] = evaluateParameterCurves;
+        copy.evaluateValues = true;
     }
+    copy.defaultOverride = m_DefaultValues;
+    return copy;
 }
 
 void AnimatorControllerPlayable::ProcessRootMotion(const AnimationPlayableEvaluationConstant& constant,
                                                    const AnimationPlayableEvaluationInput& input,
                                                    EvaluationOutputRef& output)
 {
-    AnimationPlayableEvaluationInput copy = input;
-    if (!m_ParameterCurveMap.empty())
-    {
-        if (ValueArrayMask* mask = const_cast<ValueArrayMask*>(input.valueMask))
-            for (int32_t slot : m_ParameterCurveMap)
-                if (slot >= 0 && static_cast<uint32_t>(slot) < mask->m_FloatValues.size())
-                    mask->m_FloatValues[slot] = true;
-        copy.evaluateValues = true;
-        if (output.output != nullptr && output.output->values != nullptr)
-            WriteParameterCurves(*output.output->values);
-    }
-    copy.defaultOverride = m_DefaultValues;
+    const AnimationPlayableEvaluationInput copy = PassInput(input, true);
+    const bool curves = !m_ParameterCurveMap.empty() && output.output != nullptr && output.output->values != nullptr;
+    if (curves)
+        CopyParameterCurves(*output.output->values, true);
     AnimationPlayable::ProcessRootMotion(constant, copy, output);
-    if (!m_ParameterCurveMap.empty() && IsValid() && output.output != nullptr && output.output->values != nullptr)
-        ReadParameterCurves(*output.output->values);
+    if (curves)
+        CopyParameterCurves(*output.output->values, false);
 }
 
 void AnimatorControllerPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
                                                   const AnimationPlayableEvaluationInput& input,
                                                   EvaluationOutputRef& output)
 {
-    AnimationPlayableEvaluationInput copy = input;
-    if (!m_ParameterCurveMap.empty())
-    {
-        if (ValueArrayMask* mask = const_cast<ValueArrayMask*>(input.valueMask))
-            for (int32_t slot : m_ParameterCurveMap)
-                if (slot >= 0 && static_cast<uint32_t>(slot) < mask->m_FloatValues.size())
-                    mask->m_FloatValues[slot] = false;
-        copy.evaluateValues = true;
-    }
-    copy.defaultOverride = m_DefaultValues;
-    AnimationPlayable::ProcessAnimation(constant, copy, output);
+    AnimationPlayable::ProcessAnimation(constant, PassInput(input, false), output);
 }
 
 void AnimatorControllerPlayable::CollectAnimationClips(dynamic_array<const AnimationClip*>& clips)

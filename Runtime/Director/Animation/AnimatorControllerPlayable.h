@@ -206,8 +206,10 @@ private:
                           uint32_t otherKind) const;
     template<class T>
     int32_t WriteParameter(uint32_t id, T value, BlobArray<T> ValueArray::*array, uint32_t kind);
-    void WriteParameterCurves(ValueArray& values) const;
-    void ReadParameterCurves(const ValueArray& values);
+    // Parameters driven by curves into the values (or back from them).
+    void CopyParameterCurves(ValueArray& values, bool intoValues);
+    AnimationPlayableEvaluationInput PassInput(const AnimationPlayableEvaluationInput& input,
+                                               bool evaluateParameterCurves) const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
     ControllerConstant* m_Constant = nullptr;
