@@ -711,7 +711,7 @@ namespace
 {
 // The stored array of a kind, or null when the slot lies outside it.
 template<class T>
-T* SlotOf(BlobArray<T>& array, uint32_t slot)
+T* ParameterSlotOf(BlobArray<T>& array, uint32_t slot)
 {
     return slot < array.size() ? &array[slot] : nullptr;
 }
@@ -729,7 +729,7 @@ int32_t AnimatorControllerPlayable::ReadParameter(uint32_t id, T& value, BlobArr
     uint32_t stored = 0, slot = 0;
     if (FindParameter(id, stored, slot) < 0)
         return kAnimatorParameterDoesNotExist;
-    T* at = SlotOf((*m_Memory->m_Values).*array, slot);
+    T* at = ParameterSlotOf((*m_Memory->m_Values).*array, slot);
     if ((stored != kind && stored != otherKind) || at == nullptr)
         return kAnimatorParameterTypeMismatch;
     value = *at;
@@ -745,7 +745,7 @@ int32_t AnimatorControllerPlayable::WriteParameter(uint32_t id, T value, BlobArr
     const int32_t i = FindParameter(id, stored, slot);
     if (i < 0)
         return kAnimatorParameterDoesNotExist;
-    T* at = SlotOf((*m_Memory->m_Values).*array, slot);
+    T* at = ParameterSlotOf((*m_Memory->m_Values).*array, slot);
     if (stored != kind || at == nullptr)
         return kAnimatorParameterTypeMismatch;
     if (static_cast<size_t>(i) < m_ParameterCurveMap.size() && m_ParameterCurveMap[i] != -1)
