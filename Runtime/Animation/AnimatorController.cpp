@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimatorController.h"
 
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -156,4 +157,5 @@ void RegisterAnimatorControllerTypes()
 {
     RegisterRuntimeAnimatorControllerType();
     AnimatorController::RegisterType();
+    RegisterAnimatorOverrideControllerType();
 }

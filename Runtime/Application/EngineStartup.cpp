@@ -97,10 +97,15 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Application/Player/PlayerRenderFrame.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
@@ -202,6 +207,7 @@ void RegisterAllClasses()
     RegisterCanvasGroupType();
     RegisterAnimationClipTypes();
     RegisterAnimatorControllerTypes();
+    RegisterAnimatorType();
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();
@@ -406,6 +412,23 @@ namespace
         return id;
     }
 
+    // State machine behaviours are script components, above the animator.
+    core::string BehaviourScriptClassName(Object& object)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+        return behaviour != nullptr ? behaviour->GetScriptClassName() : core::string();
+    }
+    bool BehaviourIsShared(Object& object)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+        return behaviour != nullptr && behaviour->GetScriptCache() != nullptr &&
+               behaviour->GetScriptCache()->isSharedBetweenAnimators;
+    }
+    Object* CloneBehaviour(Object& object) { return CloneObject(object); }
+    void DestroyBehaviour(Object& object) { DestroyObjectHighLevel(&object, true); }
+    // Animator culling watches renderers, which sit above the animator.
+    Object* FirstRendererOf(GameObject& gameObject) { return gameObject.QueryComponent<Renderer>(); }
+    bool IsRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -434,9 +457,14 @@ namespace
         SetShaderPropertyIDLookup(&ShaderPropertyIDOf);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
+        SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
+        SetStateMachineBehaviourHooks(
+            StateMachineBehaviourHooks{&BehaviourScriptClassName, &BehaviourIsShared, &CloneBehaviour, &DestroyBehaviour});
     }
     void RemoveEngineHooks()
     {
+        SetAnimatorRendererHooks(AnimatorRendererHooks());
+        SetStateMachineBehaviourHooks(StateMachineBehaviourHooks());
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
         SetPlayerRenderFrameFunction(nullptr);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/kernels/StateMachineStep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -390,7 +391,9 @@ ScanResult RunInterruptionPasses(StepContext& c, const TransitionConstant* runni
 
 void SetMotionSetWeights(StepContext& c)
 {
-    const float t = c.memory.m_TransitionTime;
+    // The step that completes a transition passes 1; the destination then
+    // plays alone instead of being extrapolated past its own pose.
+    const float t = std::min(c.memory.m_TransitionTime, 1.0f);
     float* auto_ = c.memory.m_SynchronizedLayerAutoWeightArray.Get();
     for (uint32_t i = 0; i < c.MotionSetCount(); ++i)
     {

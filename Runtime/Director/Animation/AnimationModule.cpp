@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatedPropertyEvaluator.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -100,4 +101,17 @@ void CleanupAnimationModule()
     FreeWithLabel(s_Interface, kMemAnimation);
     s_Interface = nullptr;
     DestroyGenericBindingCache();
+}
+
+bool RivoridAnimation::GetSkeletonIndices(Object*, const uint32_t*, uint32_t, int32_t*)
+{
+    // An animator that keeps its hierarchy has no skeleton indices, and one
+    // without it needs its avatar's skeleton, which no avatar class gives yet.
+    return false;
+}
+
+JobFence* RivoridAnimation::GetAnimatorFence(Object* animator)
+{
+    Animator* target = dynamic_cast<Animator*>(animator);
+    return target != nullptr ? &target->GetEvaluationFence() : nullptr;
 }

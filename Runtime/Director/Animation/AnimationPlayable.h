@@ -26,6 +26,14 @@ class AnimationPlayable;
 // accepts.
 inline constexpr int32_t kAnimationPlayableOutputType = 0;
 
+// A curve of the animator's clips with no path that drives the controller
+// parameter of that id through the animator's float of that slot.
+struct AnimatorParameterCurve
+{
+    uint32_t parameterID = 0;
+    int32_t floatSlot = -1;
+};
+
 // The animator's binding description, the same for every playable of a tree.
 struct AnimationPlayableEvaluationConstant
 {
@@ -50,6 +58,8 @@ struct AnimationPlayableEvaluationConstant
     uint32_t rootMotionBonePath = 0;
     // Per avatar skeleton node, where its transform lives in the values.
     const SkeletonValueBinding* skeletonBindings = nullptr;
+    const AnimatorParameterCurve* parameterCurves = nullptr;
+    uint32_t parameterCurveCount = 0;
 
     TransformSlots RootSlots() const;
 };

@@ -24,6 +24,7 @@ void AnimationOutputTarget::AttachPlayableOutput(AnimationPlayableOutput& output
         m_BoundOutputs.insert(m_BoundOutputs.begin(), &output);
     else
         m_BoundOutputs.push_back(&output);
+    OnBoundOutputsChanged();
 }
 
 void AnimationOutputTarget::DetachPlayableOutput(AnimationPlayableOutput& output, bool forgetController)
@@ -35,6 +36,7 @@ void AnimationOutputTarget::DetachPlayableOutput(AnimationPlayableOutput& output
             if (forgetController && m_ControllerPlayable != nullptr &&
                 ResolvePlayableHandle(output) == m_ControllerPlayable)
                 m_ControllerPlayable = nullptr;
+            OnBoundOutputsChanged();
             return;
         }
 }

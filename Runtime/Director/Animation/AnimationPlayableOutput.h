@@ -26,6 +26,8 @@ public:
     virtual ~AnimationOutputTarget() = default;
     virtual int32_t GetUpdateMode() const { return kAnimatorUpdateNormal; }
     virtual void OnPlayableOutputSourceChanged(AnimationPlayableOutput&, int32_t) {}
+    // After an output joined or left the bound list.
+    virtual void OnBoundOutputsChanged() {}
 
     void AttachPlayableOutput(AnimationPlayableOutput& output);
     // Forgets the controller playable when the output played it, unless the

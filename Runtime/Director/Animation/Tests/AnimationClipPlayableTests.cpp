@@ -8,25 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
+#include "Runtime/Director/Animation/Tests/AnimationClipAccess.h"
 #include "testing/EngineTestEnvironment.h"
-
-// Gives a clip a compiled form over curves the test owns, without building
-// one from curves.
-struct AnimationClipAccess
-{
-    static ClipMuscleConstant& Compile(AnimationClip& clip, const Clip* curves, float start, float stop, bool loop)
-    {
-        clip.ClearMuscleClip();
-        clip.m_MuscleClip = CreateDefaultClipMuscleConstant(nullptr, clip.m_Allocator);
-        clip.m_MuscleClipSize = (uint32_t)kClipMuscleConstantFixedBlobSize;
-        clip.m_MuscleClip->m_Clip.Set(curves);
-        clip.m_MuscleClip->m_StartTime = start;
-        clip.m_MuscleClip->m_StopTime = stop;
-        clip.m_MuscleClip->m_LoopTime = loop;
-        clip.InvalidateTimeRange();
-        return *clip.m_MuscleClip;
-    }
-};
 
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_playable_tests

@@ -1,0 +1,245 @@
+#pragma once
+
+// The component that plays an animator controller on its game object. It
+// owns one playable graph ("<name>.Animator") with the output
+// "AnimatorOuput" whose source is its own controller playable; other graphs
+// may bind further animation outputs to it. Its stored record holds the
+// avatar and controller references, the culling and update modes and five
+// switches kept out of the animatable fields.
+
+#include <cstdint>
+
+#include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/constants/RuntimeAllocators.h"
+#include "Runtime/Animation/kernels/ClipValues.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/Director/Animation/AnimationPlayableOutput.h"
+#include "Runtime/Director/Core/DirectorHandles.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+class AnimatorControllerPlayable;
+class PlayableGraph;
+class Transform;
+struct AnimatorPropertyBindingRecord;
+struct ClipBindingSet;
+
+// The avatar class sits beside this one: held by reference under its stored name.
+struct AvatarPPtr : PPtr<Object>
+{
+    AvatarPPtr() = default;
+    explicit AvatarPPtr(InstanceID id) : PPtr<Object>(id) {}
+    static const char* GetTypeString() { return "PPtr<Avatar>"; }
+};
+
+enum AnimatorCullingMode : int32_t
+{
+    kAnimatorCullAlwaysAnimate = 0,
+    kAnimatorCullUpdateTransforms = 1,
+    kAnimatorCullCompletely = 2,
+};
+
+inline constexpr const char* kAnimatorOutputName = "AnimatorOuput";
+
+// What culling asks of renderers, which sit above this area: the first
+// renderer of a game object, and whether a renderer is in the render scene
+// with its visible bit set. Installed at engine start; while unset no
+// renderer is watched.
+struct AnimatorRendererHooks
+{
+    Object* (*firstRenderer)(GameObject& gameObject) = nullptr;
+    bool (*isVisible)(Object& renderer) = nullptr;
+};
+void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks);
+
+class Animator : public Behaviour, public AnimationOutputTarget
+{
+    DECLARE_RUNTIME_TYPE(Animator, Behaviour)
+public:
+    explicit Animator(MemLabelId label);
+    ~Animator() override;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Reset() override;
+    void AwakeAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    void CleanupBeforeDestroy() override;
+    int32_t GetUpdateMode() const override { return m_UpdateMode; }
+
+    // Same controller: nothing; null clears it; else the animator starts over
+    // on the new one (when its game object is active).
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const { return m_Controller.ResolveChecked(); }
+    AnimatorControllerPlayable* GetControllerPlayable() const;
+    // Null while there is no live graph of its own.
+    PlayableGraph* GetOwnGraph() const;
+    AnimationPlayableOutput* GetOwnOutput() const;
+    bool HasBoundPlayables() const { return !GetBoundOutputs().empty(); }
+    // The controller playables below the bound outputs, in output order.
+    void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) const;
+    // The active game object, a controller and its playable.
+    bool IsReady() const;
+
+    // Parameters by id (combined result codes, no message) and by name or
+    // id with the message of a single failure.
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+    void SetBoolString(const char* name, bool value);
+    void SetBoolID(int32_t id, bool value);
+    void SetTriggerString(const char* name);
+    void SetTriggerID(int32_t id);
+    void ResetTriggerString(const char* name);
+    bool GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const;
+
+    void SetSpeed(float speed);
+    float GetSpeed() const { return m_Speed; }
+    void StopPlayback();
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Work that reads the evaluation data (a skinning job) waits on it and
+    // puts its own fence there; a clear completes it first.
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
+    // Never set up by the engine: it stays empty.
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+
+    void ApplyUpdateMode();
+    // "OnDidModifyAnimatorController" from the controller.
+    void OnControllerModified();
+    // Makes the graph and the controller playable when the controller
+    // resolves and the game object is active.
+    void Initialise();
+    static void RegisterMessages();
+
+    // Bindings built on the hierarchy and the evaluation records made; the
+    // passes skip an animator that is not.
+    bool IsInitialized() const { return m_Initialized; }
+    // Builds the bindings when the animator can have them; true when it has.
+    bool EnsureInitialized();
+    bool IsVisible() const { return m_Visible; }
+    // Culling mode 0 watches nothing and is always visible; the others watch
+    // the first renderer of the animator's object and of each object below.
+    void SetCullingMode(int32_t mode);
+    void SetupCulling();
+    const dynamic_array<InstanceID>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+    // Visibility from the watched renderers: an animator that becomes
+    // visible is brought up to date at once, and with culling mode 2 its
+    // sources pause while it is invisible.
+    void OnVisibilityChanged(bool visible);
+    const AnimationPlayableEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
+    const AnimationPlayableEvaluationOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
+    const AnimatorPropertyBindingRecord* GetPropertyBinding() const { return m_PropertyBinding; }
+    Transform* GetRootTransform() const;
+
+    // The stage callbacks: pass begin runs the root-motion pass, pass end the
+    // animation pass and the writes, each animator's work on the job workers.
+    static void PassBeginCallback(const dynamic_array<PlayableOutput*>& outputs);
+    static void PassEndCallback(const dynamic_array<PlayableOutput*>& outputs);
+    static void UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
+                                bool forced);
+    // The state machine behaviours' messages of the last step whose bits
+    // are in mask, on every layer (-1) or one; true when a behaviour method
+    // ran without an exception. Scripts may destroy a controller playable
+    // or reset the animator from a message: the walk stops for them.
+    bool SendBehaviourMessages(int32_t mask, int32_t layer);
+    bool HasStateMachineBehaviours() const;
+    // The job block size of a parallel step over n animators: ceil(sqrt(n)).
+    static uint32_t PassBlockSize(uint32_t count);
+
+    void OnBoundOutputsChanged() override { ClearBindings(); }
+    void OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, int32_t port) override;
+
+    AvatarPPtr m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kAnimatorCullAlwaysAnimate;
+    int32_t m_UpdateMode = kAnimatorUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_KeepAnimatorControllerStateOnDisable = false;
+
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+
+private:
+    bool IsActiveInHierarchy() const;
+    void LinkToController(RuntimeAnimatorController* controller);
+    void UnwatchRenderers();
+    bool AnyWatchedRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* renderer, int eventCode);
+    void CreateGraph();
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
+    void DestroyOwnGraph();
+    // Stops the graph of an animator that is no longer added; drops the
+    // controller playable unless its state is kept.
+    void Clear();
+    int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
+    bool BuildBindings();
+    // The sources' bindings are dropped too unless the outputs may be gone.
+    void ClearBindings(bool releaseSources = true);
+
+    friend struct AnimatorPass;
+
+    // In the controller's user list, so its change messages come here.
+    ListNode<Object> m_ControllerLink;
+    HPlayableGraph m_Graph;
+    HPlayableOutput m_Output;
+    HPlayable m_ControllerPlayable;
+    float m_Speed = 1;
+    int32_t m_RecorderMode = 0;
+    AvatarPlayback m_Recorder{kMemAnimation};
+    JobFence m_EvaluationFence;
+
+    bool m_Initialized = false;
+    bool m_Visible = true;
+    dynamic_array<InstanceID> m_WatchedRenderers{kMemAnimation};
+    // Everything the bindings made, in one heap allocator of the animator.
+    rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
+    ClipBindingSet* m_SetBindings = nullptr;
+    AnimatorPropertyBindingRecord* m_PropertyBinding = nullptr;
+    dynamic_array<const AnimationClip*> m_BoundClips{kMemAnimation};
+    dynamic_array<ClipValueCurves> m_ClipCurves{kMemAnimation};
+    dynamic_array<ClipValueBindings> m_ClipBindings{kMemAnimation};
+    AnimationPlayableEvaluationConstant m_EvaluationConstant;
+    AnimationPlayableEvaluationInput m_EvaluationInput;
+    AnimationPlayableEvaluationOutput* m_EvaluationOutput = nullptr;
+};
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kFieldMetaNotBindable);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kFieldMetaNotBindable);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(2))
+    {
+        // The first forms chose the physics step by a switch.
+        bool animatePhysics = false;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics", kFieldMetaNotBindable);
+        m_UpdateMode = animatePhysics ? kAnimatorUpdateAnimatePhysics : kAnimatorUpdateNormal;
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kFieldMetaNotBindable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kFieldMetaNotBindable);
+    transfer.Transfer(m_KeepAnimatorControllerStateOnDisable, "m_KeepAnimatorControllerStateOnDisable",
+                      kFieldMetaNotBindable);
+    transfer.Align();
+}
+
+void RegisterAnimatorType();

@@ -1,0 +1,483 @@
+// The animator's bindings and its two per-frame passes. Pass begin runs the
+// root-motion pass of every animator of the stage, pass end the animation
+// pass, both as jobs over blocks of animators, then writes the transforms,
+// one job per transform hierarchy, and the other properties on the main
+// thread.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatedValueWriters.h"
+#include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+// Every playable of a tree, the root first (a shared branch is met once per path).
+template<class Visit>
+void ForEachInTree(AnimationPlayable& playable, Visit&& visit)
+{
+    visit(playable);
+    for (int32_t port = 0; port < playable.GetInputCount(); ++port)
+        if (AnimationPlayable* input = FindAnimationInput(playable, port))
+            ForEachInTree(*input, visit);
+}
+
+// The tree an output feeds, only while its source playable lives (a graph
+// being torn down frees its playables before its outputs).
+AnimationPlayable* LiveSource(const AnimationPlayableOutput* output)
+{
+    if (output == nullptr || ResolvePlayableHandle(*output) == nullptr)
+        return nullptr;
+    return output->GetResolvedSource();
+}
+} // namespace
+
+Transform* Animator::GetRootTransform() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
+// ---------------------------------------------------------------- bindings
+
+void Animator::ClearBindings(bool releaseSources)
+{
+    // A skinning job may still read the evaluation data.
+    SyncFence(m_EvaluationFence);
+    m_Initialized = false;
+    if (releaseSources)
+        for (AnimationPlayableOutput* output : GetBoundOutputs())
+            if (AnimationPlayable* source = LiveSource(output))
+                ForEachInTree(*source, [](AnimationPlayable& playable) {
+                    // The clip tables they bound go with these bindings.
+                    playable.DeallocateBindings();
+                    playable.m_NeedsRebind = true;
+                });
+    DestroyEvaluationInputMasks(m_EvaluationInput, m_BindingAllocator);
+    DestroyEvaluationOutput(m_EvaluationOutput, m_BindingAllocator);
+    m_EvaluationOutput = nullptr;
+    DestroyPropertyBinding(m_PropertyBinding, m_BindingAllocator);
+    m_PropertyBinding = nullptr;
+    DestroyAnimationSetBindings(m_SetBindings, m_BindingAllocator);
+    m_SetBindings = nullptr;
+    m_BoundClips.clear();
+    m_ClipCurves.clear();
+    m_ClipBindings.clear();
+    m_EvaluationConstant = AnimationPlayableEvaluationConstant();
+    m_EvaluationInput = AnimationPlayableEvaluationInput();
+}
+
+bool Animator::EnsureInitialized()
+{
+    if (!m_Initialized && IsActiveInHierarchy())
+        BuildBindings();
+    return m_Initialized;
+}
+
+bool Animator::BuildBindings()
+{
+    ClearBindings();
+    Transform* root = GetRootTransform();
+    // Without an avatar and without a hierarchy there is nothing to bind.
+    if (root == nullptr || (m_Avatar.IsNull() && !m_HasTransformHierarchy) || GetBoundOutputs().empty())
+        return false;
+
+    dynamic_array<const AnimationClip*> collected(kMemTempAlloc);
+    for (AnimationPlayableOutput* output : GetBoundOutputs())
+        if (AnimationPlayable* source = LiveSource(output))
+            source->CollectAnimationClips(collected);
+    AnimationClipVector clips;
+    for (const AnimationClip* clip : collected)
+        clips.push_back(AnimationClipPPtr(clip->GetInstanceID()));
+    m_SetBindings = CreateAnimationSetBindings(clips, m_BindingAllocator);
+    if (m_SetBindings == nullptr || m_SetBindings->animationSet == nullptr)
+        return false;
+    m_PropertyBinding =
+        CreatePropertyBinding(*m_SetBindings, *root, nullptr, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+    if (m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr)
+        return false;
+    const BoundValueSet& bound = *m_PropertyBinding->valueSet;
+    const ValueArrayConstant& values = *bound.values;
+    const uint32_t valueCount = values.m_ValueArray.size();
+
+    // Per clip, where each bound value's curves lie among its samples.
+    const AnimationSet& set = *m_SetBindings->animationSet;
+    m_ClipCurves.resize_initialized(static_cast<size_t>(set.clipCount) * valueCount, ClipValueCurves());
+    m_ClipBindings.resize_initialized(set.clipCount, ClipValueBindings());
+    m_BoundClips.resize_initialized(set.clipCount, nullptr);
+    for (uint32_t c = 0; c < set.clipCount; ++c)
+    {
+        const AnimationSetClip& clip = set.clips[c];
+        ClipValueCurves* curves = m_ClipCurves.data() + static_cast<size_t>(c) * valueCount;
+        m_BoundClips[c] = clip.clip;
+        m_ClipBindings[c] = ClipValueBindings{curves, valueCount};
+        for (uint32_t v = 0; v < valueCount; ++v)
+        {
+            const ValueConstant& value = values.m_ValueArray[v];
+            const uint32_t slot = value.m_Index;
+            switch (value.m_Type)
+            {
+                case kValuePosition:
+                    if (clip.positions != nullptr && slot < set.positionCount)
+                        curves[v].position = clip.positions[slot];
+                    break;
+                case kValueQuaternion:
+                    if (clip.rotations != nullptr && slot < set.rotationCount)
+                        curves[v].quaternion = clip.rotations[slot];
+                    if (clip.eulers != nullptr && slot < set.rotationCount)
+                        curves[v].euler = clip.eulers[slot];
+                    if (clip.rotationOrders != nullptr && slot < set.rotationCount)
+                        curves[v].rotationOrder = clip.rotationOrders[slot];
+                    break;
+                case kValueScale:
+                    if (clip.scales != nullptr && slot < set.scaleCount)
+                        curves[v].scale = clip.scales[slot];
+                    break;
+                case kValueFloat:
+                    if (clip.floats != nullptr && slot < set.floatCount)
+                        curves[v].scalar = clip.floats[slot];
+                    break;
+                case kValueInt:
+                    if (clip.discretes != nullptr && slot < set.discreteCount)
+                        curves[v].scalar = clip.discretes[slot];
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    m_EvaluationOutput = CreateEvaluationOutput(bound.values, false, true, m_BindingAllocator);
+    if (m_EvaluationOutput == nullptr || !CreateEvaluationInputMasks(bound.values, m_EvaluationInput, m_BindingAllocator))
+        return false;
+    CopyValueArray(*bound.valueArray, *m_EvaluationOutput->values);
+
+    AnimationPlayableEvaluationConstant& constant = m_EvaluationConstant;
+    constant.values = bound.values;
+    constant.defaultValues = bound.valueArray;
+    constant.clipBindings = m_ClipBindings.data();
+    constant.boundClips = m_BoundClips.data();
+    constant.boundClipCount = static_cast<uint32_t>(m_BoundClips.size());
+    constant.root.position = m_PropertyBinding->targets.rootPositionIndex;
+    constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
+    constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
+    constant.rootBound = constant.root.position >= 0 || constant.root.rotation >= 0 || constant.root.scale >= 0;
+
+    // Every tree binds again against the new values.
+    for (AnimationPlayableOutput* output : GetBoundOutputs())
+        if (AnimationPlayable* live = LiveSource(output))
+        {
+            AnimationPlayable& source = *live;
+            ForEachInTree(source, [](AnimationPlayable& playable) { playable.m_NeedsRebind = true; });
+            RebindIfNeeded(source, constant);
+            source.CapturePoses(constant, nullptr);
+        }
+    m_Initialized = true;
+    return true;
+}
+
+void Animator::OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, int32_t)
+{
+    AnimationPlayable* source = output.GetResolvedSource();
+    if (source == nullptr || !IsActiveInHierarchy())
+        return;
+    if (source->HasConnectionChanges() && m_Initialized)
+        BuildBindings();
+}
+
+// ---------------------------------------------------------------- passes
+
+// One animator of a pass with its weighted sources, its own controller
+// playable first.
+struct AnimatorPassEntry
+{
+    Animator* animator = nullptr;
+    dynamic_array<BoundAnimationOutput> sources{kMemTempAlloc};
+    TransformHierarchy* hierarchy = nullptr;
+};
+
+struct AnimatorPass
+{
+    dynamic_array<AnimatorPassEntry> entries{kMemTempAlloc};
+    uint32_t blockSize = 1;
+    AnimationEvaluationPass pass = kRootMotionPass;
+    // Groups of entries over one hierarchy: group g spans [groupStarts[g], groupStarts[g + 1]).
+    dynamic_array<AnimatorPassEntry*> sorted{kMemTempAlloc};
+    dynamic_array<uint32_t> groupStarts{kMemTempAlloc};
+
+    static void Evaluate(AnimatorPassEntry& entry, AnimationEvaluationPass pass)
+    {
+        Animator& animator = *entry.animator;
+        AnimationPlayableEvaluationOutput& output = *animator.m_EvaluationOutput;
+        // The root-motion pass evaluates only the root's values, the
+        // animation pass everything.
+        if (ValueArrayMask* mask = const_cast<ValueArrayMask*>(animator.m_EvaluationInput.valueMask))
+        {
+            FillValueArrayMask(*mask, pass == kAnimationPass);
+            if (pass == kRootMotionPass && animator.m_EvaluationConstant.values != nullptr)
+                SetTransformMask(*mask, animator.m_EvaluationConstant.RootSlots(), true);
+        }
+        animator.m_EvaluationInput.rootMotion = pass == kRootMotionPass;
+        EvaluateBoundAnimationOutputs(pass, entry.sources.data(), static_cast<uint32_t>(entry.sources.size()),
+                                      animator.m_EvaluationConstant, animator.m_EvaluationInput, output,
+                                      animator.m_BindingAllocator);
+    }
+    static void EvaluateBlock(void* userData, unsigned block)
+    {
+        AnimatorPass& self = *static_cast<AnimatorPass*>(userData);
+        const size_t first = static_cast<size_t>(block) * self.blockSize;
+        const size_t last = std::min(self.entries.size(), first + self.blockSize);
+        for (size_t i = first; i < last; ++i)
+            Evaluate(self.entries[i], self.pass);
+    }
+    static void WriteGroup(void* userData, unsigned group)
+    {
+        AnimatorPass& self = *static_cast<AnimatorPass*>(userData);
+        for (uint32_t i = self.groupStarts[group]; i < self.groupStarts[group + 1]; ++i)
+        {
+            Animator& animator = *self.sorted[i]->animator;
+            const uint64_t extra = 0;
+            WriteTransformValuesNoSync(animator.m_PropertyBinding->targets, *animator.m_EvaluationOutput->values,
+                                       nullptr, extra);
+        }
+    }
+};
+
+bool Animator::HasStateMachineBehaviours() const
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    for (AnimatorControllerPlayable* playable : playables)
+        if (playable->HasStateMachineBehaviours())
+            return true;
+    return false;
+}
+
+bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
+{
+    if (!HasStateMachineBehaviours())
+        return false;
+    // A copy: scripts may change the animator's playables from a message.
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    dynamic_array<HPlayable> handles(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : playables)
+        handles.push_back(playable->GetHandle());
+    bool sent = false;
+    for (size_t p = 0; p < playables.size(); ++p)
+    {
+        AnimatorControllerPlayable* playable = playables[p];
+        const HPlayable handle = handles[p];
+        auto live = [&]() {
+            return handle.Resolve() == playable && !playable->HasFlag(kPlayableQueuedForDestruction) &&
+                   playable->IsValid() && IsInitialized();
+        };
+        if (!live() || playable->GetControllerConstant() == nullptr || playable->GetControllerMemory()->m_FirstEval == 0)
+            continue;
+        const ControllerConstant& constant = *playable->GetControllerConstant();
+        // Each message bit is its own call.
+        auto send = [&](int32_t bits, int32_t layerIndex, int32_t kind) {
+            AnimatorStateInfo info;
+            if (bits == 0 || bits == kStateMessageNone || !playable->GetStateInfo(layerIndex, kind, info))
+                return;
+            for (int32_t bit = 1; bit < kStateMessageNone && live(); bit <<= 1)
+                if ((bits & bit) != 0)
+                    sent = SendStateMessage(*playable, info, layerIndex, bit) || sent;
+        };
+        for (uint32_t h = 0; h < constant.m_StateMachineArray.size() && live(); ++h)
+        {
+            const StateMachineOutput* output = playable->GetStateMachineOutput(h);
+            if (output == nullptr)
+                continue;
+            for (uint32_t i = 0; i < constant.m_LayerArray.size() && live(); ++i)
+            {
+                const LayerConstant* layerConstant = constant.m_LayerArray[i].Get();
+                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h ||
+                    layerConstant->m_StateMachineSynchronizedLayerIndex != 0 || (layer != -1 && layer != (int32_t)i))
+                    continue;
+                const int32_t index = static_cast<int32_t>(i);
+                const bool completed = output->transitionCompleted;
+                const int32_t current = output->currentMessages == kStateMessageNone ? 0 : output->currentMessages & mask;
+                send(current, index, completed ? kAnimatorExitState : kAnimatorCurrentState);
+                if (!live())
+                    break;
+                const int32_t exit = output->exitMessages == kStateMessageNone ? 0 : output->exitMessages & mask;
+                send(exit, index, kAnimatorInterruptedState);
+                if (!live())
+                    break;
+                const int32_t next = output->nextMessages == kStateMessageNone ? 0 : output->nextMessages & mask;
+                send(next, index, completed ? kAnimatorCurrentState : kAnimatorNextState);
+            }
+        }
+    }
+    return sent;
+}
+
+uint32_t Animator::PassBlockSize(uint32_t count)
+{
+    return count == 0 ? 1 : static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+}
+
+namespace
+{
+void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool forced,
+                    dynamic_array<AnimatorPassEntry>& entries)
+{
+    for (PlayableOutput* base : outputs)
+    {
+        AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
+        Animator* animator = output != nullptr ? dynamic_cast<Animator*>(output->GetTarget()) : nullptr;
+        AnimationPlayable* source = LiveSource(output);
+        if (animator == nullptr || source == nullptr)
+            continue;
+        if (!animator->GetEnabled() && !forced)
+            continue;
+        if (!animator->EnsureInitialized())
+            continue;
+        if (AnimatorControllerPlayable* own = animator->GetControllerPlayable())
+            own->SetSpeed(animator->GetSpeed());
+        const bool keep = stateMachinePass ? (animator->IsVisible() || animator->m_CullingMode != kAnimatorCullCompletely)
+                                           : animator->IsVisible();
+        if (!keep)
+            continue;
+        const BoundAnimationOutput bound{source, output->GetWeight()};
+        AnimatorPassEntry* existing = nullptr;
+        for (AnimatorPassEntry& entry : entries)
+            if (entry.animator == animator)
+                existing = &entry;
+        if (existing != nullptr)
+        {
+            if (source == animator->GetControllerPlayable())
+                existing->sources.insert(existing->sources.begin(), bound);
+            else
+                existing->sources.push_back(bound);
+            continue;
+        }
+        entries.emplace_back();
+        AnimatorPassEntry& entry = entries.back();
+        entry.animator = animator;
+        entry.sources.push_back(bound);
+        Transform* root = animator->GetRootTransform();
+        entry.hierarchy = root != nullptr ? root->GetTransformAccess().hierarchy : nullptr;
+    }
+}
+
+// One job per block of entries, then the wait.
+void RunParallelStep(AnimatorPass& pass)
+{
+    const uint32_t count = static_cast<uint32_t>(pass.entries.size());
+    if (count == 0)
+        return;
+    pass.blockSize = Animator::PassBlockSize(count);
+    const uint32_t jobs = (count + pass.blockSize - 1) / pass.blockSize;
+    if (GetJobQueue() == nullptr)
+    {
+        for (uint32_t j = 0; j < jobs; ++j)
+            AnimatorPass::EvaluateBlock(&pass, j);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, &AnimatorPass::EvaluateBlock, &pass, static_cast<int>(jobs));
+    SyncFence(fence);
+}
+
+// Entries sorted by hierarchy and written one job per hierarchy, so no two
+// threads write into one hierarchy.
+void RunGroupWrite(AnimatorPass& pass)
+{
+    pass.sorted.clear();
+    for (AnimatorPassEntry& entry : pass.entries)
+        if (entry.animator->IsInitialized() && entry.animator->GetPropertyBinding() != nullptr)
+            pass.sorted.push_back(&entry);
+    std::stable_sort(pass.sorted.begin(), pass.sorted.end(), [](const AnimatorPassEntry* a, const AnimatorPassEntry* b) {
+        return std::less<const TransformHierarchy*>()(a->hierarchy, b->hierarchy);
+    });
+    pass.groupStarts.clear();
+    for (uint32_t i = 0; i < pass.sorted.size(); ++i)
+        if (i == 0 || pass.sorted[i]->hierarchy != pass.sorted[i - 1]->hierarchy)
+            pass.groupStarts.push_back(i);
+    const uint32_t groups = static_cast<uint32_t>(pass.groupStarts.size());
+    pass.groupStarts.push_back(static_cast<uint32_t>(pass.sorted.size()));
+    if (groups == 0)
+        return;
+    if (GetJobQueue() == nullptr)
+    {
+        for (uint32_t g = 0; g < groups; ++g)
+            AnimatorPass::WriteGroup(&pass, g);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, &AnimatorPass::WriteGroup, &pass, static_cast<int>(groups));
+    SyncFence(fence);
+}
+} // namespace
+
+void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
+                               bool forced)
+{
+    if (stateMachinePass)
+        // An animator whose controller playable went (its controller changed)
+        // makes a new one.
+        for (PlayableOutput* base : outputs)
+        {
+            AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
+            Animator* animator = output != nullptr ? dynamic_cast<Animator*>(output->GetTarget()) : nullptr;
+            if (animator != nullptr && LiveSource(output) == nullptr && animator->IsActiveAndEnabled())
+                animator->Initialise();
+        }
+    AnimatorPass pass;
+    CollectEntries(outputs, stateMachinePass, forced, pass.entries);
+    if (pass.entries.empty())
+        return;
+    if (stateMachinePass)
+    {
+        pass.pass = kRootMotionPass;
+        RunParallelStep(pass);
+        // Behaviour messages on the main thread, after every step.
+        for (AnimatorPassEntry& entry : pass.entries)
+            if (entry.animator->IsInitialized())
+                entry.animator->SendBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
+        for (AnimatorPassEntry& entry : pass.entries)
+        {
+            dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+            entry.animator->CollectControllerPlayables(playables);
+            for (AnimatorControllerPlayable* playable : playables)
+                playable->MarkFirstEvaluationDone();
+        }
+    }
+    if (writePass)
+    {
+        pass.pass = kAnimationPass;
+        RunParallelStep(pass);
+        RunGroupWrite(pass);
+        // Properties other than transforms are written on the main thread.
+        for (AnimatorPassEntry& entry : pass.entries)
+        {
+            Animator& animator = *entry.animator;
+            if (!animator.IsInitialized() || !animator.IsActiveInHierarchy())
+                continue;
+            const ValueArray& values = *animator.m_EvaluationOutput->values;
+            WriteFloatValues(animator.m_PropertyBinding->targets, values);
+            WriteIntValues(animator.m_PropertyBinding->targets, values);
+            WriteObjectReferenceValues(animator.m_PropertyBinding->targets, values);
+        }
+    }
+}
+
+void Animator::PassBeginCallback(const dynamic_array<PlayableOutput*>& outputs)
+{
+    UpdateAnimators(outputs, true, false, false);
+}
+
+void Animator::PassEndCallback(const dynamic_array<PlayableOutput*>& outputs)
+{
+    UpdateAnimators(outputs, false, true, false);
+}

@@ -1,0 +1,851 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Director/Animation/AnimationModule.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorParameters.h"
+#include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/EngineTestEnvironment.h"
+#include "testing/FuzzSeedFile.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// Named, not anonymous: the test program may be built as one unit.
+namespace animator_tests
+{
+using namespace animator_test_support;
+
+void AddNothing(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&AddNothing);
+
+// A reference as a serialized file stores it.
+struct StoredGameObjectReference
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+// The stored form of any version, field by field.
+struct StoredAnimator
+{
+    int version = 3;
+    StoredGameObjectReference m_GameObject;
+    uint8_t m_Enabled = 1;
+    AvatarPPtr m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = 2;
+    int32_t m_UpdateMode = 2;
+    bool m_ApplyRootMotion = true;
+    bool m_LinearVelocityBlending = true;
+    bool withAnimatePhysics = false;
+    bool m_AnimatePhysics = false;
+    bool m_HasTransformHierarchy = false;
+    bool m_AllowConstantClipSamplingOptimization = false;
+    bool m_KeepAnimatorControllerStateOnDisable = true;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_GameObject);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        TRANSFER(m_Avatar);
+        TRANSFER(m_Controller);
+        TRANSFER(m_CullingMode);
+        TRANSFER(m_UpdateMode);
+        TRANSFER(m_ApplyRootMotion);
+        TRANSFER(m_LinearVelocityBlending);
+        if (withAnimatePhysics)
+            TRANSFER(m_AnimatePhysics);
+        transfer.Align();
+        TRANSFER(m_HasTransformHierarchy);
+        TRANSFER(m_AllowConstantClipSamplingOptimization);
+        TRANSFER(m_KeepAnimatorControllerStateOnDisable);
+        transfer.Align();
+    }
+};
+
+Animator* LoadStored(StoredAnimator& stored)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(stored, bytes);
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "Animator", tree);
+    Animator* loaded = CreateObjectOfType<Animator>();
+    EXPECT_TRUE(ReadValueWithTypeTree(*loaded, "Animator", tree, bytes));
+    return loaded;
+}
+
+// An animator on an active game object of its own, over a two-state controller.
+struct AnimatorTest : ::testing::Test
+{
+    TwoStateConstant built;
+    CodeController* controller = nullptr;
+    GameObject* go = nullptr;
+    Animator* animator = nullptr;
+
+    void SetUp() override
+    {
+        controller = CreateObjectOfType<CodeController>(kMemAnimation);
+        controller->SetName("Locomotion");
+        controller->constant = &built.constant;
+        go = CreateGameObject("Dancer", true, 0, "Transform", "Animator", nullptr);
+        animator = go->QueryComponent<Animator>();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(go, true);
+        DestroySingleObject(controller);
+    }
+    uint32_t CurrentState() const
+    {
+        AnimatorStateInfo info;
+        return animator->GetAnimatorStateInfo(0, kAnimatorCurrentState, info) ? info.nameID : 0;
+    }
+    void Step(float deltaTime)
+    {
+        AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+        ASSERT_NE(playable, nullptr);
+        playable->PrepareControllerFrame(deltaTime, playable, false);
+    }
+};
+
+AnimationCurveVector3 Still(Vector3f at)
+{
+    AnimationCurveVector3 curve;
+    curve.GetArray().push_back(KeyframeVector3(0, at));
+    curve.GetArray().push_back(KeyframeVector3(1, at));
+    return curve;
+}
+
+// The animator's object holds an "Arm"; Idle keeps it at the origin, Run
+// holds it 4 up.
+struct AnimatedArmTest : AnimatorTest
+{
+    AnimationClip* clips[2] = {};
+    Transform* arm = nullptr;
+
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        const Vector3f at[2] = {Vector3f(0, 0, 0), Vector3f(0, 4, 0)};
+        for (int i = 0; i < 2; ++i)
+        {
+            clips[i] = CreateObjectOfType<AnimationClip>(kMemAnimation);
+            clips[i]->AddPositionCurve(Still(at[i]), "Arm");
+            controller->clips.push_back(AnimationClipPPtr(clips[i]->GetInstanceID()));
+        }
+        GameObject* child = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+        arm = child->QueryComponent<Transform>();
+        arm->SetParent(go->QueryComponent<Transform>());
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        for (AnimationClip* clip : clips)
+            DestroySingleObject(clip);
+    }
+    // One player-loop frame of the director: the graph's step in stage 3,
+    // then the two passes.
+    float Frame(float deltaTime)
+    {
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        director.SampleTime(deltaTime, deltaTime, 1);
+        director.PrepareStage(3);
+        director.ProcessStage(3);
+        director.PrepareStage(4);
+        director.ProcessStage(4);
+        return arm->GetLocalPosition().y;
+    }
+};
+} // namespace animator_tests
+
+using namespace animator_tests;
+
+// ---------------------------------------------------------------- the stored record
+
+TEST(AnimatorRecord, DefaultsAndReset)
+{
+    Animator* animator = CreateObjectOfType<Animator>();
+    EXPECT_TRUE(animator->GetEnabled());
+    EXPECT_EQ(animator->m_CullingMode, 0);
+    EXPECT_EQ(animator->m_UpdateMode, 0);
+    EXPECT_FALSE(animator->m_ApplyRootMotion);
+    EXPECT_FALSE(animator->m_LinearVelocityBlending);
+    EXPECT_TRUE(animator->m_HasTransformHierarchy);
+    EXPECT_TRUE(animator->m_AllowConstantClipSamplingOptimization);
+    EXPECT_FALSE(animator->m_KeepAnimatorControllerStateOnDisable);
+    EXPECT_EQ(animator->GetSpeed(), 1.0f);
+
+    animator->m_CullingMode = 2;
+    animator->m_UpdateMode = 1;
+    animator->m_ApplyRootMotion = animator->m_LinearVelocityBlending = true;
+    animator->m_HasTransformHierarchy = animator->m_AllowConstantClipSamplingOptimization = false;
+    animator->m_KeepAnimatorControllerStateOnDisable = true;
+    animator->Reset();
+    EXPECT_EQ(animator->m_CullingMode, 0);
+    EXPECT_EQ(animator->m_UpdateMode, 0);
+    EXPECT_FALSE(animator->m_ApplyRootMotion);
+    EXPECT_TRUE(animator->m_HasTransformHierarchy);
+    EXPECT_FALSE(animator->m_KeepAnimatorControllerStateOnDisable);
+    EXPECT_TRUE(animator->m_LinearVelocityBlending) << "left as it was";
+    EXPECT_FALSE(animator->m_AllowConstantClipSamplingOptimization) << "left as it was";
+    DestroySingleObject(animator);
+}
+
+TEST(AnimatorRecord, TheOldPhysicsSwitchChoosesTheUpdateMode)
+{
+    struct Case
+    {
+        const char* what;
+        int version;
+        bool withSwitch;
+        bool on;
+        int32_t updateMode;
+    };
+    const Case cases[] = {
+        {"version 2, switch on", 2, true, true, 1},
+        {"version 2, switch off", 2, true, false, 0},
+        {"version 2 without the switch", 2, false, false, 0},
+        {"version 3 never reads it", 3, true, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        StoredAnimator stored;
+        stored.version = c.version;
+        stored.withAnimatePhysics = c.withSwitch;
+        stored.m_AnimatePhysics = c.on;
+        Animator* loaded = LoadStored(stored);
+        EXPECT_EQ(loaded->m_UpdateMode, c.updateMode) << c.what;
+        EXPECT_EQ(loaded->m_CullingMode, 2) << c.what;
+        EXPECT_TRUE(loaded->m_KeepAnimatorControllerStateOnDisable) << c.what;
+        EXPECT_FALSE(loaded->m_HasTransformHierarchy) << c.what;
+        DestroySingleObject(loaded);
+    }
+}
+
+TEST(AnimatorRecord, RoundTripsThroughBothReadersWithTheSwitchesAligned)
+{
+    Animator* source = CreateObjectOfType<Animator>();
+    source->m_Avatar = AvatarPPtr(4242);
+    source->m_Controller.SetInstanceID(4343);
+    source->m_CullingMode = 1;
+    source->m_UpdateMode = 2;
+    source->m_ApplyRootMotion = true;
+    source->m_HasTransformHierarchy = false;
+    source->m_KeepAnimatorControllerStateOnDisable = true;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*source, bytes);
+    // The behaviour's 16 bytes, two references of 12, two ints, two switches
+    // padded to 4, three switches padded to 4.
+    ASSERT_EQ(bytes.size(), 56u);
+    EXPECT_EQ(bytes[48], 1u) << "m_ApplyRootMotion";
+    EXPECT_EQ(bytes[49], 0u) << "m_LinearVelocityBlending";
+    EXPECT_EQ(bytes[52], 0u) << "m_HasTransformHierarchy after the padding";
+    EXPECT_EQ(bytes[53], 1u) << "m_AllowConstantClipSamplingOptimization";
+    EXPECT_EQ(bytes[54], 1u) << "m_KeepAnimatorControllerStateOnDisable";
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 3);
+    int switches = 0;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); field; field = field.NextSibling())
+    {
+        const std::string name = field.Name();
+        if (std::string(field.Type()) == "bool")
+        {
+            EXPECT_NE(field.GetNode().m_MetaFlag & kFieldMetaNotBindable, 0u) << name << " is kept out of bindings";
+            ++switches;
+        }
+        if (name == "m_Avatar")
+        {
+            EXPECT_STREQ(field.Type(), "PPtr<Avatar>");
+        }
+        if (name == "m_Controller")
+        {
+            EXPECT_STREQ(field.Type(), "PPtr<RuntimeAnimatorController>");
+        }
+    }
+    EXPECT_EQ(switches, 5);
+
+    for (bool typed : {false, true})
+    {
+        Animator* copy = CreateObjectOfType<Animator>();
+        if (typed)
+        {
+            EXPECT_TRUE(ReadValueWithTypeTree(*copy, "Animator", tree, bytes));
+        }
+        else
+            ReadObjectFromBuffer(*copy, bytes);
+        EXPECT_EQ(copy->m_Avatar.GetInstanceID(), 4242) << typed;
+        EXPECT_EQ(copy->m_Controller.GetInstanceID(), 4343) << typed;
+        EXPECT_EQ(copy->m_CullingMode, 1) << typed;
+        EXPECT_EQ(copy->m_UpdateMode, 2) << typed;
+        EXPECT_TRUE(copy->m_ApplyRootMotion) << typed;
+        EXPECT_FALSE(copy->m_LinearVelocityBlending) << typed;
+        EXPECT_FALSE(copy->m_HasTransformHierarchy) << typed;
+        EXPECT_TRUE(copy->m_AllowConstantClipSamplingOptimization) << typed;
+        EXPECT_TRUE(copy->m_KeepAnimatorControllerStateOnDisable) << typed;
+        DestroySingleObject(copy);
+    }
+
+    // The fuzz target's seeds: VZ_WRITE_ANIMATOR_SEEDS=<dir> writes them
+    // (fuzz/corpus/AnimatorRead is made this way).
+    if (const char* dir = std::getenv("VZ_WRITE_ANIMATOR_SEEDS"))
+    {
+        auto write = [&](const char* name, uint8_t mode, const dynamic_array<uint8_t>& data) {
+            FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+            ASSERT_NE(file, nullptr) << name;
+            std::fputc(mode, file);
+            std::fwrite(data.data(), 1, data.size(), file);
+            std::fclose(file);
+        };
+        write("animator_binary", 0, bytes);
+        write("animator_tree", 1, bytes);
+    }
+    DestroySingleObject(source);
+}
+
+// ---------------------------------------------------------------- graph and controller
+
+TEST_F(AnimatorTest, TheControllerBuildsItsGraphAndOutput)
+{
+    EXPECT_FALSE(animator->HasBoundPlayables()) << "no controller, no graph";
+    EXPECT_EQ(animator->SetTrigger(kGo), kAnimatorParameterNoBoundOutput);
+    animator->SetRuntimeAnimatorController(controller);
+    PlayableGraph* graph = animator->GetOwnGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetName(), "Dancer.Animator");
+    EXPECT_EQ(graph->GetTimeUpdateMode(), kGraphTimeGameTime);
+    EXPECT_EQ(graph->GetUpdateStage(), 3);
+    AnimationPlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetTarget(), static_cast<AnimationOutputTarget*>(animator));
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(output->GetResolvedSource(), playable);
+    EXPECT_TRUE(animator->HasBoundPlayables());
+    EXPECT_EQ(CurrentState(), kIdle);
+
+    // The same controller again keeps everything.
+    animator->SetTrigger(kGo);
+    Step(0.05f);
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    AnimatorStateInfo info;
+    EXPECT_TRUE(animator->GetAnimatorStateInfo(0, kAnimatorNextState, info));
+    EXPECT_EQ(info.nameID, kRun);
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, kAnimatorCurrentState, info));
+}
+
+TEST_F(AnimatorTest, ParameterMessagesNameTheParameterOrItsHash)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    WarningCapture capture;
+    animator->SetBoolString("Missing", true);
+    animator->SetTriggerID(-5);
+    animator->SetBoolID(static_cast<int32_t>(kGo), true);
+    animator->SetTriggerID(static_cast<int32_t>(kGo));
+    animator->ResetTriggerString(nullptr);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 4u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Parameter 'Missing' does not exist.");
+    EXPECT_EQ(WarningCapture::s_Messages[1], "Parameter 'Hash -5' does not exist.");
+    EXPECT_EQ(WarningCapture::s_Messages[2], std::string(FormatString("Parameter type 'Hash %d' does not match.", (int)kGo).c_str()));
+    EXPECT_EQ(WarningCapture::s_Messages[3], "Parameter '' does not exist.") << "a null name hashes to 0";
+    EXPECT_EQ(WarningCapture::s_Contexts[0], animator->GetInstanceID());
+
+    // Without a controller nothing is bound: 64, and silence.
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->DetachPlayableOutput(*animator->GetOwnOutput());
+    WarningCapture quiet;
+    animator->SetBoolString("Missing", true);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+}
+
+TEST_F(AnimatorTest, DisablingStopsTheGraphAndKeepsTheState)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    animator->SetTrigger(kGo);
+    Step(0.05f);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->GetOwnGraph()->HasFlag(kGraphPlaying));
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    EXPECT_TRUE(playable->IsInTransition(0));
+    animator->SetEnabled(true);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+}
+
+TEST_F(AnimatorTest, DeactivationKeepsTheControllerStateOnlyWhenAsked)
+{
+    for (bool keep : {true, false})
+    {
+        animator->m_KeepAnimatorControllerStateOnDisable = keep;
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetRuntimeAnimatorController(controller);
+        AnimatorControllerPlayable* before = animator->GetControllerPlayable();
+        ASSERT_NE(before, nullptr);
+        animator->SetTrigger(kGo);
+        Step(0.05f);
+        Step(0.2f);
+        EXPECT_EQ(CurrentState(), kRun) << keep;
+        go->Deactivate(0);
+        EXPECT_EQ(animator->GetControllerPlayable() != nullptr, keep) << keep;
+        go->Activate();
+        ASSERT_NE(animator->GetControllerPlayable(), nullptr) << keep;
+        EXPECT_EQ(CurrentState(), keep ? kRun : kIdle) << "keep " << keep;
+    }
+}
+
+TEST_F(AnimatorTest, TheUpdateModePicksTheStageAndTheClock)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        int32_t stage;
+        int32_t timeMode;
+    };
+    const Case cases[] = {{kAnimatorUpdateNormal, 3, kGraphTimeGameTime},
+                          {kAnimatorUpdateAnimatePhysics, 0, kGraphTimeGameTime},
+                          {kAnimatorUpdateUnscaledTime, 3, kGraphTimeUnscaledGameTime}};
+    for (const Case& c : cases)
+    {
+        GameObject* other = CreateGameObject("Other", true, 0, "Transform", "Animator", nullptr);
+        Animator* second = other->QueryComponent<Animator>();
+        second->m_UpdateMode = c.updateMode;
+        second->SetRuntimeAnimatorController(controller);
+        ASSERT_NE(second->GetOwnGraph(), nullptr);
+        EXPECT_EQ(second->GetOwnGraph()->GetUpdateStage(), c.stage) << c.updateMode;
+        EXPECT_EQ(second->GetOwnGraph()->GetTimeUpdateMode(), c.timeMode) << c.updateMode;
+        DestroyObjectHighLevel(other, true);
+    }
+}
+
+TEST_F(AnimatorTest, SpeedIsNeverNegativeOutsideRecording)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetSpeed(-2);
+    EXPECT_EQ(animator->GetSpeed(), 0.0f);
+    animator->SetSpeed(1.5f);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetSpeed(), 1.5f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsPlayback());
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetSpeed(), 1.5f);
+}
+
+// ---------------------------------------------------------------- the passes
+
+TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "Idle holds the arm at the origin";
+    ASSERT_TRUE(animator->IsInitialized());
+    animator->SetTriggerString(nullptr);
+    animator->SetTrigger(kGo);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "the transition starts at progress 0";
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, kAnimatorNextState, info));
+    EXPECT_EQ(info.nameID, kRun);
+    EXPECT_NEAR(Frame(0.05f), 2.0f, 1e-4f) << "half way";
+    EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
+    EXPECT_EQ(Frame(0.05f), 4.0f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetEnabled(false);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "not written while disabled";
+    animator->SetEnabled(true);
+    EXPECT_EQ(Frame(0.05f), 0.0f);
+
+    // No avatar and no transform hierarchy: never initialized, never written.
+    animator->m_HasTransformHierarchy = false;
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    EXPECT_FALSE(animator->IsInitialized());
+}
+
+TEST(AnimatorPasses, JobBlocksHoldAtLeastTheSquareRootOfTheAnimators)
+{
+    const uint32_t cases[][2] = {{0, 1}, {1, 1}, {2, 2}, {10, 4}, {100, 10}, {101, 11}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Animator::PassBlockSize(c[0]), c[1]) << c[0];
+}
+
+// ---------------------------------------------------------------- override controllers
+
+TEST_F(AnimatedArmTest, OverridesOfOneBaseSwapClipsAndKeepTheState)
+{
+    AnimatorOverrideController* empty = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    empty->SetName("Orphan");
+    animator->SetRuntimeAnimatorController(controller);
+    WarningCapture capture;
+    animator->SetRuntimeAnimatorController(empty);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Could not set Runtime Animator Controller. The controller Orphan is an "
+                                             "AnimatorOverrideController with no AnimatorController to override.");
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), controller) << "the old controller stays";
+
+    // Two overrides of the controller: the second holds the arm at 7 in Idle.
+    AnimationClip* high = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    high->AddPositionCurve(Still(Vector3f(0, 7, 0)), "Arm");
+    AnimatorOverrideController* plain = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    plain->SetBaseController(controller);
+    AnimatorOverrideController* raised = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    raised->GetClipOverrides().push_back(
+        AnimationClipOverride{AnimationClipPPtr(clips[0]->GetInstanceID()), AnimationClipPPtr(high->GetInstanceID())});
+    raised->SetBaseController(controller);
+
+    animator->SetRuntimeAnimatorController(plain);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(Frame(0.05f), 0.0f);
+    animator->SetRuntimeAnimatorController(raised);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable) << "the same base keeps the playable";
+    EXPECT_EQ(Frame(0.05f), 7.0f) << "Idle plays the override clip";
+    animator->SetTrigger(kGo);
+    Frame(0.05f);
+    animator->SetRuntimeAnimatorController(plain);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    EXPECT_TRUE(playable->IsInTransition(0)) << "and its state";
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    DestroySingleObject(raised);
+    DestroySingleObject(plain);
+    DestroySingleObject(empty);
+    DestroySingleObject(high);
+}
+
+TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    controller->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    Frame(0.05f);
+    EXPECT_NE(animator->GetControllerPlayable(), nullptr);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "playing again";
+}
+
+TEST_F(AnimatorTest, TheModuleHandsOutTheAnimatorsFenceAndNoSkeletonIndices)
+{
+    RivoridAnimation* animation = dynamic_cast<RivoridAnimation*>(GetIAnimation());
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetAnimatorFence(animator), &animator->GetEvaluationFence());
+    EXPECT_EQ(animation->GetAnimatorFence(controller), nullptr) << "not an animator";
+    const uint32_t bones[1] = {StringToHash("Hips")};
+    int32_t indices[1] = {-7};
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "it keeps its hierarchy";
+    animator->m_HasTransformHierarchy = false;
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "no avatar, no skeleton";
+    EXPECT_EQ(indices[0], -7);
+}
+
+// ---------------------------------------------------------------- culling
+
+TEST_F(AnimatedArmTest, CullingModesByVisibility)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->GetWatchedRenderers().empty()) << "mode 0 watches nothing";
+    EXPECT_TRUE(animator->IsVisible());
+
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    GameObject* cape = CreateGameObject("Cape", true, 0, "Transform", "MeshRenderer", nullptr);
+    cape->QueryComponent<Transform>()->SetParent(arm);
+    Object* bodyRenderer = body->GetComponentAtIndex(1);
+    Object* capeRenderer = cape->GetComponentAtIndex(1);
+
+    // Mode 1: the step runs while invisible, nothing is written.
+    animator->SetCullingMode(kAnimatorCullUpdateTransforms);
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 2u);
+    EXPECT_FALSE(animator->IsVisible());
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    animator->SetTrigger(kGo);
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "not written while invisible";
+    EXPECT_TRUE(animator->GetControllerPlayable()->IsInTransition(0)) << "but stepped";
+
+    // Mode 2: paused while invisible; becoming visible brings it up to date at once.
+    animator->SetCullingMode(kAnimatorCullCompletely);
+    animator->OnVisibilityChanged(false);
+    if (IsPlayMode())
+    {
+        EXPECT_EQ(animator->GetControllerPlayable()->GetPlayState(), kPlayStatePaused);
+    }
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    static_cast<Renderer*>(bodyRenderer)->BecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    EXPECT_NE(arm->GetLocalPosition().y, 9.0f) << "written at once, without a frame";
+    EXPECT_EQ(animator->GetControllerPlayable()->GetPlayState(), kPlayStatePlaying);
+
+    // A destroyed renderer leaves the list without a gap.
+    const InstanceID capeID = capeRenderer->GetInstanceID();
+    DestroyObjectHighLevel(body, true);
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetWatchedRenderers()[0], capeID);
+    DestroyObjectHighLevel(cape, true);
+    EXPECT_TRUE(animator->GetWatchedRenderers().empty());
+    EXPECT_FALSE(animator->IsVisible());
+}
+
+// The scene-load fuzz target's seeds: an animator of record version 2 (the
+// physics switch) and 3 on a game object, and an override controller in the
+// shared assets, with VZ_WRITE_ANIMATOR_SCENE_SEEDS=<dir>
+// (fuzz/corpus/SceneLoadSync/level-animator-v* and shared-override are made
+// this way).
+TEST(AnimatorRecord, SceneLoadFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_ANIMATOR_SCENE_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    for (int version = 2; version <= 3; ++version)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Dancer", "Transform", "Animator", nullptr);
+        Animator* animator = go->QueryComponent<Animator>();
+        SerializedFileWriter writer;
+        writer.AddExternal("sharedassets0.assets");
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(animator->GetInstanceID(), 0, 12);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        if (version == 3)
+        {
+            animator->m_CullingMode = 1;
+            animator->m_KeepAnimatorControllerStateOnDisable = true;
+            writer.AddObject(12, *animator);
+        }
+        else
+        {
+            StoredAnimator stored;
+            stored.version = 2;
+            stored.withAnimatePhysics = stored.m_AnimatePhysics = true;
+            stored.m_GameObject.pathID = 10;
+            TypeTree tree;
+            BuildTypeTreeForValue(stored, "Animator", tree);
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteObjectToVector(stored, data);
+            writer.AddObject(12, writer.AddType(95, &tree), data.data(), data.size());
+        }
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        const std::string name = "level-animator-v" + std::to_string(version);
+        EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
+    }
+    AnimatorOverrideController* override = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
+    override->SetName("Knight");
+    SerializedFileWriter writer;
+    writer.MapReference(override->GetInstanceID(), 0, 2);
+    writer.AddObject(2, *override);
+    const std::vector<uint8_t> bytes = writer.Write();
+    DestroySingleObject(override);
+    EXPECT_TRUE(WriteFuzzSeed(dir, "shared-override", 1, bytes.data(), bytes.size()));
+}
+
+TEST_F(AnimatedArmTest, TwoAnimatorsInOneHierarchyAreBothWritten)
+{
+    // A second animator below the arm, with an "Arm" of its own.
+    GameObject* hand = CreateGameObject("Hand", true, 0, "Transform", "Animator", nullptr);
+    hand->QueryComponent<Transform>()->SetParent(arm);
+    GameObject* finger = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+    Transform* fingerTransform = finger->QueryComponent<Transform>();
+    fingerTransform->SetParent(hand->QueryComponent<Transform>());
+    Animator* inner = hand->QueryComponent<Animator>();
+    animator->SetRuntimeAnimatorController(controller);
+    inner->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    fingerTransform->SetLocalPosition(Vector3f(0, 9, 0));
+    inner->SetTrigger(kGo);
+    Frame(0.05f);
+    Frame(0.2f);
+    EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the outer animator stays in Idle";
+    EXPECT_EQ(fingerTransform->GetLocalPosition().y, 4.0f) << "the inner one moved on to Run";
+}
+
+// ---------------------------------------------------------------- behaviour messages
+
+namespace animator_tests
+{
+// One behaviour on both states; its calls are recorded. "Destroyer"
+// destroys the animator's controller playable from its OnStateEnter.
+struct MessageLog
+{
+    struct Call
+    {
+        int32_t slot;
+        uint32_t state;
+        int32_t layer;
+        bool withPlayable;
+    };
+    static inline std::vector<Call> s_Calls;
+    static inline Animator* s_Animator = nullptr;
+    static inline bool s_Destroy = false;
+
+    static core::string Name(Object&) { return "Logger"; }
+    static bool Shared(Object&) { return true; }
+    static int32_t Parameters(Object&, int32_t) { return 4; }
+    static bool Enabled(Object&) { return true; }
+    static bool Invoke(Object&, int32_t slot, Object*, const StateMachineMessageArguments& arguments, bool withPlayable,
+                       HPlayable playable)
+    {
+        s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_Destroy && slot == 21)
+            if (Playable* node = playable.Resolve())
+                node->GetGraph()->DestroyPlayable(playable);
+        return true;
+    }
+    StateMachineBehaviourHooks previous = GetStateMachineBehaviourHooks();
+    MessageLog()
+    {
+        s_Calls.clear();
+        s_Destroy = false;
+        SetStateMachineBehaviourHooks(
+            StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
+    }
+    ~MessageLog() { SetStateMachineBehaviourHooks(previous); }
+    static bool Has(int32_t slot, uint32_t state)
+    {
+        for (const Call& call : s_Calls)
+            if (call.slot == slot && call.state == state)
+                return true;
+        return false;
+    }
+};
+
+struct BehaviourMessageTest : AnimatedArmTest
+{
+    MessageLog log;
+    CodeController* behaviour = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        behaviour = CreateObjectOfType<CodeController>(kMemAnimation);
+        controller->behaviours.push_back(StateMachineBehaviourPPtr(behaviour->GetInstanceID()));
+        controller->description.m_StateMachineBehaviourIndices.push_back(0);
+        for (uint32_t state : {kIdle + 0x100u, kRun + 0x100u})
+        {
+            StateMachineBehaviourRange range;
+            range.first.m_StateID = state;
+            range.first.m_LayerIndex = 0;
+            range.second.m_StartIndex = 0;
+            range.second.m_Count = 1;
+            controller->description.m_StateMachineBehaviourRanges.push_back(range);
+        }
+    }
+    void TearDown() override
+    {
+        AnimatedArmTest::TearDown();
+        DestroySingleObject(behaviour);
+    }
+};
+} // namespace animator_tests
+
+TEST_F(BehaviourMessageTest, LeavingAndEnteredStatesHearTheirOwnStateInformation)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(21, kIdle)) << "the first evaluation enters the default state";
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(23, kIdle)) << "then updates it";
+    animator->SetTrigger(kGo);
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    EXPECT_TRUE(MessageLog::Has(21, kRun)) << "OnStateEnter of the destination";
+    Frame(0.05f);
+    MessageLog::s_Calls.clear();
+    Frame(0.06f);
+    EXPECT_TRUE(MessageLog::Has(22, kIdle)) << "OnStateExit with the state it left";
+    EXPECT_FALSE(MessageLog::Has(22, kRun));
+    EXPECT_TRUE(MessageLog::Has(23, kRun)) << "Run now current";
+    ASSERT_FALSE(MessageLog::s_Calls.empty());
+    EXPECT_TRUE(MessageLog::s_Calls[0].withPlayable) << "four parameters take the playable";
+    EXPECT_EQ(MessageLog::s_Calls[0].layer, 0);
+}
+
+TEST_F(BehaviourMessageTest, DestroyingThePlayableFromOnStateEnterStopsItsMessages)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetTrigger(kGo);
+    MessageLog::s_Destroy = true;
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    ASSERT_FALSE(MessageLog::s_Calls.empty());
+    EXPECT_EQ(MessageLog::s_Calls.back().slot, 21) << "nothing after the enter that destroyed it";
+}
+
+TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    // A graph of the test's own plays the same controller in Run, through an
+    // output of weight 0.5 on the same animator.
+    PlayableGraph* other = PlayableGraph::Create("Other");
+    AnimatorControllerPlayable* running = CreateAnimationPlayable<AnimatorControllerPlayable>(other);
+    running->SetAnimatorController(controller);
+    running->SetTrigger(kGo);
+    for (int i = 0; i < 4; ++i)
+        running->PrepareControllerFrame(0.05f, running, false);
+    ASSERT_FALSE(running->IsInTransition(0));
+    // Scripts set an output's weight; here a subclass does.
+    struct WeightedOutput : AnimationPlayableOutput
+    {
+        WeightedOutput(PlayableGraph* graph, float weight) : AnimationPlayableOutput(0, graph) { m_Weight = weight; }
+    };
+    AnimationPlayableOutput* output =
+        new (AllocateWithLabel(sizeof(WeightedOutput), kMemDirector, 16)) WeightedOutput(other, 0.5f);
+    other->AddOutput(output);
+    output->SetTarget(animator);
+    output->SetSourcePlayable(running);
+    ASSERT_EQ(animator->GetBoundOutputs().size(), 2u);
+    EXPECT_EQ(animator->GetBoundOutputs()[0], animator->GetOwnOutput()) << "its own controller playable first";
+
+    dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(output);
+    outputs.push_back(animator->GetOwnOutput());
+    Animator::UpdateAnimators(outputs, true, true, false);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f) << "Idle's 0 and Run's 4 at half weight";
+    PlayableGraph::DestroyNow(other);
+    EXPECT_EQ(animator->GetBoundOutputs().size(), 1u);
+}
