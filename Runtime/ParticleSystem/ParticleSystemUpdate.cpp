@@ -387,15 +387,27 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     if (modules.rotation.enabled)
         Report(context, ParticleModuleCall::Rotation);
     if (modules.velocity.enabled)
+    {
         Report(context, ParticleModuleCall::Velocity);
+        modules.velocity.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.noise.enabled)
         Report(context, ParticleModuleCall::Noise);
     if (modules.inheritVelocity.enabled)
+    {
         Report(context, ParticleModuleCall::InheritVelocity);
+        modules.inheritVelocity.Update(*context.settings, *context.state, storage, first, end);
+    }
     if (modules.force.enabled)
+    {
         Report(context, ParticleModuleCall::Force);
+        modules.force.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.clampVelocity.enabled)
+    {
         Report(context, ParticleModuleCall::ClampVelocity);
+        modules.clampVelocity.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.rotationBySpeed.enabled)
         Report(context, ParticleModuleCall::RotationBySpeed);
     if (modules.customData.enabled)
