@@ -117,12 +117,19 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
     const __m128 pz = _mm_loadu_ps(particles.positionZ + i);
     const auto& P = m.position;
     __m128 d[3];
-    for (int j = 0; j < 3; ++j)
+    if (m.identity)
     {
-        const __m128 p = _mm_add_ps(_mm_mul_ps(Splat(P[0][j]), px),
-                                    _mm_add_ps(_mm_mul_ps(Splat(P[1][j]), py), _mm_add_ps(_mm_mul_ps(Splat(P[2][j]), pz), Splat(P[3][j]))));
-        d[j] = _mm_sub_ps(p, _mm_loadu_ps(centre[j]));
+        d[0] = _mm_sub_ps(px, _mm_loadu_ps(centre[0]));
+        d[1] = _mm_sub_ps(py, _mm_loadu_ps(centre[1]));
+        d[2] = _mm_sub_ps(pz, _mm_loadu_ps(centre[2]));
     }
+    else
+        for (int j = 0; j < 3; ++j)
+        {
+            const __m128 p = _mm_add_ps(_mm_mul_ps(Splat(P[0][j]), px),
+                                        _mm_add_ps(_mm_mul_ps(Splat(P[1][j]), py), _mm_add_ps(_mm_mul_ps(Splat(P[2][j]), pz), Splat(P[3][j]))));
+            d[j] = _mm_sub_ps(p, _mm_loadu_ps(centre[j]));
+        }
     const __m128 ex = Row(r00, r01, r02, d[0], d[1], d[2]);
     const __m128 ey = Row(r10, r11, r12, d[0], d[1], d[2]);
     const __m128 ez = Row(r20, r21, r22, d[0], d[1], d[2]);
@@ -145,7 +152,7 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
     float* av[3] = {particles.animatedVelocityX + i, particles.animatedVelocityY + i, particles.animatedVelocityZ + i};
     for (int j = 0; j < 3; ++j)
     {
-        __m128 out = Row(Splat(V[0][j]), Splat(V[1][j]), Splat(V[2][j]), delta[0], delta[1], delta[2]);
+        __m128 out = m.identity ? delta[j] : Row(Splat(V[0][j]), Splat(V[1][j]), Splat(V[2][j]), delta[0], delta[1], delta[2]);
         if (particles.speedModifier != nullptr)
             out = _mm_and_ps(live, _mm_div_ps(out, k));
         _mm_storeu_ps(av[j], _mm_add_ps(_mm_loadu_ps(av[j]), _mm_mul_ps(out, reciprocal)));

@@ -35,6 +35,9 @@ struct OrbitalTransforms
 {
     alignas(16) float velocity[3][4];
     alignas(16) float position[4][4];
+    // Both the identity (a simulation in local space): the products are
+    // left out.
+    bool identity = false;
 };
 
 // The seven curves in their stored order.

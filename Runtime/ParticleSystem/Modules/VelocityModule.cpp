@@ -124,6 +124,7 @@ void GetOrbitalMatrices(bool simulationIsWorld, const Matrix4x4f& localToWorld, 
                 out.velocity[c][j] = a.Get(j, c);
             out.position[c][j] = b.Get(j, c);
         }
+    out.identity = !simulationIsWorld;
 }
 
 bool IdleUnlessDrawn(const MinMaxCurve& governing, std::initializer_list<const MinMaxCurve*> scalars)
