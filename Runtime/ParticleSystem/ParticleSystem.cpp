@@ -144,6 +144,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->noise.ResetScroll();
     m_State->maxScriptSize = 0.0f;
     m_State->scriptModified = m_State->script3DRotation = m_State->script3DSize = false;
     if (IsPlayMode() && m_Settings->playOnAwake)
@@ -232,6 +233,7 @@ void ParticleSystem::ResetSeeds()
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->noise.ResetScroll();
 }
 
 void ParticleSystem::EvaluateStartDelay()

@@ -370,14 +370,13 @@ void ParticleSystem::UpdateModulesEarly(ParticleSystemUpdateContext& context, Pa
     std::fill(steps + first, steps + ((end + 3) & ~size_t(3)), dt);
     if (wholeStep && context.system->m_Modules->shape.enabled)
         context.system->m_Modules->shape.AdvancePhases(*context.settings, *context.state, dt);
-    UpdateModulesEarlyWithSteps(context, storage, first, end, steps, false);
+    UpdateModulesEarlyWithSteps(context, storage, first, end, steps, wholeStep);
 }
 
 void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
                                                  size_t end, const float* steps, bool wholeStep)
 {
     ParticleSystemModules& modules = *context.system->m_Modules;
-    (void)wholeStep;
     if (first >= end)
         return;
     Report(context, ParticleModuleCall::Initial);
@@ -392,7 +391,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
         modules.velocity.Update(*context.settings, *context.state, storage, first, end, steps);
     }
     if (modules.noise.enabled)
+    {
         Report(context, ParticleModuleCall::Noise);
+        modules.noise.Update(*context.settings, storage, first, end, steps, wholeStep, context.state->cycleTime);
+    }
     if (modules.inheritVelocity.enabled)
     {
         Report(context, ParticleModuleCall::InheritVelocity);
@@ -444,10 +446,13 @@ bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)
            (modules.trail.enabled && modules.trail.sizeAffectsLifetime) || modules.trigger.enabled;
 }
 
-void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage&, size_t, size_t)
+void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end)
 {
-    // The size, size-by-speed and noise size passes come with their modules.
+    // The size and size-by-speed passes come with their modules.
     Report(context, ParticleModuleCall::Sizes);
+    const ParticleSystemModules& modules = *context.system->m_Modules;
+    if (modules.noise.enabled)
+        modules.noise.ApplySizeAmount(storage, modules.size.enabled || modules.sizeBySpeed.enabled, first, end);
 }
 
 // --- preparation -------------------------------------------------------------------

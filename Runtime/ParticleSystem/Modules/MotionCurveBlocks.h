@@ -90,9 +90,11 @@ inline void Draw4(const std::uint32_t* seeds, std::uint32_t salt, float r[4])
 }
 
 // One block of a curve in variant V with the lanes' random values given.
-// A curve lacking what V reads takes its own rule, lane by lane.
+// A curve lacking what V reads takes its own rule, lane by lane. Keyed
+// curves use the given caches (null: the curve's own).
 template<CurveKernelVariant V>
-inline void EvaluateCurveBlockWith(const MinMaxCurve& curve, const float times[4], const float r[4], float out[4])
+inline void EvaluateCurveBlockWith(const MinMaxCurve& curve, const float times[4], const float r[4], float out[4],
+                                   CurveEvaluationCaches caches = {})
 {
     if constexpr (CurveVariantReadsTime(V))
     {
@@ -138,15 +140,15 @@ inline void EvaluateCurveBlockWith(const MinMaxCurve& curve, const float times[4
             const AnimationCurve& lo = curve.FindMinHolder()->curve;
             for (int l = 0; l < 4; ++l)
             {
-                const float a = lo.Evaluate(times[l]) * scalar;
-                const float b = hi.Evaluate(times[l]) * scalar;
+                const float a = lo.Evaluate(times[l], caches.min) * scalar;
+                const float b = hi.Evaluate(times[l], caches.max) * scalar;
                 out[l] = a + (b - a) * r[l];
             }
         }
         else
         {
             for (int l = 0; l < 4; ++l)
-                out[l] = hi.Evaluate(times[l]) * scalar;
+                out[l] = hi.Evaluate(times[l], caches.max) * scalar;
         }
     }
 }
@@ -241,3 +243,11 @@ private:
 // A box of world-space extents carried into local space: its corners
 // turned by worldToLocal without the translation, then boxed again.
 void CarryExtentsIntoLocalSpace(const Matrix4x4f& worldToLocal, Vector3f& lower, Vector3f& upper);
+
+// The same with the variant chosen at run time, for loops that pick it per
+// block.
+inline void EvaluateCurveBlockWith(CurveKernelVariant variant, const MinMaxCurve& curve, const float times[4], const float r[4],
+                                   float out[4], CurveEvaluationCaches caches = {})
+{
+    WithCurveVariant(variant, [&](auto tag) { EvaluateCurveBlockWith<decltype(tag)::value>(curve, times, r, out, caches); });
+}
