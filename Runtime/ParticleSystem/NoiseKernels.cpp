@@ -182,9 +182,100 @@ inline void Derivatives3D(float c1, float c2, float c3, float f, float& a, float
     b = f * dy;
 }
 
+// Four lanes of the three-dimensional derivatives: the look-ups lane by
+// lane, then every step of the arithmetic as one loop over the lanes (which
+// the compiler turns into vector code), each lane as Derivatives3D gives it.
+inline void Derivatives3D4(const float c1[4], const float c2[4], const float c3[4], const float f[4], float a[4], float b[4])
+{
+    float tx[4], ty[4], tz[4];
+    // Corner (i, j, k) at index i * 4 + j * 2 + k; components x, y, z.
+    float g[8][3][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const Cell x = CellOf(c1[l], f[l]), y = CellOf(c2[l], f[l]), z = CellOf(c3[l], f[l]);
+        tx[l] = x.t;
+        ty[l] = y.t;
+        tz[l] = z.t;
+        const std::int32_t ix[2] = {x.i0, x.i1}, iy[2] = {y.i0, y.i1}, iz[2] = {z.i0, z.i1};
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::int32_t hi = P(ix[i]);
+            for (int j = 0; j < 2; ++j)
+            {
+                const std::int32_t hij = P(hi + iy[j]);
+                for (int k = 0; k < 2; ++k)
+                {
+                    const float* grad = kGradients3D[P(hij + iz[k]) & 15];
+                    for (int c = 0; c < 3; ++c)
+                        g[i * 4 + j * 2 + k][c][l] = grad[c];
+                }
+            }
+        }
+    }
+    float q[8][4];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+            {
+                const int n = i * 4 + j * 2 + k;
+                for (int l = 0; l < 4; ++l)
+                    q[n][l] = (tx[l] - float(i)) * g[n][0][l] + ((ty[l] - float(j)) * g[n][1][l] + (tz[l] - float(k)) * g[n][2][l]);
+            }
+    float u[4], v[4], w[4], su[4], sv[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        u[l] = Fade(tx[l]);
+        v[l] = Fade(ty[l]);
+        w[l] = Fade(tz[l]);
+        su[l] = FadeSlope(tx[l]);
+        sv[l] = FadeSlope(ty[l]);
+    }
+    // The corner combination of Derivatives3D over four lanes.
+    struct Coefficients4
+    {
+        float B[4], C[4], D[4], E[4], F[4], G[4], H[4];
+    };
+    const auto combine = [](const float* c000, const float* c001, const float* c010, const float* c011, const float* c100,
+                            const float* c101, const float* c110, const float* c111, Coefficients4& r) {
+        for (int l = 0; l < 4; ++l)
+        {
+            r.B[l] = c100[l] - c000[l];
+            r.C[l] = c010[l] - c000[l];
+            r.D[l] = c001[l] - c000[l];
+            r.E[l] = c000[l] + ((c110[l] - c010[l]) - c100[l]);
+            r.F[l] = c000[l] + ((c101[l] - c001[l]) - c100[l]);
+            r.G[l] = c000[l] + ((c011[l] - c001[l]) - c010[l]);
+            r.H[l] = (c100[l] + (c010[l] + ((c001[l] + ((c111[l] - c011[l]) - c101[l])) - c110[l]))) - c000[l];
+        }
+    };
+    Coefficients4 V;
+    combine(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], V);
+    float gr[2][4];
+    for (int comp = 0; comp < 2; ++comp)
+    {
+        Coefficients4 G;
+        combine(g[0][comp], g[1][comp], g[2][comp], g[3][comp], g[4][comp], g[5][comp], g[6][comp], g[7][comp], G);
+        for (int l = 0; l < 4; ++l)
+            gr[comp][l] = ((g[0][comp][l] + u[l] * G.B[l]) + v[l] * (G.C[l] + u[l] * G.E[l])) +
+                          w[l] * ((G.D[l] + u[l] * G.F[l]) + v[l] * (G.G[l] + u[l] * G.H[l]));
+    }
+    for (int l = 0; l < 4; ++l)
+    {
+        const float dx = gr[0][l] + su[l] * ((V.B[l] + v[l] * V.E[l]) + w[l] * (V.F[l] + v[l] * V.H[l]));
+        const float dy = gr[1][l] + sv[l] * ((V.C[l] + u[l] * V.E[l]) + w[l] * (V.G[l] + u[l] * V.H[l]));
+        a[l] = f[l] * dx;
+        b[l] = f[l] * dy;
+    }
+}
+
 template<int Dim>
 inline void Base(const NoisePoint& p, const float f[4], NoiseDerivatives& out)
 {
+    if constexpr (Dim == 3)
+    {
+        Derivatives3D4(p.c1, p.c2, p.c3, f, out.a, out.b);
+        return;
+    }
     for (int l = 0; l < 4; ++l)
     {
         if constexpr (Dim == 1)
@@ -192,10 +283,8 @@ inline void Base(const NoisePoint& p, const float f[4], NoiseDerivatives& out)
             Derivatives1D(p.c1[l], f[l], out.a[l]);
             out.b[l] = 0.0f;
         }
-        else if constexpr (Dim == 2)
-            Derivatives2D(p.c1[l], p.c2[l], f[l], out.a[l], out.b[l]);
         else
-            Derivatives3D(p.c1[l], p.c2[l], p.c3[l], f[l], out.a[l], out.b[l]);
+            Derivatives2D(p.c1[l], p.c2[l], f[l], out.a[l], out.b[l]);
     }
 }
 
@@ -244,6 +333,11 @@ const std::int32_t* GetNoisePermutation()
 
 void InitNoiseTables()
 {
+}
+
+void SampleNoiseDerivatives3D(float c1, float c2, float c3, float f, float& a, float& b)
+{
+    Derivatives3D(c1, c2, c3, f, a, b);
 }
 
 NoiseDerivatives NoiseDerivatives1D(const NoisePoint& p, const float f[4])

@@ -34,6 +34,9 @@ const std::int32_t* GetNoisePermutation();
 // names.
 void InitNoiseTables();
 
+// One point: the primitive every lane of the four-wide functions takes.
+void SampleNoiseDerivatives3D(float c1, float c2, float c3, float f, float& a, float& b);
+
 NoiseDerivatives NoiseDerivatives1D(const NoisePoint& p, const float f[4]);
 NoiseDerivatives NoiseDerivatives2D(const NoisePoint& p, const float f[4]);
 NoiseDerivatives NoiseDerivatives3D(const NoisePoint& p, const float f[4]);

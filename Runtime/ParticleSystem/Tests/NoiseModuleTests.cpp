@@ -92,6 +92,27 @@ TEST(NoiseSampling, OneDimensionHasNoSecondDerivativeAndBadLanesStayInTheirLane)
     EXPECT_EQ(clean.a[0], NoiseDerivatives3D(q, kF1).a[0]);
 }
 
+TEST(NoiseSampling, FourLanesGiveWhatOnePointGives)
+{
+    NoisePoint p;
+    float f[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        p.c1[l] = -7.3f + 4.1f * float(l);
+        p.c2[l] = 0.77f * float(l * l);
+        p.c3[l] = 130.0f - 11.5f * float(l);
+        f[l] = 0.5f + float(l);
+    }
+    const NoiseDerivatives d = NoiseDerivatives3D(p, f);
+    for (int l = 0; l < 4; ++l)
+    {
+        float a, b;
+        SampleNoiseDerivatives3D(p.c1[l], p.c2[l], p.c3[l], f[l], a, b);
+        EXPECT_EQ(a, d.a[l]) << l;
+        EXPECT_EQ(b, d.b[l]) << l;
+    }
+}
+
 TEST(NoiseSampling, OctaveSums)
 {
     const NoisePoint p = Broadcast(0.31f, 1.77f, -2.4f);
