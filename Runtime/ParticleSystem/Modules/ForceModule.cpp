@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/Modules/MotionCurveBlocks.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 
@@ -16,19 +17,10 @@ namespace
 // One step of each of the four streams; lane k's value in [0, 1].
 void StepStreams(SimdRandomState& random, float out[4])
 {
-    std::uint32_t* x = random.words;
-    std::uint32_t* y = random.words + 4;
-    std::uint32_t* z = random.words + 8;
-    std::uint32_t* w = random.words + 12;
+    std::uint32_t w[4];
+    StepSimdRandom(random, w);
     for (int k = 0; k < 4; ++k)
-    {
-        const std::uint32_t u = x[k] ^ (x[k] << 11);
-        x[k] = y[k];
-        y[k] = z[k];
-        z[k] = w[k];
-        w[k] = w[k] ^ (w[k] >> 19) ^ u ^ (u >> 8);
         out[k] = float(w[k] & 0x7FFFFFu) * std::bit_cast<float>(kParticleRandomScaleBits);
-    }
 }
 }
 
@@ -81,40 +73,13 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& mainSettings, const 
 void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
                                    ParticleStorage& storage) const
 {
-    const std::size_t count = storage.GetCount();
-    if (count == 0 || !CurvesShareMode({&x, &y, &z}))
+    if (storage.GetCount() == 0 || !CurvesShareMode({&x, &y, &z}))
         return;
     const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
                                                         state.worldToLocal, state.emitterScale);
-    const bool twoSegment = x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid();
-    const MinMaxCurveMode mode = x.GetMode();
-    const AxisClosedForm forms[3] = {AxisClosedForm(x, mode, twoSegment, true), AxisClosedForm(y, mode, twoSegment, true),
-                                     AxisClosedForm(z, mode, twoSegment, true)};
-    const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
-    const float* age = storage.Get(S::kAgePercent);
-    const float* inv = storage.Get(S::kInvStartLifetime);
-    float* position[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
-    float* velocity[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const float t = age[i] * 0.01f;
-        const float lifetime = 1.0f / inv[i];
-        float r[3];
-        ParticleRandom01Triple(seeds[i], kSalt, r);
-        float dv[3], dp[3];
-        for (int a = 0; a < 3; ++a)
-        {
-            dv[a] = lifetime * forms[a].Integral(t, r[a]);
-            dp[a] = (lifetime * lifetime) * forms[a].DoubleIntegral(t, r[a]);
-        }
-        const Vector3f v = M.Apply(dv[0], dv[1], dv[2]);
-        const Vector3f p = M.Apply(dp[0], dp[1], dp[2]);
-        for (int a = 0; a < 3; ++a)
-        {
-            position[a][i] += (&p.x)[a];
-            velocity[a][i] += (&v.x)[a];
-        }
-    }
+    const MinMaxCurve* const axes[3] = {&x, &y, &z};
+    ApplyClosedForms(storage, ClosedFormKind::Force, kSalt, M, axes,
+                     x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid());
 }
 
 void ForceModule::GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const

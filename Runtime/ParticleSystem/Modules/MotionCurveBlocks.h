@@ -240,6 +240,20 @@ private:
     MultiSegmentPolynomialPair m_MultiDouble;
 };
 
+class ParticleStorage;
+
+// Every live particle at its age (lifetime L): a velocity's closed forms
+// add M (L I) to the position and M v to the animated velocity; a force's
+// add M (L^2 J) to the position and M (L I) to the velocity. The random
+// values are those of the per-step update (three draws of salt).
+enum class ClosedFormKind
+{
+    Velocity,
+    Force,
+};
+void ApplyClosedForms(ParticleStorage& storage, ClosedFormKind kind, std::uint32_t salt, const MotionMatrix3& M, const MinMaxCurve* const axes[3],
+                      bool twoSegment);
+
 // A box of world-space extents carried into local space: its corners
 // turned by worldToLocal without the translation, then boxed again.
 void CarryExtentsIntoLocalSpace(const Matrix4x4f& worldToLocal, Vector3f& lower, Vector3f& upper);

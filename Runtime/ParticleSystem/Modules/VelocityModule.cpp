@@ -193,44 +193,51 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& mainSettings, con
     RunOrbitalVelocity(curves, arrays, first, end, transforms, deltaTime4);
 }
 
-void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
-                                      ParticleStorage& storage) const
+void ApplyClosedForms(ParticleStorage& storage, ClosedFormKind kind, std::uint32_t salt, const MotionMatrix3& M, const MinMaxCurve* const axes[3],
+                      bool twoSegment)
 {
-    const std::size_t count = storage.GetCount();
-    if (count == 0 || !CurvesShareMode({&x, &y, &z}))
-        return;
-    const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
-                                                        state.worldToLocal, state.emitterScale);
-    const bool twoSegment = x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid();
-    const MinMaxCurveMode mode = x.GetMode();
-    const AxisClosedForm forms[3] = {AxisClosedForm(x, mode, twoSegment, false), AxisClosedForm(y, mode, twoSegment, false),
-                                     AxisClosedForm(z, mode, twoSegment, false)};
-    const MinMaxCurve* const axes[3] = {&x, &y, &z};
+    const bool force = kind == ClosedFormKind::Force;
+    const MinMaxCurveMode mode = axes[0]->GetMode();
+    const AxisClosedForm forms[3] = {AxisClosedForm(*axes[0], mode, twoSegment, force), AxisClosedForm(*axes[1], mode, twoSegment, force),
+                                     AxisClosedForm(*axes[2], mode, twoSegment, force)};
     const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
     const float* age = storage.Get(S::kAgePercent);
     const float* inv = storage.Get(S::kInvStartLifetime);
+    const S::FloatChannel moved = force ? S::kVelocityX : S::kAnimatedVelocityX;
     float* position[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
-    float* animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY), storage.Get(S::kAnimatedVelocityZ)};
-    for (std::size_t i = 0; i < count; ++i)
+    float* velocity[3] = {storage.Get(moved), storage.Get(S::FloatChannel(moved + 1)), storage.Get(S::FloatChannel(moved + 2))};
+    for (std::size_t i = 0; i < storage.GetCount(); ++i)
     {
         const float t = age[i] * 0.01f;
         const float lifetime = 1.0f / inv[i];
-        float r[3];
-        ParticleRandom01Triple(seeds[i], kLinearSalt, r);
-        float v[3], d[3];
+        float r[3], dp[3], dv[3];
+        ParticleRandom01Triple(seeds[i], salt, r);
         for (int a = 0; a < 3; ++a)
         {
-            v[a] = axes[a]->Evaluate(t, r[a]);
-            d[a] = lifetime * forms[a].Integral(t, r[a]);
+            const float integral = lifetime * forms[a].Integral(t, r[a]);
+            dp[a] = force ? (lifetime * lifetime) * forms[a].DoubleIntegral(t, r[a]) : integral;
+            dv[a] = force ? integral : axes[a]->Evaluate(t, r[a]);
         }
-        const Vector3f dv = M.Apply(v[0], v[1], v[2]);
-        const Vector3f dp = M.Apply(d[0], d[1], d[2]);
+        const Vector3f p = M.Apply(dp[0], dp[1], dp[2]);
+        const Vector3f v = M.Apply(dv[0], dv[1], dv[2]);
         for (int a = 0; a < 3; ++a)
         {
-            position[a][i] += (&dp.x)[a];
-            animated[a][i] += (&dv.x)[a];
+            position[a][i] += (&p.x)[a];
+            velocity[a][i] += (&v.x)[a];
         }
     }
+}
+
+void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                                      ParticleStorage& storage) const
+{
+    if (storage.GetCount() == 0 || !CurvesShareMode({&x, &y, &z}))
+        return;
+    const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
+                                                        state.worldToLocal, state.emitterScale);
+    const MinMaxCurve* const axes[3] = {&x, &y, &z};
+    ApplyClosedForms(storage, ClosedFormKind::Velocity, kLinearSalt, M, axes,
+                     x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid());
 }
 
 void VelocityModule::GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const
