@@ -73,27 +73,14 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& mainSettings, const 
 void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
                                    ParticleStorage& storage) const
 {
-    if (storage.GetCount() == 0 || !CurvesShareMode({&x, &y, &z}))
-        return;
-    const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
-                                                        state.worldToLocal, state.emitterScale);
     const MinMaxCurve* const axes[3] = {&x, &y, &z};
-    ApplyClosedForms(storage, ClosedFormKind::Force, kSalt, M, axes,
-                     x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid());
+    ApplyClosedForms(mainSettings, state, storage, ClosedFormKind::Force, kSalt, inWorldSpace, axes);
 }
 
 void ForceModule::GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const
 {
     const MinMaxCurve* const axes[3] = {&x, &y, &z};
-    const float reach = longest * longest;
-    for (int a = 0; a < 3; ++a)
-    {
-        const ValueRange range = axes[a]->FindDoubleIntegralMinMax();
-        (&lower.x)[a] = reach * range.lower;
-        (&upper.x)[a] = reach * range.upper;
-    }
-    if (inWorldSpace)
-        CarryExtentsIntoLocalSpace(worldToLocal, lower, upper);
+    GetClosedFormBounds(ClosedFormKind::Force, axes, inWorldSpace, worldToLocal, longest, lower, upper);
 }
 
 void AddMotionModuleBounds(const VelocityModule& velocity, const ForceModule& force, const Matrix4x4f& worldToLocal, float longest,

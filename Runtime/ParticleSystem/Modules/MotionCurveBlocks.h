@@ -241,18 +241,25 @@ private:
 };
 
 class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 // Every live particle at its age (lifetime L): a velocity's closed forms
 // add M (L I) to the position and M v to the animated velocity; a force's
 // add M (L^2 J) to the position and M (L I) to the velocity. The random
-// values are those of the per-step update (three draws of salt).
+// values are those of the per-step update (three draws of salt). Axes of
+// mixed modes add nothing.
 enum class ClosedFormKind
 {
     Velocity,
     Force,
 };
-void ApplyClosedForms(ParticleStorage& storage, ClosedFormKind kind, std::uint32_t salt, const MotionMatrix3& M, const MinMaxCurve* const axes[3],
-                      bool twoSegment);
+void ApplyClosedForms(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
+                      ClosedFormKind kind, std::uint32_t salt, bool inWorldSpace, const MinMaxCurve* const axes[3]);
+// The box the axes' displacement can reach within a lifetime of longest, in
+// the system's local space.
+void GetClosedFormBounds(ClosedFormKind kind, const MinMaxCurve* const axes[3], bool inWorldSpace, const Matrix4x4f& worldToLocal,
+                         float longest, Vector3f& lower, Vector3f& upper);
 
 // A box of world-space extents carried into local space: its corners
 // turned by worldToLocal without the translation, then boxed again.

@@ -193,9 +193,14 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& mainSettings, con
     RunOrbitalVelocity(curves, arrays, first, end, transforms, deltaTime4);
 }
 
-void ApplyClosedForms(ParticleStorage& storage, ClosedFormKind kind, std::uint32_t salt, const MotionMatrix3& M, const MinMaxCurve* const axes[3],
-                      bool twoSegment)
+void ApplyClosedForms(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
+                      ClosedFormKind kind, std::uint32_t salt, bool inWorldSpace, const MinMaxCurve* const axes[3])
 {
+    if (storage.GetCount() == 0 || !CurvesShareMode({axes[0], axes[1], axes[2]}))
+        return;
+    const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
+                                                        state.worldToLocal, state.emitterScale);
+    const bool twoSegment = axes[0]->IsPolynomialValid() && axes[1]->IsPolynomialValid() && axes[2]->IsPolynomialValid();
     const bool force = kind == ClosedFormKind::Force;
     const MinMaxCurveMode mode = axes[0]->GetMode();
     const AxisClosedForm forms[3] = {AxisClosedForm(*axes[0], mode, twoSegment, force), AxisClosedForm(*axes[1], mode, twoSegment, force),
@@ -228,27 +233,30 @@ void ApplyClosedForms(ParticleStorage& storage, ClosedFormKind kind, std::uint32
     }
 }
 
+void GetClosedFormBounds(ClosedFormKind kind, const MinMaxCurve* const axes[3], bool inWorldSpace, const Matrix4x4f& worldToLocal,
+                         float longest, Vector3f& lower, Vector3f& upper)
+{
+    const bool force = kind == ClosedFormKind::Force;
+    const float reach = force ? longest * longest : longest;
+    for (int a = 0; a < 3; ++a)
+    {
+        const ValueRange range = force ? axes[a]->FindDoubleIntegralMinMax() : axes[a]->FindIntegralMinMax();
+        (&lower.x)[a] = reach * range.lower;
+        (&upper.x)[a] = reach * range.upper;
+    }
+    if (inWorldSpace)
+        CarryExtentsIntoLocalSpace(worldToLocal, lower, upper);
+}
+
 void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
                                       ParticleStorage& storage) const
 {
-    if (storage.GetCount() == 0 || !CurvesShareMode({&x, &y, &z}))
-        return;
-    const MotionMatrix3 M = GetModuleToSimulationMatrix(mainSettings.moveWithTransform == 1, inWorldSpace, state.localToWorld,
-                                                        state.worldToLocal, state.emitterScale);
     const MinMaxCurve* const axes[3] = {&x, &y, &z};
-    ApplyClosedForms(storage, ClosedFormKind::Velocity, kLinearSalt, M, axes,
-                     x.IsPolynomialValid() && y.IsPolynomialValid() && z.IsPolynomialValid());
+    ApplyClosedForms(mainSettings, state, storage, ClosedFormKind::Velocity, kLinearSalt, inWorldSpace, axes);
 }
 
 void VelocityModule::GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const
 {
     const MinMaxCurve* const axes[3] = {&x, &y, &z};
-    for (int a = 0; a < 3; ++a)
-    {
-        const ValueRange range = axes[a]->FindIntegralMinMax();
-        (&lower.x)[a] = longest * range.lower;
-        (&upper.x)[a] = longest * range.upper;
-    }
-    if (inWorldSpace)
-        CarryExtentsIntoLocalSpace(worldToLocal, lower, upper);
+    GetClosedFormBounds(ClosedFormKind::Velocity, axes, inWorldSpace, worldToLocal, longest, lower, upper);
 }
