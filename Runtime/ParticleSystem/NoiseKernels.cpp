@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <emmintrin.h>
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/ParticleSystem/Modules/MotionCurveBlocks.h"
@@ -182,21 +183,41 @@ inline void Derivatives3D(float c1, float c2, float c3, float f, float& a, float
     b = f * dy;
 }
 
+// Toward zero, saturating at the 32-bit limits, a NaN giving 0: the
+// four-lane form of SaturatingFloatToInt32.
+inline __m128i SaturatingToInt4(__m128 x)
+{
+    __m128i t = _mm_cvttps_epi32(x);
+    const __m128i big = _mm_castps_si128(_mm_cmpge_ps(x, _mm_set1_ps(2147483648.0f)));
+    t = _mm_or_si128(_mm_andnot_si128(big, t), _mm_and_si128(big, _mm_set1_epi32(0x7FFFFFFF)));
+    return _mm_and_si128(t, _mm_castps_si128(_mm_cmpord_ps(x, x)));
+}
+
+// CellOf for four lanes: the fractions and the low indices.
+inline void CellOf4(const float c[4], const float f[4], float t[4], std::int32_t i0[4])
+{
+    const __m128 x = _mm_mul_ps(_mm_loadu_ps(c), _mm_loadu_ps(f));
+    __m128 k = _mm_cvtepi32_ps(SaturatingToInt4(x));
+    k = _mm_sub_ps(k, _mm_and_ps(_mm_cmpgt_ps(k, x), _mm_set1_ps(1.0f)));
+    _mm_storeu_ps(t, _mm_sub_ps(x, k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(i0), _mm_and_si128(SaturatingToInt4(k), _mm_set1_epi32(255)));
+}
+
 // Four lanes of the three-dimensional derivatives: the look-ups lane by
 // lane, then every step of the arithmetic as one loop over the lanes (which
 // the compiler turns into vector code), each lane as Derivatives3D gives it.
 inline void Derivatives3D4(const float c1[4], const float c2[4], const float c3[4], const float f[4], float a[4], float b[4])
 {
     float tx[4], ty[4], tz[4];
+    std::int32_t jx[4], jy[4], jz[4];
+    CellOf4(c1, f, tx, jx);
+    CellOf4(c2, f, ty, jy);
+    CellOf4(c3, f, tz, jz);
     // Corner (i, j, k) at index i * 4 + j * 2 + k; components x, y, z.
     float g[8][3][4];
     for (int l = 0; l < 4; ++l)
     {
-        const Cell x = CellOf(c1[l], f[l]), y = CellOf(c2[l], f[l]), z = CellOf(c3[l], f[l]);
-        tx[l] = x.t;
-        ty[l] = y.t;
-        tz[l] = z.t;
-        const std::int32_t ix[2] = {x.i0, x.i1}, iy[2] = {y.i0, y.i1}, iz[2] = {z.i0, z.i1};
+        const std::int32_t ix[2] = {jx[l], jx[l] + 1}, iy[2] = {jy[l], jy[l] + 1}, iz[2] = {jz[l], jz[l] + 1};
         for (int i = 0; i < 2; ++i)
         {
             const std::int32_t hi = P(ix[i]);

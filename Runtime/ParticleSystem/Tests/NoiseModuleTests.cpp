@@ -103,14 +103,26 @@ TEST(NoiseSampling, FourLanesGiveWhatOnePointGives)
         p.c3[l] = 130.0f - 11.5f * float(l);
         f[l] = 0.5f + float(l);
     }
-    const NoiseDerivatives d = NoiseDerivatives3D(p, f);
-    for (int l = 0; l < 4; ++l)
-    {
-        float a, b;
-        SampleNoiseDerivatives3D(p.c1[l], p.c2[l], p.c3[l], f[l], a, b);
-        EXPECT_EQ(a, d.a[l]) << l;
-        EXPECT_EQ(b, d.b[l]) << l;
-    }
+    const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    const auto check = [&](const NoisePoint& q) {
+        const NoiseDerivatives d = NoiseDerivatives3D(q, f);
+        for (int l = 0; l < 4; ++l)
+        {
+            float a, b;
+            SampleNoiseDerivatives3D(q.c1[l], q.c2[l], q.c3[l], f[l], a, b);
+            EXPECT_TRUE(same(a, d.a[l])) << l << " " << a << " " << d.a[l];
+            EXPECT_TRUE(same(b, d.b[l])) << l << " " << b << " " << d.b[l];
+        }
+    };
+    check(p);
+    // The edges of the integer conversion: beyond the 32-bit range, at its
+    // limits and NaN.
+    p.c1[0] = 1e30f;
+    p.c2[1] = -1e30f;
+    p.c3[2] = std::numeric_limits<float>::quiet_NaN();
+    p.c1[3] = 2147483648.0f / f[3];
+    p.c2[3] = -2147483648.0f / f[3];
+    check(p);
 }
 
 TEST(NoiseSampling, OctaveSums)
