@@ -73,13 +73,21 @@ void OrbitalSinCos4(const float u[4], float s[4], float c[4])
     _mm_storeu_ps(c, cv);
 }
 
-void OrbitalReciprocalStep4(const float t[4], float r[4])
+namespace
 {
-    // Exact division in place of the refined estimate; the comparison is
-    // false for a NaN step.
+// Exact division in place of the refined estimate; the comparison is false
+// for a NaN step.
+inline __attribute__((always_inline)) void ReciprocalStep(const float t[4], float r[4])
+{
     const __m128 tv = _mm_loadu_ps(t);
     const __m128 mask = _mm_cmpgt_ps(tv, Splat(kSmallestStep));
     _mm_storeu_ps(r, _mm_and_ps(mask, _mm_div_ps(Splat(1.0f), tv)));
+}
+}
+
+void OrbitalReciprocalStep4(const float t[4], float r[4])
+{
+    ReciprocalStep(t, r);
 }
 
 namespace
@@ -198,7 +206,7 @@ void OrbitalVelocityKernel(const OrbitalCurves& curves, const ParticleArrays& pa
             Draw4(seeds, OrbitalSalts::kRadial, r1);
         EvaluateCurveBlockWith<R>(*curves.radial, times, r1, rho);
         float reciprocal[4];
-        OrbitalReciprocalStep4(steps + i, reciprocal);
+        ReciprocalStep(steps + i, reciprocal);
         OrbitalStepBody(particles, i, transforms, steps + i, reciprocal, omega, centre, rho);
     }
 }
