@@ -37,7 +37,8 @@ public:
     // One step over particles [first, end): the scroll advanced once per
     // step (advanceScroll), then the noise into the animated velocity, the
     // rotation and the noise channels. cycleTime is the system's time in
-    // its cycle.
+    // its cycle; the scroll reads the step of particle first, which the
+    // caller's array holds even for an empty range.
     void Update(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage, std::size_t first, std::size_t end,
                 const float* deltaTime4, bool advanceScroll, float cycleTime);
     // After the size modules: sizes scaled by the last noise.
