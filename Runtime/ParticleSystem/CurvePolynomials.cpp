@@ -195,6 +195,16 @@ void TwoSegmentPolynomialPair::PrepareDoubleIntegral()
     }
 }
 
+float TwoSegmentPolynomialPair::EvaluateIntegral(const Half& half, float t)
+{
+    return TwoSegmentIntegral(half.poly, t);
+}
+
+float TwoSegmentPolynomialPair::EvaluateDoubleIntegral(const Half& half, float t)
+{
+    return TwoSegmentDoubleIntegral(half.poly, half.integralAtSplit, t);
+}
+
 int MultiSegmentPolynomial::Validate(const AnimationCurve& curve)
 {
     const int n = curve.GetKeyCount();

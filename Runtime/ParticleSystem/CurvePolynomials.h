@@ -23,6 +23,9 @@ struct TwoSegmentPolynomialPair
     static TwoSegmentPolynomialPair FromMinMaxCurve(const MinMaxCurve& curve);
     void PrepareIntegral();
     void PrepareDoubleIntegral();
+    // After the matching preparation: the integral of one half from 0 to t.
+    static float EvaluateIntegral(const Half& half, float t);
+    static float EvaluateDoubleIntegral(const Half& half, float t);
 };
 
 struct MultiSegmentPolynomial

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "Runtime/Utilities/Random.h"
+
 struct ParticleRandom
 {
     std::uint32_t x = 0u, y = 1u, z = 0x6C078966u, w = 0x714ACB3Fu;
@@ -39,3 +41,22 @@ struct ParticleRandom
         return std::int32_t(std::uint32_t(lo) - v % (std::uint32_t(lo) - std::uint32_t(hi)));
     }
 };
+
+// One step of each of the four side-by-side streams of a SimdRandomState;
+// out[k] is stream k's new w.
+inline void StepSimdRandom(SimdRandomState& random, std::uint32_t out[4])
+{
+    std::uint32_t* x = random.words;
+    std::uint32_t* y = random.words + 4;
+    std::uint32_t* z = random.words + 8;
+    std::uint32_t* w = random.words + 12;
+    for (int k = 0; k < 4; ++k)
+    {
+        const std::uint32_t u = x[k] ^ (x[k] << 11);
+        x[k] = y[k];
+        y[k] = z[k];
+        z[k] = w[k];
+        w[k] = w[k] ^ (w[k] >> 19) ^ u ^ (u >> 8);
+        out[k] = w[k];
+    }
+}

@@ -143,6 +143,8 @@ void ParticleSystem::AwakeAfterLoad(int mode)
         return;
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
+    m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->noise.ResetScroll();
     m_State->maxScriptSize = 0.0f;
     m_State->scriptModified = m_State->script3DRotation = m_State->script3DSize = false;
     if (IsPlayMode() && m_Settings->playOnAwake)
@@ -230,6 +232,8 @@ void ParticleSystem::ResetSeeds()
     m_State->emissionState.Reset(seed);
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
+    m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->noise.ResetScroll();
 }
 
 void ParticleSystem::EvaluateStartDelay()

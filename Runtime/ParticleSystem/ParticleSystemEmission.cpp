@@ -18,7 +18,6 @@ const float kAgeCap = std::bit_cast<float>(0x42C80001u);
 const float kAgeCapImmortal = std::bit_cast<float>(0x42C7FFFFu);
 
 constexpr std::uint32_t kStartSpeedSalt = 0x96AA4DE3u;
-constexpr std::uint32_t kInheritVelocitySalt = 3401255u;
 
 size_t RoundUp(size_t n, size_t to)
 {
@@ -56,7 +55,7 @@ void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleSto
     if (mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::TwoConstants)
         for (size_t i = first; i < end; ++i)
         {
-            const float k = inherit.m_Curve.Evaluate(times[i - first], GenerateRandom01(seeds[i] + kInheritVelocitySalt));
+            const float k = inherit.m_Curve.Evaluate(times[i - first], GenerateRandom01(seeds[i] + InheritVelocityModule::kSalt));
             v[0][i] += ev.x * k;
             v[1][i] += ev.y * k;
             v[2][i] += ev.z * k;

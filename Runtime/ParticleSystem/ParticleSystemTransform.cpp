@@ -143,6 +143,7 @@ void ParticleSystem::UpdateBounds()
             g = state.worldToLocal.MultiplyVector3(g);
         hi += Vector3f(std::max(g.x, 0.0f), std::max(g.y, 0.0f), std::max(g.z, 0.0f));
         lo += Vector3f(std::min(g.x, 0.0f), std::min(g.y, 0.0f), std::min(g.z, 0.0f));
+        AddMotionModuleBounds(modules.velocity, modules.force, state.worldToLocal, longest, lo, hi);
     }
 
     // The particles' own size.

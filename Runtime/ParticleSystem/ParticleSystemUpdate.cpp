@@ -370,14 +370,13 @@ void ParticleSystem::UpdateModulesEarly(ParticleSystemUpdateContext& context, Pa
     std::fill(steps + first, steps + ((end + 3) & ~size_t(3)), dt);
     if (wholeStep && context.system->m_Modules->shape.enabled)
         context.system->m_Modules->shape.AdvancePhases(*context.settings, *context.state, dt);
-    UpdateModulesEarlyWithSteps(context, storage, first, end, steps, false);
+    UpdateModulesEarlyWithSteps(context, storage, first, end, steps, wholeStep);
 }
 
 void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
                                                  size_t end, const float* steps, bool wholeStep)
 {
     ParticleSystemModules& modules = *context.system->m_Modules;
-    (void)wholeStep;
     if (first >= end)
         return;
     Report(context, ParticleModuleCall::Initial);
@@ -387,15 +386,30 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     if (modules.rotation.enabled)
         Report(context, ParticleModuleCall::Rotation);
     if (modules.velocity.enabled)
+    {
         Report(context, ParticleModuleCall::Velocity);
+        modules.velocity.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.noise.enabled)
+    {
         Report(context, ParticleModuleCall::Noise);
+        modules.noise.Update(*context.settings, storage, first, end, steps, wholeStep, context.state->cycleTime);
+    }
     if (modules.inheritVelocity.enabled)
+    {
         Report(context, ParticleModuleCall::InheritVelocity);
+        modules.inheritVelocity.Update(*context.settings, *context.state, storage, first, end);
+    }
     if (modules.force.enabled)
+    {
         Report(context, ParticleModuleCall::Force);
+        modules.force.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.clampVelocity.enabled)
+    {
         Report(context, ParticleModuleCall::ClampVelocity);
+        modules.clampVelocity.Update(*context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.rotationBySpeed.enabled)
         Report(context, ParticleModuleCall::RotationBySpeed);
     if (modules.customData.enabled)
@@ -435,10 +449,13 @@ bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)
            (modules.trail.enabled && modules.trail.sizeAffectsLifetime) || modules.trigger.enabled;
 }
 
-void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage&, size_t, size_t)
+void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end)
 {
-    // The size, size-by-speed and noise size passes come with their modules.
+    // The size and size-by-speed passes come with their modules.
     Report(context, ParticleModuleCall::Sizes);
+    const ParticleSystemModules& modules = *context.system->m_Modules;
+    if (modules.noise.enabled)
+        modules.noise.ApplySizeAmount(storage, modules.size.enabled || modules.sizeBySpeed.enabled, first, end);
 }
 
 // --- preparation -------------------------------------------------------------------

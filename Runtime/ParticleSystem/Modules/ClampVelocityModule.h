@@ -3,10 +3,16 @@
 // The limit and drag on each particle's speed over its lifetime: per axis
 // or on the speed as a whole, with the share of the excess removed.
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 class ClampVelocityModule : public ParticleSystemModule
 {
@@ -18,6 +24,14 @@ public:
     }
 
     static const char* GetTypeString() { return "ClampVelocityModule"; }
+
+    static constexpr std::uint32_t kLimitSalt = 0x13371337u;
+    static constexpr std::uint32_t kDragSalt = 0xA6790296u;
+
+    // Particles [first, end): the speed limit, then drag, on the total of
+    // velocity and animated velocity, written back into the velocity.
+    void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
+                std::size_t first, std::size_t end, const float* deltaTime4) const;
 
     // The four limits keep their values.
     void Reset() override

@@ -3,9 +3,17 @@
 // The force that accelerates each particle over its lifetime, optionally
 // drawn anew every step from the module's own generator (not stored).
 
+#include <cstddef>
+
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/Random.h"
+
+class Matrix4x4f;
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+struct Vector3f;
 
 class ForceModule : public ParticleSystemModule
 {
@@ -21,6 +29,21 @@ public:
     }
 
     static const char* GetTypeString() { return "ForceModule"; }
+
+    static constexpr std::uint32_t kSalt = 0x12460F3Bu;
+
+    // Particles [first, end): the force times each particle's time step into
+    // its velocity. Draws of the module's generator advance it.
+    void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
+                std::size_t first, std::size_t end, const float* deltaTime4);
+    // The generator's four streams from the system's seed.
+    void SetRandomSeed(const ParticleSystemReadOnlyState& mainSettings);
+    // Every live particle at its age: the velocity and displacement the
+    // force gave it since birth.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                          ParticleStorage& storage) const;
+    // The box the force can carry a particle within a lifetime of longest.
+    void GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const;
 
     void Reset() override
     {
@@ -49,3 +72,11 @@ public:
     bool randomizePerFrame;
     SimdRandomState random;
 };
+
+class VelocityModule;
+
+// The analytic box widened by the reach of the velocity and then the force,
+// each while enabled: a lower end below 0 widens the minimum, an upper end
+// above 0 the maximum.
+void AddMotionModuleBounds(const VelocityModule& velocity, const ForceModule& force, const Matrix4x4f& worldToLocal, float longest,
+                           Vector3f& lower, Vector3f& upper);

@@ -9,6 +9,7 @@
 
 #include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 
@@ -25,19 +26,7 @@ struct StartValueDraw
 StartValueDraw DrawStartValues(SimdRandomState& random)
 {
     StartValueDraw draw;
-    std::uint32_t* x = random.words;
-    std::uint32_t* y = random.words + 4;
-    std::uint32_t* z = random.words + 8;
-    std::uint32_t* w = random.words + 12;
-    for (int k = 0; k < 4; ++k)
-    {
-        const std::uint32_t u = x[k] ^ (x[k] << 11);
-        x[k] = y[k];
-        y[k] = z[k];
-        z[k] = w[k];
-        w[k] = w[k] ^ (w[k] >> 19) ^ u ^ (u >> 8);
-        draw.w[k] = w[k];
-    }
+    StepSimdRandom(random, draw.w);
     return draw;
 }
 

@@ -4,11 +4,15 @@
 // of a strength and frequency, optionally remapped, scrolling over time.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
 
 class NoiseModule : public ParticleSystemModule
 {
@@ -22,7 +26,23 @@ public:
 
     static const char* GetTypeString() { return "NoiseModule"; }
 
+    static constexpr const char* kUnexpectedDimensions = "Unexpected number of dimensions passed to particle noise";
+    static constexpr std::uint32_t kSizeAmountSalt = 946354863u;
+    // Beyond this the scroll is lowered by whole lattice periods, which
+    // leaves the field as it was within float rounding.
+    static constexpr float kScrollWrap = 65536.0f;
+
     void Reset() override;
+    void ResetScroll() { scrollOffset = 0.0f; }
+    // One step over particles [first, end): the scroll advanced once per
+    // step (advanceScroll), then the noise into the animated velocity, the
+    // rotation and the noise channels. cycleTime is the system's time in
+    // its cycle; the scroll reads the step of particle first, which the
+    // caller's array holds even for an empty range.
+    void Update(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage, std::size_t first, std::size_t end,
+                const float* deltaTime4, bool advanceScroll, float cycleTime);
+    // After the size modules: sizes scaled by the last noise.
+    void ApplySizeAmount(ParticleStorage& storage, bool sizeWritten, std::size_t first, std::size_t end) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -77,4 +97,6 @@ public:
     MinMaxCurve positionAmount;
     MinMaxCurve rotationAmount;
     MinMaxCurve sizeAmount;
+    // Not stored.
+    float scrollOffset = 0.0f;
 };

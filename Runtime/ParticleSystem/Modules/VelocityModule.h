@@ -3,8 +3,17 @@
 // The velocity added to each particle over its lifetime: linear, orbital
 // about an offset centre, radial, and a factor on the whole movement.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class Matrix4x4f;
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+struct Vector3f;
 
 class VelocityModule : public ParticleSystemModule
 {
@@ -19,6 +28,22 @@ public:
     }
 
     static const char* GetTypeString() { return "VelocityModule"; }
+
+    static constexpr std::uint32_t kLinearSalt = 0xE0FBD834u;
+    static constexpr std::uint32_t kSpeedModifierSalt = 0xBA821F34u;
+
+    // Particles [first, end) with one time step per particle: the speed
+    // modifier, then the linear, orbital and radial velocity into the
+    // animated velocity.
+    void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
+                std::size_t first, std::size_t end, const float* deltaTime4) const;
+    // Every live particle at its age: the linear velocity's displacement
+    // since birth into the position, its value into the animated velocity.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                          ParticleStorage& storage) const;
+    // The box the linear velocity can carry a particle within a lifetime of
+    // longest, in the system's local space.
+    void GetProceduralBounds(const Matrix4x4f& worldToLocal, float longest, Vector3f& lower, Vector3f& upper) const;
 
     void Reset() override
     {
