@@ -195,6 +195,9 @@ int32_t VezozWebRequest::SetUrl(const core::string& url)
 int32_t VezozWebRequest::SetMethod(int32_t method)
 {
     VZ_WEB_REQUEST_GUARD();
+    // A kind outside the known ones would reach the wire as no method at all.
+    if (method < kWebRequestGet || method > kWebRequestCustom)
+        return kWebErrorInvalidMethod;
     m_Method = method;
     m_CustomMethod.assign("");
     return 0;
