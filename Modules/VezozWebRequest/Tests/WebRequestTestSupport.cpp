@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace
@@ -48,10 +50,23 @@ namespace webrequesttest
     void RegisterRedirectRule()
     {
         static bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("WebRequestTests.dll").Register<WebRequestUtils>("VezozEngineInternal",
-                                                                                           "WebRequestUtils");
+            mrt::Registry::Get()
+                .AddAssembly("VezozEngine.VezozWebRequestModule.dll")
+                .Register<WebRequestUtils>("VezozEngineInternal", "WebRequestUtils");
             return true;
         }();
         (void)s_Registered;
+        ListModuleAssembly(mrt::Registry::Get().FindAssembly("VezozEngine.VezozWebRequestModule.dll"));
+    }
+
+    void ListModuleAssembly(mrt::Assembly* image)
+    {
+        // Without a scripting manager the lookups search this list.
+        static ScriptingLoadedAssemblies* s_List = new ScriptingLoadedAssemblies(kMemScriptManager);
+        s_List->Clear();
+        s_List->Add("VezozEngine.VezozWebRequestModule.dll", 4, image);
+        SetScriptingLoadedAssemblies(s_List);
+        // The module's class table may have been filled before.
+        FillVezozWebRequestScriptingClasses();
     }
 } // namespace webrequesttest

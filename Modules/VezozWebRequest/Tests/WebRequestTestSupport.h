@@ -6,8 +6,16 @@
 
 #include <atomic>
 
+namespace mrt
+{
+    class Assembly;
+}
+
 namespace webrequesttest
 {
     std::atomic<bool>& RedirectRuleThrows();
     void RegisterRedirectRule();
+    // Makes the given assembly the module's for the scripting lookups, and
+    // fills the module's class table again.
+    void ListModuleAssembly(mrt::Assembly* image);
 } // namespace webrequesttest
