@@ -295,7 +295,7 @@ TEST(HttpConnection, RequestsEndInTheirStates)
         }
         HttpReply slow = Ok("late");
         slow.bytes.swap(slow.rest);
-        slow.pauseMs = 1500;
+        slow.pauseMs = 2500;
         return slow;
     });
     // A port nobody listens on: one the system gave and took back.
