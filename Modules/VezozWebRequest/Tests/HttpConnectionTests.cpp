@@ -208,6 +208,60 @@ namespace
     };
 
     HttpReply Ok(const std::string& body) { return HttpReply::Make(200, body); }
+
+    // The shell's delegate, watched: what it told the transport's length and
+    // upload progress, hop by hop.
+    struct WatchedDelegate final : VezozWWWConnectionDelegate
+    {
+        static std::mutex& Lock()
+        {
+            static std::mutex s_Lock;
+            return s_Lock;
+        }
+        static std::vector<uint64_t>& Lengths()
+        {
+            static std::vector<uint64_t> s_Lengths;
+            return s_Lengths;
+        }
+        static std::vector<uint64_t>& Totals()
+        {
+            static std::vector<uint64_t> s_Totals;
+            return s_Totals;
+        }
+        void DidReceiveResponse(const urlconnection::Response& response) override
+        {
+            VezozWWWConnectionDelegate::DidReceiveResponse(response);
+            std::lock_guard<std::mutex> lock(Lock());
+            Lengths().push_back(estimatedLength);
+        }
+        void WillRedirect(const urlconnection::Response& redirect) override
+        {
+            VezozWWWConnectionDelegate::WillRedirect(redirect);
+            std::lock_guard<std::mutex> lock(Lock());
+            Lengths().push_back(estimatedLength);
+        }
+        void DidSendBodyData(uint64_t written, uint64_t total, uint64_t expected) override
+        {
+            VezozWWWConnectionDelegate::DidSendBodyData(written, total, expected);
+            std::lock_guard<std::mutex> lock(Lock());
+            Totals().push_back(total);
+        }
+        static VezozWWWConnectionDelegate* New() { return new WatchedDelegate(); }
+        static VezozWWWConnectionDelegate* NewPlain() { return new VezozWWWConnectionDelegate(); }
+    };
+
+    // The watched delegate is the configured class while this lives.
+    struct WatchingDelegates
+    {
+        WatchingDelegates()
+        {
+            std::lock_guard<std::mutex> lock(WatchedDelegate::Lock());
+            WatchedDelegate::Lengths().clear();
+            WatchedDelegate::Totals().clear();
+            IosShellRegisterWWWDelegateClass(IosShellWWWDelegateClassName(), &WatchedDelegate::New);
+        }
+        ~WatchingDelegates() { IosShellRegisterWWWDelegateClass(IosShellWWWDelegateClassName(), &WatchedDelegate::NewPlain); }
+    };
 } // namespace
 
 TEST(HttpConnection, DeliversResponseThenBodyThenOneCompletion)
@@ -565,4 +619,32 @@ TEST(HttpConnection, MethodKindsOutsideTheKnownOnesAreRefused)
     EXPECT_EQ(kWebErrorInvalidMethod, request->SetMethod(-1));
     EXPECT_EQ(kWebRequestPut, request->GetMethod());
     request->Release();
+}
+
+TEST(HttpConnection, ExpectedLengthsAndUploadProgressReachTheTransport)
+{
+    RealConnections shell;
+    WatchingDelegates watching;
+    LocalHttpServer server([](const ReceivedHttpRequest& r, size_t) {
+        if (r.target == "/not-modified")
+            return HttpReply::Make(304, "", {{"Content-Length", "10"}});
+        if (r.target == "/moved")
+            return HttpReply::Make(301, "0123456789", {{"Location", "/sized"}});
+        return HttpReply::Make(200, std::string(5000, 's'));
+    });
+    HttpRequest notModified(server.Url("/not-modified"));
+    ASSERT_TRUE(notModified.Run());
+    HttpRequest moved(server.Url("/moved"));
+    ASSERT_TRUE(moved.Run());
+    EXPECT_EQ(5000u, moved.Body().size());
+
+    HttpRequest upload(server.Url("/sized"), kWebRequestPost);
+    upload.WithBody(std::string(3000, 'u'));
+    upload.request->SetChunkedTransfer(true);
+    ASSERT_TRUE(upload.Run());
+
+    std::lock_guard<std::mutex> lock(WatchedDelegate::Lock());
+    EXPECT_EQ((std::vector<uint64_t>{0, 0, 5000, 5000}), WatchedDelegate::Lengths());
+    EXPECT_EQ((std::vector<uint64_t>{1024, 2048, 3000}), WatchedDelegate::Totals());
+    EXPECT_EQ(3000u, upload.request->GetUploadedBytes());
 }
