@@ -737,6 +737,12 @@ namespace urlconnection
             ConnectionQueue::Get().Wake();
     }
 
+    // The wait below is what lets the owner free the delegate afterwards. A
+    // delegate may take its owner's locks inside a call and the owner may
+    // hold them while it detaches; that cannot close into a deadlock as long
+    // as the owner detaches only after the call that ends its transfer has
+    // handed over (the platform transport completes a hop once, and frees
+    // the connection only in steps that completion schedules).
     void Connection::Detach()
     {
         Cancel();
