@@ -64,22 +64,7 @@ namespace
         // Sends and runs the main thread's share until the request is final.
         bool Run() { return request->Send() == 0 && Wait(); }
 
-        bool Wait()
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
-            {
-                GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            for (int i = 0; i < 200 && request->GetRefCount() > 1; ++i)
-            {
-                GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-            return request->IsDone();
-        }
+        bool Wait() { return webrequesttest::WaitDone(request); }
 
         std::string Body() const
         {

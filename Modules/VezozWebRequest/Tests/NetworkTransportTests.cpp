@@ -12,22 +12,11 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "WebRequestTestSupport.h"
 
 namespace
 {
-    struct NoticeRecorder
-    {
-        NoticeRecorder() { RegisterLogCallback(&Record, this); }
-        ~NoticeRecorder() { UnregisterLogCallback(&Record, this); }
-        static void Record(void* self, const LogEntry& entry, LogType, bool)
-        {
-            auto& recorder = *static_cast<NoticeRecorder*>(self);
-            std::lock_guard<std::mutex> lock(recorder.lock);
-            recorder.messages.push_back(entry.message);
-        }
-        std::mutex lock;
-        std::vector<std::string> messages;
-    };
+    using NoticeRecorder = webrequesttest::LogRecorder;
 
     void Sentinel() {}
 

@@ -21,46 +21,8 @@
 
 namespace
 {
-    struct LogRecorder
-    {
-        LogRecorder() { RegisterLogCallback(&Record, this); }
-        ~LogRecorder() { UnregisterLogCallback(&Record, this); }
-        static void Record(void* self, const LogEntry& entry, LogType, bool)
-        {
-            LogRecorder& recorder = *static_cast<LogRecorder*>(self);
-            std::lock_guard<std::mutex> lock(recorder.lock);
-            recorder.messages.push_back(entry.message);
-        }
-        bool Contains(const std::string& text)
-        {
-            std::lock_guard<std::mutex> lock(this->lock);
-            for (const std::string& m : messages)
-                if (m.find(text) != std::string::npos)
-                    return true;
-            return false;
-        }
-        std::mutex lock;
-        std::vector<std::string> messages;
-    };
-
-    // Runs the main thread's share until the request is final.
-    bool WaitDone(VezozWebRequest* request)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
-        {
-            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // Let the runner let go of the request and the main-thread jobs run.
-        for (int i = 0; i < 200 && request->GetRefCount() > 1; ++i)
-        {
-            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-        return request->IsDone();
-    }
+    using webrequesttest::LogRecorder;
+    using webrequesttest::WaitDone;
 
     std::string Body(DownloadHandler* handler)
     {

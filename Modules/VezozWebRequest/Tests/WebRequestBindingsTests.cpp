@@ -105,19 +105,7 @@ namespace
         return wrapper;
     }
 
-    struct ErrorRecorder
-    {
-        ErrorRecorder() { RegisterLogCallback(&Record, this); }
-        ~ErrorRecorder() { UnregisterLogCallback(&Record, this); }
-        static void Record(void* self, const LogEntry& entry, LogType, bool)
-        {
-            ErrorRecorder& recorder = *static_cast<ErrorRecorder*>(self);
-            std::lock_guard<std::mutex> lock(recorder.lock);
-            recorder.messages.push_back(entry.message);
-        }
-        std::mutex lock;
-        std::vector<std::string> messages;
-    };
+    using ErrorRecorder = webrequesttest::LogRecorder;
 
     // The managed exception's class name and message, or "" when none.
     std::string Raised(const std::function<void()>& call)

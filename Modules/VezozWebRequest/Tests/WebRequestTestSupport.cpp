@@ -1,11 +1,15 @@
 #include "WebRequestTestSupport.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -40,6 +44,23 @@ namespace webrequesttest
             static void Bind(mrt::ClassBuilder<WebRequestUtils>& c) { c.Method("RedirectTo", &WebRequestUtils::RedirectTo); }
         };
     } // namespace
+
+    bool WaitDone(VezozWebRequest* request)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 200 && request->GetRefCount() > 1; ++i)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        return request->IsDone();
+    }
 
     std::atomic<bool>& RedirectRuleThrows()
     {
