@@ -558,7 +558,9 @@ TEST(HttpConnection, ServersBelowTls12AreRefused)
     HttpRequest request(server.Url("/x"));
     ASSERT_TRUE(request.Run());
     EXPECT_EQ(kWebRequestNetworkError, request.request->GetState());
+    EXPECT_EQ(kWebErrorSSLCannotConnect, request.request->GetResult());
     EXPECT_EQ("", request.Body());
+    EXPECT_GE(server.ConnectionCount(), 1u);
     EXPECT_TRUE(server.Requests().empty());
 }
 
