@@ -16,6 +16,7 @@
 #include "Modules/VezozWebRequest/Public/TransportiPhone.h"
 #include "Modules/VezozWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
+#include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
 #include "Modules/VezozWebRequest/Tls/Tests/TlsTestPki.h"
 #include "Platform/UrlConnection/UrlConnection.h"
@@ -526,7 +527,7 @@ TEST(HttpConnection, ServerCertificatesAreCheckedByDefault)
 
     for (bool accept : {true, false})
     {
-        CountingCertificateHandler* handler = new CountingCertificateHandler(accept);
+        CountingCertificateHandler* handler = NewWebRequestObject<CountingCertificateHandler>(accept);
         HttpRequest request(server.Url("/x"));
         request.request->SetCertificateHandler(handler);
         ASSERT_TRUE(request.Run());
