@@ -7,6 +7,7 @@
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/Vezoz/MetalHelper.h"
 #include "Classes/Vezoz/SensorsAndControllers.h"
+#include "Classes/VezozWWWConnectionDelegate.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "Platform/Metal/MetalObjects.h"
@@ -115,6 +116,7 @@ bool VezozAppController::DidFinishLaunching()
 {
     PrintConsole("-> applicationDidFinishLaunching()\n");
     m_BatchMode = HasCommandLineArgument("batchmode");
+    IosShellInstallWWWConnection();
     if (!IosPlayerInitEngine(IosShellGetBundlePath()))
         return false;
     // The window opens at the player settings' default size, before the

@@ -1,5 +1,6 @@
 #include "Modules/VezozWebRequest/Public/TransportiPhone.h"
 
+#include <strings.h>
 #include <vector>
 
 #include "Modules/VezozWebRequest/Public/CertificateHandler/CertificateHandler.h"
@@ -27,6 +28,12 @@ namespace
             case kWebRequestCustom: return custom.c_str();
             default: return "unknown";
         }
+    }
+
+    // Only http and https go to the shell's connection.
+    bool IsHttpUrl(const char* url)
+    {
+        return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
     }
 }
 
@@ -86,6 +93,8 @@ int32_t TransportiPhone::Start(const TransferDescriptor& descriptor)
     ReleaseConnection();
     if (descriptor.url.empty())
         return kWebErrorMalformattedUrl;
+    if (!IsHttpUrl(descriptor.url.c_str()))
+        return kWebErrorUnsupportedProtocol;
     ShellConnectionFactory factory = s_ShellConnectionFactory.load();
     if (factory == nullptr)
         return kWebErrorSDKError;
@@ -277,3 +286,35 @@ int32_t TransportiPhone::MapPlatformError(int64_t platformCode)
         default: return kWebErrorUnknown;
     }
 }
+
+namespace
+{
+    TransportiPhone& TransportOf(void* udata) { return *static_cast<TransportiPhone*>(udata); }
+}
+
+void IosTransportReceivedStatus(void* udata, int64_t status) { TransportOf(udata).OnResponseStatus(status); }
+void IosTransportReceivedHeader(void* udata, const char* name, const char* value)
+{
+    TransportOf(udata).OnResponseHeader(name, value);
+}
+void IosTransportReceivedResponse(void* udata, int64_t expectedLength) { TransportOf(udata).OnResponse(expectedLength); }
+void IosTransportReceivedData(void* udata, const void* bytes, uint32_t length, int64_t expectedLength)
+{
+    TransportOf(udata).OnData(bytes, length, expectedLength);
+}
+void IosTransportFailed(void* udata, int64_t platformCode) { TransportOf(udata).OnFailure(platformCode); }
+void IosTransportFinished(void* udata) { TransportOf(udata).OnFinished(); }
+void IosTransportSentBody(void* udata, uint64_t totalBytesWritten) { TransportOf(udata).OnBytesSent(totalBytesWritten); }
+int32_t IosTransportCheckCertificate(void* udata, const void* der, size_t length)
+{
+    return TransportOf(udata).ValidateServerCertificate(der, length);
+}
+const uint8_t* IosTransportNextUploadChunk(void* udata, uint32_t maxSize, uint32_t& size)
+{
+    size = maxSize;
+    const uint8_t* chunk = TransportOf(udata).GetBodyChunk(size);
+    if (chunk == nullptr || size > maxSize)
+        size = chunk == nullptr ? 0 : maxSize;
+    return chunk;
+}
+void IosTransportUploadConsumed(void* udata, uint64_t count) { TransportOf(udata).AdvanceBody(count); }

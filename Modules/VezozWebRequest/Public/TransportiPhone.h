@@ -65,3 +65,17 @@ private:
     double m_StartTime = 0.0;
     double m_Timeout = 0.0;
 };
+
+// The plain functions the shell's connection reports through, each with the
+// transport it was made for; they forward to the entry points above.
+void IosTransportReceivedStatus(void* udata, int64_t status);
+void IosTransportReceivedHeader(void* udata, const char* name, const char* value);
+void IosTransportReceivedResponse(void* udata, int64_t expectedLength);
+void IosTransportReceivedData(void* udata, const void* bytes, uint32_t length, int64_t expectedLength);
+void IosTransportFailed(void* udata, int64_t platformCode);
+void IosTransportFinished(void* udata);
+void IosTransportSentBody(void* udata, uint64_t totalBytesWritten);
+int32_t IosTransportCheckCertificate(void* udata, const void* der, size_t length);
+// Up to maxSize bytes of the body still to send (size 0 when none).
+const uint8_t* IosTransportNextUploadChunk(void* udata, uint32_t maxSize, uint32_t& size);
+void IosTransportUploadConsumed(void* udata, uint64_t count);

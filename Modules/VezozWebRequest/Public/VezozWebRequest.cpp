@@ -9,6 +9,7 @@
 #include "Modules/VezozWebRequest/Public/TransportiPhone.h"
 #include "Modules/VezozWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
+#include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -67,14 +68,6 @@ namespace
     }
 
     bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
-
-    mrt::ClassInfo* FindRedirectClass()
-    {
-        for (mrt::Assembly* assembly : mrt::Registry::Get().Assemblies())
-            if (mrt::ClassInfo* klass = assembly->FindClass("VezozEngineInternal", "WebRequestUtils"))
-                return klass;
-        return nullptr;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +188,9 @@ int32_t VezozWebRequest::SetUrl(const core::string& url)
 int32_t VezozWebRequest::SetMethod(int32_t method)
 {
     VZ_WEB_REQUEST_GUARD();
+    // A kind outside the known ones would reach the wire as no method at all.
+    if (method < kWebRequestGet || method > kWebRequestCustom)
+        return kWebErrorInvalidMethod;
     m_Method = method;
     m_CustomMethod.assign("");
     return 0;
@@ -534,23 +530,8 @@ void VezozWebRequest::ResolveRedirect(void* userData)
     {
         ScriptingThreadAttachScope attach;
         ScriptingExceptionPtr exception;
-        mrt::ClassInfo* klass = FindRedirectClass();
-        if (klass == nullptr)
-            exception = mrt::New<mrt::MissingMethodException>(
-                std::string_view("VezozEngineInternal.WebRequestUtils::RedirectTo"));
-        else
-        {
-            ScriptingInvocation invocation(klass, "RedirectTo");
-            invocation.AddString(request.m_Url.c_str());
-            invocation.AddString(location.c_str());
-            ScriptingStringPtr answer = invocation.InvokeString(&exception);
-            if (exception == nullptr && answer != nullptr)
-            {
-                const std::string utf8 = answer->ToUtf8();
-                target.assign(utf8.data(), utf8.size());
-                resolved = true;
-            }
-        }
+        resolved = Scripting::VezozEngineInternal::WebRequestUtilsProxy::RedirectTo(request.m_Url.c_str(),
+                                                                                  location.c_str(), target, &exception);
         if (exception != nullptr)
             LogScriptingException(exception, 0, "VezozWebRequest redirect failed: ");
     }
@@ -757,7 +738,11 @@ namespace
     void WebRequestModuleRegistered() {}
 }
 
-void InitializeVezozWebRequestModule() { GetVezozWebRequestManager().Initialize(); }
+void InitializeVezozWebRequestModule()
+{
+    RegisterVezozWebRequestBindings();
+    GetVezozWebRequestManager().Initialize();
+}
 void CleanupVezozWebRequestModule() { GetVezozWebRequestManager().Cleanup(); }
 
 void RegisterVezozWebRequestModule()

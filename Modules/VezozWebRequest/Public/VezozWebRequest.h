@@ -216,4 +216,6 @@ void VezozWebRequestUpdateCallback();
 void RegisterVezozWebRequestModule();
 // The module's hooks, for the lifecycle and for tests.
 void InitializeVezozWebRequestModule();
+// The module's internal calls (once per process).
+void RegisterVezozWebRequestBindings();
 void CleanupVezozWebRequestModule();

@@ -17,83 +17,12 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptedConnection.h"
+#include "WebRequestTestSupport.h"
 
 namespace
 {
-    // The managed redirect rule as the tests need it: an absolute target
-    // stands, a path joins the base's origin; or it throws.
-    class WebRequestUtils : public mrt::Object
-    {
-        MRT_CLASS(WebRequestUtils, mrt::Object)
-    public:
-        static std::atomic<bool>& Throws()
-        {
-            static std::atomic<bool> s_Throws{false};
-            return s_Throws;
-        }
-        static mrt::Ref<mrt::String> RedirectTo(mrt::Ref<mrt::String> base, mrt::Ref<mrt::String> target)
-        {
-            if (Throws().load())
-                mrt::Throw<mrt::InvalidOperationException>(std::string_view("no way there"));
-            const std::string to = target->ToUtf8();
-            if (to.find("://") != std::string::npos)
-                return target;
-            const std::string from = base->ToUtf8();
-            const size_t hostEnd = from.find('/', from.find("://") + 3);
-            return mrt::String::FromUtf8(from.substr(0, hostEnd) + to);
-        }
-        static void Bind(mrt::ClassBuilder<WebRequestUtils>& c) { c.Method("RedirectTo", &WebRequestUtils::RedirectTo); }
-    };
-
-    void RegisterRedirectClass()
-    {
-        static bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("WebRequestTests.dll").Register<WebRequestUtils>("VezozEngineInternal", "WebRequestUtils");
-            return true;
-        }();
-        (void)s_Registered;
-    }
-
-    struct LogRecorder
-    {
-        LogRecorder() { RegisterLogCallback(&Record, this); }
-        ~LogRecorder() { UnregisterLogCallback(&Record, this); }
-        static void Record(void* self, const LogEntry& entry, LogType, bool)
-        {
-            LogRecorder& recorder = *static_cast<LogRecorder*>(self);
-            std::lock_guard<std::mutex> lock(recorder.lock);
-            recorder.messages.push_back(entry.message);
-        }
-        bool Contains(const std::string& text)
-        {
-            std::lock_guard<std::mutex> lock(this->lock);
-            for (const std::string& m : messages)
-                if (m.find(text) != std::string::npos)
-                    return true;
-            return false;
-        }
-        std::mutex lock;
-        std::vector<std::string> messages;
-    };
-
-    // Runs the main thread's share until the request is final.
-    bool WaitDone(VezozWebRequest* request)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
-        {
-            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // Let the runner let go of the request and the main-thread jobs run.
-        for (int i = 0; i < 200 && request->GetRefCount() > 1; ++i)
-        {
-            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-        return request->IsDone();
-    }
+    using webrequesttest::LogRecorder;
+    using webrequesttest::WaitDone;
 
     std::string Body(DownloadHandler* handler)
     {
@@ -104,8 +33,8 @@ namespace
     {
         explicit Request(const char* url, int32_t method = kWebRequestGet)
         {
-            RegisterRedirectClass();
-            WebRequestUtils::Throws().store(false);
+            webrequesttest::RegisterRedirectRule();
+            webrequesttest::RedirectRuleThrows().store(false);
             request = VezozWebRequest::Create();
             request->SetUrl(core::string(url));
             request->SetMethod(method);
@@ -376,10 +305,10 @@ TEST(VezozWebRequest, AThrowingRedirectRuleFailsTheNextHop)
     ScriptedConnections shell([](size_t, const ScriptedHop&) { return ScriptedConnections::Redirect(302, "/next"); });
     LogRecorder log;
     Request r("https://example.test/a");
-    WebRequestUtils::Throws().store(true);
+    webrequesttest::RedirectRuleThrows().store(true);
     ASSERT_EQ(0, r.request->Send());
     ASSERT_TRUE(WaitDone(r.request));
-    WebRequestUtils::Throws().store(false);
+    webrequesttest::RedirectRuleThrows().store(false);
     EXPECT_TRUE(log.Contains("VezozWebRequest redirect failed: "));
     EXPECT_TRUE(r.request->GetUrl().empty());
     EXPECT_EQ(kWebErrorMalformattedUrl, r.request->GetResult());

@@ -1,0 +1,807 @@
+#include "UrlConnection.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
+namespace urlconnection
+{
+    namespace
+    {
+        std::mutex s_ExtraRootLock;
+        std::string s_ExtraRootPem;
+
+        std::string ExtraRootPem()
+        {
+            std::lock_guard<std::mutex> lock(s_ExtraRootLock);
+            return s_ExtraRootPem;
+        }
+
+        bool EqualsIgnoringCase(const std::string& a, const char* b)
+        {
+            const size_t n = strlen(b);
+            if (a.size() != n)
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
+                    return false;
+            return true;
+        }
+
+        bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
+        {
+            const size_t n = strlen(prefix);
+            return text.size() >= n && EqualsIgnoringCase(text.substr(0, n), prefix);
+        }
+
+        std::string Trim(const char* begin, const char* end)
+        {
+            while (begin < end && (*begin == ' ' || *begin == '\t'))
+                ++begin;
+            while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
+                --end;
+            return std::string(begin, end);
+        }
+
+        // Digits only, and within 62 bits; anything else counts as absent.
+        int64_t ParseContentLength(const std::string& text)
+        {
+            if (text.empty() || text.size() > 18)
+                return -1;
+            int64_t value = 0;
+            for (char c : text)
+            {
+                if (c < '0' || c > '9')
+                    return -1;
+                value = value * 10 + (c - '0');
+            }
+            return value;
+        }
+
+        // A 3xx the request may follow (not 304 "Not Modified" nor the unused 306).
+        bool IsRedirectStatus(int64_t status) { return status >= 300 && status <= 308 && status != 304 && status != 306; }
+
+        bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+        std::string UrlPart(CURLU* url, CURLUPart part, unsigned int flags)
+        {
+            char* value = nullptr;
+            if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr)
+                return {};
+            std::string result(value);
+            curl_free(value);
+            return result;
+        }
+
+        void EnsureGlobalInit()
+        {
+            static const bool s_Initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+            (void)s_Initialized;
+        }
+
+        TrustResult ClassifyChainError(int error)
+        {
+            switch (error)
+            {
+                case X509_V_OK: return TrustResult::kProceed;
+                // Faults a user may overrule: an unknown root, dates, names, weak keys.
+                case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+                case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+                case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+                case X509_V_ERR_CERT_UNTRUSTED:
+                case X509_V_ERR_CERT_HAS_EXPIRED:
+                case X509_V_ERR_CERT_NOT_YET_VALID:
+                case X509_V_ERR_HOSTNAME_MISMATCH:
+                case X509_V_ERR_IP_ADDRESS_MISMATCH:
+                case X509_V_ERR_INVALID_PURPOSE:
+                case X509_V_ERR_EE_KEY_TOO_SMALL:
+                case X509_V_ERR_CA_KEY_TOO_SMALL:
+                case X509_V_ERR_CA_MD_TOO_WEAK: return TrustResult::kRecoverableFailure;
+                default: return TrustResult::kFatalFailure;
+            }
+        }
+    } // namespace
+
+    int64_t PlatformErrorForCurl(int curlCode)
+    {
+        switch (curlCode)
+        {
+            case CURLE_UNSUPPORTED_PROTOCOL:
+            case CURLE_URL_MALFORMAT: return kErrorUnsupportedUrl;
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_RESOLVE_HOST: return kErrorCannotFindHost;
+            case CURLE_COULDNT_CONNECT: return kErrorCannotConnectToHost;
+            case CURLE_OPERATION_TIMEDOUT: return kErrorTimedOut;
+            case CURLE_GOT_NOTHING:
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR:
+            case CURLE_PARTIAL_FILE: return kErrorConnectionLost;
+            case CURLE_WEIRD_SERVER_REPLY:
+            case CURLE_HTTP2:
+            case CURLE_BAD_CONTENT_ENCODING: return kErrorBadServerResponse;
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_ENGINE_NOTFOUND:
+            case CURLE_SSL_ENGINE_SETFAILED:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_SHUTDOWN_FAILED: return kErrorSecureConnectionFailed;
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CACERT_BADFILE:
+            case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            case CURLE_SSL_INVALIDCERTSTATUS: return kErrorServerCertificateUntrusted;
+            case CURLE_ABORTED_BY_CALLBACK: return kErrorCancelled;
+            default: return kErrorNotConnected;
+        }
+    }
+
+    const std::string* Response::Header(const char* name) const
+    {
+        for (const auto& header : headers)
+            if (EqualsIgnoringCase(header.first, name))
+                return &header.second;
+        return nullptr;
+    }
+
+    ChallengeAnswer ConnectionDelegate::ServerTrustChallenge(TrustResult, const std::vector<uint8_t>&)
+    {
+        return ChallengeAnswer::kDefaultHandling;
+    }
+
+    ChallengeAnswer ConnectionDelegate::AuthenticationChallenge(const Response&, int32_t, Credential&)
+    {
+        return ChallengeAnswer::kDefaultHandling;
+    }
+
+    size_t BodyStream::Write(const uint8_t* bytes, size_t length)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Closed)
+            return 0;
+        const size_t n = std::min(length, kCapacity - m_Size);
+        memcpy(m_Bytes + m_Size, bytes, n);
+        m_Size += n;
+        return n;
+    }
+
+    void BodyStream::Close()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Closed = true;
+    }
+
+    size_t BodyStream::Read(uint8_t* buffer, size_t length)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const size_t n = std::min(length, m_Size);
+        memcpy(buffer, m_Bytes, n);
+        memmove(m_Bytes, m_Bytes + n, m_Size - n);
+        m_Size -= n;
+        return n;
+    }
+
+    bool BodyStream::IsClosed()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Closed;
+    }
+
+    bool BodyStream::IsEmpty()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Size == 0;
+    }
+
+    // One transfer as the queue runs it. The queue and the connection share
+    // it, so a connection let go of inside its own callback leaves the easy
+    // handle to the queue, which frees it after the callback.
+    struct Connection::Transfer
+    {
+        Request request;
+        ConnectionDelegate* delegate = nullptr;
+        // Held around every delegate call; Detach takes it to wait for one.
+        std::recursive_mutex callLock;
+        std::atomic<bool> cancelled{false};
+        CURL* easy = nullptr;
+        curl_slist* headerList = nullptr;
+
+        Response response;
+        bool responseDelivered = false;
+        bool redirected = false;
+        bool retryWithCredential = false;
+        int32_t authFailures = 0;
+        Credential credential;
+        bool hasCredential = false;
+        // A failure decided by us (a refused URL, a cancelled challenge); wins over curl's.
+        int64_t failCode = 0;
+        size_t bodyOffset = 0;
+        uint64_t bodySent = 0;
+        int socketUses = 0;
+
+        template <typename F>
+        bool Call(F&& f)
+        {
+            std::lock_guard<std::recursive_mutex> lock(callLock);
+            if (cancelled.load() || delegate == nullptr)
+                return false;
+            f(*delegate);
+            return true;
+        }
+
+        bool HasBody() const { return request.bodyStream != nullptr || !request.body.empty(); }
+
+        // The reasons a request never reaches the network.
+        int64_t RefusalCode() const
+        {
+            CURLU* url = curl_url();
+            int64_t code = 0;
+            if (curl_url_set(url, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+                code = kErrorUnsupportedUrl;
+            else
+            {
+                const std::string scheme = UrlPart(url, CURLUPART_SCHEME, 0);
+                const std::string host = UrlPart(url, CURLUPART_HOST, 0);
+                if (scheme != "http" && scheme != "https")
+                    code = kErrorUnsupportedUrl;
+                // Plain http only on this machine; everything else goes over checked TLS.
+                else if (scheme == "http" && host != "127.0.0.1" && host != "[::1]")
+                    code = kErrorSecureConnectionRequired;
+            }
+            curl_url_cleanup(url);
+            return code;
+        }
+
+        void ResetForHop()
+        {
+            response = Response();
+            response.url = request.url;
+            responseDelivered = false;
+            redirected = false;
+            retryWithCredential = false;
+            bodyOffset = 0;
+            bodySent = 0;
+        }
+
+        bool Configure()
+        {
+            EnsureGlobalInit();
+            easy = curl_easy_init();
+            if (easy == nullptr)
+                return false;
+            ResetForHop();
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_easy_setopt(easy, CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_2);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+            // A resumed session or a kept connection skips the chain check, so
+            // nothing checked by a delegate's own rule is kept for others.
+            curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+            const std::string extraRoot = ExtraRootPem();
+            if (request.wantsServerTrustChallenge || !extraRoot.empty())
+            {
+                curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+                curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+            }
+            if (!extraRoot.empty())
+            {
+                curl_blob blob{const_cast<char*>(extraRoot.data()), extraRoot.size(), CURL_BLOB_COPY};
+                curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+            }
+            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+            curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+            if (request.connectedSocket >= 0)
+            {
+                curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+                curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+                curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOptions);
+            }
+            if (request.timeoutSeconds > 0 && request.timeoutSeconds < 0x7fffffffu)
+            {
+                // The time-out is idle time, as the system connection counts it.
+                curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
+                curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+                curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)request.timeoutSeconds);
+            }
+
+            bool hasContentType = false;
+            for (const auto& header : request.headers)
+            {
+                if (header.first.empty() || HasLineBreak(header.first) || HasLineBreak(header.second) ||
+                    header.first.find(':') != std::string::npos)
+                    continue;
+                if (EqualsIgnoringCase(header.first, "Content-Type"))
+                    hasContentType = true;
+                const std::string line =
+                    header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
+                headerList = curl_slist_append(headerList, line.c_str());
+            }
+            // The system connection adds neither of these on its own.
+            headerList = curl_slist_append(headerList, "Expect:");
+            if (!hasContentType)
+                headerList = curl_slist_append(headerList, "Content-Type:");
+
+            const std::string& method = request.method;
+            if (method == "HEAD")
+                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            else if (HasBody())
+            {
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                if (method != "POST")
+                    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+                curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
+                curl_easy_setopt(easy, CURLOPT_READDATA, this);
+                curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+                curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+                if (request.bodyStream != nullptr)
+                    headerList = curl_slist_append(headerList, "Transfer-Encoding: chunked");
+                else
+                    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
+            }
+            else if (method != "GET")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+            ApplyCredential();
+            return true;
+        }
+
+        void ApplyCredential()
+        {
+            if (!hasCredential)
+                return;
+            curl_easy_setopt(easy, CURLOPT_USERNAME, credential.user.c_str());
+            curl_easy_setopt(easy, CURLOPT_PASSWORD, credential.password.c_str());
+            const std::string* challenge = response.Header("WWW-Authenticate");
+            const bool basic = challenge == nullptr || StartsWithIgnoringCase(*challenge, "Basic");
+            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, basic ? (long)CURLAUTH_BASIC : (long)CURLAUTH_ANYSAFE);
+        }
+
+        void Release()
+        {
+            if (easy != nullptr)
+                curl_easy_cleanup(easy);
+            easy = nullptr;
+            curl_slist_free_all(headerList);
+            headerList = nullptr;
+        }
+
+        // The end of a response's header block: redirect, challenge or response.
+        bool HeadersComplete()
+        {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            if (status > 0)
+                response.status = status;
+            if (response.status >= 100 && response.status < 200)
+            {
+                // An interim answer; the real one follows.
+                const std::string url = response.url;
+                response = Response();
+                response.url = url;
+                return true;
+            }
+            if (const std::string* length = response.Header("Content-Length"))
+                response.expectedContentLength = ParseContentLength(*length);
+
+            const std::string* location = response.Header("Location");
+            if (IsRedirectStatus(response.status) && location != nullptr)
+            {
+                const std::string target = ResolveReference(request.url, *location);
+                if (!target.empty())
+                {
+                    Response redirect = response;
+                    for (auto& header : redirect.headers)
+                        if (EqualsIgnoringCase(header.first, "Location"))
+                            header.second = target;
+                    redirected = true;
+                    Call([&](ConnectionDelegate& d) { d.WillRedirect(redirect); });
+                    return false;
+                }
+            }
+            if (response.status == 401 && response.Header("WWW-Authenticate") != nullptr)
+            {
+                Credential offered;
+                ChallengeAnswer answer = ChallengeAnswer::kCancel;
+                if (!Call([&](ConnectionDelegate& d) { answer = d.AuthenticationChallenge(response, authFailures, offered); }))
+                    return false;
+                ++authFailures;
+                // A streamed body cannot be sent a second time.
+                if (answer == ChallengeAnswer::kUseCredential && request.bodyStream != nullptr)
+                    answer = ChallengeAnswer::kCancel;
+                if (answer == ChallengeAnswer::kUseCredential)
+                {
+                    credential = std::move(offered);
+                    hasCredential = true;
+                    retryWithCredential = true;
+                    return false;
+                }
+                if (answer == ChallengeAnswer::kCancel)
+                {
+                    failCode = kErrorUserCancelledAuthentication;
+                    return false;
+                }
+            }
+            responseDelivered = true;
+            return Call([&](ConnectionDelegate& d) { d.DidReceiveResponse(response); });
+        }
+
+        static size_t OnHeader(char* data, size_t size, size_t count, void* user)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            const size_t length = size * count;
+            if (t.cancelled.load())
+                return 0;
+            // Trailers of a chunked body.
+            if (t.responseDelivered)
+                return length;
+            const char* end = data + length;
+            if (length >= 5 && memcmp(data, "HTTP/", 5) == 0)
+            {
+                t.response.headers.clear();
+                const char* space = static_cast<const char*>(memchr(data, ' ', length));
+                t.response.status = 0;
+                for (const char* p = space != nullptr ? space + 1 : end; p < end && *p >= '0' && *p <= '9'; ++p)
+                    t.response.status = t.response.status * 10 + (*p - '0');
+                return length;
+            }
+            const std::string line = Trim(data, end);
+            if (line.empty())
+                return t.HeadersComplete() ? length : 0;
+            if ((data[0] == ' ' || data[0] == '\t') && !t.response.headers.empty())
+            {
+                // A folded line continues the previous value.
+                t.response.headers.back().second += " " + line;
+                return length;
+            }
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || colon == 0)
+                return length;
+            t.response.headers.emplace_back(Trim(line.data(), line.data() + colon),
+                                            Trim(line.data() + colon + 1, line.data() + line.size()));
+            return length;
+        }
+
+        static size_t OnBody(char* data, size_t size, size_t count, void* user)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            const size_t length = size * count;
+            if (t.cancelled.load() || t.redirected || !t.responseDelivered)
+                return 0;
+            if (!t.Call([&](ConnectionDelegate& d) { d.DidReceiveData(reinterpret_cast<const uint8_t*>(data), length); }))
+                return 0;
+            return length;
+        }
+
+        static size_t OnRead(char* buffer, size_t size, size_t count, void* user)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            if (t.cancelled.load())
+                return CURL_READFUNC_ABORT;
+            const size_t room = size * count;
+            size_t n = 0;
+            uint64_t expected = 0;
+            if (t.request.bodyStream != nullptr)
+                n = t.request.bodyStream->Read(reinterpret_cast<uint8_t*>(buffer), room);
+            else
+            {
+                expected = t.request.body.size();
+                n = std::min(room, t.request.body.size() - t.bodyOffset);
+                memcpy(buffer, t.request.body.data() + t.bodyOffset, n);
+                t.bodyOffset += n;
+            }
+            if (n == 0)
+                return 0;
+            t.bodySent += n;
+            // The delegate may refill the stream from here.
+            if (!t.Call([&](ConnectionDelegate& d) { d.DidSendBodyData(n, t.bodySent, expected); }))
+                return CURL_READFUNC_ABORT;
+            return n;
+        }
+
+        static int OnSeek(void* user, curl_off_t offset, int origin)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            if (t.request.bodyStream != nullptr || origin != SEEK_SET || offset < 0 ||
+                (uint64_t)offset > t.request.body.size())
+                return CURL_SEEKFUNC_CANTSEEK;
+            t.bodyOffset = (size_t)offset;
+            t.bodySent = (uint64_t)offset;
+            return CURL_SEEKFUNC_OK;
+        }
+
+        static curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr*)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            // The given socket serves one connection; curl closes it.
+            if (t.socketUses++ > 0)
+                return CURL_SOCKET_BAD;
+            return t.request.connectedSocket;
+        }
+
+        static int OnSocketOptions(void*, curl_socket_t, curlsocktype) { return CURL_SOCKOPT_ALREADY_CONNECTED; }
+
+        static CURLcode OnSslContext(CURL*, void* context, void* user)
+        {
+            SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
+            return CURLE_OK;
+        }
+
+        // The server-trust step, inside the handshake.
+        static int OnVerifyChain(X509_STORE_CTX* store, void* user)
+        {
+            Transfer& t = *static_cast<Transfer*>(user);
+            const int verified = X509_verify_cert(store);
+            if (!t.request.wantsServerTrustChallenge)
+                return verified;
+            const TrustResult result =
+                verified == 1 ? TrustResult::kProceed : ClassifyChainError(X509_STORE_CTX_get_error(store));
+            if (result != TrustResult::kProceed && result != TrustResult::kUnspecified &&
+                result != TrustResult::kRecoverableFailure)
+                return verified;
+            X509* leaf = X509_STORE_CTX_get0_cert(store);
+            std::vector<uint8_t> der;
+            const int length = leaf != nullptr ? i2d_X509(leaf, nullptr) : 0;
+            if (length > 0)
+            {
+                der.resize((size_t)length);
+                unsigned char* out = der.data();
+                i2d_X509(leaf, &out);
+            }
+            ChallengeAnswer answer = ChallengeAnswer::kCancel;
+            if (!der.empty())
+                t.Call([&](ConnectionDelegate& d) { answer = d.ServerTrustChallenge(result, der); });
+            if (answer == ChallengeAnswer::kUseCredential)
+            {
+                X509_STORE_CTX_set_error(store, X509_V_OK);
+                return 1;
+            }
+            if (answer == ChallengeAnswer::kDefaultHandling)
+                return verified;
+            t.failCode = kErrorUserCancelledAuthentication;
+            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+            return 0;
+        }
+
+        // Answers true when the transfer goes on (sent again with a credential).
+        bool Complete(CURLcode code)
+        {
+            if (retryWithCredential && failCode == 0 && !cancelled.load())
+                return true;
+            if (cancelled.load() || redirected)
+                return false;
+            if (failCode != 0)
+                Call([&](ConnectionDelegate& d) { d.DidFail(failCode); });
+            else if (code == CURLE_OK)
+            {
+                if (!responseDelivered && !HeadersComplete())
+                    return false;
+                Call([&](ConnectionDelegate& d) { d.DidFinishLoading(); });
+            }
+            else
+                Call([&](ConnectionDelegate& d) { d.DidFail(PlatformErrorForCurl(code)); });
+            return false;
+        }
+    };
+
+    namespace
+    {
+        // The connection queue: one thread that runs every transfer.
+        class ConnectionQueue
+        {
+        public:
+            using TransferRef = std::shared_ptr<Connection::Transfer>;
+
+            static ConnectionQueue& Get()
+            {
+                // Never destroyed: transfers may still run while the process exits.
+                static ConnectionQueue* s_Queue = new ConnectionQueue();
+                return *s_Queue;
+            }
+
+            void Add(TransferRef transfer)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(m_Lock);
+                    m_Incoming.push_back(std::move(transfer));
+                }
+                Wake();
+            }
+
+            void Wake() { curl_multi_wakeup(m_Multi); }
+            bool IsQueueThread() const { return std::this_thread::get_id() == m_ThreadId; }
+
+        private:
+            ConnectionQueue()
+            {
+                EnsureGlobalInit();
+                m_Multi = curl_multi_init();
+                std::thread thread([this] { Run(); });
+                m_ThreadId = thread.get_id();
+                thread.detach();
+            }
+
+            void Drop(size_t index)
+            {
+                TransferRef transfer = m_Active[index];
+                m_Active.erase(m_Active.begin() + (ptrdiff_t)index);
+                curl_multi_remove_handle(m_Multi, transfer->easy);
+                transfer->Release();
+            }
+
+            void Run()
+            {
+                for (;;)
+                {
+                    std::vector<TransferRef> incoming;
+                    {
+                        std::lock_guard<std::mutex> lock(m_Lock);
+                        incoming.swap(m_Incoming);
+                    }
+                    for (TransferRef& transfer : incoming)
+                    {
+                        if (transfer->cancelled.load())
+                            continue;
+                        transfer->failCode = transfer->RefusalCode();
+                        if (transfer->failCode != 0 || !transfer->Configure())
+                        {
+                            if (transfer->failCode == 0)
+                                transfer->failCode = kErrorNotConnected;
+                            transfer->Complete(CURLE_OK);
+                            transfer->Release();
+                            continue;
+                        }
+                        curl_multi_add_handle(m_Multi, transfer->easy);
+                        m_Active.push_back(transfer);
+                    }
+                    for (size_t i = m_Active.size(); i-- > 0;)
+                        if (m_Active[i]->cancelled.load())
+                            Drop(i);
+
+                    int running = 0;
+                    curl_multi_perform(m_Multi, &running);
+                    int left = 0;
+                    while (CURLMsg* message = curl_multi_info_read(m_Multi, &left))
+                    {
+                        if (message->msg != CURLMSG_DONE)
+                            continue;
+                        const CURLcode code = message->data.result;
+                        CURL* easy = message->easy_handle;
+                        for (size_t i = 0; i < m_Active.size(); ++i)
+                        {
+                            if (m_Active[i]->easy != easy)
+                                continue;
+                            TransferRef transfer = m_Active[i];
+                            if (transfer->Complete(code))
+                            {
+                                // The same request again, with the credential.
+                                curl_multi_remove_handle(m_Multi, easy);
+                                transfer->ResetForHop();
+                                transfer->ApplyCredential();
+                                curl_multi_add_handle(m_Multi, easy);
+                            }
+                            else
+                                Drop(i);
+                            break;
+                        }
+                    }
+                    curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+                }
+            }
+
+            std::mutex m_Lock;
+            std::vector<TransferRef> m_Incoming;
+            std::vector<TransferRef> m_Active;
+            CURLM* m_Multi = nullptr;
+            std::thread::id m_ThreadId;
+        };
+    } // namespace
+
+    Connection::Connection(Request request, ConnectionDelegate* delegate) : m_Transfer(std::make_shared<Transfer>())
+    {
+        m_Transfer->request = std::move(request);
+        m_Transfer->delegate = delegate;
+    }
+
+    Connection::~Connection() { Detach(); }
+
+    void Connection::Start()
+    {
+        const bool cancelled = m_Cancelled.load();
+        m_Started.store(true);
+        if (!cancelled)
+            ConnectionQueue::Get().Add(m_Transfer);
+    }
+
+    void Connection::Cancel()
+    {
+        m_Cancelled.store(true);
+        if (m_Transfer->cancelled.exchange(true))
+            return;
+        if (m_Started.load())
+            ConnectionQueue::Get().Wake();
+    }
+
+    // The wait below is what lets the owner free the delegate afterwards. A
+    // delegate may take its owner's locks inside a call and the owner may
+    // hold them while it detaches; that cannot close into a deadlock as long
+    // as the owner detaches only after the call that ends its transfer has
+    // handed over (the platform transport completes a hop once, and frees
+    // the connection only in steps that completion schedules).
+    void Connection::Detach()
+    {
+        Cancel();
+        std::lock_guard<std::recursive_mutex> lock(m_Transfer->callLock);
+        m_Transfer->delegate = nullptr;
+    }
+
+    std::string TakeUserInfo(const std::string& url, std::string* user, std::string* password)
+    {
+        CURLU* parsed = curl_url();
+        std::string result = url;
+        if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+        {
+            *user = UrlPart(parsed, CURLUPART_USER, CURLU_URLDECODE);
+            *password = UrlPart(parsed, CURLUPART_PASSWORD, CURLU_URLDECODE);
+            if (!user->empty() || !password->empty())
+            {
+                curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+                curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+                const std::string cleaned = UrlPart(parsed, CURLUPART_URL, CURLU_NON_SUPPORT_SCHEME);
+                if (!cleaned.empty())
+                    result = cleaned;
+            }
+        }
+        curl_url_cleanup(parsed);
+        return result;
+    }
+
+    std::string SchemeOf(const std::string& url)
+    {
+        const size_t colon = url.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return {};
+        std::string scheme = url.substr(0, colon);
+        for (char& c : scheme)
+        {
+            if (!isalnum((unsigned char)c) && c != '+' && c != '-' && c != '.')
+                return {};
+            c = (char)tolower((unsigned char)c);
+        }
+        return scheme;
+    }
+
+    std::string ResolveReference(const std::string& base, const std::string& reference)
+    {
+        CURLU* parsed = curl_url();
+        std::string result;
+        if (curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(parsed, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK)
+            result = UrlPart(parsed, CURLUPART_URL, 0);
+        curl_url_cleanup(parsed);
+        return result;
+    }
+
+    void SetExtraTrustRootPem(const std::string& pem)
+    {
+        std::lock_guard<std::mutex> lock(s_ExtraRootLock);
+        s_ExtraRootPem = pem;
+    }
+
+    bool IsConnectionQueueThread() { return ConnectionQueue::Get().IsQueueThread(); }
+} // namespace urlconnection
