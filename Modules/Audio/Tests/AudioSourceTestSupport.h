@@ -45,8 +45,10 @@ protected:
     }
     void TearDown() override
     {
-        for (GameObject* go : gameObjects)
-            DestroyObjectHighLevel(go, true);
+        // Newest first: a test may put an object under an older one, which
+        // would take its child with it.
+        for (auto go = gameObjects.rbegin(); go != gameObjects.rend(); ++go)
+            DestroyObjectHighLevel(*go, true);
         for (AudioClip* clip : clips)
             DestroySingleObject(clip);
         log.Clear();
