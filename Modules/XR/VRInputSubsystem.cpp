@@ -81,8 +81,8 @@ int32_t VRInputSubsystem::SendDeviceCommand(uint32_t command, uint64_t deviceId,
             XRHapticBuffers::Channel channel;
             if (m_Haptics->GetChannelBuffer(id, static_cast<int32_t>(payload.channel), &channel) == 0)
                 return 0;
-            payload.samplesQueued = static_cast<uint32_t>(channel.pendingSize);
-            payload.samplesAvailable = static_cast<uint32_t>(channel.position);
+            payload.pendingSamples = static_cast<uint32_t>(channel.pendingSize);
+            payload.playedSamples = static_cast<uint32_t>(channel.position);
             std::memcpy(data, &payload, sizeof(payload));
             return 1;
         }

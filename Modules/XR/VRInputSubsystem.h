@@ -36,8 +36,8 @@ struct XRHapticImpulsePayload
 struct XRHapticStatePayload
 {
     uint32_t channel;
-    uint32_t samplesQueued;
-    uint32_t samplesAvailable;
+    uint32_t pendingSamples;
+    uint32_t playedSamples;
 };
 struct XRHapticBufferPayload
 {

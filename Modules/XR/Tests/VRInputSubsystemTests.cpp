@@ -89,8 +89,8 @@ TEST_F(VRInputSubsystemTest, EachHapticsCommandReachesTheDevicesBuffers)
     EXPECT_EQ(Send(kXRHapticBufferCommand, 4, &buffer, sizeof(buffer)), 1);
     XRHapticStatePayload state{1, 99, 99};
     EXPECT_EQ(Send(kXRHapticStateCommand, 4, &state, sizeof(state)), 1);
-    EXPECT_EQ(state.samplesQueued, 3u);
-    EXPECT_EQ(state.samplesAvailable, 0u);
+    EXPECT_EQ(state.pendingSamples, 3u);
+    EXPECT_EQ(state.playedSamples, 0u);
 
     EXPECT_EQ(Send(kXRHapticStopCommand, 4, nullptr, 0), 1);
     EXPECT_EQ(s_Stops, std::vector<int32_t>{4});
