@@ -69,7 +69,7 @@ XRInputManager::~XRInputManager()
 
 void XRInputManager::BuildMappings(const XRInputDevice& device, dynamic_array<Mapping>& out)
 {
-    char usage[16];
+    char usage[24];
     for (int32_t i = 0; i < kAnyButtonCount; ++i)
     {
         std::snprintf(usage, sizeof(usage), "ButtonId%d", i);
