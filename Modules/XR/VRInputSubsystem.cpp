@@ -8,7 +8,7 @@ namespace
 {
     // The capability bytes the buffers leave to the provider: byte 4 says
     // the device plays impulses (byte 5, buffers, the buffers read).
-    bool SupportsImpulse(const XRHapticCapabilities& capabilities)
+    bool XRSupportsImpulse(const XRHapticCapabilities& capabilities)
     {
         return capabilities.bytes[4] != 0;
     }
@@ -68,7 +68,7 @@ int32_t VRInputSubsystem::SendDeviceCommand(uint32_t command, uint64_t deviceId,
             XRHapticImpulsePayload payload;
             std::memcpy(&payload, data, sizeof(payload));
             XRHapticCapabilities capabilities{};
-            if (m_Haptics->GetCapabilities(id, &capabilities) != 0 && SupportsImpulse(capabilities))
+            if (m_Haptics->GetCapabilities(id, &capabilities) != 0 && XRSupportsImpulse(capabilities))
                 m_Haptics->SendImpulse(id, static_cast<int32_t>(payload.channel), payload.amplitude, payload.duration);
             return 1;
         }

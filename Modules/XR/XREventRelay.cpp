@@ -8,14 +8,14 @@
 
 namespace
 {
-    std::atomic<XREventRelay*> s_Relay{nullptr};
+    std::atomic<XREventRelay*> s_XREventRelay{nullptr};
 
-    struct Hook
+    struct XRRelayHook
     {
         const char* system;
         PlayerLoopSystemCallback callback;
     };
-    const Hook kHooks[] = {
+    const XRRelayHook kXRRelayHooks[] = {
         {"Initialization/XREarlyUpdate", &XREventRelay::EarlyUpdate},
         {"EarlyUpdate/XRUpdate", &XREventRelay::Update},
         {"FixedUpdate/XRFixedUpdate", &XREventRelay::FixedUpdate},
@@ -24,18 +24,18 @@ namespace
         {kXRPostPresentSystem, &XREventRelay::PostPresent},
     };
 
-    void InstallHooks()
+    void InstallXRRelayHooks()
     {
-        for (const Hook& hook : kHooks)
+        for (const XRRelayHook& hook : kXRRelayHooks)
             SetPlayerLoopSystemCallback(hook.system, hook.callback);
         CallbackArray<Camera&>& beforeRender = GetCameraBeforeRenderCallbacks();
         beforeRender.Unregister(&XREventRelay::FrameEvent);
         beforeRender.Register(&XREventRelay::FrameEvent);
     }
 
-    void RemoveHooks()
+    void RemoveXRRelayHooks()
     {
-        for (const Hook& hook : kHooks)
+        for (const XRRelayHook& hook : kXRRelayHooks)
             if (const int32_t index = FindPlayerLoopSystemIndex(hook.system); index >= 0)
             {
                 // Only our own: another subsystem may have taken the slot since.
@@ -48,19 +48,19 @@ namespace
 
 XREventRelay& GetXREventRelay()
 {
-    XREventRelay* relay = s_Relay.load(std::memory_order_acquire);
+    XREventRelay* relay = s_XREventRelay.load(std::memory_order_acquire);
     if (relay != nullptr)
         return *relay;
     // Main thread only: the player loop and the start-up create it.
     relay = NewXRObject<XREventRelay>();
-    s_Relay.store(relay, std::memory_order_release);
-    InstallHooks();
+    s_XREventRelay.store(relay, std::memory_order_release);
+    InstallXRRelayHooks();
     return *relay;
 }
 
 XREventRelay* GetXREventRelayIfCreated()
 {
-    return s_Relay.load(std::memory_order_acquire);
+    return s_XREventRelay.load(std::memory_order_acquire);
 }
 
 void XREventRelay::EarlyUpdate()
@@ -107,9 +107,9 @@ void CreateXREventRelay()
 
 void DestroyXREventRelay()
 {
-    XREventRelay* relay = s_Relay.exchange(nullptr, std::memory_order_acq_rel);
+    XREventRelay* relay = s_XREventRelay.exchange(nullptr, std::memory_order_acq_rel);
     if (relay == nullptr)
         return;
-    RemoveHooks();
+    RemoveXRRelayHooks();
     DeleteXRObject(relay);
 }

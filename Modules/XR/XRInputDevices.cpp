@@ -10,24 +10,24 @@
 
 namespace
 {
-    XRInputDeviceRegistry* s_Registry = nullptr;
+    XRInputDeviceRegistry* s_XRInputDeviceRegistry = nullptr;
 
-    void UpdateEarly(void* registry)
+    void XRRegistryUpdateEarly(void* registry)
     {
         static_cast<XRInputDeviceRegistry*>(registry)->Update(0);
     }
-    void UpdateLate(void* registry)
+    void XRRegistryUpdateLate(void* registry)
     {
         static_cast<XRInputDeviceRegistry*>(registry)->Update(1);
     }
-    void ResetListeners(void* registry)
+    void XRRegistryResetListeners(void* registry)
     {
         static_cast<XRInputDeviceRegistry*>(registry)->ResetState();
     }
 
     // A listener may leave (or arrive) while the lists are walked: walk a copy.
     template<class Function>
-    void ForEachListener(const dynamic_array<IXRInputSubsystemListener*>& listeners, Function function)
+    void ForEachXRListener(const dynamic_array<IXRInputSubsystemListener*>& listeners, Function function)
     {
         dynamic_array<IXRInputSubsystemListener*> copy(listeners.size(), kMemTempAlloc);
         std::copy(listeners.begin(), listeners.end(), copy.begin());
@@ -37,7 +37,7 @@ namespace
     }
 
     template<class T>
-    bool ReadState(const XRInputDevice& device, int32_t index, int32_t type, T* out, size_t count)
+    bool ReadXRFeatureState(const XRInputDevice& device, int32_t index, int32_t type, T* out, size_t count)
     {
         if (index < 0 || static_cast<size_t>(index) >= device.features.size())
             return false;
@@ -85,21 +85,21 @@ void IXRInputSubsystemListener::ReplayConnectedDevices()
 XRInputDeviceRegistry::XRInputDeviceRegistry() : m_Subsystems(kMemVR), m_ConnectedDevices(kMemVR), m_Listeners(kMemVR)
 {
     XREventRelay& relay = GetXREventRelay();
-    relay.GetList(2).Register(&UpdateEarly, this);
-    relay.GetList(4).Register(&UpdateLate, this);
-    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Register(&ResetListeners, this);
-    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Register(&ResetListeners, this);
+    relay.GetList(2).Register(&XRRegistryUpdateEarly, this);
+    relay.GetList(4).Register(&XRRegistryUpdateLate, this);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Register(&XRRegistryResetListeners, this);
+    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Register(&XRRegistryResetListeners, this);
 }
 
 XRInputDeviceRegistry::~XRInputDeviceRegistry()
 {
     if (XREventRelay* relay = GetXREventRelayIfCreated())
     {
-        relay->GetList(2).Unregister(&UpdateEarly, this);
-        relay->GetList(4).Unregister(&UpdateLate, this);
+        relay->GetList(2).Unregister(&XRRegistryUpdateEarly, this);
+        relay->GetList(4).Unregister(&XRRegistryUpdateLate, this);
     }
-    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Unregister(&ResetListeners, this);
-    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Unregister(&ResetListeners, this);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Unregister(&XRRegistryResetListeners, this);
+    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Unregister(&XRRegistryResetListeners, this);
 }
 
 void XRInputDeviceRegistry::AddListener(IXRInputSubsystemListener* listener)
@@ -120,14 +120,14 @@ void XRInputDeviceRegistry::OnDeviceConnected(XRInputDevice& device)
     if (std::find(m_ConnectedDevices.begin(), m_ConnectedDevices.end(), device.deviceId) != m_ConnectedDevices.end())
         return;
     m_ConnectedDevices.push_back(device.deviceId);
-    ForEachListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnDeviceConnected(device); });
+    ForEachXRListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnDeviceConnected(device); });
 }
 
 void XRInputDeviceRegistry::OnDeviceDisconnected(XRInputDevice& device)
 {
     if (std::find(m_ConnectedDevices.begin(), m_ConnectedDevices.end(), device.deviceId) == m_ConnectedDevices.end())
         return;
-    ForEachListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnDeviceDisconnected(device); });
+    ForEachXRListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnDeviceDisconnected(device); });
     uint64_t* found = std::find(m_ConnectedDevices.begin(), m_ConnectedDevices.end(), device.deviceId);
     if (found != m_ConnectedDevices.end())
         m_ConnectedDevices.erase(found);
@@ -154,12 +154,12 @@ void XRInputDeviceRegistry::Update(int32_t updateType)
     for (size_t i = 0; i < m_Subsystems.size(); ++i)
         if (m_Subsystems[i] != nullptr)
             m_Subsystems[i]->SyncRegistration();
-    ForEachListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnUpdate(updateType); });
+    ForEachXRListener(m_Listeners, [&](IXRInputSubsystemListener& listener) { listener.OnUpdate(updateType); });
 }
 
 void XRInputDeviceRegistry::ResetState()
 {
-    ForEachListener(m_Listeners, [](IXRInputSubsystemListener& listener) { listener.OnResetState(); });
+    ForEachXRListener(m_Listeners, [](IXRInputSubsystemListener& listener) { listener.OnResetState(); });
 }
 
 int32_t XRInputDeviceRegistry::FindFeatureIndex(const XRInputDevice& device, const char*, uint32_t usageHash)
@@ -181,7 +181,7 @@ int32_t XRInputDeviceRegistry::GetFeatureType(const XRInputDevice& device, int32
 bool XRInputDeviceRegistry::TryGetFeatureValue(const XRInputDevice& device, int32_t index, bool& value)
 {
     uint8_t byte = 0;
-    if (!ReadState(device, index, kXRFeatureBinary, &byte, 1))
+    if (!ReadXRFeatureState(device, index, kXRFeatureBinary, &byte, 1))
         return false;
     value = byte != 0;
     return true;
@@ -189,13 +189,13 @@ bool XRInputDeviceRegistry::TryGetFeatureValue(const XRInputDevice& device, int3
 
 bool XRInputDeviceRegistry::TryGetFeatureValue(const XRInputDevice& device, int32_t index, float& value)
 {
-    return ReadState(device, index, kXRFeatureAxis1D, &value, 1);
+    return ReadXRFeatureState(device, index, kXRFeatureAxis1D, &value, 1);
 }
 
 bool XRInputDeviceRegistry::TryGetFeatureValue(const XRInputDevice& device, int32_t index, float& x, float& y)
 {
     float pair[2];
-    if (!ReadState(device, index, kXRFeatureAxis2D, pair, 2))
+    if (!ReadXRFeatureState(device, index, kXRFeatureAxis2D, pair, 2))
         return false;
     x = pair[0];
     y = pair[1];
@@ -204,19 +204,19 @@ bool XRInputDeviceRegistry::TryGetFeatureValue(const XRInputDevice& device, int3
 
 XRInputDeviceRegistry& GetXRInputDeviceRegistry()
 {
-    if (s_Registry == nullptr)
-        s_Registry = NewXRObject<XRInputDeviceRegistry>();
-    return *s_Registry;
+    if (s_XRInputDeviceRegistry == nullptr)
+        s_XRInputDeviceRegistry = NewXRObject<XRInputDeviceRegistry>();
+    return *s_XRInputDeviceRegistry;
 }
 
 XRInputDeviceRegistry* GetXRInputDeviceRegistryIfCreated()
 {
-    return s_Registry;
+    return s_XRInputDeviceRegistry;
 }
 
 void DestroyXRInputDeviceRegistry()
 {
-    XRInputDeviceRegistry* registry = s_Registry;
-    s_Registry = nullptr;
+    XRInputDeviceRegistry* registry = s_XRInputDeviceRegistry;
+    s_XRInputDeviceRegistry = nullptr;
     DeleteXRObject(registry);
 }

@@ -9,11 +9,11 @@
 
 namespace
 {
-    XRInputManager* s_Manager = nullptr;
+    XRInputManager* s_XRInputManager = nullptr;
 
     // A hand controller's named features: the left hand's and the right
     // hand's axis or button.
-    struct HandRow
+    struct XRHandRow
     {
         const char* usage;
         int32_t type;
@@ -23,7 +23,7 @@ namespace
         int32_t rightSecond;
         bool invertY;
     };
-    const HandRow kHandRows[] = {
+    const XRHandRow kXRHandRows[] = {
         {"Primary2DAxis", kXRFeatureAxis2D, 0, 1, 3, 4, true},
         {"DPad", kXRFeatureAxis2D, 5, 6, 5, 6, false},
         {"Trigger", kXRFeatureAxis1D, 8, -1, 9, -1, false},
@@ -49,7 +49,7 @@ namespace
     };
 
     // The joystick rows a device can own: row 0 is every joystick's.
-    bool IsDeviceRow(int32_t row)
+    bool IsXRDeviceJoystickRow(int32_t row)
     {
         return row >= 1 && row < InputManager::kJoystickRowCount;
     }
@@ -92,7 +92,7 @@ void XRInputManager::BuildMappings(const XRInputDevice& device, dynamic_array<Ma
     if (device.deviceRole != kXRRoleLeftHanded && device.deviceRole != kXRRoleRightHanded)
         return;
     const bool left = device.deviceRole == kXRRoleLeftHanded;
-    for (const HandRow& row : kHandRows)
+    for (const XRHandRow& row : kXRHandRows)
     {
         const int32_t index = XRInputDeviceRegistry::FindFeatureIndex(device, row.usage);
         if (index < 0 || XRInputDeviceRegistry::GetFeatureType(device, index) != row.type)
@@ -157,7 +157,7 @@ void XRInputManager::OnUpdate(int32_t updateType)
                 float x = 0.0f, y = 0.0f;
                 if (!XRInputDeviceRegistry::TryGetFeatureValue(device, mapping.featureIndex, x, y))
                     continue;
-                if (input != nullptr && IsDeviceRow(row))
+                if (input != nullptr && IsXRDeviceJoystickRow(row))
                 {
                     input->SetJoystickPosition(row, mapping.axisOrButton, x);
                     if (mapping.secondAxis >= 0)
@@ -167,7 +167,7 @@ void XRInputManager::OnUpdate(int32_t updateType)
             else if (mapping.featureType == kXRFeatureAxis1D)
             {
                 float value = 0.0f;
-                if (XRInputDeviceRegistry::TryGetFeatureValue(device, mapping.featureIndex, value) && input != nullptr && IsDeviceRow(row))
+                if (XRInputDeviceRegistry::TryGetFeatureValue(device, mapping.featureIndex, value) && input != nullptr && IsXRDeviceJoystickRow(row))
                     input->SetJoystickPosition(row, mapping.axisOrButton, value);
             }
             else if (mapping.featureType == kXRFeatureBinary)
@@ -176,7 +176,7 @@ void XRInputManager::OnUpdate(int32_t updateType)
                 if (!XRInputDeviceRegistry::TryGetFeatureValue(device, mapping.featureIndex, pressed))
                     continue;
                 const int32_t button = mapping.axisOrButton;
-                if (input != nullptr && IsDeviceRow(row))
+                if (input != nullptr && IsXRDeviceJoystickRow(row))
                     input->SetKeyState(GetJoystickButtonKeyCode(row, button), pressed);
                 uint8_t& merged = m_AnyButtons[button][now];
                 merged = merged == kNoValue ? uint8_t(pressed) : uint8_t(merged | uint8_t(pressed));
@@ -191,18 +191,18 @@ void XRInputManager::OnUpdate(int32_t updateType)
 
 XRInputManager* GetXRInputManager()
 {
-    return s_Manager;
+    return s_XRInputManager;
 }
 
 void CreateXRInputManager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = NewXRObject<XRInputManager>();
+    if (s_XRInputManager == nullptr)
+        s_XRInputManager = NewXRObject<XRInputManager>();
 }
 
 void DestroyXRInputManager()
 {
-    XRInputManager* manager = s_Manager;
-    s_Manager = nullptr;
+    XRInputManager* manager = s_XRInputManager;
+    s_XRInputManager = nullptr;
     DeleteXRObject(manager);
 }

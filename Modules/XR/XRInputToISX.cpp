@@ -8,9 +8,9 @@
 
 namespace
 {
-    XRInputToISX* s_ToISX = nullptr;
+    XRInputToISX* s_XRInputToISX = nullptr;
 
-    struct UsageHintJson
+    struct XRUsageHintJson
     {
         core::string content{kMemVR};
         uint32_t id = 0;
@@ -21,10 +21,10 @@ namespace
             transfer.Transfer(id, "id");
         }
     };
-    struct FeatureJson
+    struct XRFeatureJson
     {
         core::string name{kMemVR};
-        dynamic_array<UsageHintJson> usageHints{kMemVR};
+        dynamic_array<XRUsageHintJson> usageHints{kMemVR};
         int32_t featureType = 0;
         uint32_t customSize = 0;
         template<class T>
@@ -36,14 +36,14 @@ namespace
             transfer.Transfer(customSize, "customSize");
         }
     };
-    struct CapabilitiesJson
+    struct XRCapabilitiesJson
     {
         core::string deviceName{kMemVR};
         core::string manufacturer{kMemVR};
         core::string serialNumber{kMemVR};
         int32_t deviceRole = 0;
         int64_t deviceId = 0;
-        dynamic_array<FeatureJson> inputFeatures{kMemVR};
+        dynamic_array<XRFeatureJson> inputFeatures{kMemVR};
         template<class T>
         void Transfer(T& transfer)
         {
@@ -57,9 +57,9 @@ namespace
     };
 
     // The biggest state an event's 16-bit size can carry.
-    constexpr size_t kMaxStateBytes = 0xFFFF - sizeof(InputStateEventHeader);
+    constexpr size_t kXRMaxStateBytes = 0xFFFF - sizeof(InputStateEventHeader);
 
-    bool SameDevice(const XRToISXDevice& mirror, const XRInputDevice& device)
+    bool IsSameXRDevice(const XRToISXDevice& mirror, const XRInputDevice& device)
     {
         return mirror.m_XRDeviceId == device.deviceId && mirror.m_Serial == device.serialNumber;
     }
@@ -67,7 +67,7 @@ namespace
 
 core::string BuildXRDeviceDescription(const XRInputDevice& device)
 {
-    CapabilitiesJson capabilities;
+    XRCapabilitiesJson capabilities;
     capabilities.deviceName = device.name;
     capabilities.manufacturer = device.manufacturer;
     capabilities.serialNumber = device.serialNumber;
@@ -75,13 +75,13 @@ core::string BuildXRDeviceDescription(const XRInputDevice& device)
     capabilities.deviceId = static_cast<int64_t>(device.deviceId);
     for (const XRInputFeature& feature : device.features)
     {
-        FeatureJson& written = capabilities.inputFeatures.emplace_back();
+        XRFeatureJson& written = capabilities.inputFeatures.emplace_back();
         written.name = feature.name;
         written.featureType = feature.featureType;
         written.customSize = feature.customSize;
         for (const InputFeatureUsage& usage : feature.usages)
         {
-            UsageHintJson& hint = written.usageHints.emplace_back();
+            XRUsageHintJson& hint = written.usageHints.emplace_back();
             hint.content = core::string(usage.name != nullptr ? usage.name : "", kMemVR);
             hint.id = usage.hash;
         }
@@ -183,10 +183,10 @@ void XRInputToISX::OnDeviceConnected(XRInputDevice& device)
     if (settings == nullptr || !settings->enableNativePlatformBackendsForNewInputSystem)
         return;
     for (const XRToISXDevice* mirror : m_Devices)
-        if (SameDevice(*mirror, device))
+        if (IsSameXRDevice(*mirror, device))
             return;
     // A state too big for one event's size is never sent: no mirror for it.
-    if (device.state.size() > kMaxStateBytes)
+    if (device.state.size() > kXRMaxStateBytes)
         return;
     XRToISXDevice* mirror = NewXRObject<XRToISXDevice>(device);
     if (!mirror->Register(BuildXRDeviceDescription(device)))
@@ -200,7 +200,7 @@ void XRInputToISX::OnDeviceConnected(XRInputDevice& device)
 void XRInputToISX::OnDeviceDisconnected(XRInputDevice& device)
 {
     for (size_t i = 0; i < m_Devices.size(); ++i)
-        if (SameDevice(*m_Devices[i], device))
+        if (IsSameXRDevice(*m_Devices[i], device))
         {
             DeleteXRObject(m_Devices[i]);
             m_Devices.erase(m_Devices.begin() + i);
@@ -216,18 +216,18 @@ void XRInputToISX::OnUpdate(int32_t)
 
 XRInputToISX* GetXRInputToISX()
 {
-    return s_ToISX;
+    return s_XRInputToISX;
 }
 
 void CreateXRInputToISX()
 {
-    if (s_ToISX == nullptr)
-        s_ToISX = NewXRObject<XRInputToISX>();
+    if (s_XRInputToISX == nullptr)
+        s_XRInputToISX = NewXRObject<XRInputToISX>();
 }
 
 void DestroyXRInputToISX()
 {
-    XRInputToISX* toISX = s_ToISX;
-    s_ToISX = nullptr;
+    XRInputToISX* toISX = s_XRInputToISX;
+    s_XRInputToISX = nullptr;
     DeleteXRObject(toISX);
 }

@@ -8,9 +8,9 @@
 
 namespace
 {
-    XRInputTracking* s_Tracking = nullptr;
+    XRInputTracking* s_XRInputTracking = nullptr;
 
-    const char* const kEyeUsages[][6] = {
+    const char* const kXRNodeUsages[][6] = {
         {"LeftEyePosition", "LeftEyeRotation", "LeftEyeVelocity", "LeftEyeAngularVelocity", "LeftEyeAcceleration", "LeftEyeAngularAcceleration"},
         {"RightEyePosition", "RightEyeRotation", "RightEyeVelocity", "RightEyeAngularVelocity", "RightEyeAcceleration", "RightEyeAngularAcceleration"},
         {"CenterEyePosition", "CenterEyeRotation", "CenterEyeVelocity", "CenterEyeAngularVelocity", "CenterEyeAcceleration", "CenterEyeAngularAcceleration"},
@@ -18,7 +18,7 @@ namespace
         {"DevicePosition", "DeviceRotation", "DeviceVelocity", "DeviceAngularVelocity", "DeviceAcceleration", "DeviceAngularAcceleration"},
     };
 
-    struct NodeRow
+    struct XRNodeRow
     {
         int32_t role;
         int32_t usages;
@@ -26,7 +26,7 @@ namespace
     };
     // Rows 3 and 4 both give a centre eye: a device with both feature sets
     // gets two such nodes.
-    const NodeRow kNodeRows[] = {
+    const XRNodeRow kXRNodeRows[] = {
         {kXRRoleGeneric, 0, kXRNodeLeftEye},
         {kXRRoleGeneric, 1, kXRNodeRightEye},
         {kXRRoleGeneric, 2, kXRNodeCenterEye},
@@ -39,13 +39,13 @@ namespace
         {kXRRoleHardwareTracker, 4, kXRNodeHardwareTracker},
     };
 
-    const char* const kNodeLabels[] = {"Left Eye", "Right Eye", "Center Eye", "Head"};
+    const char* const kXRNodeLabels[] = {"Left Eye", "Right Eye", "Center Eye", "Head"};
 
-    void MarkStale(void* tracking)
+    void MarkXRTrackingLookupStale(void* tracking)
     {
         static_cast<XRInputTracking*>(tracking)->MarkManagedLookupStale();
     }
-    void StartPolling(void* tracking)
+    void StartXRTrackingPolling(void* tracking)
     {
         static_cast<XRInputTracking*>(tracking)->StartPolling();
     }
@@ -54,32 +54,32 @@ namespace
 XRInputTracking::XRInputTracking() : m_Nodes(kMemVR), m_PendingEvents(kMemVR)
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.Get<kGlobalCallbackManagedTypeDataChanged>().Register(&MarkStale, this);
-    callbacks.Get<kGlobalCallbackBeforeFirstSceneLoad>().Register(&::StartPolling, this);
-    callbacks.Get<kGlobalCallbackDidLoadManagedAssemblies>().Register(&::StartPolling, this);
+    callbacks.Get<kGlobalCallbackManagedTypeDataChanged>().Register(&MarkXRTrackingLookupStale, this);
+    callbacks.Get<kGlobalCallbackBeforeFirstSceneLoad>().Register(&StartXRTrackingPolling, this);
+    callbacks.Get<kGlobalCallbackDidLoadManagedAssemblies>().Register(&StartXRTrackingPolling, this);
     ReplayConnectedDevices();
 }
 
 XRInputTracking::~XRInputTracking()
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.Get<kGlobalCallbackManagedTypeDataChanged>().Unregister(&MarkStale, this);
-    callbacks.Get<kGlobalCallbackBeforeFirstSceneLoad>().Unregister(&::StartPolling, this);
-    callbacks.Get<kGlobalCallbackDidLoadManagedAssemblies>().Unregister(&::StartPolling, this);
+    callbacks.Get<kGlobalCallbackManagedTypeDataChanged>().Unregister(&MarkXRTrackingLookupStale, this);
+    callbacks.Get<kGlobalCallbackBeforeFirstSceneLoad>().Unregister(&StartXRTrackingPolling, this);
+    callbacks.Get<kGlobalCallbackDidLoadManagedAssemblies>().Unregister(&StartXRTrackingPolling, this);
 }
 
 void XRInputTracking::OnDeviceConnected(XRInputDevice& device)
 {
-    for (const NodeRow& row : kNodeRows)
+    for (const XRNodeRow& row : kXRNodeRows)
     {
         if (row.role != device.deviceRole)
             continue;
-        const char* const* usages = kEyeUsages[row.usages];
+        const char* const* usages = kXRNodeUsages[row.usages];
         if (XRInputDeviceRegistry::FindFeatureIndex(device, usages[kFeatureRotation]) < 0)
             continue;
         Node node;
         if (row.nodeType <= kXRNodeHead)
-            node.name = core::string(FormatString("%s - %s", device.name.c_str(), kNodeLabels[row.nodeType]).c_str(), kMemVR);
+            node.name = core::string(FormatString("%s - %s", device.name.c_str(), kXRNodeLabels[row.nodeType]).c_str(), kMemVR);
         else
             node.name = device.name;
         node.nodeType = row.nodeType;
@@ -168,18 +168,18 @@ void XRInputTracking::Dispatch()
 
 XRInputTracking* GetXRInputTracking()
 {
-    return s_Tracking;
+    return s_XRInputTracking;
 }
 
 void CreateXRInputTracking()
 {
-    if (s_Tracking == nullptr)
-        s_Tracking = NewXRObject<XRInputTracking>();
+    if (s_XRInputTracking == nullptr)
+        s_XRInputTracking = NewXRObject<XRInputTracking>();
 }
 
 void DestroyXRInputTracking()
 {
-    XRInputTracking* tracking = s_Tracking;
-    s_Tracking = nullptr;
+    XRInputTracking* tracking = s_XRInputTracking;
+    s_XRInputTracking = nullptr;
     DeleteXRObject(tracking);
 }

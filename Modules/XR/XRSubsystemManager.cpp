@@ -7,26 +7,26 @@
 
 namespace
 {
-    XRSubsystemManager* s_Manager = nullptr;
-    IVRDeviceShim* s_Shim = nullptr;
-    XRSubsystemDescriptorList* s_Descriptors = nullptr;
+    XRSubsystemManager* s_XRSubsystemManager = nullptr;
+    IVRDeviceShim* s_XRDeviceShim = nullptr;
+    XRSubsystemDescriptorList* s_XRDescriptorList = nullptr;
 
-    char LowerAscii(char c)
+    char XRLowerAscii(char c)
     {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
 
-    bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength)
+    bool XRIdsEqual(const char* a, size_t aLength, const char* b, size_t bLength)
     {
         if (aLength != bLength)
             return false;
         for (size_t i = 0; i < aLength; ++i)
-            if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            if (XRLowerAscii(a[i]) != XRLowerAscii(b[i]))
                 return false;
         return true;
     }
 
-    size_t IdLength(const XRSubsystemDescriptorRecord& record)
+    size_t XRDescriptorIdLength(const XRSubsystemDescriptorRecord& record)
     {
         // A record from a plug-in may lack its NUL: the id ends with the record.
         const void* end = std::memchr(record.bytes, 0, sizeof(record.bytes));
@@ -35,23 +35,23 @@ namespace
 
     void RegisterSubsystemDescriptorEntry(const XRSubsystemDescriptorRecord* record)
     {
-        if (record != nullptr && s_Descriptors != nullptr)
-            s_Descriptors->Register(*record);
+        if (record != nullptr && s_XRDescriptorList != nullptr)
+            s_XRDescriptorList->Register(*record);
     }
-    intptr_t ForwardToVRDevice()
+    intptr_t XRForwardToVRDevice()
     {
         return 0;
     }
-    intptr_t ForwardToVRDeviceWithArgument(void*)
+    intptr_t XRForwardToVRDeviceWithArgument(void*)
     {
         return 0;
     }
 
-    const XRSubsystemPluginInterface s_Interface = {&RegisterSubsystemDescriptorEntry, &ForwardToVRDevice,
-                                                    &ForwardToVRDeviceWithArgument};
+    const XRSubsystemPluginInterface s_XRSubsystemInterface = {&RegisterSubsystemDescriptorEntry, &XRForwardToVRDevice,
+                                                    &XRForwardToVRDeviceWithArgument};
 
     template<class T>
-    void DestroyAll(dynamic_array<T*>& objects)
+    void DestroyAllXRObjects(dynamic_array<T*>& objects)
     {
         for (T* object : objects)
             DeleteXRObject(object);
@@ -91,10 +91,10 @@ void XRSubsystemManager::Cleanup()
             subsystem->Stop();
         subsystem->m_Running = false;
     }
-    DestroyAll(m_Subsystems);
-    DestroyAll(m_Libraries);
-    DestroyAll(m_Providers);
-    DestroyAll(m_Descriptors);
+    DestroyAllXRObjects(m_Subsystems);
+    DestroyAllXRObjects(m_Libraries);
+    DestroyAllXRObjects(m_Providers);
+    DestroyAllXRObjects(m_Descriptors);
     m_PendingLibraries.clear();
     m_PendingDescriptors.clear();
     m_Instances.clear();
@@ -102,17 +102,17 @@ void XRSubsystemManager::Cleanup()
 
 XRSubsystemManager* GetXRSubsystemManager()
 {
-    return s_Manager;
+    return s_XRSubsystemManager;
 }
 
 IVRDeviceShim* GetVRDeviceShim()
 {
-    return s_Shim;
+    return s_XRDeviceShim;
 }
 
 core::string XRSubsystemDescriptorRecord::GetId() const
 {
-    return core::string(bytes, IdLength(*this), kMemVR);
+    return core::string(bytes, XRDescriptorIdLength(*this), kMemVR);
 }
 
 int XRSubsystemDescriptorList::Find(const char* id) const
@@ -121,20 +121,20 @@ int XRSubsystemDescriptorList::Find(const char* id) const
         return -1;
     const size_t length = std::strlen(id);
     for (size_t i = 0; i < m_Records.size(); ++i)
-        if (EqualIgnoringCase(m_Records[i].bytes, IdLength(m_Records[i]), id, length))
+        if (XRIdsEqual(m_Records[i].bytes, XRDescriptorIdLength(m_Records[i]), id, length))
             return static_cast<int>(i);
     return -1;
 }
 
 void XRSubsystemDescriptorList::Register(const XRSubsystemDescriptorRecord& record)
 {
-    const size_t length = IdLength(record);
+    const size_t length = XRDescriptorIdLength(record);
     const BuildSettings* settings = GetBuildSettingsIfLoaded();
     if (settings == nullptr)
         return;
     bool enabled = false;
     for (const core::string& device : settings->enabledVRDevices)
-        if (EqualIgnoringCase(record.bytes, length, device.c_str(), device.size()))
+        if (XRIdsEqual(record.bytes, length, device.c_str(), device.size()))
         {
             enabled = true;
             break;
@@ -142,7 +142,7 @@ void XRSubsystemDescriptorList::Register(const XRSubsystemDescriptorRecord& reco
     if (!enabled)
         return;
     for (size_t i = 0; i < m_Records.size(); ++i)
-        if (EqualIgnoringCase(m_Records[i].bytes, IdLength(m_Records[i]), record.bytes, length))
+        if (XRIdsEqual(m_Records[i].bytes, XRDescriptorIdLength(m_Records[i]), record.bytes, length))
         {
             m_Records.erase(m_Records.begin() + i);
             break;
@@ -152,33 +152,33 @@ void XRSubsystemDescriptorList::Register(const XRSubsystemDescriptorRecord& reco
 
 XRSubsystemDescriptorList* GetXRSubsystemDescriptorList()
 {
-    return s_Descriptors;
+    return s_XRDescriptorList;
 }
 
 const XRSubsystemPluginInterface& GetXRSubsystemPluginInterface()
 {
-    return s_Interface;
+    return s_XRSubsystemInterface;
 }
 
 void CreateXRSubsystemManager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = NewXRObject<XRSubsystemManager>();
-    if (s_Shim == nullptr)
-        s_Shim = NewXRObject<IVRDeviceShim>();
-    if (s_Descriptors == nullptr)
-        s_Descriptors = NewXRObject<XRSubsystemDescriptorList>();
+    if (s_XRSubsystemManager == nullptr)
+        s_XRSubsystemManager = NewXRObject<XRSubsystemManager>();
+    if (s_XRDeviceShim == nullptr)
+        s_XRDeviceShim = NewXRObject<IVRDeviceShim>();
+    if (s_XRDescriptorList == nullptr)
+        s_XRDescriptorList = NewXRObject<XRSubsystemDescriptorList>();
     if (PluginInterfaces* registry = GetPluginInterfaces())
         registry->RegisterInterfaceSplit(kXRSubsystemInterfaceGUID.high, kXRSubsystemInterfaceGUID.low,
-                                         const_cast<XRSubsystemPluginInterface*>(&s_Interface));
+                                         const_cast<XRSubsystemPluginInterface*>(&s_XRSubsystemInterface));
 }
 
 void DestroyXRSubsystemManager()
 {
-    DeleteXRObject(s_Manager);
-    s_Manager = nullptr;
-    DeleteXRObject(s_Shim);
-    s_Shim = nullptr;
-    DeleteXRObject(s_Descriptors);
-    s_Descriptors = nullptr;
+    DeleteXRObject(s_XRSubsystemManager);
+    s_XRSubsystemManager = nullptr;
+    DeleteXRObject(s_XRDeviceShim);
+    s_XRDeviceShim = nullptr;
+    DeleteXRObject(s_XRDescriptorList);
+    s_XRDescriptorList = nullptr;
 }
