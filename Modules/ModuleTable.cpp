@@ -21,6 +21,7 @@
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
+#include "Modules/XR/XRModule.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/CameraAnimationBindings.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
@@ -103,4 +104,14 @@ void RemoveTextRenderingModuleHooks()
 {
     SetPlayerLoopHook(kHookCachedData, nullptr);
     TextRendering::RemoveTextRenderingHooks();
+}
+
+void CreateXRModuleObjects()
+{
+    CreateXRRuntime();
+}
+
+void DestroyXRModuleObjects()
+{
+    DestroyXRRuntime();
 }

@@ -18,3 +18,7 @@ void RegisterStaticModules();
 // drop goes on the way down with it.
 void InstallTextRenderingModuleHooks();
 void RemoveTextRenderingModuleHooks();
+
+// The XR module's process-wide objects (Modules/XR/XRModule.h).
+void CreateXRModuleObjects();
+void DestroyXRModuleObjects();

@@ -97,7 +97,8 @@ set(VZ_AREAS_Runtime
 # fonts, and the crash reports are JSON; the screen capture encodes through
 # the image conversion. The 2D physics stands on the engine alone. The module
 # table (ModuleTable: the files directly under Modules/) registers them all
-# and sits on top. Audio uses none of the others.
+# and sits on top. Audio uses none of the others. The XR input drives the
+# audio module's haptic buffers and describes its devices in JSON.
 set(VZ_AREAS_Modules
   "Audio"
   "Physics2D"
@@ -107,6 +108,7 @@ set(VZ_AREAS_Modules
   "TextRendering"
   "IMGUI"
   "JSONSerialize"
+  "XR"
   "VezozAnalytics"
   "VezozWebRequest"
   "ModuleTable"

@@ -766,6 +766,7 @@ namespace
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
         {"InstallDirector", &InstallDirector, kEngineStageEngine, kStepAlways, "RemoveDirector"},
+        {"CreateXRRuntime", &CreateXRModuleObjects, kEngineStageEngine, kStepAlways, "DestroyXRRuntime"},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},
     };
 
@@ -797,6 +798,7 @@ namespace
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveDirector", &RemoveDirectorPlayerLoop, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyXRRuntime", &DestroyXRModuleObjects, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},

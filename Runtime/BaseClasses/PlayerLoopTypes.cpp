@@ -5,7 +5,7 @@
 
 namespace
 {
-    const char* const kSystemTypeNames[kPlayerLoopSystemCount] = {
+    const char* const kSystemTypeNames[kPlayerLoopSlotCount] = {
     "Initialization/PlayerUpdateTime",
     "Initialization/AsyncUploadTimeSlicedUpdate",
     "Initialization/SynchronizeInputs",
@@ -118,6 +118,10 @@ namespace
     "PostLateUpdate/MemoryFrameMaintenance",
     "PostLateUpdate/ExecuteGameCenterCallbacks",
     "PostLateUpdate/ProfilerEndFrame",
+    // The further slots.
+    "PostLateUpdate/XRPostLateUpdate",
+    "PostLateUpdate/XRPreEndFrame",
+    "PostLateUpdate/XRPostPresent",
     };
 
     // Zeroed before any code runs.
@@ -126,7 +130,7 @@ namespace
 
 const char* GetPlayerLoopSystemTypeName(int32_t index)
 {
-    return index >= 0 && index < kPlayerLoopSystemCount ? kSystemTypeNames[index] : nullptr;
+    return index >= 0 && index < kPlayerLoopSlotCount ? kSystemTypeNames[index] : nullptr;
 }
 
 void FillPlayerLoopSystemTypes(ScriptingClassLookupFunction lookup)
@@ -142,14 +146,14 @@ void* GetPlayerLoopSystemType(int32_t index)
 
 namespace
 {
-    std::atomic<PlayerLoopSystemCallback> s_SystemCallbacks[kPlayerLoopSystemCount];
+    std::atomic<PlayerLoopSystemCallback> s_SystemCallbacks[kPlayerLoopSlotCount];
 }
 
 int32_t FindPlayerLoopSystemIndex(const char* nestedName)
 {
     if (nestedName == nullptr)
         return -1;
-    for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+    for (int32_t i = 0; i < kPlayerLoopSlotCount; ++i)
         if (std::strcmp(kSystemTypeNames[i], nestedName) == 0)
             return i;
     return -1;
@@ -166,11 +170,11 @@ bool SetPlayerLoopSystemCallback(const char* nestedName, PlayerLoopSystemCallbac
 
 PlayerLoopSystemCallback GetPlayerLoopSystemCallback(int32_t index)
 {
-    return index >= 0 && index < kPlayerLoopSystemCount ? s_SystemCallbacks[index].load(std::memory_order_acquire)
-                                                        : nullptr;
+    return index >= 0 && index < kPlayerLoopSlotCount ? s_SystemCallbacks[index].load(std::memory_order_acquire)
+                                                      : nullptr;
 }
 
 std::atomic<PlayerLoopSystemCallback>* GetPlayerLoopSystemCallbackSlot(int32_t index)
 {
-    return index >= 0 && index < kPlayerLoopSystemCount ? &s_SystemCallbacks[index] : nullptr;
+    return index >= 0 && index < kPlayerLoopSlotCount ? &s_SystemCallbacks[index] : nullptr;
 }

@@ -10,6 +10,9 @@
 enum
 {
     kPlayerLoopSystemCount = 112,
+    // Callback slots past the default systems: named like systems, never run
+    // by the default player loop (the XR relay's late hooks).
+    kPlayerLoopSlotCount = kPlayerLoopSystemCount + 3,
 };
 
 // A phase of the default player loop: its systems are [first, first + count).
@@ -28,7 +31,8 @@ inline constexpr PlayerLoopPhase kPlayerLoopPhases[] = {
 inline constexpr const char* kPlayerLoopTypesAssembly = "VezozEngine.CoreModule.dll";
 inline constexpr const char* kPlayerLoopTypesNamespace = "VezozEngine.Experimental.PlayerLoop";
 
-// "Phase/System", the nested name of system i's managed type.
+// "Phase/System", the nested name of system i's managed type (of a further
+// slot's name for i from kPlayerLoopSystemCount on).
 const char* GetPlayerLoopSystemTypeName(int32_t index);
 
 // Looks a class up among the core scripting classes by assembly, namespace
@@ -44,7 +48,7 @@ void* GetPlayerLoopSystemType(int32_t index);
 // its class initialisation and the player loop calls it when it runs the
 // system. Null when none is installed.
 typedef void (*PlayerLoopSystemCallback)();
-// The index of the system "Phase/System", or -1.
+// The index of the system (or further slot) "Phase/System", or -1.
 int32_t FindPlayerLoopSystemIndex(const char* nestedName);
 // False (and nothing installed) for a name that is no system.
 bool SetPlayerLoopSystemCallback(const char* nestedName, PlayerLoopSystemCallback callback);

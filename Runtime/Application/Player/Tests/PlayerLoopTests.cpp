@@ -134,9 +134,11 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
                                i == Index("PostLateUpdate/ParticleSystemEndUpdateAll");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
+        // The XR module's relay runs its callback lists from its three systems.
+        const bool xr = name == "Initialization/XREarlyUpdate" || name == "EarlyUpdate/XRUpdate" || name == "FixedUpdate/XRFixedUpdate";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director)
+                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
