@@ -1096,6 +1096,62 @@ namespace PlayerScreensTestsFile
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
 
+    // The research choice over the running game: the seed-1 career saved
+    // at its first game's report, with the office's research command on (a
+    // switch of the company's progress that only the developers' rows turn
+    // on in play). The game released and its reviews continued, the idle
+    // garage's menu offers the command, which opens the research choice over
+    // the paused game: the topic entry first, then the two items the first
+    // release unlocks, each in its category's section (game design, market
+    // reach) and none in the sections between. The back key closes it
+    // without starting anything. The picture is
+    // game/ui/lists/Tests/data/research-rows.png.
+    TEST(PlayerScreens, TheResearchCommandListsTheTopicEntryAndTheItemsByCategory)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extraCommandOn"] = true; });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string home = "Career Canvas/Research Choice/Card/HomePage/Strip/Content/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command05";
+        const Played played = Play("research-rows",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + home + "Section3/ListItem0\" 120\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"ResearchChoice\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(" + home + "Section0/ListItem0)\" == 1\n"
+                                   "check \"active(" + home + "Section1/ListItem0)\" == 1\n"
+                                   "check \"active(" + home + "Section2)\" == 0\n"
+                                   "screenshot research-rows.png 256x144\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/research-rows.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
+    }
+
     // Two games on sale (the seed-1 career's week 84, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
