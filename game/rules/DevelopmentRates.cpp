@@ -356,28 +356,4 @@ namespace Game
         double& credits = company->currentProject->details->QualityCredits;
         credits = std::clamp(credits + credit, 0.0, std::max(0.0, Balance->CreditMost));
     }
-
-    void WeeklyProcessor::GrantReleaseExperience(Company* company, GameProject* project)
-    {
-        const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, double>>& contributions = project->details->contributions;
-        if (!Balance || !contributions || contributions->Count() == 0)
-            return;
-        // Shares of what the team put in together, so that they add up to
-        // one whatever time the project's total counted.
-        double sum = 0;
-        contributions->ForEach([&sum](const mrt::Ref<mrt::String>&, double value) { sum += value > 0 && std::isfinite(value) ? value : 0; });
-        if (!(sum > 0))
-            return;
-        const double amount = Balance->ReleaseExperience * GetFactorForText(project->categoryText) * contributions->Count() / sum;
-        for (const mrt::Ref<Character>& member : *company->staff)
-        {
-            double value = 0;
-            if (!member || !member->id || !contributions->TryGetValue(member->id, value) || !(value > 0) || !std::isfinite(value))
-                continue;
-            // A member hired with a rating starts from its threshold, not from nothing.
-            if (member->experienceLevels)
-                member->EnsureExperience();
-            member->SetExperience(member->GetExperience() + amount * value);
-        }
-    }
 }

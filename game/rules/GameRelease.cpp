@@ -76,7 +76,6 @@ namespace Game
         for (const mrt::Ref<Character>& member : *company->staff)
             if (member->id && p->details->contributions->ContainsKey(member->id))
                 member->condition->extraValue += p->GetContributionShare(member);
-        GrantReleaseExperience(company, p.Get());
 
         if (Tutorial)
             Tutorial->ShowHintNumber(9);

@@ -129,9 +129,6 @@ namespace Game
         double GetStageCredit(Company* company, ResearchItem* item);
         // Adds them, keeping the project's credits within the balance's range.
         void AddStageCredit(Company* company, ResearchItem* item);
-        // Experience for every member who worked on the released project, by
-        // his share of the work.
-        void GrantReleaseExperience(Company* company, GameProject* project);
 
         // --- availability lists and label texts (AvailabilityLists.cpp) ---
         // The genre that stays closed until the genre-unlock item is researched.

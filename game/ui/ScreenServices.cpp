@@ -36,6 +36,7 @@
 #include "game/ui/saves/SaveTransferDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/PresetPickerPanel.h"
@@ -46,6 +47,7 @@
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -198,8 +200,10 @@ namespace Game
         BindStatePanel<FinalScorePanel>(states, UiStateNames::FinalScore);
         BindStatePanel<GameEndDialog>(states, UiStateNames::EndDialog);
         BindStatePanel<ReleaseReportPanel>(states, UiStateNames::ReleaseReport);
+        BindStatePanel<ResearchChoicePanel>(states, UiStateNames::ResearchChoice);
         BindStatePanel<ReviewRevealPanel>(states, UiStateNames::ReviewReveal);
         BindStatePanel<StaffListPanel>(states, UiStateNames::StaffList);
+        BindStatePanel<StaffResearchPanel>(states, UiStateNames::StaffResearch);
         BindStatePanel<YearlyEventBookingPanel>(states, UiStateNames::YearlyEventBooking);
         BindStatePanel<YearlyEventResultPanel>(states, UiStateNames::YearlyEventResult);
     }

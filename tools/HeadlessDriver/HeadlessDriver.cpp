@@ -1125,11 +1125,13 @@ namespace driver
                         ++n;
                     }
                 const double expected = n > 0 ? sum / n : kUntriedScore;
-                // A larger size earns more at the same review: it wins ties and near-ties.
-                constexpr double kLargerSizeWorth = 1.0;
-                if (expected + kLargerSizeWorth * s >= bestScore)
+                // A larger size earns more at the same review, by its review:
+                // a size the team keeps making badly is not worth its weight.
+                constexpr double kLargerSizeWorth = 0.15;
+                const double worth = expected * (1 + kLargerSizeWorth * s);
+                if (worth >= bestScore)
                 {
-                    bestScore = expected + kLargerSizeWorth * s;
+                    bestScore = worth;
                     size = s;
                 }
             }

@@ -53,7 +53,6 @@ namespace Game
         c.Field("CreditFeature", &DevelopmentSettings::CreditFeature);
         c.Field("CreditBoost", &DevelopmentSettings::CreditBoost);
         c.Field("CreditMost", &DevelopmentSettings::CreditMost);
-        c.Field("ReleaseExperience", &DevelopmentSettings::ReleaseExperience);
         c.Field("TrainingPricePerAmount", &DevelopmentSettings::TrainingPricePerAmount);
         c.Field("TrainingDurationMs", &DevelopmentSettings::TrainingDurationMs);
     }

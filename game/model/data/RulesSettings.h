@@ -90,11 +90,6 @@ namespace Game
         double CreditBoost = 0;
         double CreditMost = 7;
 
-        // Experience a release gives its team for a game of the smallest
-        // size (larger sizes by their cost factor), each member by his share
-        // of the work against an even share.
-        double ReleaseExperience = 0;
-
         // What a training costs per point of its base amount, and how long it runs (ms).
         double TrainingPricePerAmount = 0;
         double TrainingDurationMs = 0;

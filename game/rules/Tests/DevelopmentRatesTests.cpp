@@ -4,7 +4,6 @@
 
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/data/SaveConversion.h"
-#include "game/model/data/ExperienceLevels.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ReviewCalculator.h"
 
@@ -358,31 +357,6 @@ TEST_F(DevelopmentRatesTest, TheFourthSizeReachesTenAtFiveCreditsWithThreeSpecia
         EXPECT_NEAR(reviews->GetScoreCap(w.company.Get(), w.project.Get()), c.cap, 1e-12);
         EXPECT_EQ(w.project->details->SpecialistsMatched, c.matched >= 2);
     }
-}
-
-// A release gives each member experience by his part of the team's work:
-// an even part the balance's amount times the size's cost factor.
-TEST_F(DevelopmentRatesTest, AReleaseGivesItsTeamExperienceByTheirShareOfTheWork)
-{
-    RulesWorld w;
-    w.rules->Balance->ReleaseExperience = 175;
-    w.project->categoryText = S("medium");
-    auto founder = (*w.company->staff)[0];
-    auto second = w.Hire("second", 0.5, 100.0);
-    auto idle = w.Hire("idle", 0.5, 100.0);
-    founder->SetExperience(0);
-    second->SetExperience(1000);
-    idle->SetExperience(10);
-    w.project->details->contributions->Set(founder->id, 300.0);
-    w.project->details->contributions->Set(second->id, 100.0);
-    w.rules->GrantReleaseExperience(w.company.Get(), w.project.Get());
-    // 175 x 2 for an even share of two, three quarters and one quarter of the work.
-    EXPECT_DOUBLE_EQ(founder->GetExperience(), 350 * 2 * 0.75);
-    EXPECT_DOUBLE_EQ(second->GetExperience(), 1000 + 350 * 2 * 0.25);
-    EXPECT_EQ(idle->GetExperience(), 10) << "no part in the game, no experience";
-    // 525 crosses the second level's threshold of 350.
-    const auto levels = mrt::New<Game::ExperienceLevels>();
-    EXPECT_EQ(levels->GetLevel(mrt::Nullable<double>(founder->GetExperience())), 2);
 }
 
 }  // namespace DevelopmentRatesTestsFile

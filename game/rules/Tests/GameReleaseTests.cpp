@@ -220,11 +220,14 @@ TEST_F(GameReleaseTest, OnlyTheFirstReleaseUnlocksItsItemsAndSetsTheFlag)
     EXPECT_EQ(Unlocked("first_b"), 1);
 }
 
+// The shares go to the members' records; the experience they earn is the
+// release report's award, which the release itself does not give again.
 TEST_F(GameReleaseTest, StaffAreCreditedWithTheirShares)
 {
     auto member = mrt::New<Game::Character>();
     member->id = mrt::Str("m1");
     member->condition->extraValue = 0.5;
+    member->experience = 120.0;
     auto idle = mrt::New<Game::Character>();
     idle->id = mrt::Str("m2");
     company->staff->Add(member);
@@ -237,6 +240,8 @@ TEST_F(GameReleaseTest, StaffAreCreditedWithTheirShares)
     EXPECT_DOUBLE_EQ((*company->staff)[0]->condition->extraValue, 0.75);
     EXPECT_DOUBLE_EQ(member->condition->extraValue, 0.75);
     EXPECT_DOUBLE_EQ(idle->condition->extraValue, 0.0);
+    EXPECT_FALSE((*company->staff)[0]->experience.HasValue());
+    EXPECT_EQ(member->experience.Value(), 120.0);
 }
 
 TEST_F(GameReleaseTest, TheReleaseNoticeComesFromTheThirdReleaseWhileNoticesAreOn)

@@ -112,6 +112,9 @@ namespace Game
         const mrt::Ref<ResearchRowContext> held = mrt::As<ResearchRowContext>(context);
         // A copy of the prefab has no director of its own: the running game's.
         RunningGame::Fill(director, RunningGame::Director());
+        // Nor a data registry: the company's, which names the categories.
+        if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
+            RunningGame::Fill(registry, company->gameData);
         Fill(Required(item), held.Get());
     }
 

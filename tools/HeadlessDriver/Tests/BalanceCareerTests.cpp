@@ -18,6 +18,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/panels/ReleaseAwards.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/GameUiController.h"
 #include "game/model/company/OfficeTable.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
@@ -213,6 +217,62 @@ TEST_F(BalanceCareerTest, ADefaultCompanyInItsFifthYearCanPayThePeopleItIsOffere
         EXPECT_GT(candidate->Salary, 0);
         EXPECT_GE(cash, 12 * candidate->Salary) << candidate->Name->ToUtf8() << " in week " << askedAt;
     }
+}
+
+// A release's experience is the release report's award, given once. Before
+// each frame the awards the report would show for the game in development
+// are worked out; in the frame that releases it each contributor's
+// experience rises by exactly its award and nobody else's moves.
+TEST_F(BalanceCareerTest, EachReleaseRaisesItsTeamsExperienceByTheReportsAwardOnce)
+{
+    driver::DriverOptions o;
+    o.seed = 1;
+    o.years = 5;
+    struct Expected
+    {
+        mrt::Ref<Game::Character> member;
+        double experience = 0;
+        double gained = 0;
+    };
+    std::vector<Expected> expected;
+    int32_t released = 0, checked = 0;
+    const auto experienceOf = [](const Game::Character& c) { return c.experience.HasValue() ? c.experience.Value() : 0.0; };
+    DriverTest::PlayCareer(o, nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+        const mrt::Ref<Game::Company>& company = world.director->Company;
+        if (!company)
+            return false;
+        if (company->releasedGames->Count() > released)
+        {
+            released = company->releasedGames->Count();
+            int32_t awarded = 0;
+            for (const Expected& e : expected)
+            {
+                SCOPED_TRACE(e.member->name->ToUtf8() + " at the release of week " + std::to_string(drive.Week()));
+                EXPECT_NEAR(experienceOf(*e.member), e.experience + e.gained, 1e-9 * (1 + e.experience));
+                awarded += e.gained > 0;
+            }
+            EXPECT_GT(awarded, 0) << "someone made the game";
+            checked += expected.empty() ? 0 : 1;
+        }
+        expected.clear();
+        if (company->currentProject)
+        {
+            auto awards = mrt::New<Game::ReleaseAwards>();
+            awards->company = company;
+            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director);
+            awards->Prepare();
+            for (const mrt::Ref<Game::Character>& member : *company->staff)
+            {
+                Expected e{member, experienceOf(*member), 0};
+                for (const mrt::Ref<Game::ExperienceAward>& a : *awards->staffAwards)
+                    if (a->target.Get() == member.Get())
+                        e.gained += a->gained;
+                expected.push_back(e);
+            }
+        }
+        return checked >= 4;
+    }, ContentFolder());
+    EXPECT_GE(checked, 4) << "releases checked";
 }
 
 TEST_F(BalanceCareerTest, ACareerOnTheShippedContentReplaysIdenticallyFromItsSeed)

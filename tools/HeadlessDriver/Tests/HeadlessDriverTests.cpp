@@ -390,8 +390,8 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
 
 // The players who read the reviews grow into a size once their record, team
 // and cash are up to it, and play the size whose last two games were
-// reviewed best, a larger size counting a point more and an untried one
-// expected at 8.5.
+// reviewed best, each size larger counting 15 % more of its review and an
+// untried one expected at 8.5.
 TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
 {
     struct Case
@@ -409,7 +409,8 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         {"one member: the second size at most", 1, 5000000, tenSmall, "medium"},
         {"a team: the largest, untried", 3, 5000000, tenSmall, "huge"},
         {"the largest failed twice: the third", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 9}, {1, 9}, {2, 8}, {2, 8}, {3, 2}, {3, 2}, {0, 9}}, "large"},
-        {"a tie goes to the larger", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7}, {2, 7}, {3, 2}, {3, 2}, {0, 9}}, "large"},
+        {"a larger size outweighs a somewhat better review", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7.2}, {2, 7.2}, {3, 2}, {3, 2}, {0, 9}}, "large"},
+        {"a size reviewed poorly loses to a small one reviewed well", 3, 5000000, {{0, 7}, {0, 7}, {0, 7}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {3, 4.5}, {3, 4.5}, {0, 7}}, "casual"},
         {"no cash for more than the smallest", 3, 20000, tenSmall, "casual"},
     };
     for (Strategy strategy : {Strategy::Default, Strategy::BestFit})

@@ -1010,7 +1010,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
-                                   "check founder-experience == 163.90291443318128\n"
+                                   "check founder-experience == 43.90291443318128\n"
                                    "check save-file(autosave) == 0\n"
                                    "wait frames 2\n"
                                    "check save-file(autosave) == 1\n"
@@ -1096,6 +1096,62 @@ namespace PlayerScreensTestsFile
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
 
+    // The research choice over the running game: the seed-1 career saved
+    // at its first game's report, with the office's research command on (a
+    // switch of the company's progress that only the developers' rows turn
+    // on in play). The game released and its reviews continued, the idle
+    // garage's menu offers the command, which opens the research choice over
+    // the paused game: the topic entry first, then the two items the first
+    // release unlocks, each in its category's section (game design, market
+    // reach) and none in the sections between. The back key closes it
+    // without starting anything. The picture is
+    // game/ui/lists/Tests/data/research-rows.png.
+    TEST(PlayerScreens, TheResearchCommandListsTheTopicEntryAndTheItemsByCategory)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extraCommandOn"] = true; });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string home = "Career Canvas/Research Choice/Card/HomePage/Strip/Content/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command05";
+        const Played played = Play("research-rows",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + home + "Section3/ListItem0\" 120\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"ResearchChoice\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(" + home + "Section0/ListItem0)\" == 1\n"
+                                   "check \"active(" + home + "Section1/ListItem0)\" == 1\n"
+                                   "check \"active(" + home + "Section2)\" == 0\n"
+                                   "screenshot research-rows.png 256x144\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/research-rows.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
+    }
+
     // Two games on sale (the seed-1 career's week 84, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
@@ -1132,7 +1188,7 @@ namespace PlayerScreensTestsFile
     // (the studio with two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Axel Langley) and opens the command
+    // desk's figure picks that member (Hamish Brightwell) and opens the command
     // menu.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -1183,7 +1239,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Axel Langley\"\n"
+                                       "check tapped-staff == \"Hamish Brightwell\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -1276,11 +1332,11 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 5270005\n"
+                   "check cash == 4672670\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 5250005\n"
+                   "check cash == 4652670\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
                    "check booking-start-week > 344.599\n"
@@ -1390,8 +1446,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 45\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 27689949\n"
-                                       "check final-score < 27689950\n"
+                                       "check final-score > 28169885\n"
+                                       "check final-score < 28169886\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
                                        "wait frames 10\n"
@@ -1657,33 +1713,31 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 351 meets the show's invitation in week 352 (month 5 of
-    // year 8, the studio with a game in development). A tap on its side
-    // entry opens the booking; the first offer (the shared table, 20,000)
-    // and the confirm pay its price and book its value. The development
-    // stage that comes next is answered (a member on each area), and in week
-    // 357 the result's side entry (the highlighted one, second from the top)
-    // opens the result: the project's bonus grows by
-    // min(200, floor(19,177 / 1,000,000 x 200)) = 3 as it opens, the figure
-    // rolls up to the stand's 19,177 and continue returns to the game. The
+    // from week 399 meets the show's invitation in week 400 (month 5 of
+    // year 9, the studio with its large game in development, 19 bonus
+    // points on it). A tap on its side entry opens the booking; the first
+    // offer (the shared table, 20,000) and the confirm pay its price and
+    // book its value. In week 405 the result's side entry (the highlighted
+    // one, second from the top) opens the result: the project's bonus grows
+    // by min(200, floor(21,550 / 1,000,000 x 200)) = 4 as it opens, the
+    // figure rolls up to the stand's 21,550 and continue returns to the game. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(399);
         ASSERT_FALSE(saved.empty());
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
         const std::string result = "\"Career Canvas/Yearly Event Result/Card";
-        const std::string stage = "\"Development Canvas/Development Stage/Card/";
-        const std::string face = stage + "StaffArea/StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
         const Played played = Play("yearly-event",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 30\n"
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
-                                   "check cash == 5652332\n"
+                                   "check week == 400\n"
+                                   "check cash == 9861645\n"
                                    "tap " + entry + "\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
@@ -1695,33 +1749,24 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 5632332\n"
+                                   "check cash == 9841645\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 0\n"
-                                   "wait active " + stage + "ConfirmButton\" 900\n"
-                                   "wait frames 10\n"
-                                   "drag " + face + " " + stage + "StaffArea/FocusSlot0\" 0.3\n"
-                                   "wait frames 10\n"
-                                   "drag " + face + " " + stage + "StaffArea/FocusSlot1\" 0.3\n"
-                                   "wait frames 10\n"
-                                   "drag " + face + " " + stage + "StaffArea/FocusSlot2\" 0.3\n"
-                                   "wait frames 10\n"
-                                   "tap " + stage + "ConfirmButton\"\n"
+                                   "check project-bonus == 19\n"
                                    "wait frames 630\n"
-                                   "check week == 361\n"
+                                   "check week == 405\n"
                                    "tap @1176,460\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 3\n"
+                                   "check project-bonus == 23\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    "wait frames 10\n"
                                    "screenshot yearly-event-result.png 256x144\n"
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 3\n"
+                                   "check project-bonus == 23\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;

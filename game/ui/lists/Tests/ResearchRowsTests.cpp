@@ -275,4 +275,20 @@ namespace ResearchRowsTestsFile
         EXPECT_EQ(clicks, 2) << "nothing of the lead category chosen yet";
         EXPECT_EQ(row->get_StyleIndex(), 2);
     }
+
+    // A row copied from a scene's template has neither a director nor a data
+    // registry of its own: it takes the running game's director and that
+    // company's registry, and names its category's icon by it.
+    TEST_F(ResearchRowsTest, ARowCopiedFromTheSceneTakesTheRunningCompanysRegistry)
+    {
+        auto row = MakeRow<Game::ResearchEntryView>();
+        row->registry = nullptr;
+        row->director = nullptr;
+        world->company->gameData = world->model.data;
+        mrt::Ref<Game::ResearchItem> item = Action(0, 0, false);
+        item->Category = mrt::Str("graphics");
+        row->BindObject(item, nullptr);
+        EXPECT_EQ(row->registry.Get(), world->model.data.Get());
+        EXPECT_EQ(row->icon->get_sprite().Get(), sprites->sprites["0"].Get());
+    }
 }

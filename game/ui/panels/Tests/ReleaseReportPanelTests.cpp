@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -15,10 +17,13 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/company/ReleaseSeams.h"
 #include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/foundation/ui/TextInputWidgets.h"
@@ -52,8 +57,15 @@ namespace
         MRT_CLASS(ReportProbe, ReleaseReportPanel)
     public:
         int closes = 0, releases = 0, discards = 0;
+        // Hands the release on to the director's weekly processor.
+        bool releasesForReal = false;
         void CloseToGame() override { ++closes; }
-        void ReleaseProject() override { ++releases; }
+        void ReleaseProject() override
+        {
+            ++releases;
+            if (releasesForReal)
+                ReleaseReportPanel::ReleaseProject();
+        }
         void DiscardProject() override { ++discards; }
     };
 
@@ -357,6 +369,45 @@ namespace
         EXPECT_NE(text.find("\n\nmember4: "), std::string::npos) << text;
         EXPECT_EQ(text.find("\n\nmember3: "), std::string::npos) << text;
         EXPECT_EQ(panel->releases, 1);
+    }
+
+    // A released game's experience is the report's award, given once: the
+    // weekly processor's release adds none of its own.
+    TEST_F(ReleaseReportTest, ReleasingRaisesEachContributorsExperienceOnceByItsAward)
+    {
+        world->weekly->Sales = world->world->Get<Game::SalesSimulator>();
+        project->genre = world->world->Get<Game::GameGenres>()->genre0;
+        project->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+        project->platforms->Add(world->AddPlatform("pc", "1/1/1", "0/0/0", 0));
+        Member("ada", 0);
+        Member("ben", 2399);
+        const mrt::Ref<Game::Character> idle = Member("idle", 40);
+        project->details->contributions->Remove(idle->id);
+        project->details->contributionTotal -= 1;
+        project->details->contributions->Set(mrt::Str("ben"), 3);
+        project->details->contributionTotal += 2;
+        panel->releasesForReal = true;
+        Open();
+        std::vector<std::pair<mrt::Ref<Game::Character>, double>> before;
+        for (const auto& member : *world->company->staff)
+            before.emplace_back(member, member->experience.HasValue() ? member->experience.Value() : 0.0);
+        panel->Release();
+
+        ASSERT_EQ(world->company->releasedGames->Count(), 1);
+        EXPECT_FALSE(world->company->currentProject);
+        int awarded = 0;
+        for (const auto& [member, xp] : before)
+        {
+            double gained = 0;
+            for (const auto& a : *panel->awards->staffAwards)
+                if (a->target.Get() == member.Get())
+                    gained += a->gained;
+            awarded += gained > 0;
+            SCOPED_TRACE(mrt::ToUtf8(member->name));
+            EXPECT_DOUBLE_EQ(member->experience.HasValue() ? member->experience.Value() : 0.0, xp + gained);
+        }
+        EXPECT_EQ(awarded, 2) << "ada and ben worked on the game";
+        EXPECT_EQ(idle->experience.Value(), 40);
     }
 
     TEST_F(ReleaseReportTest, NeitherTheBackKeyNorAnOutsideTapClosesTheReport)
