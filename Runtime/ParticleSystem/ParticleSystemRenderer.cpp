@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -471,6 +472,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         {
             snapshot = CreateParticleGeometrySnapshot(system->GetParticles());
             ShareSnapshot(snapshot, system->GetModules().uv);
+            ParticleRenderColorPass(system->GetModules(), system->GetParticles(), snapshot->color, snapshot->sheetPosition);
             snapshots.emplace_back(system, snapshot);
         }
         ParticleGeometryJob& job = prepared->jobs.emplace_back();

@@ -385,7 +385,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     if (modules.externalForces.enabled)
         Report(context, ParticleModuleCall::ExternalForces);
     if (modules.rotation.enabled)
+    {
         Report(context, ParticleModuleCall::Rotation);
+        modules.rotation.Update(storage, modules.initial.randomizeRotationDirection, first, end);
+    }
     if (modules.velocity.enabled)
         Report(context, ParticleModuleCall::Velocity);
     if (modules.noise.enabled)
@@ -397,7 +400,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     if (modules.clampVelocity.enabled)
         Report(context, ParticleModuleCall::ClampVelocity);
     if (modules.rotationBySpeed.enabled)
+    {
         Report(context, ParticleModuleCall::RotationBySpeed);
+        modules.rotationBySpeed.Update(storage, modules.initial.randomizeRotationDirection, first, end);
+    }
     if (modules.customData.enabled)
         Report(context, ParticleModuleCall::CustomData);
 }
@@ -432,10 +438,15 @@ bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)
            (modules.trail.enabled && modules.trail.sizeAffectsLifetime) || modules.trigger.enabled;
 }
 
-void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage&, size_t, size_t)
+void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end)
 {
-    // The size, size-by-speed and noise size passes come with their modules.
+    // The noise module's size pass comes with its module.
     Report(context, ParticleModuleCall::Sizes);
+    const ParticleSystemModules& modules = *context.system->m_Modules;
+    if (modules.size.enabled)
+        modules.size.Update(storage, first, end);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Update(storage, first, end, modules.size.enabled);
 }
 
 // --- preparation -------------------------------------------------------------------
@@ -460,6 +471,8 @@ void ParticleSystem::UpdateChannels()
         (modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::Curve ||
          modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::TwoCurves))
         storage.EnsureInheritedVelocity();
+    if (modules.size.enabled || modules.sizeBySpeed.enabled)
+        storage.EnsureSize();
     if (modules.noise.enabled && modules.noise.sizeAmount.GetScalar() > 0.0f)
     {
         storage.EnsureNoiseB();

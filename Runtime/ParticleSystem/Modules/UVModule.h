@@ -13,6 +13,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class ParticleStorage;
+
 // One sprite of the sprites mode.
 struct UVModuleSprite
 {
@@ -88,6 +90,13 @@ public:
         transfer.Transfer(flipU, "flipU");
         transfer.Transfer(flipV, "flipV");
     }
+
+    // Every live particle's sheet position: its place in the sheet as a
+    // fraction of the whole, in [0, 1) (within its row in the single-row
+    // layout). The array has room for the count rounded up to four.
+    void Update(const ParticleStorage& particles, float* sheetPositions) const;
+    // The row stays within the grid.
+    void CheckConsistency() { rowIndex = std::clamp(rowIndex, 0, std::max(tilesY, 1) - 1); }
 
     // 0 grid, 1 sprites.
     std::int32_t mode;
