@@ -85,7 +85,7 @@ public:
         transfer.Transfer(uvChannelMask, "uvChannelMask");
         transfer.Transfer(randomRow, "randomRow");
         transfer.Align();
-        transfer.Transfer(sprites, "sprites");
+        TransferSprites(transfer);
         transfer.Align();
         transfer.Transfer(flipU, "flipU");
         transfer.Transfer(flipV, "flipV");
@@ -97,6 +97,25 @@ public:
     void Update(const ParticleStorage& particles, float* sheetPositions) const;
     // The row stays within the grid.
     void CheckConsistency() { rowIndex = std::clamp(rowIndex, 0, std::max(tilesY, 1) - 1); }
+
+    // A read fills a copy of the list and keeps it only when the stream
+    // took it whole: a damaged count or element leaves the list as it was.
+    template<class TransferFunction>
+    void TransferSprites(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.HasError(); })
+        {
+            if (transfer.IsReading())
+            {
+                dynamic_array<UVModuleSprite> read(sprites);
+                transfer.Transfer(read, "sprites");
+                if (!transfer.HasError())
+                    sprites.assign(read.begin(), read.end());
+                return;
+            }
+        }
+        transfer.Transfer(sprites, "sprites");
+    }
 
     // 0 grid, 1 sprites.
     std::int32_t mode;

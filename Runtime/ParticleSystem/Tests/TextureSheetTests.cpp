@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/UVModuleKernels.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TextureSheetTestsFile
@@ -489,6 +493,153 @@ TEST(TextureSheetModule, AHugeGridPlaysAtItsOwnRate)
     SheetParticles p(1, 100.0f);
     m.Update(p.s, p.out.data());
     EXPECT_NEAR(100000.0 / (65536.0 * 65536.0), double(p.out[0]), 1e-9);
+}
+
+// --- the sprite list readers ------------------------------------------------------
+
+// Whether stored elements carry their "sprite": the tree is built from a
+// default element, so every element of one list agrees.
+bool g_StoredWithSprite = true;
+
+// A stored element of the list, with or without its "sprite".
+struct StoredSprite
+{
+    PPtr<Object> sprite;
+    std::int32_t other = 0;
+    static const char* GetTypeString() { return "SpriteData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if (g_StoredWithSprite)
+            transfer.Transfer(sprite, "sprite");
+        else
+            transfer.Transfer(other, "other");
+    }
+};
+
+// A stored module of which only the sprite list is known, or nothing.
+struct StoredSheet
+{
+    bool withList = true;
+    dynamic_array<StoredSprite> sprites{kMemTempAlloc};
+    float flipU = 0.0f;
+    static const char* GetTypeString() { return "UVModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if (withList)
+        {
+            transfer.Transfer(sprites, "sprites");
+            transfer.Align();
+        }
+        transfer.Transfer(flipU, "flipU");
+    }
+};
+
+// A module whose list holds n references with instance ids 1 .. n.
+void FillSprites(UVModule& m, size_t n)
+{
+    m.sprites.resize_initialized(n);
+    for (size_t i = 0; i < n; ++i)
+        m.sprites[i].sprite = PPtr<Object>(InstanceID(i + 1));
+}
+
+bool ReadStored(StoredSheet& stored, UVModule& into)
+{
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "UVModule", tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(stored, bytes);
+    return ReadValueWithTypeTree(into, "UVModule", tree, bytes);
+}
+
+TEST(TextureSheetSprites, TheTypeTreeReaderResizesAndKeepsWhatIsNotStored)
+{
+    struct Case
+    {
+        const char* what;
+        bool withList;
+        size_t before, stored;
+        bool withSprite;
+        std::vector<int> expected;
+    } cases[] = {
+        {"no list stored", false, 2, 0, true, {1, 2}},
+        {"a count of 0", true, 2, 0, true, {}},
+        {"3 into 5", true, 5, 3, true, {0, 0, 0}},
+        {"5 into 2", true, 2, 5, true, {0, 0, 0, 0, 0}},
+        {"elements without a sprite", true, 2, 4, false, {1, 2, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoredSheet stored;
+        stored.withList = c.withList;
+        stored.sprites.resize_initialized(c.stored);
+        g_StoredWithSprite = c.withSprite;
+        UVModule m;
+        FillSprites(m, c.before);
+        const size_t capacity = m.sprites.capacity();
+        EXPECT_TRUE(ReadStored(stored, m));
+        ASSERT_EQ(c.expected.size(), m.sprites.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(c.expected[i], m.sprites[i].sprite.GetInstanceID()) << i;
+        if (c.stored < c.before)
+        {
+            EXPECT_EQ(capacity, m.sprites.capacity());
+        }
+    }
+    g_StoredWithSprite = true;
+}
+
+TEST(TextureSheetSprites, ADamagedStoredListLeavesTheListAsItWas)
+{
+    StoredSheet stored;
+    stored.sprites.resize_initialized(2);
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "UVModule", tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(stored, bytes);
+    // The count leads; 3 elements of 12 bytes do not fit in what is left.
+    for (std::int32_t bad : {-1, 3, 1 << 30})
+    {
+        dynamic_array<uint8_t> damaged(bytes, kMemTempAlloc);
+        std::memcpy(damaged.data(), &bad, 4);
+        UVModule m;
+        FillSprites(m, 5);
+        EXPECT_FALSE(ReadValueWithTypeTree(m, "UVModule", tree, damaged)) << bad;
+        ASSERT_EQ(5u, m.sprites.size()) << bad;
+        EXPECT_EQ(5, m.sprites[4].sprite.GetInstanceID());
+    }
+}
+
+TEST(TextureSheetSprites, TheBinaryReaderTakesTheStoredLengthAndRefusesImpossibleCounts)
+{
+    UVModule written;
+    written.sprites.resize_initialized(4);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(written, bytes);
+    UVModule m;
+    FillSprites(m, 1);
+    ASSERT_TRUE(ReadObjectFromVector(m, bytes));
+    ASSERT_EQ(4u, m.sprites.size());
+    for (const UVModuleSprite& e : m.sprites)
+        EXPECT_EQ(0, e.sprite.GetInstanceID());
+
+    // The count sits before the last 4 x 12 list bytes and the two flips.
+    const size_t countAt = bytes.size() - 8 - 4 * 12 - 4;
+    std::int32_t stored = 0;
+    std::memcpy(&stored, bytes.data() + countAt, 4);
+    ASSERT_EQ(4, stored);
+    for (std::int32_t bad : {-1, 1 << 30, 5})
+    {
+        dynamic_array<uint8_t> damaged(bytes, kMemTempAlloc);
+        std::memcpy(damaged.data() + countAt, &bad, 4);
+        UVModule kept;
+        FillSprites(kept, 2);
+        EXPECT_FALSE(ReadObjectFromVector(kept, damaged)) << bad;
+        ASSERT_EQ(2u, kept.sprites.size()) << bad;
+        EXPECT_EQ(2, kept.sprites[1].sprite.GetInstanceID());
+    }
 }
 
 } // namespace TextureSheetTestsFile
