@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
@@ -639,6 +642,127 @@ TEST(TextureSheetSprites, TheBinaryReaderTakesTheStoredLengthAndRefusesImpossibl
         EXPECT_FALSE(ReadObjectFromVector(kept, damaged)) << bad;
         ASSERT_EQ(2u, kept.sprites.size()) << bad;
         EXPECT_EQ(2, kept.sprites[1].sprite.GetInstanceID());
+    }
+}
+
+// --- the sprite frame table --------------------------------------------------------
+
+struct SpriteFixture
+{
+    SpriteFixture()
+    {
+        for (Texture2D*& t : textures)
+        {
+            t = CreateObjectOfType<Texture2D>(kMemTexture);
+            EXPECT_TRUE(t->InitTexture(100, 50, 4, 0, 1, 1));
+        }
+    }
+    ~SpriteFixture()
+    {
+        for (Sprite* s : sprites)
+            DestroySingleObject(s);
+        for (Texture2D* t : textures)
+            DestroySingleObject(t);
+    }
+    PPtr<Object> Make(int texture, Rectf rect, Vector2f pivot, bool withTexture = true)
+    {
+        Sprite* s = Sprite::Create(textures[texture], rect, pivot, 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0), false);
+        EXPECT_NE(nullptr, s);
+        if (!withTexture)
+            s->GetRenderData().texture = PPtr<Texture2D>();
+        sprites.push_back(s);
+        return PPtr<Object>(s->GetInstanceID());
+    }
+    std::int32_t TextureID(int texture) const { return std::int32_t(textures[texture]->GetTextureID().m_ID); }
+
+    Texture2D* textures[2] = {};
+    std::vector<Sprite*> sprites;
+};
+
+std::vector<float> FrameOf(const SpriteFrameRect& r)
+{
+    return {r.uMin, r.vMin, r.uMax, r.vMax, r.pivotX, r.pivotY, r.widthRatio, r.heightRatio};
+}
+
+TEST(TextureSheetSpriteFrames, RecordsOfUsableSpritesOnOneTexture)
+{
+    SpriteFixture f;
+    UVModule m;
+    m.enabled = true;
+    m.mode = 1;
+    m.sprites.resize_initialized(3);
+    m.sprites[0].sprite = f.Make(0, Rectf(0, 0, 50, 50), Vector2f(0.5f, 0.5f));
+    // A reference to something that is no sprite is skipped.
+    m.sprites[1].sprite = PPtr<Object>(f.textures[1]->GetInstanceID());
+    m.sprites[2].sprite = f.Make(0, Rectf(50, 0, 50, 25), Vector2f(0.0f, 1.0f));
+    std::int32_t texture = -1;
+    m.UpdateSpriteFrames(texture);
+    EXPECT_EQ(f.TextureID(0), texture);
+    ASSERT_EQ(2u, m.spriteFrames.size());
+    EXPECT_EQ((std::vector<float>{0, 0, 0.5f, 1, 0, 0, 1, 1}), FrameOf(m.spriteFrames[0]));
+    EXPECT_EQ((std::vector<float>{0.5f, 0, 1, 0.5f, 0.5f, -0.5f, 1, 0.5f}), FrameOf(m.spriteFrames[1]));
+}
+
+TEST(TextureSheetSpriteFrames, MixedOrMissingTexturesShowTheFirstEverywhere)
+{
+    struct Case
+    {
+        const char* what;
+        int secondTexture;
+        bool thirdHasTexture;
+        size_t frames;
+    } cases[] = {
+        {"two textures", 1, true, 3},
+        {"one sprite without a texture", 0, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SpriteFixture f;
+        UVModule m;
+        m.enabled = true;
+        m.mode = 1;
+        m.sprites.resize_initialized(3);
+        m.sprites[0].sprite = f.Make(0, Rectf(0, 0, 20, 10), Vector2f(0.5f, 0.5f));
+        m.sprites[1].sprite = f.Make(c.secondTexture, Rectf(20, 0, 40, 10), Vector2f(0.5f, 0.5f));
+        m.sprites[2].sprite = f.Make(0, Rectf(60, 0, 40, 50), Vector2f(0.5f, 0.5f), c.thirdHasTexture);
+        std::int32_t texture = 0;
+        m.UpdateSpriteFrames(texture);
+        EXPECT_EQ(f.TextureID(0), texture);
+        ASSERT_EQ(c.frames, m.spriteFrames.size());
+        for (const SpriteFrameRect& r : m.spriteFrames)
+            EXPECT_EQ(FrameOf(m.spriteFrames[0]), FrameOf(r));
+        EXPECT_EQ((std::vector<float>{0, 0, 0.2f, 0.2f, 0, 0, 1, 0.5f}), FrameOf(m.spriteFrames[0]));
+    }
+}
+
+TEST(TextureSheetSpriteFrames, NoUsableSpriteGivesTheDefaultRecord)
+{
+    SpriteFixture f;
+    UVModule m;
+    m.enabled = true;
+    m.mode = 1;
+    std::int32_t texture = -1;
+    m.UpdateSpriteFrames(texture);
+    EXPECT_EQ(0, texture);
+    ASSERT_EQ(1u, m.spriteFrames.size());
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0, 0, 0, 1, 1}), FrameOf(m.spriteFrames[0]));
+
+    // The first sprite met names the texture even when it has none itself.
+    m.sprites[0].sprite = f.Make(0, Rectf(0, 0, 10, 10), Vector2f(0.5f, 0.5f), false);
+    m.UpdateSpriteFrames(texture);
+    EXPECT_EQ(0, texture);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0, 0, 0, 1, 1}), FrameOf(m.spriteFrames[0]));
+
+    // Grid mode, or a disabled module, leaves the table and names no texture.
+    for (int mode : {0, 1})
+    {
+        m.mode = mode;
+        m.enabled = mode == 0;
+        texture = 5;
+        m.UpdateSpriteFrames(texture);
+        EXPECT_EQ(0, texture);
+        EXPECT_EQ(1u, m.spriteFrames.size());
     }
 }
 
