@@ -26,7 +26,9 @@ ColorRGBA32 BlendLookup(const GradientColorTable& table, float t)
     while (k < count - 1 && !(table.times[k] > t))
         ++k;
     const float d = std::clamp(t - table.times[k - 1], 0.0f, 1.0f);
-    const std::int32_t w = SaturatingFloatToInt32(d * table.inverseDeltas[k] * 255.0f);
+    // At most 1 x 1e6 x 255: the conversion cannot overflow; a NaN weighs 0.
+    const float x = d * table.inverseDeltas[k] * 255.0f;
+    const std::int32_t w = x == x ? std::int32_t(x) : 0;
     return BlendColors(table.colors[k - 1], table.colors[k], w);
 }
 

@@ -82,14 +82,17 @@ void ModulateColorsByGradient(const MinMaxGradient& gradient, const Times& times
     const GradientKernel kernel = SelectGradientKernel(gradient);
     if (kernel != GradientKernel::Generic)
         gradient.BuildColorTables(packed.slots[0], packed.slots[1]);
+    // The single-gradient lookups draw no random value.
+    const bool draws = kernel != GradientKernel::Blend && kernel != GradientKernel::Fixed;
     auto run = [&](auto lookup) {
         for (std::size_t i = 0; i < count; i += 4)
         {
             float t[4];
-            float r[4];
+            float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             times(i, t);
-            for (int l = 0; l < 4; ++l)
-                r[l] = ParticleRandom01(seeds[i + l], salt);
+            if (draws)
+                for (int l = 0; l < 4; ++l)
+                    r[l] = ParticleRandom01(seeds[i + l], salt);
             ColorRGBA32 g[4];
             lookup(t, r, g);
             for (int l = 0; l < 4; ++l)

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/UVModuleKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/ParticleSystem/Modules/ModuleCurveKernels.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
@@ -14,11 +15,35 @@ enum class UVTimeMode
     Rate,
 };
 
-// Truncation, less one where it exceeds the value.
-float FloorByTruncation(float x)
+// Truncation toward zero saturating at the 32-bit limits (a NaN gives 0),
+// less one where it exceeds the value.
+inline float FloorByTruncation(float x)
 {
     const float k = float(SaturatingFloatToInt32(x));
     return k > x ? k - 1.0f : k;
+}
+
+// v minus FloorByTruncation(v) in four lanes at once: the scalar form's
+// branches cost more than the rest of a block.
+inline void WrapIntoSheet4(const float in[4], float out[4])
+{
+    typedef float Float4 __attribute__((vector_size(16)));
+    typedef std::int32_t Int4 __attribute__((vector_size(16)));
+    Float4 v;
+    std::memcpy(&v, in, sizeof(v));
+    const Float4 lowest = {-2147483648.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f};
+    const Float4 highest = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
+    const Float4 limit = {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f};
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    Float4 bounded = v < lowest ? lowest : v;
+    bounded = bounded > highest ? highest : bounded;
+    bounded = v == v ? bounded : zero;
+    Float4 k = __builtin_convertvector(__builtin_convertvector(bounded, Int4), Float4);
+    k = v >= limit ? limit : k;
+    k = k > v ? k - one : k;
+    const Float4 w = v - k;
+    std::memcpy(out, &w, sizeof(w));
 }
 
 // The row geometry of the single-row layout.
@@ -85,7 +110,7 @@ void UVFramesKernel(const MinMaxCurve& frameOverTime, const MinMaxCurve& startFr
         float v[4], w[4];
         for (int l = 0; l < 4; ++l)
             v[l] = start[l] + args.rate * drive[l];
-        FractionalPart4(v, w);
+        WrapIntoSheet4(v, w);
         if constexpr (L == UVSheetLayout::SingleRow)
         {
             for (int l = 0; l < 4; ++l)

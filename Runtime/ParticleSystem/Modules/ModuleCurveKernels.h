@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/ParticleSystem/CurvePolynomials.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
@@ -81,11 +83,33 @@ struct SpeedChannels
     const float* animated[3];
 };
 
-// Curve times of lanes i .. i + 3 by speed.
+// Curve times of lanes i .. i + 3 by speed, as SpeedToCurveTime gives them,
+// in vector registers.
 inline void SpeedCurveTimes4(const SpeedChannels& speeds, std::size_t i, ScaleOffset remap, float times[4])
 {
+    typedef float Float4 __attribute__((vector_size(16)));
+    float v[3][4];
+    for (int c = 0; c < 3; ++c)
+    {
+        std::memcpy(v[c], speeds.velocity[c] + i, sizeof(v[c]));
+        if (const float* a = speeds.animated[c])
+            for (int l = 0; l < 4; ++l)
+                v[c][l] += a[i + l];
+    }
+    float squares[4];
     for (int l = 0; l < 4; ++l)
-        times[l] = SpeedToCurveTime(speeds.Speed(i + l), remap);
+        squares[l] = v[0][l] * v[0][l] + (v[1][l] * v[1][l] + v[2][l] * v[2][l]);
+    Float4 sq;
+    std::memcpy(&sq, squares, sizeof(sq));
+    const Float4 speed = (Float4)_mm_sqrt_ps((__m128)sq);
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Float4 x = remap.offset + speed * remap.scale;
+    Float4 t = x < zero ? zero : x;
+    t = t > one ? one : t;
+    // Infinities and NaNs: x - x is not 0.
+    t = (x - x) == zero ? t : zero;
+    std::memcpy(times, &t, sizeof(t));
 }
 
 // One particle's value at curve time t, its random value drawn from seed +
