@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ColorBySpeedKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -16,22 +17,6 @@ ColorRGBA32 BlendColors(ColorRGBA32 a, ColorRGBA32 b, std::int32_t w)
     return ColorRGBA32(BlendByte(a.r, b.r, w), BlendByte(a.g, b.g, w), BlendByte(a.b, b.b, w), BlendByte(a.a, b.a, w));
 }
 
-ColorRGBA32 BlendLookup(const GradientColorTable& table, float t)
-{
-    const int count = std::clamp(table.count, 0, GradientColorTable::kMaxEntries);
-    if (count < 2)
-        return ColorRGBA32(255, 255, 255, 255);
-    // The first segment whose end lies after t, else the last one.
-    int k = 1;
-    while (k < count - 1 && !(table.times[k] > t))
-        ++k;
-    const float d = std::clamp(t - table.times[k - 1], 0.0f, 1.0f);
-    // At most 1 x 1e6 x 255: the conversion cannot overflow; a NaN weighs 0.
-    const float x = d * table.inverseDeltas[k] * 255.0f;
-    const std::int32_t w = x == x ? std::int32_t(x) : 0;
-    return BlendColors(table.colors[k - 1], table.colors[k], w);
-}
-
 ColorRGBA32 FixedLookup(const GradientColorTable& table, float t)
 {
     const int count = std::clamp(table.count, 1, GradientColorTable::kMaxEntries);
@@ -44,8 +29,33 @@ ColorRGBA32 FixedLookup(const GradientColorTable& table, float t)
 
 void PackedGradientBlend4(const GradientColorTable& table, const float times[4], ColorRGBA32 out[4])
 {
+    typedef float Float4 __attribute__((vector_size(16)));
+    typedef std::int32_t Int4 __attribute__((vector_size(16)));
+    const int count = std::clamp(table.count, 0, GradientColorTable::kMaxEntries);
+    if (count < 2)
+    {
+        for (int l = 0; l < 4; ++l)
+            out[l] = ColorRGBA32(255, 255, 255, 255);
+        return;
+    }
+    // The segment of each lane the first whose end lies after its time, else the last: one past every
+    // inner key the lane has not passed (times ascend), in vector compares.
+    Float4 t;
+    std::memcpy(&t, times, sizeof(t));
+    Int4 segment = {1, 1, 1, 1};
+    for (int j = 1; j < count - 1; ++j)
+    {
+        const float key = table.times[j];
+        const Float4 keys = {key, key, key, key};
+        segment -= (Int4)(!(keys > t));
+    }
     for (int l = 0; l < 4; ++l)
-        out[l] = BlendLookup(table, times[l]);
+    {
+        const int k = segment[l];
+        const float d = std::clamp(times[l] - table.times[k - 1], 0.0f, 1.0f);
+        const float x = d * table.inverseDeltas[k] * 255.0f;
+        out[l] = BlendColors(table.colors[k - 1], table.colors[k], x == x ? std::int32_t(x) : 0);
+    }
 }
 
 void PackedGradientFixed4(const GradientColorTable& table, const float times[4], ColorRGBA32 out[4])
@@ -79,6 +89,15 @@ ColorRGBA32 ModulateRecordColor(ColorRGBA32 c, ColorRGBA32 g)
 {
     auto channel = [](std::uint32_t a, std::uint32_t b) { return std::uint8_t((a * (b + 1u)) >> 8); };
     return ColorRGBA32(channel(c.r, g.r), channel(c.g, g.g), channel(c.b, g.b), channel(c.a, g.a));
+}
+
+void ModulateRecordByGradient(const MinMaxGradient& gradient, float t, float r, ColorRGBA32& color)
+{
+    const float times[4] = {t, t, t, t};
+    const float randoms[4] = {r, r, r, r};
+    ColorRGBA32 g[4];
+    gradient.Evaluate4(times, randoms, g);
+    color = ModulateRecordColor(color, g[0]);
 }
 
 GradientKernel SelectGradientKernel(const MinMaxGradient& gradient)

@@ -53,6 +53,8 @@ inline std::uint32_t ModulateColorWord(std::uint32_t c, ColorRGBA32 g)
 
 // A record's colour times one value: (c x (g + 1)) >> 8 per channel.
 ColorRGBA32 ModulateRecordColor(ColorRGBA32 c, ColorRGBA32 g);
+// A record's colour times the gradient at (t, r), by the record's rule.
+void ModulateRecordByGradient(const MinMaxGradient& gradient, float t, float r, ColorRGBA32& color);
 
 // The kernel a gradient takes, chosen once per call.
 enum class GradientKernel

@@ -17,10 +17,5 @@ void ColorBySpeedModule::Update(const ParticleStorage& particles, std::uint32_t*
 void ColorBySpeedModule::UpdateSingle(const Particle& record, ColorRGBA32& color) const
 {
     const float t = SpeedToCurveTime(RecordSpeed(record), RangeToScaleOffset(range.x, range.y));
-    const float r = GenerateRandom01(record.randomSeed + kColorBySpeedSalt);
-    const float times[4] = {t, t, t, t};
-    const float randoms[4] = {r, r, r, r};
-    ColorRGBA32 g[4];
-    gradient.Evaluate4(times, randoms, g);
-    color = ModulateRecordColor(color, g[0]);
+    ModulateRecordByGradient(gradient, t, GenerateRandom01(record.randomSeed + kColorBySpeedSalt), color);
 }

@@ -18,10 +18,5 @@ void ColorModule::Update(const ParticleStorage& particles, std::uint32_t* colors
 void ColorModule::UpdateSingle(const Particle& record, ColorRGBA32& color) const
 {
     const float t = RecordAge01(record);
-    const float r = GenerateRandom01(record.randomSeed + kColorSalt);
-    const float times[4] = {t, t, t, t};
-    const float randoms[4] = {r, r, r, r};
-    ColorRGBA32 g[4];
-    gradient.Evaluate4(times, randoms, g);
-    color = ModulateRecordColor(color, g[0]);
+    ModulateRecordByGradient(gradient, t, GenerateRandom01(record.randomSeed + kColorSalt), color);
 }

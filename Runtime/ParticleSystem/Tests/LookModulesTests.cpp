@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/ParticleSystem/ColorBySpeedKernels.h"
@@ -582,6 +584,49 @@ TEST(ColorBySpeed, AFixedLookupAtAKeyTimeTakesTheNextKey)
         ColorRGBA32 out[4];
         PackedGradientFixed4(table, t, out);
         EXPECT_EQ(table.colors[k + 1].GetUInt32(), out[0].GetUInt32()) << k;
+    }
+}
+
+TEST(ColorBySpeed, TheBlendLookupFollowsThePlainWalk)
+{
+    // Gradients of two to eight colour keys, some at equal times, at random
+    // times including the key times themselves and values outside [0, 1].
+    std::mt19937 random(7);
+    for (int n = 0; n < 200; ++n)
+    {
+        Gradient g;
+        g.m_NumColorKeys = std::uint8_t(2 + n % 7);
+        g.m_NumAlphaKeys = 2;
+        std::uint16_t time = 0;
+        for (int k = 0; k < g.m_NumColorKeys; ++k)
+        {
+            g.m_Keys[k] = ColorRGBAf(float(random() % 256) / 255.0f, float(random() % 256) / 255.0f, float(random() % 256) / 255.0f, 1.0f);
+            g.m_ColorTimes[k] = time;
+            time = std::uint16_t(std::min<int>(65535, time + int(random() % 3 == 0 ? 0 : random() % 20000)));
+        }
+        g.m_Mode = kGradientModeBlend;
+        GradientColorTable table;
+        BuildGradientColorTable(g, table);
+        for (int b = 0; b < 8; ++b)
+        {
+            float t[4];
+            for (int l = 0; l < 4; ++l)
+                t[l] = l == 0 ? table.times[random() % table.count] : float(int(random() % 1200) - 100) / 1000.0f;
+            ColorRGBA32 out[4];
+            PackedGradientBlend4(table, t, out);
+            for (int l = 0; l < 4; ++l)
+            {
+                int k = 1;
+                while (k < table.count - 1 && !(table.times[k] > t[l]))
+                    ++k;
+                const float d = std::clamp(t[l] - table.times[k - 1], 0.0f, 1.0f);
+                const int w = int(d * table.inverseDeltas[k] * 255.0f);
+                const ColorRGBA32 a = table.colors[k - 1], c = table.colors[k];
+                auto mix = [&](int x, int y) { return std::uint8_t(x + (((y - x) * w + 128) >> 8)); };
+                const ColorRGBA32 expected(mix(a.r, c.r), mix(a.g, c.g), mix(a.b, c.b), mix(a.a, c.a));
+                EXPECT_EQ(expected.GetUInt32(), out[l].GetUInt32()) << n << " " << t[l];
+            }
+        }
     }
 }
 
