@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+#include "Runtime/serialize/SerializeUtility.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace LookModulesTestsFile
@@ -512,6 +513,25 @@ TEST(ColorBySpeed, TheSpeedPicksThePositionAndTheStoredColoursStay)
         m.UpdateSingle(record, single);
         EXPECT_EQ(c.single, single.r);
     }
+}
+
+TEST(ColorBySpeed, AStoredNegativeRangeEndReadsZeroAndNoParticlesChangeNothing)
+{
+    ColorBySpeedModule written;
+    written.range = Vector2f(-1.0f, 5.0f);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(written, bytes);
+    ColorBySpeedModule m;
+    ASSERT_TRUE(ReadObjectFromVector(m, bytes));
+    EXPECT_EQ(0.0f, m.range.x);
+    EXPECT_EQ(5.0f, m.range.y);
+
+    Particles none(0);
+    std::vector<std::uint32_t> colors(4, 0x12345678u);
+    m.gradient.SetMode(MinMaxGradientMode::OneColor);
+    m.gradient.maxColor = ColorRGBAf(0, 0, 0, 0);
+    m.Update(none.s, colors.data());
+    EXPECT_EQ(0x12345678u, colors[0]);
 }
 
 TEST(ColorBySpeed, ColoursOfTheStatesThatTakeNoTable)

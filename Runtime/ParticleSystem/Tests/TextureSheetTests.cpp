@@ -434,6 +434,26 @@ TEST(TextureSheetModule, ThePositionsOfTheWorkedCases)
              p.s.Get(S::kAgePercent)[0] = 10.0f;
          },
          0.75f},
+        {"two cycles at the top speed",
+         [](UVModule& m, SheetParticles& p) {
+             m.timeMode = 1;
+             m.cycles = 2.0f;
+             p.s.Get(S::kVelocityX)[0] = 3.0f;
+         },
+         1.999998f - 1.0f},
+        {"row 1 of 4 x 3 at twelve frames a second, 0.5 s",
+         [](UVModule& m, SheetParticles& p) {
+             m.timeMode = 2;
+             m.fps = 12.0f;
+             m.tilesX = 4;
+             m.tilesY = 3;
+             m.animationType = 1;
+             m.randomRow = false;
+             m.rowIndex = 1;
+             p.s.Get(S::kAgePercent)[0] = 50.0f;
+             p.s.Get(S::kInvStartLifetime)[0] = 1.0f;
+         },
+         0.5f},
         {"a single row of 4 x 4",
          [](UVModule& m, SheetParticles& p) {
              m.tilesX = m.tilesY = 4;
@@ -453,6 +473,26 @@ TEST(TextureSheetModule, ThePositionsOfTheWorkedCases)
         m.Update(p.s, p.out.data());
         EXPECT_NEAR(c.expected, p.out[0], 1e-6f);
     }
+}
+
+TEST(TextureSheetModule, ReadsClampTheSettings)
+{
+    UVModule written;
+    written.fps = 0.0f;
+    written.tilesX = -3;
+    written.cycles = 0.5f;
+    written.mode = 7;
+    written.speedRange = Vector2f(-1.0f, 5.0f);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(written, bytes);
+    UVModule m;
+    ASSERT_TRUE(ReadObjectFromVector(m, bytes));
+    EXPECT_EQ(0.0001f, m.fps);
+    EXPECT_EQ(1, m.tilesX);
+    EXPECT_EQ(1.0f, m.cycles);
+    EXPECT_EQ(1, m.mode);
+    EXPECT_EQ(0.0f, m.speedRange.x);
+    EXPECT_EQ(5.0f, m.speedRange.y);
 }
 
 TEST(TextureSheetModule, InSpeedModeTheFramesOverTimeChangeNothing)
