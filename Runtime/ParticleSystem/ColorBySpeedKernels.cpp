@@ -27,10 +27,34 @@ ColorRGBA32 FixedLookup(const GradientColorTable& table, float t)
 }
 }
 
+namespace
+{
+typedef float Float4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+// Channel c of four colour words.
+inline Int4 Channel4(Int4 words, int c)
+{
+    return (Int4)((std::uint32_t __attribute__((vector_size(16))))words >> (8 * c)) & 255;
+}
+
+// Per channel a + floor(((b - a) w + 128) / 256), kept to 8 bits, for four
+// words at once.
+inline Int4 BlendWords4(Int4 a, Int4 b, Int4 w)
+{
+    Int4 out = {0, 0, 0, 0};
+    for (int c = 0; c < 4; ++c)
+    {
+        const Int4 x = Channel4(a, c);
+        const Int4 mixed = (x + (((Channel4(b, c) - x) * w + 128) >> 8)) & 255;
+        out |= mixed << (8 * c);
+    }
+    return out;
+}
+}
+
 void PackedGradientBlend4(const GradientColorTable& table, const float times[4], ColorRGBA32 out[4])
 {
-    typedef float Float4 __attribute__((vector_size(16)));
-    typedef std::int32_t Int4 __attribute__((vector_size(16)));
     const int count = std::clamp(table.count, 0, GradientColorTable::kMaxEntries);
     if (count < 2)
     {
@@ -38,8 +62,9 @@ void PackedGradientBlend4(const GradientColorTable& table, const float times[4],
             out[l] = ColorRGBA32(255, 255, 255, 255);
         return;
     }
-    // The segment of each lane the first whose end lies after its time, else the last: one past every
-    // inner key the lane has not passed (times ascend), in vector compares.
+    // The segment of each lane, the first whose end lies after its time,
+    // else the last: one past every inner key the lane has not passed (times
+    // ascend), in vector compares.
     Float4 t;
     std::memcpy(&t, times, sizeof(t));
     Int4 segment = {1, 1, 1, 1};
@@ -49,13 +74,43 @@ void PackedGradientBlend4(const GradientColorTable& table, const float times[4],
         const Float4 keys = {key, key, key, key};
         segment -= (Int4)(!(keys > t));
     }
+    Float4 start, inverse;
+    Int4 from, to;
     for (int l = 0; l < 4; ++l)
     {
         const int k = segment[l];
-        const float d = std::clamp(times[l] - table.times[k - 1], 0.0f, 1.0f);
-        const float x = d * table.inverseDeltas[k] * 255.0f;
-        out[l] = BlendColors(table.colors[k - 1], table.colors[k], x == x ? std::int32_t(x) : 0);
+        start[l] = table.times[k - 1];
+        inverse[l] = table.inverseDeltas[k];
+        from[l] = std::int32_t(table.colors[k - 1].GetUInt32());
+        to[l] = std::int32_t(table.colors[k].GetUInt32());
     }
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The clamp of the difference keeps a NaN, which then weighs 0; the
+    // weight is at most 1 x 1e6 x 255, so the conversion cannot overflow.
+    Float4 d = t - start;
+    d = d < zero ? zero : d;
+    d = d > one ? one : d;
+    Float4 x = d * inverse * 255.0f;
+    x = x == x ? x : zero;
+    const Int4 blended = BlendWords4(from, to, __builtin_convertvector(x, Int4));
+    for (int l = 0; l < 4; ++l)
+        out[l] = ColorRGBA32(std::uint32_t(blended[l]));
+}
+
+void ModulateColorWords4(std::uint32_t colors[4], const ColorRGBA32 values[4])
+{
+    Int4 c, g;
+    std::memcpy(&c, colors, sizeof(c));
+    for (int l = 0; l < 4; ++l)
+        g[l] = std::int32_t(values[l].GetUInt32());
+    Int4 out = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+    {
+        const Int4 x = Channel4(c, k) * Channel4(g, k) + 128;
+        out |= ((x + (x >> 8)) >> 8) << (8 * k);
+    }
+    std::memcpy(colors, &out, sizeof(out));
 }
 
 void PackedGradientFixed4(const GradientColorTable& table, const float times[4], ColorRGBA32 out[4])

@@ -40,16 +40,9 @@ inline std::uint8_t ModulateColorByte(std::uint32_t c, std::uint32_t g)
     return std::uint8_t((x + (x >> 8)) >> 8);
 }
 
-inline std::uint32_t ModulateColorWord(std::uint32_t c, ColorRGBA32 g)
-{
-    std::uint8_t in[4];
-    std::memcpy(in, &c, 4);
-    const std::uint8_t out[4] = {ModulateColorByte(in[0], g.r), ModulateColorByte(in[1], g.g), ModulateColorByte(in[2], g.b),
-                                 ModulateColorByte(in[3], g.a)};
-    std::uint32_t word;
-    std::memcpy(&word, out, 4);
-    return word;
-}
+// Each channel of four colour words by the values' channel, as
+// ModulateColorByte.
+void ModulateColorWords4(std::uint32_t colors[4], const ColorRGBA32 values[4]);
 
 // A record's colour times one value: (c x (g + 1)) >> 8 per channel.
 ColorRGBA32 ModulateRecordColor(ColorRGBA32 c, ColorRGBA32 g);
@@ -97,8 +90,7 @@ void ModulateColorsByGradient(const MinMaxGradient& gradient, const Times& times
                     r[l] = ParticleRandom01(seeds[i + l], salt);
             ColorRGBA32 g[4];
             lookup(t, r, g);
-            for (int l = 0; l < 4; ++l)
-                colors[i + l] = ModulateColorWord(colors[i + l], g[l]);
+            ModulateColorWords4(colors + i, g);
         }
     };
     switch (kernel)
