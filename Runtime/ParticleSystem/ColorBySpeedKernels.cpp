@@ -32,24 +32,33 @@ namespace
 typedef float Float4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
 
-// Channel c of four colour words.
-inline Int4 Channel4(Int4 words, int c)
+// Channel C of four colour words; the shifts stay constants, as compilers
+// keep a loop over the channels rolled.
+template<int C>
+inline Int4 Channel4(Int4 words)
 {
-    return (Int4)((std::uint32_t __attribute__((vector_size(16))))words >> (8 * c)) & 255;
+    return (Int4)((std::uint32_t __attribute__((vector_size(16))))words >> (8 * C)) & 255;
+}
+
+template<int C>
+inline Int4 BlendChannel4(Int4 a, Int4 b, Int4 w)
+{
+    const Int4 x = Channel4<C>(a);
+    return ((x + (((Channel4<C>(b) - x) * w + 128) >> 8)) & 255) << (8 * C);
 }
 
 // Per channel a + floor(((b - a) w + 128) / 256), kept to 8 bits, for four
 // words at once.
 inline Int4 BlendWords4(Int4 a, Int4 b, Int4 w)
 {
-    Int4 out = {0, 0, 0, 0};
-    for (int c = 0; c < 4; ++c)
-    {
-        const Int4 x = Channel4(a, c);
-        const Int4 mixed = (x + (((Channel4(b, c) - x) * w + 128) >> 8)) & 255;
-        out |= mixed << (8 * c);
-    }
-    return out;
+    return BlendChannel4<0>(a, b, w) | BlendChannel4<1>(a, b, w) | BlendChannel4<2>(a, b, w) | BlendChannel4<3>(a, b, w);
+}
+
+template<int C>
+inline Int4 ModulateChannel4(Int4 c, Int4 g)
+{
+    const Int4 x = Channel4<C>(c) * Channel4<C>(g) + 128;
+    return ((x + (x >> 8)) >> 8) << (8 * C);
 }
 }
 
@@ -104,12 +113,7 @@ void ModulateColorWords4(std::uint32_t colors[4], const ColorRGBA32 values[4])
     std::memcpy(&c, colors, sizeof(c));
     for (int l = 0; l < 4; ++l)
         g[l] = std::int32_t(values[l].GetUInt32());
-    Int4 out = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k)
-    {
-        const Int4 x = Channel4(c, k) * Channel4(g, k) + 128;
-        out |= ((x + (x >> 8)) >> 8) << (8 * k);
-    }
+    const Int4 out = ModulateChannel4<0>(c, g) | ModulateChannel4<1>(c, g) | ModulateChannel4<2>(c, g) | ModulateChannel4<3>(c, g);
     std::memcpy(colors, &out, sizeof(out));
 }
 
