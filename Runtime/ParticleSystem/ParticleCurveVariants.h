@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 
@@ -72,6 +73,35 @@ constexpr CurveKernelVariant SelectCurveKernelVariant(std::uint32_t modeWord)
     if (polynomial)
         return CurveKernelVariant::SinglePolynomial;
     return CurveKernelVariant::SampledCurve;
+}
+
+// The variant as a type, for loops instantiated once per variant.
+template<CurveKernelVariant V>
+using CurveVariantTag = std::integral_constant<CurveKernelVariant, V>;
+
+// Calls fn(CurveVariantTag<V>{}) with the variant chosen at run time, so the
+// loop inside is instantiated once per variant.
+template<class Fn>
+void WithCurveVariant(CurveKernelVariant variant, Fn&& fn)
+{
+    switch (variant)
+    {
+        case CurveKernelVariant::ScalarBroadcast:
+            fn(CurveVariantTag<CurveKernelVariant::ScalarBroadcast>{});
+            break;
+        case CurveKernelVariant::RandomBetweenScalars:
+            fn(CurveVariantTag<CurveKernelVariant::RandomBetweenScalars>{});
+            break;
+        case CurveKernelVariant::SinglePolynomial:
+            fn(CurveVariantTag<CurveKernelVariant::SinglePolynomial>{});
+            break;
+        case CurveKernelVariant::RandomBetweenPolynomials:
+            fn(CurveVariantTag<CurveKernelVariant::RandomBetweenPolynomials>{});
+            break;
+        case CurveKernelVariant::SampledCurve:
+            fn(CurveVariantTag<CurveKernelVariant::SampledCurve>{});
+            break;
+    }
 }
 
 inline CurveKernelVariant SelectCurveKernelVariant(const MinMaxCurve& curve)

@@ -112,6 +112,7 @@ void ParticleSystem::CheckConsistency()
     m_Settings->CheckConsistency();
     m_Modules->shape.CheckConsistency();
     m_Modules->emission.CheckConsistency(m_Settings->lengthInSec);
+    m_Modules->uv.CheckConsistency();
 }
 
 void ParticleSystem::ResetToDefaults()

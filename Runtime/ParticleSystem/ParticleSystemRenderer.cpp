@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleTrailRendering.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -396,7 +397,7 @@ void FillGeometryJobParams(ParticleSystemRenderer& renderer, ParticleSystem& sys
 
     const std::uint32_t tilesX = uv.enabled ? std::uint32_t(std::clamp(uv.tilesX, 1, 1023)) : 1u;
     const std::uint32_t tilesY = uv.enabled ? std::uint32_t(std::clamp(uv.tilesY, 1, 511)) : 1u;
-    p.frameCount = uv.mode == 1 ? float(uv.sprites.size()) : float(tilesX * tilesY);
+    p.frameCount = uv.mode == 1 ? float(uv.spriteFrames.empty() ? uv.sprites.size() : uv.spriteFrames.size()) : float(tilesX * tilesY);
     const std::uint32_t mask = std::uint32_t(uv.uvChannelMask) & 0x3Fu;
     std::uint32_t flags = tilesX | (tilesY << 10) | (mask << 19);
     if (mask != 0 && uv.enabled && (uv.tilesX > 1 || uv.tilesY > 1 || uv.mode == 1))
@@ -456,6 +457,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         ParticleRenderData& data = renderer.GetRenderData();
         data = ParticleRenderData();
         data.particleCount = particles;
+        if (system != nullptr)
+            system->GetModules().uv.UpdateSpriteFrames(data.spriteTexture);
         if (particles != 0 || renderer.GetLayoutHash() == 0)
             renderer.ComputeParticleVertexLayout(false);
         data.stride = renderer.GetLayout().stride;
@@ -479,6 +482,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         {
             snapshot = CreateParticleGeometrySnapshot(system->GetParticles());
             ShareSnapshot(snapshot, system->GetModules().uv);
+            ParticleRenderColorPass(system->GetModules(), system->GetParticles(), snapshot->color, snapshot->sheetPosition);
             snapshots.emplace_back(system, snapshot);
         }
         ParticleGeometryJob& job = prepared->jobs.emplace_back();

@@ -384,7 +384,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     if (modules.externalForces.enabled)
         Report(context, ParticleModuleCall::ExternalForces);
     if (modules.rotation.enabled)
+    {
         Report(context, ParticleModuleCall::Rotation);
+        modules.rotation.Update(storage, modules.initial.randomizeRotationDirection, first, end);
+    }
     if (modules.velocity.enabled)
     {
         Report(context, ParticleModuleCall::Velocity);
@@ -411,7 +414,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
         modules.clampVelocity.Update(*context.settings, *context.state, storage, first, end, steps);
     }
     if (modules.rotationBySpeed.enabled)
+    {
         Report(context, ParticleModuleCall::RotationBySpeed);
+        modules.rotationBySpeed.Update(storage, modules.initial.randomizeRotationDirection, first, end);
+    }
     if (modules.customData.enabled)
         Report(context, ParticleModuleCall::CustomData);
 }
@@ -451,9 +457,13 @@ bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)
 
 void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end)
 {
-    // The size and size-by-speed passes come with their modules.
+    // The size modules, then the noise's share of the size.
     Report(context, ParticleModuleCall::Sizes);
     const ParticleSystemModules& modules = *context.system->m_Modules;
+    if (modules.size.enabled)
+        modules.size.Update(storage, first, end);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Update(storage, first, end, modules.size.enabled);
     if (modules.noise.enabled)
         modules.noise.ApplySizeAmount(storage, modules.size.enabled || modules.sizeBySpeed.enabled, first, end);
 }
@@ -480,6 +490,8 @@ void ParticleSystem::UpdateChannels()
         (modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::Curve ||
          modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::TwoCurves))
         storage.EnsureInheritedVelocity();
+    if (modules.size.enabled || modules.sizeBySpeed.enabled)
+        storage.EnsureSize();
     if (modules.noise.enabled && modules.noise.sizeAmount.GetScalar() > 0.0f)
     {
         storage.EnsureNoiseB();

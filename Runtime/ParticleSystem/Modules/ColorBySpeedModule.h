@@ -2,9 +2,15 @@
 
 // The colour of each particle by its speed: the speed range maps onto the gradient.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+struct Particle;
 
 class ColorBySpeedModule : public ParticleSystemModule
 {
@@ -30,6 +36,11 @@ public:
         transfer.Transfer(range, "range");
         ClampSpeedRange(range);
     }
+
+    // Every live particle's render colour times the gradient at its speed.
+    void Update(const ParticleStorage& particles, std::uint32_t* colors) const;
+    // One record's colour times the gradient at its speed.
+    void UpdateSingle(const Particle& record, ColorRGBA32& color) const;
 
     MinMaxGradient gradient;
     // The lowest and highest speed.

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <type_traits>
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -28,34 +27,6 @@ inline bool CurvesShareMode(std::initializer_list<const MinMaxCurve*> curves)
         if (curve->GetMode() != mode)
             return false;
     return true;
-}
-
-template<CurveKernelVariant V>
-using CurveVariantTag = std::integral_constant<CurveKernelVariant, V>;
-
-// Calls fn(CurveVariantTag<V>{}) with the variant chosen at run time, so the
-// loop inside is instantiated once per variant.
-template<class Fn>
-void WithCurveVariant(CurveKernelVariant variant, Fn&& fn)
-{
-    switch (variant)
-    {
-        case CurveKernelVariant::ScalarBroadcast:
-            fn(CurveVariantTag<CurveKernelVariant::ScalarBroadcast>{});
-            break;
-        case CurveKernelVariant::RandomBetweenScalars:
-            fn(CurveVariantTag<CurveKernelVariant::RandomBetweenScalars>{});
-            break;
-        case CurveKernelVariant::SinglePolynomial:
-            fn(CurveVariantTag<CurveKernelVariant::SinglePolynomial>{});
-            break;
-        case CurveKernelVariant::RandomBetweenPolynomials:
-            fn(CurveVariantTag<CurveKernelVariant::RandomBetweenPolynomials>{});
-            break;
-        case CurveKernelVariant::SampledCurve:
-            fn(CurveVariantTag<CurveKernelVariant::SampledCurve>{});
-            break;
-    }
 }
 
 constexpr bool CurveVariantReadsTime(CurveKernelVariant v)

@@ -2,9 +2,15 @@
 
 // The rotation speed of each particle by its speed; the z axis is stored as "curve".
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+struct Particle;
 
 class RotationBySpeedModule : public ParticleSystemModule
 {
@@ -33,6 +39,9 @@ public:
         transfer.Transfer(range, "range");
         ClampSpeedRange(range);
     }
+
+    // Adds the turn at the particles' speeds to their angular velocity.
+    void Update(ParticleStorage& particles, float directionThreshold, std::size_t first, std::size_t end) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

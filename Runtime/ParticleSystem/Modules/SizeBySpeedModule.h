@@ -2,9 +2,15 @@
 
 // The size of each particle by its speed; the x axis is stored as "curve".
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+struct Particle;
 
 class SizeBySpeedModule : public ParticleSystemModule
 {
@@ -33,6 +39,11 @@ public:
         transfer.Transfer(separateAxes, "separateAxes");
         transfer.Align();
     }
+
+    // size := (size when sizeAlreadySet, else start size) x max(0, value at
+    // the speed) over [first, end).
+    void Update(ParticleStorage& particles, std::size_t first, std::size_t end, bool sizeAlreadySet) const;
+    void UpdateSingle(const Particle& record, bool threeAxes, float size[3]) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

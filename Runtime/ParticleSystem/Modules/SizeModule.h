@@ -3,8 +3,14 @@
 // The size of each particle over its lifetime, as a factor of its start size; the x axis
 // is stored as "curve" and serves all axes unless they are separate.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
+struct Particle;
 
 class SizeModule : public ParticleSystemModule
 {
@@ -30,6 +36,11 @@ public:
         transfer.Transfer(separateAxes, "separateAxes");
         transfer.Align();
     }
+
+    // size := start size x max(0, value at the age) over [first, end).
+    void Update(ParticleStorage& particles, std::size_t first, std::size_t end) const;
+    // size (the record's start size) times the value at the record's age.
+    void UpdateSingle(const Particle& record, bool threeAxes, float size[3]) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

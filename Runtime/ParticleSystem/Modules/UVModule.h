@@ -13,6 +13,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class ParticleStorage;
+
 // One sprite of the sprites mode.
 struct UVModuleSprite
 {
@@ -25,10 +27,20 @@ struct UVModuleSprite
     }
 };
 
+// One sprite of the sprites mode as the renderer reads it: its texture
+// rectangle in texture units, 0.5 less its pivot, and its size against the
+// width of the first usable sprite.
+struct SpriteFrameRect
+{
+    float uMin, vMin, uMax, vMax;
+    float pivotX, pivotY;
+    float widthRatio, heightRatio;
+};
+
 class UVModule : public ParticleSystemModule
 {
 public:
-    explicit UVModule(MemLabelId label = kMemParticles) : frameOverTime(label), startFrame(label), sprites(label)
+    explicit UVModule(MemLabelId label = kMemParticles) : frameOverTime(label), startFrame(label), sprites(label), spriteFrames(label)
     {
         UVModule::Reset();
     }
@@ -83,10 +95,41 @@ public:
         transfer.Transfer(uvChannelMask, "uvChannelMask");
         transfer.Transfer(randomRow, "randomRow");
         transfer.Align();
-        transfer.Transfer(sprites, "sprites");
+        TransferSprites(transfer);
         transfer.Align();
         transfer.Transfer(flipU, "flipU");
         transfer.Transfer(flipV, "flipV");
+    }
+
+    // Every live particle's sheet position: its place in the sheet as a
+    // fraction of the whole, in [0, 1) (within its row in the single-row
+    // layout). The array has room for the count rounded up to four.
+    void Update(const ParticleStorage& particles, float* sheetPositions) const;
+    // Rebuilds spriteFrames from the sprite list (sprites mode, enabled) and
+    // gives the texture of the first sprite met in spriteTexture (0 for
+    // none). Called where the renderer prepares the system.
+    void UpdateSpriteFrames(std::int32_t& spriteTexture);
+
+    // The row stays within the grid.
+    void CheckConsistency() { rowIndex = std::clamp(rowIndex, 0, std::max(tilesY, 1) - 1); }
+
+    // A read fills a copy of the list and keeps it only when the stream
+    // took it whole: a damaged count or element leaves the list as it was.
+    template<class TransferFunction>
+    void TransferSprites(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.HasError(); })
+        {
+            if (transfer.IsReading())
+            {
+                dynamic_array<UVModuleSprite> read(sprites);
+                transfer.Transfer(read, "sprites");
+                if (!transfer.HasError())
+                    sprites.assign(read.begin(), read.end());
+                return;
+            }
+        }
+        transfer.Transfer(sprites, "sprites");
     }
 
     // 0 grid, 1 sprites.
@@ -108,4 +151,6 @@ public:
     float flipU;
     float flipV;
     dynamic_array<UVModuleSprite> sprites;
+    // Derived from sprites at each preparation; not stored.
+    dynamic_array<SpriteFrameRect> spriteFrames;
 };

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
@@ -424,5 +426,42 @@ TEST_F(ParticleRendererTest, DrawRangesAndBatchedDraw)
     a.GetRenderData().spriteTexture = 11;
     b.GetRenderData().spriteTexture = 12;
     EXPECT_NE(a.GetBatchingKey(), b.GetBatchingKey());
+}
+
+TEST_F(ParticleRendererTest, ThePreparationTakesTheSheetsOldFlipAndItsSpriteTexture)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    CameraCullingSnapshot view;
+    view.worldToCamera = Matrix4x4f::identity;
+    view.viewWidthAtReference = 1000.0f;
+    CameraRenderParams params;
+    params.view = &view;
+    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(64, 64, 4, 0, 1, 1));
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 32, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect,
+                                    Vector4f(0, 0, 0, 0), false);
+    ParticleSystem& system = SystemOf(4);
+    UVModule& uv = system.GetModules().uv;
+    uv.enabled = true;
+    uv.mode = 1;
+    uv.sprites[0].sprite = PPtr<Object>(sprite->GetInstanceID());
+    uv.flipU = 1.0f;
+    uv.flipV = 0.5f;
+    ParticleSystemRenderer& renderer = MakeRenderer(system);
+    BaseRenderer* list[1] = {&renderer};
+    PrepareParticleRenderers(list, 1, &params);
+    EXPECT_EQ(1.0f, renderer.GetSettings().m_Flip.x);
+    EXPECT_EQ(0.5f, renderer.GetSettings().m_Flip.y);
+    EXPECT_EQ(0.0f, uv.flipU);
+    EXPECT_EQ(0.0f, uv.flipV);
+    EXPECT_EQ(std::int32_t(texture->GetTextureID().m_ID), renderer.GetRenderData().spriteTexture);
+    ASSERT_EQ(1u, uv.spriteFrames.size());
+    EXPECT_EQ(0.5f, uv.spriteFrames[0].uMax);
+    int32_t fence = renderer.GetRenderData().geometryJob;
+    device.SyncGeometryJob(&fence);
+    device.CompleteAllGeometryJobs();
+    DestroySingleObject(sprite);
+    DestroySingleObject(texture);
 }
 }
