@@ -180,7 +180,9 @@ bool RGBXTexture::Resize(int32_t width, int32_t height)
 bool RGBXTexture::Read(Geo::IGeoStream& stream, uint32_t)
 {
     int32_t size[2] = {0, 0};
-    if (stream.Read(size, 4, 2) != 2 || !Resize(size[0], size[1]))
+    // The stored size is bounded by the bytes the stream still holds.
+    if (stream.Read(size, 4, 2) != 2 || size[0] < 0 || size[1] < 0 ||
+        uint64_t(size[0]) * uint64_t(size[1]) > stream.BytesLeft() / 4 || !Resize(size[0], size[1]))
     {
         Release();
         return false;

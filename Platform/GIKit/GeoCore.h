@@ -198,6 +198,10 @@ public:
     virtual bool IsEnd() = 0;
     virtual bool IsOk() = 0;
     virtual size_t Write(const void* source, size_t size, size_t count) = 0;
+    // The bytes between the position and the end of the data, which bound
+    // what a reader may allocate for stored counts; the largest value when a
+    // stream cannot tell.
+    virtual uint64_t BytesLeft() { return ~uint64_t(0); }
 };
 
 // A stream over bytes in memory: reads from a caller's buffer, writes into a
@@ -214,6 +218,7 @@ public:
     bool IsEnd() override { return m_End; }
     bool IsOk() override { return m_Ok; }
     size_t Write(const void* source, size_t size, size_t count) override;
+    uint64_t BytesLeft() override { return m_Position < m_SourceSize ? m_SourceSize - m_Position : 0; }
 
     const GeoByteBuffer& Written() const { return m_Written; }
 

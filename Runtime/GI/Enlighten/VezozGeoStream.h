@@ -36,7 +36,7 @@ public:
 
     // The bytes between the position and the end of the file (0 past it):
     // what a reader may still ask for.
-    uint64_t BytesLeft();
+    uint64_t BytesLeft() override;
     // A reader found the data damaged.
     void SetFailed() { m_Ok = false; }
 

@@ -329,6 +329,13 @@ TEST(GIDataFiles, StoredLengthsAndCountsAreBoundedByTheFile)
         EXPECT_EQ(ReadFile(kFile, [&](VezozGeoStream& s) { return ChartIndexMap::Read(*map, s); }), c.ok) << c.width << "x" << c.height;
         ChartIndexMap::Destroy(map);
     }
+    {
+        const int32_t sides[2] = {65536, 16384};
+        ASSERT_TRUE(WriteGIFile(kFile, [&](Geo::IGeoStream& s) { return s.Write(sides, 4, 2) == 2 && s.Write("1234", 1, 4) == 4; }));
+        RGBXTexture texture;
+        EXPECT_FALSE(ReadFile(kFile, [&](VezozGeoStream& s) { return texture.Read(s, ~0u); })) << "a texture larger than its file";
+        EXPECT_EQ(texture.GetTexels(), nullptr);
+    }
     const uint32_t count = 0xffffffffu;
     ASSERT_TRUE(WriteGIFile(kFile, [&](Geo::IGeoStream& s) { return s.Write(&count, 4, 1) == 1; }));
     ProbeSetPositions* positions = ProbeSetPositions::Create();
