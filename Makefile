@@ -76,6 +76,8 @@ TSAN_TESTS += Runtime_ParticleSystem_Tests
 TSAN_TESTS += Modules_Physics2D_solver_Tests
 # Script filters read on the mixer thread while the main thread destroys them.
 TSAN_TESTS += managed_engine_Audio_Tests
+# The GI kit's worker thread and the commands posted to it while it solves.
+TSAN_TESTS += Platform_GIKit_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as
