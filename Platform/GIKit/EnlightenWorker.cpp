@@ -86,7 +86,13 @@ int32_t FindGuidIndex(const Geo::GeoGuid* keys, int32_t count, const Geo::GeoGui
     return keys[index] == guid ? index : -1;
 }
 
-BaseWorker::BaseWorker(bool threaded) : m_Threaded(threaded)
+void CpuSystem::SetSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count, int32_t current)
+{
+    m_SolutionSpaces.assign(spaces, spaces + (count > 0 ? count : 0));
+    m_Current = current;
+}
+
+BaseWorker::BaseWorker(bool threaded, int32_t outputFormat) : m_Threaded(threaded), m_OutputFormat(outputFormat)
 {
     if (m_Threaded)
         m_Thread = std::thread(&BaseWorker::Run, this);
@@ -195,6 +201,7 @@ void BaseWorker::WaitForFlush(uint64_t ticket)
 
 bool BaseWorker::AddSystem(BaseSystem* system)
 {
+    std::lock_guard<std::mutex> lock(m_ObjectsMutex);
     if (system == nullptr || FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), system->GetId()) >= 0)
         return false;
     InsertSorted(m_SystemGuids, m_Systems, system->GetId(), system);
@@ -203,17 +210,22 @@ bool BaseWorker::AddSystem(BaseSystem* system)
 
 void BaseWorker::RemoveSystem(Geo::GeoGuid guid)
 {
-    const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), guid);
-    if (index < 0)
-        return;
-    BaseSystem* system = m_Systems[size_t(index)];
-    m_SystemGuids.erase(m_SystemGuids.begin() + index);
-    m_Systems.erase(m_Systems.begin() + index);
+    BaseSystem* system = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ObjectsMutex);
+        const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), guid);
+        if (index < 0)
+            return;
+        system = m_Systems[size_t(index)];
+        m_SystemGuids.erase(m_SystemGuids.begin() + index);
+        m_Systems.erase(m_Systems.begin() + index);
+    }
     Geo::GeoDelete(system, "CpuSystem");
 }
 
 bool BaseWorker::AddProbeSet(BaseProbeSet* probeSet)
 {
+    std::lock_guard<std::mutex> lock(m_ObjectsMutex);
     if (probeSet == nullptr || FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), probeSet->GetId()) >= 0)
         return false;
     InsertSorted(m_ProbeSetGuids, m_ProbeSets, probeSet->GetId(), probeSet);
@@ -222,13 +234,47 @@ bool BaseWorker::AddProbeSet(BaseProbeSet* probeSet)
 
 void BaseWorker::RemoveProbeSet(Geo::GeoGuid guid)
 {
-    const int32_t index = FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), guid);
-    if (index < 0)
-        return;
-    BaseProbeSet* probeSet = m_ProbeSets[size_t(index)];
-    m_ProbeSetGuids.erase(m_ProbeSetGuids.begin() + index);
-    m_ProbeSets.erase(m_ProbeSets.begin() + index);
+    BaseProbeSet* probeSet = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ObjectsMutex);
+        const int32_t index = FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), guid);
+        if (index < 0)
+            return;
+        probeSet = m_ProbeSets[size_t(index)];
+        m_ProbeSetGuids.erase(m_ProbeSetGuids.begin() + index);
+        m_ProbeSets.erase(m_ProbeSets.begin() + index);
+    }
     Geo::GeoDelete(probeSet, "BaseProbeSet");
+}
+
+BaseSystem* BaseWorker::FindSystem(const Geo::GeoGuid& guid)
+{
+    std::lock_guard<std::mutex> lock(m_ObjectsMutex);
+    const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), guid);
+    return index >= 0 ? m_Systems[size_t(index)] : nullptr;
+}
+
+BaseProbeSet* BaseWorker::FindProbeSet(const Geo::GeoGuid& guid)
+{
+    std::lock_guard<std::mutex> lock(m_ObjectsMutex);
+    const int32_t index = FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), guid);
+    return index >= 0 ? m_ProbeSets[size_t(index)] : nullptr;
+}
+
+void BaseWorker::ReleaseSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // A system still pointing at a released space stops writing to it.
+        for (BaseSystem* base : m_Systems)
+        {
+            CpuSystem* system = static_cast<CpuSystem*>(base);
+            for (SystemSolutionSpace*& space : system->m_SolutionSpaces)
+                if (space == spaces[i])
+                    space = nullptr;
+        }
+        Geo::GeoDelete(spaces[i], "SystemSolutionSpace");
+    }
 }
 
 void BaseWorker::UpdateLight(const LightUpdate& update)
@@ -299,6 +345,8 @@ void BaseWorker::SetUpdateCounterOfAll(int32_t counter)
 {
     for (BaseSystem* system : m_Systems)
         system->SetUpdateCounter(counter);
+    for (BaseProbeSet* probeSet : m_ProbeSets)
+        probeSet->m_OutputCounter.store(counter);
 }
 
 void BaseWorker::CopyInputLighting(CopyInputLightingBufferInfo& info)
@@ -309,32 +357,57 @@ void BaseWorker::CopyInputLighting(CopyInputLightingBufferInfo& info)
     *info.m_OutBuffer = index >= 0 ? static_cast<CpuSystem*>(m_Systems[size_t(index)])->GetLastIrradiance() : nullptr;
 }
 
+void BaseWorker::SolveSystem(CpuSystem& system, const float bounce[3])
+{
+    std::memcpy(system.m_Irradiance, bounce, sizeof(float) * 3);
+    SystemSolutionSpace* space = system.GetCurrentSolutionSpace();
+    int32_t width = 0, height = 0;
+    if (space != nullptr && GetTextureSize(space->GetCore(), kOutputIrradiance, width, height))
+    {
+        space->MarkPending();
+        IGpuTexture* texture = space->GetTexture(kOutputIrradiance);
+        IGpuTextureUpdater* updater = texture != nullptr ? texture->GetUpdater() : nullptr;
+        uint8_t* pixels = updater != nullptr ? static_cast<uint8_t*>(updater->GetPixels()) : nullptr;
+        if (pixels != nullptr)
+        {
+            const uint32_t texel = m_OutputFormat == 22 ? EncodeRGB9E5(bounce) : EncodeRGBM(bounce);
+            for (int32_t y = 0; y < height; ++y)
+            {
+                uint8_t* row = pixels + size_t(y) * size_t(updater->GetRowPitch());
+                for (int32_t x = 0; x < width; ++x)
+                    std::memcpy(row + size_t(x) * 4, &texel, 4);
+            }
+        }
+    }
+    system.BumpUpdateCounter();
+    system.CommitOutput();
+}
+
+void BaseWorker::SolveSystemTask(int32_t index, void* userData)
+{
+    BaseWorker* worker = static_cast<BaseWorker*>(userData);
+    worker->SolveSystem(*static_cast<CpuSystem*>(worker->m_Systems[size_t(index)]), worker->m_SolveBounce);
+}
+
 void BaseWorker::Solve()
 {
-    float bounce[3];
+    float* bounce = m_SolveBounce;
     for (int c = 0; c < 3; ++c)
-        bounce[c] = m_HasEnvironment ? m_EnvironmentMean[c] * m_BounceScale : 0.0f;
+        bounce[c] = m_HasEnvironment ? m_EnvironmentMean[c] * m_WorkerProperties.m_BounceScale : 0.0f;
     for (const Light& light : m_Lights)
         for (int c = 0; c < 3; ++c)
             bounce[c] += light.rgb[c];
 
-    for (BaseSystem* base : m_Systems)
+    // Per-system work goes to the engine's thread group when there is one.
+    if (m_ThreadGroup != nullptr && !m_Systems.empty())
     {
-        CpuSystem* system = static_cast<CpuSystem*>(base);
-        std::memcpy(system->m_Irradiance, bounce, sizeof(bounce));
-        const SystemOutput& output = system->m_Output;
-        if (output.m_Irradiance != nullptr && output.m_Width > 0 && output.m_Height > 0)
-        {
-            const uint32_t texel = output.m_Format == 22 ? EncodeRGB9E5(bounce) : EncodeRGBM(bounce);
-            for (int32_t y = 0; y < output.m_Height; ++y)
-            {
-                uint8_t* row = static_cast<uint8_t*>(output.m_Irradiance) + size_t(y) * size_t(output.m_RowPitch);
-                for (int32_t x = 0; x < output.m_Width; ++x)
-                    std::memcpy(row + size_t(x) * 4, &texel, 4);
-            }
-        }
-        system->BumpUpdateCounter();
-        system->CommitOutput();
+        IndexedTaskRunner runner(&BaseWorker::SolveSystemTask, int32_t(m_Systems.size()), this);
+        m_ThreadGroup->ExecuteTasks(runner, nullptr);
+    }
+    else
+    {
+        for (BaseSystem* base : m_Systems)
+            SolveSystem(*static_cast<CpuSystem*>(base), bounce);
     }
     // The L0 term of each probe: constant radiance irradiance / pi.
     const float kL0 = 1.0f / (3.14159265f * 0.28209479f);
@@ -354,7 +427,7 @@ void BaseWorker::Solve()
 }
 
 BaseUpdateManager::BaseUpdateManager(const UpdateManagerProperties& properties)
-    : m_Properties(properties), m_Worker(properties.m_Threaded)
+    : m_Properties(properties), m_Worker(properties.m_Threaded, properties.m_OutputFormat)
 {
 }
 
@@ -397,12 +470,14 @@ CpuSystem* BaseUpdateManager::CreateSystem(const Geo::GeoGuid& guid, const RadSy
 
 void BaseUpdateManager::ReleaseSystem(BaseSystem* system) { Geo::GeoDelete(system, "CpuSystem"); }
 
-CpuSystem* BaseUpdateManager::AllocateSystem(const Geo::GeoGuid& guid, const RadSystemCore* core, const SystemOutput& output)
+CpuSystem* BaseUpdateManager::AllocateSystem(const Geo::GeoGuid& guid, const RadSystemCore* core) { return CreateSystem(guid, core); }
+
+SystemSolutionSpace* BaseUpdateManager::AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance,
+                                                                    IGpuTexture* directional, int32_t irradianceFormat)
 {
-    CpuSystem* system = CreateSystem(guid, core);
-    if (system != nullptr)
-        system->SetOutput(output);
-    return system;
+    if (core == nullptr)
+        return nullptr;
+    return Geo::GeoNew<SystemSolutionSpace>("SystemSolutionSpace", core, irradiance, directional, irradianceFormat);
 }
 
 BaseProbeSet* BaseUpdateManager::AllocateProbeSet(const Geo::GeoGuid& guid, uint32_t probeCount, float* output)
@@ -459,12 +534,29 @@ public:
     Geo::GeoGuid m_Id;
     std::vector<float> m_Rgb;
 };
-class FloatCommand : public Command
+class WorkerPropertiesCommand : public Command
 {
 public:
-    explicit FloatCommand(float value) : m_Value(value) {}
-    void Execute(IUpdateManagerWorker* worker) override { static_cast<BaseWorker*>(worker)->SetBounceScale(m_Value); }
-    float m_Value;
+    explicit WorkerPropertiesCommand(const UpdateManagerWorkerProperties& properties) : m_Properties(properties) {}
+    void Execute(IUpdateManagerWorker* worker) override { static_cast<BaseWorker*>(worker)->SetWorkerProperties(m_Properties); }
+    UpdateManagerWorkerProperties m_Properties;
+};
+class IntCommand : public Command
+{
+public:
+    explicit IntCommand(int32_t value) : m_Value(value) {}
+    void Execute(IUpdateManagerWorker* worker) override { static_cast<BaseWorker*>(worker)->SetUpdateCounterOfAll(m_Value); }
+    int32_t m_Value;
+};
+class ReleaseSolutionSpacesCommand : public Command
+{
+public:
+    ReleaseSolutionSpacesCommand(SystemSolutionSpace* const* spaces, int32_t count) : m_Spaces(spaces, spaces + (count > 0 ? count : 0)) {}
+    void Execute(IUpdateManagerWorker* worker) override
+    {
+        static_cast<BaseWorker*>(worker)->ReleaseSolutionSpaces(m_Spaces.data(), int32_t(m_Spaces.size()));
+    }
+    std::vector<SystemSolutionSpace*> m_Spaces;
 };
 } // namespace
 
@@ -487,7 +579,15 @@ void BaseUpdateManager::EnqueueRemoveEnvironment(const Geo::GeoGuid& id)
     PostCommand<GuidCommand>(&m_Worker, &BaseWorker::RemoveEnvironment, id);
 }
 void BaseUpdateManager::EnqueueRemoveLight(const Geo::GeoGuid& id) { PostCommand<GuidCommand>(&m_Worker, &BaseWorker::RemoveLight, id); }
-void BaseUpdateManager::EnqueueSetBounceScale(float scale) { PostCommand<FloatCommand>(&m_Worker, scale); }
+void BaseUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
+{
+    PostCommand<WorkerPropertiesCommand>(&m_Worker, properties);
+}
+void BaseUpdateManager::EnqueueSetUpdateCounterOfAll(int32_t counter) { PostCommand<IntCommand>(&m_Worker, counter); }
+void BaseUpdateManager::EnqueueReleaseSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count)
+{
+    PostCommand<ReleaseSolutionSpacesCommand>(&m_Worker, spaces, count);
+}
 void BaseUpdateManager::EnqueueRefreshAllSystems()
 {
     PostCommand<WorkerFunctionCommand>(&m_Worker, &BaseWorker::RefreshAllSystems);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/GIKit/EnlightenRecords.h"
+#include "Platform/GIKit/EnlightenThreads.h"
 
 namespace Enlighten
 {
@@ -51,16 +52,37 @@ private:
     std::atomic<int32_t> m_UpdateCounter{0};
 };
 
-// Where a solve writes a system's irradiance: the engine's texture memory, in
-// its format (22: RGB9E5 texels, anything else: RGBM8 texels). The kit never
-// frees it.
-struct SystemOutput
+// Where a solve writes a system's output: the engine's textures (the kit
+// never releases them), sized by the system core. Output is pending between
+// a solve and its commit; a kind is valid once committed with a texture.
+class SystemSolutionSpace
 {
-    void* m_Irradiance = nullptr;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-    int32_t m_RowPitch = 0;
-    int32_t m_Format = 0;
+public:
+    SystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance, IGpuTexture* directional, int32_t irradianceFormat)
+        : m_Core(core), m_Textures{irradiance, directional}, m_IrradianceFormat(irradianceFormat)
+    {
+    }
+
+    const RadSystemCore* GetCore() const { return m_Core; }
+    IGpuTexture* GetTexture(int32_t kind) const { return kind == kOutputDirectional ? m_Textures[1] : m_Textures[0]; }
+    int32_t GetIrradianceFormat() const { return m_IrradianceFormat; }
+    bool HasPendingOutput() const { return m_PendingOutput.load(); }
+    bool IsValid(int32_t kind) const { return m_Valid[kind == kOutputDirectional ? 1 : 0].load(); }
+
+    void MarkPending() { m_PendingOutput.store(true); }
+    void Commit()
+    {
+        m_Valid[0].store(m_Textures[0] != nullptr);
+        m_Valid[1].store(m_Textures[1] != nullptr);
+        m_PendingOutput.store(false);
+    }
+
+private:
+    const RadSystemCore* m_Core;
+    IGpuTexture* m_Textures[2];
+    int32_t m_IrradianceFormat;
+    std::atomic<bool> m_PendingOutput{false};
+    std::atomic<bool> m_Valid[2] = {false, false};
 };
 
 class CpuSystem : public BaseSystem
@@ -69,23 +91,50 @@ public:
     CpuSystem(const Geo::GeoGuid& guid, const RadSystemCore* core) : BaseSystem(guid), m_Core(core) {}
 
     const RadSystemCore* GetCore() const { return m_Core; }
-    void SetOutput(const SystemOutput& output) { m_Output = output; }
-    const SystemOutput& GetOutput() const { return m_Output; }
+    // The spaces stay the caller's until released through the manager; the
+    // solve writes into the current one.
+    void SetSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count, int32_t current);
+    int32_t GetSolutionSpaceCount() const { return int32_t(m_SolutionSpaces.size()); }
+    int32_t GetCurrentSolutionSpaceIndex() const { return m_Current; }
+    SystemSolutionSpace* GetCurrentSolutionSpace() const
+    {
+        return m_Current >= 0 && m_Current < int32_t(m_SolutionSpaces.size()) ? m_SolutionSpaces[size_t(m_Current)] : nullptr;
+    }
     // Ready once a solve has committed output for the system.
     bool IsOutputReady() const { return m_Committed.load() > 0; }
     // The irradiance (RGB) of the last solve.
     const float* GetLastIrradiance() const { return m_Irradiance; }
 
-    // Called on the worker's thread after each solve of the system.
-    virtual void CommitOutput() { m_Committed.fetch_add(1); }
+    // Called on the solving thread after each solve of the system.
+    virtual void CommitOutput()
+    {
+        if (SystemSolutionSpace* space = GetCurrentSolutionSpace())
+            space->Commit();
+        m_Committed.fetch_add(1);
+    }
 
 private:
     friend class BaseWorker;
     const RadSystemCore* m_Core;
-    SystemOutput m_Output;
+    std::vector<SystemSolutionSpace*> m_SolutionSpaces;
+    int32_t m_Current = -1;
     float m_Irradiance[3] = {0, 0, 0};
     std::atomic<int32_t> m_Committed{0};
 };
+
+// The worker's settings as the engine sends them (32 bytes, copied).
+struct UpdateManagerWorkerProperties
+{
+    int32_t m_State = 1;
+    float m_IndirectOutputScale = 1.0f;
+    float m_BounceScale = 0.9f;
+    float m_ThirdScale = 1.0f;
+    float m_FourthValue = 0.0625f;
+    float m_FifthValue = 1.0f;
+    int32_t m_Reserved = 0;
+    uint8_t m_Flags = 0x3C;
+};
+static_assert(sizeof(UpdateManagerWorkerProperties) == 32, "the worker properties are 32 bytes");
 
 class BaseProbeSet
 {
@@ -151,7 +200,7 @@ public:
 class BaseWorker : public IUpdateManagerWorker
 {
 public:
-    explicit BaseWorker(bool threaded);
+    BaseWorker(bool threaded, int32_t outputFormat);
     ~BaseWorker() override;
     BaseWorker(const BaseWorker&) = delete;
     BaseWorker& operator=(const BaseWorker&) = delete;
@@ -178,7 +227,13 @@ public:
     void RemoveLight(Geo::GeoGuid lightId);
     void SetEnvironment(Geo::GeoGuid id, const float* rgb, int32_t texelCount);
     void RemoveEnvironment(Geo::GeoGuid id);
-    void SetBounceScale(float scale) { m_BounceScale = scale; }
+    void SetWorkerProperties(const UpdateManagerWorkerProperties& properties) { m_WorkerProperties = properties; }
+    const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    void ReleaseSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count);
+    // Objects by GUID, from any thread; null when the worker does not hold it.
+    BaseSystem* FindSystem(const Geo::GeoGuid& guid);
+    BaseProbeSet* FindProbeSet(const Geo::GeoGuid& guid);
+    void SetThreadGroup(IThreadGroup* group) { m_ThreadGroup = group; }
     void RefreshAllSystems();
     void SetUpdateCounterOfAll(int32_t counter);
     void CopyInputLighting(CopyInputLightingBufferInfo& info);
@@ -201,6 +256,8 @@ private:
     };
     void Run();
     void ExecuteQueued();
+    void SolveSystem(CpuSystem& system, const float bounce[3]);
+    static void SolveSystemTask(int32_t index, void* userData);
 
     bool m_Threaded;
     std::vector<Geo::GeoGuid> m_SystemGuids;
@@ -211,7 +268,12 @@ private:
     Geo::GeoGuid m_EnvironmentId;
     float m_EnvironmentMean[3] = {0, 0, 0};
     bool m_HasEnvironment = false;
-    float m_BounceScale = 0.9f;
+    UpdateManagerWorkerProperties m_WorkerProperties;
+    int32_t m_OutputFormat;
+    IThreadGroup* m_ThreadGroup = nullptr;
+    // Guards the object arrays against finds from other threads.
+    std::mutex m_ObjectsMutex;
+    float m_SolveBounce[3] = {0, 0, 0};
     std::atomic<int32_t> m_PendingSolves{0};
     std::atomic<int32_t> m_SolveCount{0};
 
@@ -377,7 +439,9 @@ public:
     // and released by the kit once removed.
     virtual CpuSystem* CreateSystem(const Geo::GeoGuid& guid, const RadSystemCore* core);
     virtual void ReleaseSystem(BaseSystem* system);
-    CpuSystem* AllocateSystem(const Geo::GeoGuid& guid, const RadSystemCore* core, const SystemOutput& output);
+    CpuSystem* AllocateSystem(const Geo::GeoGuid& guid, const RadSystemCore* core);
+    SystemSolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance, IGpuTexture* directional,
+                                                     int32_t irradianceFormat);
     BaseProbeSet* AllocateProbeSet(const Geo::GeoGuid& guid, uint32_t probeCount, float* output);
 
     void EnqueueAddSystem(BaseSystem* system);
@@ -387,8 +451,15 @@ public:
     void EnqueueSetEnvironment(const Geo::GeoGuid& id, const float* rgb, int32_t texelCount);
     void EnqueueRemoveEnvironment(const Geo::GeoGuid& id);
     void EnqueueRemoveLight(const Geo::GeoGuid& id);
-    void EnqueueSetBounceScale(float scale);
+    void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     void EnqueueRefreshAllSystems();
+    void EnqueueSetUpdateCounterOfAll(int32_t counter);
+    // The spaces' array is copied; the kit frees the spaces on its thread.
+    void EnqueueReleaseSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count);
+    BaseSystem* FindSystem(const Geo::GeoGuid& guid) { return m_Worker.FindSystem(guid); }
+    BaseProbeSet* FindProbeSet(const Geo::GeoGuid& guid) { return m_Worker.FindProbeSet(guid); }
+    // The solve runs its per-system work on the group's threads (null: on the worker).
+    void SetThreadGroup(IThreadGroup* group) { m_Worker.SetThreadGroup(group); }
 
     const UpdateManagerProperties& GetProperties() const { return m_Properties; }
 

@@ -42,6 +42,47 @@ private:
     std::atomic<bool>* m_Open;
 };
 
+// An engine texture the solve writes into.
+class Texture : public IGpuTexture, public IGpuTextureUpdater
+{
+public:
+    Texture(int32_t width, int32_t height) : texels(size_t(width) * size_t(height)), m_Width(width) {}
+    void Release() override { ++releases; }
+    IGpuTextureUpdater* GetUpdater() override { return this; }
+    void* GetPixels() override { return texels.data(); }
+    int32_t GetRowPitch() const override { return m_Width * 4; }
+    bool IsFormat(int32_t) const override { return true; }
+    std::vector<uint32_t> texels;
+    int releases = 0;
+
+private:
+    int32_t m_Width;
+};
+
+// Runs each batch on three threads of its own.
+class ThreeThreads : public IThreadGroup
+{
+public:
+    void Release() override {}
+    bool CreateThreads() override { return true; }
+    void DestroyThreads() override {}
+    int32_t GetNumThreads() const override { return 3; }
+    void ExecuteTasks(ITaskRunner& runner, IStopQuery*) override
+    {
+        ++batches;
+        std::vector<std::thread> threads;
+        for (int32_t i = 0; i < 3; ++i)
+            threads.emplace_back([&runner, i] {
+                while (runner.RunNextTask(i))
+                {
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    std::atomic<int> batches{0};
+};
+
 float DecodeRGB9E5Red(uint32_t texel)
 {
     const int exponent = int(texel >> 27);
@@ -60,15 +101,16 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
     {
         SCOPED_TRACE(c.what);
         Kit kit(false, c.format);
-        uint32_t texels[4 * 2] = {};
-        SystemOutput output;
-        output.m_Irradiance = texels;
-        output.m_Width = 4;
-        output.m_Height = 2;
-        output.m_RowPitch = 16;
-        output.m_Format = c.format;
-        CpuSystem* system = kit.manager->AllocateSystem(Guid(1), nullptr, output);
+        RadSystemCore core;
+        core.SetOutputSize(4, 2);
+        Texture texture(4, 2);
+        SystemSolutionSpace* space = kit.manager->AllocateSystemSolutionSpace(&core, &texture, nullptr, 5);
+        ASSERT_NE(space, nullptr);
+        CpuSystem* system = kit.manager->AllocateSystem(Guid(1), &core);
+        system->SetSolutionSpaces(&space, 1, 0);
         kit.manager->EnqueueAddSystem(system);
+        EXPECT_EQ(kit.manager->FindSystem(Guid(1)), system);
+        EXPECT_EQ(kit.manager->FindSystem(Guid(3)), nullptr);
         float sh[27 * 2];
         std::memset(sh, 0xff, sizeof(sh));
         BaseProbeSet* probes = kit.manager->AllocateProbeSet(Guid(2), 2, sh);
@@ -79,25 +121,36 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
         std::vector<float> environment = {1, 0.5f, 0, 1, 0.5f, 0};
         kit.manager->EnqueueSetEnvironment(Guid(9), environment.data(), 2);
         environment.assign(environment.size(), 100.0f);  // the kit holds its own copy
-        kit.manager->EnqueueSetBounceScale(0.5f);
+        UpdateManagerWorkerProperties properties;
+        properties.m_BounceScale = 0.5f;
+        kit.manager->EnqueueSetWorkerProperties(properties);
         DirectionalLight light;
         light.m_Colour = Vector4f{1, 1, 1, 1};
         PostCommand<UpdateLightCommandGeneric<DirectionalLight>>(kit.manager->GetWorker(), light, Guid(7), uint8_t(1), uint8_t(1), 0, 1);
 
         EXPECT_FALSE(system->IsOutputReady());
+        EXPECT_FALSE(space->IsValid(kOutputIrradiance));
         EXPECT_TRUE(kit.manager->Solve());
         EXPECT_TRUE(system->IsOutputReady());
+        EXPECT_TRUE(space->IsValid(kOutputIrradiance));
+        EXPECT_FALSE(space->IsValid(kOutputDirectional)) << "no directional texture";
+        EXPECT_FALSE(space->HasPendingOutput());
         EXPECT_EQ(system->GetUpdateCounter(), 1);
         EXPECT_EQ(probes->GetOutputCounter(), 1);
         EXPECT_FLOAT_EQ(system->GetLastIrradiance()[0], 1.5f);
         EXPECT_FLOAT_EQ(system->GetLastIrradiance()[1], 1.25f);
         EXPECT_FLOAT_EQ(system->GetLastIrradiance()[2], 1.0f);
+        const std::vector<uint32_t>& texels = texture.texels;
         for (uint32_t texel : texels)
             ASSERT_EQ(texel, texels[0]);
         if (c.format == 22)
+        {
             EXPECT_NEAR(DecodeRGB9E5Red(texels[0]), 1.5f, 0.01f);
+        }
         else
+        {
             EXPECT_NEAR(float(texels[0] & 0xff) / 255.0f * float(texels[0] >> 24) / 255.0f * 5.0f, 1.5f, 0.03f);
+        }
         EXPECT_NEAR(sh[0] * 3.14159265f * 0.28209479f, 1.5f, 1e-5f);
         EXPECT_NEAR(sh[27 + 18] * 3.14159265f * 0.28209479f, 1.0f, 1e-5f);
         EXPECT_EQ(sh[1], 0.0f);
@@ -108,6 +161,14 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
         kit.manager->Solve();
         EXPECT_EQ(system->GetLastIrradiance()[0], 0.0f);
         EXPECT_EQ(system->GetUpdateCounter(), 2);
+        kit.manager->EnqueueSetUpdateCounterOfAll(-1);
+        EXPECT_EQ(system->GetUpdateCounter(), -1);
+        EXPECT_EQ(probes->GetOutputCounter(), -1);
+
+        kit.manager->EnqueueReleaseSolutionSpaces(&space, 1);
+        EXPECT_EQ(system->GetCurrentSolutionSpace(), nullptr);
+        kit.manager->Solve();
+        EXPECT_EQ(texture.releases, 0) << "the engine's textures stay the engine's";
     }
 }
 
@@ -130,10 +191,18 @@ TEST(GIKitSolver, AtMostTwoSolvesWait)
 TEST(GIKitWorker, CommandsFromTheMainThreadWhileItSolves)
 {
     Kit kit(true);
+    ThreeThreads group;
+    kit.manager->SetThreadGroup(&group);
+    RadSystemCore core;
+    core.SetOutputSize(8, 8);
     std::vector<CpuSystem*> systems;
+    std::vector<Texture*> textures;
     for (uint64_t i = 0; i < 4; ++i)
     {
-        systems.push_back(kit.manager->AllocateSystem(Guid(i + 1), nullptr, SystemOutput()));
+        textures.push_back(new Texture(8, 8));
+        SystemSolutionSpace* space = kit.manager->AllocateSystemSolutionSpace(&core, textures.back(), nullptr, 5);
+        systems.push_back(kit.manager->AllocateSystem(Guid(i + 1), &core));
+        systems.back()->SetSolutionSpaces(&space, 1, 0);
         kit.manager->EnqueueAddSystem(systems.back());
     }
     const float environment[3] = {0.25f, 0.25f, 0.25f};
@@ -167,6 +236,18 @@ TEST(GIKitWorker, CommandsFromTheMainThreadWhileItSolves)
     EXPECT_EQ(kit.manager->GetBaseWorker().GetSystemCount(), 4);
     // System 2 last got a parameter at the last i that is 2 mod 4 and 2 mod 5.
     EXPECT_EQ(systems[1]->GetEnvironmentId(), Guid(182));
-    kit.manager->StopWorker();
+    // Solves queued before the flush may still run after it.
+    while (kit.manager->IsBusy())
+        std::this_thread::yield();
+    EXPECT_GT(group.batches.load(), 0) << "the solves ran on the group";
     EXPECT_GT(systems[0]->GetUpdateCounter(), 0);
+    EXPECT_NE(textures[3]->texels[63], 0u);
+    std::vector<SystemSolutionSpace*> spaces;
+    for (CpuSystem* system : systems)
+        spaces.push_back(system->GetCurrentSolutionSpace());
+    kit.manager->EnqueueReleaseSolutionSpaces(spaces.data(), int32_t(spaces.size()));
+    kit.manager->FlushCommands();
+    kit.manager->StopWorker();
+    for (Texture* texture : textures)
+        delete texture;
 }

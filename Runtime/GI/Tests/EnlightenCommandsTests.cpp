@@ -26,7 +26,7 @@ struct Manager
     ~Manager() { delete manager; }
     CpuSystem* AddSystem(const Hash128& guid)
     {
-        CpuSystem* system = manager->AllocateSystem(ToGeoGuid(guid), nullptr, SystemOutput());
+        CpuSystem* system = manager->AllocateSystem(ToGeoGuid(guid), nullptr);
         manager->EnqueueAddSystem(system);
         return system;
     }
