@@ -1,6 +1,7 @@
 #include "Platform/GIKit/EnlightenRecords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Enlighten
@@ -295,6 +296,113 @@ bool GetEmissiveBufferColour(const EmissiveBuffer* buffer, float rgb[3])
     if (header == nullptr)
         return false;
     std::memcpy(rgb, header->colour, sizeof(float) * 3);
+    return true;
+}
+
+namespace
+{
+bool FindMaterial(const ClusterAlbedoWorkspaceMaterialData* materialData, const void* materialId)
+{
+    if (materialData == nullptr || materialId == nullptr || materialData->m_Second.m_DataStart == nullptr)
+        return false;
+    const uint8_t* ids = static_cast<const uint8_t*>(materialData->m_Second.m_DataStart);
+    const int32_t count = materialData->m_Second.m_Length / kMaterialIdSize;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::memcmp(ids + size_t(i) * kMaterialIdSize, materialId, kMaterialIdSize) == 0)
+            return true;
+    return false;
+}
+
+float HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = uint32_t(half >> 15) << 31;
+    const int exponent = (half >> 10) & 31;
+    const uint32_t mantissa = half & 1023;
+    float value;
+    if (exponent == 0)
+        value = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        value = mantissa != 0 ? 0.0f : 65504.0f;  // non-finite texels count as the largest value or nothing
+    else
+        value = std::ldexp(float(mantissa | 1024), exponent - 25);
+    return sign != 0 ? -value : value;
+}
+} // namespace
+
+uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
+{
+    return materialData != nullptr ? RoundUp16(16 + uint64_t(std::max(materialData->m_Second.m_Length, 0))) : 0;
+}
+
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const void* materialId, const MaterialComponentMask&, const MaterialComponentMask&,
+                                         void* lookupWorkspace)
+{
+    BufferHeader* header = const_cast<BufferHeader*>(HeaderOf(workspace, kMaterialTag));
+    if (header == nullptr || lookupWorkspace == nullptr || !FindMaterial(materialData, materialId))
+        return false;
+    header->filled = 1;
+    return true;
+}
+
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                               const void* materialId, const MaterialComponentMask&, const MaterialComponentMask&,
+                               void* lookupWorkspace, const float rgb[3])
+{
+    BufferHeader* header = const_cast<BufferHeader*>(HeaderOf(workspace, kMaterialTag));
+    if (header == nullptr || header->filled == 0 || lookupWorkspace == nullptr || rgb == nullptr || !FindMaterial(materialData, materialId))
+        return false;
+    std::memcpy(header->colour, rgb, sizeof(float) * 3);
+    return true;
+}
+
+bool InitialiseEmissiveBufferFromTexture(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const EmissiveTextureInfo& texture, int32_t, EmissiveBuffer* buffer)
+{
+    const BufferHeader* material = HeaderOf(workspace, kMaterialTag);
+    BufferHeader* out = const_cast<BufferHeader*>(HeaderOf(buffer, kEmissiveTag));
+    if (material == nullptr || materialData == nullptr || out == nullptr || texture.m_Width < 0 || texture.m_Height < 0 ||
+        (texture.m_Data == nullptr && int64_t(texture.m_Width) * texture.m_Height != 0) || texture.m_RowPitch < texture.m_Width * 8)
+        return false;
+    double sum[3] = {0, 0, 0};
+    for (int32_t y = 0; y < texture.m_Height; ++y)
+    {
+        const uint8_t* row = static_cast<const uint8_t*>(texture.m_Data) + size_t(y) * size_t(texture.m_RowPitch);
+        for (int32_t x = 0; x < texture.m_Width; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                uint16_t half;
+                std::memcpy(&half, row + size_t(x) * 8 + size_t(c) * 2, 2);
+                sum[c] += HalfToFloat(half);
+            }
+    }
+    const double count = double(texture.m_Width) * double(texture.m_Height);
+    for (int c = 0; c < 3; ++c)
+        out->colour[c] = float(count > 0 ? sum[c] / count : 0.0) + (material->filled != 0 ? material->colour[c] : 0.0f);
+    out->filled = 1;
+    return true;
+}
+
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace) { return int32_t(GetClusterCount(workspace)); }
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint* point, int32_t index)
+{
+    if (point == nullptr || index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    *point = InputWorkspaceDebugPoint();
+    point->m_ClusterIndex = index;
+    const uint64_t at = 4 + uint64_t(index) * 16;
+    if (at + 16 <= uint64_t(workspace->m_Main.m_Length))
+        std::memcpy(point->m_Position, static_cast<const uint8_t*>(workspace->m_Main.m_DataStart) + at, 16);
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint* point, int32_t index,
+                                    const void* inputLighting, float litColour[3])
+{
+    if (inputLighting == nullptr || litColour == nullptr || !GetInputWorkspaceDebugPoint(workspace, point, index))
+        return false;
+    std::memcpy(litColour, inputLighting, sizeof(float) * 3);
     return true;
 }
 

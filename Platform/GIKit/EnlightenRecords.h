@@ -147,6 +147,49 @@ bool InitialiseEmissiveBufferFromColour(EmissiveBuffer* buffer, float r, float g
 bool GetAlbedoBufferMean(const AlbedoBuffer* buffer, float rgb[3]);
 bool GetEmissiveBufferColour(const EmissiveBuffer* buffer, float rgb[3]);
 
+// Fast emissive changes. A material id is 32 bytes; the material data's
+// second block lists the ids of the system's materials, 32 bytes each.
+inline constexpr int kMaterialIdSize = 32;
+struct MaterialComponentMask
+{
+    uint32_t m_Bits[4] = {~0u, ~0u, ~0u, ~0u};
+};
+uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData);
+// Marks the material's emission dynamic; false when the system has no such
+// material or a pointer is missing.
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const void* materialId, const MaterialComponentMask& instanceMask,
+                                         const MaterialComponentMask& meshMask, void* lookupWorkspace);
+// The dynamic emission's linear colour; false unless the material was made dynamic.
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                               const void* materialId, const MaterialComponentMask& instanceMask,
+                               const MaterialComponentMask& meshMask, void* lookupWorkspace, const float rgb[3]);
+// An emissive texture of RGBA half floats.
+struct EmissiveTextureInfo
+{
+    const void* m_Data = nullptr;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_RowPitch = 0;
+};
+// The buffer's emission = the texture's mean + the dynamic colour.
+bool InitialiseEmissiveBufferFromTexture(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const EmissiveTextureInfo& texture, int32_t flags, EmissiveBuffer* buffer);
+
+// Debug points of an input workspace: one per cluster, at the positions the
+// main block lists after the count (x, y, z, w floats; the origin when the
+// block is shorter). The lit colour is the input lighting at the point.
+struct InputWorkspaceDebugPoint
+{
+    float m_Position[4] = {0, 0, 0, 0};
+    int32_t m_ClusterIndex = -1;
+};
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint* point, int32_t index);
+// The input lighting buffer is what the worker copied for the system (RGB).
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint* point, int32_t index,
+                                    const void* inputLighting, float litColour[3]);
+
 // Handed to a system with an albedo update: 16 reserved bytes, the buffers,
 // 8 reserved bytes and whether the material changed.
 struct SystemAlbedoData
@@ -158,8 +201,9 @@ struct SystemAlbedoData
     bool m_Changed = false;
 };
 
-// Asks the worker for a system's input lighting buffer: the system, then where
-// the worker writes the buffer's address (null when the system is unknown).
+// Asks the worker for a copy of a system's input lighting (RGB floats): the
+// system, then where the worker writes the copy's address (null when the
+// system is unknown); the poster frees the copy through the kit's hooks.
 struct CopyInputLightingBufferInfo
 {
     Geo::GeoGuid m_SystemId;

@@ -353,8 +353,17 @@ void BaseWorker::CopyInputLighting(CopyInputLightingBufferInfo& info)
 {
     if (info.m_OutBuffer == nullptr)
         return;
+    *info.m_OutBuffer = nullptr;
     const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), info.m_SystemId);
-    *info.m_OutBuffer = index >= 0 ? static_cast<CpuSystem*>(m_Systems[size_t(index)])->GetLastIrradiance() : nullptr;
+    if (index < 0)
+        return;
+    // A copy of the poster's own, freed by it through the kit's hooks.
+    float* copy = static_cast<float*>(GEO_ALIGNED_MALLOC(sizeof(float) * 4, 16, "CopyInputLighting"));
+    if (copy == nullptr)
+        return;
+    std::memcpy(copy, static_cast<CpuSystem*>(m_Systems[size_t(index)])->GetLastIrradiance(), sizeof(float) * 3);
+    copy[3] = 1.0f;
+    *info.m_OutBuffer = copy;
 }
 
 void BaseWorker::SolveSystem(CpuSystem& system, const float bounce[3])
