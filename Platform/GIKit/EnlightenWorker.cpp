@@ -199,66 +199,77 @@ void BaseWorker::WaitForFlush(uint64_t ticket)
     m_Flushed.wait(lock, [this, ticket] { return m_FlushDone >= ticket || m_Stopping; });
 }
 
+namespace
+{
+// Systems and probe sets live in the same pair of arrays: sorted GUIDs and
+// the objects at the same index.
+template<class T>
+bool AddByGuid(std::vector<Geo::GeoGuid>& keys, std::vector<T*>& objects, T* object)
+{
+    if (object == nullptr || FindGuidIndex(keys.data(), int32_t(keys.size()), object->GetId()) >= 0)
+        return false;
+    InsertSorted(keys, objects, object->GetId(), object);
+    return true;
+}
+
+template<class T>
+T* TakeByGuid(std::vector<Geo::GeoGuid>& keys, std::vector<T*>& objects, const Geo::GeoGuid& guid)
+{
+    const int32_t index = FindGuidIndex(keys.data(), int32_t(keys.size()), guid);
+    if (index < 0)
+        return nullptr;
+    T* object = objects[size_t(index)];
+    keys.erase(keys.begin() + index);
+    objects.erase(objects.begin() + index);
+    return object;
+}
+
+template<class T>
+T* FindByGuid(const std::vector<Geo::GeoGuid>& keys, const std::vector<T*>& objects, const Geo::GeoGuid& guid)
+{
+    const int32_t index = FindGuidIndex(keys.data(), int32_t(keys.size()), guid);
+    return index >= 0 ? objects[size_t(index)] : nullptr;
+}
+} // namespace
+
 bool BaseWorker::AddSystem(BaseSystem* system)
 {
     std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-    if (system == nullptr || FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), system->GetId()) >= 0)
-        return false;
-    InsertSorted(m_SystemGuids, m_Systems, system->GetId(), system);
-    return true;
+    return AddByGuid(m_SystemGuids, m_Systems, system);
 }
 
 void BaseWorker::RemoveSystem(Geo::GeoGuid guid)
 {
-    BaseSystem* system = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-        const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), guid);
-        if (index < 0)
-            return;
-        system = m_Systems[size_t(index)];
-        m_SystemGuids.erase(m_SystemGuids.begin() + index);
-        m_Systems.erase(m_Systems.begin() + index);
-    }
+    std::unique_lock<std::mutex> lock(m_ObjectsMutex);
+    BaseSystem* system = TakeByGuid(m_SystemGuids, m_Systems, guid);
+    lock.unlock();
     Geo::GeoDelete(system, "CpuSystem");
 }
 
 bool BaseWorker::AddProbeSet(BaseProbeSet* probeSet)
 {
     std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-    if (probeSet == nullptr || FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), probeSet->GetId()) >= 0)
-        return false;
-    InsertSorted(m_ProbeSetGuids, m_ProbeSets, probeSet->GetId(), probeSet);
-    return true;
+    return AddByGuid(m_ProbeSetGuids, m_ProbeSets, probeSet);
 }
 
 void BaseWorker::RemoveProbeSet(Geo::GeoGuid guid)
 {
-    BaseProbeSet* probeSet = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-        const int32_t index = FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), guid);
-        if (index < 0)
-            return;
-        probeSet = m_ProbeSets[size_t(index)];
-        m_ProbeSetGuids.erase(m_ProbeSetGuids.begin() + index);
-        m_ProbeSets.erase(m_ProbeSets.begin() + index);
-    }
+    std::unique_lock<std::mutex> lock(m_ObjectsMutex);
+    BaseProbeSet* probeSet = TakeByGuid(m_ProbeSetGuids, m_ProbeSets, guid);
+    lock.unlock();
     Geo::GeoDelete(probeSet, "BaseProbeSet");
 }
 
 BaseSystem* BaseWorker::FindSystem(const Geo::GeoGuid& guid)
 {
     std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-    const int32_t index = FindGuidIndex(m_SystemGuids.data(), GetSystemCount(), guid);
-    return index >= 0 ? m_Systems[size_t(index)] : nullptr;
+    return FindByGuid(m_SystemGuids, m_Systems, guid);
 }
 
 BaseProbeSet* BaseWorker::FindProbeSet(const Geo::GeoGuid& guid)
 {
     std::lock_guard<std::mutex> lock(m_ObjectsMutex);
-    const int32_t index = FindGuidIndex(m_ProbeSetGuids.data(), GetProbeSetCount(), guid);
-    return index >= 0 ? m_ProbeSets[size_t(index)] : nullptr;
+    return FindByGuid(m_ProbeSetGuids, m_ProbeSets, guid);
 }
 
 void BaseWorker::ReleaseSolutionSpaces(SystemSolutionSpace* const* spaces, int32_t count)

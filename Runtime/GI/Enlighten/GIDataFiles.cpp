@@ -146,78 +146,73 @@ bool ReadBytes(VezozGeoStream& stream, void* destination, size_t length)
 void ReportCorrupt(const char* reader) { Geo::GeoPrintf(Geo::kMessageError, "%s failed : corrupt data", reader); }
 } // namespace
 
-InputWorkspace* ReadInputWorkspace(VezozGeoStream& stream, int32_t mask)
+namespace
 {
-    const char* const kReader = "ReadInputWorkspace";
-    if (!CheckHeader(stream, kInputWorkspaceVersion, kReader))
+// Header, the record, its parts; damage found on the way frees the record.
+template<class Record, class ReadParts>
+Record* ReadRecord(VezozGeoStream& stream, uint32_t version, const char* reader, ReadParts readParts, void (*destroy)(Record*))
+{
+    if (!CheckHeader(stream, version, reader))
         return nullptr;
-    InputWorkspace* record = Geo::GeoNew<InputWorkspace>("InputWorkspace");
+    Record* record = Geo::GeoNew<Record>(reader);
     if (record == nullptr)
         return nullptr;
-    // Each step runs only while the stream is whole; the first failure ends the read.
-    (void)(ReadBytes(stream, &record->m_Id, sizeof(record->m_Id)) && ReadMainBlock(record->m_Main, stream) &&
-        ReadDataBlock(record->m_Optional2, stream, mask, 2) && ReadDataBlock(record->m_Optional8, stream, mask, 8) &&
-        ReadDataBlock(record->m_Optional16, stream, mask, 16));
+    // Each part is read only while the stream is whole.
+    readParts(*record);
     if (stream.IsOk())
         return record;
-    ReportCorrupt(kReader);
-    DestroyInputWorkspace(record);
+    ReportCorrupt(reader);
+    destroy(record);
     return nullptr;
+}
+} // namespace
+
+InputWorkspace* ReadInputWorkspace(VezozGeoStream& stream, int32_t mask)
+{
+    return ReadRecord<InputWorkspace>(
+        stream, kInputWorkspaceVersion, "ReadInputWorkspace",
+        [&](InputWorkspace& r) {
+            (void)(ReadBytes(stream, &r.m_Id, sizeof(r.m_Id)) && ReadMainBlock(r.m_Main, stream) &&
+                   ReadDataBlock(r.m_Optional2, stream, mask, 2) && ReadDataBlock(r.m_Optional8, stream, mask, 8) &&
+                   ReadDataBlock(r.m_Optional16, stream, mask, 16));
+        },
+        &DestroyInputWorkspace);
 }
 
 RadSystemCore* ReadRadSystemCore(VezozGeoStream& stream, int32_t mask)
 {
-    const char* const kReader = "ReadRadSystemCore";
-    if (!CheckHeader(stream, kRadSystemCoreVersion, kReader))
-        return nullptr;
-    RadSystemCore* record = Geo::GeoNew<RadSystemCore>("RadSystemCore");
-    if (record == nullptr)
-        return nullptr;
-    (void)(ReadBytes(stream, record->m_Fixed, RadSystemCore::kFixedSize) && ReadMainBlock(record->m_Main, stream) &&
-        ReadDataBlock(record->m_Optional8, stream, mask, 8) && ReadDataBlock(record->m_Optional4, stream, mask, 4) &&
-        ReadDataBlock(record->m_Optional1, stream, mask, 1));
-    if (stream.IsOk())
-        return record;
-    ReportCorrupt(kReader);
-    DestroyRadSystemCore(record);
-    return nullptr;
+    return ReadRecord<RadSystemCore>(
+        stream, kRadSystemCoreVersion, "ReadRadSystemCore",
+        [&](RadSystemCore& r) {
+            (void)(ReadBytes(stream, r.m_Fixed, RadSystemCore::kFixedSize) && ReadMainBlock(r.m_Main, stream) &&
+                   ReadDataBlock(r.m_Optional8, stream, mask, 8) && ReadDataBlock(r.m_Optional4, stream, mask, 4) &&
+                   ReadDataBlock(r.m_Optional1, stream, mask, 1));
+        },
+        &DestroyRadSystemCore);
 }
 
 RadProbeSetCore* ReadRadProbeSetCore(VezozGeoStream& stream, int32_t mask)
 {
-    const char* const kReader = "ReadRadProbeSetCore";
-    if (!CheckHeader(stream, kRadProbeSetCoreVersion, kReader))
-        return nullptr;
-    RadProbeSetCore* record = Geo::GeoNew<RadProbeSetCore>("RadProbeSetCore");
-    if (record == nullptr)
-        return nullptr;
-    static const int32_t kBits[5] = {1, 8, 2, 4, 16};
-    bool ok = ReadBytes(stream, record->m_Fixed, RadProbeSetCore::kFixedSize);
-    for (int i = 0; i < 5 && ok; ++i)
-        ok = ReadDataBlock(record->m_Blocks[i], stream, mask, kBits[i]);
-    if (stream.IsOk())
-        return record;
-    ReportCorrupt(kReader);
-    DestroyRadProbeSetCore(record);
-    return nullptr;
+    return ReadRecord<RadProbeSetCore>(
+        stream, kRadProbeSetCoreVersion, "ReadRadProbeSetCore",
+        [&](RadProbeSetCore& r) {
+            static const int32_t kBits[5] = {1, 8, 2, 4, 16};
+            bool ok = ReadBytes(stream, r.m_Fixed, RadProbeSetCore::kFixedSize);
+            for (int i = 0; i < 5 && ok; ++i)
+                ok = ReadDataBlock(r.m_Blocks[i], stream, mask, kBits[i]);
+        },
+        &DestroyRadProbeSetCore);
 }
 
+// A truncated file is a failure like any other damage, not a record.
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(VezozGeoStream& stream)
 {
-    const char* const kReader = "ReadClusterAlbedoWorkspaceMaterialData";
-    if (!CheckHeader(stream, kClusterAlbedoWorkspaceMaterialDataVersion, kReader))
-        return nullptr;
-    ClusterAlbedoWorkspaceMaterialData* record = Geo::GeoNew<ClusterAlbedoWorkspaceMaterialData>("ClusterAlbedoWorkspaceMaterialData");
-    if (record == nullptr)
-        return nullptr;
-    (void)(ReadBytes(stream, &record->m_Id, sizeof(record->m_Id)) && ReadMainBlock(record->m_First, stream) &&
-           ReadMainBlock(record->m_Second, stream));
-    // A truncated file is a failure like any other damage, not a record.
-    if (stream.IsOk())
-        return record;
-    ReportCorrupt(kReader);
-    DestroyClusterAlbedoWorkspaceMaterialData(record);
-    return nullptr;
+    return ReadRecord<ClusterAlbedoWorkspaceMaterialData>(
+        stream, kClusterAlbedoWorkspaceMaterialDataVersion, "ReadClusterAlbedoWorkspaceMaterialData",
+        [&](ClusterAlbedoWorkspaceMaterialData& r) {
+            (void)(ReadBytes(stream, &r.m_Id, sizeof(r.m_Id)) && ReadMainBlock(r.m_First, stream) && ReadMainBlock(r.m_Second, stream));
+        },
+        &DestroyClusterAlbedoWorkspaceMaterialData);
 }
 
 void* ReadVisibilityData(VezozGeoStream& stream, int32_t* outLength)

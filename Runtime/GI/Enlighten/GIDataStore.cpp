@@ -133,27 +133,36 @@ void GIDataStore::CommitPending(int32_t sceneHandle)
     }
 }
 
-void GIDataStore::RemoveSystem(const Hash128& dataHash)
+namespace
 {
-    auto it = m_Systems.find(dataHash);
-    if (it != m_Systems.end())
+// Releases and erases the map's entry when there is one; the key leaves the
+// set either way.
+template<class Map>
+void RemoveFrom(Map& map, GuidSet& set, const Hash128& dataHash)
+{
+    auto it = map.find(dataHash);
+    if (it != map.end())
     {
         it->second.Release();
-        m_Systems.erase(it);
+        map.erase(it);
     }
-    m_SystemSet.EraseKey(dataHash);
+    set.EraseKey(dataHash);
 }
 
-void GIDataStore::RemoveProbeSet(const Hash128& dataHash)
+// The keys to remove are collected first, so that the map does not change
+// while it is walked.
+template<class Map>
+void CollectUnused(const Map& map, GIDataStore::UseQuery isUsed, void* userData, GuidSet& unused)
 {
-    auto it = m_ProbeSets.find(dataHash);
-    if (it != m_ProbeSets.end())
-    {
-        it->second.Release();
-        m_ProbeSets.erase(it);
-    }
-    m_ProbeSetSet.EraseKey(dataHash);
+    for (const auto& entry : map)
+        if (isUsed == nullptr || !isUsed(entry.first, userData))
+            unused.AppendUnsorted() = entry.first;
 }
+} // namespace
+
+void GIDataStore::RemoveSystem(const Hash128& dataHash) { RemoveFrom(m_Systems, m_SystemSet, dataHash); }
+
+void GIDataStore::RemoveProbeSet(const Hash128& dataHash) { RemoveFrom(m_ProbeSets, m_ProbeSetSet, dataHash); }
 
 size_t GIDataStore::RemoveSystemsNotIn(GuidSet& wanted)
 {
@@ -167,11 +176,8 @@ size_t GIDataStore::RemoveProbeSetsNotIn(GuidSet& wanted)
 
 void GIDataStore::RemoveUnusedSystems(UseQuery isUsed, void* userData)
 {
-    // Collected first, so that the map does not change while it is walked.
     GuidSet unused(kMemTempAlloc);
-    for (const auto& entry : m_Systems)
-        if (isUsed == nullptr || !isUsed(entry.first, userData))
-            unused.AppendUnsorted() = entry.first;
+    CollectUnused(m_Systems, isUsed, userData, unused);
     for (const Hash128& key : unused)
         RemoveSystem(key);
 }
@@ -179,9 +185,7 @@ void GIDataStore::RemoveUnusedSystems(UseQuery isUsed, void* userData)
 void GIDataStore::RemoveUnusedProbeSets(UseQuery isUsed, void* userData)
 {
     GuidSet unused(kMemTempAlloc);
-    for (const auto& entry : m_ProbeSets)
-        if (isUsed == nullptr || !isUsed(entry.first, userData))
-            unused.AppendUnsorted() = entry.first;
+    CollectUnused(m_ProbeSets, isUsed, userData, unused);
     for (const Hash128& key : unused)
         RemoveProbeSet(key);
 }
