@@ -511,10 +511,12 @@ class AddSystemCommand : public Command
 {
 public:
     explicit AddSystemCommand(BaseSystem* system) : m_System(system) {}
+    // A command dropped unexecuted (the worker stopped first) still frees its system.
+    ~AddSystemCommand() override { Geo::GeoDelete(m_System, "CpuSystem"); }
     void Execute(IUpdateManagerWorker* worker) override
     {
-        if (!static_cast<BaseWorker*>(worker)->AddSystem(m_System))
-            Geo::GeoDelete(m_System, "CpuSystem");
+        if (static_cast<BaseWorker*>(worker)->AddSystem(m_System))
+            m_System = nullptr;
     }
     BaseSystem* m_System;
 };
@@ -522,10 +524,11 @@ class AddProbeSetCommand : public Command
 {
 public:
     explicit AddProbeSetCommand(BaseProbeSet* probeSet) : m_ProbeSet(probeSet) {}
+    ~AddProbeSetCommand() override { Geo::GeoDelete(m_ProbeSet, "BaseProbeSet"); }
     void Execute(IUpdateManagerWorker* worker) override
     {
-        if (!static_cast<BaseWorker*>(worker)->AddProbeSet(m_ProbeSet))
-            Geo::GeoDelete(m_ProbeSet, "BaseProbeSet");
+        if (static_cast<BaseWorker*>(worker)->AddProbeSet(m_ProbeSet))
+            m_ProbeSet = nullptr;
     }
     BaseProbeSet* m_ProbeSet;
 };
