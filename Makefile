@@ -78,6 +78,8 @@ TSAN_TESTS += Modules_Physics2D_solver_Tests
 TSAN_TESTS += managed_engine_Audio_Tests
 # The audio sample providers between a producer thread and the mixer.
 TSAN_TESTS += Modules_Audio_Tests
+# The GI kit's worker thread and the commands posted to it while it solves.
+TSAN_TESTS += Platform_GIKit_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as

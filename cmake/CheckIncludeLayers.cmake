@@ -66,7 +66,8 @@ set(VZ_TEXT_MESH_KITS Platform/ArabicShaping)
 # with the shader vocabulary (programs name their parameters by property id;
 # value lookup reads the device's built-in values).
 # Renderers, the renderer scene that culling reads and the sorting groups (the
-# fourth) call each other, so they share a row.
+# fourth) call each other, so they share a row. Realtime GI reads the lighting
+# of the scenes and hands it to its kit.
 set(VZ_AREAS_Runtime
   "Allocator Threads Utilities Logging"
   "Math"
@@ -81,6 +82,7 @@ set(VZ_AREAS_Runtime
   "Misc"
   "GfxDevice Shaders"
   "Graphics Camera 2D"
+  "GI"
   "ParticleSystem"
   "UI"
   "GameCode"

@@ -43,6 +43,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GI/Enlighten/GIModule.h"
 #include "Runtime/Graphics/GLESFormatServices.h"
 #include "Runtime/Graphics/MetalImageServices.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -709,6 +710,8 @@ namespace
         // everything came from the bootstrap allocator.
         {"InitializeMemory", &InitializeEngineMemory, kEngineStageRuntime, kStepAlways, nullptr},
         {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways, "DestroyGlobalFileSystem"},
+        // Modules that take part in the init pass link their nodes first.
+        {"GIModuleStaticInit", &GIModuleStaticInit, kEngineStageRuntime, kStepAlways, nullptr},
         {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways, "RunCleanupCallbacks"},
         // From the init pass on, which creates the scene manager.
         {"InstallDontDestroyOnLoad", &InstallDontDestroyOnLoad, kEngineStageRuntime, kStepAlways, "RemoveDontDestroyOnLoad"},
