@@ -1,6 +1,14 @@
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
 
-using namespace Enlighten;
+// The kit's names this file uses (declarations, not the whole namespace,
+// so that files batched after it see no kit names).
+using Enlighten::BaseProbeSet;
+using Enlighten::BaseSystem;
+using Enlighten::IUpdateManager;
+using Enlighten::SystemAlbedoData;
+using Enlighten::TaskRecord;
+using Enlighten::PostCommand;
+using Enlighten::SetParameterCommand;
 
 void PostSystemGuidParameter(IUpdateManager* manager, const Hash128& systemGuid, void (BaseSystem::*function)(Geo::GeoGuid),
                              const Hash128& parameter)

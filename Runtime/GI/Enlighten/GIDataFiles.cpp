@@ -12,7 +12,21 @@
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Utilities/Word.h"
 
-using namespace Enlighten;
+// The kit's names this file uses (declarations, not the whole namespace,
+// so that files batched after it see no kit names).
+using Enlighten::ClusterAlbedoWorkspaceMaterialData;
+using Enlighten::DataBlock;
+using Enlighten::InputWorkspace;
+using Enlighten::RadProbeSetCore;
+using Enlighten::RadSystemCore;
+using Enlighten::DestroyClusterAlbedoWorkspaceMaterialData;
+using Enlighten::DestroyInputWorkspace;
+using Enlighten::DestroyRadProbeSetCore;
+using Enlighten::DestroyRadSystemCore;
+using Enlighten::kClusterAlbedoWorkspaceMaterialDataVersion;
+using Enlighten::kInputWorkspaceVersion;
+using Enlighten::kRadProbeSetCoreVersion;
+using Enlighten::kRadSystemCoreVersion;
 
 core::string MakeGIDataRelativePath(const Hash128& hash, const core::string& extension)
 {

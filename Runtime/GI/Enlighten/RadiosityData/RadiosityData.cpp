@@ -4,7 +4,12 @@
 
 #include "Runtime/GI/Enlighten/RadiosityData/ChartIndexMap.h"
 
-using namespace Enlighten;
+// The kit's names this file uses (declarations, not the whole namespace,
+// so that files batched after it see no kit names).
+using Enlighten::AlbedoBuffer;
+using Enlighten::DynamicMaterialWorkspace;
+using Enlighten::EmissiveBuffer;
+using Enlighten::kOutputIrradiance;
 
 namespace
 {
