@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/ParticleSystem/Modules/NoiseModule.h"
@@ -20,6 +19,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "bench/BenchMain.h"
+#include "bench/ParticleBenchField.h"
 
 namespace
 {
@@ -34,20 +34,7 @@ struct Setup
         module.enabled = true;
         module.octaves = 2;
         settings.randomSeed = 21;
-        storage.Reserve(kParticles);
-        storage.SetSize(kParticles);
-        std::mt19937 random(3);
-        std::uniform_real_distribution<float> place(-5.0f, 5.0f), age(0.0f, 100.0f);
-        for (size_t i = 0; i < kParticles; ++i)
-        {
-            for (S::FloatChannel c : {S::kPositionX, S::kPositionY, S::kPositionZ})
-                storage.Get(c)[i] = place(random);
-            for (S::FloatChannel c : {S::kAnimatedVelocityX, S::kAnimatedVelocityY, S::kAnimatedVelocityZ})
-                storage.Get(c)[i] = 0.0f;
-            storage.Get(S::kAgePercent)[i] = age(random);
-            storage.Get(S::kRandomSeed)[i] = random();
-        }
-        steps.assign(kParticles, kStep);
+        FillBenchParticles(storage, steps, kParticles, 3, 5.0f, kStep);
     }
     NoiseModule module;
     ParticleSystemReadOnlyState settings;

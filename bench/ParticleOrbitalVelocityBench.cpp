@@ -9,12 +9,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "bench/BenchMain.h"
+#include "bench/ParticleBenchField.h"
 
 namespace
 {
@@ -47,20 +47,7 @@ struct Setup
         SetRamp(module.orbitalOffsetZ, 0.0f, 0.5f, 1.0f);
         SetRamp(module.radial, 1.0f, -1.0f, 0.8f);
         module.enabled = true;
-        storage.Reserve(kParticles);
-        storage.SetSize(kParticles);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> place(-3.0f, 3.0f), age(0.0f, 100.0f);
-        for (size_t i = 0; i < kParticles; ++i)
-        {
-            for (S::FloatChannel c : {S::kPositionX, S::kPositionY, S::kPositionZ})
-                storage.Get(c)[i] = place(random);
-            for (S::FloatChannel c : {S::kAnimatedVelocityX, S::kAnimatedVelocityY, S::kAnimatedVelocityZ})
-                storage.Get(c)[i] = 0.0f;
-            storage.Get(S::kAgePercent)[i] = age(random);
-            storage.Get(S::kRandomSeed)[i] = random();
-        }
-        steps.assign(kParticles, kStep);
+        FillBenchParticles(storage, steps, kParticles, 5, 3.0f, kStep);
     }
     VelocityModule module;
     ParticleSystemReadOnlyState settings;

@@ -150,24 +150,52 @@ struct CurveEvaluationCaches
     AnimationCurve::Cache* min = nullptr;
 };
 
-// One block of four lanes in the given variant. Seeds are read by the random
-// variants only, times by the curve variants only. The polynomial variants
-// read the holders' polynomials without checking: the variant says they
-// were built.
-template<CurveKernelVariant V>
-inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* seeds, std::uint32_t salt, const float* times,
-                               float out[4], CurveEvaluationCaches caches = {})
+constexpr bool CurveVariantReadsTime(CurveKernelVariant v)
 {
-    if constexpr (V != CurveKernelVariant::ScalarBroadcast && V != CurveKernelVariant::RandomBetweenScalars)
+    return v == CurveKernelVariant::SinglePolynomial || v == CurveKernelVariant::RandomBetweenPolynomials ||
+           v == CurveKernelVariant::SampledCurve;
+}
+
+constexpr bool CurveVariantDraws(CurveKernelVariant v)
+{
+    return v == CurveKernelVariant::RandomBetweenScalars || v == CurveKernelVariant::RandomBetweenPolynomials ||
+           v == CurveKernelVariant::SampledCurve;
+}
+
+// Three draws of one stream per lane: r[0] for x, r[1] for y, r[2] for z.
+inline void DrawTriple4(const std::uint32_t* seeds, std::uint32_t salt, float r[3][4])
+{
+    for (int l = 0; l < 4; ++l)
     {
-        // A group's variant follows its first curve: another curve of the
-        // group may lack a curve the variant reads. It takes its own rule.
+        float v[3];
+        ParticleRandom01Triple(seeds[l], salt, v);
+        r[0][l] = v[0];
+        r[1][l] = v[1];
+        r[2][l] = v[2];
+    }
+}
+
+inline void Draw4(const std::uint32_t* seeds, std::uint32_t salt, float r[4])
+{
+    for (int l = 0; l < 4; ++l)
+        r[l] = ParticleRandom01(seeds[l], salt);
+}
+
+// One block of a curve in variant V with the lanes' random values given.
+// A curve lacking what V reads takes its own rule, lane by lane. Keyed
+// curves use the given caches (null: the curve's own).
+template<CurveKernelVariant V>
+inline void EvaluateCurveBlockWith(const MinMaxCurve& curve, const float times[4], const float r[4], float out[4],
+                                   CurveEvaluationCaches caches = {})
+{
+    if constexpr (CurveVariantReadsTime(V))
+    {
         const bool needsMin = V == CurveKernelVariant::RandomBetweenPolynomials ||
                               (V == CurveKernelVariant::SampledCurve && curve.GetMode() == MinMaxCurveMode::TwoCurves);
         if (curve.FindMaxHolder() == nullptr || (needsMin && curve.FindMinHolder() == nullptr))
         {
             for (int l = 0; l < 4; ++l)
-                out[l] = curve.Evaluate(times[l], ParticleRandom01(seeds[l], salt));
+                out[l] = curve.Evaluate(times[l], r[l]);
             return;
         }
     }
@@ -181,7 +209,7 @@ inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* se
         const float lo = curve.GetMinScalar();
         const float range = curve.GetScalar() - lo;
         for (int l = 0; l < 4; ++l)
-            out[l] = lo + ParticleRandom01(seeds[l], salt) * range;
+            out[l] = lo + range * r[l];
     }
     else if constexpr (V == CurveKernelVariant::SinglePolynomial)
     {
@@ -189,37 +217,44 @@ inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* se
     }
     else if constexpr (V == CurveKernelVariant::RandomBetweenPolynomials)
     {
-        float lo[4], hi[4], r[4];
+        float lo[4], hi[4];
         curve.FindMinHolder()->polynomial.Evaluate4(times, lo);
         curve.FindMaxHolder()->polynomial.Evaluate4(times, hi);
-        // The draws in a loop of their own, which compilers vectorise.
         for (int l = 0; l < 4; ++l)
-            r[l] = ParticleRandom01(seeds[l], salt);
-        for (int l = 0; l < 4; ++l)
-            out[l] = lo[l] + r[l] * (hi[l] - lo[l]);
+            out[l] = lo[l] + (hi[l] - lo[l]) * r[l];
     }
     else
     {
-        const AnimationCurve& hiCurve = curve.FindMaxHolder()->curve;
         const float scalar = curve.GetScalar();
-        float hi[4];
-        for (int l = 0; l < 4; ++l)
-            hi[l] = hiCurve.Evaluate(times[l], caches.max) * scalar;
+        const AnimationCurve& hi = curve.FindMaxHolder()->curve;
         if (curve.GetMode() == MinMaxCurveMode::TwoCurves)
         {
-            const AnimationCurve& loCurve = curve.FindMinHolder()->curve;
+            const AnimationCurve& lo = curve.FindMinHolder()->curve;
             for (int l = 0; l < 4; ++l)
             {
-                const float lo = loCurve.Evaluate(times[l], caches.min) * scalar;
-                out[l] = lo + ParticleRandom01(seeds[l], salt) * (hi[l] - lo);
+                const float a = lo.Evaluate(times[l], caches.min) * scalar;
+                const float b = hi.Evaluate(times[l], caches.max) * scalar;
+                out[l] = a + (b - a) * r[l];
             }
         }
         else
         {
             for (int l = 0; l < 4; ++l)
-                out[l] = hi[l];
+                out[l] = hi.Evaluate(times[l], caches.max) * scalar;
         }
     }
+}
+
+// One block of four lanes in the given variant, the lanes' random values
+// drawn from their seeds (only by the variants that draw).
+template<CurveKernelVariant V>
+inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* seeds, std::uint32_t salt, const float* times,
+                               float out[4], CurveEvaluationCaches caches = {})
+{
+    float r[4] = {};
+    if constexpr (CurveVariantDraws(V))
+        Draw4(seeds, salt, r);
+    EvaluateCurveBlockWith<V>(curve, times, r, out, caches);
 }
 
 // The curve time of lifetime curves: age percent x 0.01, per lane.
