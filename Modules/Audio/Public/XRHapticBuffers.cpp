@@ -23,6 +23,13 @@ uint32_t XRHapticCapabilities::GetBufferFrequency() const
     return frequency;
 }
 
+uint32_t XRHapticCapabilities::GetBufferMaxSize() const
+{
+    uint32_t size = 0;
+    std::memcpy(&size, bytes + 12, sizeof(size));
+    return size;
+}
+
 void XRHapticBuffers::AddDevice(const Device& device)
 {
     if (Device* known = FindDevice(device.deviceId))
@@ -80,10 +87,19 @@ int32_t XRHapticBuffers::SendImpulse(int32_t deviceId, int32_t channel, float am
     XRHapticCapabilities capabilities{};
     if (!m_Provider->getCapabilities(deviceId, &capabilities))
         return 0;
-    const uint32_t length = static_cast<uint32_t>(static_cast<float>(capabilities.GetBufferFrequency()) * duration);
+    // A negative, non-finite or huge duration must not become a huge
+    // length: it is held to 0 .. the device's buffer size (one second of
+    // samples when the device names none).
+    const uint32_t frequency = capabilities.GetBufferFrequency();
+    const uint32_t capacity = capabilities.GetBufferMaxSize() != 0 ? capabilities.GetBufferMaxSize() : frequency;
+    double frames = static_cast<double>(static_cast<float>(frequency) * duration);
+    if (!(frames > 0.0))
+        frames = 0.0;
+    const uint32_t length = static_cast<uint32_t>(std::min(frames, static_cast<double>(capacity)));
     GrowTo(target->samples, length);
     const uint8_t value = static_cast<uint8_t>(static_cast<int32_t>(amplitude * 255.0f));
-    std::memset(target->samples.data(), value, length);
+    if (length > 0)
+        std::memset(target->samples.data(), value, length);
     target->pendingSize = static_cast<int32_t>(length);
     target->position = 0;
     return 1;

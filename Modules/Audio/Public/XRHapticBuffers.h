@@ -21,6 +21,8 @@ struct XRHapticCapabilities
     bool TakesBuffers() const { return bytes[5] != 0; }
     // In Hz.
     uint32_t GetBufferFrequency() const;
+    // The longest buffer the device takes, in bytes; 0 when it names none.
+    uint32_t GetBufferMaxSize() const;
 };
 static_assert(sizeof(XRHapticCapabilities) == 20, "the provider's record");
 

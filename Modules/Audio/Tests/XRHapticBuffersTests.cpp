@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Modules/Audio/Public/XRHapticBuffers.h"
@@ -64,6 +65,39 @@ namespace XRHapticBuffersTestsFile
         direct.AddDevice(Pad(1));
         EXPECT_EQ(direct.SendImpulse(1, 0, 0.5f, 0.1f), 1);
         EXPECT_EQ(direct.SendImpulse(1, 0, 0.1f, 0.1f), 0);
+    }
+
+    bool BufferRate320Max64(int32_t id, XRHapticCapabilities* out)
+    {
+        BufferRate320(id, out);
+        const uint32_t size = 64;
+        std::memcpy(out->bytes + 12, &size, sizeof(size));
+        return true;
+    }
+
+    TEST(XRHapticBuffers, AnImpulsesLengthStaysWithinTheDevicesBuffer)
+    {
+        struct Case
+        {
+            bool namesSize;
+            float duration;
+            int32_t length;
+        };
+        const Case cases[] = {
+            {false, -1.0f, 0},  {false, std::numeric_limits<float>::quiet_NaN(), 0}, {false, 0.0f, 0},
+            {false, 1e30f, 320}, {false, std::numeric_limits<float>::infinity(), 320},   {true, 1e30f, 64},
+            {true, 0.1f, 32},
+        };
+        for (const Case& c : cases)
+        {
+            const XRHapticProvider provider{nullptr, &kSupport, c.namesSize ? &BufferRate320Max64 : &BufferRate320, nullptr};
+            XRHapticBuffers buffers(&provider);
+            buffers.AddDevice(Pad(3));
+            ASSERT_EQ(buffers.SendImpulse(3, 0, 0.5f, c.duration), 1) << c.duration;
+            XRHapticBuffers::Channel channel;
+            ASSERT_EQ(buffers.GetChannelBuffer(3, 0, &channel), 1);
+            EXPECT_EQ(channel.pendingSize, c.length) << c.duration;
+        }
     }
 
     TEST(XRHapticBuffers, UnknownDevicesAndChannelsAnswerZeroAndChangeNothing)
