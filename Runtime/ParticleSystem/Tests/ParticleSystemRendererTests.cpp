@@ -527,6 +527,17 @@ TEST_F(ParticleRendererTest, ThePreparationTakesTheSheetsOldFlipAndItsSpriteText
     int32_t fence = renderer.GetRenderData().geometryJob;
     device.SyncGeometryJob(&fence);
     device.CompleteAllGeometryJobs();
+    // The quads show the sprite's rectangle, the lower left quarter of the
+    // texture, not the whole texture (the flips only reorder the corners).
+    const ParticleRenderData& data = renderer.GetRenderData();
+    const std::uint8_t* vertices = GeometryTestDevice::Of(data.vertices.buffer).bytes.data() + data.vertexByteOffset;
+    for (std::uint32_t v = 0; v < 16; ++v)
+    {
+        float uv[2];
+        std::memcpy(uv, vertices + v * 36 + 28, 8);
+        EXPECT_TRUE(uv[0] == 0.0f || uv[0] == 0.5f) << v << ": " << uv[0];
+        EXPECT_TRUE(uv[1] == 0.0f || uv[1] == 0.5f) << v << ": " << uv[1];
+    }
     DestroySingleObject(sprite);
     DestroySingleObject(texture);
 }
