@@ -96,6 +96,24 @@ void NextGridUVs(float f, float tx, float ty, QuadUV (&out)[4])
     out[3] = {left, bottom};
 }
 
+void SpriteUVs(const SpriteFrameRect& r, QuadUV (&out)[4])
+{
+    out[0] = {r.uMin, r.vMax};
+    out[1] = {r.uMax, r.vMax};
+    out[2] = {r.uMax, r.vMin};
+    out[3] = {r.uMin, r.vMin};
+}
+
+// The table entry of sheet frame number f. A position of exactly 1 (or a
+// damaged one) would name an entry past the table: it takes the nearest.
+std::size_t SpriteFrameIndex(float f, std::size_t count)
+{
+    const float n = FloorOf(f);
+    if (!(n > 0.0f))
+        return 0;
+    return n >= float(count) ? count - 1 : std::size_t(n);
+}
+
 constexpr QuadUV kDefaultUVs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 // The shared quad pipeline over every particle; FrameOf gives the frame of
@@ -116,6 +134,7 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
     const float tx = float(params.flags & 0x3FFu);
     const float ty = float((params.flags >> 10) & 0x1FFu);
     const bool flip = (params.flags & kParticleGeometryFlip) != 0;
+    const bool sprites = sheet && p.sheetMode == 1 && !p.spriteFrames.empty();
 
     // Blocks of the listed per-particle streams; a block always exists so
     // that the slots of the corner streams mark them as listed.
@@ -144,7 +163,17 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
                             params.depthPlane.w;
         const float minL = depth * params.minSizePerDepth + params.minSizeConstant;
         const float maxL = depth * params.maxSizePerDepth + params.maxSizeConstant;
-        const float px = pivot.x * sizeX, py = pivot.y * sizeY, pz = pivot.z * sizeX;
+        float px = pivot.x * sizeX, py = pivot.y * sizeY;
+        const float pz = pivot.z * sizeX;
+        const float frame = sheet ? scratch.frames[i] * params.frameCount : 0.0f;
+        const std::size_t sprite = sprites ? SpriteFrameIndex(frame, p.spriteFrames.size()) : 0;
+        if (sprites)
+        {
+            // Each sprite keeps its own proportions and pivot.
+            const SpriteFrameRect& r = p.spriteFrames[sprite];
+            sizeX *= r.widthRatio, sizeY *= r.heightRatio;
+            px += sizeX * r.pivotX, py += sizeY * r.pivotY;
+        }
 
         const float m = std::max(std::max(sizeX, sizeY), 1e-6f);
         float h = minL >= 0.0f ? 0.5f * std::max(m, minL) : 0.0f;
@@ -190,9 +219,17 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
 
         std::copy(kDefaultUVs, kDefaultUVs + 4, q.current);
         std::copy(kDefaultUVs, kDefaultUVs + 4, q.next);
-        if (sheet)
+        if (sprites)
         {
-            const float frame = scratch.frames[i] * params.frameCount;
+            if ((uvMask & 1u) != 0)
+                SpriteUVs(p.spriteFrames[sprite], q.current);
+            // The frame after the last sprite is the first.
+            const std::size_t next = sprite + 1;
+            if ((uvMask & 2u) != 0 && custom)
+                SpriteUVs(p.spriteFrames[next < p.spriteFrames.size() ? next : 0], q.next);
+        }
+        else if (sheet)
+        {
             if ((uvMask & 1u) != 0)
                 GridUVs(frame, tx, ty, q.current);
             if ((uvMask & 2u) != 0 && custom)

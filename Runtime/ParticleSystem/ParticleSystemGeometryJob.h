@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class ParticleStorage;
@@ -91,6 +93,9 @@ struct ParticleGeometrySnapshot
     std::int32_t tilesX = 1;
     std::int32_t tilesY = 1;
     std::int32_t uvChannelMask = 0;
+    // The sprite frame table of the sprites mode, as the module built it
+    // for this preparation.
+    std::vector<SpriteFrameRect> spriteFrames;
     // One block holding every array below.
     float* position[3] = {};
     float* velocity[3] = {};

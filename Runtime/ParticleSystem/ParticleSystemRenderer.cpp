@@ -424,6 +424,8 @@ void ShareSnapshot(ParticleGeometrySnapshot* snapshot, const UVModule& uv)
     snapshot->tilesX = uv.tilesX;
     snapshot->tilesY = uv.tilesY;
     snapshot->uvChannelMask = uv.uvChannelMask;
+    if (uv.mode == 1)
+        snapshot->spriteFrames.assign(uv.spriteFrames.begin(), uv.spriteFrames.end());
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
+#include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
@@ -156,7 +157,12 @@ bool AddParticleTrailRequest(ParticleTrailRequests& trails, dynamic_array<GfxDyn
     // that could not be placed in them draws no trails.
     if (count == 0 || std::uint64_t(count) * GetTrailVertexStride(module) > kMaxTrailRequestBytes)
         return false;
-    job.particles = CopyForTrails(particles);
+    ParticleStorage* copy = CopyForTrails(particles);
+    // Trails that take the particle's colour take the one its billboard is
+    // drawn with: the stored colour times the colour modules.
+    if (module.inheritParticleColor && copy->IsPresent(S::kColor))
+        ParticleRenderColorPass(system.GetModules(), particles, copy->Get(S::kColor), nullptr);
+    job.particles = copy;
     job.module = CopyTrailSettings(module);
 
     GfxDynamicGeometrySubJob& request = requests.emplace_back();

@@ -310,6 +310,52 @@ TEST(ParticleGeometry, FlipsAndSheetUVs)
     EXPECT_FLOAT_EQ(0.5f, sheet.F(3, 5));
 }
 
+TEST(ParticleGeometry, SpritesModeTakesEachSpritesRectangleSizeAndPivot)
+{
+    // Two sprites of different rectangles; the second twice as wide and
+    // three times as high as the first, its pivot a quarter to the left.
+    const SpriteFrameRect frames[2] = {{0.0f, 0.0f, 0.5f, 0.25f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                       {0.5f, 0.25f, 1.0f, 1.0f, 0.25f, 0.0f, 2.0f, 3.0f}};
+    Particles p({Vector3f(0, 0, -5), Vector3f(3, 0, -5), Vector3f(6, 0, -5)});
+    Job j(*p.storage);
+    j.job.particles->sheetEnabled = true;
+    j.job.particles->sheetMode = 1;
+    j.job.particles->spriteFrames.assign(frames, frames + 2);
+    // Sprite 0, sprite 1, and a position of exactly 1 that names no sprite.
+    const float positions[3] = {0.25f, 0.75f, 1.0f};
+    std::copy(positions, positions + 3, j.job.particles->sheetPosition);
+    j.job.params.frameCount = 2.0f;
+    j.job.params.flags = 1u | (1u << 10) | (3u << 19) | kParticleGeometrySheetInUse;
+    // Grid settings of a larger sheet change nothing in sprites mode.
+    j.job.particles->tilesX = j.job.particles->tilesY = 4;
+    j.SetStreams({kParticleStreamPosition3, kParticleStreamTexCoordA, kParticleStreamTexCoordB}, true);
+    j.Run();
+    struct Case
+    {
+        int sprite, next;
+        float left, right, top;
+    } cases[3] = {{0, 1, -0.5f, 0.5f, 0.5f}, {1, 0, -0.5f, 1.5f, 1.5f}, {1, 0, -0.5f, 1.5f, 1.5f}};
+    for (int k = 0; k < 3; ++k)
+    {
+        const Case& c = cases[k];
+        const SpriteFrameRect& r = frames[c.sprite];
+        const SpriteFrameRect& n = frames[c.next];
+        const float u[4] = {r.uMin, r.uMax, r.uMax, r.uMin}, v[4] = {r.vMax, r.vMax, r.vMin, r.vMin};
+        const float nu[4] = {n.uMin, n.uMax, n.uMax, n.uMin}, nv[4] = {n.vMax, n.vMax, n.vMin, n.vMin};
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const size_t vertex = size_t(4 * k + corner);
+            EXPECT_EQ(u[corner], j.F(vertex, 3)) << k << " " << corner;
+            EXPECT_EQ(v[corner], j.F(vertex, 4)) << k << " " << corner;
+            EXPECT_EQ(nu[corner], j.F(vertex, 5)) << k << " " << corner;
+            EXPECT_EQ(nv[corner], j.F(vertex, 6)) << k << " " << corner;
+        }
+        const float x = 3.0f * float(k);
+        ExpectNear(Vector3f(x + c.left, c.top, -5), j.Corner(size_t(4 * k)));
+        ExpectNear(Vector3f(x + c.right, -c.top, -5), j.Corner(size_t(4 * k + 2)));
+    }
+}
+
 TEST(ParticleGeometry, PerParticleStreams)
 {
     Particles p({Vector3f(0, 0, -5), Vector3f(1, 0, -5)});

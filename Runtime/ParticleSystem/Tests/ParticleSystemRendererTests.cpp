@@ -398,6 +398,72 @@ TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
     EXPECT_EQ(GetLastParticlePreparationStats().requests.size(), 0u);
 }
 
+TEST_F(ParticleRendererTest, TrailsTakeTheBillboardsRenderedColour)
+{
+    IdentityView camera;
+    // One ribbon through three particles of different ages, coloured by a
+    // red-to-blue gradient over lifetime on stored colours of half alpha.
+    ParticleSystem& system = SystemOf(3);
+    ParticleStorage& storage = system.GetParticles();
+    const float ages[3] = {10.0f, 50.0f, 90.0f};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        storage.Get(ParticleStorage::kAgePercent)[i] = ages[i];
+        storage.Get(ParticleStorage::kInvStartLifetime)[i] = 1.0f;
+        storage.Get(ParticleStorage::kColor)[i] = ColorRGBA32(255, 200, 100, 128).GetUInt32();
+    }
+    ColorModule& color = system.GetModules().color;
+    color.enabled = true;
+    Gradient& g = color.gradient.GetOrCreateMaxGradient();
+    g = Gradient();
+    g.m_NumColorKeys = g.m_NumAlphaKeys = 2;
+    g.m_Keys[0] = ColorRGBAf(1, 0, 0, 1);
+    g.m_Keys[1] = ColorRGBAf(0, 0, 1, 1);
+    g.m_ColorTimes[0] = g.m_AlphaTimes[0] = 0;
+    g.m_ColorTimes[1] = g.m_AlphaTimes[1] = 65535;
+    TrailModule& trail = system.GetModules().trail;
+    trail.enabled = true;
+    trail.mode = 1;
+    ParticleSystemRenderer& renderer = MakeRenderer(system);
+    BaseRenderer* list[1] = {&renderer};
+
+    for (const bool inherit : {true, false})
+    {
+        // A fresh device each time: the offsets are from its first chunk.
+        GeometryTestDevice device;
+        ScopedDevice current(&device);
+        trail.inheritParticleColor = inherit;
+        PrepareParticleRenderers(list, 1, &camera.params);
+        const ParticleRenderData& data = renderer.GetRenderData();
+        int32_t fence = data.geometryJob;
+        device.SyncGeometryJob(&fence);
+        device.CompleteAllGeometryJobs();
+        ASSERT_EQ(8u, data.trailVertexCount);
+        const std::uint8_t* billboards = GeometryTestDevice::Of(data.vertices.buffer).bytes.data() + data.vertexByteOffset;
+        const std::uint8_t* trails = GeometryTestDevice::Of(data.trailVertices.buffer).bytes.data() + data.trailVertexByteOffset;
+        std::uint32_t rendered[3];
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            // Position, normal, colour, UV: the colour of the quad's first corner.
+            std::memcpy(&rendered[i], billboards + 4 * i * 36 + 24, 4);
+            EXPECT_NE(rendered[i], storage.Get(ParticleStorage::kColor)[i]) << "the gradient applies to billboards";
+        }
+        EXPECT_NE(rendered[0], rendered[2]);
+        for (std::uint32_t v = 0; v < 8; ++v)
+        {
+            float x;
+            std::uint32_t c;
+            std::memcpy(&x, trails + v * 24, 4);
+            std::memcpy(&c, trails + v * 24 + 12, 4);
+            // The ribbon runs along x through the particles at x = 0, 1, 2.
+            const long i = std::lround(x);
+            ASSERT_TRUE(i >= 0 && i < 3) << v;
+            EXPECT_EQ(inherit ? rendered[i] : 0xFFFFFFFFu, c) << "vertex " << v;
+        }
+    }
+    EXPECT_EQ(ColorRGBA32(255, 200, 100, 128).GetUInt32(), storage.Get(ParticleStorage::kColor)[0]) << "stored colours stay";
+}
+
 TEST_F(ParticleRendererTest, DrawRangesAndBatchedDraw)
 {
     ParticleRenderData data;
@@ -461,6 +527,17 @@ TEST_F(ParticleRendererTest, ThePreparationTakesTheSheetsOldFlipAndItsSpriteText
     int32_t fence = renderer.GetRenderData().geometryJob;
     device.SyncGeometryJob(&fence);
     device.CompleteAllGeometryJobs();
+    // The quads show the sprite's rectangle, the lower left quarter of the
+    // texture, not the whole texture (the flips only reorder the corners).
+    const ParticleRenderData& data = renderer.GetRenderData();
+    const std::uint8_t* vertices = GeometryTestDevice::Of(data.vertices.buffer).bytes.data() + data.vertexByteOffset;
+    for (std::uint32_t v = 0; v < 16; ++v)
+    {
+        float uv[2];
+        std::memcpy(uv, vertices + v * 36 + 28, 8);
+        EXPECT_TRUE(uv[0] == 0.0f || uv[0] == 0.5f) << v << ": " << uv[0];
+        EXPECT_TRUE(uv[1] == 0.0f || uv[1] == 0.5f) << v << ": " << uv[1];
+    }
     DestroySingleObject(sprite);
     DestroySingleObject(texture);
 }
