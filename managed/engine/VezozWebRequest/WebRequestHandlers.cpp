@@ -55,23 +55,30 @@ namespace VezozEngine::Networking
         return GetTextEncoder()->GetString(bytes);
     }
 
-    mrt::Ref<mrt::Encoding> DownloadHandler::GetTextEncoder()
+    mrt::Ref<mrt::String> DownloadHandler::CharsetName(const mrt::Ref<mrt::String>& contentType)
     {
-        const mrt::Ref<mrt::String> contentType = GetContentType();
         if (mrt::String::IsNullOrEmpty(contentType))
-            return mrt::Encoding::UTF8();
+            return nullptr;
         const int32_t at = IndexOfIgnoringCase(contentType->View(), u"charset");
         if (at < 0)
-            return mrt::Encoding::UTF8();
+            return nullptr;
         const int32_t equals = contentType->IndexOf(u'=', at);
         if (equals < 0)
-            return mrt::Encoding::UTF8();
+            return nullptr;
         // The quotes go before the cut at ';': a quoted name followed by
         // another parameter keeps its closing quote.
         mrt::Ref<mrt::String> name = TrimQuotes(contentType->Substring(equals + 1)->Trim())->Trim();
         const int32_t semicolon = name->IndexOf(u';');
         if (semicolon >= 0)
             name = name->Substring(0, semicolon);
+        return name;
+    }
+
+    mrt::Ref<mrt::Encoding> DownloadHandler::GetTextEncoder()
+    {
+        const mrt::Ref<mrt::String> name = CharsetName(GetContentType());
+        if (!name)
+            return mrt::Encoding::UTF8();
         try
         {
             return mrt::Encoding::GetEncoding(name);

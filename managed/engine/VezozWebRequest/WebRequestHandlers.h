@@ -33,6 +33,9 @@ namespace VezozEngine::Networking
         // one warning).
         mrt::Ref<mrt::Encoding> GetTextEncoder();
         mrt::Ref<mrt::String> GetContentType();
+        // The character-set name of a content type as GetTextEncoder asks
+        // the class library for it; null when the text names none.
+        static mrt::Ref<mrt::String> CharsetName(const mrt::Ref<mrt::String>& contentType);
 
         // The engine reads the native address from the first field.
         void* m_Ptr = nullptr;

@@ -10,7 +10,9 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
+#include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
 #include "managed/engine/VezozWebRequest/WebRequestHandlers.h"
@@ -77,6 +79,16 @@ namespace
         }
         return "";
     }
+
+    // A script's handler accepting certificates that start with a DER
+    // sequence.
+    class SequenceCertificateHandler final : public net::CertificateHandler
+    {
+        MRT_CLASS(SequenceCertificateHandler, net::CertificateHandler)
+    public:
+        bool ValidateCertificate(const mrt::Ref<mrt::Array<uint8_t>>& data) override { return data && data->Length() > 0 && (*data)[0] == 0x30; }
+        static void Bind(mrt::ClassBuilder<SequenceCertificateHandler>&) {}
+    };
 
     mrt::Ref<mrt::Array<uint8_t>> ByteArray(const std::string& text)
     {
@@ -159,4 +171,32 @@ TEST_F(ManagedHandlers, TheBaseCertificateHandlerRejectsEveryCertificate)
     EXPECT_FALSE(handler->ValidateCertificateNative(ByteArray("\x30\x82")));
     EXPECT_FALSE(handler->ValidateCertificateNative(nullptr));
     handler->Dispose();
+}
+
+TEST_F(ManagedHandlers, TheEngineFindsTheCertificateCheckByNameAndReachesAScriptsOverride)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().AddAssembly("WebRequestHandlerTests.dll").Register<SequenceCertificateHandler>("Tests", "SequenceCertificateHandler");
+        return true;
+    }();
+    (void)s_Registered;
+    ScriptingMethodPtr method = GetVezozWebRequestScriptingClasses().certificateHandler_ValidateCertificateNative;
+    ASSERT_NE(nullptr, method);
+
+    struct Case
+    {
+        bool script;
+        std::string certificate;
+        bool accepted;
+    } cases[] = {{false, "\x30\x82", false}, {true, "\x30\x82", true}, {true, "\x04", false}};
+    for (const Case& c : cases)
+    {
+        mrt::Ref<net::CertificateHandler> handler =
+            c.script ? mrt::Ref<net::CertificateHandler>(mrt::New<SequenceCertificateHandler>()) : mrt::New<net::CertificateHandler>();
+        ScriptingInvocation invocation(ScriptingObjectPtr(handler.Get()), method);
+        invocation.AddArray(ByteArray(c.certificate));
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(c.accepted, invocation.InvokeBool(&exception)) << c.script << " " << c.certificate.size();
+        EXPECT_EQ(nullptr, exception);
+    }
 }
