@@ -162,6 +162,15 @@ TEST_F(ManagedHandlers, RawUploadTakesACopyAndRefusesAnEmptyArray)
     raw->Dispose();
     raw->Dispose();
     EXPECT_EQ(nullptr, raw->m_Ptr);
+
+    // A handler nobody disposed lets go of its peer when it is collected.
+    mrt::Ref<net::UploadHandlerRaw> dropped = mrt::New<net::UploadHandlerRaw>(bytes);
+    auto* peer = static_cast<::UploadHandler*>(dropped->m_Ptr);
+    peer->AddRef();
+    ASSERT_EQ(2, peer->GetRefCount());
+    dropped = nullptr;
+    EXPECT_EQ(1, peer->GetRefCount());
+    peer->Release();
 }
 
 TEST_F(ManagedHandlers, TheBaseCertificateHandlerRejectsEveryCertificate)
