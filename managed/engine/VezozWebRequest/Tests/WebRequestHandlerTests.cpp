@@ -130,6 +130,12 @@ TEST_F(ManagedHandlers, TextFollowsTheCharsetOfTheContentType)
 
 TEST_F(ManagedHandlers, BufferBeforeAnyBytesAndAfterDisposal)
 {
+    // The base class keeps nothing and has no peer to ask.
+    const mrt::Ref<net::DownloadHandler> base = mrt::New<net::DownloadHandler>();
+    EXPECT_FALSE(base->get_data());
+    EXPECT_EQ("", mrt::ToUtf8(base->get_text()));
+    base->Dispose();
+
     const mrt::Ref<net::DownloadHandlerBuffer> handler = mrt::New<net::DownloadHandlerBuffer>();
     ASSERT_NE(nullptr, handler->m_Ptr);
     EXPECT_EQ("", mrt::ToUtf8(handler->get_text()));
