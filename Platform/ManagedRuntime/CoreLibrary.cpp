@@ -137,6 +137,8 @@ void RegisterCore(Assembly& a)
     a.Register<Encoding>("System.Text", "Encoding");
     a.Register<UTF8Encoding>("System.Text", "UTF8Encoding");
     a.Register<UnicodeEncoding>("System.Text", "UnicodeEncoding");
+    a.Register<Latin1Encoding>("System.Text", "Latin1Encoding");
+    a.Register<ASCIIEncoding>("System.Text", "ASCIIEncoding");
     a.Register<SynchronizationContext>("System.Threading", "SynchronizationContext");
     a.Register<ManualResetEvent>("System.Threading", "ManualResetEvent");
     a.Register<Stream>("System.IO", "Stream");

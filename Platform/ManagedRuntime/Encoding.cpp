@@ -18,6 +18,38 @@ Ref<Encoding> Encoding::Unicode()
     return s;
 }
 
+Ref<Encoding> Encoding::Latin1()
+{
+    static Ref<Encoding> s = New<Latin1Encoding>();
+    return s;
+}
+
+Ref<Encoding> Encoding::ASCII()
+{
+    static Ref<Encoding> s = New<ASCIIEncoding>();
+    return s;
+}
+
+Ref<Encoding> Encoding::GetEncoding(const Ref<String>& name)
+{
+    if (!name)
+        Throw<ArgumentNullException>("name");
+    std::string key = Utf16ToUtf8(name->View());
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (key == "utf-8")
+        return UTF8();
+    if (key == "utf-16" || key == "unicode")
+        return Unicode();
+    if (key == "iso-8859-1" || key == "latin1")
+        return Latin1();
+    if (key == "us-ascii" || key == "ascii")
+        return ASCII();
+    const std::string message = "'" + Utf16ToUtf8(name->View()) + "' is not a supported encoding name.";
+    Throw<ArgumentException>(std::string_view(message), std::string_view("name"));
+}
+
 Ref<String> Encoding::GetString(const Ref<Array<uint8_t>>& bytes) const
 {
     if (!bytes)
@@ -95,5 +127,31 @@ Ref<String> UnicodeEncoding::GetString(const uint8_t* bytes, size_t count) const
 }
 
 int32_t UnicodeEncoding::GetByteCount(const Ref<String>& s) const { return NotNull(s)->Length() * 2; }
+
+// Characters above the highest encode as '?', bytes above it decode to U+FFFD.
+static Ref<Array<uint8_t>> SingleByteGetBytes(const Ref<String>& s, char16_t highest)
+{
+    std::u16string_view v = NotNull(s)->View();
+    Ref<Array<uint8_t>> a = Array<uint8_t>::New(static_cast<int32_t>(v.size()));
+    for (size_t i = 0; i < v.size(); ++i)
+        (*a)[static_cast<int32_t>(i)] = v[i] <= highest ? static_cast<uint8_t>(v[i]) : static_cast<uint8_t>('?');
+    return a;
+}
+
+static Ref<String> SingleByteGetString(const uint8_t* bytes, size_t count, char16_t highest)
+{
+    std::u16string s(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        s[i] = bytes[i] <= highest ? static_cast<char16_t>(bytes[i]) : char16_t(0xFFFD);
+    return String::New(s);
+}
+
+Ref<Array<uint8_t>> Latin1Encoding::GetBytes(const Ref<String>& s) const { return SingleByteGetBytes(s, 0xFF); }
+Ref<String> Latin1Encoding::GetString(const uint8_t* bytes, size_t count) const { return SingleByteGetString(bytes, count, 0xFF); }
+int32_t Latin1Encoding::GetByteCount(const Ref<String>& s) const { return NotNull(s)->Length(); }
+
+Ref<Array<uint8_t>> ASCIIEncoding::GetBytes(const Ref<String>& s) const { return SingleByteGetBytes(s, 0x7F); }
+Ref<String> ASCIIEncoding::GetString(const uint8_t* bytes, size_t count) const { return SingleByteGetString(bytes, count, 0x7F); }
+int32_t ASCIIEncoding::GetByteCount(const Ref<String>& s) const { return NotNull(s)->Length(); }
 
 } // namespace mrt

@@ -1,5 +1,6 @@
-// System.Text encodings: UTF-8 and UTF-16 little-endian ("Unicode").
-// Invalid input decodes to U+FFFD, one per maximal bad sequence.
+// System.Text encodings: UTF-8, UTF-16 little-endian ("Unicode"), Latin-1
+// and seven-bit ASCII. Invalid input decodes to U+FFFD, one per maximal bad
+// sequence; characters an encoding cannot hold encode as '?'.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,12 @@ class Encoding : public Object
     MRT_CLASS(Encoding, Object)
     static Ref<Encoding> UTF8();
     static Ref<Encoding> Unicode();
+    static Ref<Encoding> Latin1();
+    static Ref<Encoding> ASCII();
+    // By web name or alias, ignoring ASCII case: "utf-8", "utf-16" and
+    // "unicode", "iso-8859-1" and "latin1", "us-ascii" and "ascii". Null
+    // raises ArgumentNullException, any other name ArgumentException.
+    static Ref<Encoding> GetEncoding(const Ref<String>& name);
 
     // ArgumentNullException for null; ArgumentOutOfRangeException for a
     // range outside the array.
@@ -36,6 +43,25 @@ class UTF8Encoding final : public Encoding
 class UnicodeEncoding final : public Encoding
 {
     MRT_CLASS(UnicodeEncoding, Encoding)
+    Ref<Array<uint8_t>> GetBytes(const Ref<String>& s) const override;
+    Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
+    using Encoding::GetString;
+    int32_t GetByteCount(const Ref<String>& s) const override;
+};
+
+// One byte per character: Latin-1 holds U+0000..U+00FF, ASCII U+0000..U+007F.
+class Latin1Encoding final : public Encoding
+{
+    MRT_CLASS(Latin1Encoding, Encoding)
+    Ref<Array<uint8_t>> GetBytes(const Ref<String>& s) const override;
+    Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
+    using Encoding::GetString;
+    int32_t GetByteCount(const Ref<String>& s) const override;
+};
+
+class ASCIIEncoding final : public Encoding
+{
+    MRT_CLASS(ASCIIEncoding, Encoding)
     Ref<Array<uint8_t>> GetBytes(const Ref<String>& s) const override;
     Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
     using Encoding::GetString;

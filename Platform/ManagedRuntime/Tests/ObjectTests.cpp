@@ -245,6 +245,41 @@ TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
     EXPECT_EQ(ToUtf8(Encoding::Unicode()->GetString(wide)), "Aé");
 }
 
+TEST_F(ObjectTests, EncodingsByNameAndTheSingleByteForms)
+{
+    struct Case
+    {
+        const char* name;
+        const char* className; // null: not a supported name
+    } cases[] = {
+        {"utf-8", "UTF8Encoding"},     {"UTF-8", "UTF8Encoding"},        {"utf-16", "UnicodeEncoding"},
+        {"Unicode", "UnicodeEncoding"}, {"ISO-8859-1", "Latin1Encoding"}, {"latin1", "Latin1Encoding"},
+        {"us-ascii", "ASCIIEncoding"}, {"ASCII", "ASCIIEncoding"},       {"utf-16\"", nullptr},
+        {"", nullptr},                 {" utf-8", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.className == nullptr)
+        {
+            EXPECT_THROW(Encoding::GetEncoding(Str(c.name)), ArgumentException::Throwable) << c.name;
+            continue;
+        }
+        EXPECT_EQ(Encoding::GetEncoding(Str(c.name))->GetClass()->Name(), c.className) << c.name;
+    }
+    EXPECT_THROW(Encoding::GetEncoding(nullptr), ArgumentNullException::Throwable);
+
+    const uint8_t high[] = {'a', 0xE9, 0x80};
+    EXPECT_EQ(ToUtf8(Encoding::Latin1()->GetString(high, 3)), "a\u00E9\u0080");
+    EXPECT_EQ(ToUtf8(Encoding::ASCII()->GetString(high, 3)), "a\uFFFD\uFFFD");
+    Ref<Array<uint8_t>> latin = Encoding::Latin1()->GetBytes(Str("\u00E9\u0100"));
+    ASSERT_EQ(latin->Length(), 2);
+    EXPECT_EQ((*latin)[0], 0xE9);
+    EXPECT_EQ((*latin)[1], '?');
+    Ref<Array<uint8_t>> ascii = Encoding::ASCII()->GetBytes(Str("a\u00E9"));
+    EXPECT_EQ((*ascii)[1], '?');
+    EXPECT_EQ(Encoding::ASCII()->GetByteCount(Str("a\u00E9")), 2);
+}
+
 TEST_F(ObjectTests, CollectionsKeepInsertionOrder)
 {
     Ref<List<Ref<String>>> names = New<List<Ref<String>>>();

@@ -12,13 +12,17 @@
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/Encoding.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/String.h"
 
 namespace VezozEngine
 {
-    class WWWTranscoder
+    class WWWTranscoder final : public mrt::Object
     {
+        MRT_CLASS(WWWTranscoder, mrt::Object)
     public:
+        WWWTranscoder() = delete;
+
         // The fixed texts of the escapes; the two forbidden sets are the
         // printable characters each form always escapes.
         static constexpr uint8_t kUrlEscape = '%';

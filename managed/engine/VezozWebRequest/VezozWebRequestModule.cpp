@@ -1,0 +1,19 @@
+#include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
+
+#include "managed/engine/VezozWebRequest/WWWTranscoder.h"
+#include "managed/engine/VezozWebRequest/WebRequestHandlers.h"
+
+namespace VezozEngine
+{
+    void RegisterVezozWebRequestModuleClasses(mrt::Assembly& assembly)
+    {
+        using namespace Networking;
+        constexpr const char* kNamespace = "VezozEngine.Networking";
+        assembly.Register<CertificateHandler>(kNamespace, "CertificateHandler");
+        assembly.Register<DownloadHandler>(kNamespace, "DownloadHandler");
+        assembly.Register<DownloadHandlerBuffer>(kNamespace, "DownloadHandlerBuffer");
+        assembly.Register<UploadHandler>(kNamespace, "UploadHandler");
+        assembly.Register<UploadHandlerRaw>(kNamespace, "UploadHandlerRaw");
+        assembly.Register<WWWTranscoder>("VezozEngine", "WWWTranscoder");
+    }
+}
