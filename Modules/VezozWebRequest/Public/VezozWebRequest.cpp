@@ -1,5 +1,7 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 
+#include "Platform/UrlConnection/UrlConnection.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -547,9 +549,13 @@ void VezozWebRequest::RedirectMethodStep(VezozWebRequest& request)
     {
         request.m_Method = kWebRequestGet;
         if (request.m_Download == nullptr)
-            VZ_LOG_MESSAGE(FormatString("Redirect to %s expects a GET, but DownloadHandler is not set",
-                                        request.m_Url.c_str()).c_str(),
+        {
+            // The target as shown: a name and password in it stay out of the log.
+            std::string user, password;
+            const std::string shown = urlconnection::TakeUserInfo(request.m_Url.c_str(), &user, &password);
+            VZ_LOG_MESSAGE(FormatString("Redirect to %s expects a GET, but DownloadHandler is not set", shown.c_str()).c_str(),
                            kLogModeAssert, 0);
+        }
     }
     request.RecordResult(transport->GetFinalResult());
 }

@@ -156,6 +156,22 @@ TEST(VezozWebRequest, TheCallersContentTypeIsNeverReplaced)
     }
 }
 
+TEST(VezozWebRequest, ARedirectsCredentialsStayOutOfTheLog)
+{
+    ScriptedConnections shell([&](size_t hop, const ScriptedHop&) {
+        return hop == 0 ? ScriptedConnections::Redirect(302, "https://someone:s3cret@example.test/next")
+                        : ScriptedConnections::Reply(200, "done");
+    });
+    LogRecorder log;
+    Request r("https://example.test/form", kWebRequestPost);
+    r.WithBody("form=1");
+    ASSERT_EQ(0, r.request->Send());
+    ASSERT_TRUE(WaitDone(r.request));
+    EXPECT_TRUE(log.Contains("Redirect to https://example.test/next expects a GET, but DownloadHandler is not set"));
+    EXPECT_FALSE(log.Contains("s3cret"));
+    EXPECT_FALSE(log.Contains("someone"));
+}
+
 TEST(VezozWebRequest, AbortBeforeSendFailsWithoutATransfer)
 {
     ScriptedConnections shell([](size_t, const ScriptedHop&) { return ScriptedConnections::Reply(200, "x"); });
