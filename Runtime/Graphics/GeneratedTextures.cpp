@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderValueResolution.h"
 #include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/Utilities/Random.h"
 
 namespace
 {
@@ -130,27 +131,7 @@ const BuiltinSet& CurrentSet()
 
 // The random rotations come from a generator of their own, started from
 // seed 0 with each creation so the texture is the same on every run.
-struct XorShift128
-{
-    uint32_t x, y, z, w;
-    explicit XorShift128(uint32_t seed)
-    {
-        x = seed;
-        y = 1812433253u * x + 1u;
-        z = 1812433253u * y + 1u;
-        w = 1812433253u * z + 1u;
-    }
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-};
-XorShift128 s_RotationRandom(0);
+RandomState s_RotationRandom = RandomStateFromSeed(0);
 
 uint8_t To8(float v)
 {
@@ -168,7 +149,7 @@ void SolidPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
 
 void RandomRotationPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
 {
-    const uint32_t r = s_RotationRandom.Next();
+    const uint32_t r = RandomNext(s_RotationRandom);
     const float angle = (float)(r & 0x7FFFFFu) * (1.0f / 8388608.0f) * 2.0f * kPi;
     const float c = std::cos(angle), s = std::sin(angle);
     p[0] = p[3] = To8(c / 2.0f + 0.5f);
@@ -531,7 +512,7 @@ void InitializeBuiltinTextures()
     BuiltinTextures& builtins = device->GetRenderContext().Get<BuiltinTextures>();
     BuiltinSet& b = builtins.set;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    s_RotationRandom = XorShift128(0);
+    s_RotationRandom = RandomStateFromSeed(0);
 
     b.normalMap = MakeBuiltinTexture2D("VezozNormalMap", 4, 4, kFormatRGBA32, &SolidPixel<127, 127, 255, 255>, 0, false);
     b.white = MakeBuiltinTexture2D("VezozWhite", 4, 4, kFormatRGBA32, &SolidPixel<255, 255, 255, 255>, 1, false);

@@ -9,6 +9,29 @@ struct RandomState
 };
 static_assert(sizeof(RandomState) == 16, "RandomState is 16 bytes");
 
+// The state a seed starts: x the seed, each next word 1812433253 times the
+// one before plus 1.
+inline RandomState RandomStateFromSeed(uint32_t seed)
+{
+    RandomState s;
+    s.x = seed;
+    s.y = 1812433253u * s.x + 1u;
+    s.z = 1812433253u * s.y + 1u;
+    s.w = 1812433253u * s.z + 1u;
+    return s;
+}
+
+// One step of the generator: its next value.
+inline uint32_t RandomNext(RandomState& s)
+{
+    const uint32_t t = s.x ^ (s.x << 11);
+    s.x = s.y;
+    s.y = s.z;
+    s.z = s.w;
+    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+    return s.w;
+}
+
 // Four independent generators stored component by component: words 0..3 are
 // the x of generators 0..3, 4..7 their y, 8..11 their z, 12..15 their w.
 struct SimdRandomState

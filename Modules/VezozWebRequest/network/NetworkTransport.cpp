@@ -48,12 +48,13 @@ namespace
 
 uint32_t TransportRandom::Next()
 {
-    const uint32_t t = x ^ (x << 11);
-    x = y;
-    y = z;
-    z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    return w;
+    RandomState state{x, y, z, w};
+    const uint32_t next = RandomNext(state);
+    x = state.x;
+    y = state.y;
+    z = state.z;
+    w = state.w;
+    return next;
 }
 
 void NetworkTransportDetail::CreateTransportRandom(void*)

@@ -21,16 +21,7 @@ namespace
 
 namespace ScriptingRandom
 {
-    uint32_t Step(RandomState& s)
-    {
-        uint32_t t = s.x ^ (s.x << 11);
-        t ^= t >> 8;
-        s.x = s.y;
-        s.y = s.z;
-        s.z = s.w;
-        s.w = t ^ s.w ^ (s.w >> 19);
-        return s.w;
-    }
+    uint32_t Step(RandomState& s) { return RandomNext(s); }
 
     float Value(RandomState& state)
     {
