@@ -571,9 +571,8 @@ AudioMixerMemory* Create(const AudioMixerConstant& constant, audiokit::System* s
 
 namespace
 {
-float ParameterAt(const AudioMixerConstant& constant, const std::vector<float>& values, int index)
+float ParameterAt(const std::vector<float>& values, int index)
 {
-    (void)constant;
     return index >= 0 && size_t(index) < values.size() ? values[size_t(index)] : 0.0f;
 }
 
@@ -666,7 +665,7 @@ void Update(const AudioMixerConstant& constant, AudioMixerMemory& memory, audiok
         const AudioMixerConstant::Group& group = constant.groups[g];
         if (Changed(memory, group.volumeParameter))
         {
-            const float gain = DecibelToGain(ParameterAt(constant, memory.current, group.volumeParameter));
+            const float gain = DecibelToGain(ParameterAt(memory.current, group.volumeParameter));
             if (memory.meters[g].flags & AudioMixerFaderRecord::kFader)
                 memory.meters[g].targetGain = gain;
             if (memory.faders[g].flags & AudioMixerFaderRecord::kFader)
@@ -674,7 +673,7 @@ void Update(const AudioMixerConstant& constant, AudioMixerMemory& memory, audiok
             VZ_MIXER_CALL(memory.groups[g]->setAudibilityFactor(gain));
         }
         if (Changed(memory, group.pitchParameter))
-            VZ_MIXER_CALL(memory.groups[g]->setPitch(ParameterAt(constant, memory.current, group.pitchParameter)));
+            VZ_MIXER_CALL(memory.groups[g]->setPitch(ParameterAt(memory.current, group.pitchParameter)));
     }
 
     for (size_t e = 0; e < constant.effects.size(); ++e)
@@ -685,7 +684,7 @@ void Update(const AudioMixerConstant& constant, AudioMixerMemory& memory, audiok
             continue;
         if (Changed(memory, effect.wetParameter))
         {
-            runtime.level = DecibelToGain(ParameterAt(constant, memory.current, effect.wetParameter));
+            runtime.level = DecibelToGain(ParameterAt(memory.current, effect.wetParameter));
             if (runtime.wet)
                 VZ_MIXER_CALL(runtime.wet->setMix(runtime.level));
             if (runtime.dry)
@@ -702,7 +701,7 @@ void Update(const AudioMixerConstant& constant, AudioMixerMemory& memory, audiok
         }
         for (size_t l = 0; l < effect.parameters.size(); ++l)
             if (Changed(memory, effect.parameters[l]))
-                runtime.dsp->setParameter(int(l), ParameterAt(constant, memory.current, effect.parameters[l]));
+                runtime.dsp->setParameter(int(l), ParameterAt(memory.current, effect.parameters[l]));
     }
     memory.previous = memory.current;
 
