@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/IO.h"
 #include "Platform/ManagedRuntime/Random.h"
 #include "Platform/ManagedRuntime/Regex.h"
+#include "Platform/ManagedRuntime/Uri.h"
 #include "Platform/ManagedRuntime/Stopwatch.h"
 #include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/StringBuilder.h"
@@ -149,6 +150,7 @@ void RegisterCore(Assembly& a)
     IO::RegisterIOClasses(a);
     RegisterRandomClasses(a);
     RegisterRegexClasses(a);
+    RegisterUriClasses(a);
     RegisterStopwatchClasses(a);
     Text::RegisterStringBuilderClasses(a);
     TypedArrays<bool, char16_t, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double, void*,

@@ -29,6 +29,8 @@ class Encoding : public Object
     Ref<String> GetString(const Ref<Array<uint8_t>>& bytes) const;
     Ref<String> GetString(const Ref<Array<uint8_t>>& bytes, int32_t index, int32_t count) const;
     virtual int32_t GetByteCount(const Ref<String>& s) const = 0;
+    // The name the web knows the encoding by ("utf-8", "utf-16", ...).
+    virtual Ref<String> get_WebName() const = 0;
 };
 
 class UTF8Encoding final : public Encoding
@@ -38,6 +40,7 @@ class UTF8Encoding final : public Encoding
     Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
     using Encoding::GetString;
     int32_t GetByteCount(const Ref<String>& s) const override;
+    Ref<String> get_WebName() const override { return Str("utf-8"); }
 };
 
 class UnicodeEncoding final : public Encoding
@@ -47,6 +50,7 @@ class UnicodeEncoding final : public Encoding
     Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
     using Encoding::GetString;
     int32_t GetByteCount(const Ref<String>& s) const override;
+    Ref<String> get_WebName() const override { return Str("utf-16"); }
 };
 
 // One byte per character: Latin-1 holds U+0000..U+00FF, ASCII U+0000..U+007F.
@@ -57,6 +61,7 @@ class Latin1Encoding final : public Encoding
     Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
     using Encoding::GetString;
     int32_t GetByteCount(const Ref<String>& s) const override;
+    Ref<String> get_WebName() const override { return Str("iso-8859-1"); }
 };
 
 class ASCIIEncoding final : public Encoding
@@ -66,6 +71,7 @@ class ASCIIEncoding final : public Encoding
     Ref<String> GetString(const uint8_t* bytes, size_t count) const override;
     using Encoding::GetString;
     int32_t GetByteCount(const Ref<String>& s) const override;
+    Ref<String> get_WebName() const override { return Str("us-ascii"); }
 };
 
 } // namespace mrt

@@ -15,6 +15,7 @@
 #include "game/services/social/SocialTexts.h"
 #include "game/services/sound/GameSound.h"
 #include "game/services/testing/TestCompanyInstaller.h"
+#include "game/services/web/EngineWebTransport.h"
 #include "game/services/web/ScriptedWebTransport.h"
 #include "game/services/web/TransferServiceStandIn.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
@@ -114,6 +115,7 @@ namespace Game
         RegisterRecordingClasses(assembly);
         RegisterSoundClasses(assembly);
         RegisterScriptedWebTransportClasses(assembly);
+        RegisterEngineWebTransportClasses(assembly);
         RegisterTransferServiceClasses(assembly);
         RegisterTestCompanyInstallerClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");

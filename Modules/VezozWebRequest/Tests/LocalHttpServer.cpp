@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -186,6 +187,76 @@ const std::string* ReceivedHttpRequest::Header(const char* name) const
         if (strcasecmp(header.first.c_str(), name) == 0)
             return &header.second;
     return nullptr;
+}
+
+namespace
+{
+    // The value of a header parameter such as name="x" or boundary=y.
+    std::string FormParameter(const std::string& header, const char* parameter)
+    {
+        const std::string key = std::string(parameter) + "=";
+        size_t at = 0;
+        while ((at = header.find(key, at)) != std::string::npos)
+        {
+            // A whole parameter name only: "name" is not the end of "filename".
+            if (at == 0 || header[at - 1] == ' ' || header[at - 1] == ';')
+                break;
+            at += key.size();
+        }
+        if (at == std::string::npos)
+            return {};
+        at += key.size();
+        if (at < header.size() && header[at] == '"')
+            return header.substr(at + 1, header.find('"', at + 1) - at - 1);
+        return header.substr(at, header.find(';', at) - at);
+    }
+}
+
+bool ReadMultipartForm(const std::string& contentType, const std::string& body, std::vector<ReceivedFormPart>& parts, bool& closed)
+{
+    parts.clear();
+    closed = false;
+    const std::string boundary = FormParameter(contentType, "boundary");
+    if (boundary.empty())
+        return false;
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos)
+    {
+        at += delimiter.size();
+        if (body.compare(at, 4, "--\r\n") == 0)
+        {
+            closed = at + 4 == body.size();
+            break;
+        }
+        if (body.compare(at, 2, "\r\n") != 0)
+            break;
+        const size_t headersEnd = body.find("\r\n\r\n", at + 2);
+        if (headersEnd == std::string::npos)
+            break;
+        ReceivedFormPart part;
+        for (size_t line = at + 2; line < headersEnd;)
+        {
+            const size_t end = std::min(body.find("\r\n", line), headersEnd);
+            const std::string header = body.substr(line, end - line);
+            const size_t colon = header.find(':');
+            const std::string name = header.substr(0, colon);
+            const std::string value = colon == std::string::npos ? std::string() : header.substr(colon + 2);
+            if (strcasecmp(name.c_str(), "Content-Type") == 0)
+                part.contentType = value;
+            else if (strcasecmp(name.c_str(), "Content-Disposition") == 0)
+            {
+                part.name = FormParameter(value, "name");
+                part.fileName = FormParameter(value, "filename");
+            }
+            line = end + 2;
+        }
+        const size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+        part.contents = body.substr(headersEnd + 4, next == std::string::npos ? std::string::npos : next - headersEnd - 4);
+        parts.push_back(std::move(part));
+        at = next == std::string::npos ? next : next + 2;
+    }
+    return true;
 }
 
 HttpReply HttpReply::Make(int status, const std::string& body, std::vector<std::pair<std::string, std::string>> headers)

@@ -30,6 +30,21 @@ struct ReceivedHttpRequest
     const std::string* Header(const char* name) const;
 };
 
+// One part of a multipart form-data body as the server reads it.
+struct ReceivedFormPart
+{
+    std::string name;
+    // Empty for a plain field.
+    std::string fileName;
+    std::string contentType;
+    std::string contents;
+};
+
+// The parts of a multipart form-data body under the boundary of its content
+// type header (quoted or not); closed tells whether the closing delimiter
+// ended the body. False when the content type names no boundary.
+bool ReadMultipartForm(const std::string& contentType, const std::string& body, std::vector<ReceivedFormPart>& parts, bool& closed);
+
 struct HttpReply
 {
     // Written first; empty with close set closes without answering.

@@ -27,7 +27,8 @@ namespace Game
 
     struct WebRequest
     {
-        // "POST" (a multipart form) or "GET" (the body to memory).
+        // "POST" (a form: url-encoded, or multipart once it holds a file) or
+        // "GET" (the body to memory).
         std::string method;
         std::string url;
         std::vector<WebFormField> form;

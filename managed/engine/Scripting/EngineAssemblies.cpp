@@ -6,6 +6,8 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/engine/UI/UIModule.h"
+#include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
+#include "managed/engine/VezozWebRequestWWW/WWW.h"
 
 namespace VezozEngine
 {
@@ -19,6 +21,8 @@ namespace VezozEngine
             {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
             {kAudioModuleAssembly, &RegisterAudioModuleClasses},
             {kPhysics2DModuleAssembly, &RegisterPhysics2DModuleClasses},
+            {kVezozWebRequestModuleAssembly, &RegisterVezozWebRequestModuleClasses},
+            {kVezozWebRequestWWWModuleAssembly, &RegisterVezozWebRequestWWWModuleClasses},
         };
         return s_Rows;
     }

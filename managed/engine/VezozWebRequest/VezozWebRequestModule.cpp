@@ -1,5 +1,7 @@
 #include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
 
+#include "managed/engine/VezozWebRequest/VezozWebRequest.h"
+#include "managed/engine/VezozWebRequest/WWWForm.h"
 #include "managed/engine/VezozWebRequest/WWWTranscoder.h"
 #include "managed/engine/VezozWebRequest/WebRequestHandlers.h"
 
@@ -14,6 +16,10 @@ namespace VezozEngine
         assembly.Register<DownloadHandlerBuffer>(kNamespace, "DownloadHandlerBuffer");
         assembly.Register<UploadHandler>(kNamespace, "UploadHandler");
         assembly.Register<UploadHandlerRaw>(kNamespace, "UploadHandlerRaw");
+        assembly.Register<VezozWebRequest>(kNamespace, "VezozWebRequest");
+        assembly.Register<VezozWebRequestAsyncOperation>(kNamespace, "VezozWebRequestAsyncOperation");
+        assembly.Register<WWWForm>("VezozEngine", "WWWForm");
         assembly.Register<WWWTranscoder>("VezozEngine", "WWWTranscoder");
+        assembly.Register<VezozEngineInternal::WebRequestUtils>("VezozEngineInternal", "WebRequestUtils");
     }
 }

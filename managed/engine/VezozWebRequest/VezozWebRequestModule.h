@@ -6,5 +6,7 @@
 
 namespace VezozEngine
 {
+    inline constexpr const char* kVezozWebRequestModuleAssembly = "VezozEngine.VezozWebRequestModule.dll";
+
     void RegisterVezozWebRequestModuleClasses(mrt::Assembly& assembly);
 }

@@ -25,9 +25,8 @@ namespace
 {
     void FillOptions(EngineStartOptions& options)
     {
+        // The engine's assemblies hold the web-request modules.
         AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(
-            EngineManagedAssembly{"VezozEngine.VezozWebRequestModule.dll", &VezozEngine::RegisterVezozWebRequestModuleClasses});
     }
     const EngineTestSetup s_Setup(&FillOptions);
 
@@ -38,7 +37,8 @@ namespace
         {
             EngineTest::EngineFixture::SetUp();
             RegisterVezozWebRequestBindings();
-            webrequesttest::RegisterRedirectRule();
+            // The module assembly holds the real redirect rule.
+            webrequesttest::ListModuleAssembly(mrt::Registry::Get().FindAssembly("VezozEngine.VezozWebRequestModule.dll"));
             IosShellInstallWWWConnection();
         }
         void TearDown() override
