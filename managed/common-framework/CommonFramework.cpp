@@ -5,6 +5,7 @@
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
 #include "managed/common-framework/Ui/UiClasses.h"
+#include "managed/common-framework/Web/WebImageCache.h"
 
 namespace TallowinCommonCore
 {
@@ -16,5 +17,6 @@ namespace TallowinCommonCore
         RegisterLocalizationClasses(assembly);
         RegisterFlowClasses(assembly);
         RegisterFrameworkUiClasses(assembly);
+        RegisterWebClasses(assembly);
     }
 }
