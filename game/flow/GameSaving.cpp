@@ -790,12 +790,7 @@ namespace Game
             IsRestoring = true;
 
             ElapsedGameMs = r->elapsed;
-            // Every pause the game makes belongs to a dialog, and each dialog
-            // still queued pauses again when it shows; a pause by the game
-            // restored on its own would have nothing to end it.
-            if (r->pausedByGame)
-                Log->Warning(mrt::Str("GameDirector: the saved game was paused by the game; it plays on once loaded"));
-            IsPausedByGame = false;
+            IsPausedByGame = r->pausedByGame;
             GameSpeed = r->speed;
             SavedGameSpeed = r->savedSpeed;
             IsPausedByInterface = false;

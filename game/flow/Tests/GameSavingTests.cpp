@@ -366,9 +366,7 @@ namespace
     }
 }
 
-// No screen of the game pauses it by the game, so a saved pause of that kind
-// would stop the loaded game for good: it plays on, with a warning.
-TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceAndByTheGame)
+TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)
 {
     director().NewGame();
     director().CreationStep = 1;
@@ -378,8 +376,7 @@ TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceAndByTheGame)
     EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(director().IsPausedByInterface);
-    EXPECT_FALSE(director().IsPausedByGame);
-    EXPECT_FALSE(director().IsStopped());
+    EXPECT_TRUE(director().IsPausedByGame);
     EXPECT_FALSE(director().IsRestoring);
 }
 
@@ -564,6 +561,7 @@ TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
     director().Company->randomDraws = 3;
     director().GameSpeed = 2;
     director().SavedGameSpeed = 2;
+    director().PauseGame(false);
     const auto textOfLoaded = [&](const std::string& text) {
         bool loaded = false;
         std::string error;

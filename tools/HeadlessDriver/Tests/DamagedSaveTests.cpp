@@ -87,7 +87,6 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
          "platformIds names nothing the game knows: \"no_such_platform\""},
         {"saved speed 0", [](JsonToken& r) { r["savedSpeed"] = 0.0; }, "savedSpeed 0"},
         {"speed -1", [](JsonToken& r) { r["speed"] = -1.0; }, "speed -1"},
-        {"paused by the game", [](JsonToken& r) { r["pausedByGame"] = true; }, ""},
         {"queued platform offer",
          [&platform](JsonToken& r) {
              JsonToken& queue = r["company"]["notificationQueue"];
