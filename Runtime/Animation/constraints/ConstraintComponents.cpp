@@ -40,12 +40,17 @@ ConstraintComponent::~ConstraintComponent()
     m_ManagerNode.RemoveFromList();
 }
 
+void ConstraintComponent::AddSource(const ConstraintSource& source)
+{
+    m_Sources.push_back(source);
+}
+
 void ConstraintComponent::AddSource(Transform* transform, float weight)
 {
     ConstraintSource source;
     source.sourceTransform = PPtr<Transform>(transform);
     source.weight = weight;
-    m_Sources.push_back(source);
+    AddSource(source);
 }
 
 void ConstraintComponent::SetSourceWeight(size_t index, float weight)
@@ -129,9 +134,9 @@ ParentConstraint::ParentConstraint(MemLabelId label)
 {
 }
 
-void ParentConstraint::AddSource(Transform* transform, float weight)
+void ParentConstraint::AddSource(const ConstraintSource& source)
 {
-    ConstraintComponent::AddSource(transform, weight);
+    ConstraintComponent::AddSource(source);
     m_TranslationOffsets.resize_initialized(m_Sources.size(), Vector3f(0, 0, 0));
     m_RotationOffsets.resize_initialized(m_Sources.size(), Vector3f(0, 0, 0));
 }

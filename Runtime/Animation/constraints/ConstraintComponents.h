@@ -60,7 +60,8 @@ public:
     void SetAppliesSettings(bool applies) { m_SettingsApplied = applies ? 1 : 0; }
     void SetEvaluationMode(int32_t mode) { m_EvaluationMode = mode; }
     // Appends a source; the parent constraint grows its per-source offsets.
-    virtual void AddSource(Transform* transform, float weight);
+    virtual void AddSource(const ConstraintSource& source);
+    void AddSource(Transform* transform, float weight);
     void SetSourceWeight(size_t index, float weight);
     void ClearSources() { m_Sources.clear(); }
 
@@ -135,7 +136,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    void AddSource(Transform* transform, float weight) override;
+    using ConstraintComponent::AddSource;
+    void AddSource(const ConstraintSource& source) override;
     // (0, 0, 0) for a source without a stored offset.
     Vector3f GetTranslationOffset(size_t source) const;
     Vector3f GetRotationOffset(size_t source) const;

@@ -164,7 +164,7 @@ ConstraintManager* GetConstraintManagerPtr()
     return static_cast<ConstraintManager*>(s_ConstraintManagerHolder.Get());
 }
 
-ConstraintManager::ConstraintManager() : m_Fence(), m_Trace(nullptr)
+ConstraintManager::ConstraintManager() : m_Fence(), m_Trace(nullptr), m_EvaluateOnCallingThread(false)
 {
     SetPlayerLoopSystemCallback(kConstraintManagerSystem, &ConstraintManagerUpdateCallback);
 }
@@ -173,6 +173,38 @@ ConstraintManager::~ConstraintManager()
 {
     SetPlayerLoopSystemCallback(kConstraintManagerSystem, nullptr);
     SyncFence(m_Fence);
+}
+
+void ConstraintManager::EvaluateBatch(ConstraintComponent* const* constraints, size_t constraintCount)
+{
+    dynamic_array<ConstraintEvaluationRecord> records(kMemDynamicArray);
+    records.reserve(constraintCount);
+    for (size_t i = 0; i < constraintCount; ++i)
+        GatherConstraint(records, *constraints[i]);
+    const int count = (int)records.size();
+    if (count == 0)
+        return;
+    dynamic_array<ConstraintOutput> outputs(kMemDynamicArray);
+    outputs.resize_initialized((size_t)count,
+                               ConstraintOutput{Vector3f(0, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1)});
+    dynamic_array<int32_t> masks(kMemDynamicArray);
+    masks.resize_initialized((size_t)count, 0);
+
+    ConstraintJobData data;
+    data.records = records.data();
+    data.outputs = outputs.data();
+    data.masks = masks.data();
+    data.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, count, 1);
+    if (GetJobQueue() != nullptr && !m_EvaluateOnCallingThread)
+    {
+        ScheduleJobForEach(m_Fence, EvaluateConstraintsJob, &data, data.rangeCount, nullptr);
+        if (!m_Fence.IsEmpty())
+            SyncFence(m_Fence);
+    }
+    else
+        for (int r = 0; r < data.rangeCount; ++r)
+            EvaluateConstraintsJob(&data, (unsigned)r);
+    WriteBackConstraintResults(records, outputs, masks);
 }
 
 bool ConstraintManager::IsLiveConstraint(const ConstraintComponent& constraint)
@@ -273,36 +305,7 @@ void ConstraintManager::Update()
     // Each batch gathers only after the one before it is written back.
     for (const ConstraintBatch& batch : batches)
     {
-        dynamic_array<ConstraintEvaluationRecord> records(kMemDynamicArray);
-        records.reserve(batch.constraints.size());
-        for (ConstraintComponent* constraint : batch.constraints)
-            GatherConstraint(records, *constraint);
-        const int count = (int)records.size();
-        dynamic_array<ConstraintOutput> outputs(kMemDynamicArray);
-        outputs.resize_initialized((size_t)count,
-                                   ConstraintOutput{Vector3f(0, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1)});
-        dynamic_array<int32_t> masks(kMemDynamicArray);
-        masks.resize_initialized((size_t)count, 0);
-
-        ConstraintJobData data;
-        data.records = records.data();
-        data.outputs = outputs.data();
-        data.masks = masks.data();
-        if (count > 0)
-        {
-            data.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, count, 1);
-            if (GetJobQueue() != nullptr)
-            {
-                ScheduleJobForEach(m_Fence, EvaluateConstraintsJob, &data, data.rangeCount, nullptr);
-                if (!m_Fence.IsEmpty())
-                    SyncFence(m_Fence);
-            }
-            else
-                for (int r = 0; r < data.rangeCount; ++r)
-                    EvaluateConstraintsJob(&data, (unsigned)r);
-        }
-        WriteBackConstraintResults(records, outputs, masks);
-
+        EvaluateBatch(batch.constraints.data(), batch.constraints.size());
         if (m_Trace != nullptr)
         {
             BatchTrace& trace = m_Trace->emplace_back();

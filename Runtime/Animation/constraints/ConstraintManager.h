@@ -36,12 +36,21 @@ public:
         dynamic_array<const ConstraintComponent*> constraints;
     };
     void SetTrace(dynamic_array<BatchTrace>* trace) { m_Trace = trace; }
+    // Evaluates every batch on the calling thread instead of in jobs (the
+    // reference of the threaded runs).
+    void SetEvaluateOnCallingThread(bool inline_) { m_EvaluateOnCallingThread = inline_; }
+
+    // One batch: gathers a record per constraint in order, evaluates them all
+    // from the same starting poses and writes them back in order, so a later
+    // constraint's channels win over an earlier one's on the same transform.
+    void EvaluateBatch(ConstraintComponent* const* constraints, size_t count);
 
     static bool IsLiveConstraint(const ConstraintComponent& constraint);
 
 private:
     JobFence m_Fence;
     dynamic_array<BatchTrace>* m_Trace;
+    bool m_EvaluateOnCallingThread;
 };
 
 // Null before the module's init step and after its clean-up.
