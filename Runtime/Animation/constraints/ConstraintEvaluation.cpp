@@ -60,6 +60,8 @@ namespace
         record.constrainedTransform =
             AccessOfTransform(gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr);
         const dynamic_array<ConstraintSource>& sources = c.GetSources();
+        record.sourceTransforms.reserve(sources.size());
+        record.sourceWeights.reserve(sources.size());
         for (size_t i = 0; i < sources.size(); ++i)
         {
             Transform* transform = sources[i].sourceTransform.ResolveChecked();

@@ -120,7 +120,7 @@ namespace
     // The transitive closure over sources and their ancestors, each
     // constraint visited once (cycles included). A work list in place of
     // recursion: long chains of constraints stay off the stack.
-    void CollectDependencies(const ConstraintComponent& constraint, ConstraintSet& dependencies)
+    void CollectDependencies(const ConstraintComponent& constraint, ConstraintSet& dependencies, ConstraintSet& local)
     {
         dynamic_array<const ConstraintComponent*> pending(kMemTempAlloc);
         pending.push_back(&constraint);
@@ -128,7 +128,7 @@ namespace
         {
             const ConstraintComponent* current = pending.back();
             pending.pop_back();
-            ConstraintSet local;
+            local.clear();
             for (const ConstraintSource& source : current->GetSources())
                 if (Transform* transform = source.sourceTransform.ResolveChecked())
                     CollectConstraintsUpTheHierarchy(transform, local);
@@ -249,7 +249,9 @@ void ConstraintManager::Update()
             collected[i].evaluationOrder = ++counters[collected[i].constraint->GetGameObjectPtr()];
     }
 
-    // Subtree order: after every constraint below its game object.
+    // Subtree order: after every constraint below its game object. The sets
+    // keep their buckets from one constraint to the next.
+    ConstraintSet scratch, dependencies;
     dynamic_array<int32_t> subtreeOrders(kMemTempAlloc);
     subtreeOrders.resize_initialized(collected.size(), 0);
     for (size_t i = 0; i < collected.size(); ++i)
@@ -257,7 +259,8 @@ void ConstraintManager::Update()
         GameObject* own = collected[i].constraint->GetGameObjectPtr();
         if (own != nullptr)
         {
-            ConstraintSet below;
+            ConstraintSet& below = scratch;
+            below.clear();
             CollectSubtreeConstraints(*own, below);
             for (const ConstraintComponent* other : below)
                 if (other->GetGameObjectPtr() != own)
@@ -269,8 +272,8 @@ void ConstraintManager::Update()
     // Dependency order: whatever moves a constraint's sources runs first.
     for (size_t i = 0; i < collected.size(); ++i)
     {
-        ConstraintSet dependencies;
-        CollectDependencies(*collected[i].constraint, dependencies);
+        dependencies.clear();
+        CollectDependencies(*collected[i].constraint, dependencies, scratch);
         for (const ConstraintComponent* dependency : dependencies)
             for (CollectedConstraint& entry : collected)
                 if (entry.constraint == dependency)
