@@ -16,6 +16,14 @@ ConstraintEvaluationRecord::ConstraintEvaluationRecord()
 {
 }
 
+void ConstraintEvaluationRecord::UseSourceStorage(const ConstraintSourceStorage& storage)
+{
+    sourceTransforms.assign_external(storage.transforms, 0, storage.capacity);
+    sourceWeights.assign_external(storage.weights, 0, storage.capacity);
+    sourceTranslationOffsets.assign_external(storage.translationOffsets, 0, storage.capacity);
+    sourceRotationOffsets.assign_external(storage.rotationOffsets, 0, storage.capacity);
+}
+
 // ---------------------------------------------------------------- gathering
 
 namespace
@@ -183,22 +191,29 @@ void GatherLookAtConstraint(ConstraintEvaluationRecord& record, const LookAtCons
     record.worldUpObject = AccessOfTransform(c.m_WorldUpObject.ResolveChecked());
 }
 
-bool GatherConstraint(dynamic_array<ConstraintEvaluationRecord>& records, const ConstraintComponent& c)
+bool GatherConstraint(dynamic_array<ConstraintEvaluationRecord>& records, const ConstraintComponent& c,
+                      const ConstraintSourceStorage* storage)
 {
-    if (c.Is(PositionConstraint::GetTypeStatic()))
-        GatherPositionConstraint(records.emplace_back(), static_cast<const PositionConstraint&>(c));
-    else if (c.Is(RotationConstraint::GetTypeStatic()))
-        GatherRotationConstraint(records.emplace_back(), static_cast<const RotationConstraint&>(c));
-    else if (c.Is(ScaleConstraint::GetTypeStatic()))
-        GatherScaleConstraint(records.emplace_back(), static_cast<const ScaleConstraint&>(c));
-    else if (c.Is(AimConstraint::GetTypeStatic()))
-        GatherAimConstraint(records.emplace_back(), static_cast<const AimConstraint&>(c));
-    else if (c.Is(ParentConstraint::GetTypeStatic()))
-        GatherParentConstraint(records.emplace_back(), static_cast<const ParentConstraint&>(c));
-    else if (c.Is(LookAtConstraint::GetTypeStatic()))
-        GatherLookAtConstraint(records.emplace_back(), static_cast<const LookAtConstraint&>(c));
-    else
+    const RuntimeTypeRecord* const order[] = {PositionConstraint::GetTypeStatic(), RotationConstraint::GetTypeStatic(),
+                                              ScaleConstraint::GetTypeStatic(),    AimConstraint::GetTypeStatic(),
+                                              ParentConstraint::GetTypeStatic(),   LookAtConstraint::GetTypeStatic()};
+    int kind = 0;
+    while (kind < 6 && !c.Is(order[kind]))
+        ++kind;
+    if (kind == 6)
         return false;
+    ConstraintEvaluationRecord& record = records.emplace_back();
+    if (storage != nullptr)
+        record.UseSourceStorage(*storage);
+    switch (kind)
+    {
+        case 0: GatherPositionConstraint(record, static_cast<const PositionConstraint&>(c)); break;
+        case 1: GatherRotationConstraint(record, static_cast<const RotationConstraint&>(c)); break;
+        case 2: GatherScaleConstraint(record, static_cast<const ScaleConstraint&>(c)); break;
+        case 3: GatherAimConstraint(record, static_cast<const AimConstraint&>(c)); break;
+        case 4: GatherParentConstraint(record, static_cast<const ParentConstraint&>(c)); break;
+        default: GatherLookAtConstraint(record, static_cast<const LookAtConstraint&>(c)); break;
+    }
     return true;
 }
 

@@ -42,9 +42,24 @@ enum ConstraintChannel : int32_t
     kConstraintChannelScale = 4,
 };
 
+// Caller-owned room for the per-source arrays of one record (capacity
+// entries each): a batch gathers into slices of four shared buffers instead
+// of four allocations per record.
+struct ConstraintSourceStorage
+{
+    TransformAccess* transforms;
+    float* weights;
+    Vector3f* translationOffsets;
+    Vector3f* rotationOffsets;
+    size_t capacity;
+};
+
 struct alignas(16) ConstraintEvaluationRecord
 {
     ConstraintEvaluationRecord();
+    // Empties the four per-source arrays and points them at the storage; they
+    // grow into arrays of their own only past its capacity.
+    void UseSourceStorage(const ConstraintSourceStorage& storage);
 
     int32_t kind;
     Vector3f restTranslation;
@@ -83,7 +98,10 @@ void GatherAimConstraint(ConstraintEvaluationRecord& record, const AimConstraint
 void GatherLookAtConstraint(ConstraintEvaluationRecord& record, const LookAtConstraint& constraint);
 // The gathering of the component's type (tested in the manager's order);
 // false, with nothing appended, for a component of none of the six.
-bool GatherConstraint(dynamic_array<ConstraintEvaluationRecord>& records, const ConstraintComponent& constraint);
+// With storage, the new record's per-source arrays use it (capacity: the
+// component's source count).
+bool GatherConstraint(dynamic_array<ConstraintEvaluationRecord>& records, const ConstraintComponent& constraint,
+                      const ConstraintSourceStorage* storage = nullptr);
 
 // A record's result: the local TRS of its constrained transform in the
 // channels of mask.

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
-
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Animation/AnimatedValueWriters.h"
 #include "Runtime/Animation/constraints/ConstraintComponents.h"
 #include "Runtime/Animation/constraints/ConstraintEvaluation.h"
@@ -14,6 +10,7 @@
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -56,12 +53,25 @@ namespace
             manager->Update();
     }
 
-    template<class T>
-    using ConstraintTempSet = std::unordered_set<T, std::hash<T>, std::equal_to<T>, stl_allocator<T, kMemTempAllocId> >;
-    typedef ConstraintTempSet<const ConstraintComponent*> ConstraintSet;
-    typedef std::unordered_map<const GameObject*, int32_t, std::hash<const GameObject*>, std::equal_to<const GameObject*>,
-                               stl_allocator<std::pair<const GameObject* const, int32_t>, kMemTempAllocId> >
-        GameObjectCounterMap;
+    struct ConstraintPointerHasher
+    {
+        uint32_t operator()(const void* p) const
+        {
+            const uint64_t bits = (uint64_t)(uintptr_t)p;
+            return ComputeIntHash((uint32_t)(bits >> 4) ^ (uint32_t)(bits >> 36));
+        }
+    };
+    // Open-addressing sets and maps keyed by pointer: no allocation per
+    // entry, and clear() keeps the table for the next constraint.
+    struct ConstraintSet : DenseHashMap<const ConstraintComponent*, uint8_t, ConstraintPointerHasher>
+    {
+        ConstraintSet() : DenseHashMap(kMemTempAlloc) {}
+        bool insert(const ConstraintComponent* c) { return Insert(c, 1).second; }
+    };
+    struct GameObjectCounterMap : DenseHashMap<const GameObject*, int32_t, ConstraintPointerHasher>
+    {
+        GameObjectCounterMap() : DenseHashMap(kMemTempAlloc) {}
+    };
 
     struct CollectedConstraint
     {
@@ -132,9 +142,9 @@ namespace
             for (const ConstraintSource& source : current->GetSources())
                 if (Transform* transform = source.sourceTransform.ResolveChecked())
                     CollectConstraintsUpTheHierarchy(transform, local);
-            for (const ConstraintComponent* found : local)
-                if (dependencies.insert(found).second)
-                    pending.push_back(found);
+            for (const auto& found : local)
+                if (dependencies.insert(found.first))
+                    pending.push_back(found.first);
         }
     }
 
@@ -177,10 +187,28 @@ ConstraintManager::~ConstraintManager()
 
 void ConstraintManager::EvaluateBatch(ConstraintComponent* const* constraints, size_t constraintCount)
 {
+    // The records' per-source arrays are slices of four batch-wide buffers.
+    size_t sourceCount = 0;
+    for (size_t i = 0; i < constraintCount; ++i)
+        sourceCount += constraints[i]->GetSources().size();
+    dynamic_array<TransformAccess> transforms(kMemDynamicArray);
+    dynamic_array<float> weights(kMemDynamicArray);
+    dynamic_array<Vector3f> translationOffsets(kMemDynamicArray), rotationOffsets(kMemDynamicArray);
+    transforms.resize_uninitialized(sourceCount);
+    weights.resize_uninitialized(sourceCount);
+    translationOffsets.resize_uninitialized(sourceCount);
+    rotationOffsets.resize_uninitialized(sourceCount);
     dynamic_array<ConstraintEvaluationRecord> records(kMemDynamicArray);
     records.reserve(constraintCount);
+    size_t used = 0;
     for (size_t i = 0; i < constraintCount; ++i)
-        GatherConstraint(records, *constraints[i]);
+    {
+        const size_t n = constraints[i]->GetSources().size();
+        const ConstraintSourceStorage storage{transforms.data() + used, weights.data() + used,
+                                              translationOffsets.data() + used, rotationOffsets.data() + used, n};
+        GatherConstraint(records, *constraints[i], &storage);
+        used += n;
+    }
     const int count = (int)records.size();
     if (count == 0)
         return;
@@ -262,8 +290,8 @@ void ConstraintManager::Update()
             ConstraintSet& below = scratch;
             below.clear();
             CollectSubtreeConstraints(*own, below);
-            for (const ConstraintComponent* other : below)
-                if (other->GetGameObjectPtr() != own)
+            for (const auto& other : below)
+                if (other.first->GetGameObjectPtr() != own)
                     collected[i].evaluationOrder += 1;
         }
         subtreeOrders[i] = collected[i].evaluationOrder;
@@ -274,9 +302,9 @@ void ConstraintManager::Update()
     {
         dependencies.clear();
         CollectDependencies(*collected[i].constraint, dependencies, scratch);
-        for (const ConstraintComponent* dependency : dependencies)
+        for (const auto& dependency : dependencies)
             for (CollectedConstraint& entry : collected)
-                if (entry.constraint == dependency)
+                if (entry.constraint == dependency.first)
                 {
                     entry.evaluationOrder += subtreeOrders[i];
                     break;
