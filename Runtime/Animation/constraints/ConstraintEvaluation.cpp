@@ -40,7 +40,7 @@ namespace
     // Max then min, a NaN weight counting as missing: it becomes 0.
     float ClampConstraintWeight(float w) { return std::fmin(std::fmax(w, 0.0f), 1.0f); }
 
-    ConstraintGatherRules RulesOf(const ConstraintComponent& c)
+    ConstraintGatherRules ConstraintRulesOf(const ConstraintComponent& c)
     {
         const int32_t mode = c.GetEvaluationMode();
         const bool applies = c.AppliesSettings();
@@ -52,7 +52,7 @@ namespace
         return rules;
     }
 
-    TransformAccess AccessOfTransform(Transform* transform)
+    TransformAccess ConstraintAccessOfTransform(Transform* transform)
     {
         if (transform == nullptr)
             return TransformAccess{nullptr, 0};
@@ -61,12 +61,12 @@ namespace
 
     // The constrained transform, then every source that resolves to a
     // transform in a hierarchy; sourceIndices gets each kept source's index.
-    void GatherCommon(ConstraintEvaluationRecord& record, const ConstraintComponent& c,
+    void GatherConstraintCommon(ConstraintEvaluationRecord& record, const ConstraintComponent& c,
                       dynamic_array<uint32_t>* sourceIndices)
     {
         GameObject* gameObject = c.GetGameObjectPtr();
         record.constrainedTransform =
-            AccessOfTransform(gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr);
+            ConstraintAccessOfTransform(gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr);
         const dynamic_array<ConstraintSource>& sources = c.GetSources();
         record.sourceTransforms.reserve(sources.size());
         record.sourceWeights.reserve(sources.size());
@@ -87,12 +87,12 @@ namespace
         record.sourceRotationOffsets.resize_initialized(record.sourceTransforms.size(), Vector3f(0, 0, 0));
     }
 
-    Vector4f DirectionOf(const Vector3f& v) { return Vector4f(v.x, v.y, v.z, 0.0f); }
+    Vector4f ConstraintDirectionOf(const Vector3f& v) { return Vector4f(v.x, v.y, v.z, 0.0f); }
 } // namespace
 
 void GatherPositionConstraint(ConstraintEvaluationRecord& record, const PositionConstraint& c)
 {
-    const ConstraintGatherRules rules = RulesOf(c);
+    const ConstraintGatherRules rules = ConstraintRulesOf(c);
     record.kind = kConstraintKindTranslation;
     if (rules.rest)
         record.restTranslation = c.m_TranslationAtRest;
@@ -100,12 +100,12 @@ void GatherPositionConstraint(ConstraintEvaluationRecord& record, const Position
         record.offsetTranslation = c.m_TranslationOffset;
     record.weight = rules.weight;
     record.translationAxes = rules.axes ? c.m_TranslationAxes : kConstraintAllAxes;
-    GatherCommon(record, c, nullptr);
+    GatherConstraintCommon(record, c, nullptr);
 }
 
 void GatherRotationConstraint(ConstraintEvaluationRecord& record, const RotationConstraint& c)
 {
-    const ConstraintGatherRules rules = RulesOf(c);
+    const ConstraintGatherRules rules = ConstraintRulesOf(c);
     record.kind = kConstraintKindRotation;
     if (rules.rest)
         record.restRotation = c.m_RotationAtRest;
@@ -113,12 +113,12 @@ void GatherRotationConstraint(ConstraintEvaluationRecord& record, const Rotation
         record.offsetRotation = c.m_RotationOffset;
     record.weight = rules.weight;
     record.rotationAxes = rules.axes ? c.m_RotationAxes : kConstraintAllAxes;
-    GatherCommon(record, c, nullptr);
+    GatherConstraintCommon(record, c, nullptr);
 }
 
 void GatherScaleConstraint(ConstraintEvaluationRecord& record, const ScaleConstraint& c)
 {
-    const ConstraintGatherRules rules = RulesOf(c);
+    const ConstraintGatherRules rules = ConstraintRulesOf(c);
     record.kind = kConstraintKindScale;
     if (rules.rest)
         record.restScale = c.m_ScaleAtRest;
@@ -126,12 +126,12 @@ void GatherScaleConstraint(ConstraintEvaluationRecord& record, const ScaleConstr
         record.offsetScale = c.m_ScaleOffset;
     record.weight = rules.weight;
     record.scaleAxes = rules.axes ? c.m_ScaleAxes : kConstraintAllAxes;
-    GatherCommon(record, c, nullptr);
+    GatherConstraintCommon(record, c, nullptr);
 }
 
 void GatherParentConstraint(ConstraintEvaluationRecord& record, const ParentConstraint& c)
 {
-    const ConstraintGatherRules rules = RulesOf(c);
+    const ConstraintGatherRules rules = ConstraintRulesOf(c);
     record.kind = kConstraintKindParent;
     if (rules.rest)
     {
@@ -146,7 +146,7 @@ void GatherParentConstraint(ConstraintEvaluationRecord& record, const ParentCons
     record.translationAxes = rules.axes ? (c.m_AffectedAxes & 7) : kConstraintAllAxes;
     record.rotationAxes = rules.axes ? ((c.m_AffectedAxes >> 3) & 7) : kConstraintAllAxes;
     dynamic_array<uint32_t> kept(kMemTempAlloc);
-    GatherCommon(record, c, &kept);
+    GatherConstraintCommon(record, c, &kept);
     for (size_t k = 0; k < kept.size(); ++k)
     {
         record.sourceTranslationOffsets[k] = c.GetTranslationOffset(kept[k]);
@@ -156,7 +156,7 @@ void GatherParentConstraint(ConstraintEvaluationRecord& record, const ParentCons
 
 void GatherAimConstraint(ConstraintEvaluationRecord& record, const AimConstraint& c)
 {
-    const ConstraintGatherRules rules = RulesOf(c);
+    const ConstraintGatherRules rules = ConstraintRulesOf(c);
     record.kind = kConstraintKindAim;
     if (rules.rest)
         record.restRotation = c.m_RotationAtRest;
@@ -164,12 +164,12 @@ void GatherAimConstraint(ConstraintEvaluationRecord& record, const AimConstraint
         record.offsetRotation = c.m_RotationOffset;
     record.weight = rules.weight;
     record.rotationAxes = rules.axes ? c.m_RotationAxes : kConstraintAllAxes;
-    record.aimAxis = DirectionOf(c.m_AimVector);
-    record.upVector = DirectionOf(c.m_UpVector);
-    record.worldUpVector = DirectionOf(c.m_WorldUpVector);
+    record.aimAxis = ConstraintDirectionOf(c.m_AimVector);
+    record.upVector = ConstraintDirectionOf(c.m_UpVector);
+    record.worldUpVector = ConstraintDirectionOf(c.m_WorldUpVector);
     record.worldUpType = c.m_WorldUpType;
-    GatherCommon(record, c, nullptr);
-    record.worldUpObject = AccessOfTransform(c.m_WorldUpObject.ResolveChecked());
+    GatherConstraintCommon(record, c, nullptr);
+    record.worldUpObject = ConstraintAccessOfTransform(c.m_WorldUpObject.ResolveChecked());
 }
 
 void GatherLookAtConstraint(ConstraintEvaluationRecord& record, const LookAtConstraint& c)
@@ -185,10 +185,10 @@ void GatherLookAtConstraint(ConstraintEvaluationRecord& record, const LookAtCons
     record.weight = c.GetWeight();
     record.rotationAxes = kConstraintAllAxes;
     record.aimAxis = Vector4f(0, 0, 1, 0);
-    record.upVector = DirectionOf(c.m_UpVector);
+    record.upVector = ConstraintDirectionOf(c.m_UpVector);
     record.worldUpType = c.m_UseUpObject != 0 ? kConstraintWorldUpObjectUp : kConstraintWorldUpSceneUp;
-    GatherCommon(record, c, nullptr);
-    record.worldUpObject = AccessOfTransform(c.m_WorldUpObject.ResolveChecked());
+    GatherConstraintCommon(record, c, nullptr);
+    record.worldUpObject = ConstraintAccessOfTransform(c.m_WorldUpObject.ResolveChecked());
 }
 
 bool GatherConstraint(dynamic_array<ConstraintEvaluationRecord>& records, const ConstraintComponent& c,
@@ -230,16 +230,16 @@ namespace
                         (axes & 4) ? value.z : current.z);
     }
 
-    Vector3f BlendFromRest(const Vector3f& rest, const Vector3f& value, float weight)
+    Vector3f BlendConstraintFromRest(const Vector3f& rest, const Vector3f& value, float weight)
     {
         return rest + (value - rest) * weight;
     }
 
     float SignOfConstraintValue(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
-    float FiniteOrOne(float v) { return std::isfinite(v) ? v : 1.0f; }
+    float FiniteConstraintScaleOrOne(float v) { return std::isfinite(v) ? v : 1.0f; }
 
-    void EvaluateRest(const ConstraintEvaluationRecord& r, ConstraintOutput& out, int32_t& mask)
+    void EvaluateConstraintRest(const ConstraintEvaluationRecord& r, ConstraintOutput& out, int32_t& mask)
     {
         switch (r.kind)
         {
@@ -275,7 +275,7 @@ namespace
         const TransformTRS& local;
     };
 
-    void EvaluateTranslation(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
+    void EvaluateTranslationConstraint(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
                              ConstraintOutput& out, int32_t& mask)
     {
         Vector3f p(0, 0, 0);
@@ -287,12 +287,12 @@ namespace
         if (!at.root)
             p = constraintmath::ToParentSpacePoint(at.h, at.parent, p);
         p = p + r.offsetTranslation;
-        out.position = SelectConstraintAxes(BlendFromRest(r.restTranslation, p, r.weight), at.local.GetPosition(),
+        out.position = SelectConstraintAxes(BlendConstraintFromRest(r.restTranslation, p, r.weight), at.local.GetPosition(),
                                             r.translationAxes);
         mask = kConstraintChannelTranslation;
     }
 
-    void EvaluateRotation(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
+    void EvaluateRotationConstraint(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
                           ConstraintOutput& out, int32_t& mask)
     {
         Quaternionf acc = Quaternionf::identity();
@@ -316,7 +316,7 @@ namespace
         mask = kConstraintChannelRotation;
     }
 
-    void EvaluateScale(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, float W, ConstraintOutput& out,
+    void EvaluateScaleConstraint(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, float W, ConstraintOutput& out,
                        int32_t& mask)
     {
         const float invW = 1.0f / W;
@@ -342,12 +342,12 @@ namespace
             (odd ? SignOfConstraintValue(o.y) : 1.0f) * constraintmath::ApproxPow(std::fabs(o.y), exponent),
             (odd ? SignOfConstraintValue(o.z) : 1.0f) * constraintmath::ApproxPow(std::fabs(o.z), exponent));
         acc = Scale(acc, f);
-        acc = Vector3f(FiniteOrOne(acc.x), FiniteOrOne(acc.y), FiniteOrOne(acc.z));
-        out.scale = SelectConstraintAxes(BlendFromRest(r.restScale, acc, r.weight), at.local.GetScale(), r.scaleAxes);
+        acc = Vector3f(FiniteConstraintScaleOrOne(acc.x), FiniteConstraintScaleOrOne(acc.y), FiniteConstraintScaleOrOne(acc.z));
+        out.scale = SelectConstraintAxes(BlendConstraintFromRest(r.restScale, acc, r.weight), at.local.GetScale(), r.scaleAxes);
         mask = kConstraintChannelScale;
     }
 
-    void EvaluateParent(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
+    void EvaluateParentConstraint(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
                         ConstraintOutput& out, int32_t& mask)
     {
         Vector3f pos(0, 0, 0);
@@ -375,7 +375,7 @@ namespace
             pos = constraintmath::ToParentSpacePoint(at.h, at.parent, pos);
             acc = constraintmath::ToParentSpaceRotation(at.h, at.parent, acc);
         }
-        out.position = SelectConstraintAxes(BlendFromRest(r.restTranslation, pos, r.weight), at.local.GetPosition(),
+        out.position = SelectConstraintAxes(BlendConstraintFromRest(r.restTranslation, pos, r.weight), at.local.GetPosition(),
                                             r.translationAxes);
         const Quaternionf blended =
             constraintmath::NlerpToward(constraintmath::EulerDegreesToQuaternion(r.restRotation), acc, r.weight);
@@ -383,7 +383,7 @@ namespace
         mask = kConstraintChannelTranslation | kConstraintChannelRotation;
     }
 
-    Vector3f WorldUpOf(const ConstraintEvaluationRecord& r, const Vector3f& P)
+    Vector3f ConstraintWorldUpOf(const ConstraintEvaluationRecord& r, const Vector3f& P)
     {
         const TransformAccess& up = r.worldUpObject;
         const Vector3f vector(r.worldUpVector.x, r.worldUpVector.y, r.worldUpVector.z);
@@ -407,7 +407,7 @@ namespace
         }
     }
 
-    void EvaluateAim(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
+    void EvaluateAimConstraint(const ConstraintEvaluationRecord& r, const ConstraintPlace& at, const float* H,
                      ConstraintOutput& out, int32_t& mask)
     {
         Vector3f target(0, 0, 0);
@@ -420,7 +420,7 @@ namespace
         const Vector3f N = constraintmath::NormalizeSafe(target - P);
         const Vector3f a = constraintmath::NormalizeSafe(Vector3f(r.aimAxis.x, r.aimAxis.y, r.aimAxis.z));
         const Vector3f u = constraintmath::NormalizeSafe(Vector3f(r.upVector.x, r.upVector.y, r.upVector.z));
-        const Vector3f U = constraintmath::NormalizeSafe(WorldUpOf(r, P));
+        const Vector3f U = constraintmath::NormalizeSafe(ConstraintWorldUpOf(r, P));
         const Quaternionf A = constraintmath::RotationBetween(a, N);
         // The wanted and the current up, both made perpendicular to N.
         const Vector3f S = constraintmath::NormalizeSafe(Cross(U, N));
@@ -455,7 +455,7 @@ void EvaluateConstraintRecord(const ConstraintEvaluationRecord& r, ConstraintOut
         W += r.sourceWeights[j];
     if (n == 0 || W == 0.0f)
     {
-        EvaluateRest(r, out, mask);
+        EvaluateConstraintRest(r, out, mask);
         return;
     }
 
@@ -485,19 +485,19 @@ void EvaluateConstraintRecord(const ConstraintEvaluationRecord& r, ConstraintOut
     switch (r.kind)
     {
         case kConstraintKindTranslation:
-            EvaluateTranslation(r, at, H, out, mask);
+            EvaluateTranslationConstraint(r, at, H, out, mask);
             break;
         case kConstraintKindRotation:
-            EvaluateRotation(r, at, H, out, mask);
+            EvaluateRotationConstraint(r, at, H, out, mask);
             break;
         case kConstraintKindScale:
-            EvaluateScale(r, at, W, out, mask);
+            EvaluateScaleConstraint(r, at, W, out, mask);
             break;
         case kConstraintKindParent:
-            EvaluateParent(r, at, H, out, mask);
+            EvaluateParentConstraint(r, at, H, out, mask);
             break;
         case kConstraintKindAim:
-            EvaluateAim(r, at, H, out, mask);
+            EvaluateAimConstraint(r, at, H, out, mask);
             break;
         default:
             break;

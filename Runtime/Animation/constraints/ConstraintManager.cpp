@@ -130,7 +130,8 @@ namespace
     // The transitive closure over sources and their ancestors, each
     // constraint visited once (cycles included). A work list in place of
     // recursion: long chains of constraints stay off the stack.
-    void CollectDependencies(const ConstraintComponent& constraint, ConstraintSet& dependencies, ConstraintSet& local)
+    void CollectConstraintDependencies(const ConstraintComponent& constraint, ConstraintSet& dependencies,
+                                       ConstraintSet& local)
     {
         dynamic_array<const ConstraintComponent*> pending(kMemTempAlloc);
         pending.push_back(&constraint);
@@ -301,7 +302,7 @@ void ConstraintManager::Update()
     for (size_t i = 0; i < collected.size(); ++i)
     {
         dependencies.clear();
-        CollectDependencies(*collected[i].constraint, dependencies, scratch);
+        CollectConstraintDependencies(*collected[i].constraint, dependencies, scratch);
         for (const auto& dependency : dependencies)
             for (CollectedConstraint& entry : collected)
                 if (entry.constraint == dependency.first)
