@@ -27,7 +27,7 @@ void ConstraintSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(weight, "weight");
 }
 
-// ---------------------------------------------------------------- the common part
+// ---------------------------------------------------------------- what the six share
 
 ConstraintComponent::ConstraintComponent(MemLabelId label)
     : Behaviour(label), m_Sources(label), m_Weight(1.0f), m_EvaluationMode(kConstraintEvaluationNormal), m_Active(1),
