@@ -74,6 +74,8 @@ TSAN_TESTS += Runtime_Input_Tests
 TSAN_TESTS += Runtime_ParticleSystem_Tests
 # The 2D solver's step phases in their job forms.
 TSAN_TESTS += Modules_Physics2D_solver_Tests
+# The constraint manager's batches in jobs against one thread.
+TSAN_TESTS += Runtime_Animation_constraints_Tests
 # Script filters read on the mixer thread while the main thread destroys them.
 TSAN_TESTS += managed_engine_Audio_Tests
 # The audio sample providers between a producer thread and the mixer.

@@ -98,6 +98,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Application/Player/PlayerRenderFrame.h"
+#include "Runtime/Animation/constraints/ConstraintComponents.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -209,6 +210,7 @@ void RegisterAllClasses()
     RegisterAnimationClipTypes();
     RegisterAnimatorControllerTypes();
     RegisterAnimatorType();
+    RegisterConstraintTypes();
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();

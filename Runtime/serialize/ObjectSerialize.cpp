@@ -8,7 +8,9 @@
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 void WriteObjectToBuffer(Object& object, dynamic_array<uint8_t>& buffer, uint32_t flags)
 {
@@ -33,6 +35,25 @@ void ReadObjectFromBuffer(Object& object, const dynamic_array<uint8_t>& buffer, 
     // Reading fewer bytes than the buffer holds is fine.
     if (end > buffer.size() || reader.HasError())
         ErrorString("Error while reading serialized data.");
+}
+
+bool ReadObjectFromBufferWithTypeTree(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& buffer,
+                                      uint32_t flags)
+{
+    MemoryCacheReader source(buffer);
+    TypeTreeReadVisitor reader;
+    reader.Begin(&source, stored.Root(), 0, buffer.size(), flags, object.GetMemoryLabel());
+    const RuntimeTypeRecord* type = object.GetTypeRecord();
+    reader.BeginTransfer("Base", type ? type->className : "Object", nullptr, kAcceptAnyType);
+    object.TransferTypeTreeRead(reader);
+    reader.EndTransfer();
+    reader.End();
+    if (reader.HasError())
+    {
+        ErrorString("Error while reading serialized data.");
+        return false;
+    }
+    return true;
 }
 
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)

@@ -8,15 +8,15 @@ namespace
 constexpr std::uint32_t kRotationSalt = 0x6AED452Eu;
 
 // x (c3 + x (c2/2 + x (c1/3 + x c0/4))) on integral coefficients.
-float SegmentIntegral(const float c[4], float x)
+float RotationSegmentIntegral(const float c[4], float x)
 {
     return x * EvaluateCubicSegment(c, x);
 }
 
-float TwoSegmentIntegral(const TwoSegmentPolynomial& poly, float t)
+float RotationTwoSegmentIntegral(const TwoSegmentPolynomial& poly, float t)
 {
     const float s = poly.splitTime;
-    return SegmentIntegral(poly.segments[0], std::fmin(t, s)) + SegmentIntegral(poly.segments[1], std::fmax(0.0f, t - s));
+    return RotationSegmentIntegral(poly.segments[0], std::fmin(t, s)) + RotationSegmentIntegral(poly.segments[1], std::fmax(0.0f, t - s));
 }
 
 // The turn from birth to age t, per unit of lifetime, of one particle with
@@ -65,8 +65,8 @@ public:
         {
             for (int l = 0; l < 4; ++l)
             {
-                lo[l] = TwoSegmentIntegral(m_Pair.min.poly, t[l]);
-                hi[l] = TwoSegmentIntegral(m_Pair.max.poly, t[l]);
+                lo[l] = RotationTwoSegmentIntegral(m_Pair.min.poly, t[l]);
+                hi[l] = RotationTwoSegmentIntegral(m_Pair.max.poly, t[l]);
             }
         }
         else

@@ -136,9 +136,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool director = name.find("/Director") != std::string::npos;
         // The XR module's relay runs its callback lists from its three systems.
         const bool xr = name == "Initialization/XREarlyUpdate" || name == "EarlyUpdate/XRUpdate" || name == "FixedUpdate/XRFixedUpdate";
+        // The constraint manager fills its late-update system when it is made.
+        const bool constraints = name == "PreLateUpdate/ConstraintManagerUpdate";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr)
+                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
+                      constraints)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
