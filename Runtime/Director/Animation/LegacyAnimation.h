@@ -59,6 +59,7 @@ struct LegacyAnimationHooks
     bool (*fireEvent)(AnimationEvent& event, Animation& component, const void* stateSender) = nullptr;
 };
 void SetLegacyAnimationHooks(const LegacyAnimationHooks& hooks);
+const LegacyAnimationHooks& GetLegacyAnimationHooks();
 
 // {start, stop} of a clip under a wrap mode.
 double LegacyWrapTime(float start, float stop, int32_t wrapMode, double t);
@@ -102,7 +103,12 @@ public:
     void SetWrapMode(int32_t mode);
     int32_t GetWrapMode() const { return m_WrapMode; }
     int32_t GetLayer() const { return m_Layer; }
-    void SetLayer(int32_t layer) { m_Layer = layer; }
+    // The component sorts its states again before its next sample.
+    void SetLayer(int32_t layer)
+    {
+        m_Layer = layer;
+        m_DirtyMask |= 2;
+    }
     float GetSpeed() const { return m_Speed; }
     int32_t GetBlendMode() const { return m_BlendMode; }
     void SetBlendMode(int32_t mode) { m_BlendMode = mode; }

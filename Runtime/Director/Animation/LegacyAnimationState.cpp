@@ -33,6 +33,11 @@ void SetLegacyAnimationHooks(const LegacyAnimationHooks& hooks)
     legacy_animation_state::s_Hooks = hooks;
 }
 
+const LegacyAnimationHooks& GetLegacyAnimationHooks()
+{
+    return legacy_animation_state::s_Hooks;
+}
+
 double LegacyWrapTime(float start, float stop, int32_t wrapMode, double t)
 {
     if (t >= start && t < stop)
