@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +18,13 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/FuzzSeedFile.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Named, not anonymous: the test program may be built as one unit.
 namespace legacy_animation_tests
@@ -153,6 +161,175 @@ struct LegacyAnimationTest : ::testing::Test
     }
     float X() const { return root->GetLocalPosition().x; }
 };
+
+// ---------------------------------------------------------------- the stored record
+
+struct StoredReference
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    const char* type = "PPtr<GameObject>";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+struct StoredGameObject : StoredReference
+{
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+};
+struct StoredClip : StoredReference
+{
+    static const char* GetTypeString() { return "PPtr<AnimationClip>"; }
+};
+
+// The stored form of versions 2 and 3, field by field.
+struct StoredAnimation
+{
+    int version = 3;
+    StoredGameObject m_GameObject;
+    uint8_t m_Enabled = 1;
+    bool m_AnimateOnlyIfVisible = false;
+    StoredClip m_Animation;
+    std::vector<StoredClip> m_Animations;
+    int32_t m_WrapMode = 2;
+    bool m_PlayAutomatically = false;
+    bool m_AnimatePhysics = true;
+    bool withCullingType = true;
+    int32_t m_CullingType = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_GameObject);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        if (version == 2)
+            TRANSFER(m_AnimateOnlyIfVisible);
+        TRANSFER(m_Animation);
+        TRANSFER(m_Animations);
+        TRANSFER(m_WrapMode);
+        TRANSFER(m_PlayAutomatically);
+        TRANSFER(m_AnimatePhysics);
+        transfer.Align();
+        if (withCullingType)
+            TRANSFER(m_CullingType);
+    }
+};
+
+Animation* LoadStored(StoredAnimation& stored)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(stored, bytes);
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "Animation", tree);
+    Animation* loaded = CreateObjectOfType<Animation>();
+    EXPECT_TRUE(ReadValueWithTypeTree(*loaded, "Animation", tree, bytes));
+    return loaded;
+}
+
+TEST(AnimationRecord, CullingTypesOfEveryVersionLoadAsZeroOrOne)
+{
+    struct Case
+    {
+        const char* what;
+        int version;
+        bool onlyIfVisible;
+        bool withCullingType;
+        int32_t stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"v3 keeps 0", 3, false, true, 0, 0},
+        {"v3 reads 2 as 1", 3, false, true, 2, 1},
+        {"v3 reads 3 as 1", 3, false, true, 3, 1},
+        {"v2 takes the switch", 2, true, false, 0, 1},
+        {"v2 switch off", 2, false, false, 0, 0},
+        {"v2 with both: the culling type wins", 2, true, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        StoredAnimation stored;
+        stored.version = c.version;
+        stored.m_AnimateOnlyIfVisible = c.onlyIfVisible;
+        stored.withCullingType = c.withCullingType;
+        stored.m_CullingType = c.stored;
+        Animation* loaded = LoadStored(stored);
+        EXPECT_EQ(loaded->m_CullingType, c.expected) << c.what;
+        EXPECT_EQ(loaded->m_WrapMode, 2) << c.what;
+        EXPECT_TRUE(loaded->m_AnimatePhysics) << c.what;
+        EXPECT_FALSE(loaded->m_PlayAutomatically) << c.what;
+        DestroySingleObject(loaded);
+    }
+    // The binary form of the current version maps 3 the same way.
+    Animation* animation = CreateObjectOfType<Animation>();
+    animation->m_CullingType = 3;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*animation, bytes);
+    Animation* copy = CreateObjectOfType<Animation>();
+    ReadObjectFromVector(*copy, bytes);
+    EXPECT_EQ(copy->m_CullingType, 1);
+    DestroySingleObject(animation);
+    DestroySingleObject(copy);
+}
+
+// The scene-load fuzz target's seeds: an animation of record version 2 and
+// 3 on a game object, with a legacy clip holding events in the shared
+// assets, with VZ_WRITE_ANIMATION_SCENE_SEEDS=<dir>
+// (fuzz/corpus/SceneLoadSync/level-animation-v* and shared-legacy-clip are
+// made this way).
+TEST(AnimationRecord, SceneLoadFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_ANIMATION_SCENE_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    for (int version = 2; version <= 3; ++version)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Walker", "Transform", "Animation", nullptr);
+        SerializedFileWriter writer;
+        writer.AddExternal("sharedassets0.assets");
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(go->QueryComponent<Animation>()->GetInstanceID(), 0, 12);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        StoredAnimation stored;
+        stored.version = version;
+        stored.m_AnimateOnlyIfVisible = version == 2;
+        stored.withCullingType = version == 3;
+        stored.m_CullingType = 3;
+        stored.m_GameObject.pathID = 10;
+        stored.m_Animation.fileID = 1;
+        stored.m_Animation.pathID = 2;
+        stored.m_Animations.push_back(stored.m_Animation);
+        TypeTree tree;
+        BuildTypeTreeForValue(stored, "Animation", tree);
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        WriteObjectToVector(stored, data);
+        writer.AddObject(12, writer.AddType(111, &tree), data.data(), data.size());
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        const std::string name = "level-animation-v" + std::to_string(version);
+        EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
+    }
+    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    clip->SetName("Walk");
+    clip->SetLegacy(true);
+    clip->AddPositionCurve(Line(0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)), "");
+    AnimationEvent events[2];
+    events[0].time = 0.25f, events[0].functionName = "Step", events[0].data = "left";
+    events[1].time = 0.75f, events[1].functionName = "Step", events[1].intParameter = 2;
+    clip->SetEvents(events, 2);
+    SerializedFileWriter writer;
+    writer.MapReference(clip->GetInstanceID(), 0, 2);
+    writer.AddObject(2, *clip);
+    const std::vector<uint8_t> bytes = writer.Write();
+    DestroySingleObject(clip);
+    EXPECT_TRUE(WriteFuzzSeed(dir, "shared-legacy-clip", 1, bytes.data(), bytes.size()));
+}
 
 // ---------------------------------------------------------------- the manager
 
