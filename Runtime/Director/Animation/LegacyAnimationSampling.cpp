@@ -206,10 +206,27 @@ bool Animation::BuildActiveStates()
 
 void Animation::CalculateWeights(AnimationState* const* states, size_t count, const bool* participating, float* weights)
 {
-    dynamic_array<int32_t> groups(kMemTempAlloc);
-    dynamic_array<float> sums(kMemTempAlloc);
-    groups.resize_uninitialized(count);
-    sums.resize_initialized(count, 0.0f);
+    // Scratch on the stack for the usual counts, from the heap beyond.
+    constexpr size_t kLocal = 64;
+    int32_t localGroups[kLocal];
+    float localSums[kLocal];
+    float localScales[kLocal];
+    dynamic_array<int32_t> heapGroups(kMemTempAlloc);
+    dynamic_array<float> heapSums(kMemTempAlloc);
+    dynamic_array<float> heapScales(kMemTempAlloc);
+    int32_t* groups = localGroups;
+    float* sums = localSums;
+    float* scales = localScales;
+    if (count > kLocal)
+    {
+        heapGroups.resize_uninitialized(count);
+        heapSums.resize_uninitialized(count);
+        heapScales.resize_uninitialized(count);
+        groups = heapGroups.data();
+        sums = heapSums.data();
+        scales = heapScales.data();
+    }
+    std::fill(sums, sums + std::max<size_t>(count, 1), 0.0f);
     int32_t group = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -219,10 +236,8 @@ void Animation::CalculateWeights(AnimationState* const* states, size_t count, co
         if (participating[i])
             sums[group] += states[i]->GetWeight();
     }
-    dynamic_array<float> scales(kMemTempAlloc);
-    scales.resize_initialized((size_t)group + 1, 0.0f);
     float remaining = 1;
-    for (int32_t g = 0; g <= group; ++g)
+    for (int32_t g = 0; g <= group && (size_t)g < std::max<size_t>(count, 1); ++g)
     {
         scales[g] = remaining / std::max(sums[g], 1.0f);
         remaining = remaining - sums[g] * remaining;
