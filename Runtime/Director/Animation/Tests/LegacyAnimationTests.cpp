@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
@@ -865,5 +866,38 @@ TEST_F(LegacyAnimationTest, AClipBuiltAtRunTimePosesItsObject)
         GetLegacyAnimationManager()->Update();
     }
     EXPECT_NEAR(X(), 5.0f, 1e-4f);
+
+    // The same through whole player-loop frames on the stepped clock.
+    animation->Stop();
+    animation->Play("Slide", 0);
+    appshell::UseSteppedClock();
+    PlayerLoop();
+    PlayerLoop();
+    const double start = GetTimeManager().GetCurTime();
+    animation->Stop();
+    animation->Play("Slide", 0);
+    root->SetLocalPosition(Vector3f(-1, 0, 0));
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        appshell::StepClock(0.05);
+        PlayerLoop();
+    }
+    const double elapsed = GetTimeManager().GetCurTime() - start;
+    appshell::UseSystemClock();
+    EXPECT_NEAR(elapsed, 0.5, 1e-6);
+    EXPECT_NEAR(X(), 5.0f, 1e-4f);
+}
+
+TEST_F(LegacyAnimationTest, AComponentAddedAtRunTimePlaysItsDefaultClip)
+{
+    AnimationClip* clip = Clip("Idle", 10);
+    Add(clip);
+    animation->SetClip(clip);
+    animation->AwakeAfterLoad(0x8);
+    EXPECT_TRUE(State("Idle").GetEnabled());
+    animation->m_PlayAutomatically = false;
+    animation->Stop();
+    animation->AwakeAfterLoad(0x8);
+    EXPECT_FALSE(State("Idle").GetEnabled());
 }
 } // namespace legacy_animation_tests
