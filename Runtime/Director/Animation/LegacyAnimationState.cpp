@@ -226,7 +226,9 @@ bool AnimationState::FireEvents(bool forward, float target)
                 m_Flags |= kEventNotFound;
         }
     }
-    if (m_NextEvent < 0)
+    // Nothing lies ahead of the searched time: the old index would fire
+    // events the time has already passed.
+    if (m_NextEvent < 0 || (m_Flags & kEventIndexMask) == kEventNotFound)
         return true;
     m_FiringEvents = true;
     bool result = true;

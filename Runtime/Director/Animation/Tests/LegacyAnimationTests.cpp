@@ -673,6 +673,8 @@ TEST_F(LegacyAnimationTest, SettingTheTimeFromAHandlerStopsTheUpdatesEvents)
     ASSERT_EQ(s_Fired.size(), 1u);
     EXPECT_FLOAT_EQ((float)State("Walk").GetTime(), 5.0f);
     EXPECT_FLOAT_EQ(State("Walk").GetWrappedTime(), 5.0f);
+    Step(1);
+    EXPECT_EQ(s_Fired.size(), 1u) << "the events behind the set time do not fire again";
 }
 
 TEST_F(LegacyAnimationTest, AQueuedCloneWaitsForItsLayer)
