@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -869,7 +871,21 @@ TEST_F(LegacyAnimationTest, AClipBuiltAtRunTimePosesItsObject)
     }
     EXPECT_NEAR(X(), 5.0f, 1e-4f);
 
-    // The same through whole player-loop frames on the stepped clock.
+    // The same through player-loop frames on the stepped clock: the default
+    // loop with only the clock and the two legacy steps left in it (the
+    // other systems would run what earlier tests of this program left).
+    if (GetDefaultPlayerLoop().empty())
+        BuildDefaultPlayerLoop();
+    PlayerLoopStepList frame(GetDefaultPlayerLoop());
+    const int32_t kept[] = {FindPlayerLoopSystemIndex("Initialization/PlayerUpdateTime"),
+                            FindPlayerLoopSystemIndex("FixedUpdate/LegacyFixedAnimationUpdate"),
+                            FindPlayerLoopSystemIndex("PreLateUpdate/LegacyAnimationUpdate")};
+    for (PlayerLoopStep& step : frame)
+        if (step.updateFunction != nullptr &&
+            std::none_of(std::begin(kept), std::end(kept),
+                         [&](int32_t i) { return step.updateFunction == GetPlayerLoopSystemCallbackSlot(i); }))
+            step.updateFunction = nullptr;
+    SetPendingPlayerLoop(&frame);
     animation->Stop();
     animation->Play("Slide", 0);
     appshell::UseSteppedClock();
@@ -886,6 +902,7 @@ TEST_F(LegacyAnimationTest, AClipBuiltAtRunTimePosesItsObject)
     }
     const double elapsed = GetTimeManager().GetCurTime() - start;
     appshell::UseSystemClock();
+    SetPendingPlayerLoop(&GetDefaultPlayerLoop());
     EXPECT_NEAR(elapsed, 0.5, 1e-6);
     EXPECT_NEAR(X(), 5.0f, 1e-4f);
 }
