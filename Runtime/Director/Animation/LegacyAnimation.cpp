@@ -589,7 +589,8 @@ void Animation::AddClip(AnimationClip* clip, const core::string& newName, int32_
             const float rate = clip->GetSampleRate() > 0 ? clip->GetSampleRate() : 60.0f;
             const float start = (float)std::min(firstFrame, lastFrame) / rate;
             const float end = (float)std::max(firstFrame, lastFrame) / rate;
-            const float loopTime = (float)((double)lastFrame - firstFrame) + 1.0f / rate;
+            // One frame after the last, in the seconds the cut keys are in.
+            const float loopTime = (end - start) + 1.0f / rate;
             const int infinity = AnimationCurve::WrapModeToInternal(kLegacyWrapOnce);
             legacy_animation::CutCurves(copy->GetRotationCurves(), start, end, addLoopFrame, loopTime, infinity);
             for (QuaternionCurve& rotation : copy->GetRotationCurves())

@@ -527,6 +527,13 @@ TEST_F(LegacyAnimationTest, AddClipAddsTheClipItselfOrANamedCopy)
     walk->SetSampleRate(60);
     animation->AddClip(walk, "Start", 0, 30, false);
     EXPECT_FLOAT_EQ(animation->GetState("Start")->GetClipStop(), 0.5f);
+    // With the loop frame the first key comes back one frame after the last.
+    animation->AddClip(walk, "Cycle", 0, 30, true);
+    AnimationClip* cycle = animation->GetState("Cycle")->GetClip();
+    ASSERT_EQ(cycle->GetPositionCurves().size(), 1u);
+    const auto& keys = cycle->GetPositionCurves()[0].curve.GetArray();
+    EXPECT_FLOAT_EQ(keys.back().time, 0.5f + 1.0f / 60.0f);
+    EXPECT_EQ(keys.back().value.x, keys[0].value.x);
 }
 
 TEST_F(LegacyAnimationTest, DeactivatedStatesAreStoppedButKept)
