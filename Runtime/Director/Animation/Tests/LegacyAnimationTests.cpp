@@ -88,8 +88,8 @@ struct LegacyAnimationTest : ::testing::Test
     double startTime = 0;
     double now = 100;
     LegacyAnimationHooks savedHooks;
-    std::vector<GameObject*> objects;
-    std::vector<AnimationClip*> clips;
+    std::vector<InstanceID> objects;
+    std::vector<InstanceID> clips;
     GameObject* go = nullptr;
     Animation* animation = nullptr;
     Transform* root = nullptr;
@@ -113,11 +113,12 @@ struct LegacyAnimationTest : ::testing::Test
     void TearDown() override
     {
         s_OnEvent = nullptr;
-        for (GameObject* object : objects)
-            if (PPtrResolve(object->GetInstanceID()) == object)
+        // By id: a test may have destroyed some of them already.
+        for (InstanceID id : objects)
+            if (Object* object = PPtrResolve(id))
                 DestroyObjectHighLevel(object, true);
-        for (AnimationClip* clip : clips)
-            if (PPtrResolve(clip->GetInstanceID()) == clip)
+        for (InstanceID id : clips)
+            if (Object* clip = PPtrResolve(id))
                 DestroySingleObject(clip);
         SetLegacyAnimationHooks(savedHooks);
         time->SetFrameTime(startTime);
@@ -128,7 +129,7 @@ struct LegacyAnimationTest : ::testing::Test
     GameObject* NewObject(const char* name)
     {
         GameObject* object = CreateGameObject(name, true, 0, "Transform", "Animation", nullptr);
-        objects.push_back(object);
+        objects.push_back(object->GetInstanceID());
         return object;
     }
     // A legacy clip moving the root's x from x0 to x1 over its length.
@@ -141,7 +142,7 @@ struct LegacyAnimationTest : ::testing::Test
         clip->SetWrapMode(wrapMode);
         clip->AddPositionCurve(Line(0, Vector3f(x0, 0, 0), length, Vector3f(x1, 0, 0)), path);
         clip->NotifyClipChanged(true);
-        clips.push_back(clip);
+        clips.push_back(clip->GetInstanceID());
         return clip;
     }
     void Add(AnimationClip* clip, Animation* on = nullptr) { (on ? on : animation)->AddClip(clip, clip->GetName()); }
@@ -416,14 +417,16 @@ TEST_F(LegacyAnimationTest, AComponentDestroyedByAnEarlierOneIsNotUpdated)
     Animation* victim = other->QueryComponent<Animation>();
     Add(Clip("Idle", 10), victim);
     victim->Play("Idle", 0);
+    const InstanceID otherID = other->GetInstanceID();
     s_OnEvent = [&](AnimationEvent&, Animation& component) {
-        if (&component == animation && PPtrResolve(other->GetInstanceID()) == other)
-            DestroyObjectHighLevel(other, true);
+        if (&component == animation)
+            if (Object* victimObject = PPtrResolve(otherID))
+                DestroyObjectHighLevel(victimObject, true);
     };
     SetNow(101);
     GetLegacyAnimationManager()->Update();
     ASSERT_EQ(s_Fired.size(), 1u);
-    EXPECT_EQ(PPtrResolve(other->GetInstanceID()), nullptr);
+    EXPECT_EQ(PPtrResolve(otherID), nullptr);
     SetNow(102);
     GetLegacyAnimationManager()->Update();
     EXPECT_FLOAT_EQ((float)State("Walk").GetTime(), 2.0f);
@@ -550,7 +553,7 @@ TEST_F(LegacyAnimationTest, DeactivatedStatesAreStoppedButKept)
 TEST_F(LegacyAnimationTest, AnInvisibleComponentCatchesUpWhenItsRendererShows)
 {
     GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
-    objects.push_back(body);
+    objects.push_back(body->GetInstanceID());
     body->QueryTransform()->SetParent(root);
     animation->m_CullingType = 1;
     Add(Clip("Walk", 10));
@@ -794,7 +797,7 @@ TEST_F(LegacyAnimationTest, APropertyOnlyALowerStateAnimatesIsItsAlone)
     Add(a);
     Add(Clip("B", 1, kLegacyWrapLoop, 4, 4));
     GameObject* hand = CreateGameObject("Hand", true, 0, "Transform", nullptr);
-    objects.push_back(hand);
+    objects.push_back(hand->GetInstanceID());
     hand->QueryTransform()->SetParent(root);
     State("A").SetLayer(1);
     animation->Play("A", 0);
@@ -814,7 +817,7 @@ TEST_F(LegacyAnimationTest, OppositeQuaternionsBlendToTheirOrientation)
         clip->SetLegacy(true);
         clip->AddRotationCurve(Hold(i == 0 ? q : -q), "");
         clip->NotifyClipChanged(true);
-        clips.push_back(clip);
+        clips.push_back(clip->GetInstanceID());
         Add(clip);
         State(clip->GetName()).SetEnabled(true);
         State(clip->GetName()).SetWeight(1);
@@ -862,7 +865,7 @@ TEST_F(LegacyAnimationTest, ADestroyedTargetRebindsAndNothingIsSampledWhenAllAre
 TEST_F(LegacyAnimationTest, AClipBuiltAtRunTimePosesItsObject)
 {
     AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
-    clips.push_back(clip);
+    clips.push_back(clip->GetInstanceID());
     clip->SetName("Slide");
     clip->SetLegacy(true);
     AnimationCurve curve;
