@@ -101,11 +101,13 @@
 #include "Runtime/Animation/constraints/ConstraintComponents.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -211,6 +213,7 @@ void RegisterAllClasses()
     RegisterAnimatorControllerTypes();
     RegisterAnimatorType();
     RegisterConstraintTypes();
+    RegisterAnimationType();
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();
@@ -432,6 +435,12 @@ namespace
     // Animator culling watches renderers, which sit above the animator.
     Object* FirstRendererOf(GameObject& gameObject) { return gameObject.QueryComponent<Renderer>(); }
     bool IsRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
+    // Legacy states deliver their clips' events to the scripts, which sit
+    // above the animation code.
+    bool FireLegacyAnimationEvent(AnimationEvent& event, Animation& component, const void* stateSender)
+    {
+        return FireEvent(event, component, stateSender, nullptr, nullptr);
+    }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -461,12 +470,14 @@ namespace
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
+        SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
         SetStateMachineBehaviourHooks(
             StateMachineBehaviourHooks{&BehaviourScriptClassName, &BehaviourIsShared, &CloneBehaviour, &DestroyBehaviour});
     }
     void RemoveEngineHooks()
     {
         SetAnimatorRendererHooks(AnimatorRendererHooks());
+        SetLegacyAnimationHooks(LegacyAnimationHooks());
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks());
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);

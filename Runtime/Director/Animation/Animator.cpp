@@ -211,6 +211,11 @@ void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks)
     s_RendererHooks = hooks;
 }
 
+const AnimatorRendererHooks& GetAnimatorRendererHooks()
+{
+    return s_RendererHooks;
+}
+
 void Animator::SetCullingMode(int32_t mode)
 {
     m_CullingMode = mode;

@@ -55,6 +55,8 @@ struct AnimatorRendererHooks
     bool (*isVisible)(Object& renderer) = nullptr;
 };
 void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks);
+// The legacy animation component watches renderers through the same hooks.
+const AnimatorRendererHooks& GetAnimatorRendererHooks();
 
 class Animator : public Behaviour, public AnimationOutputTarget
 {

@@ -132,6 +132,9 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         // The particle systems' class fills the frame's begin and end of their update.
         const bool particles = i == Index("PreLateUpdate/ParticleSystemBeginUpdateAll") ||
                                i == Index("PostLateUpdate/ParticleSystemEndUpdateAll");
+        // The legacy animation class fills its fixed and its frame step.
+        const bool legacyAnimation = i == Index("FixedUpdate/LegacyFixedAnimationUpdate") ||
+                                     i == Index("PreLateUpdate/LegacyAnimationUpdate");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
         // The XR module's relay runs its callback lists from its three systems.
@@ -141,7 +144,7 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints)
+                      constraints || legacyAnimation)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
