@@ -362,6 +362,7 @@ void ParticleSystem::ClearParticles()
 {
     m_Particles->SetSize(0);
     m_Particles->collisionEvents.resize_uninitialized(0);
+    m_PendingEmissions.resize_uninitialized(0);
     m_State->startTime = 0.0;
     m_State->stopTime = 0.0;
     m_State->ringIndex = 0;
@@ -561,6 +562,7 @@ void UpdateAfterSceneLoad(int)
 void ParticleSystemStaticInitialize()
 {
     ParticleModuleStartup();
+    RegisterParticleSystemScriptBindings();
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
         s_TRSSystem = changes->RegisterSystem("gParticleSystemTRSInterest", 7);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())

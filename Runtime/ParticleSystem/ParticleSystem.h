@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
@@ -18,6 +19,7 @@
 
 class Transform;
 class ParticleSystem;
+struct EmitParams;
 
 // The clocks one frame of particle work reads: the time manager's when
 // there is one, else a still clock (fixed step 0.02, particle step 0.03).
@@ -153,6 +155,12 @@ public:
                                   float dt);
     static bool NeedsLateSizeUpdate(const ParticleSystemModules& modules);
     static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
+    // The analytic mode's bookkeeping: one pass's emission kept as a record,
+    // and at the end of the update the particles of every record created
+    // with their state in closed form.
+    void AddPendingEmission(std::uint64_t spread, std::uint64_t count, float cycleTime, float stepTime);
+    static void MaterializePendingEmissions(ParticleSystemUpdateContext& context, ParticleStorage& storage);
+    size_t GetPendingEmissionCount() const;
     static void ApplyUpdateResults(ParticleSystem& system);
 
     // What scripts do; each waits for the update job first. An offset
@@ -162,6 +170,13 @@ public:
     int GetScriptParticleCount();
     void EmitCount(int count);
     void EmitParticleRecord(const Particle& record);
+    // count copies of the script's particle; the initial and shape modules
+    // fill in what the script did not give.
+    void EmitWithParams(const EmitParams& params, int count);
+    // A particle's start size and colour through the enabled size and
+    // colour modules (the size answers its x component).
+    float GetParticleCurrentSize(const Particle& particle) const;
+    ColorRGBA32 GetParticleCurrentColor(const Particle& particle) const;
     // Kept in [0, 2]; the system counts as changed by a script.
     void SetScalingMode(int mode);
     // Kept in [0, 100].
@@ -196,6 +211,10 @@ public:
     // Emission, ageing and capacity.
     static void EmitOverTime(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t spread,
                              std::uint32_t count, float cycleTime, float stepTime, float passesLeft);
+    // The start speed along the direction each new particle has, and the
+    // emitter's velocity handed on at birth in world space.
+    static void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
+                                                  const float* times, bool inWorld, bool applyStartSpeed);
     static size_t ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount);
     static void FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
                                std::uint32_t n, std::int32_t maxParticles);
@@ -236,4 +255,6 @@ private:
     bool m_JobPending = false;
     bool m_ListedAsSubEmitter = false;
     JobFence m_UpdateFence;
+    // Emissions of analytic passes not yet turned into particles.
+    dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
 };
