@@ -24,7 +24,9 @@ namespace
 {
 const char kParticleModuleAssembly[] = "VezozEngine.ParticleSystemModule.dll";
 constexpr int32_t kParticleRecordSize = int32_t(sizeof(Particle));
+// The sizes the managed-value check compares the managed records with.
 static_assert(sizeof(Particle) == 124, "the managed particle record");
+static_assert(sizeof(EmitParams) == 136, "the managed emission record");
 
 // The system a module handle holds, or null when it is gone.
 ParticleSystem* ModuleSystem(mrt::Object* system)
