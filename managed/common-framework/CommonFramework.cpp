@@ -1,6 +1,7 @@
 #include "managed/common-framework/CommonFramework.h"
 
 #include "managed/common-framework/Core/CoreClasses.h"
+#include "managed/common-framework/Effects/ParticleEffects.h"
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
@@ -16,5 +17,6 @@ namespace TallowinCommonCore
         RegisterLocalizationClasses(assembly);
         RegisterFlowClasses(assembly);
         RegisterFrameworkUiClasses(assembly);
+        RegisterEffectsClasses(assembly);
     }
 }
