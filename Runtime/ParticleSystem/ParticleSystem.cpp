@@ -221,6 +221,18 @@ void ParticleSystem::RemoveFromList()
 
 void ParticleSystem::ResetSeeds()
 {
+    ResetOwnSeeds();
+    if (!m_Modules->sub.enabled)
+        return;
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    m_Modules->sub.GetSubEmitters(children);
+    for (ParticleSystem* child : children)
+        if (child != this)
+            child->ResetOwnSeeds();
+}
+
+void ParticleSystem::ResetOwnSeeds()
+{
     std::uint32_t seed = std::uint32_t(m_Settings->randomSeed);
     if (m_Settings->autoRandomSeed)
         if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())

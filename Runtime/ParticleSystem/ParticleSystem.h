@@ -201,6 +201,8 @@ public:
     // The longest chain of lifetimes through the sub-emitters from time.
     float GetSubEmitterLifetimeChain(float time) const;
     void PrewarmOnPlay();
+    // After a Simulate the sub-emitters' bounds follow what was simulated.
+    void RefreshSubEmitterBounds();
 
     // Preparation before particles are touched.
     void UpdateChannels();
@@ -237,6 +239,11 @@ public:
 
 private:
     void FreeBlocks();
+    // The seed and generators of this system alone.
+    void ResetOwnSeeds();
+    // The chain of lifetimes below this system; systems already on the path
+    // are not entered again.
+    float LifetimeChainFrom(float time, dynamic_array<const ParticleSystem*>& path) const;
     // steps: one time step per particle index.
     static void UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
                                             size_t end, const float* steps, bool wholeStep);

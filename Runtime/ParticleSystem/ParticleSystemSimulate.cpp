@@ -16,6 +16,20 @@ void SimulateWalk(Transform& transform, bool withChildren, std::uint32_t flags, 
 {
     GameObject* go = transform.GetGameObjectPtr();
     ParticleSystem* system = go != nullptr ? go->QueryComponent<ParticleSystem>() : nullptr;
+    if (system != nullptr && system->GetModules().sub.enabled)
+    {
+        // Sub-emitters start over with their parent: a restart gives them
+        // no time of their own.
+        dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+        system->GetModules().sub.GetSubEmitters(children);
+        const float childTime = (flags & ParticleSystem::kSimulateRestart) != 0 ? 0.0f : time;
+        for (ParticleSystem* child : children)
+        {
+            visited.push_back(child);
+            ParticleSystem::SyncJobs(*child, true);
+            child->Simulate(flags, childTime);
+        }
+    }
     if (system != nullptr && std::find(visited.begin(), visited.end(), system) == visited.end())
     {
         visited.push_back(system);
@@ -64,6 +78,7 @@ void ParticleSystem::Simulate(std::uint32_t flags, float time)
             state.emissionStopped = true;
             state.stopTime = GetParticleSystemTime().gameTime;
             FinishStop();
+            RefreshSubEmitterBounds();
             return;
         }
         const std::uint32_t analytic = state.proceduralUpdate && !state.scriptModified ? kParticleUpdateAnalytic : 0u;
@@ -74,12 +89,51 @@ void ParticleSystem::Simulate(std::uint32_t flags, float time)
     state.playState = 2;
     state.needsRestart = false;
     RemoveFromList();
+    RefreshSubEmitterBounds();
 }
 
-float ParticleSystem::GetSubEmitterLifetimeChain(float) const
+void ParticleSystem::RefreshSubEmitterBounds()
 {
-    // The sub-emitter module names no systems until sub-emitters spawn.
-    return 0.0f;
+    if (!m_Modules->sub.enabled)
+        return;
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    m_Modules->sub.GetSubEmitters(children);
+    for (ParticleSystem* child : children)
+        if (child != this)
+            child->UpdateBounds();
+}
+
+void SubModule::GetSubEmitters(dynamic_array<ParticleSystem*>& out) const
+{
+    out.clear();
+    for (const SubEmitterEntry& entry : subEmitters)
+        if (ParticleSystem* system = entry.emitter)
+            out.push_back(system);
+}
+
+float ParticleSystem::GetSubEmitterLifetimeChain(float time) const
+{
+    dynamic_array<const ParticleSystem*> path(kMemTempAlloc);
+    return LifetimeChainFrom(time, path);
+}
+
+float ParticleSystem::LifetimeChainFrom(float time, dynamic_array<const ParticleSystem*>& path) const
+{
+    // A system that names itself (or an ancestor) further down would make
+    // the chain endless: it counts once.
+    path.push_back(this);
+    float longest = 0.0f;
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    m_Modules->sub.GetSubEmitters(children);
+    for (const ParticleSystem* child : children)
+    {
+        if (std::find(path.begin(), path.end(), child) != path.end())
+            continue;
+        const float l = time + child->m_Modules->initial.startLifetime.FindMinMax().upper;
+        longest = std::max(longest, std::max(l, child->LifetimeChainFrom(l, path)));
+    }
+    path.pop_back();
+    return longest;
 }
 
 bool ParticleSystem::ComputeFastForward(float& detailTime, float x)
