@@ -54,14 +54,26 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
         return;
     // No records leave the live particles ending at the offset.
     const int n = std::max(size < 0 ? arrayLength : std::min(size, arrayLength), 0);
-    std::vector<Particle> records(in, in + n);
     state.scriptModified = true;
-    bool rotation3D = false, size3D = false;
-    for (Particle& p : records)
+    bool rotation3D = false, size3D = false, outlive = false;
+    for (int i = 0; i < n; ++i)
     {
-        TakeScriptRecord(p, state);
+        const Particle& p = in[i];
+        state.maxScriptSize = std::max(state.maxScriptSize, LargestSize(p));
+        outlive |= !(p.remainingLifetime <= p.startLifetime);
         rotation3D |= (p.flags & 2u) != 0;
         size3D |= (p.flags & 1u) != 0;
+    }
+    // Records read back from the system need no change; only those that
+    // would outlive their start are copied to be cut.
+    std::vector<Particle> cut;
+    const Particle* records = in;
+    if (outlive)
+    {
+        cut.assign(in, in + n);
+        for (Particle& p : cut)
+            TakeScriptRecord(p, state);
+        records = cut.data();
     }
     if (rotation3D && !state.script3DRotation)
     {
@@ -79,7 +91,7 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     UpdateChannels();
     storage.Reserve(RoundUpToMultiple(end, 32));
     storage.SetSize(end);
-    storage.SetParticleRecords(records.data(), records.size(), size_t(offset));
+    storage.SetParticleRecords(records, size_t(n), size_t(offset));
 
     // Records given with no life left go at once.
     size_t count = end;

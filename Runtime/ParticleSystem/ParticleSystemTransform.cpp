@@ -121,8 +121,23 @@ void ParticleSystem::UpdateBounds()
         const float* px = storage.Get(S::kPositionX);
         const float* py = storage.Get(S::kPositionY);
         const float* pz = storage.Get(S::kPositionZ);
-        for (size_t i = 0; i < count; ++i)
-            Include(lo, hi, Vector3f(px[i], py[i], pz[i]));
+        // Axis by axis, as Include takes them.
+        const float* axes[3] = {px, py, pz};
+        float los[3], his[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            float l = inf, h = -inf;
+            const float* v = axes[a];
+            for (size_t i = 0; i < count; ++i)
+            {
+                l = v[i] < l ? v[i] : l;
+                h = h < v[i] ? v[i] : h;
+            }
+            los[a] = l;
+            his[a] = h;
+        }
+        lo = Vector3f(los[0], los[1], los[2]);
+        hi = Vector3f(his[0], his[1], his[2]);
     }
     else
     {

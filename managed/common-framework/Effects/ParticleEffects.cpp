@@ -95,14 +95,17 @@ namespace TallowinCommonCore
         m_ComputedTarget = m_TargetPosition - get_CachedTransform()->get_position() + targetOffset;
         const float dt = VezozEngine::Time::get_deltaTime();
         Particles& particles = *m_Captured;
-        for (int32_t i = 0; i < particles.Length(); ++i)
+        const mrt::List<float>& factors = *m_SpeedFactors;
+        VezozEngine::ParticleSystem::Particle* records = particles.begin();
+        const int32_t count = particles.Length();
+        for (int32_t i = 0; i < count; ++i)
         {
-            VezozEngine::ParticleSystem::Particle& particle = particles[i];
+            VezozEngine::ParticleSystem::Particle& particle = records[i];
             const VezozEngine::Vector3 p = particle.get_position();
             const float d = VezozEngine::Vector3::Distance(m_ComputedTarget, p);
             float f = 1.0f;
             if (d > 0.1f)
-                f = 10.0f / d * ((*m_SpeedFactors)[i] * speed);
+                f = 10.0f / d * (factors[i] * speed);
             f = std::clamp(f, 0.1f, 100.0f);
             particle.set_position(VezozEngine::Vector3::Lerp(p, m_ComputedTarget, f * dt));
             if (d < 0.1f && !m_HasArrived)
