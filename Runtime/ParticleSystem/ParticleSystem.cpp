@@ -303,6 +303,8 @@ void ParticleSystem::Play(bool withPrewarm)
         UpdateBounds();
     if (!state.culled)
         AddToList();
+    else
+        Cull();
 }
 
 void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)

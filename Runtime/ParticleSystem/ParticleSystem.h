@@ -124,6 +124,12 @@ public:
 
     void AddToList();
     void RemoveFromList();
+    // Culling while the renderer is invisible: off the list from the moment
+    // of culling, and on becoming visible again caught up by Simulate of
+    // the culled time ("cullingMode" 1) or stopped when its life is over.
+    void UpdateCulling();
+    void Cull();
+    void Uncull();
     // A playing system hears of its transform's moves and hierarchy changes.
     void SetTransformInterests(bool on);
     // The bit of the particle systems' transform-change system.

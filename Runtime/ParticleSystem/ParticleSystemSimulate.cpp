@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -346,4 +347,70 @@ void ParticleSystem::MaterializePendingEmissions(ParticleSystemUpdateContext& co
         modules.force.UpdateProcedural(settings, state, storage);
     if (storage.GetCount() > 0)
         UpdateSizes(context, storage, 0, storage.GetCount());
+}
+
+void ParticleSystem::UpdateCulling()
+{
+    ParticleSystemState& state = *m_State;
+    GameObject* go = GetGameObjectPtr();
+    const ParticleSystemRenderer* renderer = go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    if (renderer == nullptr || !renderer->IsInScene() || state.culled)
+        return;
+    const std::int32_t mode = m_Settings->cullingMode;
+    if (mode != 3 && (mode != 0 || (m_Settings->looping && state.proceduralUpdate && !state.scriptModified)))
+        Cull();
+}
+
+void ParticleSystem::Cull()
+{
+    m_State->culled = true;
+    m_State->startTime = GetParticleSystemTime().gameTime;
+    RemoveFromList();
+}
+
+void ParticleSystem::Uncull()
+{
+    ParticleSystemState& state = *m_State;
+    if (!state.culled)
+        return;
+    state.culled = false;
+    if (!IsPlaying())
+        return;
+    const double now = GetParticleSystemTime().gameTime;
+    if (!IsAliveByTime(now))
+    {
+        state.needsRestart = true;
+        state.emissionStopped = true;
+        state.stopTime = now;
+        FinishStop();
+        return;
+    }
+    const bool looping = m_Settings->looping;
+    const float duration = m_Settings->lengthInSec;
+    auto wrap = [&](float t) { return looping && duration > 0.0f ? std::fmod(t, duration) : t; };
+    if (m_Settings->cullingMode == 1)
+    {
+        float elapsed = float(now - state.startTime);
+        if (state.stopTime > state.startTime)
+        {
+            // Emission stopped while culled: it ran until then.
+            state.emissionStopped = false;
+            const float part = wrap(float(state.stopTime - state.startTime));
+            Simulate(kSimulateFixedStep, part);
+            state.emissionStopped = true;
+            elapsed = wrap(elapsed - part);
+            Simulate(kSimulateFixedStep, elapsed);
+        }
+        else if (elapsed > 0.0f)
+            Simulate(kSimulateFixedStep, wrap(elapsed));
+    }
+    // Playing again from where the catch-up left it, not from a new cycle.
+    const bool needsRestart = state.needsRestart;
+    const bool emissionStopped = state.emissionStopped;
+    const double stopTime = state.stopTime;
+    state.needsRestart = false;
+    Play(true);
+    state.needsRestart = needsRestart;
+    state.emissionStopped = emissionStopped;
+    state.stopTime = stopTime;
 }
