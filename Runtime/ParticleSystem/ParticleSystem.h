@@ -188,6 +188,15 @@ public:
     // Kept in [0, 100].
     void SetSimulationSpeed(float speed);
     void SetLooping(bool looping);
+    // What animated properties read and write.
+    float GetDuration() const { return m_Settings->lengthInSec; }
+    float GetSimulationSpeed() const { return m_Settings->simulationSpeed; }
+    bool GetLooping() const { return m_Settings->looping; }
+    float GetStartDelay() const { return m_Settings->startDelay.GetScalar(); }
+    const MinMaxCurve& GetStartDelayCurve() const { return m_Settings->startDelay; }
+    // Stores the scalar (the curve's polynomial form is rebuilt and its
+    // validity recorded) and evaluates this cycle's delay again.
+    void SetStartDelay(float delay);
 
     // Simulate flags.
     enum SimulateFlags : std::uint32_t

@@ -368,3 +368,9 @@ void ParticleSystem::SetLooping(bool looping)
 {
     m_Settings->looping = looping;
 }
+
+void ParticleSystem::SetStartDelay(float delay)
+{
+    m_Settings->startDelay.SetScalar(delay);
+    EvaluateStartDelay();
+}

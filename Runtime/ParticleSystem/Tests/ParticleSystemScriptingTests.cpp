@@ -157,7 +157,10 @@ TEST_F(ParticleScriptingTest, MainSettingsKeepTheirRanges)
     system.SetSimulationSpeed(-1.0f);
     EXPECT_EQ(0.0f, system.GetSettings().simulationSpeed);
     system.SetLooping(false);
-    EXPECT_FALSE(system.GetSettings().looping);
+    EXPECT_FALSE(system.GetLooping());
+    system.SetStartDelay(1.5f);
+    EXPECT_EQ(1.5f, system.GetStartDelay());
+    EXPECT_EQ(1.5f, system.GetState().startDelayLeft);
 }
 
 TEST_F(ParticleScriptingTest, EmitWithParamsKeepsWhatIsGivenAndDrawsTheRest)
