@@ -248,4 +248,18 @@ TEST_F(ParticleScriptingTest, ScriptEmissionStartsAtTheCycleTimeWithoutAdvancing
     ASSERT_EQ(1, world.GetParticles(&back, 1, -1, 0));
     EXPECT_EQ(2.0f, back.inheritedVelocity[1]);
 }
+
+TEST_F(ParticleScriptingTest, AScriptedChangeKeepsTheAnalyticModeOffUntilTheNextRestart)
+{
+    ParticleSystem& system = SystemWith(2);
+    ASSERT_TRUE(system.GetState().scriptModified);
+    // Restarted with prewarm, a modified system steps its particles.
+    system.GetSettings().prewarm = true;
+    system.GetState().needsRestart = false;
+    system.Simulate(ParticleSystem::kSimulateFixedStep, 0.5f);
+    EXPECT_TRUE(system.GetState().scriptModified);
+    system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, 0.0f);
+    EXPECT_FALSE(system.GetState().scriptModified);
+    EXPECT_GT(system.GetPendingEmissionCount(), 0u) << "the prewarm ran in closed form";
+}
 }
