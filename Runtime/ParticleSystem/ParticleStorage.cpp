@@ -451,11 +451,17 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
 {
     const bool rotation3D = Has(kHas3DRotation);
     const bool size3D = Has(kHas3DSize);
+    const bool angular = Has(kHasAngularVelocity);
+    const bool axis = Has(kHasAxis);
+    const bool inherited = Has(kHasInheritedVelocity);
+    float* channels[kFloatChannelCount];
+    for (int c = 0; c < kFloatChannelCount; ++c)
+        channels[c] = m_Float[c].data();
     for (size_t n = 0; n < count; ++n)
     {
         const size_t b = first + n;
         const Particle& p = in[n];
-        const auto set = [&](FloatChannel c, float v) { m_Float[c][b] = v; };
+        const auto set = [&](FloatChannel c, float v) { channels[c][b] = v; };
         for (int i = 0; i < 3; ++i)
         {
             set(FloatChannel(kPositionX + i), p.position[i]);
@@ -468,7 +474,7 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
             set(kRotationX, p.rotation[0]);
             set(kRotationY, p.rotation[1]);
         }
-        if (Has(kHasAngularVelocity))
+        if (angular)
         {
             set(kAngularVelocityZ, p.angularVelocity[2]);
             if (rotation3D)
@@ -479,9 +485,9 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
         }
         for (int i = 0; i < 3; ++i)
         {
-            if (Has(kHasAxis))
+            if (axis)
                 set(FloatChannel(kAxisX + i), p.axis[i]);
-            if (Has(kHasInheritedVelocity))
+            if (inherited)
                 set(FloatChannel(kInheritedVelocityX + i), p.inheritedVelocity[i]);
         }
         set(kStartSizeX, p.startSize[0]);

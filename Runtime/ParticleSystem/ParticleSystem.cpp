@@ -221,6 +221,18 @@ void ParticleSystem::RemoveFromList()
 
 void ParticleSystem::ResetSeeds()
 {
+    ResetOwnSeeds();
+    if (!m_Modules->sub.enabled)
+        return;
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    m_Modules->sub.GetSubEmitters(children);
+    for (ParticleSystem* child : children)
+        if (child != this)
+            child->ResetOwnSeeds();
+}
+
+void ParticleSystem::ResetOwnSeeds()
+{
     std::uint32_t seed = std::uint32_t(m_Settings->randomSeed);
     if (m_Settings->autoRandomSeed)
         if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
@@ -291,6 +303,8 @@ void ParticleSystem::Play(bool withPrewarm)
         UpdateBounds();
     if (!state.culled)
         AddToList();
+    else
+        Cull();
 }
 
 void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)
@@ -362,6 +376,7 @@ void ParticleSystem::ClearParticles()
 {
     m_Particles->SetSize(0);
     m_Particles->collisionEvents.resize_uninitialized(0);
+    m_PendingEmissions.resize_uninitialized(0);
     m_State->startTime = 0.0;
     m_State->stopTime = 0.0;
     m_State->ringIndex = 0;
@@ -561,6 +576,7 @@ void UpdateAfterSceneLoad(int)
 void ParticleSystemStaticInitialize()
 {
     ParticleModuleStartup();
+    RegisterParticleSystemScriptBindings();
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
         s_TRSSystem = changes->RegisterSystem("gParticleSystemTRSInterest", 7);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())

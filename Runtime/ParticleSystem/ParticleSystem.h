@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
@@ -18,6 +19,7 @@
 
 class Transform;
 class ParticleSystem;
+struct EmitParams;
 
 // The clocks one frame of particle work reads: the time manager's when
 // there is one, else a still clock (fixed step 0.02, particle step 0.03).
@@ -122,6 +124,12 @@ public:
 
     void AddToList();
     void RemoveFromList();
+    // Culling while the renderer is invisible: off the list from the moment
+    // of culling, and on becoming visible again caught up by Simulate of
+    // the culled time ("cullingMode" 1) or stopped when its life is over.
+    void UpdateCulling();
+    void Cull();
+    void Uncull();
     // A playing system hears of its transform's moves and hierarchy changes.
     void SetTransformInterests(bool on);
     // The bit of the particle systems' transform-change system.
@@ -153,6 +161,12 @@ public:
                                   float dt);
     static bool NeedsLateSizeUpdate(const ParticleSystemModules& modules);
     static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
+    // The analytic mode's bookkeeping: one pass's emission kept as a record,
+    // and at the end of the update the particles of every record created
+    // with their state in closed form.
+    void AddPendingEmission(std::uint64_t spread, std::uint64_t count, float cycleTime, float stepTime);
+    static void MaterializePendingEmissions(ParticleSystemUpdateContext& context, ParticleStorage& storage);
+    size_t GetPendingEmissionCount() const;
     static void ApplyUpdateResults(ParticleSystem& system);
 
     // What scripts do; each waits for the update job first. An offset
@@ -162,11 +176,27 @@ public:
     int GetScriptParticleCount();
     void EmitCount(int count);
     void EmitParticleRecord(const Particle& record);
+    // count copies of the script's particle; the initial and shape modules
+    // fill in what the script did not give.
+    void EmitWithParams(const EmitParams& params, int count);
+    // A particle's start size and colour through the enabled size and
+    // colour modules (the size answers its x component).
+    float GetParticleCurrentSize(const Particle& particle) const;
+    ColorRGBA32 GetParticleCurrentColor(const Particle& particle) const;
     // Kept in [0, 2]; the system counts as changed by a script.
     void SetScalingMode(int mode);
     // Kept in [0, 100].
     void SetSimulationSpeed(float speed);
     void SetLooping(bool looping);
+    // What animated properties read and write.
+    float GetDuration() const { return m_Settings->lengthInSec; }
+    float GetSimulationSpeed() const { return m_Settings->simulationSpeed; }
+    bool GetLooping() const { return m_Settings->looping; }
+    float GetStartDelay() const { return m_Settings->startDelay.GetScalar(); }
+    const MinMaxCurve& GetStartDelayCurve() const { return m_Settings->startDelay; }
+    // Stores the scalar (the curve's polynomial form is rebuilt and its
+    // validity recorded) and evaluates this cycle's delay again.
+    void SetStartDelay(float delay);
 
     // Simulate flags.
     enum SimulateFlags : std::uint32_t
@@ -186,6 +216,8 @@ public:
     // The longest chain of lifetimes through the sub-emitters from time.
     float GetSubEmitterLifetimeChain(float time) const;
     void PrewarmOnPlay();
+    // After a Simulate the sub-emitters' bounds follow what was simulated.
+    void RefreshSubEmitterBounds();
 
     // Preparation before particles are touched.
     void UpdateChannels();
@@ -196,6 +228,10 @@ public:
     // Emission, ageing and capacity.
     static void EmitOverTime(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t spread,
                              std::uint32_t count, float cycleTime, float stepTime, float passesLeft);
+    // The start speed along the direction each new particle has, and the
+    // emitter's velocity handed on at birth in world space.
+    static void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
+                                                  const float* times, bool inWorld, bool applyStartSpeed);
     static size_t ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount);
     static void FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
                                std::uint32_t n, std::int32_t maxParticles);
@@ -218,6 +254,11 @@ public:
 
 private:
     void FreeBlocks();
+    // The seed and generators of this system alone.
+    void ResetOwnSeeds();
+    // The chain of lifetimes below this system; systems already on the path
+    // are not entered again.
+    float LifetimeChainFrom(float time, dynamic_array<const ParticleSystem*>& path) const;
     // steps: one time step per particle index.
     static void UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
                                             size_t end, const float* steps, bool wholeStep);
@@ -236,4 +277,6 @@ private:
     bool m_JobPending = false;
     bool m_ListedAsSubEmitter = false;
     JobFence m_UpdateFence;
+    // Emissions of analytic passes not yet turned into particles.
+    dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
 };

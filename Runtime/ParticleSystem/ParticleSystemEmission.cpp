@@ -32,16 +32,16 @@ void RotationColumns(const Quaternionf& q, Vector3f out[3])
         out[c] = Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c));
 }
 
-// The start speed along the direction the shape gave, and the emitter's
-// velocity handed on at birth.
-void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
-                                       const float* times, bool inWorld)
+} // namespace
+
+void ParticleSystem::ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first,
+                                                       size_t end, const float* times, bool inWorld, bool applyStartSpeed)
 {
     const ParticleSystemModules& modules = system.GetModules();
     const ParticleSystemState& state = system.GetState();
     const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
     float* v[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
-    for (size_t i = first; i < end; ++i)
+    for (size_t i = first; applyStartSpeed && i < end; ++i)
     {
         const float s = modules.initial.startSpeed.Evaluate(times[i - first], GenerateRandom01(seeds[i] + kStartSpeedSalt));
         for (int a = 0; a < 3; ++a)
@@ -68,6 +68,9 @@ void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleSto
             storage.Get(S::kInheritedVelocityZ)[i] = ev.z;
         }
 }
+
+namespace
+{
 
 void AdvanceRotation(ParticleStorage& storage, size_t first, size_t end, const float* steps)
 {
@@ -196,7 +199,7 @@ void ParticleSystem::EmitOverTime(ParticleSystemUpdateContext& context, Particle
                 steps[l] = stepTime * b[l - i];
                 times[l - i] = std::clamp(endTime + b[l - i] * (startTime - endTime), 0.0f, 1.0f);
             }
-            ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld);
+            ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld, true);
             UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
             if (modules.trail.enabled && modules.trail.mode == 0)
                 modules.trail.Update(settings, state, storage, i, groupEnd, 0.0f);

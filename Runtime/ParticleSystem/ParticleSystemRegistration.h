@@ -4,6 +4,9 @@
 // player-loop callbacks, the engine's particle interface), for the start-up's
 // class list.
 void RegisterParticleSystemType();
+// The internal calls of the managed particle system, its module handles and
+// the particle renderer (the type's start-up registers them).
+void RegisterParticleSystemScriptBindings();
 // The particle system renderer's type (renderer type 7) and its draw callbacks.
 void RegisterParticleSystemRendererType();
 

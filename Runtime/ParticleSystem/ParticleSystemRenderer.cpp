@@ -141,8 +141,22 @@ void ParticleSystemRenderer::CheckConsistency()
     s.m_Flip = Vector3f(std::clamp(s.m_Flip.x, 0.0f, 1.0f), std::clamp(s.m_Flip.y, 0.0f, 1.0f), std::clamp(s.m_Flip.z, 0.0f, 1.0f));
 }
 
-void ParticleSystemRenderer::BecameVisible() { Renderer::BecameVisible(); }
-void ParticleSystemRenderer::BecameInvisible() { Renderer::BecameInvisible(); }
+// The system of the same object is culled while nobody sees it.
+void ParticleSystemRenderer::BecameVisible()
+{
+    Renderer::BecameVisible();
+    GameObject* object = GetGameObjectPtr();
+    if (ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr)
+        system->Uncull();
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Renderer::BecameInvisible();
+    GameObject* object = GetGameObjectPtr();
+    if (ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr)
+        system->UpdateCulling();
+}
 
 void ParticleSystemRenderer::SetMaterial(InstanceID material, int32_t index)
 {

@@ -2,9 +2,11 @@
 // one given particle, and the main settings they may change.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 namespace
@@ -48,19 +50,30 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     ParticleSystemState& state = *m_State;
     // Writing past the live particles would leave the slots between them
     // unset yet simulated.
-    if (in == nullptr || offset < 0 || size_t(offset) > storage.GetCount())
+    if (offset < 0 || size_t(offset) > storage.GetCount() || (in == nullptr && arrayLength > 0))
         return;
-    const int n = size < 0 ? arrayLength : std::min(size, arrayLength);
-    if (n <= 0)
-        return;
-    std::vector<Particle> records(in, in + n);
+    // No records leave the live particles ending at the offset.
+    const int n = std::max(size < 0 ? arrayLength : std::min(size, arrayLength), 0);
     state.scriptModified = true;
-    bool rotation3D = false, size3D = false;
-    for (Particle& p : records)
+    bool rotation3D = false, size3D = false, outlive = false;
+    for (int i = 0; i < n; ++i)
     {
-        TakeScriptRecord(p, state);
+        const Particle& p = in[i];
+        state.maxScriptSize = std::max(state.maxScriptSize, LargestSize(p));
+        outlive |= !(p.remainingLifetime <= p.startLifetime);
         rotation3D |= (p.flags & 2u) != 0;
         size3D |= (p.flags & 1u) != 0;
+    }
+    // Records read back from the system need no change; only those that
+    // would outlive their start are copied to be cut.
+    std::vector<Particle> cut;
+    const Particle* records = in;
+    if (outlive)
+    {
+        cut.assign(in, in + n);
+        for (Particle& p : cut)
+            TakeScriptRecord(p, state);
+        records = cut.data();
     }
     if (rotation3D && !state.script3DRotation)
     {
@@ -78,7 +91,7 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     UpdateChannels();
     storage.Reserve(RoundUpToMultiple(end, 32));
     storage.SetSize(end);
-    storage.SetParticleRecords(records.data(), records.size(), size_t(offset));
+    storage.SetParticleRecords(records, size_t(n), size_t(offset));
 
     // Records given with no life left go at once.
     size_t count = end;
@@ -202,6 +215,143 @@ void ParticleSystem::EmitParticleRecord(const Particle& given)
         UpdateBounds();
 }
 
+void ParticleSystem::EmitWithParams(const EmitParams& params, int count)
+{
+    SyncJobs(*this, true);
+    if (count <= 0)
+        return;
+    ParticleSystemState& state = *m_State;
+    ParticleSystemModules& modules = *m_Modules;
+    ParticleStorage& storage = *m_Particles;
+    state.scriptModified = true;
+    StartForScriptEmit();
+    UpdateChannels();
+    UpdateTransformData();
+
+    const Particle& given = params.particle;
+    auto nonZero = [](const float (&v)[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; };
+    if (nonZero(given.angularVelocity))
+        storage.EnsureAngularVelocity();
+    if (given.rotation[0] != 0.0f || given.rotation[1] != 0.0f || given.angularVelocity[0] != 0.0f || given.angularVelocity[1] != 0.0f)
+    {
+        storage.Enable3DRotation();
+        state.script3DRotation = true;
+    }
+    if (given.startSize[0] != given.startSize[1] || given.startSize[1] != given.startSize[2])
+    {
+        storage.Enable3DSize();
+        state.script3DSize = true;
+    }
+    if (nonZero(given.axis))
+        storage.EnsureAxis();
+
+    const bool inWorld = m_Settings->moveWithTransform == 1;
+    const Vector3f inherited = inWorld ? state.emitterVelocity : Vector3f(0, 0, 0);
+    const size_t padded = RoundUpToMultiple(size_t(count), 4);
+    std::vector<Particle> copies(padded, given);
+    for (Particle& p : copies)
+    {
+        p.inheritedVelocity[0] = inherited.x;
+        p.inheritedVelocity[1] = inherited.y;
+        p.inheritedVelocity[2] = inherited.z;
+    }
+    const Matrix4x4f emissionMatrix = inWorld ? state.emitterMatrix : Matrix4x4f::identity;
+    modules.initial.GenerateStartValuesForRecords(*m_Settings, state, storage, emissionMatrix, params, copies.data(), size_t(count));
+    for (size_t i = 0; i < size_t(count); ++i)
+        TakeScriptRecord(copies[i], state);
+
+    std::uint32_t n = std::uint32_t(count);
+    size_t oldCount = 0;
+    const size_t first = ReserveForEmission(*this, storage, n, oldCount);
+    ParticleSystemUpdateContext context;
+    context.system = this;
+    context.settings = m_Settings;
+    context.state = m_State;
+    if (n > 0)
+    {
+        const size_t end = first + n;
+        storage.SetParticleRecords(copies.data(), n, first);
+        // 4-wide readers see live particles in the group's spare slots.
+        for (size_t slot = end; slot < RoundUpToMultiple(end, 4); ++slot)
+            storage.SetParticleRecords(copies.data(), 1, slot);
+
+        if ((!params.positionSet || params.applyShapeToPosition) && modules.shape.enabled)
+        {
+            // A generator of its own from the seed: the module's sequence
+            // for the emission over time stays as it was.
+            RandomState kept[4];
+            std::copy(modules.shape.shapeRandom, modules.shape.shapeRandom + 4, kept);
+            const std::uint32_t emittedBefore = modules.shape.emittedCount;
+            SimdRandomState seeded;
+            SimdRandomInit(seeded, std::uint32_t(m_Settings->randomSeed));
+            for (int i = 0; i < 4; ++i)
+                modules.shape.shapeRandom[i] = RandomState{seeded.words[i], seeded.words[4 + i], seeded.words[8 + i], seeded.words[12 + i]};
+            modules.shape.PrepareMeshSource(this, state.worldToLocal);
+            ShapeEmission shape;
+            shape.particles = &storage;
+            shape.first = first;
+            shape.count = end;
+            shape.n = n;
+            shape.emitterScale = state.emitterScale;
+            shape.setAxis = !params.axisOfRotationSet;
+            if (inWorld)
+            {
+                Matrix4x4f m;
+                QuaternionToMatrix(state.emitterRotation, m);
+                for (int c = 0; c < 3; ++c)
+                    shape.emitterRotation[c] = Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c));
+            }
+            modules.shape.GenerateParticles(shape);
+            modules.shape.ReleaseMeshSource();
+            std::copy(kept, kept + 4, modules.shape.shapeRandom);
+            modules.shape.emittedCount = emittedBefore;
+            if (params.velocitySet)
+                for (size_t i = first; i < end; ++i)
+                {
+                    storage.Get(ParticleStorage::kVelocityX)[i] = given.velocity[0];
+                    storage.Get(ParticleStorage::kVelocityY)[i] = given.velocity[1];
+                    storage.Get(ParticleStorage::kVelocityZ)[i] = given.velocity[2];
+                }
+        }
+        if (modules.trail.enabled && modules.trail.mode == 0 && storage.Has(ParticleStorage::kHasTrailHistory))
+            for (size_t i = first; i < end; ++i)
+                storage.trailHistory.ResetParticle(i);
+
+        const float t = m_Settings->lengthInSec > 0.0f ? state.cycleTime / m_Settings->lengthInSec : 0.0f;
+        std::vector<float> times(n, t);
+        ApplyStartSpeedAndInheritVelocity(*this, storage, first, end, times.data(), inWorld, !params.velocitySet);
+        UpdateSizes(context, storage, RoundDown4(first), RoundUpToMultiple(end, 4) <= storage.GetCount() ? RoundUpToMultiple(end, 4) : end);
+    }
+    FinishEmission(context, storage, first, oldCount, n, modules.initial.maxNumParticles);
+    if (!IsPlaying())
+        UpdateBounds();
+}
+
+float ParticleSystem::GetParticleCurrentSize(const Particle& particle) const
+{
+    const bool threeAxes = (particle.flags & 1u) != 0;
+    float size[3] = {particle.startSize[0], particle.startSize[1], particle.startSize[2]};
+    if (m_Modules->size.enabled)
+        m_Modules->size.UpdateSingle(particle, threeAxes, size);
+    if (m_Modules->sizeBySpeed.enabled)
+    {
+        Particle sized = particle;
+        std::copy(size, size + 3, sized.startSize);
+        m_Modules->sizeBySpeed.UpdateSingle(sized, threeAxes, size);
+    }
+    return size[0];
+}
+
+ColorRGBA32 ParticleSystem::GetParticleCurrentColor(const Particle& particle) const
+{
+    ColorRGBA32 color(particle.color);
+    if (m_Modules->color.enabled)
+        m_Modules->color.UpdateSingle(particle, color);
+    if (m_Modules->colorBySpeed.enabled)
+        m_Modules->colorBySpeed.UpdateSingle(particle, color);
+    return color;
+}
+
 void ParticleSystem::SetScalingMode(int mode)
 {
     m_Settings->scalingMode = std::clamp(mode, 0, 2);
@@ -217,4 +367,10 @@ void ParticleSystem::SetSimulationSpeed(float speed)
 void ParticleSystem::SetLooping(bool looping)
 {
     m_Settings->looping = looping;
+}
+
+void ParticleSystem::SetStartDelay(float delay)
+{
+    m_Settings->startDelay.SetScalar(delay);
+    EvaluateStartDelay();
 }

@@ -121,8 +121,32 @@ void ParticleSystem::UpdateBounds()
         const float* px = storage.Get(S::kPositionX);
         const float* py = storage.Get(S::kPositionY);
         const float* pz = storage.Get(S::kPositionZ);
-        for (size_t i = 0; i < count; ++i)
-            Include(lo, hi, Vector3f(px[i], py[i], pz[i]));
+        // Axis by axis in four lanes, as Include takes them; the lanes hold
+        // no NaN (one never wins a comparison), so joining them changes
+        // nothing.
+        const float* axes[3] = {px, py, pz};
+        float los[3], his[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            float l[4] = {inf, inf, inf, inf}, h[4] = {-inf, -inf, -inf, -inf};
+            const float* v = axes[a];
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4)
+                for (int k = 0; k < 4; ++k)
+                {
+                    l[k] = v[i + k] < l[k] ? v[i + k] : l[k];
+                    h[k] = h[k] < v[i + k] ? v[i + k] : h[k];
+                }
+            for (; i < count; ++i)
+            {
+                l[0] = v[i] < l[0] ? v[i] : l[0];
+                h[0] = h[0] < v[i] ? v[i] : h[0];
+            }
+            los[a] = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+            his[a] = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+        }
+        lo = Vector3f(los[0], los[1], los[2]);
+        hi = Vector3f(his[0], his[1], his[2]);
     }
     else
     {

@@ -284,6 +284,8 @@ void ParticleSystem::UpdateWithContext(ParticleSystemUpdateContext& context, std
             EmitOverTime(context, storage, k, k, t, dtSim, 0.0f);
         }
         UpdateStepped(context, storage, flags, step);
+        if ((flags & kParticleUpdateAnalytic) != 0)
+            MaterializePendingEmissions(context, storage);
         system.UpdateBounds();
     }
     if (system.m_Modules->shape.enabled)
@@ -328,7 +330,12 @@ void ParticleSystem::UpdateStepped(ParticleSystemUpdateContext& context, Particl
         }
         if (!settings.looping && c1 >= duration && !state.emissionStopped)
             system.StopEmitting(true);
-        UpdateStep(context, storage, 0, storage.GetCount(), d);
+        const bool analytic = (flags & kParticleUpdateAnalytic) != 0;
+        if (analytic)
+            for (PendingEmission& record : system.m_PendingEmissions)
+                record.age += d;
+        else
+            UpdateStep(context, storage, 0, storage.GetCount(), d);
         if (!state.emissionStopped)
         {
             float e = d;
@@ -340,13 +347,16 @@ void ParticleSystem::UpdateStepped(ParticleSystemUpdateContext& context, Particl
                 std::uint32_t rate = 0;
                 const std::uint32_t n = EmissionModule::EmitOverTime(state.emissionState, emission.data,
                                                                      d < duration ? c0 : c0 + 0.000001f, c1, duration, rate);
-                EmitOverTime(context, storage, rate, n, c1, e, std::max(p / d - 1.0f, 0.0f));
+                if (analytic)
+                    system.AddPendingEmission(rate, n, c1, e);
+                else
+                    EmitOverTime(context, storage, rate, n, c1, e, std::max(p / d - 1.0f, 0.0f));
             }
         }
         const float before = state.pendingTime;
         p = before - d;
         state.pendingTime = p;
-        if (d <= p && system.m_Modules->externalForces.enabled)
+        if (!analytic && d <= p && system.m_Modules->externalForces.enabled)
             system.UpdateBounds();
         // Above 2^24 s a pass may no longer change the pending time.
         if (!(p < before) || !(p >= (fixed ? d : 0.000001f)))

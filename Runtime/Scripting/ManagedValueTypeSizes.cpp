@@ -23,6 +23,8 @@ namespace
         const char* managedName;
         const char* nativeName;
         int32_t size;
+        // Null: the core module.
+        const char* assembly = nullptr;
     };
 
 #define VZ_VALUE_TYPE(Managed, Native) {Managed, #Native, (int32_t)sizeof(Native)}
@@ -45,12 +47,15 @@ namespace
         // the same sizes.
         {"RenderTextureDescriptor", "RenderTextureDesc", 44},
         {"Internal_DrawTextureArguments", "DrawTextureArguments with its two references", 120},
+        // The particle module's records, which its bindings read in place.
+        {"ParticleSystem/Particle", "Particle", 124, "VezozEngine.ParticleSystemModule.dll"},
+        {"ParticleSystem/EmitParams", "EmitParams", 136, "VezozEngine.ParticleSystemModule.dll"},
     };
 #undef VZ_VALUE_TYPE
 
-    int32_t ManagedSizeOf(const mrt::Assembly* coreModule, const char* name)
+    int32_t ManagedSizeOf(const mrt::Assembly* assembly, const char* name)
     {
-        const mrt::ClassInfo* klass = coreModule ? coreModule->FindClass("VezozEngine", name) : nullptr;
+        const mrt::ClassInfo* klass = assembly ? assembly->FindClass("VezozEngine", name) : nullptr;
         if (klass == nullptr)
             return -1;
         return klass->IsValueType() ? klass->ValueSize() : 0;
@@ -64,7 +69,10 @@ size_t GetManagedValueTypeSizes(ManagedValueTypeSize* out, size_t capacity)
     for (const NativeValueType& type : kValueTypes)
     {
         if (count < capacity && out != nullptr)
-            out[count] = ManagedValueTypeSize{type.managedName, type.nativeName, type.size, ManagedSizeOf(coreModule, type.managedName)};
+        {
+            const mrt::Assembly* assembly = type.assembly ? mrt::Registry::Get().FindAssembly(type.assembly) : coreModule;
+            out[count] = ManagedValueTypeSize{type.managedName, type.nativeName, type.size, ManagedSizeOf(assembly, type.managedName)};
+        }
         ++count;
     }
     return count;

@@ -12,7 +12,7 @@
 
 struct ManagedValueTypeSize
 {
-    const char* managedName;   // in "VezozEngine.CoreModule.dll", namespace "VezozEngine"
+    const char* managedName;   // in namespace "VezozEngine" of the core module (or the type's own module)
     const char* nativeName;
     int32_t nativeSize;
     int32_t managedSize;       // -1: not registered; 0: registered, but not a value type

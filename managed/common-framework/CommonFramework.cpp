@@ -1,6 +1,7 @@
 #include "managed/common-framework/CommonFramework.h"
 
 #include "managed/common-framework/Core/CoreClasses.h"
+#include "managed/common-framework/Effects/ParticleEffects.h"
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
@@ -18,5 +19,6 @@ namespace TallowinCommonCore
         RegisterFlowClasses(assembly);
         RegisterFrameworkUiClasses(assembly);
         RegisterWebClasses(assembly);
+        RegisterEffectsClasses(assembly);
     }
 }

@@ -7,6 +7,39 @@
 #include "Runtime/ParticleSystem/ParticleModule.h"
 
 // This file's own names: its test program compiles as one unit.
+TEST_F(ParticleSystemTest, ACulledSystemCatchesUpWhenSeenAgainOrStops)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetModules().shape.enabled = false;
+    system.GetSettings().cullingMode = 1;
+    system.Play();
+    Frames(2, 0.05f);
+    const float cycleBefore = system.GetState().cycleTime;
+    system.Cull();
+    EXPECT_EQ(-1, system.GetListIndex());
+    EXPECT_TRUE(system.GetState().culled);
+    // Seven seconds unseen in a loop of five: two of them are caught up.
+    time.gameTime += 7.0;
+    system.Uncull();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_NE(-1, system.GetListIndex());
+    EXPECT_NEAR(std::fmod(cycleBefore + 2.0f, 5.0f), system.GetState().cycleTime, 0.05f);
+    EXPECT_GT(system.GetScriptParticleCount(), 0);
+
+    // A system that does not loop and whose life ran out while unseen stops.
+    ParticleSystem& once = MakeSystem("Once");
+    once.GetSettings().looping = false;
+    once.GetSettings().cullingMode = 1;
+    once.Play();
+    once.Cull();
+    time.gameTime += 20.0;
+    once.Uncull();
+    EXPECT_TRUE(once.IsStopped());
+    EXPECT_TRUE(once.GetState().needsRestart);
+    EXPECT_EQ(0, once.GetScriptParticleCount());
+}
+
 namespace ParticleSystemComponentTestsFile
 {
 

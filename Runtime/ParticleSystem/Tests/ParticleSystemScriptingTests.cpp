@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
 namespace ParticleSystemScriptingTestsFile
@@ -155,6 +157,109 @@ TEST_F(ParticleScriptingTest, MainSettingsKeepTheirRanges)
     system.SetSimulationSpeed(-1.0f);
     EXPECT_EQ(0.0f, system.GetSettings().simulationSpeed);
     system.SetLooping(false);
-    EXPECT_FALSE(system.GetSettings().looping);
+    EXPECT_FALSE(system.GetLooping());
+    system.SetStartDelay(1.5f);
+    EXPECT_EQ(1.5f, system.GetStartDelay());
+    EXPECT_EQ(1.5f, system.GetState().startDelayLeft);
+}
+
+TEST_F(ParticleScriptingTest, EmitWithParamsKeepsWhatIsGivenAndDrawsTheRest)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.GetModules().initial.maxNumParticles = 5;
+    EmitParams params;
+    params.particle = Particle{};
+    params.particle.position[0] = 7.0f;
+    params.particle.velocity[1] = 3.0f;
+    params.particle.axis[0] = 1.0f;
+    params.positionSet = params.velocitySet = params.axisOfRotationSet = true;
+    system.EmitWithParams(params, 0);
+    system.EmitWithParams(params, -2);
+    EXPECT_EQ(0, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.IsStopped());
+
+    system.EmitWithParams(params, 3);
+    ASSERT_EQ(3, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.GetState().scriptModified);
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(system.GetState().emissionStopped);
+    std::vector<Particle> out(3);
+    ASSERT_EQ(3, system.GetParticles(out.data(), 3, -1, 0));
+    const float startLifetime = system.GetModules().initial.startLifetime.FindMinMax().upper;
+    for (const Particle& p : out)
+    {
+        EXPECT_EQ(7.0f, p.position[0]);
+        EXPECT_EQ(3.0f, p.velocity[1]) << "the given velocity takes no start speed";
+        EXPECT_EQ(1.0f, p.axis[0]);
+        // Drawn by the initial module: a whole life not yet begun.
+        EXPECT_EQ(startLifetime, p.startLifetime);
+        EXPECT_EQ(p.startLifetime, p.remainingLifetime);
+    }
+    // The maximum holds.
+    system.EmitWithParams(params, 4);
+    EXPECT_EQ(5, system.GetScriptParticleCount());
+}
+
+TEST_F(ParticleScriptingTest, EmitWithParamsPlacesByTheShapeOnlyWhenAsked)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.GetModules().shape.enabled = true;
+    system.GetModules().shape.type = 0;
+    system.GetModules().shape.radius.value = 4.0f;
+    EmitParams params;
+    params.particle = Particle{};
+    params.particle.position[0] = 100.0f;
+    params.positionSet = true;
+    system.EmitWithParams(params, 2);
+    params.applyShapeToPosition = true;
+    system.EmitWithParams(params, 2);
+    params.positionSet = false;
+    params.applyShapeToPosition = false;
+    system.EmitWithParams(params, 2);
+    std::vector<Particle> out(6);
+    ASSERT_EQ(6, system.GetParticles(out.data(), 6, -1, 0));
+    EXPECT_EQ(100.0f, out[0].position[0]);
+    EXPECT_EQ(100.0f, out[1].position[0]);
+    // The shape moves the given position, or places from the emitter.
+    for (int i = 2; i < 4; ++i)
+        EXPECT_NE(100.0f, out[i].position[0]);
+    for (int i = 4; i < 6; ++i)
+        EXPECT_LE(std::fabs(out[i].position[0]), 4.0f + 1e-4f);
+}
+
+TEST_F(ParticleScriptingTest, ScriptEmissionStartsAtTheCycleTimeWithoutAdvancing)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.EmitCount(4);
+    std::vector<Particle> out(4);
+    ASSERT_EQ(4, system.GetParticles(out.data(), 4, -1, 0));
+    for (const Particle& p : out)
+        EXPECT_EQ(p.startLifetime, p.remainingLifetime);
+
+    // A record in world space carries the emitter's velocity (where the
+    // storage keeps it).
+    ParticleSystem& world = StoppedSystem();
+    world.GetSettings().moveWithTransform = 1;
+    world.GetParticles().EnsureInheritedVelocity();
+    world.GetState().emitterVelocity = Vector3f(1.0f, 2.0f, 3.0f);
+    Particle record = out[0];
+    world.EmitParticleRecord(record);
+    Particle back;
+    ASSERT_EQ(1, world.GetParticles(&back, 1, -1, 0));
+    EXPECT_EQ(2.0f, back.inheritedVelocity[1]);
+}
+
+TEST_F(ParticleScriptingTest, AScriptedChangeKeepsTheAnalyticModeOffUntilTheNextRestart)
+{
+    ParticleSystem& system = SystemWith(2);
+    ASSERT_TRUE(system.GetState().scriptModified);
+    // Restarted with prewarm, a modified system steps its particles.
+    system.GetSettings().prewarm = true;
+    system.GetState().needsRestart = false;
+    system.Simulate(ParticleSystem::kSimulateFixedStep, 0.5f);
+    EXPECT_TRUE(system.GetState().scriptModified);
+    system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, 0.0f);
+    EXPECT_FALSE(system.GetState().scriptModified);
+    EXPECT_GT(system.GetPendingEmissionCount(), 0u) << "the prewarm ran in closed form";
 }
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
@@ -68,9 +69,93 @@ TEST_F(ParticleSimulateTest, FastForwardOfAThousandSeconds)
         const float h = 1000.0f - L - g;
         EXPECT_FLOAT_EQ((g + L) / std::max(speed, 0.001f), detail);
         EXPECT_FLOAT_EQ(std::fmod(h, d), system.GetState().cycleTime);
-        EXPECT_GE(system.GetState().emissionState.remainder, 0.0001f);
-        EXPECT_LE(system.GetState().emissionState.remainder, 1.0001f);
+        // The skipped span's emission, replayed pass by pass for its
+        // remainder alone.
+        ParticleSystemEmissionState replay;
+        replay.Reset(std::uint32_t(system.GetSettings().randomSeed));
+        float m = h;
+        const float t = std::fabs(h) + m;
+        float n;
+        do
+        {
+            n = m + a;
+            std::uint32_t rate = 0;
+            EmissionModule::EmitOverDistance(replay, system.GetModules().emission.data, Vector3f(0, 0, 0), std::fmod(m, d), a, d);
+            EmissionModule::EmitOverTime(replay, system.GetModules().emission.data, std::fmod(m, d), std::fmod(n, d), d, rate);
+            m = n;
+        } while (n + 0.0001f < t);
+        EXPECT_EQ(replay.remainder + 0.0001f, system.GetState().emissionState.remainder);
     }
+}
+
+TEST_F(ParticleSimulateTest, TheSubEmitterChainIsTheLongestRunOfLifetimes)
+{
+    ParticleSystem& parent = Looping(false);
+    ParticleSystem& child = MakeSystem("Child");
+    ParticleSystem& grandchild = MakeSystem("Grandchild");
+    child.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 2.0f);
+    grandchild.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 3.0f);
+    parent.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&child)});
+    child.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&grandchild)});
+    EXPECT_FLOAT_EQ(6.0f, parent.GetSubEmitterLifetimeChain(1.0f));
+    // A system that names an ancestor (or itself) ends the chain there.
+    grandchild.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&parent)});
+    parent.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&parent)});
+    EXPECT_FLOAT_EQ(6.0f, parent.GetSubEmitterLifetimeChain(1.0f));
+
+    // With the module on, the prewarm covers the whole chain: 5 + 2 + 3 s.
+    parent.GetModules().sub.enabled = true;
+    parent.GetSettings().prewarm = true;
+    float detail = 0.0f;
+    ASSERT_TRUE(parent.ComputeFastForward(detail, 0.0f));
+    EXPECT_FLOAT_EQ(10.0f, detail);
+}
+
+TEST_F(ParticleSimulateTest, TheAnalyticModeKeepsTheSteppedCount)
+{
+    ParticleSystem& analytic = MakeSystem("Analytic");
+    ParticleSystem& stepped = MakeSystem("Stepped");
+    ASSERT_TRUE(analytic.ProceduralCheck());
+    for (ParticleSystem* system : {&analytic, &stepped})
+    {
+        system->GetSettings().randomSeed = 7;
+        system->GetSettings().autoRandomSeed = false;
+        system->Play(false);
+        ASSERT_TRUE(system->IsPlaying());
+    }
+    ParticleSystem::UpdateImmediate(analytic, kParticleUpdateAnalytic, 0, 20.0f);
+    ParticleSystem::UpdateImmediate(stepped, 0, 0, 20.0f);
+    const int a = analytic.GetScriptParticleCount(), b = stepped.GetScriptParticleCount();
+    EXPECT_NEAR(a, b, 1);
+    EXPECT_GT(a, 40);
+    // Every particle made in closed form is alive and on its way out.
+    std::vector<Particle> records(static_cast<size_t>(a));
+    ASSERT_EQ(a, analytic.GetParticles(records.data(), a, -1, 0));
+    for (const Particle& p : records)
+    {
+        EXPECT_GT(p.remainingLifetime, 0.0f);
+        EXPECT_LE(p.remainingLifetime, p.startLifetime);
+    }
+    EXPECT_GT(analytic.GetPendingEmissionCount(), 0u);
+    // A restart clears what the records kept.
+    analytic.ClearParticles();
+    EXPECT_EQ(0u, analytic.GetPendingEmissionCount());
+}
+
+TEST_F(ParticleSimulateTest, PendingEmissionsRespectTheMaximum)
+{
+    ParticleSystem& system = Looping(false);
+    system.GetModules().initial.maxNumParticles = 10;
+    system.AddPendingEmission(0, 0, 1.0f, 0.1f);
+    EXPECT_EQ(0u, system.GetPendingEmissionCount());
+    system.AddPendingEmission(4, 6, 1.0f, 0.1f);
+    system.AddPendingEmission(4, 6, 1.1f, 0.1f);
+    system.AddPendingEmission(4, 6, 1.2f, 0.1f);
+    // 6, then 4 up to the maximum, then nothing.
+    EXPECT_EQ(2u, system.GetPendingEmissionCount());
+    system.GetSettings().ringBufferMode = 1;
+    system.AddPendingEmission(4, 6, 1.3f, 0.1f);
+    EXPECT_EQ(3u, system.GetPendingEmissionCount());
 }
 
 TEST_F(ParticleSimulateTest, APrecisionLossIsReportedAndStops)

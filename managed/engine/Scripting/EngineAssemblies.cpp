@@ -2,6 +2,7 @@
 
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
+#include "managed/engine/ParticleSystem/ParticleSystem.h"
 #include "managed/engine/Physics2D/Physics2D.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
@@ -23,6 +24,7 @@ namespace VezozEngine
             {kPhysics2DModuleAssembly, &RegisterPhysics2DModuleClasses},
             {kVezozWebRequestModuleAssembly, &RegisterVezozWebRequestModuleClasses},
             {kVezozWebRequestWWWModuleAssembly, &RegisterVezozWebRequestWWWModuleClasses},
+            {kParticleSystemModuleAssembly, &RegisterParticleSystemModuleClasses},
         };
         return s_Rows;
     }

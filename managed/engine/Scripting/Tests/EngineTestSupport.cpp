@@ -67,10 +67,12 @@ namespace EngineTest
             // The UI module is listed too: every canvas update asks it for the
             // will-render event; the text module holds the UI vertex that the
             // vertex-stream operations make lists of; the audio manager calls
-            // its module's settings.
+            // its module's settings; particle arrays are marshalled by their
+            // module's element class.
             s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
                                                  "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll",
-                                                 "VezozEngine.AudioModule.dll", "VezozEngine.Physics2DModule.dll"};
+                                                 "VezozEngine.AudioModule.dll", "VezozEngine.Physics2DModule.dll",
+                                                 "VezozEngine.ParticleSystemModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();
