@@ -23,6 +23,9 @@ AVFoundationVideoPlayback::~AVFoundationVideoPlayback()
             delete t.channel;
             t.channel = nullptr;
         }
+        // The registry knew the provider by its id while the track had it.
+        if (t.provider)
+            AudioSampleProvider::Release(t.provider->GetId());
     }
 }
 
@@ -72,11 +75,11 @@ bool AVFoundationVideoPlayback::ConfigureAudioTrack(uint32_t index, uint16_t cha
     if (!IsAudioTrackEnabled(index))
         return false;
     AudioTrackOutput& t = m_AudioTracks[index];
+    if (t.provider)
+        AudioSampleProvider::Release(t.provider->GetId());
     const uint32_t id = AudioSampleProvider::Create(channelCount, sampleRate);
     if (!AudioSampleProvider::Acquire(id, t.provider))
         return false;
-    // The track's handle keeps the provider; the registry's count goes.
-    AudioSampleProvider::Release(id);
     t.provider->SetIsPlaying(IsAudioReadEnabled());
     bool configured = false;
     if (t.audioSourceMode)
