@@ -157,7 +157,11 @@ void AVKitVideoPlayback::finish()
     if (m_VideoPlayer)
     {
         m_VideoPlayer->unloadPlayer();
-        m_VideoPlayer.reset();
+        m_VideoPlayer->delegate = nullptr;
+        // The player may be the one calling (its error or end): it goes on
+        // the main queue's next turn, not from under its own call.
+        std::shared_ptr<VideoPlayer> dropped(m_VideoPlayer.release());
+        PostToVideoMainQueue([dropped] {});
     }
     m_VideoViewController.reset();
     if (s_ActiveMovie == this)

@@ -48,7 +48,7 @@ VideoPlayer::VideoPlayer()
 VideoPlayer::~VideoPlayer()
 {
     unloadPlayer();
-    std::lock_guard<std::mutex> lock(m_Life->mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_Life->mutex);
     m_Life->player = nullptr;
 }
 
@@ -74,7 +74,7 @@ bool VideoPlayer::loadVideo(const std::string& url)
     std::shared_ptr<Life> life = m_Life;
     asset->LoadValuesAsynchronously(keys, [life, asset, keys] {
         PostToVideoMainQueue([life, asset, keys] {
-            std::lock_guard<std::mutex> lock(life->mutex);
+            std::lock_guard<std::recursive_mutex> lock(life->mutex);
             if (life->player != nullptr)
                 life->player->prepareAsset(asset, keys);
         });
@@ -111,14 +111,14 @@ void VideoPlayer::prepareAsset(const mediakit::AssetRef& asset, const std::vecto
     // The kit observes on its own threads; the player's state changes on the main queue.
     m_PlayerItem->AddStatusObserver(&s_VideoStatusContext, [life](mediakit::ItemStatus status) {
         PostToVideoMainQueue([life, status] {
-            std::lock_guard<std::mutex> lock(life->mutex);
+            std::lock_guard<std::recursive_mutex> lock(life->mutex);
             if (life->player != nullptr)
                 life->player->observeStatus(status);
         });
     }, true);
     center.AddObserver(this, mediakit::kItemDidPlayToEndTimeNotification, m_PlayerItem.get(), [life](const mediakit::Notification&) {
         PostToVideoMainQueue([life] {
-            std::lock_guard<std::mutex> lock(life->mutex);
+            std::lock_guard<std::recursive_mutex> lock(life->mutex);
             if (life->player != nullptr)
                 life->player->playerItemDidReachEnd();
         });
@@ -128,7 +128,7 @@ void VideoPlayer::prepareAsset(const mediakit::AssetRef& asset, const std::vecto
         m_Player = mediakit::Player::Create(m_PlayerItem);
         m_Player->AddCurrentItemObserver(&s_VideoCurrentItemContext, [life](const mediakit::PlayerItemRef& item) {
             PostToVideoMainQueue([life, item] {
-                std::lock_guard<std::mutex> lock(life->mutex);
+                std::lock_guard<std::recursive_mutex> lock(life->mutex);
                 if (life->player != nullptr)
                     life->player->observeCurrentItem(item);
             });

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,7 @@ private:
 
     struct Life
     {
-        std::mutex mutex;
+        std::recursive_mutex mutex;
         VideoPlayer* player = nullptr;
     };
 
