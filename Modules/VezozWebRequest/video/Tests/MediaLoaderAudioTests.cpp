@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "Modules/VezozWebRequest/video/Tests/VideoTestOwner.h"
@@ -167,5 +171,45 @@ namespace
         mediakit::scripted::Advance(0.3);
         mediakit::WaitKitIdle();
         EXPECT_EQ(provider->GetAvailableSampleFrameCount(), 0u);
+    }
+}
+
+namespace
+{
+    // The kit plays on its own threads (events, taps) while the main thread
+    // flushes and finally closes: run under the thread sanitizer.
+    TEST_F(MediaLoaderAudioTest, ACloseWhileTapsRunStaysSafe)
+    {
+        mediakit::ClipScript clip = TwoTrackClip(30.0);
+        for (double t = 0.1; t < 3.0; t += 0.3)
+        {
+            clip.stalls.push_back(t);
+            clip.routeChanges.push_back(t + 0.05);
+        }
+        mediakit::scripted::RegisterClip(kAudioUrl, clip);
+        auto owner = std::make_unique<VideoTestOwner>();
+        owner->AddAudioTrack(true, true);
+        owner->AddAudioTrack(true, false);
+        ASSERT_TRUE(owner->OpenReady(kAudioUrl));
+        owner->loader.Play();
+        std::atomic<bool> stop{false};
+        std::thread clock([&] {
+            while (!stop.load())
+            {
+                mediakit::scripted::Advance(0.01);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        for (int i = 0; i < 200; ++i)
+        {
+            owner->loader.UpdateQueueFlush();
+            owner->loader.CopyPixelBufferForItemTime(owner->loader.GetCurrentTime());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        owner->loader.Close();
+        owner.reset();
+        stop.store(true);
+        clock.join();
+        mediakit::WaitKitIdle();
     }
 }
