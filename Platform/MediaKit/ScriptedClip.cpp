@@ -80,7 +80,12 @@ namespace mediakit
                 }
                 size_t j = i;
                 while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+                {
+                    // A quote starts a text only at the start of a token.
+                    if (line[j] == '"')
+                        return false;
                     ++j;
+                }
                 out.push_back(line.substr(i, j - i));
                 i = j;
             }
@@ -262,7 +267,7 @@ namespace mediakit
                 line.resize(hash);
             std::vector<std::string> t;
             if (!ClipTokens(line, t))
-                return fail("unclosed quote");
+                return fail("unclosed or stray quote");
             if (t.empty())
                 continue;
             double a = 0, b = 0, c = 0, d = 0;

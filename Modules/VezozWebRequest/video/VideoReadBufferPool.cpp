@@ -21,10 +21,17 @@ namespace
         int32_t age;
     };
 
-    struct alignas(128) PoolClass
+    struct PoolClassState
     {
         std::deque<PoolEntry, stl_allocator<PoolEntry, kMemVideoId>> entries;
         ReadWriteSpinLock lock;
+    };
+
+    // Each class fills a 128-byte slot of its own, so that two classes'
+    // locks never share a line. The pool itself is only 16-byte aligned.
+    struct PoolClass : PoolClassState
+    {
+        char padding[128 - sizeof(PoolClassState) % 128];
     };
 
     struct ReadBufferPool
