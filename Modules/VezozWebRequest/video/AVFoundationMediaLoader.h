@@ -92,6 +92,8 @@ public:
     void UpdateQueueFlush();
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static bool SchemeSupported(const std::string& scheme);
+    // The output's pull notice: nothing to do, frames are pulled per frame.
+    void OutputMediaDataWillChange() {}
 
     // ---- playback, time and frames ----
     void Play();
