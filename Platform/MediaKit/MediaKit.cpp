@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "Platform/MediaKit/MediaKitInternal.h"
 #include "Platform/MediaKit/ScriptedClip.h"
@@ -365,14 +366,7 @@ namespace mediakit
             error = kNoDecoderError;
         else
         {
-            ResourceLoaderDelegate* delegate;
-            Queue* queue;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                delegate = m_LoaderDelegate;
-                queue = m_LoaderQueue;
-            }
-            content = ResolveScriptedContent(m_Url, delegate, queue, error);
+            content = ResolveScriptedContent(m_Url, *this, error);
             if (content && std::find(keys.begin(), keys.end(), "tracks") != keys.end())
                 failTracks = NoteTracksLoad(m_Url, content->clip.tracksFailures);
         }
@@ -438,9 +432,29 @@ namespace mediakit
 
     void Asset::SetResourceLoaderDelegate(ResourceLoaderDelegate* delegate, Queue* queue)
     {
+        std::lock_guard<std::recursive_mutex> inUse(m_DelegateMutex);
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_LoaderDelegate = delegate;
         m_LoaderQueue = queue;
+    }
+
+    bool Asset::AskResourceLoader(LoadingRequest& request)
+    {
+        std::lock_guard<std::recursive_mutex> inUse(m_DelegateMutex);
+        ResourceLoaderDelegate* delegate;
+        Queue* queue;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            delegate = m_LoaderDelegate;
+            queue = m_LoaderQueue;
+        }
+        if (delegate == nullptr)
+            return false;
+        if (queue == nullptr)
+            return delegate->ShouldWaitForLoadingOfRequestedResource(request);
+        std::promise<bool> answer;
+        queue->Async([&] { answer.set_value(delegate->ShouldWaitForLoadingOfRequestedResource(request)); });
+        return answer.get_future().get();
     }
 
     ResourceLoaderDelegate* Asset::ResourceLoader() const

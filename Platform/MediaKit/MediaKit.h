@@ -268,8 +268,14 @@ namespace mediakit
         std::vector<AssetTrackRef> Tracks() const;
         std::vector<AssetTrackRef> TracksWithMediaType(const std::string& type) const;
 
+        // Clearing the delegate waits for a request it is answering; no
+        // request reaches it afterwards.
         void SetResourceLoaderDelegate(ResourceLoaderDelegate* delegate, Queue* queue);
         ResourceLoaderDelegate* ResourceLoader() const;
+        bool HasResourceLoader() const { return ResourceLoader() != nullptr; }
+        // Kit side: hands a request to the delegate on its queue; false
+        // without a delegate.
+        bool AskResourceLoader(LoadingRequest& request);
 
         struct Content;
         const std::shared_ptr<Content>& GetContent() const { return m_Content; }
@@ -283,6 +289,7 @@ namespace mediakit
         std::string m_Error;
         std::vector<std::vector<std::string>> m_LoadRequests;
         std::shared_ptr<Content> m_Content;
+        std::recursive_mutex m_DelegateMutex;
         ResourceLoaderDelegate* m_LoaderDelegate = nullptr;
         Queue* m_LoaderQueue = nullptr;
     };

@@ -20,7 +20,7 @@ namespace mediakit
 
     // The clip behind a URL: registered, read from a file URL, or through the
     // resource loader for other schemes. Null with the error otherwise.
-    std::shared_ptr<Asset::Content> ResolveScriptedContent(const std::string& url, ResourceLoaderDelegate* delegate, Queue* queue, std::string& error);
+    std::shared_ptr<Asset::Content> ResolveScriptedContent(const std::string& url, Asset& asset, std::string& error);
     // Counts a "tracks" load of the URL; true while the clip's failures last.
     bool NoteTracksLoad(const std::string& url, int failures);
     void RegisterLivePlayer(const std::shared_ptr<Player>& player);

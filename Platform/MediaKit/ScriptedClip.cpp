@@ -187,15 +187,9 @@ namespace mediakit
 
         // Asks the delegate for the resource as the kit does: the content
         // information first, then the bytes in requests until all are there.
-        bool LoadThroughDelegate(const std::string& url, ResourceLoaderDelegate* delegate, Queue* queue, std::vector<uint8_t>& out, std::string& error)
+        bool LoadThroughDelegate(const std::string& url, Asset& asset, std::vector<uint8_t>& out, std::string& error)
         {
-            auto ask = [&](LoadingRequest& request) {
-                if (queue == nullptr)
-                    return delegate->ShouldWaitForLoadingOfRequestedResource(request);
-                std::promise<bool> answer;
-                queue->Async([&] { answer.set_value(delegate->ShouldWaitForLoadingOfRequestedResource(request)); });
-                return answer.get_future().get();
-            };
+            auto ask = [&](LoadingRequest& request) { return asset.AskResourceLoader(request); };
             LoadingRequest info(url, true, false, 0, 0);
             if (!ask(info) || info.ContentInformation()->contentLength == 0)
             {
@@ -389,7 +383,7 @@ namespace mediakit
         return s.str();
     }
 
-    std::shared_ptr<Asset::Content> ResolveScriptedContent(const std::string& url, ResourceLoaderDelegate* delegate, Queue* queue, std::string& error)
+    std::shared_ptr<Asset::Content> ResolveScriptedContent(const std::string& url, Asset& asset, std::string& error)
     {
         {
             std::lock_guard<std::mutex> lock(s_RegistryMutex);
@@ -404,9 +398,9 @@ namespace mediakit
             if (!ReadFileBytes(PercentDecoded(url.substr(prefix.size())), bytes, error))
                 return nullptr;
         }
-        else if (delegate != nullptr)
+        else if (asset.HasResourceLoader())
         {
-            if (!LoadThroughDelegate(url, delegate, queue, bytes, error))
+            if (!LoadThroughDelegate(url, asset, bytes, error))
                 return nullptr;
         }
         else
