@@ -3,6 +3,7 @@
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
+#include "Classes/Video/AVKitVideoPlayback.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/Vezoz/MetalHelper.h"
@@ -192,6 +193,8 @@ void VezozAppController::DidBecomeActive()
             IosPlayerWillResume();
             VezozPause(0);
         }
+        if (s_ShellState.wasPausedAtResign && IosShellIsFullScreenVideoPlaying())
+            IosShellResumeFullScreenVideo();
         IosPlayerSetFocus(true);
     }
     else if (!s_ShellState.startScheduled)
