@@ -188,6 +188,8 @@ namespace appshell
                 if (entry.action < 0)
                     return "focus needs lost or gained";
             }
+            else if (command == "quit")
+                entry.kind = ScriptedInput::kQuit;
             else if (command == "screen")
             {
                 entry.kind = ScriptedInput::kScreen;

@@ -21,6 +21,7 @@
 //   <time> focus lost|gained
 //   <time> screen add <width> <height>
 //   <time> screen remove
+//   <time> quit                              the window system's quit (the window closed)
 //
 // A malformed line is reported with its number and left out; the rest of
 // the script still runs. Entries run in time order, lines of one time in
@@ -45,6 +46,7 @@ namespace appshell
             kAxis,
             kFocus,
             kScreen,
+            kQuit,
         };
         double time = 0;
         Kind kind = kMouse;

@@ -779,6 +779,9 @@ namespace appshell
                 e.window.windowID = window;
                 e.window.event = entry.action == 0 ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
                 break;
+            case ScriptedInput::kQuit:
+                e.type = SDL_QUIT;
+                break;
             case ScriptedInput::kScreen:
                 // The extra screens are not the window system's: they join
                 // the screen list as a test's screens do.

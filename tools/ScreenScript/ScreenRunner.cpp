@@ -431,6 +431,21 @@ namespace screenscript
                 case Step::Check:
                     RunCheck(step);
                     return true;
+                case Step::Close:
+                {
+                    // The pass line first: the quit ends the run on the
+                    // shell's terminate path, with what a person closing the
+                    // window gets (its status, the save on terminate if any).
+                    if (!run.feeder.Load("0 quit\n"))
+                    {
+                        Fail(step, "the input feeder refused the quit");
+                        return false;
+                    }
+                    run.quitting = true;
+                    std::printf("screen script %s: %zu steps held; the window closes\n", run.scriptPath.c_str(), run.script.steps.size());
+                    std::fflush(stdout);
+                    return false;
+                }
                 case Step::Screenshot:
                     // The engine's capture, offscreen and in a window alike:
                     // the shell takes it when it presents the next frame.

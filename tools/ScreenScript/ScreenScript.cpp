@@ -179,6 +179,11 @@ namespace screenscript
                 step.kind = Step::Back;
                 return need(1, 1, "back");
             }
+            if (verb == "close")
+            {
+                step.kind = Step::Close;
+                return need(1, 1, "close");
+            }
             if (verb == "type")
             {
                 if (!need(2, 2, "type <text>"))
@@ -270,6 +275,11 @@ namespace screenscript
                 continue;
             }
             Step step;
+            if (read && !script.steps.empty() && script.steps.back().kind == Step::Close)
+            {
+                fault = Fault{words.front().column, "no step follows close"};
+                read = false;
+            }
             if (read)
                 read = ParseStep(words, step, fault);
             if (!read)

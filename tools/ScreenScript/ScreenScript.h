@@ -14,13 +14,17 @@
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"
 //   screenshot <file name> <width>x<height>  the next frame, scaled, in the documents folder
+//   close                                    the window closed, after the pass line (the script's last step)
 //
 // A target is an object's path from its scene root ("Canvas/Panel/OkButton")
 // or a screen point in pixels from the lower left ("@128,72"). A value is a
 // name of the value table, with an argument in brackets where it takes one
 // ("save-file(start)"); the ops are == != < <= > >= (texts: == and != only).
 // A wait's frame limit defaults to kDefaultFrameLimit; a wait whose limit
-// passes fails.
+// passes fails. Without a close step the runner ends the player itself
+// once the last step held; with one, the pass line is printed first and the
+// window system's quit event ends the run through the shell's terminate
+// path, as a person closing the window does.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +67,7 @@ namespace screenscript
             Hold,
             Check,
             Screenshot,
+            Close,
         };
         Kind kind = WaitFrames;
         int line = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Platform/AudioToolkit/AudioController.h"
@@ -42,6 +43,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 #include "nlohmann/json.hpp"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 
 namespace screenscript
@@ -538,6 +540,25 @@ namespace screenscript
                  if (!saved)
                      return std::nullopt;
                  return NumberValue((Game::GameDate::NowMilliseconds() - *saved) / 1000.0);
+             }},
+            // The sha-256 of the running company's save record, as the
+            // driver's week hashes print it; and whether it is the hash first
+            // read under the label (that first read keeps it and gives 1), so
+            // a script can find the record after a load equal to the one saved.
+            {"company-hash", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 return director ? std::optional<Value>(TextValue(driver::HashCompanyRecord(*director))) : std::nullopt;
+             }},
+            {"company-hash-kept", true,
+             [](const std::string& label, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 static std::map<std::string, std::string> s_Kept;
+                 const std::string hash = driver::HashCompanyRecord(*director);
+                 const auto [kept, first] = s_Kept.emplace(label, hash);
+                 return NumberValue(first || kept->second == hash ? 1.0 : 0.0);
              }},
             // The save transfer's: the clipboard and a slot's metadata as the
             // save store holds it.

@@ -35,6 +35,8 @@
 // | "card-expanded"  | place    | 1 while that card's drawer is open, else 0               |
 // | "game-speed"     |          | the director's game speed (0 while the game stands)     |
 // | "game-ms"        |          | the director's elapsed game time in milliseconds (4000 a week) |
+// | "company-hash"   |          | the sha-256 of the company's save record (the driver's week hash) |
+// | "company-hash-kept" | label | 1 when the company's record hash is the one first read under the label (that read keeps it), else 0 |
 //
 // Company values are missing (the check fails, saying so) while no game is
 // up, the recording values until the recording bridge woke.

@@ -539,9 +539,12 @@ TEST_F(TouchInputTest, ScriptsCarryKeysTextControllersFocusAndScreens)
                              "0.25 axis 0 lefty -0.5\n"
                              "0 focus lost\n"
                              "1 screen add 800 600\n"
-                             "1 screen remove\n"));
+                             "1 screen remove\n"
+                             "2 quit\n"));
     const std::vector<appshell::ScriptedInput>& entries = script.GetEntries();
-    ASSERT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[7].kind, appshell::ScriptedInput::kQuit);
+    EXPECT_FALSE(appshell::InputScript().Parse("0 quit now\n"));
     // In time order; lines of one time as written.
     EXPECT_EQ(entries[0].kind, appshell::ScriptedInput::kFocus);
     EXPECT_EQ(entries[1].kind, appshell::ScriptedInput::kButton);

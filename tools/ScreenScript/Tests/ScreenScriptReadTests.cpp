@@ -27,9 +27,10 @@ namespace ScreenScriptReadTestsFile
                                          "check cash >= 30000\n"
                                          "check ui-state != \"StartState\"\n"
                                          "check save-file(start) == 1\n"
-                                         "screenshot menu.png 256x144");
+                                         "screenshot menu.png 256x144\n"
+                                         "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 12u);
+        ASSERT_EQ(script.steps.size(), 13u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -65,6 +66,7 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[11].width, 256);
         EXPECT_EQ(s[11].height, 144);
         EXPECT_EQ(s[11].line, 14);
+        EXPECT_EQ(s[12].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -95,6 +97,9 @@ namespace ScreenScriptReadTestsFile
             {"screenshot ../up.png 10x10", "1:12: a screenshot is a file name without folders"},
             {"screenshot a.png 10by10", "1:18: a size is <width>x<height>, each 1 to 4096"},
             {"check cash == nan", "1:15: the expected value is a number or a \"text\""},
+            {"close now", "1:7: too many words; the step is: close"},
+            // The window is closed: nothing can follow.
+            {"close\n# the end\n  back", "3:3: no step follows close"},
         };
         for (const Case& c : cases)
         {

@@ -370,6 +370,13 @@ namespace PlayerDataBuild::InGame
         Label(scene, card, "Hint", TopLeft(40.0f, 556.0f, 700.0f, 64.0f), "", 24.0f, kHeading, &hint, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(hint, "wrap", true);
 
+        // The back bar: its button shows away from the home page and goes home
+        // (the mouse's way back from a pick page, besides the back key).
+        GameObject* backBar = scene.UIObject("Back Bar", card, TopLeft(24.0f, 20.0f, 80.0f, 56.0f));
+        GameObject* back = Widgets::Button(scene, backBar, RectLayout::Stretch(), "BackButton", "<");
+        MonoBehaviour* backHeader = scene.Script(*backBar, GameScript("PanelHeader"));
+        fields.SetObject(backHeader, "backButton", ButtonWidgetOf(scene, back));
+
         MonoBehaviour* timer = scene.Script(*object, GameScript("ElapsedTimeReporter"));
         MonoBehaviour* changes = scene.Script(*object, GameScript("CreationChangeSource"));
         MonoBehaviour* panel = Panel(scene, *object, "GameCreationPanel");
@@ -397,6 +404,7 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "hintText", hint);
         fields.SetObject(panel, "genreFitLabel", fit);
         fields.SetObject(panel, "genreFitLayout", fitLayout);
+        fields.SetObject(panel, "backBar", backHeader);
         scene.build().storedInactive.push_back(object);
     }
 }

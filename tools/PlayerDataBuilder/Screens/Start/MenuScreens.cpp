@@ -68,7 +68,10 @@ namespace PlayerDataBuild::Start
             GameObject* icon = prefab.UIObject("LevelIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(44.0f, 44.0f)));
             MonoBehaviour* iconImage = Widgets::Sprite(prefab, *icon, kOfficeIcon, kBody);
             GameObject* marker = prefab.UIObject("Marker", icon, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-2.0f, -2.0f), Vector2f(14.0f, 14.0f)));
-            Widgets::Sprite(prefab, *marker, "Circle", kHeading);
+            MonoBehaviour* markerImage = Widgets::Sprite(prefab, *marker, "Circle", kHeading);
+            // The icon takes no taps either: they load the slot.
+            prefab.fields.SetBool(iconImage, "m_RaycastTarget", false);
+            prefab.fields.SetBool(markerImage, "m_RaycastTarget", false);
             struct Part
             {
                 const char* field;
@@ -91,6 +94,8 @@ namespace PlayerDataBuild::Start
             {
                 MonoBehaviour* text = nullptr;
                 Label(prefab, root, part.name, part.layout, "", part.size, part.color, &text, part.alignment);
+                // A tap on the texts goes to the entry's button under them.
+                prefab.fields.SetBool(text, "m_RaycastTarget", false);
                 prefab.fields.SetObject(entry, part.field, text);
             }
             GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, 0.0f), Vector2f(100.0f, 48.0f)), "MenuButton", "...");
