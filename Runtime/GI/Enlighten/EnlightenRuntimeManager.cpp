@@ -140,7 +140,7 @@ void EnlightenRuntimeManager::Create()
     s_EnlightenRuntimeManager = NewGIObject<EnlightenRuntimeManager>();
     SetIRealtimeGI(s_EnlightenRuntimeManager);
     SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", &EnlightenRuntimeUpdateCallback);
-    GetGlobalCallbacks().Get<kGlobalCallbackInitializedGraphicsDevice>().Register(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
     if (IsGfxDeviceCreated())
         OnGraphicsCapsInitialized();
 }
@@ -157,7 +157,7 @@ void EnlightenRuntimeManager::Destroy()
     }
     DeleteGIObject(s_KitAllocator);
     s_KitAllocator = nullptr;
-    GetGlobalCallbacks().Get<kGlobalCallbackInitializedGraphicsDevice>().Unregister(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
 }
 
 void EnlightenRuntimeManager::OnGraphicsCapsInitialized()
@@ -215,6 +215,8 @@ bool EnlightenRuntimeManager::QueueMaterialUpdateForRenderer(int32_t rendererIns
 
 bool EnlightenRuntimeManager::MakeGIDataPathFromScenePath(const core::string& scenePath, core::string& out)
 {
+    if (scenePath.empty())
+        return false;
     // Scene paths come from data; one that climbs out of the data folders
     // would point the GI reads anywhere.
     size_t start = 0;
@@ -250,9 +252,10 @@ void EnlightenRuntimeManager::GetSceneGIDataPath(int32_t sceneHandle, core::stri
         return;
     core::string path = scene->GetPath();
     const int buildIndex = scene->GetBuildIndex();
-    if (buildIndex != -1)
+    BuildSettings* build = GetBuildSettingsIfLoaded();
+    if (buildIndex != -1 && build != nullptr)
     {
-        const dynamic_array<core::string>& built = GetBuildSettings().GetScenes();
+        const dynamic_array<core::string>& built = build->GetScenes();
         if (buildIndex >= 0 && size_t(buildIndex) < built.size())
             path = built[size_t(buildIndex)];
     }
@@ -323,7 +326,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
 {
     if (m_UpdateManager != nullptr)
     {
-        RemoveAllFromUpdateManager();
+        RemoveAllFromUpdateManager(false);
         m_UpdateManager->FlushCommands();
         m_UpdateManager->StopWorker();
         m_UpdateManager->Release();
@@ -661,7 +664,7 @@ void EnlightenRuntimeManager::ClearAll()
 {
     m_DataStore.RemoveUnusedSystems(&KitStillHoldsSystem, this);
     m_DataStore.RemoveUnusedProbeSets(&KitStillHoldsProbeSet, this);
-    RemoveAllFromUpdateManager();
+    RemoveAllFromUpdateManager(true);
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->Solve();

@@ -95,7 +95,8 @@ public:
     void SyncSystems(GuidSet& wanted, EnlightenSceneMapping& mapping, bool releaseData);
     void SyncProbeSets(GuidSet& wanted, const ProbeSetHashMap& hashMap, bool releaseData);
     void SyncProbeOutput(LightProbes* probes, ProbeSetHashMap& hashMap);
-    void RemoveAllFromUpdateManager();
+    // releaseData: their data leaves the store too (a rebuild keeps it).
+    void RemoveAllFromUpdateManager(bool releaseData);
     void UpdateRealtimeTextureIds();
     Texture2D* GetSystemOutputTexture(const Hash128& sceneSystemId, int32_t kind);
     Enlighten::BaseSystem* FindSystemInKit(const Hash128& sceneSystemId);

@@ -212,15 +212,15 @@ void EnlightenRuntimeManager::SyncSystems(GuidSet& wanted, EnlightenSceneMapping
         }
 }
 
-void EnlightenRuntimeManager::RemoveAllFromUpdateManager()
+void EnlightenRuntimeManager::RemoveAllFromUpdateManager(bool releaseData)
 {
     if (m_UpdateManager == nullptr)
         return;
     GuidSet none(kMemTempAlloc);
     EnlightenSceneMapping empty;
     ProbeSetHashMap noProbeSets;
-    SyncSystems(none, empty, true);
-    SyncProbeSets(none, noProbeSets, true);
+    SyncSystems(none, empty, releaseData);
+    SyncProbeSets(none, noProbeSets, releaseData);
 }
 
 // ---------------------------------------------------------------------------
