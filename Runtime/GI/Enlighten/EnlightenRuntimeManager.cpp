@@ -49,8 +49,9 @@ double SteadyClockMs()
 void RefreshMaterialDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)
 {
     // Nothing renders a system's albedo here yet: the loaded buffers are
-    // what goes to the kit.
-    manager.GetAlbedoApplyQueue().Insert(systemId);
+    // what goes to the kit. A system removed since it was queued is dropped.
+    if (manager.FindSystem(systemId) != nullptr)
+        manager.GetAlbedoApplyQueue().Insert(systemId);
 }
 
 bool ApplyAlbedoDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)

@@ -13,6 +13,7 @@
 #include "Platform/GIKit/EnlightenWriter.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
@@ -20,6 +21,7 @@
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/HLRTManager/HLRTManager.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace gitest
 {
@@ -181,6 +183,41 @@ public:
     LightmapSettings* settings = nullptr;
     LightProbes* probes = nullptr;
     Object* previous = nullptr;
+};
+
+// The active tier's "realtimeGICPUUsage" while it lives (graphics settings
+// of its own when the program has none).
+class ScopedRealtimeGIUsage
+{
+public:
+    explicit ScopedRealtimeGIUsage(int32_t usage)
+    {
+        GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
+        if (graphics == nullptr)
+        {
+            own = graphics = CreateObjectOfType<GraphicsSettings>(kMemManager);
+            SetManagerInSlot(kGraphicsSettingsSlot, own);
+        }
+        tier = &graphics->GetTierSettings(GetGraphicsCaps().activeTier);
+        previous = tier->realtimeGICPUUsage;
+        tier->realtimeGICPUUsage = usage;
+    }
+    ~ScopedRealtimeGIUsage()
+    {
+        tier->realtimeGICPUUsage = previous;
+        if (own != nullptr)
+        {
+            SetManagerInSlot(kGraphicsSettingsSlot, nullptr);
+            DestroySingleObject(own);
+        }
+    }
+    ScopedRealtimeGIUsage(const ScopedRealtimeGIUsage&) = delete;
+    ScopedRealtimeGIUsage& operator=(const ScopedRealtimeGIUsage&) = delete;
+
+private:
+    GraphicsSettings* own = nullptr;
+    TierGraphicsSettings* tier = nullptr;
+    int32_t previous = 0;
 };
 
 // A stepped clock in milliseconds, advanced by the tests.
