@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "Runtime/GI/Enlighten/CreateEnlightenRuntimeTextureJob/CreateEnlightenRuntimeTextureJob.h"
@@ -242,63 +243,73 @@ TEST(GIAtlases, TwoSystemsOfOneAtlasShareItsEntryUntilBothAreGone)
 
 TEST(GIEndToEnd, ASceneLoadsSolvesIntoItsAtlasAndProbesAndUnloads)
 {
-    const SystemFixture a{Key(10), Key(20), 8, 8, 0, 0, 0}, b{Key(11), Key(21), 8, 8, 0, 16, 8};
-    const ProbeSetFixture probeSet{Key(30), Key(40), 4, 0};
-    GISceneFixture scene({a, b}, {probeSet});
-    scene.WriteFiles();
-    ManagerFixture manager;
-    manager.LoadScene(scene);
-    ASSERT_EQ(manager->GetSystemCount(), 2u);
-    ASSERT_EQ(manager->GetProbeSetCount(), 1u);
-    EXPECT_EQ(manager->GetDataStore().GetSystemCount(), 2u);
+    for (const bool sharedExponent : {false, true})
+    {
+        SCOPED_TRACE(sharedExponent ? "RGB9e5 output" : "RGBM output");
+        std::unique_ptr<ScopedFormatSupport> formats;
+        if (sharedExponent)
+            formats = std::make_unique<ScopedFormatSupport>(std::vector<int32_t>{73, GetGraphicsFormat(22, false)});
+        const SystemFixture a{Key(10), Key(20), 8, 8, 0, 0, 0}, b{Key(11), Key(21), 8, 8, 0, 16, 8};
+        const ProbeSetFixture probeSet{Key(30), Key(40), 4, 0};
+        GISceneFixture scene({a, b}, {probeSet});
+        scene.WriteFiles();
+        ManagerFixture manager;
+        ASSERT_EQ(manager->IsRGB9e5Output(), sharedExponent);
+        manager.LoadScene(scene);
+        ASSERT_EQ(manager->GetSystemCount(), 2u);
+        ASSERT_EQ(manager->GetProbeSetCount(), 1u);
+        EXPECT_EQ(manager->GetDataStore().GetSystemCount(), 2u);
 
-    // An environment of one colour and one white directional light.
-    dynamic_array<float> environment(kMemTempAlloc);
-    for (int i = 0; i < 6; ++i)
-        for (float c : {0.5f, 0.25f, 0.125f})
-            environment.push_back(c);
-    manager->SetEnvironmentData(environment);
-    RealtimeLightEntry& light = manager->GetPendingLights().AppendUnsorted();
-    light.key = Key(77);
-    light.type = 1;
-    light.colour[0] = 0.25f;
-    light.colour[1] = 0.5f;
-    light.colour[2] = 1.0f;
-    manager->GetPendingLights().MarkChanged();
-    for (int i = 0; i < 3; ++i)
-        manager->Update();
-    EXPECT_TRUE(manager->IsOutputReady());
+        // An environment of one colour and one white directional light.
+        dynamic_array<float> environment(kMemTempAlloc);
+        for (int i = 0; i < 6; ++i)
+            for (float c : {0.5f, 0.25f, 0.125f})
+                environment.push_back(c);
+        manager->SetEnvironmentData(environment);
+        RealtimeLightEntry& light = manager->GetPendingLights().AppendUnsorted();
+        light.key = Key(77);
+        light.type = 1;
+        light.colour[0] = 0.25f;
+        light.colour[1] = 0.5f;
+        light.colour[2] = 1.0f;
+        manager->GetPendingLights().MarkChanged();
+        for (int i = 0; i < 3; ++i)
+            manager->Update();
+        EXPECT_TRUE(manager->IsOutputReady());
 
-    // Bounce scale 1 (the GI settings' default), falloff sample 1.
-    const float expected[3] = {0.5f + 0.25f, 0.25f + 0.5f, 0.125f + 1.0f};
-    Texture2D* irradiance = manager->GetSystemOutputTexture(Key(11), 0);
-    ASSERT_NE(irradiance, nullptr);
-    ImageReference image;
-    ASSERT_TRUE(irradiance->GetWriteImage(&image, 0, 0));
-    uint32_t texel = 0;
-    std::memcpy(&texel, image.GetRowPtr(8 + 3) + (16 + 5) * 4, 4);
-    const float red = manager->IsRGB9e5Output() ? DecodeRGB9E5Red(texel) : DecodeRGBMRed(texel);
-    EXPECT_NEAR(red * 255.0f, expected[0] * 255.0f, 1.0f * 5.0f) << "within 1 step per channel of the encoding";
-    std::memcpy(&texel, image.GetRowPtr(0) + 40 * 4, 4);
-    EXPECT_EQ(texel, 0u) << "outside every system";
+        // Bounce scale 1 (the GI settings' default), falloff sample 1.
+        const float expected[3] = {0.5f + 0.25f, 0.25f + 0.5f, 0.125f + 1.0f};
+        Texture2D* irradiance = manager->GetSystemOutputTexture(Key(11), 0);
+        ASSERT_NE(irradiance, nullptr);
+        ImageReference image;
+        ASSERT_TRUE(irradiance->GetWriteImage(&image, 0, 0));
+        uint32_t texel = 0;
+        std::memcpy(&texel, image.GetRowPtr(8 + 3) + (16 + 5) * 4, 4);
+        const float red = manager->IsRGB9e5Output() ? DecodeRGB9E5Red(texel) : DecodeRGBMRed(texel);
+        // Within one step of the encoding: 1/512 of the exponent's range for
+        // RGB9e5, 5/255 of the multiplier's for RGBM.
+        EXPECT_NEAR(red, expected[0], sharedExponent ? 1.0f / 512.0f : 5.0f / 255.0f);
+        std::memcpy(&texel, image.GetRowPtr(0) + 40 * 4, 4);
+        EXPECT_EQ(texel, 0u) << "outside every system";
 
-    const float kL0 = 1.0f / (3.14159265f * 0.28209479f);
-    const dynamic_array<SphericalHarmonicsL2>& output = manager->GetProbeSHOutput();
-    ASSERT_EQ(output.size(), 4u);
-    for (const SphericalHarmonicsL2& sh : output)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(sh.sh[c * 9], expected[c] * kL0, 1e-5f);
+        const float kL0 = 1.0f / (3.14159265f * 0.28209479f);
+        const dynamic_array<SphericalHarmonicsL2>& output = manager->GetProbeSHOutput();
+        ASSERT_EQ(output.size(), 4u);
+        for (const SphericalHarmonicsL2& sh : output)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(sh.sh[c * 9], expected[c] * kL0, 1e-5f);
 
-    // Unloading: the next mapping wants nothing.
-    EnlightenSceneMapping empty;
-    scene.settings->SetLightProbes(nullptr);
-    manager->UpdateForUnloadedScene(1, core::string(), empty);
-    EXPECT_EQ(manager->GetSystemCount(), 0u);
-    EXPECT_EQ(manager->GetProbeSetCount(), 0u);
-    EXPECT_EQ(manager.Worker().GetSystemCount(), 0);
-    EXPECT_EQ(manager.Worker().GetProbeSetCount(), 0);
-    EXPECT_EQ(manager->GetDataStore().GetSystemCount(), 0u) << "their data is released";
-    EXPECT_EQ(manager->GetDataStore().GetProbeSetCount(), 0u);
+        // Unloading: the next mapping wants nothing.
+        EnlightenSceneMapping empty;
+        scene.settings->SetLightProbes(nullptr);
+        manager->UpdateForUnloadedScene(1, core::string(), empty);
+        EXPECT_EQ(manager->GetSystemCount(), 0u);
+        EXPECT_EQ(manager->GetProbeSetCount(), 0u);
+        EXPECT_EQ(manager.Worker().GetSystemCount(), 0);
+        EXPECT_EQ(manager.Worker().GetProbeSetCount(), 0);
+        EXPECT_EQ(manager->GetDataStore().GetSystemCount(), 0u) << "their data is released";
+        EXPECT_EQ(manager->GetDataStore().GetProbeSetCount(), 0u);
+    }
 }
 
 TEST(GIEndToEnd, HundredThreadedUpdatesWithThreeWorkerThreads)

@@ -220,6 +220,33 @@ private:
     int32_t previous = 0;
 };
 
+// Graphics formats the device reports as sampleable while it lives (the test
+// device lacks the shared-exponent and half-float ones).
+class ScopedFormatSupport
+{
+public:
+    explicit ScopedFormatSupport(std::vector<int32_t> formats) : m_Formats(std::move(formats))
+    {
+        for (int32_t format : m_Formats)
+        {
+            m_Saved.push_back(GetGraphicsCaps().formatUsage[format]);
+            GetGraphicsCaps().formatUsage[format] |= 1u;
+        }
+    }
+    ~ScopedFormatSupport()
+    {
+        for (size_t i = 0; i < m_Formats.size(); ++i)
+            GetGraphicsCaps().formatUsage[m_Formats[i]] = m_Saved[i];
+        EnlightenRuntimeManager::OnGraphicsCapsInitialized();
+    }
+    ScopedFormatSupport(const ScopedFormatSupport&) = delete;
+    ScopedFormatSupport& operator=(const ScopedFormatSupport&) = delete;
+
+private:
+    std::vector<int32_t> m_Formats;
+    std::vector<uint32_t> m_Saved;
+};
+
 // A stepped clock in milliseconds, advanced by the tests.
 inline double& SteppedClockMs()
 {
