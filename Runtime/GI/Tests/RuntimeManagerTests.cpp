@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,26 @@ using namespace gitest;
 
 namespace
 {
-std::vector<std::string>& ConsoleLines()
-{
-    static std::vector<std::string> s_Lines;
-    return s_Lines;
-}
+// The worker threads write to the console too, so the record is locked.
+std::mutex s_ConsoleMutex;
+std::vector<std::string> s_ConsoleLines;
 
 bool RecordConsole(int, const char* format, va_list args)
 {
     char text[512];
     std::vsnprintf(text, sizeof(text), format, args);
-    ConsoleLines().push_back(text);
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+    s_ConsoleLines.push_back(text);
     return false;
+}
+
+int CountConsoleLines(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+    int n = 0;
+    for (const std::string& l : s_ConsoleLines)
+        n += l == line;
+    return n;
 }
 
 struct NoGraphicsSwitch
@@ -303,17 +312,17 @@ TEST(HLRTManager, TheBuildStartsNamedWorkerThreadsThatRunTheSolve)
 
     GISceneFixture scene({SystemFixture{Key(10), Key(20)}, SystemFixture{Key(11), Key(21), 8, 8, 0, 8, 0}});
     scene.WriteFiles();
-    ConsoleLines().clear();
+    {
+        std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+        s_ConsoleLines.clear();
+    }
     SetLogOutputHook(&RecordConsole);
     {
         ManagerFixture manager(true, 6);
         manager.LoadScene(scene);
         SetLogOutputHook(nullptr);
         EXPECT_EQ(manager->GetWorkerThreadCount(), 3);
-        int found = 0;
-        for (const std::string& line : ConsoleLines())
-            found += line == "Setting up 3 worker threads for Enlighten.\n";
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(CountConsoleLines("Setting up 3 worker threads for Enlighten.\n"), 1);
 
         const Enlighten::UpdateManagerProperties& properties = manager->GetUpdateManager()->GetProperties();
         HLRTThreadGroup* group = static_cast<HLRTThreadGroup*>(properties.m_ThreadGroup);
