@@ -235,7 +235,8 @@ public:
     }
     ~ScopedFormatSupport()
     {
-        for (size_t i = 0; i < m_Formats.size(); ++i)
+        // In reverse, so a format listed twice gets its first saved value.
+        for (size_t i = m_Formats.size(); i-- > 0;)
             GetGraphicsCaps().formatUsage[m_Formats[i]] = m_Saved[i];
         EnlightenRuntimeManager::OnGraphicsCapsInitialized();
     }

@@ -190,3 +190,25 @@ TEST(GIRuntimeTextures, MissingDataGivesItsStatusAndNoTexture)
     }
     EXPECT_TRUE(log.messages.empty()) << log.messages.front();
 }
+
+TEST(GIRuntimeTextures, TheEightBitEmissionViewConvertsEachHalfFloatTexel)
+{
+    GISceneFixture scene({SystemFixture{Key(10), Key(20), 4, 2}});
+    scene.WriteFiles();
+    ManagerFixture manager;
+    ASSERT_FALSE(manager->IsRGB9e5Output()) << "the test device has no shared-exponent textures";
+    manager.LoadScene(scene);
+    RadiosityData* data = manager->FindLoadedSystemData(Key(10));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->CreateBuffers());
+    uint16_t* halves = reinterpret_cast<uint16_t*>(data->GetEmissiveTextureData());
+    const float values[4] = {0.5f, 1.25f, -1.0f, 0.25f};
+    for (int i = 0; i < 8 * 4; ++i)
+        halves[i] = FloatToHalf(values[i % 4]);
+    // One texel past the system's eight stays as it was.
+    std::vector<ColorRGBA32> texels(9, ColorRGBA32(1, 2, 3, 4));
+    ASSERT_TRUE(FillRuntimeTexturePixels(Key(20), 2, texels.data(), 8));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(texels[size_t(i)], ColorRGBA32(128, 255, 0, 64)) << i;
+    EXPECT_EQ(texels[8], ColorRGBA32(1, 2, 3, 4));
+}
