@@ -136,9 +136,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool director = name.find("/Director") != std::string::npos;
         // The XR module's relay runs its callback lists from its three systems.
         const bool xr = name == "Initialization/XREarlyUpdate" || name == "EarlyUpdate/XRUpdate" || name == "FixedUpdate/XRFixedUpdate";
+        // The realtime GI module's start installs the GI update.
+        const bool realtimeGI = name == "PostLateUpdate/EnlightenRuntimeUpdate";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr)
+                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
+                      realtimeGI)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
