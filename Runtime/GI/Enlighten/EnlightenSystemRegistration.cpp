@@ -24,14 +24,14 @@
 
 namespace
 {
-void WantedSystemsOf(const EnlightenSceneMapping& mapping, GuidSet& wanted)
+void GetWantedSystems(const EnlightenSceneMapping& mapping, GuidSet& wanted)
 {
     for (const EnlightenSystemInformation& system : mapping.m_Systems)
         wanted.AppendUnsorted() = system.radiositySystemHash;
     wanted.MarkChanged();
 }
 
-void WantedProbeSetsOf(const EnlightenSceneMapping& mapping, GuidSet& wanted)
+void GetWantedProbeSets(const EnlightenSceneMapping& mapping, GuidSet& wanted)
 {
     for (const Hash128& probeSet : mapping.m_Probesets)
         wanted.AppendUnsorted() = probeSet;
@@ -367,8 +367,8 @@ void EnlightenRuntimeManager::UpdateForUnloadedScene(int32_t sceneHandle, const 
 {
     FlushUpdateManager();
     GuidSet wantedSystems(kMemTempAlloc), wantedProbeSets(kMemTempAlloc);
-    WantedSystemsOf(mapping, wantedSystems);
-    WantedProbeSetsOf(mapping, wantedProbeSets);
+    GetWantedSystems(mapping, wantedSystems);
+    GetWantedProbeSets(mapping, wantedProbeSets);
     m_DataStore.CommitPending(sceneHandle);
     LightProbes* probes = GetSceneLightProbes();
     ProbeSetHashMap hashMap;
@@ -522,7 +522,7 @@ bool LoadSystemData(RadiosityData& data, const core::string& folder, const Hash1
 void EnlightenRuntimeManager::LoadSystemsData(int32_t sceneHandle, const core::string& folder, EnlightenSceneMapping& mapping)
 {
     GuidSet wanted(kMemTempAlloc);
-    WantedSystemsOf(mapping, wanted);
+    GetWantedSystems(mapping, wanted);
     wanted.EnsureSorted();
     for (const Hash128& id : wanted)
     {
@@ -539,7 +539,7 @@ void EnlightenRuntimeManager::LoadSystemsData(int32_t sceneHandle, const core::s
 void EnlightenRuntimeManager::LoadProbeSetsData(int32_t sceneHandle, const core::string& folder, EnlightenSceneMapping& mapping)
 {
     GuidSet wanted(kMemTempAlloc);
-    WantedProbeSetsOf(mapping, wanted);
+    GetWantedProbeSets(mapping, wanted);
     wanted.EnsureSorted();
     for (const Hash128& id : wanted)
     {
