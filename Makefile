@@ -82,6 +82,8 @@ TSAN_TESTS += managed_engine_Audio_Tests
 TSAN_TESTS += Modules_Audio_Tests
 # The GI kit's worker thread and the commands posted to it while it solves.
 TSAN_TESTS += Platform_GIKit_Tests
+# The realtime GI runtime's EnlightenWorker threads and the kit's worker.
+TSAN_TESTS += Runtime_GI_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as

@@ -158,6 +158,7 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/BaseClasses/ModuleInterfaceSlots.h|Runtime/Scripting/ScriptingTypes.h|module interfaces take and return managed classes and objects"
   "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle and culling mask come from its scene, else the active scene"
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
+  "Runtime/GI/Enlighten/EnlightenRuntimeManager.cpp|Runtime/SceneManager/SceneManager.h|a scene's GI data folder comes from its path and build index"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
   "Runtime/Dynamics/PhysicsModuleStartup.cpp|Runtime/Application/Player/PlayerLoop.h|the physics step runs only while the player loop's updates are on"

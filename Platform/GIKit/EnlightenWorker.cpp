@@ -154,16 +154,11 @@ void BaseWorker::Run()
     {
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Wake.wait(lock, [this] { return m_Stopping || !m_Queue.empty() || m_PendingSolves.load() > 0; });
+            m_Wake.wait(lock, [this] { return m_Stopping || !m_Queue.empty(); });
             if (m_Stopping)
                 return;
         }
         ExecuteQueued();
-        if (m_PendingSolves.load() > 0)
-        {
-            Solve();
-            m_PendingSolves.fetch_sub(1);
-        }
     }
 }
 
@@ -184,6 +179,12 @@ void BaseWorker::ExecuteQueued()
         command->~Command();
         GEO_ALIGNED_FREE(command, "Command");
     }
+}
+
+void BaseWorker::RunQueuedSolve()
+{
+    Solve();
+    m_PendingSolves.fetch_sub(1);
 }
 
 void BaseWorker::SignalFlushed()
@@ -399,7 +400,9 @@ void BaseWorker::SolveSystem(CpuSystem& system, const float bounce[3])
             }
         }
     }
-    system.BumpUpdateCounter();
+    // A positive counter is the updates the system still wants; negative
+    // ones (every update) stay.
+    system.ConsumeUpdate();
     system.CommitOutput();
 }
 
@@ -449,11 +452,22 @@ void BaseWorker::Solve()
 BaseUpdateManager::BaseUpdateManager(const UpdateManagerProperties& properties)
     : m_Properties(properties), m_Worker(properties.m_Threaded, properties.m_OutputFormat)
 {
+    if (properties.m_ThreadGroup != nullptr)
+    {
+        properties.m_ThreadGroup->CreateThreads();
+        m_Worker.SetThreadGroup(properties.m_ThreadGroup);
+    }
 }
 
 BaseUpdateManager::~BaseUpdateManager()
 {
     m_Worker.Stop();
+    if (IThreadGroup* group = m_Properties.m_ThreadGroup)
+    {
+        m_Worker.SetThreadGroup(nullptr);
+        group->DestroyThreads();
+        group->Release();
+    }
     while (m_Worker.GetSystemCount() > 0)
         m_Worker.RemoveSystem(m_Worker.GetSystemGuids()[0]);
     while (m_Worker.GetProbeSetCount() > 0)
@@ -470,7 +484,7 @@ bool BaseUpdateManager::Solve()
     if (m_Worker.GetPendingSolves() >= 2)
         return false;
     m_Worker.AddPendingSolve();
-    m_Worker.SignalWakeEvent(1);
+    PostCommand<WorkerFunctionCommand>(&m_Worker, &BaseWorker::RunQueuedSolve);
     return true;
 }
 

@@ -44,6 +44,13 @@ public:
     int32_t GetUpdateCounter() const { return m_UpdateCounter.load(); }
     void SetUpdateCounter(int32_t counter) { m_UpdateCounter.store(counter); }
     void BumpUpdateCounter() { m_UpdateCounter.fetch_add(1); }
+    void ConsumeUpdate()
+    {
+        int32_t counter = m_UpdateCounter.load();
+        while (counter > 0 && !m_UpdateCounter.compare_exchange_weak(counter, counter - 1))
+        {
+        }
+    }
 
 private:
     Geo::GeoGuid m_Guid;
@@ -194,6 +201,8 @@ public:
     virtual void Commit(Command* command) = 0;
     // Wakes the worker's thread.
     virtual void SignalWakeEvent(int32_t value) = 0;
+    // Called for every command posted, queued or executed at once.
+    virtual void NoteCommandPosted() {}
 };
 
 // Worker operations that commands call, on the worker's thread.
@@ -247,6 +256,11 @@ public:
     void AddPendingSolve() { m_PendingSolves.fetch_add(1); }
     void Stop();
     int32_t GetSolveCount() const { return m_SolveCount.load(); }
+    // Commands posted to the worker since it was made.
+    void NoteCommandPosted() override { m_PostedCommands.fetch_add(1); }
+    int64_t GetPostedCommandCount() const { return m_PostedCommands.load(); }
+    // A queued solve runs; the busy count drops.
+    void RunQueuedSolve();
 
 private:
     struct Light
@@ -276,6 +290,7 @@ private:
     float m_SolveBounce[3] = {0, 0, 0};
     std::atomic<int32_t> m_PendingSolves{0};
     std::atomic<int32_t> m_SolveCount{0};
+    std::atomic<int64_t> m_PostedCommands{0};
 
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
@@ -390,6 +405,7 @@ private:
 template<class C, class... Args>
 void PostCommand(IUpdateManagerWorker* worker, Args&&... args)
 {
+    worker->NoteCommandPosted();
     if (worker->IsThreaded())
     {
         void* memory = worker->Reserve(sizeof(C));
@@ -407,6 +423,25 @@ struct UpdateManagerProperties
     bool m_Threaded = true;
     // The engine's output texture format (22: RGB9E5).
     int32_t m_OutputFormat = 0;
+    // What the engine fills at construction; the kit copies the record.
+    void* m_GpuTextureAllocator = nullptr;
+    int32_t m_IrradianceOutputFormat = 6; // 5: shared exponent, 6: RGBM
+    int32_t m_CubemapOutputFormat = 0;
+    int32_t m_OutputFormatByteOrder = 1;
+    int32_t m_SolveType = 0; // 0 non-directional, 1 directional
+    int32_t m_Reserved0 = 4;
+    int32_t m_Reserved1 = 0;
+    void* m_StatsProfile = nullptr;
+    // The solve's per-system work runs on the group's threads. The manager
+    // takes it over: it creates the group's threads when constructed and
+    // destroys and releases the group when destroyed.
+    IThreadGroup* m_ThreadGroup = nullptr;
+    void* m_Limiter = nullptr;
+    void* m_ThreadCreationCommand = nullptr;
+    int64_t m_WorkerThreadAffinity = -1;
+    int32_t m_InputLightingPrecisionHint = 0;
+    bool m_UseEntireProbeSetSolver = false;
+    bool m_UseProbeSetLod = false;
 };
 
 class IUpdateManager
@@ -414,7 +449,9 @@ class IUpdateManager
 public:
     virtual ~IUpdateManager() {}
     virtual IUpdateManagerWorker* GetWorker() = 0;
-    // Queues one solve; skipped (false) while two are queued already.
+    // Queues one solve, in order with the commands posted before and after
+    // it (so a flush after it returns once it ran); skipped (false) while two
+    // are queued already.
     virtual bool Solve() = 0;
     virtual bool IsBusy() = 0;
     // Returns once the worker has executed every command posted before.

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/ParticleCollisionRecords.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Collider2D;
@@ -275,15 +276,44 @@ public:
 // The realtime global illumination; its falloff table is shared with every
 // light record while it runs.
 class VezozInputLightFalloffTable;
+struct EnlightenSceneMapping;
+class Light;
 class IRealtimeGI
 {
 public:
     virtual ~IRealtimeGI() {}
     // The table, made on first request; null when there is none.
     virtual VezozInputLightFalloffTable* GetInputLightFalloffTable() { return nullptr; }
+    // The operations scene loading, lighting and material animation call,
+    // in this order. All on the main thread.
+    virtual bool UpdateRendererEmissiveColor(Object* renderer, const float colour[4]) { (void)renderer, (void)colour; return false; }
+    virtual bool QueueMaterialUpdateForRenderer(int32_t rendererInstanceID) { (void)rendererInstanceID; return false; }
+    // The scene's GI data folder; out stays unchanged when there is none.
+    virtual void GetSceneGIDataPath(int32_t sceneHandle, core::string& out) { (void)sceneHandle, (void)out; }
+    virtual void UpdateForLoadedScene(int32_t sceneHandle) { (void)sceneHandle; }
+    virtual void UpdateForUnloadedScene(int32_t sceneHandle, const core::string& path, EnlightenSceneMapping& mapping)
+    {
+        (void)sceneHandle, (void)path, (void)mapping;
+    }
+    virtual bool LoadSceneData(int32_t sceneHandle, const core::string& dataPath, EnlightenSceneMapping& mapping)
+    {
+        (void)sceneHandle, (void)dataPath, (void)mapping;
+        return true;
+    }
+    virtual void QueueAllMaterialUpdates() {}
+    virtual void ForceEnvironmentUpdate() {}
+    virtual void PauseUpdates() {}
+    virtual void ReservedOperation() {}
     // The solver has produced its first output (probes captured on awake
     // wait for it).
     virtual bool IsOutputReady() { return true; }
+    virtual bool GetUpdateToCompletion() { return false; }
+    virtual void SetUpdateToCompletion(bool on) { (void)on; }
+    virtual int32_t GetEnvironmentResolution() { return 0; }
+    // RGB floats, one triple per environment texel.
+    virtual bool SetEnvironmentData(const dynamic_array<float>& data) { (void)data; return false; }
+    virtual size_t GetPendingMaterialUpdateCount() { return 0; }
+    virtual void SetVisibleLights(Light* const* lights, size_t count) { (void)lights, (void)count; }
 };
 class Object;
 // The engine's default cursor; needs the graphics device.

@@ -135,7 +135,7 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
         EXPECT_TRUE(space->IsValid(kOutputIrradiance));
         EXPECT_FALSE(space->IsValid(kOutputDirectional)) << "no directional texture";
         EXPECT_FALSE(space->HasPendingOutput());
-        EXPECT_EQ(system->GetUpdateCounter(), 1);
+        EXPECT_EQ(system->GetUpdateCounter(), 0) << "a solve uses up a wanted update";
         EXPECT_EQ(probes->GetOutputCounter(), 1);
         EXPECT_FLOAT_EQ(system->GetLastIrradiance()[0], 1.5f);
         EXPECT_FLOAT_EQ(system->GetLastIrradiance()[1], 1.25f);
@@ -160,7 +160,7 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
         kit.manager->EnqueueRemoveEnvironment(Guid(9));
         kit.manager->Solve();
         EXPECT_EQ(system->GetLastIrradiance()[0], 0.0f);
-        EXPECT_EQ(system->GetUpdateCounter(), 2);
+        EXPECT_EQ(system->GetUpdateCounter(), 0);
         kit.manager->EnqueueSetUpdateCounterOfAll(-1);
         EXPECT_EQ(system->GetUpdateCounter(), -1);
         EXPECT_EQ(probes->GetOutputCounter(), -1);
@@ -240,7 +240,6 @@ TEST(GIKitWorker, CommandsFromTheMainThreadWhileItSolves)
     while (kit.manager->IsBusy())
         std::this_thread::yield();
     EXPECT_GT(group.batches.load(), 0) << "the solves ran on the group";
-    EXPECT_GT(systems[0]->GetUpdateCounter(), 0);
     EXPECT_NE(textures[3]->texels[63], 0u);
     std::vector<SystemSolutionSpace*> spaces;
     for (CpuSystem* system : systems)

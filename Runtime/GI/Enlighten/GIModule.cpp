@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Platform/GIKit/GeoCore.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -41,7 +42,10 @@ void StartGIModule(void*)
     Geo::SetMemoryHooks(&s_EngineGIMemory);
     Geo::SetMessageHandler(&RouteKitMessage, nullptr);
     s_KitInstalled = true;
+    EnlightenRuntimeManager::Create();
 }
+
+void StopGIModule(void*) { EnlightenRuntimeManager::Destroy(); }
 
 InitCleanupNode s_ModuleNode;
 InitCleanupNode s_DebugViewNode;
@@ -59,7 +63,7 @@ void GIModuleStaticInit()
     if (s_Registered)
         return;
     s_Registered = true;
-    RegisterInitCleanupNode(&s_ModuleNode, &StartGIModule, nullptr, kInitOrderDefault, nullptr);
+    RegisterInitCleanupNode(&s_ModuleNode, &StartGIModule, &StopGIModule, kInitOrderDefault, nullptr);
     std::atexit(&UnregisterModuleNode);
     s_DebugViewHolder.object.store(nullptr);
     s_DebugViewHolder.label = kMemGI;

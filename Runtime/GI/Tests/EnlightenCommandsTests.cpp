@@ -7,6 +7,10 @@
 
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
 
+// The kit's names stay inside this file's namespace, away from the batch
+// files compiled after it.
+namespace gi_commands_tests
+{
 using namespace Enlighten;
 
 using gitest::Key;
@@ -144,3 +148,4 @@ TEST(EnlightenCommands, RunWorkerTasksDrainsTheBatchUnlessStopped)
     RunWorkerTasks(record);
     EXPECT_EQ(stopped.ran.size(), 2u);
 }
+} // namespace gi_commands_tests

@@ -12,6 +12,10 @@
 #include "Runtime/GI/Enlighten/RadiosityData/ChartIndexMap.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 
+// The kit's names stay inside this file's namespace, away from the batch
+// files compiled after it.
+namespace gi_data_files_tests
+{
 using namespace Enlighten;
 using namespace gitest;
 
@@ -464,3 +468,4 @@ TEST(GIDataFiles, OpeningFindsLightmapsInArchivesAndReportsMissingFiles)
     RemoveFile("archive:/CAB-1/Lightmaps/ab/abcdef.iws");
     GetFileSystem()->Unmount(&archive);
 }
+} // namespace gi_data_files_tests

@@ -5,6 +5,10 @@
 #include "Runtime/GI/Enlighten/RadiosityData/ChartIndexMap.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 
+// The kit's names stay inside this file's namespace, away from the batch
+// files compiled after it.
+namespace gi_data_store_tests
+{
 using namespace Enlighten;
 using namespace gitest;
 
@@ -213,3 +217,4 @@ TEST(GIDataStore, RemovingWhatTheScenesNoLongerWant)
     EXPECT_EQ(store.GetSystemCount(), 0u);
     EXPECT_EQ(store.GetProbeSetCount(), 0u);
 }
+} // namespace gi_data_store_tests

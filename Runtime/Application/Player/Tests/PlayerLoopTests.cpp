@@ -141,10 +141,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool xr = name == "Initialization/XREarlyUpdate" || name == "EarlyUpdate/XRUpdate" || name == "FixedUpdate/XRFixedUpdate";
         // The constraint manager fills its late-update system when it is made.
         const bool constraints = name == "PreLateUpdate/ConstraintManagerUpdate";
+        // The realtime GI module's start installs the GI update.
+        const bool realtimeGI = name == "PostLateUpdate/EnlightenRuntimeUpdate";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints || legacyAnimation)
+                      constraints || legacyAnimation || realtimeGI)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
