@@ -212,6 +212,7 @@ void RegisterAllClasses()
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();
+    RegisterVezozConnectModuleTypes();
 }
 
 namespace
