@@ -140,6 +140,15 @@ core::string EndpointPolicy::AcceptDocumentEndpoint(const core::string& proposed
     return current;
 }
 
+void EndpointPolicy::FilterDocumentEndpoints(core::string& configEndPoint, core::string& eventsEndPoint,
+                                             core::string& eventsNewEndPoint, const core::string& previousConfig,
+                                             const core::string& previousEvents, const core::string& previousNewEvents)
+{
+    configEndPoint = AcceptDocumentEndpoint(configEndPoint, previousConfig);
+    eventsEndPoint = AcceptDocumentEndpoint(eventsEndPoint, previousEvents);
+    eventsNewEndPoint = AcceptDocumentEndpoint(eventsNewEndPoint, previousNewEvents);
+}
+
 EndpointPolicy& GetAnalyticsEndpointPolicy()
 {
     static EndpointPolicy s_Policy;

@@ -45,6 +45,12 @@ public:
     // a configured URL; answers the endpoint to use, the current one otherwise.
     core::string AcceptDocumentEndpoint(const core::string& proposed, const core::string& current);
 
+    // The three endpoints of a read "connect" section (a fresh document or
+    // the cached copy): each stays as it was unless the policy accepts it.
+    void FilterDocumentEndpoints(core::string& configEndPoint, core::string& eventsEndPoint,
+                                 core::string& eventsNewEndPoint, const core::string& previousConfig,
+                                 const core::string& previousEvents, const core::string& previousNewEvents);
+
 private:
     mutable std::mutex m_Lock;
     std::vector<core::string> m_Allowed;
