@@ -62,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const core::string* url : {&consumers.core.configEndPoint, &consumers.core.eventsEndPoint,
                                     &consumers.core.eventsNewEndPoint})
-        if (!url->empty() && url->find("example.test") == core::string::npos)
+    {
+        // Host names compare without case; the origin is what must not change.
+        EndpointPolicy::Origin origin;
+        if (!url->empty() && (!EndpointPolicy::ParseOrigin(*url, origin) || origin.scheme != "https" || origin.port != 443 ||
+                              (origin.host != "config.example.test" && origin.host != "events.example.test")))
             std::abort();
+    }
     handler->Release();
     return 0;
 }
