@@ -4,6 +4,7 @@
 
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
+#include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/FileFunctions.h"
 
@@ -275,9 +276,9 @@ bool WebRequestRestClient::Send(int32_t method)
     if (m_Request->IsModifiable())
         m_Request->SetUrl(m_Url);
     if (m_BodyData != nullptr && m_BodyLength > 0)
-        m_UploadHandler = new WebRequestUploadHandler(m_BodyData, m_BodyLength, m_ContentType);
+        m_UploadHandler = NewWebRequestObject<WebRequestUploadHandler>(m_BodyData, m_BodyLength, m_ContentType);
     if (m_Downloader != nullptr)
-        m_DownloadHandler = new WebRequestDownloadHandler(m_Downloader);
+        m_DownloadHandler = NewWebRequestObject<WebRequestDownloadHandler>(m_Downloader);
     m_Request->SetUploadHandler(m_UploadHandler);
     m_Request->SetDownloadHandler(m_DownloadHandler);
     if (m_Request->IsModifiable())

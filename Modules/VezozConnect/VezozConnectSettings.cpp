@@ -148,33 +148,36 @@ namespace connectsettings
 
 namespace
 {
-    bool OpenLegacyValuesFile(FileAccessor& file, const core::string& persistentPath, const core::string& projectId,
-                              const char* folderFormat)
+    // The whole values file of one folder; false when it cannot be opened.
+    // Each attempt has its own accessor: one that failed to open is not reused.
+    bool ReadLegacyValuesFile(const core::string& persistentPath, const core::string& projectId, const char* folderFormat,
+                              core::string& text)
     {
         const core::string folder = FormatString(folderFormat, persistentPath.c_str(), projectId.c_str());
-        return file.OpenPath(AppendPathName(folder, "values").c_str(), kFileOpenRead);
+        FileAccessor file;
+        if (!file.OpenPath(AppendPathName(folder, "values").c_str(), kFileOpenRead))
+            return false;
+        const uint64_t size = file.Size();
+        // The values file is a few hundred bytes; anything beyond a megabyte
+        // is not one, and is not read into memory.
+        if (size > 0 && size <= (1u << 20))
+        {
+            text.resize((size_t)size);
+            uint64_t read = 0;
+            file.Read(size, &text[0], &read);
+        }
+        file.Close();
+        return true;
     }
 }
 
 core::string ReadLegacyCloudUserIdFrom(const core::string& persistentPath, const core::string& cloudProjectId)
 {
-    FileAccessor file;
-    if (!OpenLegacyValuesFile(file, persistentPath, cloudProjectId, "%s/Vezoz/%s/Analytics") &&
-        !OpenLegacyValuesFile(file, persistentPath, cloudProjectId, "%s/Vezoz/%s/Cloud/Analytics"))
-        return core::string();
-    const uint64_t size = file.Size();
-    // The values file is a few hundred bytes; anything beyond a megabyte is
-    // not one, and is not read into memory.
-    if (size == 0 || size > (1u << 20))
-    {
-        file.Close();
-        return core::string();
-    }
     core::string text;
-    text.resize((size_t)size);
-    uint64_t read = 0;
-    file.Read(size, &text[0], &read);
-    file.Close();
+    if (!ReadLegacyValuesFile(persistentPath, cloudProjectId, "%s/Vezoz/%s/Analytics", text))
+        ReadLegacyValuesFile(persistentPath, cloudProjectId, "%s/Vezoz/%s/Cloud/Analytics", text);
+    if (text.empty())
+        return core::string();
     static const char kKey[] = "\"userid\":\"";
     const size_t key = text.find(kKey);
     if (key == core::string::npos)

@@ -10,6 +10,7 @@
 #include "Modules/VezozAnalytics/RestClient.h"
 #include "Modules/VezozWebRequest/Public/ShellConnection.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
+#include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Runtime/File/FileFunctions.h"
@@ -218,7 +219,7 @@ TEST(RestHandlers, UploadAndDownloadHandlersFollowTheirRules)
     EXPECT_EQ(6u, size);
 
     RestDownloader sink;
-    WebRequestDownloadHandler* handler = new WebRequestDownloadHandler(&sink);
+    WebRequestDownloadHandler* handler = NewWebRequestObject<WebRequestDownloadHandler>(&sink);
     EXPECT_EQ(0.5f, handler->GetProgress());
     handler->ReserveForContentLength(4);
     EXPECT_EQ(2u, handler->ReceiveData("ab", 2));
