@@ -19,6 +19,7 @@
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
+#include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Modules/XR/XRModule.h"
@@ -57,6 +58,11 @@ void RegisterTextRenderingModuleTypes()
     TextRenderingPrivate::RegisterTextMeshType();
 }
 
+void RegisterVezozConnectModuleTypes()
+{
+    RegisterVezozConnectSettingsType();
+}
+
 namespace
 {
     // The custom animation bindings of the modules that cannot see the
@@ -91,6 +97,8 @@ void RegisterStaticModules()
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     RegisterCrashReportingModule();
+    RegisterVezozConnectModule();
+    RegisterVezozAnalyticsModule();
     RegisterVezozWebRequestModule();
     RegisterTlsModule();
 }

@@ -10,6 +10,7 @@ void RegisterAssetBundleModuleTypes();
 void RegisterAudioModuleTypes();
 void RegisterPhysics2DModuleTypes();
 void RegisterTextRenderingModuleTypes();
+void RegisterVezozConnectModuleTypes();
 
 // The statically linked modules, in the module table's order.
 void RegisterStaticModules();

@@ -100,7 +100,9 @@ set(VZ_AREAS_Runtime
 # the image conversion. The 2D physics stands on the engine alone. The module
 # table (ModuleTable: the files directly under Modules/) registers them all
 # and sits on top. Audio uses none of the others. The XR input drives the
-# audio module's haptic buffers and describes its devices in JSON.
+# audio module's haptic buffers and describes its devices in JSON. The
+# analytics transport sends over the web requests, to the endpoints of the
+# connect settings.
 set(VZ_AREAS_Modules
   "Audio"
   "Physics2D"
@@ -111,8 +113,9 @@ set(VZ_AREAS_Modules
   "IMGUI"
   "JSONSerialize"
   "XR"
-  "VezozAnalytics"
   "VezozWebRequest"
+  "VezozConnect"
+  "VezozAnalytics"
   "ModuleTable"
 )
 

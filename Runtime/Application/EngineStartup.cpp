@@ -217,6 +217,7 @@ void RegisterAllClasses()
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();
+    RegisterVezozConnectModuleTypes();
 }
 
 namespace

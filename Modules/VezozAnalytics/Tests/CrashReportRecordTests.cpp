@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/EngineTestEnvironment.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -95,6 +97,9 @@ TEST(CrashLogBuffer, ANewCapacityKeepsTheNewestEntriesFromSlotZero)
 
 TEST(CrashReportingService, TheEngineLogFillsTheRingOnlyWhileEnabledAndNeverWithExceptions)
 {
+    // The program's web request cases start the engine, whose module holds a
+    // service of its own; this one must be the only one.
+    StoppedEngineScope stopped;
     CrashReportingService service;
     ASSERT_EQ(CrashReportingService::Get(), &service);
     LogString("before configuration");

@@ -265,6 +265,7 @@ namespace VezozEngine
         assembly.Register<VezozEngine::Analytics::Analytics>(kNamespace, "Analytics");
         assembly.Register<UserInfo>(kNamespace, "Analytics/UserInfo");
         assembly.Register<AnalyticsSessionInfo>(kNamespace, "AnalyticsSessionInfo");
+        assembly.Register<ContinuousEvent>(kNamespace, "ContinuousEvent");
         assembly.Register<RemoteSettings>("VezozEngine", "RemoteSettings");
         assembly.Register<RemoteConfigSettings>("VezozEngine", "RemoteConfigSettings");
     }

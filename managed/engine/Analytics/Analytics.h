@@ -97,6 +97,15 @@ namespace VezozEngine::Analytics
         static AnalyticsResult SendUserInfoEvent(const mrt::Ref<UserInfo>& userInfo);
     };
 
+    // The class the engine's analytics table names for its continuous
+    // events; scripts reach those only through the engine.
+    class ContinuousEvent final : public mrt::Object
+    {
+        MRT_CLASS(ContinuousEvent, mrt::Object)
+    public:
+        ContinuousEvent() = delete;
+    };
+
     class AnalyticsSessionInfo final : public mrt::Object
     {
         MRT_CLASS(AnalyticsSessionInfo, mrt::Object)

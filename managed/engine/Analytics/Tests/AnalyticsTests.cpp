@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Modules/VezozAnalytics/Tests/AnalyticsTestCore.h"
+#include "Modules/VezozAnalytics/VezozAnalyticsScriptingClasses.h"
 #include "managed/engine/Analytics/Analytics.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -241,5 +242,21 @@ TEST_F(ManagedAnalytics, EngineCallbacksReachWhatIsSet)
     VezozEngine::RemoteSettings::RemoteSettingsUpdateCompleted(true, false, 200);
     EXPECT_EQ(remote, (std::vector<std::string>{"updated", "10200"}));
     VezozEngine::RemoteSettings::Updated = nullptr;
+    VezozEngine::RemoteSettings::Completed = nullptr;
+}
+
+TEST_F(ManagedAnalytics, TheEnginesAnalyticsTableFindsEveryEntryAndReachesTheCallbacks)
+{
+    FillVezozAnalyticsScriptingClasses();
+    const VezozAnalyticsScriptingClasses& table = GetVezozAnalyticsScriptingClasses();
+    const void* const* entries = reinterpret_cast<const void* const*>(&table);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(nullptr, entries[i]) << i;
+
+    std::vector<std::string> remote;
+    VezozEngine::RemoteSettings::Completed = VezozEngine::RemoteSettings::CompletedHandler::FromCallable(
+        [&](bool server, bool changed, int32_t response) { remote.push_back(std::to_string(server) + std::to_string(changed) + std::to_string(response)); });
+    Scripting::VezozEngine::RemoteSettingsProxy::RemoteSettingsUpdateCompleted(true, true, 304, nullptr);
+    EXPECT_EQ(remote, (std::vector<std::string>{"11304"}));
     VezozEngine::RemoteSettings::Completed = nullptr;
 }
