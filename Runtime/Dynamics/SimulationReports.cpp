@@ -221,6 +221,29 @@ void SimulationCallbackReceiver::onConstraintBreak(const kit3d::ConstraintInfo* 
     }
 }
 
+void ReadCollisionForReceiver(const CollisionRecord& record, CollisionView& view)
+{
+    const int receiver = record.flipped != 0 ? 1 : 0;
+    const int other = 1 - receiver;
+    view.otherBody = record.bodies[other];
+    view.otherCollider = record.colliders[other];
+    view.relativeVelocity = record.flipped != 0 ? record.relativeVelocity : -record.relativeVelocity;
+    view.impulse = record.impulse;
+    view.contacts.clear();
+    for (const ContactNode& node : record.contacts)
+    {
+        ContactPointView point;
+        point.point = node.point;
+        point.normal = record.flipped != 0 ? -node.normal : node.normal;
+        const Collider* self = node.colliders[receiver];
+        const Collider* them = node.colliders[other];
+        point.thisColliderID = self != nullptr ? self->GetInstanceID() : 0;
+        point.otherColliderID = them != nullptr ? them->GetInstanceID() : 0;
+        point.separation = node.separation;
+        view.contacts.push_back(point);
+    }
+}
+
 void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message)
 {
     const RuntimeTypeRecord* type = Collider::GetTypeStatic();

@@ -115,5 +115,26 @@ struct SimulationReports
     TriggerPairBook noStay;
 };
 
+// One collision as the receiving side sees it: the other side's body and
+// collider, the other side's velocity minus the receiver's, the impulse,
+// and the contacts with normals and ids turned to the receiver.
+struct ContactPointView
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t thisColliderID = 0;
+    int32_t otherColliderID = 0;
+    float separation = 0.0f;
+};
+struct CollisionView
+{
+    Vector3f impulse;
+    Vector3f relativeVelocity;
+    Rigidbody* otherBody = nullptr;
+    Collider* otherCollider = nullptr;
+    std::vector<ContactPointView> contacts;
+};
+void ReadCollisionForReceiver(const CollisionRecord& record, CollisionView& view);
+
 // Sends the trigger message to both sides (and the bodies above them).
 void SendTriggerMessage(Collider& trigger, Collider& other, const struct MessageIdentifier& message);
