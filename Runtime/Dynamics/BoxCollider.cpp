@@ -91,8 +91,10 @@ Vector3f BoxCollider::GetGlobalExtents(const Vector3f& factor)
     UnlinkDeferred(m_NegativeScaleWarning);
     if (m_Shape != nullptr && negative)
         LinkDeferred(m_NegativeScaleWarning);
+    // Damaged data may hold sizes or scales that are not finite: the kit
+    // never gets such a box, it takes the smallest one.
     for (int axis = 0; axis < 3; ++axis)
-        half[axis] = std::fmax(half[axis], kMinimumHalfExtent);
+        half[axis] = std::isfinite(half[axis]) ? std::fmax(half[axis], kMinimumHalfExtent) : kMinimumHalfExtent;
     return half;
 }
 
@@ -179,7 +181,11 @@ void BoxCollider::UpdateStaticActorPose()
     Transform* transform = GetTransformPtr();
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr || transform == nullptr)
         return;
-    m_Shape->getActor()->setGlobalPose(ToKitPose(transform->TransformPoint(m_Center), transform->GetRotation()));
+    const Vector3f position = transform->TransformPoint(m_Center);
+    // A pose that is not finite keeps the previous one.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    m_Shape->getActor()->setGlobalPose(ToKitPose(position, transform->GetRotation()));
 }
 
 AABB BoxCollider::GetBoundsAtTransform(const Transform& transform)
