@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
+#include "Runtime/Dynamics/PhysicsScriptingClasses.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -105,14 +106,7 @@ namespace
     }
 
 
-    void ReleaseManagedCaches()
-    {
-        PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
-        registry.cachedCollision = nullptr;
-        registry.cachedCollisionHandle.Release();
-        registry.cachedContacts = nullptr;
-        registry.cachedContactsHandle.Release();
-    }
+    void ReleaseManagedCaches() { ReleasePhysicsScriptingCaches(); }
 
     PhysicsSceneHandle CreateDefaultScene()
     {
@@ -329,7 +323,14 @@ namespace
     ModuleComponentRequirements s_Descriptor = {s_Requirements, 14};
 
     void ModuleRegistered() {}
-    void ModuleInitialize() {}
+    bool s_BindingsRegistered = false;
+    void ModuleInitialize()
+    {
+        if (s_BindingsRegistered)
+            return;
+        s_BindingsRegistered = true;
+        RegisterPhysicsScriptingBindings();
+    }
     void ModuleCleanup() {}
 }
 

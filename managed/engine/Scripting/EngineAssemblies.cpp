@@ -2,6 +2,7 @@
 
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
+#include "managed/engine/Physics/Physics.h"
 #include "managed/engine/Physics2D/Physics2D.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
@@ -19,6 +20,7 @@ namespace VezozEngine
             {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
             {kAudioModuleAssembly, &RegisterAudioModuleClasses},
             {kPhysics2DModuleAssembly, &RegisterPhysics2DModuleClasses},
+            {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
         };
         return s_Rows;
     }

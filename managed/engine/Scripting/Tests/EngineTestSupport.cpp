@@ -70,7 +70,8 @@ namespace EngineTest
             // its module's settings.
             s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
                                                  "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll",
-                                                 "VezozEngine.AudioModule.dll", "VezozEngine.Physics2DModule.dll"};
+                                                 "VezozEngine.AudioModule.dll", "VezozEngine.Physics2DModule.dll",
+                                                 "VezozEngine.PhysicsModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();
