@@ -277,6 +277,21 @@ void PhysicsManager::CleanupClass()
     // not part of the build.
     UnregisterTransformSystems();
     state.visualDebuggerTransport = nullptr;
+    // Components that outlive the module let go of their kit objects first:
+    // colliders before bodies, so no shape is left on a released body.
+    if (HasTypeRegistry())
+        for (const RuntimeTypeRecord* type : {Collider::GetTypeStatic(), Rigidbody::GetTypeStatic()})
+        {
+            dynamic_array<Object*> live(kMemTempAlloc);
+            Object::FindObjectsOfType(type, live, false);
+            for (Object* object : live)
+            {
+                if (type == Collider::GetTypeStatic())
+                    static_cast<Collider*>(object)->Cleanup();
+                else
+                    static_cast<Rigidbody*>(object)->ReleaseKitBody(false);
+            }
+        }
     if (registry.scenes != nullptr)
     {
         DestroySceneRecord(registry.defaultScene);

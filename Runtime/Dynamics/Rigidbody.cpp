@@ -264,7 +264,6 @@ void Rigidbody::AwakeAfterLoad(int mode)
         m_TransformDriven = false;
     if ((mode & kActivateAwakeFromLoad) != 0 && GetGameObjectPtr() != nullptr)
     {
-        MessageData data;
         if (Transform* transform = GetTransformPtr())
         {
             // Every active collider below re-creates its shape on this body.

@@ -164,7 +164,6 @@ private:
     bool m_DetectCollisions = true;
     bool m_AppliedDetectCollisions = true;
     bool m_TransformDriven = false;
-    bool m_InterestRegistered = false;
     Rigidbody* m_ParentRigidbody = nullptr;
     uint8_t m_Interpolate = 0;
     InterpolationEntry* m_InterpolationEntry = nullptr;
