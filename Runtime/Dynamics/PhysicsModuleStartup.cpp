@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScriptingClasses.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -341,12 +342,13 @@ namespace
     bool s_BindingsRegistered = false;
     void ModuleInitialize()
     {
+        RegisterPhysicsModuleInterface();
         if (s_BindingsRegistered)
             return;
         s_BindingsRegistered = true;
         RegisterPhysicsScriptingBindings();
     }
-    void ModuleCleanup() {}
+    void ModuleCleanup() { UnregisterPhysicsModuleInterface(); }
 }
 
 void RegisterPhysicsModule()

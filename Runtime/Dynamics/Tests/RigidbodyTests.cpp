@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/Tests/PhysicsWorldTestSupport.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -202,5 +203,30 @@ TEST_F(RigidbodyTest, AKinematicBodyMovedByScriptIsWrittenBackAndATransformDrive
     kit3d::Pose target;
     ASSERT_TRUE(body->GetKitBody()->getKinematicTarget(target));
     EXPECT_FLOAT_EQ(target.p.y, 1.0f);
+}
+}
+
+namespace RigidbodyTestsFile
+{
+TEST_F(RigidbodyTest, TheModuleInterfaceAnswersFromTheManagerAndTheBody)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(dynamic_cast<PhysicsModule*>(physics), nullptr);
+    manager->m_Gravity = Vector3f(0.0f, -4.0f, 1.0f);
+    float g[3] = {0, 0, 0};
+    physics->GetGravity(g);
+    EXPECT_FLOAT_EQ(g[1], -4.0f);
+    EXPECT_FLOAT_EQ(g[2], 1.0f);
+    EXPECT_EQ(physics->ConvertCollisionToManaged(nullptr), nullptr);
+    EXPECT_EQ(physics->GetDefaultPhysicsSceneHandle(), manager->GetDefaultPhysicsSceneHandle());
+
+    Rigidbody* body = Body();
+    body->SetVelocity(Vector3f(1.0f, 2.0f, 3.0f));
+    float v[3] = {0, 0, 0};
+    physics->GetRigidbodyVelocity(*body, v);
+    EXPECT_FLOAT_EQ(v[2], 3.0f);
+    EXPECT_FALSE(physics->IsRigidbodyUnusableForVelocity(*body));
+    body->SetIsKinematic(true);
+    EXPECT_TRUE(physics->IsRigidbodyUnusableForVelocity(*body));
 }
 }
