@@ -44,7 +44,10 @@ namespace
     void OnColliderLayersChanged(void* receiver, int, MessageData&) { static_cast<Collider*>(receiver)->ApplyLayer(); }
     void OnForceRecreateCollider(void* receiver, int, MessageData&) { static_cast<Collider*>(receiver)->ForceRecreate(); }
 
-    uint32_t MessageBit(const MessageIdentifier& message) { return message.messageID >= 0 ? 1u << message.messageID : 0u; }
+    uint32_t MessageBit(const MessageIdentifier& message)
+    {
+        return message.SupportedByMask() && message.messageID >= 0 && message.messageID < 32 ? 1u << message.messageID : 0u;
+    }
 }
 
 kit3d::Pose PoseFromMatrix(const Matrix4x4f& matrix)

@@ -379,7 +379,9 @@ void PhysicsManager::Simulate(PhysicsSceneHandle handle, float step)
 
 void PhysicsManager::WriteBackPoses(PhysicsSceneData& scene)
 {
-    const uint32_t velocityBit = kMsgOnDidVelocityChange.messageID >= 0 ? 1u << kMsgOnDidVelocityChange.messageID : 0u;
+    const int32_t velocityID = kMsgOnDidVelocityChange.messageID;
+    const uint32_t velocityBit =
+        kMsgOnDidVelocityChange.SupportedByMask() && velocityID >= 0 && velocityID < 32 ? 1u << velocityID : 0u;
     for (dynamic_array<Rigidbody*>& list : scene.m_BodiesByDepth)
     {
         // Handlers may add or remove bodies: the list is copied first.

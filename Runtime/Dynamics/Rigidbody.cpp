@@ -353,7 +353,8 @@ void Rigidbody::OnSupportedMessagesChanged(uint32_t mask)
     if (m_KitBody == nullptr)
         return;
     const uint32_t bits = Collider::ContactReportBits(mask);
-    if ((mask & (1u << kMsgOnTriggerStay.messageID)) != 0 && m_Scene != nullptr)
+    const int32_t stayID = kMsgOnTriggerStay.messageID;
+    if (stayID >= 0 && stayID < 32 && (mask & (1u << stayID)) != 0 && m_Scene != nullptr)
         m_Scene->PromoteTriggerPairsOfRigidbody(*this);
     for (uint32_t i = 0; i < m_KitBody->getNbShapes(); ++i)
     {

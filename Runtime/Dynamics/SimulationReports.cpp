@@ -13,7 +13,11 @@
 
 namespace
 {
-    uint32_t StayBit() { return kMsgOnTriggerStay.messageID >= 0 ? 1u << kMsgOnTriggerStay.messageID : 0u; }
+    uint32_t StayBit()
+    {
+        const int32_t id = kMsgOnTriggerStay.messageID;
+        return kMsgOnTriggerStay.SupportedByMask() && id >= 0 && id < 32 ? 1u << id : 0u;
+    }
 
     bool HandlesStay(const Vezoz::Component* component)
     {

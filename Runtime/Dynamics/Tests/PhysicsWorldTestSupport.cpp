@@ -71,8 +71,10 @@ std::vector<PhysicsMessageSeen>& PhysicsProbe::Log()
 uint32_t PhysicsProbe::Bits(std::initializer_list<const MessageIdentifier*> messages)
 {
     uint32_t bits = 0;
+    // Only messages of the supported-message mask have a bit.
     for (const MessageIdentifier* message : messages)
-        bits |= 1u << message->messageID;
+        if (message->SupportedByMask() && message->messageID >= 0 && message->messageID < 32)
+            bits |= 1u << message->messageID;
     return bits;
 }
 
