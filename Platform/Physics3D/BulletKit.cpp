@@ -122,6 +122,7 @@ namespace
         ShapeList m_Shapes;
         BulletScene* m_Scene = nullptr;
         float m_Mass = 1.0f;
+        bool m_Kinematic = false;
     };
 
     template<class Interface>
@@ -150,6 +151,7 @@ namespace
         }
         uint32_t getNbShapes() const override { return m_Shapes.Count(); }
         Shape* getShape(uint32_t index) const override { return m_Shapes.At(index); }
+        Scene* getScene() const override;
 
     protected:
         AllocatorCallback& m_Allocator;
@@ -185,6 +187,67 @@ namespace
         }
         bool isSleeping() const override { return m_Body->getActivationState() == ISLAND_SLEEPING; }
         void wakeUp() override { m_Body->activate(true); }
+        void addForce(const Vec3& force, ForceMode mode) override
+        {
+            if (m_Kinematic)
+                return;
+            const btVector3 f = ToBt(force);
+            switch (mode)
+            {
+                case ForceMode::kForce: m_Body->applyCentralForce(f); break;
+                case ForceMode::kImpulse: m_Body->applyCentralImpulse(f); break;
+                case ForceMode::kVelocityChange: m_Body->setLinearVelocity(m_Body->getLinearVelocity() + f); break;
+                case ForceMode::kAcceleration: m_Body->applyCentralForce(f * m_Mass); break;
+            }
+            m_Body->activate(true);
+        }
+        void setRigidBodyFlag(RigidBodyFlag flag, bool on) override
+        {
+            RigidDynamic::setRigidBodyFlag(flag, on);
+            m_Kinematic = (m_BodyFlags & kBodyKinematic) != 0;
+            if (flag == kBodyKinematic)
+            {
+                int flags = m_Body->getCollisionFlags();
+                flags = m_Kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT) : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+                m_Body->setCollisionFlags(flags);
+                m_Body->forceActivationState(m_Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+                shapeChanged();
+            }
+            // Continuous detection: a swept sphere of the body's smallest half extent.
+            const bool ccd = (m_BodyFlags & (kBodyEnableCcd | kBodyEnableSpeculativeCcd)) != 0;
+            btVector3 low, high;
+            m_Body->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+            const btVector3 size = (high - low) * 0.5f;
+            const float radius = std::max(0.0f, std::min(size.x(), std::min(size.y(), size.z())));
+            m_Body->setCcdMotionThreshold(ccd ? radius : 0.0f);
+            m_Body->setCcdSweptSphereRadius(ccd ? radius * 0.9f : 0.0f);
+        }
+        void setActorFlag(ActorFlag flag, bool on) override
+        {
+            RigidDynamic::setActorFlag(flag, on);
+            const bool noGravity = (m_ActorFlags & kActorDisableGravity) != 0;
+            int flags = m_Body->getFlags();
+            m_Body->setFlags(noGravity ? (flags | BT_DISABLE_WORLD_GRAVITY) : (flags & ~BT_DISABLE_WORLD_GRAVITY));
+            ApplyGravity();
+        }
+        void setLinearDamping(float damping) override
+        {
+            RigidDynamic::setLinearDamping(damping);
+            m_Body->setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f));
+        }
+        void setAngularDamping(float damping) override
+        {
+            RigidDynamic::setAngularDamping(damping);
+            m_Body->setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f));
+        }
+        void setKinematicTarget(const Pose& pose) override
+        {
+            RigidDynamic::setKinematicTarget(pose);
+            // Bullet moves a kinematic body by its pose; the target is reached at once.
+            if (m_Kinematic)
+                m_Body->setWorldTransform(ToBt(pose));
+        }
+        void ApplyGravity();
     };
 
     BulletActorBase* ActorOf(const btCollisionObject* object)
@@ -210,10 +273,14 @@ namespace
 
     struct Touch
     {
+        // A Bullet manifold holds at most four points.
+        static constexpr int kMaxPoints = 4;
         ShapeImpl* shapes[2] = {nullptr, nullptr};
         uint32_t contactCount = 0;
         Vec3 point;
         Vec3 normal;
+        ContactPointData points[kMaxPoints];
+        uint32_t pointCount = 0;
     };
 
     struct TouchEntry
@@ -416,6 +483,17 @@ namespace
                 touch.point = FromBt(point.getPositionWorldOnB());
                 touch.normal = FromBt(swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
                 touch.contactCount = static_cast<uint32_t>(manifold->getNumContacts());
+                for (int c = 0; c < manifold->getNumContacts() && c < Touch::kMaxPoints; ++c)
+                {
+                    const btManifoldPoint& p = manifold->getContactPoint(c);
+                    ContactPointData& data = touch.points[c];
+                    data.position = FromBt(p.getPositionWorldOnB());
+                    data.normal = FromBt(swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+                    data.separation = p.getDistance();
+                    const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
+                    data.impulse = FromBt(swapped ? -impulse : impulse);
+                }
+                touch.pointCount = static_cast<uint32_t>(std::min(manifold->getNumContacts(), Touch::kMaxPoints));
                 now.push_back(entry);
             }
             // Several manifolds of one pair (shapes of compounds) make one touch.
@@ -424,7 +502,10 @@ namespace
             for (size_t i = 0; i < now.size(); ++i)
             {
                 if (kept > 0 && now[kept - 1].key == now[i].key)
+                {
+                    // The first manifold's points stand for the pair.
                     now[kept - 1].touch.contactCount += now[i].touch.contactCount;
+                }
                 else
                     now[kept++] = now[i];
             }
@@ -467,6 +548,12 @@ namespace
             report.pair.contactCount = event == kPairNotifyTouchLost ? 0 : touch.contactCount;
             report.pair.point = touch.point;
             report.pair.normal = touch.normal;
+            if (event != kPairNotifyTouchLost)
+            {
+                report.pointCount = touch.pointCount;
+                std::copy(touch.points, touch.points + touch.pointCount, report.points);
+                report.pair.flags |= kContactPairInternalHasImpulses;
+            }
             m_Reports.push_back(report);
         }
 
@@ -486,7 +573,15 @@ namespace
                     m_Callback->onTrigger(&pair, 1);
                 }
                 else
-                    m_Callback->onContact(report.header, &report.pair, 1);
+                {
+                    ContactPair pair = report.pair;
+                    if (report.pointCount > 0)
+                    {
+                        pair.points = report.points;
+                        pair.contactCount = report.pointCount;
+                    }
+                    m_Callback->onContact(report.header, &pair, 1);
+                }
             }
         }
 
@@ -494,6 +589,8 @@ namespace
         {
             ContactPairHeader header;
             ContactPair pair;
+            ContactPointData points[Touch::kMaxPoints];
+            uint32_t pointCount = 0;
             bool trigger = false;
         };
 
@@ -523,6 +620,20 @@ namespace
             m_Scene->Detach(*this);
         m_Shapes.ReleaseAll();
         KitDelete(m_Allocator, this);
+    }
+
+    template<class Interface>
+    Scene* BulletActor<Interface>::getScene() const
+    {
+        return m_Scene;
+    }
+
+    void BulletDynamic::ApplyGravity()
+    {
+        if ((m_ActorFlags & kActorDisableGravity) != 0)
+            m_Body->setGravity(btVector3(0, 0, 0));
+        else if (m_Scene != nullptr)
+            m_Body->setGravity(ToBt(m_Scene->getGravity()));
     }
 
     void BulletActorBase::shapeChanged()
@@ -563,9 +674,9 @@ namespace
         if (m_Kind == ActorKind::kDynamic)
         {
             btVector3 inertia(0, 0, 0);
-            if (!m_Boxes.empty())
+            if (!m_Boxes.empty() && !m_Kinematic)
                 collision->calculateLocalInertia(m_Mass, inertia);
-            m_Body->setMassProps(m_Mass, inertia);
+            m_Body->setMassProps(m_Kinematic ? 0.0f : m_Mass, inertia);
             m_Body->updateInertiaTensor();
             m_Body->activate(true);
         }

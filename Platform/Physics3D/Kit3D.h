@@ -180,9 +180,11 @@ enum ShapeFlag : uint32_t
     kShapeSimulation = 1,
     kShapeSceneQuery = 2,
     kShapeTrigger = 4,
+    kShapeVisualization = 8,
 };
 
 class RigidActor;
+class Scene;
 
 class Shape
 {
@@ -195,6 +197,12 @@ public:
     virtual BoxGeometry getBoxGeometry() const = 0;
     virtual void setSimulationFilterData(const FilterData& data) = 0;
     virtual FilterData getSimulationFilterData() const = 0;
+    virtual void setQueryFilterData(const FilterData& data) = 0;
+    virtual FilterData getQueryFilterData() const = 0;
+    virtual void setContactOffset(float offset) = 0;
+    virtual float getContactOffset() const = 0;
+    virtual void setRestOffset(float offset) = 0;
+    virtual float getRestOffset() const = 0;
     virtual void setMaterials(Material* const* materials, uint32_t count) = 0;
     virtual Material* getMaterial() const = 0;
     virtual void setFlag(ShapeFlag flag, bool on) = 0;
@@ -223,6 +231,8 @@ public:
     virtual void detachShape(Shape& shape) = 0;
     virtual uint32_t getNbShapes() const = 0;
     virtual Shape* getShape(uint32_t index) const = 0;
+    // The scene the actor was added to; null outside one.
+    virtual Scene* getScene() const = 0;
 
     void* userData = nullptr;
 };
@@ -231,6 +241,28 @@ class RigidStatic : public RigidActor
 {
 };
 
+// Flags of a dynamic body.
+enum RigidBodyFlag : uint32_t
+{
+    kBodyKinematic = 0x1,
+    kBodyEnableCcd = 0x4,
+    kBodyEnableSpeculativeCcd = 0x20,
+};
+// Flags of an actor.
+enum ActorFlag : uint32_t
+{
+    kActorDisableGravity = 0x2,
+};
+enum class ForceMode : int32_t
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kAcceleration = 3,
+};
+
+// A dynamic body. The settings below are kept here; a backend that
+// simulates applies them by overriding the setters.
 class RigidDynamic : public RigidActor
 {
 public:
@@ -242,7 +274,77 @@ public:
     virtual void setAngularVelocity(const Vec3& velocity) = 0;
     virtual bool isSleeping() const = 0;
     virtual void wakeUp() = 0;
+    virtual void addForce(const Vec3& force, ForceMode mode) = 0;
+
+    virtual void setRigidBodyFlag(RigidBodyFlag flag, bool on)
+    {
+        m_BodyFlags = on ? (m_BodyFlags | flag) : (m_BodyFlags & ~static_cast<uint32_t>(flag));
+    }
+    uint32_t getRigidBodyFlags() const { return m_BodyFlags; }
+    virtual void setActorFlag(ActorFlag flag, bool on)
+    {
+        m_ActorFlags = on ? (m_ActorFlags | flag) : (m_ActorFlags & ~static_cast<uint32_t>(flag));
+    }
+    uint32_t getActorFlags() const { return m_ActorFlags; }
+    // The body's mass frame: the centre of mass and the inertia's axes.
+    virtual void setCMassLocalPose(const Pose& pose) { m_MassFrame = pose; }
+    Pose getCMassLocalPose() const { return m_MassFrame; }
+    virtual void setMassSpaceInertiaTensor(const Vec3& inertia) { m_Inertia = inertia; }
+    Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    virtual void setLinearDamping(float damping) { m_LinearDamping = damping; }
+    float getLinearDamping() const { return m_LinearDamping; }
+    virtual void setAngularDamping(float damping) { m_AngularDamping = damping; }
+    float getAngularDamping() const { return m_AngularDamping; }
+    void setSolverIterationCounts(uint32_t positions, uint32_t velocities)
+    {
+        m_PositionIterations = positions;
+        m_VelocityIterations = velocities;
+    }
+    void getSolverIterationCounts(uint32_t& positions, uint32_t& velocities) const
+    {
+        positions = m_PositionIterations;
+        velocities = m_VelocityIterations;
+    }
+    virtual void setSleepThreshold(float threshold) { m_SleepThreshold = threshold; }
+    float getSleepThreshold() const { return m_SleepThreshold; }
+    void setMaxAngularVelocity(float velocity) { m_MaxAngularVelocity = velocity; }
+    float getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    void setMaxDepenetrationVelocity(float velocity) { m_MaxDepenetrationVelocity = velocity; }
+    float getMaxDepenetrationVelocity() const { return m_MaxDepenetrationVelocity; }
+    // Where a kinematic body is to be at the end of the next step.
+    virtual void setKinematicTarget(const Pose& pose)
+    {
+        m_Target = pose;
+        m_HasTarget = true;
+    }
+    // False when no target is set.
+    bool getKinematicTarget(Pose& pose) const
+    {
+        if (m_HasTarget)
+            pose = m_Target;
+        return m_HasTarget;
+    }
+
+protected:
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_ActorFlags = 0;
+    Pose m_MassFrame;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+    float m_SleepThreshold = 0.005f;
+    float m_MaxAngularVelocity = 7.0f;
+    float m_MaxDepenetrationVelocity = 1e32f;
+    Pose m_Target;
+    bool m_HasTarget = false;
 };
+
+// Mass, centre of mass and inertia of a body from its box shapes at uniform
+// density: the centre is computed unless one is given; shapes without the
+// simulation flag count only when asked.
+void SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose, bool includeNonSimShapes);
 
 // Pair flags a filter shader gives a pair it keeps.
 enum PairFlag : uint32_t
@@ -267,6 +369,32 @@ constexpr uint32_t kFilterObjectTrigger = 0x20;
 typedef uint32_t (*FilterShader)(uint32_t attributes0, FilterData data0, uint32_t attributes1, FilterData data1,
                                  uint32_t& pairFlags);
 
+// One contact point of a pair.
+struct ContactPointData
+{
+    Vec3 position;
+    float separation = 0.0f;
+    Vec3 normal;
+    Vec3 impulse;
+};
+
+enum ContactPairFlag : uint32_t
+{
+    kContactPairRemovedShape0 = 0x1,
+    kContactPairRemovedShape1 = 0x2,
+    kContactPairInternalHasImpulses = 0x10,
+};
+enum ContactPairHeaderFlag : uint32_t
+{
+    kContactHeaderRemovedActor0 = 0x1,
+    kContactHeaderRemovedActor1 = 0x2,
+};
+enum TriggerPairFlag : uint32_t
+{
+    kTriggerRemovedShapeTrigger = 0x1,
+    kTriggerRemovedShapeOther = 0x2,
+};
+
 // A contact of two shapes changed state during a step.
 struct ContactPair
 {
@@ -274,12 +402,17 @@ struct ContactPair
     // One of kPairNotifyTouchFound, kPairNotifyTouchPersists, kPairNotifyTouchLost.
     uint32_t events = 0;
     uint32_t contactCount = 0;
+    // The first point and its normal (from shape 1 towards shape 0).
     Vec3 point;
     Vec3 normal;
+    // contactCount points when not null.
+    const ContactPointData* points = nullptr;
+    uint32_t flags = 0;
 };
 struct ContactPairHeader
 {
     RigidActor* actors[2] = {nullptr, nullptr};
+    uint32_t flags = 0;
 };
 struct TriggerPair
 {
@@ -287,6 +420,12 @@ struct TriggerPair
     Shape* otherShape = nullptr;
     // kPairNotifyTouchFound or kPairNotifyTouchLost.
     uint32_t status = 0;
+    uint32_t flags = 0;
+};
+// A joint that broke; its owner is the engine object the joint belongs to.
+struct ConstraintInfo
+{
+    void* externalReference = nullptr;
 };
 
 // Called on the thread that fetches a step's results, during the fetch.
@@ -296,6 +435,10 @@ public:
     virtual ~SimulationEventCallback() {}
     virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(const TriggerPair* pairs, uint32_t count) = 0;
+    virtual void onConstraintBreak(const ConstraintInfo* constraints, uint32_t count)
+    {
+        (void)constraints, (void)count;
+    }
 };
 
 // Scene flags the engine sets.

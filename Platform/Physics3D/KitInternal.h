@@ -107,6 +107,12 @@ public:
     BoxGeometry getBoxGeometry() const override { return m_Box; }
     void setSimulationFilterData(const FilterData& data) override { m_Filter = data; }
     FilterData getSimulationFilterData() const override { return m_Filter; }
+    void setQueryFilterData(const FilterData& data) override { m_QueryFilter = data; }
+    FilterData getQueryFilterData() const override { return m_QueryFilter; }
+    void setContactOffset(float offset) override { m_ContactOffset = offset; }
+    float getContactOffset() const override { return m_ContactOffset; }
+    void setRestOffset(float offset) override { m_RestOffset = offset; }
+    float getRestOffset() const override { return m_RestOffset; }
     void setMaterials(Material* const* materials, uint32_t count) override
     {
         if (count > 0 && materials[0] != nullptr)
@@ -142,6 +148,9 @@ private:
     uint32_t m_Flags;
     Pose m_LocalPose;
     FilterData m_Filter;
+    FilterData m_QueryFilter;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
     RigidActor* m_Actor = nullptr;
     ActorShapes* m_OwnerShapes = nullptr;
 };

@@ -194,6 +194,62 @@ void PhysicsBase::ReleaseMaterials()
         m_Materials.back()->release();
 }
 
+void SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose, bool includeNonSimShapes)
+{
+    struct Part
+    {
+        Vec3 centre;
+        Vec3 half;
+        float volume;
+    };
+    std::vector<Part> parts;
+    float volume = 0.0f;
+    for (uint32_t i = 0; i < body.getNbShapes(); ++i)
+    {
+        const Shape* shape = body.getShape(i);
+        if (shape == nullptr || (!includeNonSimShapes && (shape->getFlags() & kShapeSimulation) == 0))
+            continue;
+        const Vec3 half = shape->getBoxGeometry().halfExtents;
+        const float v = 8.0f * half.x * half.y * half.z;
+        parts.push_back(Part{shape->getLocalPose().p, half, v});
+        volume += v;
+    }
+    body.setMass(mass);
+    Vec3 centre;
+    if (massLocalPose != nullptr)
+        centre = *massLocalPose;
+    else if (volume > 0.0f)
+    {
+        for (const Part& part : parts)
+        {
+            centre.x += part.centre.x * part.volume / volume;
+            centre.y += part.centre.y * part.volume / volume;
+            centre.z += part.centre.z * part.volume / volume;
+        }
+    }
+    Pose frame;
+    frame.p = centre;
+    body.setCMassLocalPose(frame);
+    if (!(volume > 0.0f))
+    {
+        body.setMassSpaceInertiaTensor(Vec3{1.0f, 1.0f, 1.0f});
+        return;
+    }
+    // Boxes as if aligned with the body, moved to the centre (parallel axes).
+    Vec3 inertia;
+    for (const Part& part : parts)
+    {
+        const float m = mass * part.volume / volume;
+        const float x2 = 4.0f * part.half.x * part.half.x, y2 = 4.0f * part.half.y * part.half.y,
+                    z2 = 4.0f * part.half.z * part.half.z;
+        const float dx = part.centre.x - centre.x, dy = part.centre.y - centre.y, dz = part.centre.z - centre.z;
+        inertia.x += m * (y2 + z2) / 12.0f + m * (dy * dy + dz * dz);
+        inertia.y += m * (x2 + z2) / 12.0f + m * (dx * dx + dz * dz);
+        inertia.z += m * (x2 + y2) / 12.0f + m * (dx * dx + dy * dy);
+    }
+    body.setMassSpaceInertiaTensor(inertia);
+}
+
 namespace
 {
     std::atomic<Kit*> s_ActiveKit{nullptr};

@@ -64,6 +64,7 @@ namespace
         void detachShape(Shape& shape) override { m_Shapes.Detach(static_cast<ShapeImpl&>(shape)); }
         uint32_t getNbShapes() const override { return m_Shapes.Count(); }
         Shape* getShape(uint32_t index) const override { return m_Shapes.At(index); }
+        Scene* getScene() const override;
         void shapeChanged() override {}
 
         RecordingScene* m_Scene = nullptr;
@@ -93,8 +94,10 @@ namespace
         void setAngularVelocity(const Vec3& v) override { m_Angular = v; }
         bool isSleeping() const override { return m_Sleeping; }
         void wakeUp() override { m_Sleeping = false; }
+        void addForce(const Vec3& force, ForceMode mode) override { m_Forces.push_back(RecordedForce{force, mode}); }
 
         bool m_Sleeping = false;
+        std::vector<RecordedForce> m_Forces;
 
     private:
         float m_Mass = 1.0f;
@@ -202,10 +205,24 @@ namespace
             if (m_Callback != nullptr)
                 for (const ScriptedReport& report : m_Script)
                 {
-                    if (report.trigger)
+                    if (report.constraintBreak)
+                    {
+                        ConstraintInfo info;
+                        info.externalReference = report.constraintOwner;
+                        m_Callback->onConstraintBreak(&info, 1);
+                    }
+                    else if (report.trigger)
                         m_Callback->onTrigger(&report.triggerPair, 1);
                     else
-                        m_Callback->onContact(report.header, &report.contact, 1);
+                    {
+                        ContactPair pair = report.contact;
+                        if (!report.points.empty())
+                        {
+                            pair.points = report.points.data();
+                            pair.contactCount = static_cast<uint32_t>(report.points.size());
+                        }
+                        m_Callback->onContact(report.header, &pair, 1);
+                    }
                 }
             return true;
         }
@@ -231,6 +248,12 @@ namespace
         int32_t m_FrictionType = 0;
         uint32_t m_Regions = 0;
     };
+
+    template<class Interface>
+    Scene* RecordingActor<Interface>::getScene() const
+    {
+        return m_Scene;
+    }
 
     template<class Interface>
     void RecordingActor<Interface>::release()
@@ -275,6 +298,12 @@ namespace
         RigidDynamic* createRigidDynamic(const Pose& pose) override
         {
             return KitNew<RecordingDynamic>(Allocator(), "RigidDynamic", Allocator(), pose);
+        }
+        Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) override
+        {
+            if (m_Kit.refuseShapes)
+                return nullptr;
+            return PhysicsBase::createShape(box, material, exclusive, flags);
         }
         void registerHeightFields(bool unified) override
         {
@@ -386,6 +415,11 @@ void RecordingKit::Record(const std::string& line)
 void RecordingKit::ScriptReports(Scene& scene, const std::vector<ScriptedReport>& reports)
 {
     static_cast<RecordingScene&>(scene).m_Script = reports;
+}
+
+std::vector<RecordedForce> RecordingKit::ForcesOf(const RigidDynamic& actor)
+{
+    return static_cast<const RecordingDynamic&>(actor).m_Forces;
 }
 
 void RecordingKit::SetSleeping(RigidDynamic& actor, bool sleeping)

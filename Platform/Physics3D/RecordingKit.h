@@ -15,13 +15,23 @@
 
 namespace kit3d
 {
-// One report of a script: a contact (header and pair) or a trigger pair.
+// One report of a script: a contact (header, pair and its points), a
+// trigger pair or a broken joint of an owner.
 struct ScriptedReport
 {
     bool trigger = false;
     ContactPairHeader header;
     ContactPair contact;
+    std::vector<ContactPointData> points;
     TriggerPair triggerPair;
+    bool constraintBreak = false;
+    void* constraintOwner = nullptr;
+};
+
+struct RecordedForce
+{
+    Vec3 force;
+    ForceMode mode = ForceMode::kForce;
 };
 
 class RecordingKit : public Kit
@@ -43,6 +53,8 @@ public:
     bool refusePhysics = false;
     bool refuseExtensions = false;
     bool refuseCooking = false;
+    // Shapes the physics object refuses while set.
+    bool refuseShapes = false;
 
     // The recorded calls, in order ("createFoundation 0x01000000", ...).
     std::vector<std::string> Calls() const;
@@ -53,6 +65,8 @@ public:
     // The scene's reports replayed at each of its fetches, in this order,
     // until another script replaces them.
     void ScriptReports(Scene& scene, const std::vector<ScriptedReport>& reports);
+    // The forces added to a dynamic actor of this kit, in order.
+    static std::vector<RecordedForce> ForcesOf(const RigidDynamic& actor);
     // Marks a dynamic actor of this kit asleep or awake.
     static void SetSleeping(RigidDynamic& actor, bool sleeping);
     // The thread that ran the scene's last step task.

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -8,11 +9,31 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+// The module's transform-change systems (PhysicsModuleStartup.cpp).
+extern TransformChangeSystemHandle gColliderChangeHandle_S;
+extern TransformChangeSystemHandle gColliderChangeHandle_TR;
+extern TransformChangeSystemHandle gBodyChangeHandleT;
+extern TransformChangeSystemHandle gBodyChangeHandleR;
+extern TransformChangeSystemHandle gBodyPhysisAnimationHandle;
+extern TransformHierarchyChangeSystemHandle gColliderHierarchyChangeHandle;
+extern TransformHierarchyChangeSystemHandle gRigidbodyHierarchyChangeHandle;
 
 RUNTIME_TYPE_RECORD(PhysicsManager, &GlobalGameManager::s_TypeRecord, "PhysicsManager", "", 55, 0, 0);
 
@@ -263,7 +284,10 @@ void PhysicsManager::DestroyPhysicsScene(PhysicsSceneHandle handle)
     auto it = registry.scenes->Find(handle);
     // A handle that names no scene is refused without a change.
     if (it == registry.scenes->end())
+    {
+        ErrorString(FormatString("Physics scene handle %d does not name a physics scene; nothing was destroyed.", handle));
         return;
+    }
     PhysicsSceneData* scene = it->second;
     registry.scenes->Erase(handle);
     scene->ReleaseKitScene();
@@ -319,14 +343,24 @@ void PhysicsManager::Simulate(PhysicsSceneHandle handle, float step)
                       "effects therefore the simulation was not run.");
         return;
     }
+    LogDeferredMessages();
     if (!IsPhysicsLoaded() || scene->m_KitScene == nullptr)
         return;
+    SyncTransforms();
+    CompletePendingJobs();
     kit3d::Scene& kitScene = *scene->m_KitScene;
     kit3d::SimulationStatistics statistics;
     kitScene.getSimulationStatistics(statistics);
     if (statistics.nbStaticBodies == 0 && statistics.nbDynamicBodies == 0)
         return;
 
+    // The previous poses of the interpolated bodies (a small list: inline).
+    for (InterpolationEntry* entry : scene->m_Interpolation)
+    {
+        entry->skip = 0;
+        if (entry->body != nullptr && entry->body->GetInterpolation() == 1)
+            entry->body->GetPose(entry->previousPosition, entry->previousRotation);
+    }
     scene->m_InSimulation = true;
     const TimeManager* time = GetTimeManagerPtr();
     scene->m_LastStepTime = time != nullptr ? time->GetFixedTime() : 0.0;
@@ -337,7 +371,389 @@ void PhysicsManager::Simulate(PhysicsSceneHandle handle, float step)
     completion.removeReference();
     completion.Wait();
     kitScene.fetchResults(true);
+    WriteBackPoses(*scene);
+    ClearStepTransformChanges();
+    scene->DispatchSimulationReports();
     scene->m_InSimulation = false;
+}
+
+void PhysicsManager::WriteBackPoses(PhysicsSceneData& scene)
+{
+    const int32_t velocityID = kMsgOnDidVelocityChange.messageID;
+    const uint32_t velocityBit =
+        kMsgOnDidVelocityChange.SupportedByMask() && velocityID >= 0 && velocityID < 32 ? 1u << velocityID : 0u;
+    for (dynamic_array<Rigidbody*>& list : scene.m_BodiesByDepth)
+    {
+        // Handlers may add or remove bodies: the list is copied first.
+        dynamic_array<Rigidbody*> bodies(kMemTempAlloc);
+        bodies.assign(list.begin(), list.end());
+        for (Rigidbody* body : bodies)
+        {
+            kit3d::RigidDynamic* kitBody = body->GetKitBody();
+            Transform* transform = body->GetTransformPtr();
+            if (kitBody == nullptr || transform == nullptr)
+                continue;
+            if (kitBody->isSleeping())
+            {
+                const Rigidbody* parent = body->GetParentRigidbody();
+                if (parent == nullptr || parent->GetKitBody() == nullptr || parent->GetKitBody()->isSleeping())
+                    continue;
+            }
+            if (body->GetIsKinematic() && body->IsTransformDriven())
+            {
+                body->SyncPoseFromTransform(true);
+                continue;
+            }
+            if (body->GetConstraints() != 0)
+                body->ApplyConstraints();
+            const kit3d::Pose pose = kitBody->getGlobalPose();
+            transform->SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
+            GameObject* go = body->GetGameObjectPtr();
+            if (go != nullptr && (go->GetSupportedMessages() & velocityBit) != 0)
+            {
+                Vector3f velocity = FromKit(kitBody->getLinearVelocity());
+                MessageData data;
+                data.type = &kMessageParameterVector3f;
+                data.value.pointerValue = &velocity;
+                go->SendMessageAny(kMsgOnDidVelocityChange, data);
+            }
+        }
+    }
+}
+
+namespace
+{
+    uint64_t BodySystems()
+    {
+        uint64_t mask = 0;
+        for (TransformChangeSystemHandle handle : {gBodyChangeHandleT, gBodyChangeHandleR, gBodyPhysisAnimationHandle})
+            if (handle >= 0)
+                mask |= 1ull << handle;
+        return mask;
+    }
+
+    uint64_t ColliderSystems()
+    {
+        uint64_t mask = 0;
+        for (TransformChangeSystemHandle handle : {gColliderChangeHandle_S, gColliderChangeHandle_TR})
+            if (handle >= 0)
+                mask |= 1ull << handle;
+        return mask;
+    }
+
+    bool HasBit(uint64_t mask, TransformChangeSystemHandle handle) { return handle >= 0 && (mask & (1ull << handle)) != 0; }
+}
+
+void PhysicsManager::ClearStepTransformChanges()
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch == nullptr)
+        return;
+    uint64_t systems = ColliderSystems();
+    for (TransformChangeSystemHandle handle : {gBodyChangeHandleT, gBodyChangeHandleR})
+        if (handle >= 0)
+            systems |= 1ull << handle;
+    if (systems != 0)
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        dynamic_array<uint64_t> masks(kMemTempAlloc);
+        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
+    }
+}
+
+void PhysicsManager::SyncTransforms()
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch == nullptr || !IsPhysicsLoaded())
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    if (const uint64_t systems = BodySystems(); systems != 0)
+    {
+        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
+        for (size_t i = 0; i < changed.size(); ++i)
+        {
+            Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+            Rigidbody* body = go != nullptr ? go->QueryComponent<Rigidbody>() : nullptr;
+            if (body == nullptr)
+                continue;
+            const bool animated = HasBit(masks[i], gBodyPhysisAnimationHandle);
+            const bool teleport = !(animated && body->GetIsKinematic());
+            const bool moved = HasBit(masks[i], gBodyChangeHandleT);
+            const bool turned = HasBit(masks[i], gBodyChangeHandleR);
+            if (moved && turned)
+                body->SyncPoseFromTransform(teleport);
+            else if (moved)
+                body->SetPosition(transform->GetPosition(), teleport, true);
+            else if (turned)
+                body->SetRotation(transform->GetRotation(), teleport, true);
+        }
+    }
+    if (const uint64_t systems = ColliderSystems(); systems != 0)
+    {
+        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
+        for (size_t i = 0; i < changed.size(); ++i)
+        {
+            Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+            if (go == nullptr)
+                continue;
+            for (size_t c = 0; c < go->GetComponentCount(); ++c)
+                if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Collider>())
+                    static_cast<Collider*>(component)->TransformChanged(HasBit(masks[i], gColliderChangeHandle_TR),
+                                                                        HasBit(masks[i], gColliderChangeHandle_S), false);
+        }
+    }
+}
+
+void PhysicsManager::AutoSyncTransforms()
+{
+    if (m_AutoSyncTransforms)
+        SyncTransforms();
+}
+
+float PhysicsManager::InterpolationFactor(double elapsed, float stepLength)
+{
+    if (!(stepLength > 0.0f))
+        return 1.0f;
+    const float factor = static_cast<float>(elapsed / stepLength);
+    return factor < 0.0f ? 0.0f : std::min(factor, 1.0f);
+}
+
+void PhysicsManager::Update()
+{
+    if (!m_InterpolationEnabled)
+        return;
+    PhysicsSceneData* scene = GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+    if (scene == nullptr || scene->m_Interpolation.empty())
+        return;
+    SyncTransforms();
+    const TimeManager* time = GetTimeManagerPtr();
+    const double elapsed = (time != nullptr ? time->GetCurTime() : 0.0) - scene->m_LastStepTime;
+    const float factor = InterpolationFactor(elapsed, scene->m_LastStepLength);
+
+    struct Ordered
+    {
+        InterpolationEntry* entry;
+        int depth;
+    };
+    constexpr size_t kStackEntries = 124;
+    const size_t count = scene->m_Interpolation.size();
+    Ordered stackArray[kStackEntries];
+    dynamic_array<Ordered> heapArray(kMemTempAlloc);
+    Ordered* ordered = stackArray;
+    m_LastInterpolationUsedHeap = count > kStackEntries;
+    if (m_LastInterpolationUsedHeap)
+    {
+        heapArray.resize_uninitialized(count);
+        ordered = heapArray.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        InterpolationEntry* entry = scene->m_Interpolation[i];
+        Transform* transform = entry->body != nullptr ? entry->body->GetTransformPtr() : nullptr;
+        ordered[i] = Ordered{entry, transform != nullptr ? transform->GetDepth() : 0};
+    }
+    std::sort(ordered, ordered + count, [](const Ordered& a, const Ordered& b) { return a.depth < b.depth; });
+    for (size_t i = 0; i < count; ++i)
+        InterpolateRigidbody(*ordered[i].entry, factor, static_cast<float>(elapsed));
+    ClearStepTransformChanges();
+}
+
+void PhysicsManager::InterpolateRigidbody(InterpolationEntry& entry, float factor, float elapsed)
+{
+    Rigidbody* body = entry.body;
+    if (entry.skip != 0 || body == nullptr || body->IsSleeping())
+        return;
+    Transform* transform = body->GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    Vector3f p;
+    Quaternionf q;
+    body->GetPose(p, q);
+    if (body->GetInterpolation() == 1)
+    {
+        p = p * factor + entry.previousPosition * (1.0f - factor);
+        q = QuaternionSlerp(entry.previousRotation, q, factor);
+    }
+    else if (body->GetInterpolation() == 2)
+    {
+        p = p + body->GetVelocity() * elapsed;
+        const Vector3f w = body->GetAngularVelocity();
+        const float m = Magnitude(w);
+        Quaternionf d(0.0f, 0.0f, 0.0f, 1.0f);
+        if (m > 1e-5f)
+        {
+            const float s = std::sin(m * elapsed * 0.5f);
+            d = Quaternionf(w.x / m * s, w.y / m * s, w.z / m * s, std::cos(m * elapsed * 0.5f));
+            const float norm = Magnitude(d);
+            d = norm < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : d / norm;
+        }
+        q = d * q;
+    }
+    else
+        return;
+    transform->SetPositionAndRotation(p, q);
+}
+
+void PhysicsManager::ResetInterpolatedTransformPosition()
+{
+    PhysicsSceneData* scene = GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+    if (scene == nullptr || scene->m_Interpolation.empty())
+        return;
+    SyncTransforms();
+    for (InterpolationEntry* entry : scene->m_Interpolation)
+    {
+        Rigidbody* body = entry->body;
+        Transform* transform = body != nullptr ? body->GetTransformPtr() : nullptr;
+        if (transform == nullptr || body->IsSleeping())
+            continue;
+        Vector3f p;
+        Quaternionf q;
+        body->GetPose(p, q);
+        transform->SetPositionAndRotation(p, q);
+    }
+    ClearStepTransformChanges();
+}
+
+void PhysicsManager::ReleaseEmptyScenes()
+{
+    if (!IsPhysicsLoaded())
+        return;
+    IntKeyHashMap<PhysicsSceneData*>* scenes = GetPhysicsSceneRegistry().scenes;
+    if (scenes == nullptr)
+        return;
+    for (auto& entry : *scenes)
+    {
+        PhysicsSceneData* scene = entry.second;
+        if (scene == nullptr || !scene->IsEmpty())
+            continue;
+        scene->ReleaseKitScene();
+        scene->CreateKitScene();
+        // A fresh scene takes the gravity and threshold of the settings.
+        if (const PhysicsManager* manager = GetPhysicsManagerPtr(); manager != nullptr && scene->m_KitScene != nullptr)
+        {
+            scene->m_KitScene->setGravity(kit3d::Vec3{manager->m_Gravity.x, manager->m_Gravity.y, manager->m_Gravity.z});
+            scene->m_KitScene->setBounceThresholdVelocity(manager->m_BounceThreshold);
+        }
+    }
+}
+
+PhysicsSceneData* PhysicsManager::GetPhysicsSceneOfGameObject(const GameObject& gameObject)
+{
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    const RuntimeScene* loaded = transform != nullptr ? transform->GetScene() : nullptr;
+    PhysicsSceneHandle handle = loaded != nullptr ? loaded->GetPhysicsScene() : GetPhysicsSceneRegistry().defaultScene;
+    PhysicsSceneData* scene = GetPhysicsScene(handle);
+    return scene != nullptr ? scene : GetPhysicsScene(GetPhysicsSceneRegistry().defaultScene);
+}
+
+void PhysicsManager::SetColliderTransformInterest(Transform& transform, bool on)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        for (TransformChangeSystemHandle system : {gColliderChangeHandle_S, gColliderChangeHandle_TR})
+            if (system >= 0 && dispatch->IsSystemInterested(*access.hierarchy, access.index, system) != on)
+                dispatch->SetSystemInterested(*access.hierarchy, access.index, system, on);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && gColliderHierarchyChangeHandle >= 0)
+        if (hierarchy->IsSystemInterested(*access.hierarchy, access.index, gColliderHierarchyChangeHandle) != on)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, gColliderHierarchyChangeHandle, on);
+}
+
+void PhysicsManager::ChangeColliderCount(Collider& collider, bool add)
+{
+    GameObject* go = collider.GetGameObjectPtr();
+    const int32_t id = go != nullptr ? go->GetInstanceID() : 0;
+    auto it = std::find_if(m_ColliderCounts.begin(), m_ColliderCounts.end(), [id](const std::pair<int32_t, int32_t>& e) { return e.first == id; });
+    if (add)
+    {
+        if (it == m_ColliderCounts.end())
+        {
+            m_ColliderCounts.push_back(std::make_pair(id, 1));
+            if (go != nullptr)
+                if (Transform* transform = go->QueryComponent<Transform>())
+                    SetColliderTransformInterest(*transform, true);
+        }
+        else
+            ++it->second;
+        return;
+    }
+    if (it == m_ColliderCounts.end())
+        return;
+    if (--it->second > 0)
+        return;
+    m_ColliderCounts.erase(it);
+    if (go != nullptr)
+        if (Transform* transform = go->QueryComponent<Transform>())
+            SetColliderTransformInterest(*transform, false);
+}
+
+int PhysicsManager::GetColliderCount(const GameObject* gameObject) const
+{
+    const int32_t id = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
+    for (const auto& entry : m_ColliderCounts)
+        if (entry.first == id)
+            return entry.second;
+    return 0;
+}
+
+void PhysicsManager::SetRigidbodyInterest(Rigidbody& body, bool on)
+{
+    Transform* transform = body.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        for (TransformChangeSystemHandle system : {gBodyChangeHandleT, gBodyChangeHandleR, gBodyPhysisAnimationHandle})
+            if (system >= 0 && dispatch->IsSystemInterested(*access.hierarchy, access.index, system) != on)
+                dispatch->SetSystemInterested(*access.hierarchy, access.index, system, on);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && gRigidbodyHierarchyChangeHandle >= 0)
+        if (hierarchy->IsSystemInterested(*access.hierarchy, access.index, gRigidbodyHierarchyChangeHandle) != on)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, gRigidbodyHierarchyChangeHandle, on);
+}
+
+bool PhysicsManager::GetIgnoreCollision(const kit3d::FilterData& a, const kit3d::FilterData& b)
+{
+    const Collider* first = Collider::FromFilterData(a);
+    const Collider* second = Collider::FromFilterData(b);
+    if (first == nullptr || second == nullptr)
+        return false;
+    return first->IsIgnoring(second) || second->IsIgnoring(first);
+}
+
+void PhysicsManager::AddDeferredMessage(DeferredPhysicsMessage& message)
+{
+    if (message.linked)
+        return;
+    m_DeferredMessages.push_back(&message);
+    message.linked = true;
+}
+
+void PhysicsManager::RemoveDeferredMessage(DeferredPhysicsMessage& message)
+{
+    auto it = std::find(m_DeferredMessages.begin(), m_DeferredMessages.end(), &message);
+    if (it != m_DeferredMessages.end())
+        m_DeferredMessages.erase(it);
+    message.linked = false;
+}
+
+void PhysicsManager::LogDeferredMessages()
+{
+    dynamic_array<DeferredPhysicsMessage*> pending(kMemTempAlloc);
+    pending.swap(m_DeferredMessages);
+    for (DeferredPhysicsMessage* message : pending)
+    {
+        message->linked = false;
+        core::string text(message->message != nullptr ? message->message : "");
+        text += " ";
+        text += GetHierarchyPathDescription(message->object);
+        LogMessageOnce(text, message->warning ? 512u : 256u, message->object != nullptr ? message->object->GetInstanceID() : 0);
+    }
 }
 
 PhysicsManager* GetPhysicsManagerPtr()

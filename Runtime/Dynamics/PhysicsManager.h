@@ -8,6 +8,7 @@
 // its clean-up stops it (PhysicsModuleStartup.cpp).
 
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -17,10 +18,17 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Collider;
+class GameObject;
 class PhysicsSceneData;
+class Rigidbody;
+class Transform;
+struct DeferredPhysicsMessage;
+struct InterpolationEntry;
 namespace kit3d
 {
 class Cooking;
+struct FilterData;
 }
 
 // A reference to a physics material; stored under the material's type name.
@@ -67,11 +75,42 @@ public:
     virtual PhysicsSceneHandle GetDefaultPhysicsSceneHandle() const;
     static PhysicsSceneData* GetPhysicsScene(PhysicsSceneHandle handle);
 
+    // The scene of the game object's loaded scene, else the default one.
+    static PhysicsSceneData* GetPhysicsSceneOfGameObject(const GameObject& gameObject);
+    // Scenes whose kit scene holds no actor get a fresh one.
+    static void ReleaseEmptyScenes();
+
     // The fixed step of the default scene while automatic simulation is on.
     void FixedUpdate();
-    // One step of the scene: the kit steps on the job queue while the main
-    // thread waits, then the results are fetched.
+    // One step of the scene: deferred messages, transform sync, the kit step
+    // on the job queue while the main thread waits, the fetch, the pose
+    // write-back by depth and the reports.
     void Simulate(PhysicsSceneHandle handle, float step);
+    // Pending transform edits to the kit.
+    void SyncTransforms();
+    void AutoSyncTransforms();
+    // Interpolated and extrapolated poses between steps (default scene).
+    void Update();
+    void ResetInterpolatedTransformPosition();
+    void InterpolateRigidbody(InterpolationEntry& entry, float factor, float elapsed);
+    // Elapsed time over the last step's length, in 0..1.
+    static float InterpolationFactor(double elapsed, float stepLength);
+    // Jobs that may read the kit scene; none run between steps here.
+    void CompletePendingJobs() {}
+
+    // Enabled colliders per game object switch its transform's collider
+    // interests on with the first and off with the last.
+    void ChangeColliderCount(Collider& collider, bool add);
+    int GetColliderCount(const GameObject* gameObject) const;
+    void SetRigidbodyInterest(Rigidbody& body, bool on);
+    // True when either shape's collider ignores the other's.
+    static bool GetIgnoreCollision(const kit3d::FilterData& a, const kit3d::FilterData& b);
+
+    void AddDeferredMessage(DeferredPhysicsMessage& message);
+    void RemoveDeferredMessage(DeferredPhysicsMessage& message);
+    size_t GetDeferredMessageCount() const { return m_DeferredMessages.size(); }
+    // Whether the last interpolation sorted its bodies in a heap block.
+    bool LastInterpolationUsedHeap() const { return m_LastInterpolationUsedHeap; }
 
     float GetSleepThreshold() const { return m_SleepThreshold; }
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
@@ -118,8 +157,16 @@ public:
     kit3d::Cooking* GetFastCooker() const { return m_FastCooker; }
 
 private:
+    void LogDeferredMessages();
+    void WriteBackPoses(PhysicsSceneData& scene);
+    void ClearStepTransformChanges();
+    void SetColliderTransformInterest(Transform& transform, bool on);
+
     Object* m_DefaultMaterialObject = nullptr;
     kit3d::Cooking* m_FastCooker = nullptr;
+    dynamic_array<DeferredPhysicsMessage*> m_DeferredMessages;
+    dynamic_array<std::pair<int32_t, int32_t>> m_ColliderCounts;
+    bool m_LastInterpolationUsedHeap = false;
 };
 
 // The manager of slot 9; null while none is loaded.

@@ -12,7 +12,13 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsScriptingClasses.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -36,54 +42,72 @@ namespace
     constexpr const char* kUpdateSystem = "PreUpdate/PhysicsUpdate";
     constexpr const char* kResetInterpolationSystem = "EarlyUpdate/PhysicsResetInterpolatedTransformPosition";
 
-    // Colliders and rigid bodies arrive later: their hierarchy changes have
-    // nothing to reattach or relink yet.
-    void ColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
-    void RigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
+    // A parent change above a collider may give it another body; a body's
+    // parent link follows its ancestors.
+    void ColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+    {
+        TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
+            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+            if (go == nullptr)
+                continue;
+            bool recreated = false;
+            for (size_t c = 0; c < go->GetComponentCount(); ++c)
+                if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Collider>())
+                    recreated = static_cast<Collider*>(component)->ReattachIfRigidbodyChanged() || recreated;
+            if (recreated && dispatch != nullptr)
+            {
+                // The new shape already stands where the transform is.
+                for (TransformChangeSystemHandle system : {gColliderChangeHandle_S, gColliderChangeHandle_TR})
+                    if (system >= 0 && dispatch->IsSystemInterested(*accesses[i].hierarchy, accesses[i].index, system))
+                    {
+                        dispatch->SetSystemInterested(*accesses[i].hierarchy, accesses[i].index, system, false);
+                        dispatch->SetSystemInterested(*accesses[i].hierarchy, accesses[i].index, system, true);
+                    }
+            }
+        }
+    }
+
+    void RigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
+            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+            if (go == nullptr)
+                continue;
+            for (size_t c = 0; c < go->GetComponentCount(); ++c)
+                if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Rigidbody>())
+                    static_cast<Rigidbody*>(component)->FindParentRigidbody(nullptr);
+        }
+    }
 
     void PhysicsFixedUpdateCallback()
     {
         PhysicsManager* manager = GetPhysicsManagerPtr();
         if (manager == nullptr)
             return;
-        // While the loop's updates are off no step runs; with no bodies yet
-        // there are no transform edits to hand to the kit either.
+        // While the loop's updates are off no step runs.
         if (PlayerLoopUpdatesEnabled())
             manager->FixedUpdate();
     }
 
-    // The poses between steps, and their reset before a frame that steps,
-    // belong to interpolated rigid bodies, of which none exists yet.
-    void PhysicsUpdateCallback() {}
-    void PhysicsResetInterpolatedTransformPositionCallback() {}
-
-    // A scene whose objects all went gets a fresh kit scene with the
-    // current settings.
-    void ReleaseEmptyScenes()
+    void PhysicsUpdateCallback()
     {
-        if (!IsPhysicsLoaded())
-            return;
-        IntKeyHashMap<PhysicsSceneData*>* scenes = GetPhysicsSceneRegistry().scenes;
-        if (scenes == nullptr)
-            return;
-        for (auto& entry : *scenes)
-        {
-            PhysicsSceneData* scene = entry.second;
-            if (scene == nullptr || !scene->IsEmpty())
-                continue;
-            scene->ReleaseKitScene();
-            scene->CreateKitScene();
-        }
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->Update();
     }
 
-    void ReleaseManagedCaches()
+    void PhysicsResetInterpolatedTransformPositionCallback()
     {
-        PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
-        registry.cachedCollision = nullptr;
-        registry.cachedCollisionHandle.Release();
-        registry.cachedContacts = nullptr;
-        registry.cachedContactsHandle.Release();
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ResetInterpolatedTransformPosition();
     }
+
+
+    void ReleaseManagedCaches() { ReleasePhysicsScriptingCaches(); }
 
     PhysicsSceneHandle CreateDefaultScene()
     {
@@ -254,6 +278,21 @@ void PhysicsManager::CleanupClass()
     // not part of the build.
     UnregisterTransformSystems();
     state.visualDebuggerTransport = nullptr;
+    // Components that outlive the module let go of their kit objects first:
+    // colliders before bodies, so no shape is left on a released body.
+    if (HasTypeRegistry())
+        for (const RuntimeTypeRecord* type : {Collider::GetTypeStatic(), Rigidbody::GetTypeStatic()})
+        {
+            dynamic_array<Object*> live(kMemTempAlloc);
+            Object::FindObjectsOfType(type, live, false);
+            for (Object* object : live)
+            {
+                if (type == Collider::GetTypeStatic())
+                    static_cast<Collider*>(object)->Cleanup();
+                else
+                    static_cast<Rigidbody*>(object)->ReleaseKitBody(false);
+            }
+        }
     if (registry.scenes != nullptr)
     {
         DestroySceneRecord(registry.defaultScene);
@@ -300,8 +339,16 @@ namespace
     ModuleComponentRequirements s_Descriptor = {s_Requirements, 14};
 
     void ModuleRegistered() {}
-    void ModuleInitialize() {}
-    void ModuleCleanup() {}
+    bool s_BindingsRegistered = false;
+    void ModuleInitialize()
+    {
+        RegisterPhysicsModuleInterface();
+        if (s_BindingsRegistered)
+            return;
+        s_BindingsRegistered = true;
+        RegisterPhysicsScriptingBindings();
+    }
+    void ModuleCleanup() { UnregisterPhysicsModuleInterface(); }
 }
 
 void RegisterPhysicsModule()
@@ -319,6 +366,8 @@ void RegisterPhysicsModule()
 
 void RegisterPhysicsManagerType()
 {
+    RegisterRigidbodyType();
+    RegisterColliderTypes();
     RegisterTypeWithModule(PhysicsManager::s_TypeRecord, "Physics", ProduceHelper<PhysicsManager>, &PhysicsManager::InitializeClass,
                            nullptr, &PhysicsManager::CleanupClass);
 }

@@ -1,9 +1,13 @@
 #include "Runtime/Dynamics/PhysicsSceneData.h"
 
 #include <algorithm>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
 {
@@ -48,7 +52,7 @@ namespace
 }
 
 PhysicsSceneData::PhysicsSceneData(MemLabelId label, PhysicsSceneHandle handle)
-    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label)
+    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label), m_Interpolation(label)
 {
 }
 
@@ -86,6 +90,9 @@ void PhysicsSceneData::CreateKitScene()
     if (desc.broadPhaseType == 1)
         AddBroadPhaseRegions(settings.worldBounds, settings.worldSubdivisions);
     m_KitScene->setFrictionType(settings.frictionType);
+    void* memory = AllocateWithOptions(sizeof(SimulationCallbackReceiver), alignof(SimulationCallbackReceiver), kMemPhysics, 0);
+    m_Receiver = new (memory) SimulationCallbackReceiver(*this);
+    m_KitScene->setSimulationEventCallback(m_Receiver);
     // The first scene's material is the physics object's first one, which
     // the default material then overwrites.
     m_KitMaterial = physics->createMaterial(1.0f, 1.0f, 0.01f);
@@ -107,12 +114,63 @@ void PhysicsSceneData::AddBroadPhaseRegions(const AABB& worldBounds, int32_t sub
 
 void PhysicsSceneData::ReleaseKitScene()
 {
+    // The default scene's material is the physics object's first one, which
+    // goes with the physics object.
+    if (m_KitMaterial != nullptr && GetKitPhysics() != nullptr && m_KitMaterial != GetKitPhysics()->getMaterial(0))
+        m_KitMaterial->release();
+    m_KitMaterial = nullptr;
+    if (m_KitScene != nullptr)
+        m_KitScene->setSimulationEventCallback(nullptr);
+    if (m_Receiver != nullptr)
+    {
+        m_Receiver->~SimulationCallbackReceiver();
+        FreeWithLabel(m_Receiver, kMemPhysics);
+        m_Receiver = nullptr;
+    }
+    m_BroadPhaseRegions.clear();
     if (m_KitScene != nullptr)
     {
         m_KitScene->release();
         m_KitScene = nullptr;
     }
-    m_BroadPhaseRegions.clear();
+    m_Reports.noStay.Clear();
+    m_Reports.stay.Clear();
+    m_Reports.triggers.clear();
+    m_Reports.collisionCount = 0;
+    m_Reports.brokenJoints.clear();
+    m_Interpolation.clear();
+}
+
+void PhysicsSceneData::AddRigidbodyByDepth(Rigidbody& body, int depth)
+{
+    RemoveRigidbody(body);
+    m_BodiesByDepth[std::clamp(depth, 0, kDepthLists - 1)].push_back(&body);
+}
+
+void PhysicsSceneData::RemoveRigidbody(Rigidbody& body)
+{
+    for (dynamic_array<Rigidbody*>& list : m_BodiesByDepth)
+    {
+        auto it = std::find(list.begin(), list.end(), &body);
+        if (it != list.end())
+        {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void PhysicsSceneData::AddInterpolation(InterpolationEntry& entry)
+{
+    if (std::find(m_Interpolation.begin(), m_Interpolation.end(), &entry) == m_Interpolation.end())
+        m_Interpolation.push_back(&entry);
+}
+
+void PhysicsSceneData::RemoveInterpolation(InterpolationEntry& entry)
+{
+    auto it = std::find(m_Interpolation.begin(), m_Interpolation.end(), &entry);
+    if (it != m_Interpolation.end())
+        m_Interpolation.erase(it);
 }
 
 bool PhysicsSceneData::IsEmpty() const
@@ -133,7 +191,8 @@ uint32_t PhysicsSceneFilterShader(uint32_t attributes0, kit3d::FilterData data0,
     if (const PhysicsManager* manager = GetPhysicsManagerPtr())
         if (manager->GetIgnoreLayerCollision(static_cast<int>(data0.word0 & 0xFF), static_cast<int>(data1.word0 & 0xFF)))
             return kit3d::kFilterSuppress;
-    // Pairs ignored collider by collider arrive with the colliders.
+    if (PhysicsManager::GetIgnoreCollision(data0, data1))
+        return kit3d::kFilterSuppress;
     pairFlags = (data0.word0 | data1.word0) >> 8;
     if (((attributes0 | attributes1) & kit3d::kFilterObjectTrigger) != 0)
         pairFlags |= 0x414;

@@ -95,9 +95,10 @@ TEST(ComponentRules, FixedConflictsReachDerivedClassesAndSkipClassesThisBuildLac
               (std::vector<std::string>{"Rigidbody2D", "Collider2D"}));
     EXPECT_EQ(Names(GetConflictingComponentClasses(BoxCollider::GetTypeStatic())),
               (std::vector<std::string>{"Rigidbody2D", "Collider2D"}));
-    // The pairs naming Rigidbody have no effect: it is not registered.
-    EXPECT_EQ(Names(GetConflictingComponentClasses(Rigidbody2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
-    EXPECT_EQ(Names(GetConflictingComponentClasses(Collider2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(Rigidbody2D::GetTypeStatic())),
+              (std::vector<std::string>{"Rigidbody", "Collider"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(Collider2D::GetTypeStatic())),
+              (std::vector<std::string>{"Rigidbody", "Collider"}));
     EXPECT_EQ(Names(GetConflictingComponentClasses(MeshFilter::GetTypeStatic())),
               (std::vector<std::string>{"TextMesh", "SpriteRenderer"}));
     EXPECT_EQ(Names(GetConflictingComponentClasses(TextMesh::GetTypeStatic())), (std::vector<std::string>{"MeshFilter"}));

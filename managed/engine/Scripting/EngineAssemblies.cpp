@@ -3,6 +3,7 @@
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/ParticleSystem/ParticleSystem.h"
+#include "managed/engine/Physics/Physics.h"
 #include "managed/engine/Physics2D/Physics2D.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
@@ -25,6 +26,7 @@ namespace VezozEngine
             {kVezozWebRequestModuleAssembly, &RegisterVezozWebRequestModuleClasses},
             {kVezozWebRequestWWWModuleAssembly, &RegisterVezozWebRequestWWWModuleClasses},
             {kParticleSystemModuleAssembly, &RegisterParticleSystemModuleClasses},
+            {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
         };
         return s_Rows;
     }

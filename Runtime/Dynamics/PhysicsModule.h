@@ -1,0 +1,23 @@
+#pragma once
+
+// The 3D physics module as the rest of the engine reaches it: one object,
+// registered as the IPhysics interface while the module is loaded, that
+// forwards to the physics manager, the rigid body and the managed collision.
+
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+
+class PhysicsModule : public IPhysics
+{
+public:
+    void GetGravity(float gravity[3]) override;
+    ScriptingObjectPtr ConvertCollisionToManaged(void* collision) override;
+    int CreatePhysicsScene() override;
+    void DestroyPhysicsScene(int handle) override;
+    int GetDefaultPhysicsSceneHandle() override;
+    void GetRigidbodyVelocity(const Vezoz::Component& body, float velocity[3]) override;
+    bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) override;
+};
+
+// Registers the module's object as the interface once; the unload frees it.
+void RegisterPhysicsModuleInterface();
+void UnregisterPhysicsModuleInterface();
