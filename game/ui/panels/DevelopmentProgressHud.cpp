@@ -8,6 +8,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -465,6 +466,37 @@ namespace Game
         SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kIdleKey)));
         for (int32_t kind : {0, 1, 2, 4, 3})
             ApplyKindStyle(kind);
+        if (IsLive(releaseButton))
+            releaseButton->get_gameObject()->SetActive(false);
+    }
+
+    void DevelopmentProgressHud::Update()
+    {
+        if (!IsLive(releaseButton))
+            return;
+        const mrt::Ref<GameDirector> director = Director();
+        const bool polishing = director && director->IsBugFixingStage() && !director->IsBugFixingComplete();
+        const mrt::Ref<VE::GameObject> button = releaseButton->get_gameObject();
+        if (button->get_activeSelf() != polishing)
+            button->SetActive(polishing);
+        // The button wakes only once the display shows: its click is bound
+        // then, once.
+        if (polishing && !releaseBound && button->get_activeInHierarchy())
+        {
+            releaseBound = true;
+            const mrt::WeakRef<DevelopmentProgressHud> self(mrt::RefTo(this));
+            releaseButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<DevelopmentProgressHud> hud = self.Lock())
+                    hud->OnReleaseClicked();
+            }));
+        }
+    }
+
+    void DevelopmentProgressHud::OnReleaseClicked()
+    {
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->FinishBugFixing();
+        Update();
     }
 
     void DevelopmentProgressHud::OnShown(const mrt::Ref<mrt::Object>& argument)
@@ -587,6 +619,8 @@ namespace Game
         c.Field("movable", &DevelopmentProgressHud::movable);
         c.Field("anchorA", &DevelopmentProgressHud::anchorA);
         c.Field("anchorB", &DevelopmentProgressHud::anchorB);
+        c.Field("releaseButton", &DevelopmentProgressHud::releaseButton);
+        c.Method("Update", &DevelopmentProgressHud::Update);
         c.Method("ShowIdle", &DevelopmentProgressHud::ShowIdle);
         c.Method("ShowProject", &DevelopmentProgressHud::ShowProject);
         c.Method("ShowPreset", &DevelopmentProgressHud::ShowPreset);

@@ -38,6 +38,7 @@ namespace VezozEngine
 
 namespace Game
 {
+    class ButtonWidget;
     class CompanyStatusHud;
     class GameConfig;
     class GameDirector;
@@ -99,6 +100,9 @@ namespace Game
         mrt::Ref<VezozEngine::Transform> movable;
         mrt::Ref<VezozEngine::Transform> anchorA;
         mrt::Ref<VezozEngine::Transform> anchorB;
+        // Shown while the current game is in its bug-fixing stage: the person
+        // at the screen ends the polishing and sends the game to release.
+        mrt::Ref<ButtonWidget> releaseButton;
 
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> get_TitleText() const;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> get_DetailText() const;
@@ -111,6 +115,9 @@ namespace Game
         void SetProgressShown(bool shown);
         void SetVisible(bool visible) override;
         int32_t get_Mode() const { return mode; }
+        // The release button follows the bug-fixing stage.
+        void Update();
+        void OnReleaseClicked();
         // Over the first anchor or the second (the status bar docks it).
         void MoveTo(bool first);
 
@@ -159,6 +166,7 @@ namespace Game
         std::unordered_map<MarkerState*, std::pair<mrt::Ref<MarkerState>, mrt::Ref<TallowinCommonCore::CommonBehaviour>>> markerRows;
         mrt::Ref<CompanyStatusHud> companyHud;
         int32_t mode = 0;
+        bool releaseBound = false;
         float progressValue = 0;
     };
 

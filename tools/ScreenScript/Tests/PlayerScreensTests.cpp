@@ -1096,6 +1096,28 @@ namespace PlayerScreensTestsFile
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
 
+    // The polishing of a game ends at the person's word: the seed-1 career
+    // saved in week 19, its first game in the bug-fixing stage, shows the
+    // development card's release button; a tap on it ends the stage (the
+    // button goes) and the release report follows.
+    TEST(PlayerScreens, TheReleaseButtonEndsThePolishingAndTheReportFollows)
+    {
+        const std::string saved = DrivenSave(19);
+        ASSERT_FALSE(saved.empty());
+        const std::string release = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
+        const Played played = Play("release-button",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"active(" + release + ")\" == 1\n"
+                                   "tap \"" + release + "\"\n"
+                                   "wait frames 5\n"
+                                   "check \"active(" + release + ")\" == 0\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 900\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 9 steps held"), std::string::npos) << played.output;
+    }
+
     // The research choice over the running game: the seed-1 career saved
     // at its first game's report, with the office's research command on (a
     // switch of the company's progress that only the developers' rows turn

@@ -142,6 +142,8 @@ namespace PlayerDataBuild::Start
         // canvas is stored hidden, so the panel is found and wakes at once.
         GameObject* display = scene.UIObject("Display", object, RectLayout::Stretch());
         UI::Canvas* nested = scene.Native<UI::Canvas>(*display);
+        // Its own raycaster: the release button takes taps.
+        scene.Script(*display, UIScript("GraphicRaycaster"));
         build.storedInactive.push_back(display);
         // A card in the bottom right corner, over the floor where no desk
         // stands: three text lines, the progress and a row of badges (the
@@ -168,6 +170,10 @@ namespace PlayerDataBuild::Start
             badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -118.0f), Vector2f(122.0f, 40.0f)),
                                                      name.c_str());
         }
+        // While a game is polished its release is one tap away, above the
+        // card's right corner.
+        GameObject* release = Widgets::Button(scene, movable, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-85.0f, 30.0f), Vector2f(170.0f, 48.0f)),
+                                              "ReleaseButton", "Release");
         // Undocked the card stands in the corner; with the status bar docked
         // over a panel it rises above that panel's foot.
         GameObject* anchorA = scene.UIObject("Anchor Undocked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(1.0f, 1.0f)));
@@ -197,6 +203,7 @@ namespace PlayerDataBuild::Start
         fields.SetObject(hud, "movable", movable->QueryComponent<Transform>());
         fields.SetObject(hud, "anchorA", anchorA->QueryComponent<Transform>());
         fields.SetObject(hud, "anchorB", anchorB->QueryComponent<Transform>());
+        fields.SetObject(hud, "releaseButton", ButtonWidgetOf(scene, release));
         return scene.ok();
     }
 }
