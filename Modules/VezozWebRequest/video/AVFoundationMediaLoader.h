@@ -57,6 +57,9 @@ struct AudioTapStorage
     PlayerPriv* owner = nullptr;
     dynamic_array<float> scratch;
     uint16_t trackIndex = 0;
+    // Set under the lock, which a processing call holds while it reaches
+    // the owner: once the output stops, no call is left using the playback.
+    std::mutex lock;
     std::atomic<bool> stopped{false};
     AudioSampleProviderRef provider;
 };

@@ -58,6 +58,7 @@ namespace
                 scratch[(size_t)j * c + i] = b.data[j];
             b.dataByteSize = 0;
         }
+        std::lock_guard<std::mutex> held(storage->lock);
         if (storage->stopped.load(std::memory_order_relaxed))
             return;
         AVFoundationVideoPlayback* playback = storage->owner != nullptr ? storage->owner->playback : nullptr;
@@ -152,7 +153,11 @@ void AVFoundationMediaLoader::StopOutput()
     if (mediakit::AudioMixRef mix = m_PlayerItem->GetAudioMix())
         for (const mediakit::AudioMixInputParameters& p : mix->inputParameters)
             if (p.tap)
-                static_cast<AudioTapStorage*>(p.tap->GetStorage())->stopped.store(true, std::memory_order_relaxed);
+            {
+                AudioTapStorage* storage = static_cast<AudioTapStorage*>(p.tap->GetStorage());
+                std::lock_guard<std::mutex> held(storage->lock);
+                storage->stopped.store(true, std::memory_order_relaxed);
+            }
 }
 
 core::string AVFoundationMediaLoader::GetAudioLanguageCode(uint16_t track) const
