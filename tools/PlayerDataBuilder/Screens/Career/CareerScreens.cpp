@@ -280,12 +280,18 @@ namespace PlayerDataBuild::Career
                                     const RectLayout& stripLayout, const char* confirmCaption)
         {
             GameObject* strip = scene.UIObject("Strip", page, stripLayout);
+            // Sections beyond the strip's edge scroll into view, clipped at it.
+            scene.Script(*strip, UIScript("RectMask2D"));
             MonoBehaviour* scroll = scene.Script(*strip, UIScript("ScrollRect"));
             GameObject* content = scene.UIObject("Content", strip, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             MonoBehaviour* row = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
             scene.fields.SetNumber(row, "m_Spacing", 30.0);
             scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
             scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            // Each section keeps its height and stacks its header and rows
+            // from its top.
+            scene.fields.SetBool(row, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(row, "m_ChildControlHeight", false);
             scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
             scene.fields.SetBool(scroll, "m_Vertical", false);
             GameObject* tabs = scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(80.0f * tabCount, 64.0f)));
@@ -300,6 +306,12 @@ namespace PlayerDataBuild::Career
             }
             GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
             GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, 400.0f), "Section");
+            MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 8.0);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            scene.fields.SetBool(column, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(column, "m_ChildControlWidth", false);
             StoreHidden(scene, section);
             GameObject* entry = Rows::ResearchRow(scene, page, Box(0.0f, 0.0f, 440.0f, 64.0f), "Research Entry");
             StoreHidden(scene, entry);
