@@ -472,6 +472,12 @@ namespace Game
 
     void DevelopmentProgressHud::Update()
     {
+        PanelBase::Update();
+        ShowReleaseWhilePolishing();
+    }
+
+    void DevelopmentProgressHud::ShowReleaseWhilePolishing()
+    {
         if (!IsLive(releaseButton))
             return;
         const mrt::Ref<GameDirector> director = Director();
@@ -496,7 +502,7 @@ namespace Game
     {
         if (const mrt::Ref<GameDirector> director = Director())
             director->FinishBugFixing();
-        Update();
+        ShowReleaseWhilePolishing();
     }
 
     void DevelopmentProgressHud::OnShown(const mrt::Ref<mrt::Object>& argument)
@@ -620,7 +626,6 @@ namespace Game
         c.Field("anchorA", &DevelopmentProgressHud::anchorA);
         c.Field("anchorB", &DevelopmentProgressHud::anchorB);
         c.Field("releaseButton", &DevelopmentProgressHud::releaseButton);
-        c.Method("Update", &DevelopmentProgressHud::Update);
         c.Method("ShowIdle", &DevelopmentProgressHud::ShowIdle);
         c.Method("ShowProject", &DevelopmentProgressHud::ShowProject);
         c.Method("ShowPreset", &DevelopmentProgressHud::ShowPreset);

@@ -116,8 +116,9 @@ namespace Game
         void SetVisible(bool visible) override;
         int32_t get_Mode() const { return mode; }
         // The release button follows the bug-fixing stage.
-        void Update();
+        void Update() override;
         void OnReleaseClicked();
+        void ShowReleaseWhilePolishing();
         // Over the first anchor or the second (the status bar docks it).
         void MoveTo(bool first);
 
