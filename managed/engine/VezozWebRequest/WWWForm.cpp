@@ -80,11 +80,6 @@ namespace VezozEngine
         types->Add(mrt::Str("text/plain; charset=\"" + encoding->get_WebName()->ToUtf8() + "\""));
     }
 
-    void WWWForm::AddField(const mrt::Ref<mrt::String>& fieldName, int32_t value)
-    {
-        AddField(fieldName, mrt::Str(std::to_string(value)));
-    }
-
     void WWWForm::AddBinaryData(const mrt::Ref<mrt::String>& fieldName, const mrt::Ref<mrt::Array<uint8_t>>& contents,
                                 const mrt::Ref<mrt::String>& fileName, const mrt::Ref<mrt::String>& mimeType)
     {

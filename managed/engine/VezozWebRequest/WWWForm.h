@@ -25,7 +25,6 @@ namespace VezozEngine
 
         void AddField(const mrt::Ref<mrt::String>& fieldName, const mrt::Ref<mrt::String>& value);
         void AddField(const mrt::Ref<mrt::String>& fieldName, const mrt::Ref<mrt::String>& value, const mrt::Ref<mrt::Encoding>& encoding);
-        void AddField(const mrt::Ref<mrt::String>& fieldName, int32_t value);
         // The form counts as holding files before null contents raise the
         // null-reference error. A null file name is the field's name with
         // ".png" or ".dat"; a null media type follows the PNG signature.

@@ -17,7 +17,7 @@
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "game/services/save/Tests/PlatformServiceTestSupport.h"
 #include "game/services/save/TransferTexts.h"
 #include "game/services/save/WebRequests.h"
@@ -79,14 +79,13 @@ namespace EngineWebTransportTestsFile
             RegisterVezozWebRequestBindings();
             IosShellInstallWWWConnection();
             // The fixture's script manager lists the assemblies most tests
-            // need; this one adds the web-request module's for the engine's
-            // class look-ups, and fills the module's class table again.
-            previousLoaded = GetScriptingLoadedAssemblies();
-            loaded.Clear();
-            for (int32_t i = 0; previousLoaded != nullptr && i < previousLoaded->GetCount(); ++i)
-                loaded.Add(previousLoaded->GetName(i).c_str(), previousLoaded->GetAssemblyType(i), previousLoaded->GetImage(i));
-            loaded.Add(VezozEngine::kVezozWebRequestModuleAssembly, 0, mrt::Registry::Get().FindAssembly(VezozEngine::kVezozWebRequestModuleAssembly));
-            SetScriptingLoadedAssemblies(&loaded);
+            // need; the web-request module's classes are looked up too.
+            MonoManager& scripts = GetMonoManager();
+            if (scripts.FindAssemblyIndex(VezozEngine::kVezozWebRequestModuleAssembly) < 0)
+            {
+                scripts.GetAssemblyNames().push_back(VezozEngine::kVezozWebRequestModuleAssembly);
+                scripts.LoadAssemblies();
+            }
             FillVezozWebRequestScriptingClasses();
             savedPattern = WebRequests::addressPattern;
             service = mrt::New<Game::TransferServiceStandIn>();
@@ -100,8 +99,6 @@ namespace EngineWebTransportTestsFile
         {
             WebRequests::addressPattern = savedPattern;
             SetShellConnectionFactory(nullptr);
-            SetScriptingLoadedAssemblies(previousLoaded);
-            FillVezozWebRequestScriptingClasses();
             Fixture::TearDown();
         }
 
@@ -164,8 +161,6 @@ namespace EngineWebTransportTestsFile
         }
 
         std::string savedPattern;
-        ScriptingLoadedAssemblies loaded;
-        ScriptingLoadedAssemblies* previousLoaded = nullptr;
         std::mutex serving;
         std::vector<std::string> archives;
         mrt::Ref<Game::TransferServiceStandIn> service;
