@@ -156,4 +156,47 @@ inline xform XformMul(const xform& a, const xform& b)
     r.s = Mul(a.s, b.s);
     return r;
 }
+// Vector helpers of the retargeting and IK code; the w components are ignored
+// and come out 0.
+inline float Dot3(const float3& a, const float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float3 Cross3(const float3& a, const float3& b)
+{
+    return float3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
+}
+// 0 for a zero vector.
+inline float Length3(const float3& v) { return std::sqrt(Dot3(v, v)); }
+// Through the refined estimate; the zero vector stays zero.
+inline float3 Normalize3(const float3& v)
+{
+    const float d = Dot3(v, v);
+    if (!(d > 0.0f))
+        return float3(0, 0, 0, 0);
+    const float r = Rsqrt(d);
+    return float3(v.x * r, v.y * r, v.z * r, 0.0f);
+}
+
+// cos and sin of an angle through the polynomial of PolySinCos.
+inline float PolyCos(float angle)
+{
+    float c, s;
+    PolySinCos(2.0f * angle, c, s);
+    return c;
+}
+
+// The shortest rotation taking direction u onto v: normalise(u x v, u.v +
+// |u||v|). Opposite directions have no such plane; they get the half turn
+// about an axis square to u, so the turn is still complete.
+inline float4 ShortestArc(const float3& u, const float3& v)
+{
+    const float3 c = Cross3(u, v);
+    const float w = Dot3(u, v) + std::sqrt(Dot3(u, u) * Dot3(v, v));
+    const float4 r(c.x, c.y, c.z, w);
+    if (Dot(r, r) >= kQuaternionEpsilon || !(Dot3(u, v) < 0.0f))
+        return Normalize(r);
+    // Square to u: crossed with the axis of u's smallest component.
+    const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
+    const float3 axis = ax <= ay && ax <= az ? float3(1, 0, 0, 0) : (ay <= az ? float3(0, 1, 0, 0) : float3(0, 0, 1, 0));
+    const float3 n = Normalize3(Cross3(u, axis));
+    return float4(n.x, n.y, n.z, 0.0f);
+}
 } // namespace animmath
