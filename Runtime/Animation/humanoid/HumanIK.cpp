@@ -25,6 +25,18 @@ float4 IKBoneFrame(const Skeleton& skeleton, const SkeletonPose& global, int32_t
     return animmath::Normalize(animmath::QuatMul(global.xforms[node].q, IKPostRotation(skeleton, node)));
 }
 
+// Between the eyes when both are mapped, else the head.
+float3 IKEyesOrigin(const Human& human, const SkeletonPose& global, int32_t head)
+{
+    const int32_t left = HumanBoneNode(human, human::kLeftEye), right = HumanBoneNode(human, human::kRightEye);
+    const xform& h = global.xforms[head];
+    if (left < 0 || right < 0)
+        return h.t;
+    const SkeletonPose& reference = *human.referencePose;
+    const float3 mid = animmath::Scale(animmath::Add(reference.xforms[left].t, reference.xforms[right].t), 0.5f);
+    return animmath::Add(h.t, animmath::Rotate(h.q, animmath::Mul(h.s, mid)));
+}
+
 struct LookContext
 {
     const Human& human;
@@ -32,21 +44,9 @@ struct LookContext
     SkeletonPose& local;
     SkeletonPose& global;
     int32_t head;
-    bool eyes;
 
     float3 HeadOrigin() const { return global.xforms[head].t; }
-    // Between the eyes when both are mapped, else the head.
-    float3 EyesOrigin() const
-    {
-        if (!eyes)
-            return HeadOrigin();
-        const SkeletonPose& reference = *human.referencePose;
-        const float3 mid = animmath::Scale(animmath::Add(reference.xforms[human.boneNodes[human::kLeftEye]].t,
-                                                         reference.xforms[human.boneNodes[human::kRightEye]].t),
-                                           0.5f);
-        const xform& h = global.xforms[head];
-        return animmath::Add(h.t, animmath::Rotate(h.q, animmath::Mul(h.s, mid)));
-    }
+    float3 EyesOrigin() const { return IKEyesOrigin(human, global, head); }
     void Chain(int32_t node, int32_t stop) { LocalToGlobalChain(skeleton, local, global, node, stop); }
     void Aim(int32_t node, const float3& origin, const float4& frame, const float3& axis, const float3& target, float weight)
     {
@@ -56,13 +56,16 @@ struct LookContext
     }
 };
 
-// The look target kept within (1 - W.x) * 180 degrees of where the head
-// looks, fading out the turn beyond.
-float3 ClampLookTarget(const LookContext& look, const float3& target, float clampWeight)
+} // namespace
+
+float3 HumanClampLookTarget(const Human& human, const SkeletonPose& global, const float3& target, float clampWeight)
 {
-    const float3 o = look.EyesOrigin();
+    const int32_t head = HumanBoneNode(human, human::kHead);
+    if (head < 0)
+        return target;
+    const float3 o = IKEyesOrigin(human, global, head);
     const float3 d = animmath::Sub(target, o);
-    const float4 headFrame = IKBoneFrame(look.skeleton, look.global, look.head);
+    const float4 headFrame = IKBoneFrame(*human.skeleton, global, head);
     const float3 f = animmath::Rotate(headFrame, float3(0, -animmath::Length3(d), 0, 0));
     float4 r = animmath::ShortestArc(f, d);
     if (r.w < 0)
@@ -75,6 +78,8 @@ float3 ClampLookTarget(const LookContext& look, const float3& target, float clam
     return animmath::Add(o, animmath::Rotate(r, f));
 }
 
+namespace
+{
 void IKGoalStep(const Human& human, const HumanGoal& goal, int32_t g, int32_t hips, SkeletonPose& local, SkeletonPose& global)
 {
     const Skeleton& skeleton = *human.skeleton;
@@ -135,15 +140,14 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     const int32_t head = HumanBoneNode(human, kHead);
     const int32_t spine = HumanBoneNode(human, kSpine);
     const int32_t hips = HumanBoneNode(human, kHips);
-    LookContext look{human, skeleton, local, global, head,
-                     HumanBoneNode(human, kLeftEye) >= 0 && HumanBoneNode(human, kRightEye) >= 0};
+    LookContext look{human, skeleton, local, global, head};
     const float3 up(0, 1, 0, 0);
 
     float3 target = pose.m_LookAtPosition;
     if (head >= 0)
     {
         if (w.x > 0)
-            target = ClampLookTarget(look, target, w.x);
+            target = HumanClampLookTarget(human, global, target, w.x);
 
         if (w.y > 0 && spine >= 0)
         {

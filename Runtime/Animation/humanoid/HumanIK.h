@@ -11,6 +11,9 @@
 
 // scratch is a third pose of the skeleton for the end-twist transfer.
 void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global, SkeletonPose& scratch);
+// The look target kept within (1 - clampWeight) * 180 degrees of where the
+// head looks; the first step of the pass. The target as it is without a head.
+float3 HumanClampLookTarget(const Human& human, const SkeletonPose& global, const float3& target, float clampWeight);
 // The turn, scaled by weight, that points the look axis of frame (seen from
 // origin) at target, about the bone's position.
 float4 AimRotation(const xform& bone, const float3& origin, const float4& frame, const float3& axis, const float3& target,

@@ -19,6 +19,10 @@ struct Options
     bool noUpperChest = false;
     bool noNeck = false;
     bool noShoulders = false;
+    // Hips as skeleton node 0, without an avatar root above them.
+    bool hipsAtRoot = false;
+    // One node that no human bone maps, under the head, last.
+    bool extraNode = false;
 };
 
 template<class T>
@@ -60,9 +64,10 @@ inline Human* BuildHuman(RuntimeBaseAllocator& a, const Options& options = Optio
     // Node 0 is the avatar root; every present bone gets the next node, its
     // parent the node of its nearest present ancestor bone.
     int32_t boneNode[kHierarchyBoneCount];
-    uint32_t count = 1;
+    uint32_t count = options.hipsAtRoot ? 0 : 1;
     for (int32_t b = 0; b < kHierarchyBoneCount; ++b)
         boneNode[b] = present[b] ? (int32_t)count++ : -1;
+    const int32_t extra = options.extraNode ? (int32_t)count++ : -1;
 
     Skeleton* skeleton = new (a.Allocate(sizeof(Skeleton), 8)) Skeleton();
     SkeletonNode* nodes = NewArray<SkeletonNode>(a, count);
@@ -70,7 +75,8 @@ inline Human* BuildHuman(RuntimeBaseAllocator& a, const Options& options = Optio
     SkeletonAxes* axes = NewArray<SkeletonAxes>(a, count);
     SkeletonPose* pose = new (a.Allocate(sizeof(SkeletonPose), 8)) SkeletonPose();
     xform* xforms = NewArray<xform>(a, count);
-    ids[0] = 1;
+    if (!options.hipsAtRoot)
+        ids[0] = 1;
     for (int32_t b = 0; b < kHierarchyBoneCount; ++b)
     {
         const int32_t n = boneNode[b];
@@ -79,7 +85,7 @@ inline Human* BuildHuman(RuntimeBaseAllocator& a, const Options& options = Optio
         int32_t parent = kBoneParent[b];
         while (parent >= 0 && boneNode[parent] < 0)
             parent = kBoneParent[parent];
-        nodes[n].parentIndex = parent >= 0 ? boneNode[parent] : 0;
+        nodes[n].parentIndex = parent >= 0 ? boneNode[parent] : (n == 0 ? -1 : 0);
         nodes[n].axesIndex = n;
         ids[n] = 100 + (uint32_t)b;
         axes[n].kind = b % 4;
@@ -103,6 +109,12 @@ inline Human* BuildHuman(RuntimeBaseAllocator& a, const Options& options = Optio
             t = float3((b == kRightShoulder || b == kRightUpperArm || b == kRightLowerArm || b == kRightHand ||
                         b >= kBoneCount + kHandBoneCount) ? 0.1f : -0.1f, 0, 0, 0);
         xforms[n].t = t;
+    }
+    if (extra >= 0)
+    {
+        nodes[extra].parentIndex = boneNode[kHead];
+        ids[extra] = 99;
+        xforms[extra].t = float3(0, 0.15f, 0.02f, 0);
     }
     skeleton->nodes.Assign(nodes, count);
     skeleton->nodeIds.Assign(ids, count);
