@@ -12,6 +12,9 @@ namespace
 constexpr float kLimbLengthEpsilon = 1e-6f;
 constexpr float kLimbAxisEpsilon = 1e-12f;
 constexpr float kLimbPi = 3.14159265f;
+// 1 + cos of the angle between joint and hint below this: within about 0.08
+// degrees of opposite.
+constexpr float kLimbOppositeHint = 1e-6f;
 
 // The interior angle of a cosine, through the arctangent polynomial.
 float LimbAngleFromCos(float c)
@@ -142,11 +145,11 @@ void ApplyLimbHint(const Skeleton& skeleton, int32_t top, int32_t middle, int32_
         return;
     const float fade = pl > 2.0f * s ? 1.0f : 1.0f - (2.0f * s - pl) / (2.0f * s - s);
     const float3 cr = animmath::Cross3(p, h);
-    const float4 arc(cr.x, cr.y, cr.z, animmath::Dot3(p, h) + pl * hl);
-    // A hint straight opposite the joint: the half turn about the limb axis.
-    const float4 r = animmath::Dot(arc, arc) < animmath::kQuaternionEpsilon && animmath::Dot3(p, h) < 0
-                         ? float4(n.x, n.y, n.z, 0.0f)
-                         : animmath::Normalize(arc);
+    const float arcW = animmath::Dot3(p, h) + pl * hl;
+    // A hint (nearly) opposite the joint: the cross product is rounding noise
+    // off the limb axis, so the turn is the half turn about the axis itself.
+    const float4 r = arcW <= kLimbOppositeHint * pl * hl ? float4(n.x, n.y, n.z, 0.0f)
+                                                       : animmath::Normalize(float4(cr.x, cr.y, cr.z, arcW));
     const float f = fade * weight;
     float4& q = global.xforms[top].q;
     q = animmath::Normalize(animmath::QuatMul(float4(r.x * f, r.y * f, r.z * f, r.w), q));
