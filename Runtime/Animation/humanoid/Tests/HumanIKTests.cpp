@@ -266,3 +266,28 @@ TEST(HumanIK, StepsSkipBonesTheAvatarLacks)
         EXPECT_TRUE(humanoidtest::PoseFinite(*f.local)) << missing;
     }
 }
+
+TEST(HumanIK, FootGoalsBendTheKneeAndStretchOutOfReach)
+{
+    using namespace human;
+    IKFixture f;
+    for (int32_t knee : {kLeftLowerLeg, kRightLowerLeg})
+        f.human->referencePose->xforms[f.Node(knee)].t = float3(0, -0.45f, 0.03f, 0);
+    CopyPoseXforms(*f.human->referencePose, *f.local);
+    f.Refresh();
+    const float3 hip = f.Pos(kLeftUpperLeg);
+    HumanGoal& left = f.pose.m_GoalArray[kLeftFootGoal];
+    left.m_X.t = animmath::Add(hip, float3(0.05f, -0.7f, 0.2f, 0));
+    left.m_WeightT = 1;
+    // The right foot is sent far below: the leg stretches by its allowance.
+    f.human->legStretch = 0.1f;
+    HumanGoal& right = f.pose.m_GoalArray[kRightFootGoal];
+    const float3 rightHip = f.Pos(kRightUpperLeg);
+    right.m_X.t = animmath::Add(rightHip, float3(0, -3, 0, 0));
+    right.m_WeightT = 1;
+    const float thigh = f.local->xforms[f.Node(kRightLowerLeg)].t.y;
+    f.Solve();
+    EXPECT_TRUE(VecNear(f.Pos(kLeftFoot), left.m_X.t, 1e-4f));
+    EXPECT_FLOAT_EQ(f.local->xforms[f.Node(kRightLowerLeg)].t.y, thigh * 1.1f);
+    EXPECT_NEAR(IKAngle(animmath::Sub(f.Pos(kRightFoot), rightHip), float3(0, -1, 0, 0)), 0.0f, 1e-3f);
+}
