@@ -1,6 +1,6 @@
 // Feeds arbitrary text to what the telemetry client reads back: the stored
-// session record, the stored event queue and the upload server's answer
-// (the first byte picks which; the rest is the text). A session that does
+// session record, the stored event queue, the upload server's answer and the
+// privacy service's reply (the first byte picks which; the rest is the text). A session that does
 // not read is absent, a queue that is not a list is empty, and an answer
 // that is not an object with its success and result is reported by
 // FormatException; nothing else may escape.
@@ -9,6 +9,8 @@
 
 #include "fuzz/FrameworkFuzzText.h"
 #include "managed/common-framework/Telemetry/Telemetry.h"
+#include "managed/engine/DataPrivacy/PrivacyPageRequest.h"
+#include "managed/engine/JSONSerialize/JsonUtility.h"
 #include "managed/engine/PlayerPrefs.h"
 
 namespace
@@ -50,6 +52,17 @@ namespace
         {
         }
     }
+
+    void ReadPrivacyReply(const mrt::Ref<mrt::String>& text)
+    {
+        try
+        {
+            VezozEngine::JsonUtility::FromJson<Vezoz::Analytics::PrivacyReply>(text);
+        }
+        catch (const mrt::Exception::Throwable&)
+        {
+        }
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,11 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const mrt::Ref<mrt::String> text = FrameworkFuzz::AsUtf8(data + 1, size - 1);
-    switch (data[0] % 3)
+    switch (data[0] % 4)
     {
         case 0: ReadSession(text); break;
         case 1: ReadQueue(text); break;
-        default: ReadAnswer(text); break;
+        case 2: ReadAnswer(text); break;
+        default: ReadPrivacyReply(text); break;
     }
     return 0;
 }
