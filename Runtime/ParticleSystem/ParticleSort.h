@@ -89,12 +89,14 @@ void IntroSort(Record* first, Record* last, std::int64_t budget, Before before)
             pivot = MedianOfThree(first, std::int64_t(0), m, L, before);
         std::swap(first[pivot], first[L]);
         const Record pivotRecord = first[L];
+        // The median leaves at least one record on either side of the
+        // pivot that stops each scan, so neither needs a bound.
         std::int64_t i = 0, j = L - 1;
         for (;;)
         {
-            while (i < L - 1 && before(first[i], pivotRecord))
+            while (before(first[i], pivotRecord))
                 ++i;
-            while (j > 0 && before(pivotRecord, first[j]))
+            while (before(pivotRecord, first[j]))
                 --j;
             if (i >= j)
                 break;

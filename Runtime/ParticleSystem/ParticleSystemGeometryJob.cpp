@@ -612,14 +612,12 @@ std::uint32_t ParticleSortKeyBits(std::uint64_t record) { return std::uint32_t(r
 
 void SortRecordsDescending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget)
 {
-    particlesort::IntroSort(first, last, budget,
-                            [](std::uint64_t a, std::uint64_t b) { return ParticleSortKeyBits(a) > ParticleSortKeyBits(b); });
+    particlesort::IntroSort(first, last, budget, [](std::uint64_t a, std::uint64_t b) { return std::uint32_t(a >> 32) > std::uint32_t(b >> 32); });
 }
 
 void SortRecordsAscending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget)
 {
-    particlesort::IntroSort(first, last, budget,
-                            [](std::uint64_t a, std::uint64_t b) { return ParticleSortKeyBits(a) < ParticleSortKeyBits(b); });
+    particlesort::IntroSort(first, last, budget, [](std::uint64_t a, std::uint64_t b) { return std::uint32_t(a >> 32) < std::uint32_t(b >> 32); });
 }
 
 void ComputeParticleSortKeys(const GeometryJobParams& params, const ParticleGeometrySnapshot& p, std::uint16_t sortMode,

@@ -571,6 +571,45 @@ TEST(ParticleGeometry, HorizontalAndVerticalQuads)
         for (int v = 0; v < 4; ++v)
             ExpectNear(Vector3f(1, 2, -5) + c.corners[v], j.Corner(size_t(v)));
     }
+    // A camera turned by psi about world up and pitched by 45 degrees: the
+    // quad spans world up and the horizontal direction (-cos psi cos 45, 0,
+    // sin psi) normalized, not the camera's own right.
+    for (float psi : {0.0f, 0.5f, 1.2f})
+    {
+        SCOPED_TRACE(psi);
+        const float cp = std::cos(psi), sp = std::sin(psi), c45 = std::cos(0.78539819f), s45 = std::sin(0.78539819f);
+        // The camera's turn: yaw about y after a pitch about x. Its view
+        // matrix is the transpose with z flipped, as the engine's cameras
+        // look down their -z.
+        const float r[3][3] = {{cp, sp * s45, sp * c45}, {0, c45, -s45}, {-sp, cp * s45, cp * c45}};
+        Particles upright({Vector3f(0, 0, -5)});
+        Job v(*upright.storage);
+        v.job.settings.m_RenderMode = kParticleRenderVertical;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+            {
+                v.job.params.cameraToWorld.Get(row, col) = col == 2 ? -r[row][col] : r[row][col];
+                v.job.params.worldToCamera.Get(col, row) = col == 2 ? -r[row][col] : r[row][col];
+            }
+        v.Run();
+        const Vector3f eRaw(-cp * c45, 0, sp);
+        const Vector3f e = eRaw * (1.0f / Magnitude(eRaw));
+        const Vector3f d1 = v.Corner(0) - Vector3f(0, 0, -5);
+        ExpectNear(Vector3f(0, 0, -5) + e * k + Vector3f(0, k, 0), v.Corner(0), 1e-4f);
+        ExpectNear(Vector3f(0, 0, -5) - d1, v.Corner(2), 1e-4f);
+        EXPECT_NEAR(0.0f, (v.Corner(0) - v.Corner(3)).x, 1e-4f) << "upright";
+        EXPECT_NEAR(0.0f, (v.Corner(0) - v.Corner(3)).z, 1e-4f) << "upright";
+    }
+
+    // A dead particle collapses onto its centre.
+    Particles dead({Vector3f(1, 2, -5)});
+    dead.storage->Get(ParticleStorage::kAgePercent)[0] = 100.0f;
+    Job d(*dead.storage);
+    d.job.settings.m_RenderMode = kParticleRenderHorizontal;
+    d.Run();
+    for (int v = 0; v < 4; ++v)
+        ExpectNear(Vector3f(1, 2, -5), d.Corner(size_t(v)));
+
     // The system's scale stretches the offsets.
     Particles p({Vector3f(0, 0, -5)});
     Job j(*p.storage);
@@ -593,12 +632,15 @@ TEST(ParticleGeometry, StretchedQuadsFollowTheVelocity)
         {"speed 10 away from a still camera", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0, 0), 3.0f, 1.0f, 0.0f},
         {"the camera moving along", Vector3f(0, 0, -10), 1.0f, Vector3f(0, 0, 0), 0.0f, 0.0f, 0.0f},
         {"pivot half a size forward", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0.5f, 0), 3.0f, 1.0f, 1.0f},
+        {"dead: its length without width", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0, 0), 3.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Particles p({Vector3f(1, 0, -5)});
         p.storage->Get(ParticleStorage::kVelocityZ)[0] = -10.0f;
+        if (c.width == 0.0f)
+            p.storage->Get(ParticleStorage::kAgePercent)[0] = 100.0f;
         Job j(*p.storage);
         j.job.settings.m_RenderMode = kParticleRenderStretched;
         j.job.settings.m_VelocityScale = 0.1f;
