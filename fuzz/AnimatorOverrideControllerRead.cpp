@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     AnimatorOverrideController* controller = CreateObjectOfType<AnimatorOverrideController>();
-    ReadStoredObject(*controller, "AnimatorOverrideController", data, size);
+    ReadStoredObject(*controller, data, size);
     controller->AwakeAfterLoad(0);
     controller->GetAnimationClips();
     controller->CopyAnimationClips();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     Animator* animator = CreateObjectOfType<Animator>();
-    ReadStoredObject(*animator, "Animator", data, size);
+    ReadStoredObject(*animator, data, size);
     animator->GetRuntimeAnimatorController();
     animator->ApplyUpdateMode();
     animator->SetSpeed(0.5f);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     BoxCollider* stored = CreateObjectOfType<BoxCollider>();
     stored->Reset();
-    ReadStoredObject(*stored, "BoxCollider", data, size);
+    ReadStoredObject(*stored, data, size);
     stored->CheckConsistency();
 
     GameObject* moving = CreateGameObject("FuzzedBody", true, 0, "Transform", nullptr);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     Camera* camera = CreateObjectOfType<Camera>();
-    ReadStoredObject(*camera, "Camera", data, size);
+    ReadStoredObject(*camera, data, size);
     camera->CheckConsistency();
     camera->GetProjectionMatrix();
     camera->GetSkyboxProjection();

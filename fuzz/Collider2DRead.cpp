@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 4) != 0)
     {
         PolygonCollider2D* polygon = CreateObjectOfType<PolygonCollider2D>();
-        ReadStoredObject(*polygon, "PolygonCollider2D", data, size);
+        ReadStoredObject(*polygon, data, size);
         polygon->CheckConsistency();
         for (const Polygon2D::Path& path : polygon->GetPoints().GetPaths())
             for (const Vector2f& p : path)
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     CircleCollider2D* circle = CreateObjectOfType<CircleCollider2D>();
-    ReadStoredObject(*circle, "CircleCollider2D", data, size);
+    ReadStoredObject(*circle, data, size);
     circle->CheckConsistency();
     if (!(circle->GetRadius() >= 0.0001f && circle->GetRadius() <= 1000000.0f) || !std::isfinite(circle->GetOffset().x) ||
         !std::isfinite(circle->GetOffset().y) || !(circle->GetDensity() >= 0.0f && circle->GetDensity() <= 1000000.0f))

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     VezozConnectSettings* settings = CreateObjectOfType<VezozConnectSettings>(kMemManager);
     settings->Reset();
-    ReadStoredObject(*settings, "VezozConnectSettings", data, size);
+    ReadStoredObject(*settings, data, size);
     for (int i = 0; i < VezozConnectSettings::kRecordCount; ++i)
         if (settings->GetRecord(i)->GetOwner() != settings)
             std::abort();

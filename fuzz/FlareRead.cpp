@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t selector = data[0];
     Flare* flare = CreateObjectOfType<Flare>();
-    ReadStoredObject(*flare, "Flare", data, size);
+    ReadStoredObject(*flare, data, size);
     flare->CheckConsistency();
     if (flare->m_Elements.size() <= 4096)
     {

@@ -35,9 +35,9 @@ namespace
         SetGfxDevice(s_Device);
     }
 
-    void Read(Object& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    void Read(Object& object, uint8_t selector, const dynamic_array<uint8_t>& bytes)
     {
-        ReadStoredObject(object, className, (selector & 4) != 0, (selector & 8) != 0, bytes);
+        ReadStoredObject(object, (selector & 4) != 0, (selector & 8) != 0, bytes);
     }
 }
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         {
             Light* light = CreateObjectOfType<Light>();
-            Read(*light, "Light", selector, buffer);
+            Read(*light, selector, buffer);
             light->CheckConsistency();
             light->RecalculateDerivedData();
             DestroySingleObject(light);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1:
         {
             RenderSettings* settings = CreateObjectOfType<RenderSettings>();
-            Read(*settings, "RenderSettings", selector, buffer);
+            Read(*settings, selector, buffer);
             settings->CheckConsistency();
             settings->UpdateAmbientProbe();
             settings->ApplyFog();
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default:
         {
             LightmapSettings* settings = CreateObjectOfType<LightmapSettings>();
-            Read(*settings, "LightmapSettings", selector, buffer);
+            Read(*settings, selector, buffer);
             settings->AwakeAfterLoad(0);
             settings->AssignAllToScene(1);
             dynamic_array<LightmapData> more(kMemTempAlloc);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     Mesh* mesh = CreateObjectOfType<Mesh>();
-    ReadStoredObject(*mesh, "Mesh", data, size);
+    ReadStoredObject(*mesh, data, size);
 
     // The stream range would read a file; what the mesh holds is enough here.
     mesh->GetStreamData() = StreamingInfo();

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     ParticleSystemRenderer* renderer = CreateObjectOfType<ParticleSystemRenderer>();
-    ReadStoredObject(*renderer, "ParticleSystemRenderer", data, size);
+    ReadStoredObject(*renderer, data, size);
     renderer->CheckConsistency();
     renderer->AwakeAfterLoad(0);
     renderer->ComputeParticleVertexLayout(true);

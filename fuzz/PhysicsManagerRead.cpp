@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     PhysicsManager* settings = CreateObjectOfType<PhysicsManager>(kMemManager);
     settings->Reset();
-    ReadStoredObject(*settings, "PhysicsManager", data, size);
+    ReadStoredObject(*settings, data, size);
     settings->AwakeAfterLoad(0);
     for (int a = -1; a <= 32; a += 11)
         for (int b = 0; b < 32; ++b)

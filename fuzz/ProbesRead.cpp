@@ -18,9 +18,9 @@
 
 namespace
 {
-    void ReadStored(Object& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& buffer)
+    void ReadStored(Object& object, uint8_t selector, const dynamic_array<uint8_t>& buffer)
     {
-        ReadStoredObject(object, className, (selector & 1) != 0, (selector & 2) != 0, buffer);
+        ReadStoredObject(object, (selector & 1) != 0, (selector & 2) != 0, buffer);
     }
 
     void WalkRandomPoints(const LightProbes& probes, uint32_t seed)
@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
 
     LightProbes* probes = CreateObjectOfType<LightProbes>();
-    ReadStored(*probes, "LightProbes", selector, buffer);
+    ReadStored(*probes, selector, buffer);
     WalkRandomPoints(*probes, (uint32_t)size * 2654435761u);
     DestroySingleObject(probes);
 
     // The reflection probe is read on an object of its own, as a scene's is.
     GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
     ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
-    ReadStored(*probe, "ReflectionProbe", selector, buffer);
+    ReadStored(*probe, selector, buffer);
     probe->CheckConsistency();
     probe->GetTexture();
     probe->GetBounds();

@@ -19,9 +19,9 @@
 
 namespace
 {
-    void Read(Object& object, const char* className, const dynamic_array<uint8_t>& buffer, uint8_t mode)
+    void Read(Object& object, const dynamic_array<uint8_t>& buffer, uint8_t mode)
     {
-        ReadStoredObject(object, className, (mode & 1) != 0, (mode & 2) != 0, buffer);
+        ReadStoredObject(object, (mode & 1) != 0, (mode & 2) != 0, buffer);
         // The stored game object is not this one's owner.
         static_cast<Vezoz::Component&>(object).SetGameObject(nullptr);
     }
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 4)
     {
         MeshFilter* filter = CreateObjectOfType<MeshFilter>();
-        Read(*filter, "MeshFilter", buffer, data[0]);
+        Read(*filter, buffer, data[0]);
         filter->AwakeAfterLoad(0);
         DestroySingleObject(filter);
         return 0;
     }
     MeshRenderer* renderer = CreateObjectOfType<MeshRenderer>();
-    Read(*renderer, "MeshRenderer", buffer, data[0]);
+    Read(*renderer, buffer, data[0]);
     renderer->CheckConsistency();
     renderer->AwakeAfterLoad(0);
     FillAndReleaseRenderNode(*renderer);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     Rigidbody2D* body = CreateObjectOfType<Rigidbody2D>();
     body->Reset();
-    ReadStoredObject(*body, "Rigidbody2D", data, size);
+    ReadStoredObject(*body, data, size);
     body->CheckConsistency();
     const bool typeOk = body->GetBodyType() >= kRigidbodyDynamic && body->GetBodyType() <= kRigidbodyStatic;
     const bool modesOk = body->GetSleepMode() >= 0 && body->GetSleepMode() <= 2 && body->m_Interpolate >= 0 &&

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     Rigidbody* stored = CreateObjectOfType<Rigidbody>();
     stored->Reset();
-    ReadStoredObject(*stored, "Rigidbody", data, size);
+    ReadStoredObject(*stored, data, size);
     stored->CheckConsistency();
     if (!(stored->GetMass() >= 1e-7f))
         std::abort();

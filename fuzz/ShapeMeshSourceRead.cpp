@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     Mesh* mesh = CreateObjectOfType<Mesh>();
-    ReadStoredObject(*mesh, "Mesh", data, size);
+    ReadStoredObject(*mesh, data, size);
     mesh->GetStreamData() = StreamingInfo();
     mesh->FinishLoad();
     mesh->SetIsReadable(true);

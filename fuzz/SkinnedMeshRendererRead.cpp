@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     SkinnedMeshRenderer* renderer = CreateObjectOfType<SkinnedMeshRenderer>();
-    ReadStoredObject(*renderer, "SkinnedMeshRenderer", data, size);
+    ReadStoredObject(*renderer, data, size);
     // The stored game object is not this one's owner.
     renderer->SetGameObject(nullptr);
     renderer->CheckConsistency();

@@ -21,9 +21,9 @@
 
 namespace
 {
-void Read(Object& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& buffer)
+void Read(Object& object, uint8_t selector, const dynamic_array<uint8_t>& buffer)
 {
-    ReadStoredObject(object, className, (selector & 1) != 0, (selector & 2) != 0, buffer);
+    ReadStoredObject(object, (selector & 1) != 0, (selector & 2) != 0, buffer);
 }
 
 void UseSprite(Sprite& sprite)
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
     {
         Sprite* sprite = CreateObjectOfType<Sprite>();
-        Read(*sprite, "Sprite", selector, buffer);
+        Read(*sprite, selector, buffer);
         UseSprite(*sprite);
         DestroySingleObject(sprite);
         break;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
     {
         SpriteAtlas* atlas = CreateObjectOfType<SpriteAtlas>();
-        Read(*atlas, "SpriteAtlas", selector, buffer);
+        Read(*atlas, selector, buffer);
         for (const auto& entry : atlas->GetRenderDataMap())
             atlas->GetRenderData(entry.first);
         atlas->GetRenderData(SpriteRenderDataKey());
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
     {
         SpriteRenderer* renderer = CreateObjectOfType<SpriteRenderer>();
-        Read(*renderer, "SpriteRenderer", selector, buffer);
+        Read(*renderer, selector, buffer);
         renderer->CheckConsistency();
         for (int32_t mode = 0; mode < 3; ++mode)
             renderer->GetSpriteLocalAABB(mode);

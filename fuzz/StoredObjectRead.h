@@ -11,16 +11,15 @@
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-inline void ReadStoredObject(Object& object, const char* className, bool typeTree, bool swapped,
+inline void ReadStoredObject(Object& object, bool typeTree, bool swapped,
                              const dynamic_array<uint8_t>& bytes)
 {
     if (typeTree)
     {
         TypeTree tree;
         GenerateTypeTree(object, tree);
-        ReadValueWithTypeTree(object, className, tree, bytes, swapped ? kStoredByteOrderSwapped : 0);
+        ReadObjectFromBufferWithTypeTree(object, tree, bytes, swapped ? kStoredByteOrderSwapped : 0);
     }
     else
         ReadObjectFromBuffer(object, bytes);
@@ -28,7 +27,7 @@ inline void ReadStoredObject(Object& object, const char* className, bool typeTre
 
 // The form where the input's first byte picks the reader (bit 0 the type
 // tree, bit 1 with it the other byte order) and the rest is the object.
-inline void ReadStoredObject(Object& object, const char* className, const uint8_t* data, size_t size)
+inline void ReadStoredObject(Object& object, const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
@@ -36,7 +35,7 @@ inline void ReadStoredObject(Object& object, const char* className, const uint8_
     buffer.resize_uninitialized(size - 1);
     if (size > 1)
         std::memcpy(buffer.data(), data + 1, size - 1);
-    ReadStoredObject(object, className, (data[0] & 1) != 0, (data[0] & 2) != 0, buffer);
+    ReadStoredObject(object, (data[0] & 1) != 0, (data[0] & 2) != 0, buffer);
 }
 
 // Lets the renderer fill one render node in scratch pages of its own and

@@ -1,12 +1,15 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/PseudoInverse.h"
+#include "Runtime/ParticleSystem/ParticleSort.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
 namespace
@@ -116,10 +119,23 @@ std::size_t SpriteFrameIndex(float f, std::size_t count)
 
 constexpr QuadUV kDefaultUVs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
-// The shared quad pipeline over every particle; FrameOf gives the frame of
-// one particle from its centre and velocity.
-template<bool kFull, bool kRotation3D, class FrameOf>
-void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, FrameOf frameOf, float roll)
+// What the shared pipeline knows of one particle when its corners are
+// placed: the world centre, the particle-space velocity, the half sizes
+// after the limits (0 for a dead particle), the pivot terms and rotation.
+struct QuadCornerInputs
+{
+    Vector3f centre;
+    Vector3f velocity;
+    float w, e;
+    float px, py, pz;
+    float alpha, beta, gamma;
+    float sizeX, sizeY;
+};
+
+// The shared quad pipeline over every particle, in sorted order when the
+// job sorts; Place sets the four corners and the two normal axes of one.
+template<bool kFull, bool kRotation3D, class Place>
+void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, Place place)
 {
     const ParticleGeometrySnapshot& p = *job.particles;
     const GeometryJobParams& params = job.params;
@@ -185,17 +201,8 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
             w = e = 0.0f;
 
         const Vector3f velocity(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]);
-        const BillboardFrame base = frameOf(q.centre, velocity);
-        const float alpha = kRotation3D ? p.rotation[0][i] : 0.0f;
-        const float beta = kRotation3D ? p.rotation[1][i] : 0.0f;
-        const BillboardFrame f = RotateFrame(base, alpha, beta, p.rotation[2][i] + roll, kRotation3D);
-        const Vector3f depthOffset = Scale(f.f, pz);
-        auto corner = [&](float x, float y) { return Add(Add(Scale(f.r, x), Scale(f.u, y)), depthOffset); };
-        const Vector3f offsets[4] = {corner(px - w, py + e), corner(px + w, py + e), corner(px + w, py - e), corner(px - w, py - e)};
-        for (int j = 0; j < 4; ++j)
-            q.corners[j] = Add(q.centre, offsets[j]);
-        q.axisA = offsets[0];
-        q.axisB = offsets[1];
+        place(q, QuadCornerInputs{q.centre, velocity, w, e, px, py, pz, kRotation3D ? p.rotation[0][i] : 0.0f,
+                                  kRotation3D ? p.rotation[1][i] : 0.0f, p.rotation[2][i], sizeX, sizeY});
 
         q.uvMap[0] = 0, q.uvMap[1] = 1, q.uvMap[2] = 2, q.uvMap[3] = 3;
         q.tangent = Vector3f(0, 0, 0);
@@ -243,6 +250,24 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
         FreeWithLabel(block, kMemTempJobAlloc);
 }
 
+// A billboard's corners: its frame turned by the particle's rotation (and
+// the roll), the pivot along the frame.
+template<bool kRotation3D, class FrameOf>
+auto BillboardPlacer(FrameOf frameOf, float roll)
+{
+    return [frameOf, roll](QuadParticle& q, const QuadCornerInputs& in) {
+        const BillboardFrame f = RotateFrame(frameOf(in.centre, in.velocity), in.alpha, in.beta, in.gamma + roll, kRotation3D);
+        const Vector3f depthOffset = Scale(f.f, in.pz);
+        auto corner = [&](float x, float y) { return Add(Add(Scale(f.r, x), Scale(f.u, y)), depthOffset); };
+        const Vector3f offsets[4] = {corner(in.px - in.w, in.py + in.e), corner(in.px + in.w, in.py + in.e),
+                                     corner(in.px + in.w, in.py - in.e), corner(in.px - in.w, in.py - in.e)};
+        for (int j = 0; j < 4; ++j)
+            q.corners[j] = Add(in.centre, offsets[j]);
+        q.axisA = offsets[0];
+        q.axisB = offsets[1];
+    };
+}
+
 template<bool kFull, bool kRotation3D>
 void RunBillboardKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, QuadKernelKind kind)
 {
@@ -254,38 +279,39 @@ void RunBillboardKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std:
         const Vector3f cameraPosition = Column(params.cameraToWorld, 3);
         const Vector3f cameraUp = Column(params.cameraToWorld, 1);
         const float roll = job.settings.m_AllowRoll ? 0.0f : CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2));
-        RunQuadKernel<kFull, kRotation3D>(
-            job, scratch, out,
-            [&](const Vector3f& centre, const Vector3f&) {
-                // The third axis points back at the camera, as the camera's own z
-                // axis does: a particle straight ahead gets the view frame.
-                const Vector3f f = NormalizeOr(Sub(cameraPosition, centre), Vector3f(0, 0, 1));
-                const Vector3f r = NormalizeOr(Cross(cameraUp, f), Vector3f(1, 0, 0));
-                const Vector3f u = Cross(f, r);
-                return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
-            },
-            roll);
+        RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
+                                          BillboardPlacer<kRotation3D>(
+                                              [=](const Vector3f& centre, const Vector3f&) {
+                                                  // The third axis points back at the camera, as the camera's own z
+                                                  // axis does: a particle straight ahead gets the view frame.
+                                                  const Vector3f f = NormalizeOr(Sub(cameraPosition, centre), Vector3f(0, 0, 1));
+                                                  const Vector3f r = NormalizeOr(Cross(cameraUp, f), Vector3f(1, 0, 0));
+                                                  const Vector3f u = Cross(f, r);
+                                                  return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
+                                              },
+                                              roll));
         return;
     }
     if (kind == QuadKernelKind::Velocity)
     {
         const Matrix4x4f& m = params.particleToWorld;
-        RunQuadKernel<kFull, kRotation3D>(
-            job, scratch, out,
-            [&](const Vector3f&, const Vector3f& v) {
-                const Vector3f n = NormalizeOr(v, Vector3f(0, 0, 1));
-                const Vector3f f = NormalizeOr(m.MultiplyVector3(n), Vector3f(0, 0, 1));
-                const Vector3f r = NormalizeOr(m.MultiplyVector3(Vector3f(-n.y, n.x, 0)), Vector3f(1, 0, 0));
-                const Vector3f u = Cross(f, r);
-                return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
-            },
-            0.0f);
+        RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
+                                          BillboardPlacer<kRotation3D>(
+                                              [=](const Vector3f&, const Vector3f& v) {
+                                                  const Vector3f n = NormalizeOr(v, Vector3f(0, 0, 1));
+                                                  const Vector3f f = NormalizeOr(m.MultiplyVector3(n), Vector3f(0, 0, 1));
+                                                  const Vector3f r = NormalizeOr(m.MultiplyVector3(Vector3f(-n.y, n.x, 0)), Vector3f(1, 0, 0));
+                                                  const Vector3f u = Cross(f, r);
+                                                  return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
+                                              },
+                                              0.0f));
         return;
     }
     const BillboardFrame frame = GeneralFrame(params, alignment);
     const bool cancelRoll = !job.settings.m_AllowRoll && (alignment == kParticleAlignView || alignment == kParticleAlignFacing);
     const float roll = cancelRoll ? CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2)) : 0.0f;
-    RunQuadKernel<kFull, kRotation3D>(job, scratch, out, [&](const Vector3f&, const Vector3f&) { return frame; }, roll);
+    RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
+                                      BillboardPlacer<kRotation3D>([frame](const Vector3f&, const Vector3f&) { return frame; }, roll));
 }
 
 template<bool kFull>
@@ -295,6 +321,81 @@ void RunBillboard(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8
         RunBillboardKernel<kFull, true>(job, scratch, out, choice.kind);
     else
         RunBillboardKernel<kFull, false>(job, scratch, out, choice.kind);
+}
+
+// Horizontal and vertical quads: the job's camera-space axis pair turned by
+// the particle's rotation plus a quarter of a half turn, brought to the
+// world and scaled by the system.
+template<bool kFull>
+void RunFlatQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, bool vertical)
+{
+    const GeometryJobParams& params = job.params;
+    const Matrix4x4f& toWorld = params.cameraToWorld;
+    const Vector3f a = params.billboardAxisA, b = params.billboardAxisB, s = params.systemScale;
+    RunQuadKernel<kFull, false>(job, scratch, out, [&](QuadParticle& q, const QuadCornerInputs& in) {
+        const float phi = in.gamma + 0.78539819f;
+        const float c = std::cos(phi), sn = std::sin(phi);
+        const Vector3f d1 = Add(Scale(a, in.w * c), Scale(b, in.e * sn));
+        const Vector3f d2 = Sub(Scale(b, in.e * c), Scale(a, in.w * sn));
+        const Vector3f D1 = Mul(s, toWorld.MultiplyVector3(d1));
+        const Vector3f D2 = Mul(s, toWorld.MultiplyVector3(d2));
+        Vector3f Q(0, 0, 0);
+        if (kFull)
+        {
+            const float c1 = std::cos(in.gamma), s1 = std::sin(in.gamma);
+            const Vector3f pivot = vertical ? Vector3f(in.px * c1 + in.py * s1, in.py * c1 - in.px * s1, in.pz)
+                                            : Vector3f(in.px, in.pz * c1 - in.py * s1, in.py * c1 + in.pz * s1);
+            Q = Mul(s, toWorld.MultiplyVector3(pivot));
+        }
+        const Vector3f at = Add(in.centre, Q);
+        q.corners[0] = Add(at, D1);
+        q.corners[1] = Add(at, D2);
+        q.corners[2] = Sub(at, D1);
+        q.corners[3] = Sub(at, D2);
+        q.axisA = D1;
+        q.axisB = D2;
+    });
+}
+
+// Stretched quads: from the head at the particle along its velocity
+// relative to the camera, as long as the speed times the velocity scale
+// plus the size times the length scale, as wide as the particle.
+template<bool kFull>
+void RunStretchedKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out)
+{
+    const GeometryJobParams& params = job.params;
+    const ParticleRendererSettings& settings = job.settings;
+    const Matrix4x4f& toWorld = params.cameraToWorld;
+    const Matrix4x4f& toCamera = params.worldToCamera;
+    const Matrix4x4f& particleToWorld = params.particleToWorld;
+    const Vector3f cameraPosition = Column(toWorld, 3);
+    const Vector3f s = params.systemScale;
+    const Vector3f cameraVelocity = Scale(params.cameraVelocity, settings.m_CameraVelocityScale * s.x);
+    const float pivotX = kFull ? settings.m_Pivot.x : 0.0f;
+    const float pivotY = kFull ? settings.m_Pivot.y : 0.0f;
+    RunQuadKernel<kFull, false>(job, scratch, out, [&](QuadParticle& q, const QuadCornerInputs& in) {
+        const Vector3f pc = toCamera.MultiplyVector3(Sub(in.centre, cameraPosition));
+        const Vector3f vc = Sub(toCamera.MultiplyVector3(particleToWorld.MultiplyVector3(in.velocity)), cameraVelocity);
+        const float speedSq = Dot(vc, vc);
+        const float r = speedSq <= kDegenerate ? 0.0f : 1.0f / std::sqrt(speedSq);
+        const float k = settings.m_VelocityScale + settings.m_LengthScale * s.x * in.sizeY * r;
+        const Vector3f head = kFull ? Add(pc, Scale(vc, 2.0f * pivotY * s.y * in.sizeY * r)) : pc;
+        const Vector3f tail = Sub(head, Scale(vc, k));
+        const Vector3f cross = Cross(head, tail);
+        const float acrossSq = cross.x * cross.x + cross.y * cross.y;
+        const Vector3f across = acrossSq <= kDegenerate ? Vector3f(0, 0, 0) : Scale(Vector3f(-cross.x, -cross.y, 0), 1.0f / std::sqrt(acrossSq));
+        const Vector3f h = Scale(across, in.w);
+        const Vector3f shift = Scale(h, 2.0f * pivotX * s.x);
+        const Vector3f headWorld = kFull ? Add(toWorld.MultiplyVector3(Add(head, shift)), cameraPosition) : in.centre;
+        const Vector3f tailWorld = Add(toWorld.MultiplyVector3(Add(tail, shift)), cameraPosition);
+        const Vector3f halfWidth = Mul(s, toWorld.MultiplyVector3(h));
+        q.corners[0] = Add(headWorld, halfWidth);
+        q.corners[1] = Add(tailWorld, halfWidth);
+        q.corners[2] = Sub(tailWorld, halfWidth);
+        q.corners[3] = Sub(headWorld, halfWidth);
+        q.axisA = halfWidth;
+        q.axisB = Sub(tailWorld, headWorld);
+    });
 }
 
 bool SheetFramesNeeded(const ParticleGeometrySnapshot& p)
@@ -507,14 +608,80 @@ float CameraRollAngle(const Quaternionf& cameraRotation, const Vector3f& cameraZ
     return angle;
 }
 
+std::uint32_t ParticleSortKeyBits(std::uint64_t record) { return std::uint32_t(record >> 32); }
+
+void SortRecordsDescending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget)
+{
+    particlesort::IntroSort(first, last, budget, [](std::uint64_t a, std::uint64_t b) { return std::uint32_t(a >> 32) > std::uint32_t(b >> 32); });
+}
+
+void SortRecordsAscending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget)
+{
+    particlesort::IntroSort(first, last, budget, [](std::uint64_t a, std::uint64_t b) { return std::uint32_t(a >> 32) < std::uint32_t(b >> 32); });
+}
+
+void ComputeParticleSortKeys(const GeometryJobParams& params, const ParticleGeometrySnapshot& p, std::uint16_t sortMode,
+                             std::uint64_t* records)
+{
+    const std::uint32_t n = p.count;
+    if (n == 0)
+        return;
+    const auto put = [records](std::uint32_t i, float key) { records[i] = std::uint64_t(std::bit_cast<std::uint32_t>(key)) << 32 | i; };
+    if (sortMode == 1)
+    {
+        // The camera in particle space.
+        Matrix4x4f c;
+        MultiplyMatrices4x4(params.worldToCamera, params.particleToWorld, c);
+        Vector3f camera(0, 0, 0);
+        Matrix4x4f inverse;
+        if (InvertMatrix4x4Full(c, inverse))
+            camera = inverse.MultiplyPoint3(Vector3f(0, 0, 0));
+        else
+        {
+            SimdMatrix3x3f m;
+            for (int col = 0; col < 3; ++col)
+                m.column[col] = Vector4f(c.Get(0, col), c.Get(1, col), c.Get(2, col), 0.0f);
+            const SimdMatrix3x3f pseudo = PseudoInverse3x3(m);
+            const Vector3f t(-c.Get(0, 3), -c.Get(1, 3), -c.Get(2, 3));
+            for (int row = 0; row < 3; ++row)
+                camera[row] = pseudo.Get(row, 0) * t.x + pseudo.Get(row, 1) * t.y + pseudo.Get(row, 2) * t.z;
+        }
+        if ((params.flags & kParticleGeometryOrthographic) != 0)
+        {
+            const Vector3f axis = NormalizeOr(Vector3f(c.Get(0, 2), c.Get(1, 2), c.Get(2, 2)), Vector3f(0, 0, 1));
+            const float d = params.nearClip - Dot(axis, camera);
+            for (std::uint32_t i = 0; i < n; ++i)
+                put(i, std::min(Dot(axis, Vector3f(p.position[0][i], p.position[1][i], p.position[2][i])) + d, -0.000001f));
+        }
+        else
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                const Vector3f d = Sub(Vector3f(p.position[0][i], p.position[1][i], p.position[2][i]), camera);
+                put(i, -Dot(d, d));
+            }
+        SortRecordsDescending(records, records + n, n);
+    }
+    else
+    {
+        // The remaining lifetime times 100.
+        for (std::uint32_t i = 0; i < n; ++i)
+            put(i, std::max(100.0f - p.agePercent[i], 0.0f) / p.inverseLifetime[i]);
+        if (sortMode == 3)
+            SortRecordsAscending(records, records + n, n);
+        else
+            SortRecordsDescending(records, records + n, n);
+    }
+    for (std::uint32_t i = n; i % 4 != 0; ++i)
+        records[i] = records[n - 1];
+}
+
 void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scratch)
 {
     GeometryJobParams& params = job.params;
     params.cameraVelocity = params.worldToCamera.MultiplyVector3(params.cameraVelocity);
     const ParticleGeometrySnapshot& p = *job.particles;
     if (scratch.sort != nullptr)
-        for (std::uint32_t i = 0; i < p.padded; ++i)
-            scratch.sort[i] = i; // the order kept until sorting comes
+        ComputeParticleSortKeys(params, p, job.settings.m_SortMode, scratch.sort);
     if (scratch.colors != nullptr)
     {
         std::memcpy(scratch.colors, p.color, size_t(p.padded) * 4);
@@ -559,14 +726,32 @@ void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices)
     {
         CompleteGeometryJobViewData(job, scratch);
         const QuadKernelChoice choice = ChooseQuadKernel(job);
-        // The stretched, horizontal, vertical and mesh kernels come later:
-        // those modes write nothing yet.
-        if (choice.kind == QuadKernelKind::General || choice.kind == QuadKernelKind::Facing || choice.kind == QuadKernelKind::Velocity)
+        // The mesh kernels come later: that mode writes nothing yet.
+        switch (choice.kind)
         {
-            if (choice.full)
-                RunBillboard<true>(job, scratch, vertices, choice);
-            else
-                RunBillboard<false>(job, scratch, vertices, choice);
+            case QuadKernelKind::General:
+            case QuadKernelKind::Facing:
+            case QuadKernelKind::Velocity:
+                if (choice.full)
+                    RunBillboard<true>(job, scratch, vertices, choice);
+                else
+                    RunBillboard<false>(job, scratch, vertices, choice);
+                break;
+            case QuadKernelKind::Horizontal:
+            case QuadKernelKind::Vertical:
+                if (choice.full)
+                    RunFlatQuadKernel<true>(job, scratch, vertices, choice.kind == QuadKernelKind::Vertical);
+                else
+                    RunFlatQuadKernel<false>(job, scratch, vertices, choice.kind == QuadKernelKind::Vertical);
+                break;
+            case QuadKernelKind::Stretched:
+                if (choice.full)
+                    RunStretchedKernel<true>(job, scratch, vertices);
+                else
+                    RunStretchedKernel<false>(job, scratch, vertices);
+                break;
+            default:
+                break;
         }
     }
     FreeGeometryScratch(scratch);

@@ -185,6 +185,17 @@ QuadKernelChoice ChooseQuadKernel(const ParticleGeometryJob& job);
 // or down).
 float CameraRollAngle(const Quaternionf& cameraRotation, const Vector3f& cameraZ);
 
+// Sorting: one record per particle, the particle index in the low word and
+// the key's bit pattern in the high word, keys compared as unsigned words.
+// Mode 1 by distance (the farthest first), 2 oldest in front, 3 youngest in
+// front; the records are then padded to a multiple of 4 with copies of the
+// last. The array has room for the padded count.
+void ComputeParticleSortKeys(const GeometryJobParams& params, const ParticleGeometrySnapshot& particles, std::uint16_t sortMode,
+                             std::uint64_t* records);
+std::uint32_t ParticleSortKeyBits(std::uint64_t record);
+void SortRecordsDescending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget);
+void SortRecordsAscending(std::uint64_t* first, std::uint64_t* last, std::int64_t budget);
+
 // The view-dependent part a job completes on its worker: camera velocity in
 // camera space, the billboard axes, the bend factor, colours and frames.
 void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scratch);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/TrailLineGeometry.h"
 #include "Runtime/ParticleSystem/Modules/TrailModule.h"
+#include "Runtime/ParticleSystem/ParticleSort.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -165,6 +166,14 @@ std::uint8_t* WriteStrip(const ParticleTrailJob& job, StripScratch& scratch, con
     return out;
 }
 
+// Group and age as one unsigned key, the group in the high half and the
+// age's bit pattern below it, largest first (equal keys in no set order).
+void SortTrailRecordsDescending(RibbonRecord* first, RibbonRecord* last, std::int64_t budget)
+{
+    const auto key = [](const RibbonRecord& r) { return std::uint64_t(r.groupKey) << 32 | std::bit_cast<std::uint32_t>(r.ageKey); };
+    particlesort::IntroSort(first, last, budget, [&key](const RibbonRecord& a, const RibbonRecord& b) { return key(a) > key(b); });
+}
+
 // Ribbon mode's members, sorted by group and then age, oldest first.
 dynamic_array<RibbonRecord> SortRibbonRecords(const ParticleTrailJob& job)
 {
@@ -180,13 +189,7 @@ dynamic_array<RibbonRecord> SortRibbonRecords(const ParticleTrailJob& job)
         const float key = age[i] / inv[i];
         records[i] = {i, std::isnan(key) ? 0.0f : key, groups ? p.Get(S::kRibbonId)[i] : 0u};
     }
-    // Group and age as one unsigned key, the group in the high half and the
-    // age's bit pattern below it, descending; equal keys keep index order.
-    const auto key = [](const RibbonRecord& r) { return std::uint64_t(r.groupKey) << 32 | std::bit_cast<std::uint32_t>(r.ageKey); };
-    std::sort(records.begin(), records.end(), [&key](const RibbonRecord& a, const RibbonRecord& b) {
-        const std::uint64_t ka = key(a), kb = key(b);
-        return ka != kb ? ka > kb : a.index < b.index;
-    });
+    SortTrailRecordsDescending(records.begin(), records.end(), std::int64_t(records.size()));
     return records;
 }
 

@@ -4,6 +4,7 @@
 #include "managed/common-framework/Effects/ParticleEffects.h"
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
+#include "managed/common-framework/Telemetry/Telemetry.h"
 #include "managed/common-framework/Text/TextClasses.h"
 #include "managed/common-framework/Ui/UiClasses.h"
 #include "managed/common-framework/Web/WebImageCache.h"
@@ -19,6 +20,7 @@ namespace TallowinCommonCore
         RegisterFlowClasses(assembly);
         RegisterFrameworkUiClasses(assembly);
         RegisterWebClasses(assembly);
+        RegisterTelemetryClasses(assembly);
         RegisterEffectsClasses(assembly);
     }
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -440,6 +443,221 @@ TEST(ParticleGeometry, TheLastUserFreesTheCopy)
             thread.join();
         EXPECT_EQ(nullptr, jobs[0].particles);
         EXPECT_EQ(nullptr, jobs[1].particles);
+    }
+}
+
+// Records of the given keys (as floats) in index order.
+std::vector<std::uint64_t> SortRecordsOf(const std::vector<float>& keys)
+{
+    std::vector<std::uint64_t> records;
+    for (size_t i = 0; i < keys.size(); ++i)
+        records.push_back(std::uint64_t(std::bit_cast<std::uint32_t>(keys[i])) << 32 | i);
+    return records;
+}
+
+TEST(ParticleGeometry, TheSortOrdersKeysLikeAPlainSortAtEverySize)
+{
+    std::uint32_t state = 12345u;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int size : {0, 1, 2, 5, 31, 32, 33, 64, 65, 66, 67, 100, 257, 1000, 4099})
+        for (int pattern = 0; pattern < 5; ++pattern)
+        {
+            std::vector<float> keys((size_t)size);
+            for (int i = 0; i < size; ++i)
+                keys[(size_t)i] = pattern == 0   ? float(next() % 1000)
+                                  : pattern == 1 ? float(i)
+                                  : pattern == 2 ? float(size - i)
+                                  : pattern == 3 ? 7.0f
+                                                 : float(std::min(i, size - i)); // organ pipe
+            for (bool descending : {true, false})
+            {
+                std::vector<std::uint64_t> records = SortRecordsOf(keys);
+                if (descending)
+                    SortRecordsDescending(records.data(), records.data() + records.size(), size);
+                else
+                    SortRecordsAscending(records.data(), records.data() + records.size(), size);
+                std::vector<float> expected = keys;
+                if (descending)
+                    std::sort(expected.begin(), expected.end(), std::greater<float>());
+                else
+                    std::sort(expected.begin(), expected.end());
+                std::vector<float> got;
+                std::vector<bool> seen((size_t)size, false);
+                for (std::uint64_t r : records)
+                {
+                    got.push_back(std::bit_cast<float>(ParticleSortKeyBits(r)));
+                    seen[std::uint32_t(r)] = true;
+                }
+                EXPECT_EQ(expected, got) << size << " pattern " << pattern << (descending ? " descending" : " ascending");
+                EXPECT_EQ(size_t(std::count(seen.begin(), seen.end(), true)), size_t(size)) << "every record once";
+            }
+        }
+    // Keys all at or below zero compare by magnitude: the largest comes first.
+    std::vector<std::uint64_t> negative = SortRecordsOf({-1.0f, -9.0f, -4.0f});
+    SortRecordsDescending(negative.data(), negative.data() + 3, 3);
+    EXPECT_EQ(1u, std::uint32_t(negative[0]));
+    EXPECT_EQ(0u, std::uint32_t(negative[2]));
+    // A budget of 0 goes straight to the heap for a long range.
+    std::vector<std::uint64_t> heap = SortRecordsOf({5, 3, 9, 1, 7, 2, 8, 6, 4, 0, 11, 15, 13, 12, 14, 10, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                                     25, 26, 27, 28, 29, 30, 31, 32, 33, 34});
+    SortRecordsAscending(heap.data(), heap.data() + heap.size(), 0);
+    for (size_t i = 0; i < heap.size(); ++i)
+        EXPECT_EQ(float(i), std::bit_cast<float>(ParticleSortKeyBits(heap[i])));
+}
+
+TEST(ParticleGeometry, SortKeysByDistanceAndByLifetime)
+{
+    // Distances 1, 3 and 2 from the camera at the origin: farthest first.
+    Particles near({Vector3f(0, 0, -1), Vector3f(0, 0, -3), Vector3f(0, 0, -2)});
+    Job j(*near.storage);
+    j.job.settings.m_SortMode = 1;
+    std::uint64_t records[4];
+    ComputeParticleSortKeys(j.job.params, *j.job.particles, 1, records);
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 0, 0}),
+              (std::vector<std::uint32_t>{std::uint32_t(records[0]), std::uint32_t(records[1]), std::uint32_t(records[2]), std::uint32_t(records[3])}));
+    // The emitted quads follow the sorted order.
+    j.Run();
+    EXPECT_NEAR(-3.0f, j.Corner(0).z, 1e-5f);
+    EXPECT_NEAR(-2.0f, j.Corner(4).z, 1e-5f);
+    EXPECT_NEAR(-1.0f, j.Corner(8).z, 1e-5f);
+
+    // Orthographic: before the near plane everything shares the smallest key.
+    j.job.params.flags |= kParticleGeometryOrthographic;
+    j.job.params.nearClip = 10.0f;
+    ComputeParticleSortKeys(j.job.params, *j.job.particles, 1, records);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(-0.000001f, std::bit_cast<float>(ParticleSortKeyBits(records[i])));
+
+    // Remaining lifetimes 0.5, 2 and 1 s: keys 50, 200, 100.
+    Particles ages({Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)});
+    const float lifetimes[5] = {0.5f, 2.0f, 1.0f, 3.0f, 0.25f};
+    for (int i = 0; i < 5; ++i)
+        ages.storage->Get(ParticleStorage::kInvStartLifetime)[i] = 1.0f / lifetimes[i];
+    Job a(*ages.storage);
+    std::uint64_t byAge[8];
+    ComputeParticleSortKeys(a.job.params, *a.job.particles, 2, byAge);
+    EXPECT_EQ(200.0f, std::bit_cast<float>(ParticleSortKeyBits(byAge[1])));
+    EXPECT_EQ((std::vector<std::uint32_t>{3, 1, 2, 0, 4, 4, 4, 4}),
+              (std::vector<std::uint32_t>{std::uint32_t(byAge[0]), std::uint32_t(byAge[1]), std::uint32_t(byAge[2]), std::uint32_t(byAge[3]),
+                                          std::uint32_t(byAge[4]), std::uint32_t(byAge[5]), std::uint32_t(byAge[6]), std::uint32_t(byAge[7])}))
+        << "five records padded to eight with the last";
+    ComputeParticleSortKeys(a.job.params, *a.job.particles, 3, byAge);
+    EXPECT_EQ(4u, std::uint32_t(byAge[0]));
+    EXPECT_EQ(3u, std::uint32_t(byAge[4]));
+}
+
+TEST(ParticleGeometry, HorizontalAndVerticalQuads)
+{
+    const float k = 0.35355339f;
+    struct Case
+    {
+        const char* what;
+        std::uint16_t mode;
+        float rotation;
+        Vector3f corners[4];
+    } cases[] = {
+        {"horizontal", kParticleRenderHorizontal, 0.0f, {Vector3f(-k, 0, k), Vector3f(k, 0, k), Vector3f(k, 0, -k), Vector3f(-k, 0, -k)}},
+        {"horizontal turned", kParticleRenderHorizontal, 0.78539819f, {Vector3f(0, 0, 0.5f), Vector3f(0.5f, 0, 0), Vector3f(0, 0, -0.5f), Vector3f(-0.5f, 0, 0)}},
+        {"vertical facing the camera", kParticleRenderVertical, 0.0f, {Vector3f(k, k, 0), Vector3f(-k, k, 0), Vector3f(-k, -k, 0), Vector3f(k, -k, 0)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Particles p({Vector3f(1, 2, -5)});
+        p.storage->Get(ParticleStorage::kRotationZ)[0] = c.rotation;
+        Job j(*p.storage);
+        j.job.settings.m_RenderMode = c.mode;
+        j.Run();
+        for (int v = 0; v < 4; ++v)
+            ExpectNear(Vector3f(1, 2, -5) + c.corners[v], j.Corner(size_t(v)));
+    }
+    // A camera turned by psi about world up and pitched by 45 degrees: the
+    // quad spans world up and the horizontal direction (-cos psi cos 45, 0,
+    // sin psi) normalized, not the camera's own right.
+    for (float psi : {0.0f, 0.5f, 1.2f})
+    {
+        SCOPED_TRACE(psi);
+        const float cp = std::cos(psi), sp = std::sin(psi), c45 = std::cos(0.78539819f), s45 = std::sin(0.78539819f);
+        // The camera's turn: yaw about y after a pitch about x. Its view
+        // matrix is the transpose with z flipped, as the engine's cameras
+        // look down their -z.
+        const float r[3][3] = {{cp, sp * s45, sp * c45}, {0, c45, -s45}, {-sp, cp * s45, cp * c45}};
+        Particles upright({Vector3f(0, 0, -5)});
+        Job v(*upright.storage);
+        v.job.settings.m_RenderMode = kParticleRenderVertical;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+            {
+                v.job.params.cameraToWorld.Get(row, col) = col == 2 ? -r[row][col] : r[row][col];
+                v.job.params.worldToCamera.Get(col, row) = col == 2 ? -r[row][col] : r[row][col];
+            }
+        v.Run();
+        const Vector3f eRaw(-cp * c45, 0, sp);
+        const Vector3f e = eRaw * (1.0f / Magnitude(eRaw));
+        const Vector3f d1 = v.Corner(0) - Vector3f(0, 0, -5);
+        ExpectNear(Vector3f(0, 0, -5) + e * k + Vector3f(0, k, 0), v.Corner(0), 1e-4f);
+        ExpectNear(Vector3f(0, 0, -5) - d1, v.Corner(2), 1e-4f);
+        EXPECT_NEAR(0.0f, (v.Corner(0) - v.Corner(3)).x, 1e-4f) << "upright";
+        EXPECT_NEAR(0.0f, (v.Corner(0) - v.Corner(3)).z, 1e-4f) << "upright";
+    }
+
+    // A dead particle collapses onto its centre.
+    Particles dead({Vector3f(1, 2, -5)});
+    dead.storage->Get(ParticleStorage::kAgePercent)[0] = 100.0f;
+    Job d(*dead.storage);
+    d.job.settings.m_RenderMode = kParticleRenderHorizontal;
+    d.Run();
+    for (int v = 0; v < 4; ++v)
+        ExpectNear(Vector3f(1, 2, -5), d.Corner(size_t(v)));
+
+    // The system's scale stretches the offsets.
+    Particles p({Vector3f(0, 0, -5)});
+    Job j(*p.storage);
+    j.job.settings.m_RenderMode = kParticleRenderHorizontal;
+    j.job.params.systemScale = Vector3f(2, 1, 1);
+    j.Run();
+    ExpectNear(Vector3f(-2 * k, 0, -5 + k), j.Corner(0));
+}
+
+TEST(ParticleGeometry, StretchedQuadsFollowTheVelocity)
+{
+    struct Case
+    {
+        const char* what;
+        Vector3f cameraVelocity;
+        float cameraScale;
+        Vector3f pivot;
+        float length, width, headShift;
+    } cases[] = {
+        {"speed 10 away from a still camera", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0, 0), 3.0f, 1.0f, 0.0f},
+        {"the camera moving along", Vector3f(0, 0, -10), 1.0f, Vector3f(0, 0, 0), 0.0f, 0.0f, 0.0f},
+        {"pivot half a size forward", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0.5f, 0), 3.0f, 1.0f, 1.0f},
+        {"dead: its length without width", Vector3f(0, 0, 0), 0.0f, Vector3f(0, 0, 0), 3.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Particles p({Vector3f(1, 0, -5)});
+        p.storage->Get(ParticleStorage::kVelocityZ)[0] = -10.0f;
+        if (c.width == 0.0f)
+            p.storage->Get(ParticleStorage::kAgePercent)[0] = 100.0f;
+        Job j(*p.storage);
+        j.job.settings.m_RenderMode = kParticleRenderStretched;
+        j.job.settings.m_VelocityScale = 0.1f;
+        j.job.settings.m_LengthScale = 2.0f;
+        j.job.settings.m_CameraVelocityScale = c.cameraScale;
+        j.job.settings.m_Pivot = c.pivot;
+        j.job.params.cameraVelocity = c.cameraVelocity;
+        j.Run();
+        const Vector3f head = (j.Corner(0) + j.Corner(3)) * 0.5f;
+        const Vector3f tail = (j.Corner(1) + j.Corner(2)) * 0.5f;
+        EXPECT_NEAR(c.length, Magnitude(tail - head), 1e-4f);
+        EXPECT_NEAR(c.width, Magnitude(j.Corner(0) - j.Corner(3)), 1e-4f);
+        EXPECT_NEAR(-5.0f - c.headShift, head.z, 1e-4f);
+        if (c.length > 0)
+        {
+            EXPECT_GT(tail.z, head.z) << "the tail trails behind the head";
+        }
     }
 }
 }
