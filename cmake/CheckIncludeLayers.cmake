@@ -102,7 +102,7 @@ set(VZ_AREAS_Runtime
 # and sits on top. Audio uses none of the others. The XR input drives the
 # audio module's haptic buffers and describes its devices in JSON. The
 # analytics transport sends over the web requests, to the endpoints of the
-# connect settings.
+# connect settings. Performance reporting feeds the analytics core.
 set(VZ_AREAS_Modules
   "Audio"
   "Physics2D"
@@ -116,6 +116,7 @@ set(VZ_AREAS_Modules
   "VezozWebRequest"
   "VezozConnect"
   "VezozAnalytics"
+  "PerformanceReporting"
   "ModuleTable"
 )
 

@@ -460,6 +460,7 @@ namespace VezozEngine::Analytics::ContinuousEvent
         static_cast<EventDataT<T>&>(eventData).SetHistogramThresholds(count, copied.data());
     }
 
+    template class FactoryForFunctorT<unsigned long long>;
     template class ScriptingObjectTypeToFactoryT<float>;
     template class ScriptingObjectTypeToFactoryT<double>;
     template class ScriptingObjectTypeToFactoryT<int>;

@@ -268,7 +268,8 @@ TEST_F(TelemetryTest, AnAnswerThatIsNoReportEndsTheUploader)
     });
     DefaultPlatformServices::Queue()->Take(100000, false);
     const auto services = mrt::New<DefaultPlatformServices>(mrt::Str("game"), mrt::Str(server.Url("")));
-    ASSERT_TRUE(Until([&] { return posts.load() >= 1; }));
+    ASSERT_TRUE(Until([&] { return Count(kLogTypeException) + Count(kLogTypeError, "FormatException") >= 1; }));
+    // The uploader has ended: no further pass posts again.
     for (int i = 0; i < 30; ++i)
         Frame(1.0f);
     EXPECT_EQ(1, posts.load());
