@@ -316,7 +316,8 @@ public:
     // The start speed along the direction each new particle has, and the
     // emitter's velocity handed on at birth in world space.
     static void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
-                                                  const float* times, bool inWorld, bool applyStartSpeed);
+                                                  const float* times, bool inWorld, bool applyStartSpeed,
+                                                  const Vector3f& emitterVelocity);
     static size_t ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount);
     static void FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
                                std::uint32_t n, std::int32_t maxParticles);

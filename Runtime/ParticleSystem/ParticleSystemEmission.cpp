@@ -36,10 +36,10 @@ void RotationColumns(const Quaternionf& q, Vector3f out[3])
 } // namespace
 
 void ParticleSystem::ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first,
-                                                       size_t end, const float* times, bool inWorld, bool applyStartSpeed)
+                                                       size_t end, const float* times, bool inWorld, bool applyStartSpeed,
+                                                       const Vector3f& emitterVelocity)
 {
     const ParticleSystemModules& modules = system.GetModules();
-    const ParticleSystemState& state = system.GetState();
     const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
     float* v[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
     for (size_t i = first; applyStartSpeed && i < end; ++i)
@@ -52,7 +52,7 @@ void ParticleSystem::ApplyStartSpeedAndInheritVelocity(const ParticleSystem& sys
     if (!inWorld || !inherit.enabled || inherit.m_Mode != 0)
         return;
     const MinMaxCurveMode mode = inherit.m_Curve.GetMode();
-    const Vector3f ev = state.emitterVelocity;
+    const Vector3f ev = emitterVelocity;
     if (mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::TwoConstants)
         for (size_t i = first; i < end; ++i)
         {
@@ -246,7 +246,7 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
             steps[l] = stepTime * b[l - i];
             times[l - i] = std::clamp(endTime + b[l - i] * (startTime - endTime), 0.0f, 1.0f);
         }
-        ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld, true);
+        ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld, true, velocitySource);
         UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
         if (modules.trail.enabled && modules.trail.mode == 0)
             modules.trail.Update(settings, state, storage, i, groupEnd, 0.0f);

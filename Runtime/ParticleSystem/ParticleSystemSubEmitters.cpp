@@ -218,15 +218,13 @@ void ParticleSystem::CollectSubEmitterContexts(ParticleSystemUpdateContext& pare
     }
 }
 
-void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEntry>& list, dynamic_array<JobFence*>& physicsFences,
-                                        JobBatchDispatcher* batch, double now, float dt, float udt, ParticleSystemFrameStats& stats)
+namespace
 {
-    if (list.empty() || list[0].context == nullptr)
-        return;
-    ParticleUpdateTree* tree = list[0].context->tree;
-    CollectSubEmitterContexts(*list[0].context, list, 0, dt, udt);
-    // Records of parents handled before a child moved deeper spawn into the
-    // child's context of this frame.
+// Records of parents handled before a child moved deeper spawn into the
+// child's context of this frame; a child left without one spawns through a
+// context of the spawn's own.
+void PointRecordsAtLiveContexts(dynamic_array<ParticleUpdateHierarchyEntry>& list)
+{
     for (const ParticleUpdateHierarchyEntry& entry : list)
         if (entry.context != nullptr)
             for (int r = 0; r < entry.context->subEmitterTotal; ++r)
@@ -238,6 +236,45 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
                     record.childContext = live >= 0 ? list[size_t(live)].context : nullptr;
                 }
             }
+}
+} // namespace
+
+void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEntry>& list, dynamic_array<JobFence*>& physicsFences,
+                                        JobBatchDispatcher* batch, double now, float dt, float udt, ParticleSystemFrameStats& stats)
+{
+    if (list.empty() || list[0].context == nullptr)
+        return;
+    ParticleUpdateTree* tree = list[0].context->tree;
+    CollectSubEmitterContexts(*list[0].context, list, 0, dt, udt);
+
+    // A child another root's update already scheduled: it is spawned into
+    // by another system at its own depth. It runs no second job; what this
+    // root's systems spawn into it waits until its first job is done.
+    dynamic_array<ParticleSystem*> misplaced(kMemTempAlloc);
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        ParticleUpdateHierarchyEntry& entry = list[i];
+        if (entry.context == nullptr || !entry.system->m_JobPending)
+            continue;
+        ParticleSystem& child = *entry.system;
+        ErrorStringWithInstanceID("Sub-emitters must be children of the system that spawns them",
+                                  entry.parent != nullptr ? entry.parent->GetInstanceID() : child.GetInstanceID());
+        child.m_JobPending = false;
+        // Its job may still sit unkicked in the batch.
+        if (batch != nullptr)
+        {
+            if (batch->GetJobsInBatch() > 0)
+                ++stats.kicks;
+            batch->KickJobs();
+        }
+        SyncFence(child.m_UpdateFence);
+        for (ParticleUpdateHierarchyEntry& other : list)
+            if (other.system == &child)
+                other.context = nullptr;
+        misplaced.push_back(&child);
+    }
+    PointRecordsAtLiveContexts(list);
+
     int jobs = 0;
     for (const ParticleUpdateHierarchyEntry& entry : list)
         jobs += entry.context != nullptr ? 1 : 0;
@@ -254,22 +291,6 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
             system.StartForScriptEmit();
             system.m_State->emissionStopped = true;
             system.m_State->stopTime = now;
-        }
-        for (int r = 0; r < entry.context->subEmitterTotal; ++r)
-        {
-            ParticleSystem& child = *entry.context->subEmitterRecords[r].child;
-            if (!child.m_JobPending)
-                continue;
-            ErrorStringWithInstanceID("Sub-emitters must be children of the system that spawns them", system.GetInstanceID());
-            child.m_JobPending = false;
-            // The child's job may still sit in the batch: it runs first.
-            if (batch != nullptr)
-            {
-                if (batch->GetJobsInBatch() > 0)
-                    ++stats.kicks;
-                batch->KickJobs();
-            }
-            SyncFence(child.m_UpdateFence);
         }
         ++stats.jobs;
         if (batch == nullptr)
@@ -288,6 +309,16 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
         if (batch->GetJobsInBatch() <= before)
             ++stats.kicks;
+        // A misplaced child this system spawns into is waited for through
+        // this job.
+        for (int r = 0; r < entry.context->subEmitterTotal && !misplaced.empty(); ++r)
+        {
+            ParticleSystem* child = entry.context->subEmitterRecords[r].child;
+            if (std::find(misplaced.begin(), misplaced.end(), child) == misplaced.end())
+                continue;
+            child->m_UpdateFence = system.m_UpdateFence;
+            child->m_JobPending = true;
+        }
     }
 }
 
