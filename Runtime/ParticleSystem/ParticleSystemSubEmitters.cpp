@@ -72,7 +72,7 @@ ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float 
 }
 
 // The entry of the list that holds child's live context, or -1.
-std::ptrdiff_t FindLiveEntry(const dynamic_array<ParticleUpdateHierarchyEntry>& list, const ParticleSystem* child)
+std::ptrdiff_t FindLiveSubEmitterEntry(const dynamic_array<ParticleUpdateHierarchyEntry>& list, const ParticleSystem* child)
 {
     for (size_t i = list.size(); i-- > 0;)
         if (list[i].system == child && list[i].context != nullptr)
@@ -109,7 +109,7 @@ bool SubEmitterChildIsOnPath(const dynamic_array<ParticleUpdateHierarchyEntry>& 
     {
         if (at == child)
             return true;
-        const std::ptrdiff_t k = FindLiveEntry(list, at);
+        const std::ptrdiff_t k = FindLiveSubEmitterEntry(list, at);
         at = k >= 0 ? list[size_t(k)].parent : nullptr;
     }
     return false;
@@ -198,7 +198,7 @@ void ParticleSystem::CollectSubEmitterContexts(ParticleSystemUpdateContext& pare
             record.childContext = nullptr;
             continue;
         }
-        const std::ptrdiff_t existing = FindLiveEntry(list, child);
+        const std::ptrdiff_t existing = FindLiveSubEmitterEntry(list, child);
         if (existing >= 0)
         {
             if (list[size_t(existing)].depth >= depth)
@@ -232,7 +232,7 @@ void PointRecordsAtLiveContexts(dynamic_array<ParticleUpdateHierarchyEntry>& lis
                 SubEmitterRecord& record = entry.context->subEmitterRecords[r];
                 if (record.childContext != nullptr)
                 {
-                    const std::ptrdiff_t live = FindLiveEntry(list, record.child);
+                    const std::ptrdiff_t live = FindLiveSubEmitterEntry(list, record.child);
                     record.childContext = live >= 0 ? list[size_t(live)].context : nullptr;
                 }
             }
@@ -303,19 +303,24 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         }
         if (SubEmitterQueriesPhysics(*system.m_Modules))
             physicsFences.push_back(&system.m_UpdateFence);
+        // A misplaced child this system spawns into is waited for through
+        // this job. Gathered first: once scheduled, the job may end and
+        // free its context at any moment.
+        dynamic_array<ParticleSystem*> waitsHere(kMemTempAlloc);
+        for (int r = 0; r < entry.context->subEmitterTotal && !misplaced.empty(); ++r)
+        {
+            ParticleSystem* child = entry.context->subEmitterRecords[r].child;
+            if (std::find(misplaced.begin(), misplaced.end(), child) != misplaced.end())
+                waitsHere.push_back(child);
+        }
         system.m_JobPending = true;
         const JobFence dependsOn = i > 0 && entry.parent != nullptr ? entry.parent->m_UpdateFence : JobFence();
         const int before = batch->GetJobsInBatch();
         batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
         if (batch->GetJobsInBatch() <= before)
             ++stats.kicks;
-        // A misplaced child this system spawns into is waited for through
-        // this job.
-        for (int r = 0; r < entry.context->subEmitterTotal && !misplaced.empty(); ++r)
+        for (ParticleSystem* child : waitsHere)
         {
-            ParticleSystem* child = entry.context->subEmitterRecords[r].child;
-            if (std::find(misplaced.begin(), misplaced.end(), child) == misplaced.end())
-                continue;
             child->m_UpdateFence = system.m_UpdateFence;
             child->m_JobPending = true;
         }
