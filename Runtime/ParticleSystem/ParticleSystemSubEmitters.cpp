@@ -237,6 +237,14 @@ void PointRecordsAtLiveContexts(dynamic_array<ParticleUpdateHierarchyEntry>& lis
                 }
             }
 }
+bool SpawnIntoACommonChild(const ParticleSystemUpdateContext& a, const ParticleSystemUpdateContext& b)
+{
+    for (int x = 0; x < a.subEmitterTotal; ++x)
+        for (int y = 0; y < b.subEmitterTotal; ++y)
+            if (a.subEmitterRecords[x].child == b.subEmitterRecords[y].child)
+                return true;
+    return false;
+}
 } // namespace
 
 void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEntry>& list, dynamic_array<JobFence*>& physicsFences,
@@ -313,8 +321,19 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
             if (std::find(misplaced.begin(), misplaced.end(), child) != misplaced.end())
                 waitsHere.push_back(child);
         }
+        // After its parent, and after every system of this tree handled
+        // before it that spawns into one of its children: two spawners of
+        // one child never run at once.
+        dynamic_array<JobFence> waits(kMemTempAlloc);
+        if (i > 0 && entry.parent != nullptr)
+            waits.push_back(entry.parent->m_UpdateFence);
+        for (size_t j = 1; j < i; ++j)
+            if (list[j].context != nullptr && list[j].system != entry.parent &&
+                SpawnIntoACommonChild(*list[j].context, *entry.context))
+                waits.push_back(list[j].system->m_UpdateFence);
+        JobFence dependsOn;
+        CombineJobFences(dependsOn, *batch, waits.data(), int(waits.size()));
         system.m_JobPending = true;
-        const JobFence dependsOn = i > 0 && entry.parent != nullptr ? entry.parent->m_UpdateFence : JobFence();
         const int before = batch->GetJobsInBatch();
         batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
         if (batch->GetJobsInBatch() <= before)

@@ -525,6 +525,79 @@ TEST_F(SubEmitterTest, AChildThatAnotherRootAlreadyScheduledRunsNoSecondJob)
     EXPECT_FALSE(c.IsJobPending());
 }
 
+// Every particle's position, age, size and colour, bit for bit, then the
+// systems taken out of the frame.
+std::vector<std::uint32_t> SnapshotAndRetire(const std::vector<ParticleSystem*>& systems)
+{
+    std::vector<std::uint32_t> bits;
+    for (ParticleSystem* s : systems)
+    {
+        const ParticleStorage& p = s->GetParticles();
+        bits.push_back(std::uint32_t(p.GetCount()));
+        for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX})
+            for (size_t i = 0; i < p.GetCount(); ++i)
+            {
+                std::uint32_t word;
+                std::memcpy(&word, p.Get(channel) + i, 4);
+                bits.push_back(word);
+            }
+        for (size_t i = 0; i < p.GetCount(); ++i)
+            bits.push_back(p.Get(S::kColor)[i]);
+    }
+    for (ParticleSystem* s : systems)
+    {
+        s->GetGameObject().Deactivate(0);
+        s->ClearParticles();
+    }
+    return bits;
+}
+
+TEST_F(SubEmitterTest, TwoSpawnersOfOneChildAtDifferentDepthsTakeTurns)
+{
+    // root -> a -> c and root -> b -> d -> c: a and d both spawn into c.
+    const auto run = [&]() {
+        ParticleSystem& root = MakeParent("Root");
+        root.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 60.0f);
+        root.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.3f);
+        root.GetModules().initial.startLifetime.SetMinScalar(0.1f);
+        std::vector<ParticleSystem*> systems = {&root};
+        for (const char* name : {"A", "B", "D", "C"})
+        {
+            ParticleSystem& s = MakeChild(name, 3);
+            s.GetModules().sub.enabled = true;
+            s.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
+            s.GetModules().initial.startLifetime.SetMinScalar(0.05f);
+            systems.push_back(&s);
+        }
+        ParticleSystem& a = *systems[1];
+        ParticleSystem& b = *systems[2];
+        ParticleSystem& d = *systems[3];
+        ParticleSystem& c = *systems[4];
+        List(root, &a, kSubEmitterDeath);
+        List(root, &b, kSubEmitterDeath);
+        List(a, &c, kSubEmitterDeath);
+        List(b, &d, kSubEmitterDeath);
+        List(d, &c, kSubEmitterDeath);
+        for (ParticleSystem* s : systems)
+        {
+            s->GetSettings().autoRandomSeed = false;
+            s->GetSettings().randomSeed = 99;
+            s->Play();
+        }
+        for (int f = 0; f < 20; ++f)
+            Frame(1.0f / 30.0f);
+        const size_t spawned = c.GetParticleCount();
+        return std::make_pair(SnapshotAndRetire(systems), spawned);
+    };
+    const auto onWorkers = run();
+    ASSERT_NE(nullptr, GetJobQueue());
+    DestroyJobSystem();
+    const auto inPlace = run();
+    CreateJobSystem();
+    EXPECT_GT(onWorkers.second, 0u);
+    EXPECT_EQ(onWorkers.first, inPlace.first);
+}
+
 // Three levels below one parent, deaths and births, on the workers and in
 // place: the same particles to the bit.
 TEST_F(SubEmitterTest, ThreeLevelsGiveTheSameParticlesOnWorkersAndInPlace)
