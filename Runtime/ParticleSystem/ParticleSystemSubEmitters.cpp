@@ -237,6 +237,14 @@ void PointRecordsAtLiveContexts(dynamic_array<ParticleUpdateHierarchyEntry>& lis
                 }
             }
 }
+bool RecordsNameSystem(const ParticleSystemUpdateContext& context, const ParticleSystem* system)
+{
+    for (int r = 0; r < context.subEmitterTotal; ++r)
+        if (context.subEmitterRecords[r].child == system)
+            return true;
+    return false;
+}
+
 bool SpawnIntoACommonChild(const ParticleSystemUpdateContext& a, const ParticleSystemUpdateContext& b)
 {
     for (int x = 0; x < a.subEmitterTotal; ++x)
@@ -288,11 +296,20 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         jobs += entry.context != nullptr ? 1 : 0;
     tree->pendingJobs.store(jobs, std::memory_order_relaxed);
 
+    // Shallower places first: a parent that reaches a child already placed
+    // deeper spawns into it with no context of its own, and must run before
+    // the child does. The root leads; the list order breaks ties.
+    dynamic_array<size_t> order(kMemTempAlloc);
     for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].context != nullptr)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return (x == 0 ? -1 : list[x].depth) < (y == 0 ? -1 : list[y].depth);
+    });
+    dynamic_array<size_t> scheduled(kMemTempAlloc);
+    for (size_t i : order)
     {
         ParticleUpdateHierarchyEntry& entry = list[i];
-        if (entry.context == nullptr)
-            continue;
         ParticleSystem& system = *entry.system;
         if (i > 0)
         {
@@ -303,7 +320,7 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         ++stats.jobs;
         if (batch == nullptr)
         {
-            // Without workers each system updates in place, in list order.
+            // Without workers each system updates in place, in the same order.
             UpdateWithContext(*entry.context, 0, system.m_CollisionRayBudget);
             ApplyUpdateResults(system);
             FinishTreeJob(tree);
@@ -321,15 +338,13 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
             if (std::find(misplaced.begin(), misplaced.end(), child) != misplaced.end())
                 waitsHere.push_back(child);
         }
-        // After its parent, and after every system of this tree handled
-        // before it that spawns into one of its children: two spawners of
-        // one child never run at once.
+        // After every system scheduled before it that spawns into it (its
+        // parent among them) or into one of its own children: a child's
+        // storage is written by one job at a time. The earlier contexts
+        // live until this job too has ended.
         dynamic_array<JobFence> waits(kMemTempAlloc);
-        if (i > 0 && entry.parent != nullptr)
-            waits.push_back(entry.parent->m_UpdateFence);
-        for (size_t j = 1; j < i; ++j)
-            if (list[j].context != nullptr && list[j].system != entry.parent &&
-                SpawnIntoACommonChild(*list[j].context, *entry.context))
+        for (size_t j : scheduled)
+            if (RecordsNameSystem(*list[j].context, &system) || SpawnIntoACommonChild(*list[j].context, *entry.context))
                 waits.push_back(list[j].system->m_UpdateFence);
         JobFence dependsOn;
         CombineJobFences(dependsOn, *batch, waits.data(), int(waits.size()));
@@ -338,6 +353,7 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
         if (batch->GetJobsInBatch() <= before)
             ++stats.kicks;
+        scheduled.push_back(i);
         for (ParticleSystem* child : waitsHere)
         {
             child->m_UpdateFence = system.m_UpdateFence;
