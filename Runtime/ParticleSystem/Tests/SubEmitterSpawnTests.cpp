@@ -79,8 +79,9 @@ protected:
             s.Get(S::kVelocityX)[i] = 3.0f;
             s.Get(S::kVelocityY)[i] = 0.0f;
             s.Get(S::kVelocityZ)[i] = 0.0f;
-            for (S::FloatChannel c : {S::kAnimatedVelocityX, S::kAnimatedVelocityY, S::kAnimatedVelocityZ, S::kRotationZ})
+            for (S::FloatChannel c : {S::kAnimatedVelocityX, S::kAnimatedVelocityY, S::kAnimatedVelocityZ})
                 s.Get(c)[i] = 0.0f;
+            s.Get(S::kRotationZ)[i] = 0.5f;
             s.Get(S::kRandomSeed)[i] = oneSeed ? 100u : std::uint32_t(100 + i);
             s.Get(S::kAgePercent)[i] = 25.0f;
             s.Get(S::kInvStartLifetime)[i] = 0.25f;
@@ -238,15 +239,16 @@ TEST_F(SubEmitterTest, InheritedPropertiesFollowTheFlags)
     {
         std::int32_t flags;
         std::uint32_t color;
-        float size, lifetime;
+        float size, lifetime, rotation;
     } cases[] = {
         // Nothing inherited: the child's own start values.
-        {0, 0xFF0000FFu, 2.0f, 3.0f},
+        {0, 0xFF0000FFu, 2.0f, 3.0f, 0.0f},
         // The parent's blue tints the child's red; its size 7 scales; three
-        // of its four seconds are left.
-        {kSubEmitterInheritColor, 0xFF000000u, 2.0f, 3.0f},
-        {kSubEmitterInheritSize, 0xFF0000FFu, 14.0f, 3.0f},
-        {kSubEmitterInheritLifetime, 0xFF0000FFu, 2.0f, 9.0f},
+        // of its four seconds are left; its turn of 0.5 is added.
+        {kSubEmitterInheritColor, 0xFF000000u, 2.0f, 3.0f, 0.0f},
+        {kSubEmitterInheritSize, 0xFF0000FFu, 14.0f, 3.0f, 0.0f},
+        {kSubEmitterInheritLifetime, 0xFF0000FFu, 2.0f, 9.0f, 0.0f},
+        {kSubEmitterInheritRotation, 0xFF0000FFu, 2.0f, 3.0f, 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -262,7 +264,7 @@ TEST_F(SubEmitterTest, InheritedPropertiesFollowTheFlags)
         EXPECT_EQ(c.color, s.Get(S::kColor)[0]);
         EXPECT_FLOAT_EQ(c.size, s.Get(S::kStartSizeX)[0]);
         EXPECT_FLOAT_EQ(1.0f / c.lifetime, s.Get(S::kInvStartLifetime)[0]);
-        EXPECT_EQ(0.0f, s.Get(S::kRotationZ)[0]);
+        EXPECT_FLOAT_EQ(c.rotation, s.Get(S::kRotationZ)[0]);
         // The parent particle's seed groups the child's ribbons.
         if (s.Has(S::kHasRibbonId))
         {
