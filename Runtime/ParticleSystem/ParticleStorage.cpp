@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -92,51 +93,48 @@ void ParticleStorage::Release(ParticleStorage* storage, MemLabelId label)
     DeleteWithLabel(storage, label);
 }
 
+std::uint64_t ParticleStorage::PresentFloatChannels() const
+{
+    const auto bits = [](std::initializer_list<FloatChannel> channels) {
+        std::uint64_t m = 0;
+        for (FloatChannel c : channels)
+            m |= std::uint64_t(1) << c;
+        return m;
+    };
+    static const std::uint64_t kAll = (std::uint64_t(1) << kFloatChannelCount) - 1;
+    static const std::uint64_t kInherited = bits({kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ});
+    static const std::uint64_t kAxes = bits({kAxisX, kAxisY, kAxisZ});
+    static const std::uint64_t kRotationXY = bits({kRotationX, kRotationY});
+    static const std::uint64_t kAngularXY = bits({kAngularVelocityX, kAngularVelocityY});
+    static const std::uint64_t kAngularZ = bits({kAngularVelocityZ});
+    static const std::uint64_t kStartSizeYZ = bits({kStartSizeY, kStartSizeZ});
+    static const std::uint64_t kSizeXBit = bits({kSizeX});
+    static const std::uint64_t kSizeYZ = bits({kSizeY, kSizeZ});
+    static const std::uint64_t kNoiseABits = bits({kNoiseAX, kNoiseAY, kNoiseAZ});
+    static const std::uint64_t kNoiseBBits = bits({kNoiseBX, kNoiseBY, kNoiseBZ});
+    static const std::uint64_t kModifier = bits({kSpeedModifier});
+    static const std::uint64_t kAccumulator0 = bits({kEmitAccumulator0});
+    static const std::uint64_t kAccumulator1 = bits({kEmitAccumulator1});
+    std::uint64_t absent = 0;
+    absent |= Has(kHasInheritedVelocity) ? 0 : kInherited;
+    absent |= Has(kHasAxis) ? 0 : kAxes;
+    absent |= Has(kHas3DRotation) ? 0 : kRotationXY;
+    absent |= Has(kHasAngularVelocity) && Has(kHas3DRotation) ? 0 : kAngularXY;
+    absent |= Has(kHasAngularVelocity) ? 0 : kAngularZ;
+    absent |= Has(kHas3DSize) ? 0 : kStartSizeYZ;
+    absent |= Has(kHasSize) ? 0 : kSizeXBit;
+    absent |= Has(kHasSize) && Has(kHas3DSize) ? 0 : kSizeYZ;
+    absent |= Has(kHasNoiseA) ? 0 : kNoiseABits;
+    absent |= Has(kHasNoiseB) ? 0 : kNoiseBBits;
+    absent |= Has(kHasSpeedModifier) ? 0 : kModifier;
+    absent |= m_EmitAccumulatorCount > 0 ? 0 : kAccumulator0;
+    absent |= m_EmitAccumulatorCount > 1 ? 0 : kAccumulator1;
+    return kAll & ~absent;
+}
+
 bool ParticleStorage::IsPresent(FloatChannel channel) const
 {
-    switch (channel)
-    {
-        case kInheritedVelocityX:
-        case kInheritedVelocityY:
-        case kInheritedVelocityZ:
-            return Has(kHasInheritedVelocity);
-        case kAxisX:
-        case kAxisY:
-        case kAxisZ:
-            return Has(kHasAxis);
-        case kRotationX:
-        case kRotationY:
-            return Has(kHas3DRotation);
-        case kAngularVelocityX:
-        case kAngularVelocityY:
-            return Has(kHasAngularVelocity) && Has(kHas3DRotation);
-        case kAngularVelocityZ:
-            return Has(kHasAngularVelocity);
-        case kStartSizeY:
-        case kStartSizeZ:
-            return Has(kHas3DSize);
-        case kSizeX:
-            return Has(kHasSize);
-        case kSizeY:
-        case kSizeZ:
-            return Has(kHasSize) && Has(kHas3DSize);
-        case kNoiseAX:
-        case kNoiseAY:
-        case kNoiseAZ:
-            return Has(kHasNoiseA);
-        case kNoiseBX:
-        case kNoiseBY:
-        case kNoiseBZ:
-            return Has(kHasNoiseB);
-        case kSpeedModifier:
-            return Has(kHasSpeedModifier);
-        case kEmitAccumulator0:
-            return m_EmitAccumulatorCount > 0;
-        case kEmitAccumulator1:
-            return m_EmitAccumulatorCount > 1;
-        default:
-            return true;
-    }
+    return ((PresentFloatChannels() >> channel) & 1u) != 0;
 }
 
 bool ParticleStorage::IsPresent(WordChannel channel) const
@@ -147,9 +145,10 @@ bool ParticleStorage::IsPresent(WordChannel channel) const
 template<class Action>
 void ParticleStorage::ForEachPresent(Action action)
 {
-    for (int c = 0; c < kFloatChannelCount; ++c)
-        if (IsPresent(FloatChannel(c)))
-            action(m_Float[c]);
+    // One mask per walk: the channels' presence is asked for every particle
+    // a spawn copies.
+    for (std::uint64_t present = PresentFloatChannels(); present != 0; present &= present - 1)
+        action(m_Float[std::countr_zero(present)]);
     for (int c = 0; c < kWordChannelCount; ++c)
         if (IsPresent(WordChannel(c)))
             action(m_Word[c]);
@@ -385,9 +384,11 @@ void ParticleStorage::SetUseTriggerBits(bool on)
 
 void ParticleStorage::CopyParticle(size_t dst, size_t src)
 {
-    for (int c = 0; c < kFloatChannelCount; ++c)
-        if (IsPresent(FloatChannel(c)))
-            m_Float[c][dst] = m_Float[c][src];
+    for (std::uint64_t present = PresentFloatChannels(); present != 0; present &= present - 1)
+    {
+        ParticleFloatChannel& channel = m_Float[std::countr_zero(present)];
+        channel[dst] = channel[src];
+    }
     for (int c = 0; c < kWordChannelCount; ++c)
         if (IsPresent(WordChannel(c)))
             m_Word[c][dst] = m_Word[c][src];

@@ -168,6 +168,8 @@ public:
     bool Has(Flag flag) const { return (m_Flags & flag) != 0; }
     bool IsPresent(FloatChannel channel) const;
     bool IsPresent(WordChannel channel) const;
+    // Bit c set: float channel c is present.
+    std::uint64_t PresentFloatChannels() const;
     float* Get(FloatChannel channel) { return m_Float[channel].data(); }
     const float* Get(FloatChannel channel) const { return m_Float[channel].data(); }
     std::uint32_t* Get(WordChannel channel) { return m_Word[channel].data(); }

@@ -310,6 +310,7 @@ void ParticleSystem::Play(bool withPrewarm)
 void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)
 {
     dynamic_array<ParticleSystem*> visited(kMemTempAlloc);
+    visited.reserve(32);
     struct Walk
     {
         static void Run(Transform& t, bool children, dynamic_array<ParticleSystem*>& visited)
@@ -318,6 +319,13 @@ void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)
             ParticleSystem* system = go != nullptr ? go->QueryComponent<ParticleSystem>() : nullptr;
             if (system != nullptr && go->IsActiveInHierarchy())
             {
+                // Sub-emitters of a played system are refreshed, not played.
+                if (system->m_Modules->sub.enabled)
+                {
+                    dynamic_array<ParticleSystem*> subs(kMemTempAlloc);
+                    system->m_Modules->sub.GetSubEmitters(subs);
+                    visited.insert(visited.end(), subs.begin(), subs.end());
+                }
                 const bool isVisited = std::find(visited.begin(), visited.end(), system) != visited.end();
                 SyncJobs(*system, false);
                 if (!isVisited)
@@ -333,24 +341,6 @@ void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)
                     Run(*t.GetChild(int(i)), children, visited);
         }
     };
-    // Sub-emitter lists come with the sub-emitters module; a system marked
-    // as one is refreshed, not played.
-    if (withChildren)
-    {
-        struct Collect
-        {
-            static void Run(Transform& t, dynamic_array<ParticleSystem*>& visited)
-            {
-                GameObject* go = t.GetGameObjectPtr();
-                ParticleSystem* system = go != nullptr ? go->QueryComponent<ParticleSystem>() : nullptr;
-                if (system != nullptr && system->m_ListedAsSubEmitter)
-                    visited.push_back(system);
-                for (size_t i = 0; i < t.GetChildrenCount(); ++i)
-                    Run(*t.GetChild(int(i)), visited);
-            }
-        };
-        Collect::Run(transform, visited);
-    }
     Walk::Run(transform, withChildren, visited);
 }
 
@@ -520,7 +510,7 @@ void ParticleSystem::EndUpdateAll()
         system->m_State->playState = 0;
         system->RemoveFromList();
         const std::int32_t action = system->m_Settings->stopAction;
-        if (action == 0 || system->m_State->isSubEmitter || system->m_ListedAsSubEmitter || !IsPlayMode())
+        if (action == 0 || system->m_State->isSubEmitter || !IsPlayMode())
             continue;
         GameObject* go = system->GetGameObjectPtr();
         if (go == nullptr)

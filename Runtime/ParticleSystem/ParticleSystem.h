@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -19,6 +20,7 @@
 
 class Transform;
 class ParticleSystem;
+class JobBatchDispatcher;
 struct EmitParams;
 
 // The clocks one frame of particle work reads: the time manager's when
@@ -37,6 +39,37 @@ ParticleSystemTime GetParticleSystemTime();
 // back.
 void SetParticleSystemTimeOverride(const ParticleSystemTime* time);
 
+struct ParticleSystemUpdateContext;
+struct ParticleUpdateTree;
+
+// One child a system spawns into this update, grouped by event kind.
+struct SubEmitterRecord
+{
+    std::int32_t properties;
+    float emitProbability;
+    ParticleSystem* child;
+    // The child's own update of this frame; null when it has none (it
+    // then spawns through a context of the spawn's own).
+    ParticleSystemUpdateContext* childContext;
+};
+
+// What a parent particle's event asks of a child: where and how fast, what
+// the new particles inherit, how many and over which span, and how long
+// ago the event happened.
+struct SubEmitterSpawnRequest
+{
+    ParticleSystemEmissionState* emission = nullptr;
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    InheritedProperties inherited;
+    std::uint64_t count = 0;
+    std::uint64_t spread = 0;
+    float span = 0.0f;
+    float startTime = 0.0f;
+    float endTime = 0.0f;
+    float catchUpTime = 0.0f;
+};
+
 // What one system's update receives.
 struct ParticleSystemUpdateContext
 {
@@ -45,6 +78,26 @@ struct ParticleSystemUpdateContext
     ParticleSystemState* state = nullptr;
     // The update's time before the simulation speed; 0 when not playing.
     float dt = 0.0f;
+    // The children of this update, kind after kind (job-temporary memory,
+    // freed with the context).
+    SubEmitterRecord* subEmitterRecords = nullptr;
+    int subEmitterTotal = 0;
+    SubEmitterRecord* subEmittersByType[kSubEmitterTypeCount] = {};
+    int subEmitterCounts[kSubEmitterTypeCount] = {};
+    // The scheduled tree of updates this context belongs to, if any.
+    ParticleUpdateTree* tree = nullptr;
+};
+
+// One entry of the update hierarchy: a system, its context, the fence its
+// job waits for and how deep below its root it sits.
+struct ParticleUpdateHierarchyEntry
+{
+    ParticleSystem* system;
+    ParticleSystemUpdateContext* context;
+    // Whose job this one waits for (its fence is taken when scheduling:
+    // the parent is scheduled first); none for the root.
+    ParticleSystem* parent;
+    int depth;
 };
 
 // Flags of an update.
@@ -161,6 +214,38 @@ public:
                                   float dt);
     static bool NeedsLateSizeUpdate(const ParticleSystemModules& modules);
     static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
+
+    // Sub-emitters. Every frame before scheduling, the systems a system
+    // spawns into are marked: they emit only what their parents ask.
+    static void MarkSubEmitters(ParticleSystem& system);
+    // The context's records of the children, by kind (main thread).
+    static void BuildSubEmitterRecords(ParticleSystemUpdateContext& context);
+    static void ReleaseSubEmitterRecords(ParticleSystemUpdateContext& context);
+    // A child reached on several paths is updated once, at its deepest
+    // place, after all its parents.
+    static void CollectSubEmitterContexts(ParticleSystemUpdateContext& parent, dynamic_array<ParticleUpdateHierarchyEntry>& list,
+                                          int depth, float dt, float udt);
+    // The jobs of one root and its children, each after its parent's.
+    // Without a batch (no workers) each system updates in place, in list
+    // order. The root's context comes from CreateRootUpdateContext; every
+    // context of the tree is freed after its last update.
+    static void ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEntry>& list, dynamic_array<JobFence*>& physicsFences,
+                                   JobBatchDispatcher* batch, double now, float dt, float udt, ParticleSystemFrameStats& stats);
+    static ParticleSystemUpdateContext* CreateRootUpdateContext(ParticleSystem& system, float dt);
+    // One parent particle's request made particles of the child, advanced
+    // by the time since the event. Called from inside the parent's update.
+    static void SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
+                                         const SubEmitterSpawnRequest& request);
+    // The new particles [first, first + count) of one emission: start
+    // values, shape, speed, the part of the step each already lived, birth
+    // triggers; those already dead are killed and leave emitted.
+    static void EmitAndInitialize(ParticleSystemUpdateContext& context, ParticleSystemEmissionState& emission, bool inWorld,
+                                  const Vector3f& velocitySource, const Matrix4x4f& emissionMatrix, ParticleStorage& storage,
+                                  size_t first, std::uint32_t count, float startTime, float endTime, float stepTime, float passesLeft,
+                                  std::uint64_t spread, std::uint32_t& emitted, bool setAxis);
+    // Kills particle index (its death triggers first when the context has
+    // death children), moving the last live particle into its slot.
+    static void KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count);
     // The analytic mode's bookkeeping: one pass's emission kept as a record,
     // and at the end of the update the particles of every record created
     // with their state in closed form.
@@ -231,7 +316,8 @@ public:
     // The start speed along the direction each new particle has, and the
     // emitter's velocity handed on at birth in world space.
     static void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
-                                                  const float* times, bool inWorld, bool applyStartSpeed);
+                                                  const float* times, bool inWorld, bool applyStartSpeed,
+                                                  const Vector3f& emitterVelocity);
     static size_t ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount);
     static void FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
                                std::uint32_t n, std::int32_t maxParticles);
@@ -248,9 +334,6 @@ public:
     // The systems in the list, in list order.
     static dynamic_array<ParticleSystem*>* GetSystemList();
 
-    // Systems the update treats as sub-emitters (isSubEmitter) until their
-    // own behaviour arrives: never a root of their own.
-    void SetListedAsSubEmitter(bool on) { m_ListedAsSubEmitter = on; }
 
 private:
     void FreeBlocks();
@@ -275,7 +358,6 @@ private:
     std::int32_t m_CollisionRayBudget = 0;
     std::int32_t m_ListIndex = -1;
     bool m_JobPending = false;
-    bool m_ListedAsSubEmitter = false;
     JobFence m_UpdateFence;
     // Emissions of analytic passes not yet turned into particles.
     dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};

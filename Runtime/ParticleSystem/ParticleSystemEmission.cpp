@@ -8,6 +8,7 @@
 
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/SubEmitterTriggers.h"
 
 namespace
 {
@@ -35,10 +36,10 @@ void RotationColumns(const Quaternionf& q, Vector3f out[3])
 } // namespace
 
 void ParticleSystem::ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first,
-                                                       size_t end, const float* times, bool inWorld, bool applyStartSpeed)
+                                                       size_t end, const float* times, bool inWorld, bool applyStartSpeed,
+                                                       const Vector3f& emitterVelocity)
 {
     const ParticleSystemModules& modules = system.GetModules();
-    const ParticleSystemState& state = system.GetState();
     const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
     float* v[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
     for (size_t i = first; applyStartSpeed && i < end; ++i)
@@ -51,7 +52,7 @@ void ParticleSystem::ApplyStartSpeedAndInheritVelocity(const ParticleSystem& sys
     if (!inWorld || !inherit.enabled || inherit.m_Mode != 0)
         return;
     const MinMaxCurveMode mode = inherit.m_Curve.GetMode();
-    const Vector3f ev = state.emitterVelocity;
+    const Vector3f ev = emitterVelocity;
     if (mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::TwoConstants)
         for (size_t i = first; i < end; ++i)
         {
@@ -133,6 +134,36 @@ void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, floa
 }
 }
 
+namespace
+{
+// One buffer per emission in progress on this thread: a spawn into a child
+// starts another emission while its parent's is still running.
+struct EmissionStepBuffer
+{
+    explicit EmissionStepBuffer(size_t end)
+    {
+        thread_local std::vector<std::vector<float>> levels;
+        const size_t level = Depth()++;
+        if (levels.size() <= level)
+            levels.resize(level + 1);
+        std::vector<float>& buffer = levels[level];
+        const size_t padded = RoundUp(end, 4);
+        if (buffer.size() < padded)
+            buffer.resize(padded);
+        data = buffer.data();
+    }
+    ~EmissionStepBuffer() { --Depth(); }
+    EmissionStepBuffer(const EmissionStepBuffer&) = delete;
+    EmissionStepBuffer& operator=(const EmissionStepBuffer&) = delete;
+    static size_t& Depth()
+    {
+        thread_local size_t depth = 0;
+        return depth;
+    }
+    float* data;
+};
+} // namespace
+
 float* ParticleSystem::StepBuffer(size_t end)
 {
     thread_local std::vector<float> steps;
@@ -150,7 +181,6 @@ void ParticleSystem::EmitOverTime(ParticleSystemUpdateContext& context, Particle
     ParticleSystem& system = *context.system;
     ParticleSystemState& state = *context.state;
     const ParticleSystemReadOnlyState& settings = *context.settings;
-    ParticleSystemModules& modules = *system.m_Modules;
     size_t oldCount = 0;
     const size_t first = ReserveForEmission(system, storage, count, oldCount);
     std::uint32_t emitted = count;
@@ -160,76 +190,93 @@ void ParticleSystem::EmitOverTime(ParticleSystemUpdateContext& context, Particle
         const Vector3f velocitySource = inWorld ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
         const Matrix4x4f emissionMatrix = inWorld ? state.emitterMatrix : Matrix4x4f::identity;
         const float duration = settings.lengthInSec;
-        const float endTime = cycleTime / duration;
-        const float startTime = (cycleTime - stepTime) / duration;
-
-        const float times4[4] = {endTime, endTime, endTime, endTime};
-        modules.initial.GenerateStartValues(storage, emissionMatrix, first, times4);
-        const float r = state.emissionState.invCount;
-        const float acc = state.emissionState.remainder;
-        if (modules.shape.enabled)
-        {
-            ShapeEmission shape;
-            shape.particles = &storage;
-            shape.first = first;
-            shape.count = first + count;
-            shape.n = count;
-            shape.emitterScale = state.emitterScale;
-            shape.step = r;
-            shape.offset = acc;
-            if (inWorld)
-                RotationColumns(state.emitterRotation, shape.emitterRotation);
-            modules.shape.GenerateParticles(shape);
-        }
-
-        float* steps = StepBuffer(first + count);
-        float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
-        float* age = storage.Get(S::kAgePercent);
-        const float* inv = storage.Get(S::kInvStartLifetime);
-        const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
-        const bool lateSizes = NeedsLateSizeUpdate(modules);
-        for (size_t i = first; i < first + count; i += 4)
-        {
-            const size_t groupEnd = std::min(first + count, i + 4);
-            float b[4], times[4];
-            for (size_t l = i; l < groupEnd; ++l)
-            {
-                const size_t k = l - first;
-                b[l - i] = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
-                steps[l] = stepTime * b[l - i];
-                times[l - i] = std::clamp(endTime + b[l - i] * (startTime - endTime), 0.0f, 1.0f);
-            }
-            ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld, true);
-            UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
-            if (modules.trail.enabled && modules.trail.mode == 0)
-                modules.trail.Update(settings, state, storage, i, groupEnd, 0.0f);
-            for (size_t l = i; l < groupEnd; ++l)
-            {
-                age[l] = std::min(age[l] + steps[l] * 100.0f * inv[l], kAgeCap);
-                const float along = back * (passesLeft + b[l - i]);
-                pos[0][l] -= along * velocitySource.x;
-                pos[1][l] -= along * velocitySource.y;
-                pos[2][l] -= along * velocitySource.z;
-            }
-            Integrate(storage, i, groupEnd, steps);
-            AdvanceRotation(storage, i, groupEnd, steps);
-            if (lateSizes)
-                UpdateSizes(context, storage, i, groupEnd);
-        }
-        // Born and dead within the same step.
-        size_t live = first + count;
-        for (size_t i = first; i < live;)
-        {
-            if (age[i] > 100.0f)
-            {
-                storage.KillParticle(i, live);
-                --emitted;
-            }
-            else
-                ++i;
-        }
+        EmitAndInitialize(context, state.emissionState, inWorld, velocitySource, emissionMatrix, storage, first, count,
+                          (cycleTime - stepTime) / duration, cycleTime / duration, stepTime, passesLeft, spread, emitted, false);
     }
-    FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
+    FinishEmission(context, storage, first, oldCount, emitted, system.m_Modules->initial.maxNumParticles);
+}
+
+void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, ParticleSystemEmissionState& emission, bool inWorld,
+                                       const Vector3f& velocitySource, const Matrix4x4f& emissionMatrix, ParticleStorage& storage,
+                                       size_t first, std::uint32_t count, float startTime, float endTime, float stepTime,
+                                       float passesLeft, std::uint64_t spread, std::uint32_t& emitted, bool setAxis)
+{
+    ParticleSystem& system = *context.system;
+    ParticleSystemState& state = *context.state;
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    ParticleSystemModules& modules = *system.m_Modules;
+
+    const float times4[4] = {endTime, endTime, endTime, endTime};
+    modules.initial.GenerateStartValues(storage, emissionMatrix, first, times4);
+    const float r = emission.invCount;
+    const float acc = emission.remainder;
+    if (modules.shape.enabled)
+    {
+        ShapeEmission shape;
+        shape.particles = &storage;
+        shape.first = first;
+        shape.count = first + count;
+        shape.n = count;
+        shape.emitterScale = state.emitterScale;
+        shape.step = r;
+        shape.offset = acc;
+        shape.setAxis = setAxis;
+        if (inWorld)
+            RotationColumns(state.emitterRotation, shape.emitterRotation);
+        modules.shape.GenerateParticles(shape);
+    }
+
+    // The birth triggers below may emit into children on this thread, whose
+    // own emission needs a buffer of its own.
+    EmissionStepBuffer stepBuffer(first + count);
+    float* steps = stepBuffer.data;
+    float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
+    float* age = storage.Get(S::kAgePercent);
+    const float* inv = storage.Get(S::kInvStartLifetime);
+    const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
+    const bool lateSizes = NeedsLateSizeUpdate(modules);
+    for (size_t i = first; i < first + count; i += 4)
+    {
+        const size_t groupEnd = std::min(first + count, i + 4);
+        float b[4], times[4];
+        for (size_t l = i; l < groupEnd; ++l)
+        {
+            const size_t k = l - first;
+            b[l - i] = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
+            steps[l] = stepTime * b[l - i];
+            times[l - i] = std::clamp(endTime + b[l - i] * (startTime - endTime), 0.0f, 1.0f);
+        }
+        ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld, true, velocitySource);
+        UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
+        if (modules.trail.enabled && modules.trail.mode == 0)
+            modules.trail.Update(settings, state, storage, i, groupEnd, 0.0f);
+        for (size_t l = i; l < groupEnd; ++l)
+        {
+            age[l] = std::min(age[l] + steps[l] * 100.0f * inv[l], kAgeCap);
+            const float along = back * (passesLeft + b[l - i]);
+            pos[0][l] -= along * velocitySource.x;
+            pos[1][l] -= along * velocitySource.y;
+            pos[2][l] -= along * velocitySource.z;
+        }
+        Integrate(storage, i, groupEnd, steps);
+        AdvanceRotation(storage, i, groupEnd, steps);
+        if (lateSizes)
+            UpdateSizes(context, storage, i, groupEnd);
+        if (modules.sub.enabled)
+            SubModule::UpdateBirth(context, storage, i, groupEnd, steps, 0.0f);
+    }
+    // Born and dead within the same step.
+    size_t live = first + count;
+    for (size_t i = first; i < live;)
+    {
+        if (age[i] > 100.0f)
+        {
+            KillParticle(&context, storage, i, live);
+            --emitted;
+        }
+        else
+            ++i;
+    }
 }
 
 size_t ParticleSystem::ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount)
@@ -281,12 +328,15 @@ void ParticleSystem::FinishEmission(ParticleSystemUpdateContext& context, Partic
     {
         if (maxCount == 0)
         {
+            for (size_t i = 0; i < size; ++i)
+                TriggerDeathSubEmitters(context, storage, i);
             state.ringIndex = 0;
             storage.SetSize(0);
             return;
         }
         for (size_t i = maxCount; i < size; ++i)
         {
+            TriggerDeathSubEmitters(context, storage, size_t(state.ringIndex));
             storage.CopyParticle(size_t(state.ringIndex), i);
             state.ringIndex = std::int32_t((size_t(state.ringIndex) + 1) % maxCount);
         }
@@ -369,7 +419,7 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
                 --j;
                 while (j < n && dead(j))
                 {
-                    storage.KillParticle(j, n);
+                    KillParticle(&context, storage, j, n);
                     if (emitted != nullptr && *emitted > 0)
                         --*emitted;
                 }
@@ -411,4 +461,11 @@ void ParticleSystem::EnsureCapacity()
     if (m_Settings->ringBufferMode == 0)
         b = std::min<std::uint64_t>(b, std::uint64_t(std::max(m_Modules->initial.maxNumParticles, 0)));
     m_Particles->Reserve(RoundUp(size_t(b), 32));
+}
+
+void ParticleSystem::KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count)
+{
+    if (context != nullptr)
+        TriggerDeathSubEmitters(*context, storage, index);
+    storage.KillParticle(index, count);
 }

@@ -319,7 +319,8 @@ void ParticleSystem::EmitWithParams(const EmitParams& params, int count)
 
         const float t = m_Settings->lengthInSec > 0.0f ? state.cycleTime / m_Settings->lengthInSec : 0.0f;
         std::vector<float> times(n, t);
-        ApplyStartSpeedAndInheritVelocity(*this, storage, first, end, times.data(), inWorld, !params.velocitySet);
+        ApplyStartSpeedAndInheritVelocity(*this, storage, first, end, times.data(), inWorld, !params.velocitySet,
+                                          m_State->emitterVelocity);
         UpdateSizes(context, storage, RoundDown4(first), RoundUpToMultiple(end, 4) <= storage.GetCount() ? RoundUpToMultiple(end, 4) : end);
     }
     FinishEmission(context, storage, first, oldCount, n, modules.initial.maxNumParticles);

@@ -104,14 +104,6 @@ void ParticleSystem::RefreshSubEmitterBounds()
             child->UpdateBounds();
 }
 
-void SubModule::GetSubEmitters(dynamic_array<ParticleSystem*>& out) const
-{
-    out.clear();
-    for (const SubEmitterEntry& entry : subEmitters)
-        if (ParticleSystem* system = entry.emitter)
-            out.push_back(system);
-}
-
 float ParticleSystem::GetSubEmitterLifetimeChain(float time) const
 {
     dynamic_array<const ParticleSystem*> path(kMemTempAlloc);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -33,18 +34,6 @@ void Report(const ParticleSystemUpdateContext& context, ParticleModuleCall call)
 bool RotationModulesOn(const ParticleSystemModules& modules)
 {
     return modules.rotation.enabled || modules.rotationBySpeed.enabled;
-}
-
-bool QueriesPhysics(const ParticleSystemModules& modules)
-{
-    return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == 1);
-}
-
-void ParticleSystemUpdateJob(void* userData)
-{
-    ParticleSystemUpdateContext* context = static_cast<ParticleSystemUpdateContext*>(userData);
-    ParticleSystem::UpdateWithContext(*context, 0, context->system->GetCollisionRayBudget());
-    DeleteWithLabel(context, kMemTempJobAlloc);
 }
 
 // Transform data are taken again for every listed system: the transform
@@ -144,8 +133,8 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
         SyncJobs(*(*list)[i], false);
         (*list)[i]->m_State->isSubEmitter = false;
     }
-    for (ParticleSystem* system : *list)
-        system->m_State->isSubEmitter = system->m_ListedAsSubEmitter;
+    for (size_t i = 0; i < list->size(); ++i)
+        MarkSubEmitters(*(*list)[i]);
     dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
     roots.reserve(list->size());
     for (ParticleSystem* system : *list)
@@ -155,44 +144,29 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     CompletePendingFences();
 
     s_FrameStats = ParticleSystemFrameStats();
-    if (GetJobQueue() == nullptr)
-    {
-        // Without workers (a tool's process) the systems update in place.
-        for (ParticleSystem* system : roots)
-        {
-            const float dt = system->m_State->playState == 1
-                                 ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
-                                 : 0.0f;
-            UpdateImmediate(*system, 0, system->m_CollisionRayBudget, dt);
-        }
-        return;
-    }
-
     constexpr int kMaxJobsPerKick = 100;
-    JobBatchDispatcher dispatcher(0, kMaxJobsPerKick);
+    // Without workers (a tool's process) the systems update in place.
+    std::optional<JobBatchDispatcher> batch;
+    if (GetJobQueue() != nullptr)
+        batch.emplace(0, kMaxJobsPerKick);
+    JobBatchDispatcher* dispatcher = batch ? &*batch : nullptr;
     dynamic_array<JobFence*> physicsFences(kMemTempAlloc);
+    dynamic_array<ParticleUpdateHierarchyEntry> hierarchy(kMemTempAlloc);
     for (ParticleSystem* system : roots)
     {
-        ParticleSystemUpdateContext* context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
-        context->system = system;
-        context->settings = system->m_Settings;
-        context->state = system->m_State;
-        context->dt = system->m_State->playState == 1
-                          ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
-                          : 0.0f;
-        PrepareUpdate(*context);
-        const int before = dispatcher.GetJobsInBatch();
-        dispatcher.ScheduleJobDepends(system->m_UpdateFence, &ParticleSystemUpdateJob, context, JobFence());
-        if (dispatcher.GetJobsInBatch() <= before)
-            ++s_FrameStats.kicks;
-        system->m_JobPending = true;
-        ++s_FrameStats.jobs;
-        if (QueriesPhysics(*system->m_Modules))
-            physicsFences.push_back(&system->m_UpdateFence);
+        const float dt = system->m_State->playState == 1
+                             ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
+                             : 0.0f;
+        hierarchy.resize_uninitialized(0);
+        hierarchy.push_back(ParticleUpdateHierarchyEntry{system, CreateRootUpdateContext(*system, dt), nullptr, 0});
+        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, s_FrameStats);
     }
-    if (dispatcher.GetJobsInBatch() > 0)
-        ++s_FrameStats.kicks;
-    dispatcher.KickJobs();
+    if (dispatcher != nullptr)
+    {
+        if (dispatcher->GetJobsInBatch() > 0)
+            ++s_FrameStats.kicks;
+        dispatcher->KickJobs();
+    }
     // Systems that query physics finish before the physics scene moves on.
     for (size_t i = physicsFences.size(); i-- > 0;)
         SyncFence(*physicsFences[i]);
@@ -214,6 +188,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
 {
     ParticleSystem& system = *context.system;
     system.UpdateRigidbodyVelocity();
+    if (system.m_Modules->sub.enabled)
+        BuildSubEmitterRecords(context);
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
 }
@@ -229,6 +205,7 @@ void ParticleSystem::UpdateImmediate(ParticleSystem& system, std::uint32_t flags
     system.UpdateTransformData();
     PrepareUpdate(context);
     UpdateWithContext(context, flags, rayBudget);
+    ReleaseSubEmitterRecords(context);
     ApplyUpdateResults(system);
 }
 
@@ -287,6 +264,12 @@ void ParticleSystem::UpdateWithContext(ParticleSystemUpdateContext& context, std
         if ((flags & kParticleUpdateAnalytic) != 0)
             MaterializePendingEmissions(context, storage);
         system.UpdateBounds();
+    }
+    for (int i = 0; i < context.subEmitterTotal; ++i)
+    {
+        ShapeModule& childShape = context.subEmitterRecords[i].child->GetModules().shape;
+        if (childShape.enabled)
+            childShape.ReleaseMeshSource();
     }
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.ReleaseMeshSource();
@@ -454,7 +437,10 @@ void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, Par
     if (NeedsLateSizeUpdate(modules))
         UpdateSizes(context, storage, first, end);
     if (modules.sub.enabled)
+    {
         Report(context, ParticleModuleCall::Sub);
+        SubModule::UpdateBirth(context, storage, first, end, nullptr, dt);
+    }
 }
 
 bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)

@@ -78,7 +78,8 @@ TEST_F(ParticleSystemTest, StopActionsRunOnceTheLastParticleIsGone)
     ParticleSystem& message = MakeSystem("Message");
     ParticleSystem& unknown = MakeSystem("Unknown");
     ParticleSystem& child = MakeSystem("SubEmitter");
-    child.SetListedAsSubEmitter(true);
+    none.GetModules().sub.enabled = true;
+    none.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&child), kSubEmitterDeath});
     const std::int32_t actions[] = {0, 1, 2, 3, 7, 2};
     ParticleSystem* systems[] = {&none, &deactivate, &destroy, &message, &unknown, &child};
     for (int i = 0; i < 6; ++i)
@@ -189,7 +190,8 @@ TEST_F(ParticleSystemTest, PlayHierarchyPlaysEverySystemBelowButTheSubEmitters)
     GameObject* plain = MakeObject("Plain", &root.GetGameObject());
     ParticleSystem& deep = MakeSystem("Deep", plain);
     ParticleSystem& sub = MakeSystem("Sub", &root.GetGameObject());
-    sub.SetListedAsSubEmitter(true);
+    root.GetModules().sub.enabled = true;
+    root.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&sub)});
     for (ParticleSystem* s : {&root, &deep, &sub})
     {
         s->GetSettings().playOnAwake = false;

@@ -95,12 +95,12 @@ TEST_F(ParticleSimulateTest, TheSubEmitterChainIsTheLongestRunOfLifetimes)
     ParticleSystem& grandchild = MakeSystem("Grandchild");
     child.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 2.0f);
     grandchild.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 3.0f);
-    parent.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&child)});
-    child.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&grandchild)});
+    parent.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&child)});
+    child.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&grandchild)});
     EXPECT_FLOAT_EQ(6.0f, parent.GetSubEmitterLifetimeChain(1.0f));
     // A system that names an ancestor (or itself) ends the chain there.
-    grandchild.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&parent)});
-    parent.GetModules().sub.subEmitters.push_back(SubEmitterEntry{PPtr<ParticleSystem>(&parent)});
+    grandchild.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&parent)});
+    parent.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&parent)});
     EXPECT_FLOAT_EQ(6.0f, parent.GetSubEmitterLifetimeChain(1.0f));
 
     // With the module on, the prewarm covers the whole chain: 5 + 2 + 3 s.

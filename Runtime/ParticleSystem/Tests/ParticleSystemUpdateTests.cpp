@@ -207,19 +207,22 @@ TEST_F(ParticleSystemTest, RootsAreScheduledInKicksOfAHundredOncePerFrame)
         systems.push_back(&MakeSystem());
         systems.back()->Play();
     }
-    // A system another spawns into is no root.
-    systems[7]->SetListedAsSubEmitter(true);
+    // A system another spawns into is no root: its job follows its parent's.
+    systems[6]->GetModules().sub.enabled = true;
+    systems[6]->GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(systems[7]), kSubEmitterDeath});
     time.deltaTime = 0.05f;
     ParticleSystem::BeginUpdateAll();
-    EXPECT_EQ(249, GetParticleSystemFrameStats().jobs);
+    EXPECT_EQ(250, GetParticleSystemFrameStats().jobs);
     EXPECT_EQ(3, GetParticleSystemFrameStats().kicks);
     // Beginning again first synchronises: no system runs twice at once.
     ParticleSystem::BeginUpdateAll();
-    EXPECT_EQ(249, GetParticleSystemFrameStats().jobs);
+    EXPECT_EQ(250, GetParticleSystemFrameStats().jobs);
     ParticleSystem::EndUpdateAll();
     for (ParticleSystem* system : systems)
         EXPECT_FALSE(system->IsJobPending());
-    EXPECT_EQ(0.0f, systems[7]->GetState().cycleTime);
+    EXPECT_TRUE(systems[7]->GetState().isSubEmitter);
+    EXPECT_TRUE(systems[7]->GetState().emissionStopped);
+    EXPECT_EQ(0u, systems[7]->GetParticleCount());
     EXPECT_GT(systems[8]->GetState().cycleTime, 0.0f);
 }
 

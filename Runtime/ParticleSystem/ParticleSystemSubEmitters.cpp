@@ -1,0 +1,728 @@
+// Sub-emitters: the children marked out of the normal update, the records
+// and contexts of one frame's children, the jobs of a root and its children
+// (each after its deepest parent), the triggers of a parent particle's
+// events and the spawn of the requested particles with their catch-up.
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
+#include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/SubEmitterTriggers.h"
+
+// The contexts of one root's updates, kept until its last job has ended:
+// a parent's records name its children's contexts, and a child's context
+// replaced by a deeper place must outlive the records still naming it.
+struct ParticleUpdateTree
+{
+    std::atomic<int> pendingJobs{0};
+    dynamic_array<ParticleSystemUpdateContext*> contexts{kMemTempJobAlloc};
+};
+
+namespace
+{
+typedef ParticleStorage S;
+
+void FreeSubEmitterTree(ParticleUpdateTree* tree)
+{
+    for (ParticleSystemUpdateContext* context : tree->contexts)
+    {
+        ParticleSystem::ReleaseSubEmitterRecords(*context);
+        DeleteWithLabel(context, kMemTempJobAlloc);
+    }
+    DeleteWithLabel(tree, kMemTempJobAlloc);
+}
+
+void FinishTreeJob(ParticleUpdateTree* tree)
+{
+    if (tree->pendingJobs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeSubEmitterTree(tree);
+}
+
+void SubEmitterUpdateJob(void* userData)
+{
+    ParticleSystemUpdateContext* context = static_cast<ParticleSystemUpdateContext*>(userData);
+    ParticleSystem::UpdateWithContext(*context, 0, context->system->GetCollisionRayBudget());
+    FinishTreeJob(context->tree);
+}
+
+bool SubEmitterQueriesPhysics(const ParticleSystemModules& modules)
+{
+    return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == 1);
+}
+
+ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float dt, ParticleUpdateTree* tree)
+{
+    ParticleSystemUpdateContext* context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
+    context->system = &system;
+    context->settings = &system.GetSettings();
+    context->state = &system.GetState();
+    context->dt = dt;
+    context->tree = tree;
+    tree->contexts.push_back(context);
+    ParticleSystem::PrepareUpdate(*context);
+    return context;
+}
+
+// The entry of the list that holds child's live context, or -1.
+std::ptrdiff_t FindLiveSubEmitterEntry(const dynamic_array<ParticleUpdateHierarchyEntry>& list, const ParticleSystem* child)
+{
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i].system == child && list[i].context != nullptr)
+            return std::ptrdiff_t(i);
+    return -1;
+}
+
+void MarkSubEmittersFrom(ParticleSystem& system, dynamic_array<ParticleSystem*>& path)
+{
+    if (!system.GetModules().sub.enabled)
+        return;
+    path.push_back(&system);
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    system.GetModules().sub.GetSubEmitters(children);
+    for (ParticleSystem* child : children)
+    {
+        ParticleSystemState& state = child->GetState();
+        state.emissionStopped = true;
+        state.scriptModified = true;
+        state.isSubEmitter = true;
+        // A chain that comes back to a system on its way is followed once.
+        if (child->GetListIndex() < 0 && std::find(path.begin(), path.end(), child) == path.end())
+            MarkSubEmittersFrom(*child, path);
+    }
+    path.pop_back();
+}
+
+bool SubEmitterChildIsOnPath(const dynamic_array<ParticleUpdateHierarchyEntry>& list, const ParticleSystem* parent,
+                             const ParticleSystem* child)
+{
+    // Walk up from parent through the entries' parents.
+    const ParticleSystem* at = parent;
+    for (size_t guard = 0; at != nullptr && guard <= list.size(); ++guard)
+    {
+        if (at == child)
+            return true;
+        const std::ptrdiff_t k = FindLiveSubEmitterEntry(list, at);
+        at = k >= 0 ? list[size_t(k)].parent : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+// --- marking and records -----------------------------------------------------------
+
+void ParticleSystem::MarkSubEmitters(ParticleSystem& system)
+{
+    dynamic_array<ParticleSystem*> path(kMemTempAlloc);
+    MarkSubEmittersFrom(system, path);
+}
+
+void ParticleSystem::BuildSubEmitterRecords(ParticleSystemUpdateContext& context)
+{
+    ParticleSystem& system = *context.system;
+    const SubModule& sub = system.m_Modules->sub;
+    const int n = sub.GetSubEmittersCount();
+    if (n <= 0)
+        return;
+    dynamic_array<ParticleSystem*> children(kMemTempAlloc);
+    dynamic_array<std::int32_t> properties(kMemTempAlloc);
+    dynamic_array<float> probabilities(kMemTempAlloc);
+    children.resize_uninitialized(size_t(n));
+    properties.resize_uninitialized(size_t(n));
+    probabilities.resize_uninitialized(size_t(n));
+    int counts[kSubEmitterTypeCount] = {};
+    const int total = sub.GetSubEmitters(children.data(), properties.data(), probabilities.data(), counts);
+    context.subEmitterTotal = total;
+    for (int t = 0; t < kSubEmitterTypeCount; ++t)
+        context.subEmitterCounts[t] = counts[t];
+    if (total > 0)
+        context.subEmitterRecords =
+            static_cast<SubEmitterRecord*>(AllocateWithLabel(sizeof(SubEmitterRecord) * size_t(total), kMemTempJobAlloc, 16));
+    SubEmitterRecord* next = context.subEmitterRecords;
+    for (int t = 0; t < kSubEmitterTypeCount; ++t)
+    {
+        context.subEmittersByType[t] = next;
+        next += counts[t];
+    }
+    for (int i = 0; i < total; ++i)
+    {
+        ParticleSystem& child = *children[size_t(i)];
+        child.UpdateChannels();
+        child.m_State->emissionStopped = true;
+        child.m_State->scriptModified = true;
+        child.m_State->isSubEmitter = true;
+        if (child.m_Modules->shape.enabled)
+            child.m_Modules->shape.PrepareMeshSource(&child, child.m_State->worldToLocal);
+        context.subEmitterRecords[i] = SubEmitterRecord{properties[size_t(i)], probabilities[size_t(i)], &child, nullptr};
+    }
+    if (counts[kSubEmitterBirth] > 0)
+        system.m_Particles->EnsureEmitAccumulators(std::min(counts[kSubEmitterBirth], 2));
+}
+
+void ParticleSystem::ReleaseSubEmitterRecords(ParticleSystemUpdateContext& context)
+{
+    if (context.subEmitterRecords != nullptr)
+        FreeWithLabel(context.subEmitterRecords, kMemTempJobAlloc);
+    context.subEmitterRecords = nullptr;
+    context.subEmitterTotal = 0;
+    for (int t = 0; t < kSubEmitterTypeCount; ++t)
+    {
+        context.subEmittersByType[t] = nullptr;
+        context.subEmitterCounts[t] = 0;
+    }
+}
+
+// --- scheduling ------------------------------------------------------------------------
+
+void ParticleSystem::CollectSubEmitterContexts(ParticleSystemUpdateContext& parent, dynamic_array<ParticleUpdateHierarchyEntry>& list,
+                                               int depth, float dt, float udt)
+{
+    for (int r = 0; r < parent.subEmitterTotal; ++r)
+    {
+        SubEmitterRecord& record = parent.subEmitterRecords[r];
+        ParticleSystem* child = record.child;
+        if (child == nullptr)
+            continue;
+        // A child that leads back to one of its parents would be collected
+        // without end: it keeps no context of its own here.
+        if (SubEmitterChildIsOnPath(list, parent.system, child))
+        {
+            record.childContext = nullptr;
+            continue;
+        }
+        const std::ptrdiff_t existing = FindLiveSubEmitterEntry(list, child);
+        if (existing >= 0)
+        {
+            if (list[size_t(existing)].depth >= depth)
+            {
+                record.childContext = nullptr;
+                continue;
+            }
+            // Kept (unscheduled) with the root's other contexts until the
+            // root's jobs have ended.
+            list[size_t(existing)].context = nullptr;
+        }
+        const float dtChild = child->m_State->playState == 1 ? (child->m_Settings->useUnscaledTime ? udt : dt) : 0.0f;
+        ParticleSystemUpdateContext* context = NewSubEmitterContext(*child, dtChild, parent.tree);
+        list.push_back(ParticleUpdateHierarchyEntry{child, context, parent.system, depth});
+        record.childContext = context;
+        CollectSubEmitterContexts(*context, list, depth + 1, dt, udt);
+    }
+}
+
+namespace
+{
+// Records of parents handled before a child moved deeper spawn into the
+// child's context of this frame; a child left without one spawns through a
+// context of the spawn's own.
+void PointRecordsAtLiveContexts(dynamic_array<ParticleUpdateHierarchyEntry>& list)
+{
+    for (const ParticleUpdateHierarchyEntry& entry : list)
+        if (entry.context != nullptr)
+            for (int r = 0; r < entry.context->subEmitterTotal; ++r)
+            {
+                SubEmitterRecord& record = entry.context->subEmitterRecords[r];
+                if (record.childContext != nullptr)
+                {
+                    const std::ptrdiff_t live = FindLiveSubEmitterEntry(list, record.child);
+                    record.childContext = live >= 0 ? list[size_t(live)].context : nullptr;
+                }
+            }
+}
+bool RecordsNameSystem(const ParticleSystemUpdateContext& context, const ParticleSystem* system)
+{
+    for (int r = 0; r < context.subEmitterTotal; ++r)
+        if (context.subEmitterRecords[r].child == system)
+            return true;
+    return false;
+}
+
+bool SpawnIntoACommonChild(const ParticleSystemUpdateContext& a, const ParticleSystemUpdateContext& b)
+{
+    for (int x = 0; x < a.subEmitterTotal; ++x)
+        for (int y = 0; y < b.subEmitterTotal; ++y)
+            if (a.subEmitterRecords[x].child == b.subEmitterRecords[y].child)
+                return true;
+    return false;
+}
+} // namespace
+
+void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEntry>& list, dynamic_array<JobFence*>& physicsFences,
+                                        JobBatchDispatcher* batch, double now, float dt, float udt, ParticleSystemFrameStats& stats)
+{
+    if (list.empty() || list[0].context == nullptr)
+        return;
+    ParticleUpdateTree* tree = list[0].context->tree;
+    CollectSubEmitterContexts(*list[0].context, list, 0, dt, udt);
+
+    // A child another root's update already scheduled: it is spawned into
+    // by another system at its own depth. It runs no second job; what this
+    // root's systems spawn into it waits until its first job is done.
+    dynamic_array<ParticleSystem*> misplaced(kMemTempAlloc);
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        ParticleUpdateHierarchyEntry& entry = list[i];
+        if (entry.context == nullptr || !entry.system->m_JobPending)
+            continue;
+        ParticleSystem& child = *entry.system;
+        ErrorStringWithInstanceID("Sub-emitters must be children of the system that spawns them",
+                                  entry.parent != nullptr ? entry.parent->GetInstanceID() : child.GetInstanceID());
+        child.m_JobPending = false;
+        // Its job may still sit unkicked in the batch.
+        if (batch != nullptr)
+        {
+            if (batch->GetJobsInBatch() > 0)
+                ++stats.kicks;
+            batch->KickJobs();
+        }
+        SyncFence(child.m_UpdateFence);
+        for (ParticleUpdateHierarchyEntry& other : list)
+            if (other.system == &child)
+                other.context = nullptr;
+        misplaced.push_back(&child);
+    }
+    PointRecordsAtLiveContexts(list);
+
+    int jobs = 0;
+    for (const ParticleUpdateHierarchyEntry& entry : list)
+        jobs += entry.context != nullptr ? 1 : 0;
+    tree->pendingJobs.store(jobs, std::memory_order_relaxed);
+
+    // Shallower places first: a parent that reaches a child already placed
+    // deeper spawns into it with no context of its own, and must run before
+    // the child does. The root leads; the list order breaks ties.
+    dynamic_array<size_t> order(kMemTempAlloc);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].context != nullptr)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return (x == 0 ? -1 : list[x].depth) < (y == 0 ? -1 : list[y].depth);
+    });
+    dynamic_array<size_t> scheduled(kMemTempAlloc);
+    for (size_t i : order)
+    {
+        ParticleUpdateHierarchyEntry& entry = list[i];
+        ParticleSystem& system = *entry.system;
+        if (i > 0)
+        {
+            system.StartForScriptEmit();
+            system.m_State->emissionStopped = true;
+            system.m_State->stopTime = now;
+        }
+        ++stats.jobs;
+        if (batch == nullptr)
+        {
+            // Without workers each system updates in place, in the same order.
+            UpdateWithContext(*entry.context, 0, system.m_CollisionRayBudget);
+            ApplyUpdateResults(system);
+            FinishTreeJob(tree);
+            continue;
+        }
+        if (SubEmitterQueriesPhysics(*system.m_Modules))
+            physicsFences.push_back(&system.m_UpdateFence);
+        // A misplaced child this system spawns into is waited for through
+        // this job. Gathered first: once scheduled, the job may end and
+        // free its context at any moment.
+        dynamic_array<ParticleSystem*> waitsHere(kMemTempAlloc);
+        for (int r = 0; r < entry.context->subEmitterTotal && !misplaced.empty(); ++r)
+        {
+            ParticleSystem* child = entry.context->subEmitterRecords[r].child;
+            if (std::find(misplaced.begin(), misplaced.end(), child) != misplaced.end())
+                waitsHere.push_back(child);
+        }
+        // After every system scheduled before it that spawns into it (its
+        // parent among them) or into one of its own children: a child's
+        // storage is written by one job at a time. The earlier contexts
+        // live until this job too has ended.
+        dynamic_array<JobFence> waits(kMemTempAlloc);
+        for (size_t j : scheduled)
+            if (RecordsNameSystem(*list[j].context, &system) || SpawnIntoACommonChild(*list[j].context, *entry.context))
+                waits.push_back(list[j].system->m_UpdateFence);
+        JobFence dependsOn;
+        CombineJobFences(dependsOn, *batch, waits.data(), int(waits.size()));
+        system.m_JobPending = true;
+        const int before = batch->GetJobsInBatch();
+        batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
+        if (batch->GetJobsInBatch() <= before)
+            ++stats.kicks;
+        scheduled.push_back(i);
+        for (ParticleSystem* child : waitsHere)
+        {
+            child->m_UpdateFence = system.m_UpdateFence;
+            child->m_JobPending = true;
+        }
+    }
+}
+
+ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSystem& system, float dt)
+{
+    ParticleUpdateTree* tree = NewWithLabel<ParticleUpdateTree>(kMemTempJobAlloc, 64);
+    return NewSubEmitterContext(system, dt, tree);
+}
+
+// --- spawning ---------------------------------------------------------------------------
+
+void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
+                                              const SubEmitterSpawnRequest& request)
+{
+    if (request.count == 0)
+        return;
+    ParticleSystemUpdateContext local;
+    local.system = &child;
+    local.settings = child.m_Settings;
+    local.state = child.m_State;
+    local.dt = request.span;
+    ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : local;
+    ParticleSystemModules& modules = *child.m_Modules;
+    const ParticleSystemReadOnlyState& settings = *child.m_Settings;
+    const ParticleSystemState& state = *child.m_State;
+    if (IsPlayMode() && request.catchUpTime >= modules.initial.startLifetime.FindMinMax().upper)
+        return;
+
+    // Look along the parent particle's motion, up taken from the child's
+    // own up as far as the motion allows.
+    const float speed = Magnitude(request.velocity);
+    const Vector3f dir = speed > 0.00001f ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f f = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f u0 = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
+    const float k = std::fabs(Dot(f, dir));
+    const Vector3f up = u0 * k + f * (1.0f - k);
+    Quaternionf look(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!LookRotationToQuaternion(dir, up, &look))
+        look = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Matrix4x4f lookMatrix;
+    QuaternionToMatrix(look, lookMatrix);
+    Matrix4x4f localRotation;
+    localRotation.SetFromMatrix3x3(state.localRotation);
+    Matrix4x4f matrix;
+    MultiplyMatrices4x4(lookMatrix, localRotation, matrix);
+    matrix.Get(0, 3) = request.position.x;
+    matrix.Get(1, 3) = request.position.y;
+    matrix.Get(2, 3) = request.position.z;
+    Vector3f velocity = request.velocity;
+    if (settings.moveWithTransform != 1)
+    {
+        Matrix4x4f toLocal;
+        MultiplyMatrices4x4(state.worldToLocal, matrix, toLocal);
+        matrix = toLocal;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    matrix.Scale(state.emitterScale);
+
+    float m = request.catchUpTime;
+    float n = GetSimulationStep(true, settings.useUnscaledTime, m);
+    if (m > 10.0f && n <= 1.0f)
+        n = std::min(settings.lengthInSec, 1.0f);
+    else if (m > 5.0f && m <= 10.0f && n <= 0.2f)
+        n = std::min(settings.lengthInSec, 0.2f);
+
+    ParticleStorage& storage = *child.m_Particles;
+    modules.initial.SetInheritedProperties(request.inherited);
+    std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(request.count, 0xFFFFFFFFu));
+    size_t oldCount = 0;
+    const size_t first = ReserveForEmission(child, storage, count, oldCount);
+    std::uint32_t emitted = count;
+    if (count > 0)
+    {
+        const bool zeroAxis =
+            request.inherited.axis[0] == 0.0f && request.inherited.axis[1] == 0.0f && request.inherited.axis[2] == 0.0f;
+        EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime,
+                          request.endTime, request.span, 0.0f, request.spread, emitted, zeroAxis);
+    }
+    modules.initial.SetInheritedProperties(InheritedProperties());
+
+    if (n > 0.0001f && emitted > 0)
+    {
+        // Only the new particles take the passes: the others are the
+        // child's own update's.
+        storage.SetSize(first + emitted);
+        while (n <= m && storage.GetCount() > first)
+        {
+            const size_t end = storage.GetCount();
+            UpdateModulesEarly(context, storage, first, end, n, false);
+            std::uint32_t alive = std::uint32_t(end - first);
+            AgeAndIntegrate(context, storage, first, n, &alive);
+            UpdateModulesLate(context, storage, first, storage.GetCount(), n);
+            m -= n;
+        }
+        if (!NeedsLateSizeUpdate(modules))
+            UpdateSizes(context, storage, first, storage.GetCount());
+        emitted = std::uint32_t(storage.GetCount() > first ? storage.GetCount() - first : 0);
+    }
+    FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
+}
+
+// --- triggers -------------------------------------------------------------------------------
+
+void ComputeSubEmitterOrigin(Vector3f& position, Vector3f& velocity, const ParticleStorage& storage, size_t i,
+                             const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state)
+{
+    position = Vector3f(storage.Get(S::kPositionX)[i], storage.Get(S::kPositionY)[i], storage.Get(S::kPositionZ)[i]);
+    velocity = Vector3f(storage.Get(S::kVelocityX)[i] + storage.Get(S::kAnimatedVelocityX)[i],
+                        storage.Get(S::kVelocityY)[i] + storage.Get(S::kAnimatedVelocityY)[i],
+                        storage.Get(S::kVelocityZ)[i] + storage.Get(S::kAnimatedVelocityZ)[i]);
+    if (mainSettings.moveWithTransform == 1)
+        return;
+    position = state.localToWorld.MultiplyPoint3(position);
+    velocity = state.localToWorld.MultiplyVector3(velocity);
+}
+
+void ApplyInheritedProperties(InheritedProperties& out, std::int32_t flags, const ParticleStorage& storage, size_t i,
+                              const ParticleSystem& system, float d)
+{
+    Particle record;
+    storage.GetParticleRecords(&record, 1, i);
+    const ParticleSystemModules& modules = system.GetModules();
+    if ((flags & kSubEmitterInheritColor) != 0)
+    {
+        ColorRGBA32 color(record.color);
+        if (modules.color.enabled)
+            modules.color.UpdateSingle(record, color);
+        if (modules.colorBySpeed.enabled)
+            modules.colorBySpeed.UpdateSingle(record, color);
+        out.color = color.GetUInt32();
+    }
+    if ((flags & kSubEmitterInheritSize) != 0)
+    {
+        const bool threeAxes = storage.Has(S::kHas3DSize);
+        float size[3] = {record.startSize[0], threeAxes ? record.startSize[1] : record.startSize[0],
+                         threeAxes ? record.startSize[2] : record.startSize[0]};
+        if (modules.size.enabled)
+            modules.size.UpdateSingle(record, threeAxes, size);
+        if (modules.sizeBySpeed.enabled)
+        {
+            Particle sized = record;
+            std::copy(size, size + 3, sized.startSize);
+            modules.sizeBySpeed.UpdateSingle(sized, threeAxes, size);
+        }
+        if (!threeAxes)
+            size[1] = size[2] = size[0];
+        std::copy(size, size + 3, out.sizeScale);
+    }
+    if ((flags & kSubEmitterInheritRotation) != 0)
+    {
+        std::copy(record.rotation, record.rotation + 3, out.rotationOffset);
+        std::copy(record.axis, record.axis + 3, out.axis);
+    }
+    if ((flags & kSubEmitterInheritLifetime) != 0)
+    {
+        const float inv = storage.Get(S::kInvStartLifetime)[i];
+        const float startLifetime = 1.0f / inv;
+        out.lifetimeScale = startLifetime * (storage.Get(S::kAgePercent)[i] * -0.01f + 1.0f);
+    }
+    if ((flags & kSubEmitterInheritDuration) != 0)
+        out.timeOverride = d;
+}
+
+void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdateContext& context, ParticleStorage& storage, int type,
+                       int entryIndex, size_t i, float a, float b, float c, float d, float e)
+{
+    const SubEmitterRecord& entry = context.subEmittersByType[type][entryIndex];
+    if (entry.emitProbability == 0.0f)
+        return;
+    const std::uint32_t seed = storage.Get(S::kRandomSeed)[i];
+    if (GenerateRandom01(seed + kSubEmitterProbabilitySalt) > entry.emitProbability)
+        return;
+    Vector3f position, velocity;
+    ComputeSubEmitterOrigin(position, velocity, storage, i, *context.settings, *context.state);
+
+    ParticleSystem& child = *entry.child;
+    const ParticleSystemEmissionData& data = child.GetModules().emission.data;
+    std::uint64_t distanceCount = 0;
+    std::uint64_t count = 0;
+    std::uint64_t spread = 0;
+    ParticleSystemEmissionState copy = random;
+    if (type == kSubEmitterBirth)
+    {
+        distanceCount = EmissionModule::EmitOverDistance(random, data, velocity, b, b - a, e);
+        copy = random;
+        std::uint32_t ratePart = 0;
+        count = EmissionModule::EmitOverTime(random, data, a, b, e, ratePart);
+        spread = ratePart;
+    }
+    else if (data.burstCount > 0)
+        count = std::uint64_t(std::max(data.bursts[0].GetCount(random, d), 0));
+    if (distanceCount == 0 && count == 0)
+        return;
+
+    InheritedProperties inherited;
+    if (entry.properties != 0)
+        ApplyInheritedProperties(inherited, entry.properties, storage, i, *context.system, d);
+    inherited.ribbonId = seed;
+
+    SubEmitterSpawnRequest request;
+    request.position = position;
+    request.velocity = velocity;
+    request.inherited = inherited;
+    request.span = b - a;
+    request.startTime = c;
+    request.endTime = d;
+    request.catchUpTime = context.state->pendingTime;
+    request.emission = &copy;
+    request.count = distanceCount;
+    request.spread = distanceCount;
+    ParticleSystem::SpawnFromSubEmitterEvent(child, entry.childContext, request);
+    request.emission = &random;
+    request.count = count;
+    request.spread = spread;
+    ParticleSystem::SpawnFromSubEmitterEvent(child, entry.childContext, request);
+}
+
+void TriggerDeathSubEmitters(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t i)
+{
+    const int n = context.subEmitterCounts[kSubEmitterDeath];
+    for (int k = 0; k < n; ++k)
+    {
+        ParticleSystemEmissionState random;
+        random.invCount = 0.0f;
+        random.remainder = 0.0f;
+        random.random.Seed(storage.Get(S::kRandomSeed)[i] + context.state->emissionState.random.x);
+        TriggerSubEmitter(random, context, storage, kSubEmitterDeath, k, i, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+    }
+}
+
+// --- the module's list and birth pass ----------------------------------------------------
+
+namespace
+{
+bool SubEmitterEntryLess(const void* a, const void* b)
+{
+    const SubEmitterData& x = *static_cast<const SubEmitterData*>(a);
+    const SubEmitterData& y = *static_cast<const SubEmitterData*>(b);
+    if (x.type != y.type)
+        return x.type < y.type;
+    return std::int32_t(x.emitter.GetInstanceID()) < std::int32_t(y.emitter.GetInstanceID());
+}
+
+ParticleSystem* ResolveActiveSubEmitter(const SubEmitterData& entry)
+{
+    ParticleSystem* system = entry.emitter.ResolveChecked();
+    if (system == nullptr)
+        return nullptr;
+    const GameObject* go = system->GetGameObjectPtr();
+    return go != nullptr && go->IsActive() ? system : nullptr;
+}
+} // namespace
+
+int SubModule::GetSubEmitters(ParticleSystem** children, std::int32_t* properties, float* probabilities,
+                              int counts[kSubEmitterTypeCount]) const
+{
+    if (counts != nullptr)
+        for (int t = 0; t < kSubEmitterTypeCount; ++t)
+            counts[t] = 0;
+    const size_t n = subEmitters.size();
+    if (n == 0)
+        return 0;
+    dynamic_array<const void*> live(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> resolved(kMemTempAlloc);
+    live.reserve(n);
+    for (const SubEmitterData& entry : subEmitters)
+        if (ResolveActiveSubEmitter(entry) != nullptr)
+            live.push_back(&entry);
+    SortPointerRange(live.data(), live.data() + live.size(), std::ptrdiff_t(live.size()), &SubEmitterEntryLess);
+    int written = 0;
+    const SubEmitterData* previous = nullptr;
+    for (const void* p : live)
+    {
+        const SubEmitterData& entry = *static_cast<const SubEmitterData*>(p);
+        if (previous != nullptr && previous->type == entry.type && previous->emitter.GetInstanceID() == entry.emitter.GetInstanceID())
+            continue;
+        previous = &entry;
+        if (children != nullptr)
+            children[written] = ResolveActiveSubEmitter(entry);
+        if (properties != nullptr)
+            properties[written] = entry.properties;
+        if (probabilities != nullptr)
+            probabilities[written] = entry.emitProbability;
+        if (counts != nullptr)
+            ++counts[entry.type];
+        ++written;
+    }
+    return written;
+}
+
+void SubModule::GetSubEmitters(dynamic_array<ParticleSystem*>& out) const
+{
+    out.resize_uninitialized(subEmitters.size());
+    const int n = GetSubEmitters(out.data(), nullptr, nullptr, nullptr);
+    out.resize_uninitialized(size_t(n));
+}
+
+int SubModule::GetSubEmittersCount() const
+{
+    if (subEmitters.size() == 1 && subEmitters[0].emitter.ResolveChecked() == nullptr)
+        return 0;
+    return int(subEmitters.size());
+}
+
+void SubModule::UpdateBirth(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                            const float* steps, float dt)
+{
+    const int births = context.subEmitterCounts[kSubEmitterBirth];
+    const SubEmitterRecord* records = context.subEmittersByType[kSubEmitterBirth];
+    const std::uint32_t stateWord = context.state->emissionState.random.x;
+    for (int i = 0; i < births; ++i)
+    {
+        const ParticleSystem& child = *records[i].child;
+        const ParticleSystemReadOnlyState& childSettings = child.GetSettings();
+        const float duration = childSettings.looping ? FLT_MAX : childSettings.lengthInSec;
+        const ParticleSystemEmissionData& childEmission = child.GetModules().emission.data;
+        for (size_t g = first & ~size_t(3); g < end; g += 4)
+        {
+            // Fetched per group: a spawn may grow the parent's channels no
+            // more than the reserved capacity, but re-reading is cheap.
+            const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
+            const float* age = storage.Get(S::kAgePercent);
+            const float* inv = storage.Get(S::kInvStartLifetime);
+            float delay[4], t1[4], bigT1[4];
+            bool active[4];
+            bool any = false;
+            for (int l = 0; l < 4; ++l)
+            {
+                const size_t p = g + size_t(l);
+                const float r = GenerateRandom01(seeds[p] + kSubEmitterStartDelaySalt);
+                delay[l] = childSettings.startDelay.Evaluate(0.0f, r);
+                t1[l] = age[p] * 0.01f - inv[p] * delay[l];
+                bigT1[l] = t1[l] / inv[p];
+                active[l] = p >= first && p < end && t1[l] >= 0.0f && bigT1[l] < duration && t1[l] < 1.0f;
+                any |= active[l];
+            }
+            if (!any)
+                continue;
+            for (int l = 0; l < 4; ++l)
+            {
+                const size_t p = g + size_t(l);
+                if (!active[l])
+                    continue;
+                const float step = steps != nullptr ? steps[p] : dt;
+                const float t0 = (age[p] - inv[p] * step * 100.0f) * 0.01f - inv[p] * delay[l];
+                const float bigT0 = t0 / inv[p];
+                ParticleSystemEmissionState random;
+                random.invCount = 0.0f;
+                if (i < 2)
+                    random.remainder = storage.Get(S::FloatChannel(S::kEmitAccumulator0 + i))[p];
+                else
+                {
+                    const Vector3f v(storage.Get(S::kVelocityX)[p] + storage.Get(S::kAnimatedVelocityX)[p],
+                                     storage.Get(S::kVelocityY)[p] + storage.Get(S::kAnimatedVelocityY)[p],
+                                     storage.Get(S::kVelocityZ)[p] + storage.Get(S::kAnimatedVelocityZ)[p]);
+                    const float x = bigT1[l] * (childEmission.rateOverTime.GetScalar() +
+                                                Magnitude(v) * childEmission.rateOverDistance.GetScalar());
+                    random.remainder = x - std::floor(x);
+                }
+                random.random.Seed(seeds[p] + stateWord);
+                TriggerSubEmitter(random, context, storage, kSubEmitterBirth, i, p, bigT0, bigT1[l], t0, t1[l], duration);
+                if (i < 2)
+                    storage.Get(S::FloatChannel(S::kEmitAccumulator0 + i))[p] = random.remainder;
+            }
+        }
+    }
+}

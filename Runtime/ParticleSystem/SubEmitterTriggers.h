@@ -1,0 +1,40 @@
+#pragma once
+
+// What happens when one parent particle sets off one sub-emitter: the
+// probability test, where and how fast in world space, how many the child
+// emits and what the new particles inherit; and the death triggers of a
+// particle about to be removed.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Math/Vector3.h"
+
+class ParticleStorage;
+class ParticleSystem;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemEmissionState;
+struct ParticleSystemState;
+struct ParticleSystemUpdateContext;
+struct InheritedProperties;
+
+// Salts of the per-particle draws of the sub-emitters.
+inline constexpr std::uint32_t kSubEmitterProbabilitySalt = 0x5AA47F98u;
+inline constexpr std::uint32_t kSubEmitterStartDelaySalt = 884974490u;
+
+// One event of one particle for entry entryIndex of kind type. a and b
+// bound the event's time within the update (child seconds for birth), c and
+// d are the child's normalised start and end times, e the child's duration
+// for the birth counts. random carries the emission fraction and the
+// generator the child's counts draw from.
+void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdateContext& context, ParticleStorage& storage,
+                       int type, int entryIndex, size_t particleIndex, float a, float b, float c, float d, float e);
+// The death children of the context for one particle.
+void TriggerDeathSubEmitters(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t particleIndex);
+// The particle's position and velocity (with its animated velocity) in world
+// space.
+void ComputeSubEmitterOrigin(Vector3f& position, Vector3f& velocity, const ParticleStorage& storage, size_t particleIndex,
+                             const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state);
+// Overwrites the flagged fields of out from the parent particle.
+void ApplyInheritedProperties(InheritedProperties& out, std::int32_t flags, const ParticleStorage& storage, size_t particleIndex,
+                              const ParticleSystem& system, float d);

@@ -1,0 +1,672 @@
+// Sub-emitters on game objects: which entries fire, the triggers of a
+// parent particle's death, the spawn into a child with its catch-up, the
+// birth pass over whole frames, and the children's jobs after their
+// deepest parent.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/ParticleSystem/SubEmitterTriggers.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+
+namespace SubEmitterSpawnTestsFile
+{
+typedef ParticleStorage S;
+
+std::vector<std::pair<std::string, std::int32_t>> s_Log;
+void CaptureLog(void*, const LogEntry& entry, LogType, bool)
+{
+    s_Log.push_back({entry.message != nullptr ? entry.message : "", entry.instanceID});
+}
+
+class SubEmitterTest : public ParticleSystemTest
+{
+protected:
+    // A child that emits only what it is asked for: no shape, no rate, one
+    // burst of burst particles, constant start values, world space.
+    ParticleSystem& MakeChild(const char* name, int burst = 3)
+    {
+        ParticleSystem& child = MakeSystem(name);
+        ParticleSystemModules& m = child.GetModules();
+        m.shape.enabled = false;
+        m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+        m.emission.data.burstCount = burst > 0 ? 1 : 0;
+        m.emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Constant, float(burst));
+        m.initial.startLifetime.Reset(MinMaxCurveMode::Constant, 3.0f);
+        m.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 2.0f);
+        m.initial.startSize.Reset(MinMaxCurveMode::Constant, 2.0f);
+        m.initial.startColor.Reset(MinMaxGradientMode::OneColor);
+        m.initial.startColor.maxColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+        m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 0.0f);
+        child.GetSettings().moveWithTransform = 1;
+        child.GetSettings().autoRandomSeed = false;
+        child.GetSettings().randomSeed = 11;
+        child.ResetSeeds();
+        return child;
+    }
+    ParticleSystem& MakeParent(const char* name)
+    {
+        ParticleSystem& parent = MakeSystem(name);
+        parent.GetModules().sub.enabled = true;
+        parent.GetSettings().moveWithTransform = 1;
+        parent.GetModules().shape.enabled = false;
+        return parent;
+    }
+    static void List(ParticleSystem& parent, ParticleSystem* child, std::int32_t type, std::int32_t properties = 0,
+                     float probability = 1.0f)
+    {
+        parent.GetModules().sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(child), type, properties, probability});
+    }
+    // n parent particles at (1, 2, 3) moving along +x, seeds 100 + i (or
+    // all one seed), a quarter through a lifetime of 4, blue, size 7.
+    static void FillParent(ParticleSystem& parent, size_t n, bool oneSeed = false)
+    {
+        ParticleStorage& s = parent.GetParticles();
+        s.Reserve(32);
+        s.SetSize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            s.Get(S::kPositionX)[i] = 1.0f;
+            s.Get(S::kPositionY)[i] = 2.0f;
+            s.Get(S::kPositionZ)[i] = 3.0f;
+            s.Get(S::kVelocityX)[i] = 3.0f;
+            s.Get(S::kVelocityY)[i] = 0.0f;
+            s.Get(S::kVelocityZ)[i] = 0.0f;
+            for (S::FloatChannel c : {S::kAnimatedVelocityX, S::kAnimatedVelocityY, S::kAnimatedVelocityZ})
+                s.Get(c)[i] = 0.0f;
+            s.Get(S::kRotationZ)[i] = 0.5f;
+            s.Get(S::kRandomSeed)[i] = oneSeed ? 100u : std::uint32_t(100 + i);
+            s.Get(S::kAgePercent)[i] = 25.0f;
+            s.Get(S::kInvStartLifetime)[i] = 0.25f;
+            s.Get(S::kColor)[i] = 0xFFFF0000u;
+            s.Get(S::kStartSizeX)[i] = 7.0f;
+        }
+    }
+    static ParticleSystemUpdateContext Prepared(ParticleSystem& parent)
+    {
+        ParticleSystemUpdateContext context = ContextOf(parent);
+        ParticleSystem::BuildSubEmitterRecords(context);
+        return context;
+    }
+    static SubEmitterSpawnRequest Request(ParticleSystemEmissionState& emission, std::uint64_t count)
+    {
+        SubEmitterSpawnRequest r;
+        r.emission = &emission;
+        r.position = Vector3f(1.0f, 1.0f, 1.0f);
+        r.velocity = Vector3f(3.0f, 0.0f, 0.0f);
+        r.count = count;
+        r.startTime = r.endTime = 1.0f;
+        return r;
+    }
+};
+
+// --- which entries fire ---------------------------------------------------------------
+
+TEST_F(SubEmitterTest, EntriesAreOrderedByKindAndChildAndRepeatsFireOnce)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem* low = &MakeChild("A");
+    ParticleSystem* high = &MakeChild("B");
+    if (high->GetInstanceID() < low->GetInstanceID())
+        std::swap(low, high);
+    ParticleSystem& a = *low;
+    ParticleSystem& b = *high;
+    // (b, death), (a, birth), (b, birth), (a, birth): the first of the equal
+    // neighbours keeps its properties.
+    List(parent, &b, kSubEmitterDeath, 4);
+    List(parent, &a, kSubEmitterBirth, 1);
+    List(parent, &b, kSubEmitterBirth, 2);
+    List(parent, &a, kSubEmitterBirth, 3);
+    ParticleSystem* children[4] = {};
+    std::int32_t properties[4] = {};
+    int counts[kSubEmitterTypeCount] = {};
+    const SubModule& sub = parent.GetModules().sub;
+    ASSERT_EQ(3, sub.GetSubEmitters(children, properties, nullptr, counts));
+    EXPECT_EQ(&a, children[0]);
+    EXPECT_EQ(&b, children[1]);
+    EXPECT_EQ(&b, children[2]);
+    EXPECT_EQ(1, properties[0]);
+    EXPECT_EQ(2, properties[1]);
+    EXPECT_EQ(4, properties[2]);
+    const int expected[kSubEmitterTypeCount] = {2, 0, 1, 0, 0};
+    for (int t = 0; t < kSubEmitterTypeCount; ++t)
+        EXPECT_EQ(expected[t], counts[t]) << t;
+    EXPECT_EQ(4, sub.GetSubEmittersCount());
+}
+
+TEST_F(SubEmitterTest, EntriesWithoutALiveActiveChildNeverFire)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem& inactive = MakeChild("Inactive");
+    inactive.GetGameObject().Deactivate(0);
+    List(parent, nullptr, kSubEmitterDeath);
+    EXPECT_EQ(0, parent.GetModules().sub.GetSubEmittersCount());
+    List(parent, &inactive, kSubEmitterDeath);
+    EXPECT_EQ(2, parent.GetModules().sub.GetSubEmittersCount());
+    FillParent(parent, 1);
+    ParticleSystemUpdateContext context = Prepared(parent);
+    EXPECT_EQ(0, context.subEmitterTotal);
+    TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+    EXPECT_EQ(0u, inactive.GetParticleCount());
+    ParticleSystem::ReleaseSubEmitterRecords(context);
+}
+
+TEST_F(SubEmitterTest, OneChildTwiceFiresOncePerKind)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem& child = MakeChild("Child", 3);
+    List(parent, &child, kSubEmitterDeath);
+    List(parent, &child, kSubEmitterDeath);
+    FillParent(parent, 1);
+    {
+        ParticleSystemUpdateContext context = Prepared(parent);
+        TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+        EXPECT_EQ(3u, child.GetParticleCount());
+        ParticleSystem::ReleaseSubEmitterRecords(context);
+    }
+    List(parent, &child, kSubEmitterCollision);
+    ParticleSystemUpdateContext context = Prepared(parent);
+    EXPECT_EQ(1, context.subEmitterCounts[kSubEmitterDeath]);
+    EXPECT_EQ(1, context.subEmitterCounts[kSubEmitterCollision]);
+    TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+    ParticleSystemEmissionState random;
+    TriggerSubEmitter(random, context, parent.GetParticles(), kSubEmitterCollision, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(9u, child.GetParticleCount());
+    ParticleSystem::ReleaseSubEmitterRecords(context);
+}
+
+TEST_F(SubEmitterTest, ThreeBirthChildrenGiveTheParentTwoAccumulators)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    for (const char* name : {"A", "B", "C"})
+        List(parent, &MakeChild(name), kSubEmitterBirth);
+    ParticleSystemUpdateContext context = Prepared(parent);
+    EXPECT_EQ(3, context.subEmitterCounts[kSubEmitterBirth]);
+    EXPECT_EQ(2, parent.GetParticles().GetEmitAccumulatorCount());
+    ParticleSystem::ReleaseSubEmitterRecords(context);
+}
+
+// --- triggers ---------------------------------------------------------------------------
+
+TEST_F(SubEmitterTest, TheProbabilityIsTestedBeforeAnythingIsDrawn)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem& child = MakeChild("Child", 3);
+    // A burst that may not fire draws from the record's generator.
+    child.GetModules().emission.data.bursts[0].probability = 0.999f;
+    FillParent(parent, 1);
+    for (float probability : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(probability);
+        parent.GetModules().sub.subEmitters.clear();
+        List(parent, &child, kSubEmitterDeath, 0, probability);
+        ParticleSystemUpdateContext context = Prepared(parent);
+        ParticleSystemEmissionState random;
+        random.random.Seed(77);
+        const ParticleRandom before = random.random;
+        child.ClearParticles();
+        TriggerSubEmitter(random, context, parent.GetParticles(), kSubEmitterDeath, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+        const bool drew = std::memcmp(&before, &random.random, sizeof(before)) != 0;
+        EXPECT_EQ(probability > 0.0f, drew);
+        EXPECT_EQ(probability > 0.0f ? 3u : 0u, child.GetParticleCount());
+        ParticleSystem::ReleaseSubEmitterRecords(context);
+    }
+}
+
+TEST_F(SubEmitterTest, ADeathChildWithoutBurstsEmitsNothing)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem& child = MakeChild("Child", 0);
+    child.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 1000.0f);
+    List(parent, &child, kSubEmitterDeath);
+    FillParent(parent, 1);
+    ParticleSystemUpdateContext context = Prepared(parent);
+    TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+    EXPECT_EQ(0u, child.GetParticleCount());
+    ParticleSystem::ReleaseSubEmitterRecords(context);
+}
+
+TEST_F(SubEmitterTest, InheritedPropertiesFollowTheFlags)
+{
+    struct Case
+    {
+        std::int32_t flags;
+        std::uint32_t color;
+        float size, lifetime, rotation;
+    } cases[] = {
+        // Nothing inherited: the child's own start values.
+        {0, 0xFF0000FFu, 2.0f, 3.0f, 0.0f},
+        // The parent's blue tints the child's red; its size 7 scales; three
+        // of its four seconds are left; its turn of 0.5 is added.
+        {kSubEmitterInheritColor, 0xFF000000u, 2.0f, 3.0f, 0.0f},
+        {kSubEmitterInheritSize, 0xFF0000FFu, 14.0f, 3.0f, 0.0f},
+        {kSubEmitterInheritLifetime, 0xFF0000FFu, 2.0f, 9.0f, 0.0f},
+        {kSubEmitterInheritRotation, 0xFF0000FFu, 2.0f, 3.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        ParticleSystem& parent = MakeParent("Parent");
+        ParticleSystem& child = MakeChild("Child", 1);
+        List(parent, &child, kSubEmitterDeath, c.flags);
+        FillParent(parent, 1);
+        ParticleSystemUpdateContext context = Prepared(parent);
+        TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+        ASSERT_EQ(1u, child.GetParticleCount());
+        const ParticleStorage& s = child.GetParticles();
+        EXPECT_EQ(c.color, s.Get(S::kColor)[0]);
+        EXPECT_FLOAT_EQ(c.size, s.Get(S::kStartSizeX)[0]);
+        EXPECT_FLOAT_EQ(1.0f / c.lifetime, s.Get(S::kInvStartLifetime)[0]);
+        EXPECT_FLOAT_EQ(c.rotation, s.Get(S::kRotationZ)[0]);
+        // The parent particle's seed groups the child's ribbons.
+        if (s.Has(S::kHasRibbonId))
+        {
+            EXPECT_EQ(100u, s.Get(S::kRibbonId)[0]);
+        }
+        // The override block is back at its defaults.
+        const InheritedProperties& after = child.GetModules().initial.inherited;
+        EXPECT_EQ(0xFFFFFFFFu, after.color);
+        EXPECT_EQ(1.0f, after.sizeScale[1]);
+        EXPECT_EQ(1.0f, after.lifetimeScale);
+        EXPECT_TRUE(std::isinf(after.timeOverride));
+        ParticleSystem::ReleaseSubEmitterRecords(context);
+    }
+}
+
+TEST_F(SubEmitterTest, ThePositionIsTakenToWorldSpaceUnlessStoredThere)
+{
+    for (int space : {1, 0})
+    {
+        SCOPED_TRACE(space);
+        ParticleSystem& parent = MakeParent("Parent");
+        parent.GetSettings().moveWithTransform = space;
+        parent.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+        parent.UpdateTransformData();
+        ParticleSystem& child = MakeChild("Child", 1);
+        List(parent, &child, kSubEmitterDeath);
+        FillParent(parent, 1);
+        ParticleSystemUpdateContext context = Prepared(parent);
+        TriggerDeathSubEmitters(context, parent.GetParticles(), 0);
+        ASSERT_EQ(1u, child.GetParticleCount());
+        EXPECT_FLOAT_EQ(space == 1 ? 1.0f : 11.0f, child.GetParticles().Get(S::kPositionX)[0]);
+        EXPECT_FLOAT_EQ(2.0f, child.GetParticles().Get(S::kPositionY)[0]);
+        ParticleSystem::ReleaseSubEmitterRecords(context);
+    }
+}
+
+TEST_F(SubEmitterTest, DeathsOfOneSeedInOneUpdateDrawTheSameState)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    ParticleSystem& child = MakeChild("Child", 0);
+    ParticleSystemEmissionBurst& burst = child.GetModules().emission.data.bursts[0];
+    child.GetModules().emission.data.burstCount = 1;
+    SetCountRange(burst.countCurve, 0.0f, 100.0f);
+    List(parent, &child, kSubEmitterDeath);
+    FillParent(parent, 3, true);
+    parent.GetParticles().Get(S::kRandomSeed)[2] = 5u;
+    ParticleSystemUpdateContext context = Prepared(parent);
+    size_t counts[3];
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const size_t before = child.GetParticleCount();
+        TriggerDeathSubEmitters(context, parent.GetParticles(), i);
+        counts[i] = child.GetParticleCount() - before;
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_NE(counts[0], counts[2]);
+    ParticleSystem::ReleaseSubEmitterRecords(context);
+}
+
+// --- the spawn ------------------------------------------------------------------------------
+
+TEST_F(SubEmitterTest, ARequestOfNoParticlesChangesNothing)
+{
+    ParticleSystem& child = MakeChild("Child");
+    const size_t capacity = child.GetParticles().GetCapacity();
+    ParticleSystemEmissionState emission;
+    ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, 0));
+    EXPECT_EQ(0u, child.GetParticleCount());
+    EXPECT_EQ(capacity, child.GetParticles().GetCapacity());
+}
+
+TEST_F(SubEmitterTest, AnEventOlderThanTheChildsLongestLifeSpawnsNothing)
+{
+    ParticleSystem& child = MakeChild("Child");
+    child.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 3.0f);
+    child.GetModules().initial.startLifetime.SetMinScalar(1.0f);
+    ParticleSystemEmissionState emission;
+    SubEmitterSpawnRequest request = Request(emission, 4);
+    request.catchUpTime = 3.0f;
+    ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, request);
+    EXPECT_EQ(0u, child.GetParticleCount());
+    request.catchUpTime = 0.5f;
+    ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, request);
+    EXPECT_EQ(4u, child.GetParticleCount());
+}
+
+TEST_F(SubEmitterTest, ANewParticleStartsAtTheEventLookingAlongTheParentsMotion)
+{
+    for (int space : {1, 0})
+    {
+        SCOPED_TRACE(space);
+        ParticleSystem& child = MakeChild("Child");
+        child.GetSettings().moveWithTransform = space;
+        child.GetGameObject().QueryTransform()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+        child.UpdateTransformData();
+        ParticleSystemEmissionState emission;
+        ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, 1));
+        ASSERT_EQ(1u, child.GetParticleCount());
+        const ParticleStorage& s = child.GetParticles();
+        // In local space the world position goes through worldToLocal.
+        EXPECT_FLOAT_EQ(space == 1 ? 1.0f : -4.0f, s.Get(S::kPositionX)[0]);
+        EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionY)[0]);
+        EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionZ)[0]);
+        // The start speed along +x, the parent particle's direction.
+        EXPECT_NEAR(2.0f, s.Get(S::kVelocityX)[0], 1e-5f);
+        EXPECT_NEAR(0.0f, s.Get(S::kVelocityY)[0], 1e-5f);
+        EXPECT_NEAR(0.0f, s.Get(S::kVelocityZ)[0], 1e-5f);
+    }
+}
+
+TEST_F(SubEmitterTest, ALongCatchUpAdvancesInPassesOfTheChildsDurationUpToOne)
+{
+    ParticleSystem& child = MakeChild("Child");
+    child.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 20.0f);
+    child.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Constant, 1.0f);
+    child.GetSettings().lengthInSec = 0.7f;
+    ParticleSystemEmissionState emission;
+    SubEmitterSpawnRequest request = Request(emission, 1);
+    request.catchUpTime = 12.0f;
+    Calls().clear();
+    ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, request);
+    ASSERT_EQ(1u, child.GetParticleCount());
+    // 17 passes of 0.7 s (11.9 s), after the emission's own early pass.
+    EXPECT_EQ(18, std::count(Calls().begin(), Calls().end(), ParticleModuleCall::Initial));
+    EXPECT_NEAR(11.9f / 20.0f * 100.0f, child.GetParticles().Get(S::kAgePercent)[0], 1e-3f);
+    EXPECT_NEAR(1.0f + 11.9f, child.GetParticles().Get(S::kPositionX)[0], 1e-3f);
+}
+
+// --- whole frames ------------------------------------------------------------------------------
+
+TEST_F(SubEmitterTest, AMarkedChildEmitsOnlyWhatItsParentAsks)
+{
+    ParticleSystem& parent = MakeParent("Parent");
+    parent.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+    ParticleSystem& child = MakeChild("Child", 20);
+    child.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 100.0f);
+    child.GetModules().emission.data.rateOverDistance.Reset(MinMaxCurveMode::Constant, 100.0f);
+    List(parent, &child, kSubEmitterDeath);
+    parent.Play();
+    child.Play();
+    child.GetGameObject().QueryTransform()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    Frames(5, 0.1f);
+    EXPECT_TRUE(child.GetState().isSubEmitter);
+    EXPECT_TRUE(child.GetState().emissionStopped);
+    EXPECT_TRUE(child.GetState().scriptModified);
+    EXPECT_EQ(0u, child.GetParticleCount());
+    EXPECT_EQ(2, GetParticleSystemFrameStats().jobs);
+}
+
+TEST_F(SubEmitterTest, BirthChildrenEmitWhileTheirTimeLasts)
+{
+    struct Case
+    {
+        const char* what;
+        bool looping;
+        float duration, delay;
+        size_t lowest, highest;
+    } cases[] = {
+        // A parent particle of 2 s; the child emits 10 a second of its time.
+        {"looping: the parent particle's whole life", true, 5.0f, 0.0f, 17, 21},
+        {"not looping: its own duration", false, 0.5f, 0.0f, 4, 6},
+        {"a delay beyond the parent's life", true, 5.0f, 2.5f, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& parent = MakeParent("Parent");
+        ParticleSystemModules& pm = parent.GetModules();
+        pm.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+        pm.emission.data.burstCount = 1;
+        pm.emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Constant, 1.0f);
+        pm.initial.startLifetime.Reset(MinMaxCurveMode::Constant, 2.0f);
+        parent.GetSettings().looping = false;
+        parent.GetSettings().lengthInSec = 10.0f;
+        ParticleSystem& child = MakeChild("Child", 0);
+        child.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 10.0f);
+        child.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 100.0f);
+        child.GetSettings().looping = c.looping;
+        child.GetSettings().lengthInSec = c.duration;
+        child.GetSettings().startDelay.Reset(MinMaxCurveMode::Constant, c.delay);
+        List(parent, &child, kSubEmitterBirth);
+        parent.Play();
+        Frames(40, 0.1f);
+        EXPECT_GE(child.GetParticleCount(), c.lowest);
+        EXPECT_LE(child.GetParticleCount(), c.highest);
+    }
+}
+
+TEST_F(SubEmitterTest, AChildUnderTwoParentsRunsOnceAtItsDeepestPlace)
+{
+    // root -> p1 -> {p2, c}; p2 -> c: c belongs after p2.
+    ParticleSystem& root = MakeParent("Root");
+    ParticleSystem& p1 = MakeParent("P1");
+    ParticleSystem& p2 = MakeParent("P2");
+    ParticleSystem& c = MakeChild("C");
+    List(root, &p1, kSubEmitterDeath);
+    List(p1, &p2, kSubEmitterDeath);
+    List(p1, &c, kSubEmitterDeath);
+    List(p2, &c, kSubEmitterDeath);
+    for (ParticleSystem* s : {&root, &p1, &p2, &c})
+        s->Play();
+    for (ParticleSystem* s : {&root, &p1, &p2, &c})
+        ParticleSystem::MarkSubEmitters(*s);
+
+    dynamic_array<ParticleUpdateHierarchyEntry> list(kMemTempAlloc);
+    list.push_back(ParticleUpdateHierarchyEntry{&root, ParticleSystem::CreateRootUpdateContext(root, 0.1f), nullptr, 0});
+    dynamic_array<JobFence*> fences(kMemTempAlloc);
+    ParticleSystemFrameStats stats;
+    // In place (no batch): the systems run in list order.
+    ParticleSystem::ScheduleUpdateJobs(list, fences, nullptr, 0.0, 0.1f, 0.1f, stats);
+    EXPECT_EQ(4, stats.jobs);
+    int live = 0;
+    size_t p2At = 0, cAt = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i].context == nullptr)
+            continue;
+        if (list[i].system == &p2)
+            p2At = i;
+        if (list[i].system == &c)
+        {
+            ++live;
+            cAt = i;
+            EXPECT_EQ(&p2, list[i].parent);
+            EXPECT_EQ(2, list[i].depth);
+        }
+    }
+    EXPECT_EQ(1, live);
+    EXPECT_GT(cAt, p2At);
+
+    // And on the workers, once per frame.
+    Frame(0.1f);
+    EXPECT_EQ(4, GetParticleSystemFrameStats().jobs);
+}
+
+TEST_F(SubEmitterTest, AChildThatAnotherRootAlreadyScheduledRunsNoSecondJob)
+{
+    ParticleSystem& first = MakeParent("First");
+    ParticleSystem& second = MakeParent("Second");
+    ParticleSystem& c = MakeChild("C");
+    List(first, &c, kSubEmitterDeath);
+    List(second, &c, kSubEmitterDeath);
+    for (ParticleSystem* s : {&first, &second, &c})
+        s->Play();
+    s_Log.clear();
+    RegisterLogCallback(&CaptureLog, nullptr);
+    Frame(0.1f);
+    UnregisterLogCallback(&CaptureLog, nullptr);
+    EXPECT_EQ(3, GetParticleSystemFrameStats().jobs);
+    // Whichever root the list holds first schedules the child.
+    const ParticleSystem& later = first.GetListIndex() < second.GetListIndex() ? second : first;
+    int errors = 0;
+    for (const auto& [message, id] : s_Log)
+        if (message == "Sub-emitters must be children of the system that spawns them")
+        {
+            ++errors;
+            EXPECT_EQ(later.GetInstanceID(), id);
+        }
+    EXPECT_EQ(1, errors);
+    EXPECT_FALSE(c.IsJobPending());
+}
+
+// Every particle's position, age, size and colour, bit for bit, then the
+// systems taken out of the frame.
+std::vector<std::uint32_t> SnapshotAndRetire(const std::vector<ParticleSystem*>& systems)
+{
+    std::vector<std::uint32_t> bits;
+    for (ParticleSystem* s : systems)
+    {
+        const ParticleStorage& p = s->GetParticles();
+        bits.push_back(std::uint32_t(p.GetCount()));
+        for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX})
+            for (size_t i = 0; i < p.GetCount(); ++i)
+            {
+                std::uint32_t word;
+                std::memcpy(&word, p.Get(channel) + i, 4);
+                bits.push_back(word);
+            }
+        for (size_t i = 0; i < p.GetCount(); ++i)
+            bits.push_back(p.Get(S::kColor)[i]);
+    }
+    for (ParticleSystem* s : systems)
+    {
+        s->GetGameObject().Deactivate(0);
+        s->ClearParticles();
+    }
+    return bits;
+}
+
+TEST_F(SubEmitterTest, TwoSpawnersOfOneChildAtDifferentDepthsTakeTurns)
+{
+    // root -> a -> c and root -> b -> d -> c: a and d both spawn into c.
+    const auto run = [&]() {
+        ParticleSystem& root = MakeParent("Root");
+        root.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 60.0f);
+        root.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.3f);
+        root.GetModules().initial.startLifetime.SetMinScalar(0.1f);
+        std::vector<ParticleSystem*> systems = {&root};
+        for (const char* name : {"A", "B", "D", "C"})
+        {
+            ParticleSystem& s = MakeChild(name, 3);
+            s.GetModules().sub.enabled = true;
+            s.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
+            s.GetModules().initial.startLifetime.SetMinScalar(0.05f);
+            systems.push_back(&s);
+        }
+        ParticleSystem& a = *systems[1];
+        ParticleSystem& b = *systems[2];
+        ParticleSystem& d = *systems[3];
+        ParticleSystem& c = *systems[4];
+        List(root, &a, kSubEmitterDeath);
+        List(root, &b, kSubEmitterDeath);
+        List(a, &c, kSubEmitterDeath);
+        List(b, &d, kSubEmitterDeath);
+        List(d, &c, kSubEmitterDeath);
+        for (ParticleSystem* s : systems)
+        {
+            s->GetSettings().autoRandomSeed = false;
+            s->GetSettings().randomSeed = 99;
+            s->Play();
+        }
+        for (int f = 0; f < 20; ++f)
+            Frame(1.0f / 30.0f);
+        const size_t spawned = c.GetParticleCount();
+        return std::make_pair(SnapshotAndRetire(systems), spawned);
+    };
+    const auto onWorkers = run();
+    ASSERT_NE(nullptr, GetJobQueue());
+    DestroyJobSystem();
+    const auto inPlace = run();
+    CreateJobSystem();
+    EXPECT_GT(onWorkers.second, 0u);
+    EXPECT_EQ(onWorkers.first, inPlace.first);
+}
+
+// Three levels below one parent, deaths and births, on the workers and in
+// place: the same particles to the bit.
+TEST_F(SubEmitterTest, ThreeLevelsGiveTheSameParticlesOnWorkersAndInPlace)
+{
+    const auto build = [&](std::vector<ParticleSystem*>& out) {
+        ParticleSystem& root = MakeParent("Root");
+        root.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 40.0f);
+        root.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.5f);
+        root.GetModules().initial.startLifetime.SetMinScalar(0.2f);
+        root.GetModules().shape.enabled = true;
+        ParticleSystem* previous = &root;
+        out = {&root};
+        for (const char* name : {"L1", "L2", "L3"})
+        {
+            ParticleSystem& level = MakeChild(name, 2);
+            level.GetModules().sub.enabled = true;
+            level.GetModules().shape.enabled = true;
+            level.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 15.0f);
+            level.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.4f);
+            level.GetModules().initial.startLifetime.SetMinScalar(0.1f);
+            List(*previous, &level, kSubEmitterDeath, kSubEmitterInheritColor | kSubEmitterInheritSize);
+            List(*previous, &level, kSubEmitterBirth, kSubEmitterInheritLifetime, 0.5f);
+            previous = &level;
+            out.push_back(&level);
+        }
+        for (ParticleSystem* s : out)
+        {
+            s->GetSettings().autoRandomSeed = false;
+            s->GetSettings().randomSeed = 1234;
+            s->Play();
+        }
+    };
+    const auto run = [&]() {
+        std::vector<ParticleSystem*> systems;
+        build(systems);
+        std::vector<std::uint32_t> bits;
+        for (int f = 0; f < 30; ++f)
+            Frame(1.0f / 30.0f);
+        for (ParticleSystem* s : systems)
+        {
+            const ParticleStorage& p = s->GetParticles();
+            bits.push_back(std::uint32_t(p.GetCount()));
+            for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX})
+                for (size_t i = 0; i < p.GetCount(); ++i)
+                {
+                    std::uint32_t word;
+                    std::memcpy(&word, p.Get(channel) + i, 4);
+                    bits.push_back(word);
+                }
+            for (size_t i = 0; i < p.GetCount(); ++i)
+                bits.push_back(p.Get(S::kColor)[i]);
+        }
+        const size_t levelThree = systems[3]->GetParticleCount();
+        for (ParticleSystem* s : systems)
+        {
+            s->GetGameObject().Deactivate(0);
+            s->ClearParticles();
+        }
+        return std::make_pair(bits, levelThree);
+    };
+    const auto onWorkers = run();
+    ASSERT_NE(nullptr, GetJobQueue());
+    DestroyJobSystem();
+    const auto inPlace = run();
+    CreateJobSystem();
+    // Particles reached the third level.
+    EXPECT_GT(onWorkers.second, 0u);
+    EXPECT_EQ(onWorkers.first, inPlace.first);
+}
+} // namespace SubEmitterSpawnTestsFile
