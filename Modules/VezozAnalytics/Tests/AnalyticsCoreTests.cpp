@@ -180,7 +180,8 @@ TEST_F(AnalyticsCoreTest, EmptySettingsUrlsLeaveTheCoreIdleAndDropWhatIsSubmitte
     connect->m_EventUrl.clear();
     StartServices();
     Sessions().OnSceneLoaded(2);
-    PumpUntil([] { return false; } /* a moment */ ) ;
+    const auto moment = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > moment; });
     EXPECT_EQ(Service().GetState(), kAnalyticsNone);
     EXPECT_EQ(Service().SendCustomEventName("tapped"), 0);
     EXPECT_EQ(Service().GetQueuedEventCount(), 0u);
@@ -225,8 +226,9 @@ TEST_F(AnalyticsCoreTest, ADisabledDocumentPausesTheCoreAndOptingOutEmptiesQueue
     EXPECT_EQ(Service().GetQueuedEventCount(), 0u) << "dropped, not queued";
     StopServices();
 
-    // An earlier run left events in the archive; the player opts out.
-    configDocument = "{\"connect\":{}}";
+    // A document enables it again; that run leaves events in the archive;
+    // then the player opts out.
+    configDocument = "{\"connect\":{\"enabled\":true}}";
     LaunchToRunning();
     StopServices();
     ASSERT_FALSE(ArchivedEvents().empty());
