@@ -338,3 +338,54 @@ TEST_F(AnalyticsCoreTest, ServiceEventsAnswerTheirCodes)
     VezozEngine::Analytics::TransactionEvent empty;
     EXPECT_EQ(service.Transaction(empty), 1) << "even without a product";
 }
+
+TEST_F(AnalyticsCoreTest, TheConfigurationDownloadComparesETagsAndAFailedOneStillReports)
+{
+    struct DownloadListener final : IDispatcherServiceListener
+    {
+        void OnConfigDownloadFinished(const core::string&, const core::string& etag, bool changed, int32_t status) override
+        {
+            lastEtag = etag;
+            lastChanged = changed;
+            lastStatus = status;
+            calls.fetch_add(1);
+        }
+        void OnConfigFileLoaded(const core::string&, const core::string&, bool) override {}
+        bool SendDispatcherStats() override { return false; }
+        std::atomic<int> calls{0};
+        core::string lastEtag;
+        bool lastChanged = true;
+        int32_t lastStatus = -1;
+    } listener;
+    GetAnalyticsEndpointPolicy().ConfigureFromConnectSettings();
+    DispatcherService service;
+    service.SetRootPath(root);
+    service.SetServiceKind(DispatcherService::kAnalytics);
+    service.SetListener(&listener);
+    WebRequestRestHeaderMap headers;
+    EXPECT_FALSE(service.DownloadFile("config", Url("/config"), headers, "")) << "not initialised";
+    ASSERT_TRUE(service.Initialize("local.etag", 0));
+
+    headers.Set("If-None-Match", "\"c1\"");
+    ASSERT_TRUE(service.DownloadFile("config", Url("/config"), headers, "{}\n"));
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.load() == 1; }));
+    EXPECT_EQ(listener.lastEtag, "\"c1\"");
+    EXPECT_FALSE(listener.lastChanged);
+    EXPECT_EQ(listener.lastStatus, 200);
+
+    // A second download replaces the first, which is never heard of.
+    headers.Clear();
+    ASSERT_TRUE(service.DownloadFile("config", Url("/config"), headers, "{}\n"));
+    ASSERT_TRUE(service.DownloadFile("config", Url("/config"), headers, "{}\n"));
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.load() >= 2; }));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    EXPECT_EQ(listener.calls.load(), 2);
+    EXPECT_TRUE(listener.lastChanged);
+
+    // A closed port: the listener hears of it with no status.
+    ASSERT_TRUE(service.DownloadFile("config", "http://127.0.0.1:1/config", headers, ""));
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.load() == 3; }));
+    EXPECT_EQ(listener.lastStatus, 0);
+    service.Shutdown();
+}
