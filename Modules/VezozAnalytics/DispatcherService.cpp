@@ -92,7 +92,9 @@ bool DispatcherService::Initialize(const core::string& instanceId, int32_t pathF
     m_JobQueue.Create();
     m_ReadBuffer = static_cast<char*>(std::malloc(kDispatcherReadBufferSize));
     m_Producer.Initialize(m_ArchivePath, &m_JobQueue);
-    m_Producer.SetListener(this);
+    m_Dispatcher.Initialize(m_ArchivePath, m_ReadBuffer, kDispatcherReadBufferSize, &m_JobQueue);
+    m_Dispatcher.SetListener(this);
+    m_Producer.SetListener(&m_Dispatcher);
     m_Initialized.store(1);
     return true;
 }
@@ -102,7 +104,7 @@ bool DispatcherService::Shutdown()
     if (m_Initialized.exchange(0) == 0)
         return false;
     m_Producer.Shutdown();
-    m_DispatcherRunning.store(false);
+    m_Dispatcher.Shutdown();
     // Runs what was scheduled (the closing of the current container) and joins.
     m_JobQueue.Destroy();
     std::free(m_ReadBuffer);
@@ -136,33 +138,49 @@ bool DispatcherService::StartDispatcher(const DispatcherConfig& config, const We
         return false;
     m_DispatcherConfig = config;
     m_DispatcherHeaders = headers;
-    m_DispatcherRunning.store(true);
-    return true;
+    return m_Dispatcher.Start(&m_DispatcherConfig, m_DispatcherHeaders);
 }
 
 bool DispatcherService::PauseDispatcher()
 {
-    if (!IsInitialized())
-        return false;
-    m_DispatcherRunning.store(false);
-    return true;
+    return IsInitialized() && m_Dispatcher.Pause();
 }
 
-void DispatcherService::RestartRetryWait() {}
+void DispatcherService::RestartRetryWait()
+{
+    if (IsInitialized())
+        m_Dispatcher.RestartRetryWait();
+}
 
 void DispatcherService::Update()
 {
-    if (IsInitialized())
-        m_Producer.CheckTimeout();
+    if (!IsInitialized())
+        return;
+    m_Producer.CheckTimeout();
+    m_Dispatcher.CheckRetryTimer();
 }
 
-void DispatcherService::OnContainerReady(EventContainer& container)
+void DispatcherService::OnDispatcherContainerReady(EventContainer& container)
 {
     if (m_Listener != nullptr)
     {
         const dynamic_array<uint32_t> flags = container.eventFlags;
         m_Listener->OnContainerReady(container.GetEffectiveHeader(), container.events, flags);
     }
+}
+
+bool DispatcherService::OnDispatcherShutdownNotice() { return m_Listener != nullptr && m_Listener->SendDispatcherStats(); }
+
+void DispatcherService::OnDispatcherRequestSending(const core::string& body, const core::string& url, uint32_t attempt)
+{
+    if (m_Listener != nullptr)
+        m_Listener->OnRequestSending(body, url, (int32_t)attempt);
+}
+
+void DispatcherService::OnDispatcherResponse(const core::string& body, const core::string& url, uint32_t attempt, uint32_t status)
+{
+    if (m_Listener != nullptr)
+        m_Listener->OnResponse(body, url, (int32_t)attempt, (int32_t)status);
 }
 
 void DispatcherService::DestroyDownloader()
@@ -311,6 +329,7 @@ void DispatcherService::WriteStatistics(VezozEngine::Analytics::BaseAnalyticsEve
     event.AddUInt32("config_response", m_ConfigResponse.load());
     event.AddInt64("config_time_in_ms", static_cast<int64_t>(m_ConfigTimeMs.load()));
     event.AddMembersFromJson("{" + m_Producer.WriteStatistics() + "}");
+    event.AddMembersFromJson("{" + m_Dispatcher.WriteStatistics() + "}");
 }
 
 bool DispatcherService::DiscardArchive()

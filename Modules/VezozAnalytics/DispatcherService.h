@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Modules/VezozAnalytics/DataDispatcher.h"
 #include "Modules/VezozAnalytics/DataProducer.h"
 #include "Modules/VezozAnalytics/RemoteSettings/CloudJobQueue.h"
 #include "Modules/VezozAnalytics/RestClient.h"
@@ -54,7 +55,7 @@ struct DispatcherConfig
 
 typedef WebFileDownloader<WebRequestRestClient, WebRequestRestHeaderMap> ConfigFileDownloader;
 
-class DispatcherService final : public VezozEngine::Analytics::IRestDownloaderListener, private IDataProducerListener
+class DispatcherService final : public VezozEngine::Analytics::IRestDownloaderListener, private IDataDispatcherListener
 {
 public:
     enum Kind : int32_t
@@ -117,7 +118,8 @@ public:
     const core::string& GetArchivePath() const { return m_ArchivePath; }
     const core::string& GetKindName() const { return m_KindName; }
     uint32_t GetConfigResponse() const { return m_ConfigResponse.load(); }
-    bool IsDispatcherRunning() const { return m_DispatcherRunning.load(); }
+    bool IsDispatcherRunning() const { return m_Dispatcher.GetMode() == VezozEngine::Analytics::DataDispatcher::kModeRunning; }
+    VezozEngine::Analytics::DataDispatcher& GetDispatcher() { return m_Dispatcher; }
 
     // An instance id is one path component: not empty, no separator, not
     // "." or "..", no control characters.
@@ -125,8 +127,10 @@ public:
 
 private:
     void OnRestDownloaderCompleted(VezozEngine::Analytics::RestDownloader& downloader) override;
-    void OnContainerSavedEarly(EventContainer&) override {}
-    void OnContainerReady(EventContainer& container) override;
+    bool OnDispatcherShutdownNotice() override;
+    void OnDispatcherRequestSending(const core::string& body, const core::string& url, uint32_t attempt) override;
+    void OnDispatcherResponse(const core::string& body, const core::string& url, uint32_t attempt, uint32_t status) override;
+    void OnDispatcherContainerReady(EventContainer& container) override;
     static void ReadFileJob(void* userData);
     static void DiscardArchiveJob(void* userData);
     void DestroyDownloader();
@@ -144,9 +148,9 @@ private:
     WebRequestRestHeaderMap m_DispatcherHeaders;
     CloudJobQueue m_JobQueue;
     DataProducer m_Producer;
+    VezozEngine::Analytics::DataDispatcher m_Dispatcher;
     char* m_ReadBuffer = nullptr;
     std::atomic<int32_t> m_Initialized{0};
-    std::atomic<bool> m_DispatcherRunning{false};
     std::atomic<uint32_t> m_ConfigResponse{0};
     uint64_t m_ConfigRequestStartMs = 0;
     std::atomic<uint64_t> m_ConfigTimeMs{0};

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -77,6 +78,13 @@ namespace analyticstest
                       if (configStatus.load() != 200)
                           return HttpReply::Make(configStatus.load(), "unavailable");
                       return HttpReply::Make(200, configDocument, {{"ETag", "\"c1\""}});
+                  }
+                  if (r.target == "/a" || r.target == "/b")
+                  {
+                      std::lock_guard<std::mutex> lock(bodiesLock);
+                      if (eventsStatus.load() == 200)
+                          bodies.push_back(r.body);
+                      return HttpReply::Make(eventsStatus.load(), "");
                   }
                   return HttpReply::Make(404, "no");
               })
@@ -185,15 +193,82 @@ namespace analyticstest
             ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
         }
 
-        // Every archived event, oldest container first, after a flush.
-        std::vector<std::unique_ptr<ReadEvent>> ArchivedEvents()
+        // Lets the dispatcher finish what it has in hand.
+        void SettleDispatcher()
+        {
+            if (GetVezozAnalyticsService() == nullptr || !Service().GetDispatcherService().IsInitialized())
+                return;
+            Service().GetDispatcherService().Flush();
+            for (int round = 0; round < 3; ++round)
+            {
+                DrainWorker();
+                PumpUntil([&] {
+                    return Service().GetDispatcherService().GetDispatcher().GetStepState() !=
+                           VezozEngine::Analytics::DataDispatcher::kRequestSent;
+                });
+            }
+        }
+
+        static void AddEvent(std::vector<std::unique_ptr<ReadEvent>>& events, const std::string& text)
+        {
+            std::unique_ptr<ReadEvent> event(new ReadEvent());
+            event->text = text;
+            event->json.Parse(event->text.c_str());
+            if (event->json.IsObject() && event->json.HasMember("type"))
+                event->type = event->json["type"].GetString();
+            event->name = NameOfType(event->type);
+            events.push_back(std::move(event));
+        }
+
+        // The events of the delivered bodies (the comma-joined objects after
+        // "events", or the lines after the first), in the order received.
+        std::vector<std::unique_ptr<ReadEvent>> DeliveredEvents()
         {
             std::vector<std::unique_ptr<ReadEvent>> events;
-            if (GetVezozAnalyticsService() != nullptr && Service().GetDispatcherService().IsInitialized())
+            std::vector<std::string> copy;
             {
-                Service().GetDispatcherService().Flush();
-                DrainWorker();
+                std::lock_guard<std::mutex> lock(bodiesLock);
+                copy = bodies;
             }
+            for (const std::string& body : copy)
+            {
+                const size_t at = body.find("\"events\":");
+                size_t i = at == std::string::npos ? 0 : at + 9;
+                int depth = 0;
+                bool quoted = false;
+                size_t start = 0;
+                for (; i < body.size(); ++i)
+                {
+                    const char c = body[i];
+                    if (quoted)
+                    {
+                        if (c == '\\')
+                            ++i;
+                        else if (c == '"')
+                            quoted = false;
+                        continue;
+                    }
+                    if (c == '"')
+                        quoted = true;
+                    else if (c == '{' && depth++ == 0)
+                        start = i;
+                    else if (c == '}' && --depth == 0)
+                    {
+                        const std::string text = body.substr(start, i - start + 1);
+                        if (text.find("\"type\"") != std::string::npos)
+                            AddEvent(events, text);
+                    }
+                }
+            }
+            return events;
+        }
+
+        // Every event that left or waits in the archive, oldest first, after
+        // the dispatcher settled.
+        std::vector<std::unique_ptr<ReadEvent>> ArchivedEvents()
+        {
+            SettleDispatcher();
+            std::vector<std::unique_ptr<ReadEvent>> events = DeliveredEvents();
             const core::string archive = root + "/Vezoz/" + AppId() + "/Analytics/ArchivedEvents";
             FolderContentsSet names;
             GetFolderContentsAtPath(archive, 0, names, kFolderContentsRelativeToBase, archive);
@@ -211,15 +286,7 @@ namespace analyticstest
                 if (!container.Load(name.c_str(), buffer, sizeof(buffer)))
                     continue;
                 for (const core::string& text : container.events)
-                {
-                    std::unique_ptr<ReadEvent> event(new ReadEvent());
-                    event->text = text.c_str();
-                    event->json.Parse(event->text.c_str());
-                    if (event->json.IsObject() && event->json.HasMember("type"))
-                        event->type = event->json["type"].GetString();
-                    event->name = NameOfType(event->type);
-                    events.push_back(std::move(event));
-                }
+                    AddEvent(events, text.c_str());
             }
             return events;
         }
@@ -234,6 +301,9 @@ namespace analyticstest
         core::string AppId() const { return core::string("local.") + GUIDToString(player->productGUID.data); }
 
         std::atomic<int> configRequests{0};
+        std::atomic<int> eventsStatus{200};
+        std::mutex bodiesLock;
+        std::vector<std::string> bodies;
         std::atomic<int> configStatus{200};
         std::string configDocument = "{\"connect\":{}}";
         LocalHttpServer server;

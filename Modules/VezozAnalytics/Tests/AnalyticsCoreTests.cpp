@@ -226,9 +226,10 @@ TEST_F(AnalyticsCoreTest, ADisabledDocumentPausesTheCoreAndOptingOutEmptiesQueue
     EXPECT_EQ(Service().GetQueuedEventCount(), 0u) << "dropped, not queued";
     StopServices();
 
-    // A document enables it again; that run leaves events in the archive;
-    // then the player opts out.
+    // A document enables it again; that run's events cannot be delivered
+    // and stay in the archive; then the player opts out.
     configDocument = "{\"connect\":{\"enabled\":true}}";
+    eventsStatus.store(503);
     LaunchToRunning();
     StopServices();
     ASSERT_FALSE(ArchivedEvents().empty());
