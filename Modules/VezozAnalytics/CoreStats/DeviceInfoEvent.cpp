@@ -18,7 +18,7 @@ namespace VezozEngine::Analytics
     {
         DeviceInfoSourcesHook s_DeviceSourcesHook = nullptr;
 
-        void WriteStringList(EventWriter& writer, const char* key, const std::vector<core::string>& list)
+        void DeviceWriteStringList(EventWriter& writer, const char* key, const std::vector<core::string>& list)
         {
             writer.Key(key);
             writer.StartArray();
@@ -27,13 +27,13 @@ namespace VezozEngine::Analytics
             writer.EndArray();
         }
 
-        void WriteUint(EventWriter& writer, const char* key, uint32_t value)
+        void DeviceWriteUint(EventWriter& writer, const char* key, uint32_t value)
         {
             writer.Key(key);
             writer.Uint(value);
         }
 
-        void WriteInt(EventWriter& writer, const char* key, int32_t value)
+        void DeviceWriteInt(EventWriter& writer, const char* key, int32_t value)
         {
             writer.Key(key);
             writer.Int(value);
@@ -157,48 +157,48 @@ namespace VezozEngine::Analytics
         if (!s.vrDeviceModel.empty())
             WriteMember(writer, "vr_device_model", s.vrDeviceModel);
         if (!s.vrDevices.empty())
-            WriteStringList(writer, "vr_devices", s.vrDevices);
+            DeviceWriteStringList(writer, "vr_devices", s.vrDevices);
         if (!s.buildTags.empty())
-            WriteStringList(writer, "build_tags", s.buildTags);
+            DeviceWriteStringList(writer, "build_tags", s.buildTags);
         if (s.arPluginLoaded)
         {
             writer.Key("ar_plugin_loaded");
             writer.Bool(true);
         }
-        WriteUint(writer, "device_info_hash", hash);
+        DeviceWriteUint(writer, "device_info_hash", hash);
         WriteMember(writer, "model", s.model);
         WriteMember(writer, "device_name", s.deviceName);
         WriteMember(writer, "cpu", s.cpu);
-        WriteUint(writer, "cpu_count", s.cpuCount);
-        WriteUint(writer, "cpu_freq", 0);
-        WriteUint(writer, "ram", s.ram);
-        WriteUint(writer, "vram", s.vram);
+        DeviceWriteUint(writer, "cpu_count", s.cpuCount);
+        DeviceWriteUint(writer, "cpu_freq", 0);
+        DeviceWriteUint(writer, "ram", s.ram);
+        DeviceWriteUint(writer, "vram", s.vram);
         WriteMember(writer, "screen", s.screen);
         WriteMember(writer, "app_resolution", s.appResolution);
-        WriteUint(writer, "dpi", s.dpi);
+        DeviceWriteUint(writer, "dpi", s.dpi);
         WriteMember(writer, "lang", s.language);
-        WriteUint(writer, "sensors", s.sensors);
-        WriteUint(writer, "flags", s.flags);
+        DeviceWriteUint(writer, "sensors", s.sensors);
+        DeviceWriteUint(writer, "flags", s.flags);
         WriteMember(writer, "app_name", s.appName);
         WriteMember(writer, "app_install_mode", s.installMode);
         WriteMember(writer, "app_install_store", s.installStore);
         WriteMember(writer, "app_build_ver", s.buildVersion);
         WriteMember(writer, "license_type", "personal");
-        WriteInt(writer, "gfx_device_id", s.gfxDeviceId);
-        WriteInt(writer, "gfx_device_vendor_id", s.gfxVendorId);
+        DeviceWriteInt(writer, "gfx_device_id", s.gfxDeviceId);
+        DeviceWriteInt(writer, "gfx_device_vendor_id", s.gfxVendorId);
         WriteMember(writer, "gfx_name", s.gfxName);
         WriteMember(writer, "gfx_vendor", s.gfxVendor);
         WriteMember(writer, "gfx_ver", s.gfxVersion);
         WriteMember(writer, "gfx_driver", s.gfxDriver);
-        WriteUint(writer, "gfx_shader", s.gfxShader);
-        WriteUint(writer, "gfx_api", s.gfxApi);
-        WriteUint(writer, "gfx_tex", s.gfxTex);
-        WriteUint(writer, "gfx_rt", s.gfxRt);
-        WriteUint(writer, "gfx_flags", s.gfxFlags);
-        WriteInt(writer, "max_texture_size", s.maxTextureSize);
-        WriteUint(writer, "copy_texture_support", s.copyTextureSupport);
-        WriteInt(writer, "max_cubemap_size", s.maxCubemapSize);
-        WriteInt(writer, "render_target_count", s.renderTargetCount);
+        DeviceWriteUint(writer, "gfx_shader", s.gfxShader);
+        DeviceWriteUint(writer, "gfx_api", s.gfxApi);
+        DeviceWriteUint(writer, "gfx_tex", s.gfxTex);
+        DeviceWriteUint(writer, "gfx_rt", s.gfxRt);
+        DeviceWriteUint(writer, "gfx_flags", s.gfxFlags);
+        DeviceWriteInt(writer, "max_texture_size", s.maxTextureSize);
+        DeviceWriteUint(writer, "copy_texture_support", s.copyTextureSupport);
+        DeviceWriteInt(writer, "max_cubemap_size", s.maxCubemapSize);
+        DeviceWriteInt(writer, "render_target_count", s.renderTargetCount);
     }
 
     EventLimitReachedEvent::EventLimitReachedEvent(int32_t maxPerHour, int64_t sinceHourMs, int64_t leftMs,
@@ -211,7 +211,7 @@ namespace VezozEngine::Analytics
     void EventLimitReachedEvent::TransferFields(EventWriter& writer) const
     {
         BaseAnalyticsEvent::TransferFields(writer);
-        WriteUint(writer, "limit", static_cast<uint32_t>(limit));
+        DeviceWriteUint(writer, "limit", static_cast<uint32_t>(limit));
         writer.Key("time_remaining_in_msec");
         writer.Int64(sinceHourStart);
         writer.Key("limit_reached_in_msec");
@@ -229,7 +229,7 @@ namespace VezozEngine::Analytics
     void EventLimitResumedEvent::TransferFields(EventWriter& writer) const
     {
         BaseAnalyticsEvent::TransferFields(writer);
-        WriteUint(writer, "dropped_events", static_cast<uint32_t>(droppedEvents));
+        DeviceWriteUint(writer, "dropped_events", static_cast<uint32_t>(droppedEvents));
         if (!limitedName.empty())
             WriteMember(writer, "name", limitedName);
     }

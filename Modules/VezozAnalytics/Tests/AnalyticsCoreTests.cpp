@@ -6,12 +6,10 @@
 #include "Runtime/Utilities/Word.h"
 
 using analyticstest::AnalyticsCoreTest;
-using analyticstest::FakeSeconds;
-using analyticstest::ReadEvent;
 
 namespace
 {
-    const ReadEvent* FindEvent(const std::vector<std::unique_ptr<ReadEvent>>& events, const char* name)
+    const analyticstest::ReadEvent* FindCoreEvent(const std::vector<std::unique_ptr<analyticstest::ReadEvent>>& events, const char* name)
     {
         for (const auto& event : events)
             if (event->name == name)
@@ -19,7 +17,7 @@ namespace
         return nullptr;
     }
 
-    void Advance(double seconds) { FakeSeconds().store(FakeSeconds().load() + seconds); }
+    void AdvanceCoreClock(double seconds) { analyticstest::FakeSeconds().store(analyticstest::FakeSeconds().load() + seconds); }
 }
 
 TEST_F(AnalyticsCoreTest, AFirstRunSendsStartInstallAndDeviceInfoWithTheLocalAppIdAndTheSettingsUrls)
@@ -103,28 +101,28 @@ TEST_F(AnalyticsCoreTest, PauseAndResumeInOneSessionKeepTheConfigurationAndALong
 {
     LaunchToRunning();
     const int64_t firstSession = Service().GetSessionHeader().sessionId;
-    Advance(60);
+    AdvanceCoreClock(60);
     Sessions().SetSessionState(kSessionPaused, kSessionReasonPause);
     EXPECT_EQ(Service().GetState(), kAnalyticsPaused);
-    Advance(600);
+    AdvanceCoreClock(600);
     Sessions().SetSessionState(kSessionResumed, kSessionReasonResume);
     EXPECT_EQ(Service().GetState(), kAnalyticsRunning);
     EXPECT_EQ(configRequests.load(), 1) << "same session: no new request";
     auto events = ArchivedEvents();
-    const ReadEvent* pause = FindEvent(events, "appPause");
+    const analyticstest::ReadEvent* pause = FindCoreEvent(events, "appPause");
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->Fields()["duration"].GetInt64(), 60);
     EXPECT_TRUE(pause->Fields().HasMember("local_time_offset"));
-    EXPECT_NE(FindEvent(events, "appResume"), nullptr);
+    EXPECT_NE(FindCoreEvent(events, "appResume"), nullptr);
 
     Sessions().SetSessionState(kSessionPaused, kSessionReasonPause);
-    Advance(31 * 60);
+    AdvanceCoreClock(31 * 60);
     Sessions().SetSessionState(kSessionResumed, kSessionReasonResume);
     ASSERT_TRUE(ReachState(kAnalyticsRunning));
     EXPECT_EQ(configRequests.load(), 2) << "a new session asks again";
     events = ArchivedEvents();
     int starts = 0;
-    const ReadEvent* last = nullptr;
+    const analyticstest::ReadEvent* last = nullptr;
     for (const auto& event : events)
         if (event->name == "appStart")
         {
@@ -144,7 +142,7 @@ TEST_F(AnalyticsCoreTest, AppRunningFollowsTheTimeoutsAndAStopWhileRunningSendsI
     size_t seen = 0;
     for (int second = 1; second <= 1800; ++second)
     {
-        Advance(1);
+        AdvanceCoreClock(1);
         Service().Update();
         if (second % 300 == 0)
         {
@@ -259,18 +257,18 @@ TEST_F(AnalyticsCoreTest, HourlyLimitsDropTheFourthReportOnceAndResumeInTheNextH
     const size_t before = ArchivedEvents().size();
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(service.SendEventWithParams("tick", "{\"n\":1}", 1, ""));
-    Advance(3600);
+    AdvanceCoreClock(3600);
     EXPECT_TRUE(service.SendEventWithParams("tick", "{\"n\":2}", 1, ""));
     const auto events = ArchivedEvents();
     std::vector<std::string> names;
     for (size_t i = before; i < events.size(); ++i)
         names.push_back(events[i]->name);
     EXPECT_EQ((std::vector<std::string>{"tick", "tick", "tick", "eventLimitReached", "eventLimitResumed", "tick"}), names);
-    const ReadEvent* reached = FindEvent(events, "eventLimitReached");
+    const analyticstest::ReadEvent* reached = FindCoreEvent(events, "eventLimitReached");
     ASSERT_NE(reached, nullptr);
     EXPECT_EQ(reached->Fields()["limit"].GetUint(), 3u);
     EXPECT_STREQ(reached->Fields()["name"].GetString(), "analytics.tick.v1");
-    EXPECT_EQ(FindEvent(events, "eventLimitResumed")->Fields()["dropped_events"].GetUint(), 2u);
+    EXPECT_EQ(FindCoreEvent(events, "eventLimitResumed")->Fields()["dropped_events"].GetUint(), 2u);
 
     // Registration refusals, and a full name past the limit's length.
     EXPECT_EQ(service.RegisterEventLimits("a", 10001, 10, "vezoz.a", 1, "", ""), 4);
@@ -307,7 +305,7 @@ TEST_F(AnalyticsCoreTest, ServiceEventsAnswerTheirCodes)
     EXPECT_EQ(service.SendCustomEventName("plain"), 0);
 
     const auto events = ArchivedEvents();
-    const ReadEvent* transaction = FindEvent(events, "transaction");
+    const analyticstest::ReadEvent* transaction = FindCoreEvent(events, "transaction");
     ASSERT_NE(transaction, nullptr);
     EXPECT_EQ(transaction->text.find("secret"), std::string::npos) << "receipts are never archived";
     bool sawScore = false;
