@@ -269,3 +269,25 @@ TEST_F(DataDispatcherTest, ShutdownWithARequestInFlightReturnsWithinItsDeadline)
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_LT(took, std::chrono::milliseconds(DataDispatcher::kShutdownDeadlineMs + 500));
 }
+
+TEST_F(DataDispatcherTest, APartlySentContainerResumesAtItsPositionAndLongRunsPauseBeforeThePreparedBody)
+{
+    config.maxEventsInGroup = 1;
+    config.maxContinuousRequests = 2;
+    config.continuousPauseSeconds = 60;
+    const core::string name = Plant(10, 1, "{\"h\":1}", "", {"{\"n\":1}", "{\"n\":2}", "{\"n\":3}", "{\"n\":4}", "{\"n\":5}"});
+    ASSERT_TRUE(WriteBytesToFile("2", 1, archive + "/" + name + "/p"));
+    ASSERT_TRUE(dispatcher.Start(&config, WebRequestRestHeaderMap()));
+    ASSERT_TRUE(WaitForRequests(2));
+    for (int i = 0; i < 2000 && dispatcher.GetWaitLength() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dispatcher.GetWaitLength(), 60u) << "the third body in a row waits";
+    EXPECT_EQ(ReceivedCount(), 2u);
+    ElapseWait();
+    ASSERT_TRUE(WaitForRequests(3));
+    std::lock_guard<std::mutex> lock(lock_);
+    EXPECT_EQ(received[0].body, "{\"header\":{\"h\":1},\"events\":{\"n\":3}}") << "resumed at the stored position";
+    EXPECT_EQ(received[1].continuous, "2");
+    EXPECT_EQ(received[2].body, "{\"header\":{\"h\":1},\"events\":{\"n\":5}}");
+    EXPECT_EQ(received[2].continuous, "1");
+}
