@@ -120,9 +120,13 @@ namespace VezozEngine::Analytics
             return false;
         if (mode == kModeRunning)
             return true;
-        m_Config = config;
-        for (const auto& header : headers.GetEntries())
-            m_Client.SetHeader(header.first, header.second);
+        if (config != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(m_ConfigLock);
+            m_PendingConfig.reset(new DispatcherConfig(*config));
+            m_PendingHeaders = headers;
+            m_ConfigPending = true;
+        }
         m_Mode.store(kModeRunning);
         ScheduleStep();
         return true;
@@ -162,14 +166,28 @@ namespace VezozEngine::Analytics
         return true;
     }
 
+    void DataDispatcher::AdoptPendingConfig()
+    {
+        std::lock_guard<std::mutex> lock(m_ConfigLock);
+        if (!m_ConfigPending)
+            return;
+        m_ConfigPending = false;
+        m_OwnConfig = std::move(m_PendingConfig);
+        m_Config = m_OwnConfig.get();
+        for (const auto& header : m_PendingHeaders.GetEntries())
+            m_Client.SetHeader(header.first, header.second);
+    }
+
     void DataDispatcher::RestartRetryWait()
     {
         m_RetryIndex = 0;
         if (m_WaitLength.load() != 0)
         {
             uint32_t first = 60;
-            if (m_Config != nullptr && !m_Config->retryWaits.empty() && m_Config->retryWaits[0] > 0)
-                first = (uint32_t)m_Config->retryWaits[0];
+            std::lock_guard<std::mutex> lock(m_ConfigLock);
+            const DispatcherConfig* config = m_ConfigPending ? m_PendingConfig.get() : m_OwnConfig.get();
+            if (config != nullptr && !config->retryWaits.empty() && config->retryWaits[0] > 0)
+                first = (uint32_t)config->retryWaits[0];
             m_WaitStart.store(SecondsNow());
             m_WaitLength.store(first);
         }
@@ -197,6 +215,7 @@ namespace VezozEngine::Analytics
 
     void DataDispatcher::Step()
     {
+        AdoptPendingConfig();
         const int32_t state = m_StepState.load();
         const int32_t mode = m_Mode.load();
         int32_t result = state;
@@ -506,9 +525,11 @@ namespace VezozEngine::Analytics
             if (times.shortest == 0 || (elapsed != 0 && elapsed < times.shortest))
                 times.shortest = (uint32_t)elapsed;
         }
-        m_Outcome.store(IsDeliveredStatus(status, downloader.IsError()) ? kSuccess : kFailure);
+        // The listener first: once the outcome is set, the job thread may
+        // build the next body into the request.
         if (m_Listener != nullptr)
             m_Listener->OnDispatcherResponse(m_Request.body, m_Request.url, m_Request.attempt, status);
+        m_Outcome.store(IsDeliveredStatus(status, downloader.IsError()) ? kSuccess : kFailure);
         ScheduleStep();
     }
 
@@ -551,7 +572,7 @@ namespace VezozEngine::Analytics
         uint32_t wait = 60;
         if (m_Config != nullptr && !m_Config->retryWaits.empty())
         {
-            const int32_t entry = m_Config->retryWaits[std::min<size_t>(m_RetryIndex, m_Config->retryWaits.size() - 1)];
+            const int32_t entry = m_Config->retryWaits[std::min<size_t>(m_RetryIndex.load(), m_Config->retryWaits.size() - 1)];
             if (entry > 0)
                 wait = (uint32_t)entry;
             if (m_RetryIndex + 1 < m_Config->retryWaits.size())
@@ -704,6 +725,7 @@ namespace VezozEngine::Analytics
 
     void DataDispatcher::OnContainerReady(EventContainer& container)
     {
+        AdoptPendingConfig();
         if (m_Listener != nullptr)
             m_Listener->OnDispatcherContainerReady(container);
         bool only;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,8 @@ namespace VezozEngine::Analytics
         };
 
         void OnRestDownloaderCompleted(RestDownloader& downloader) override;
+        // On the job thread: takes over what Start handed in.
+        void AdoptPendingConfig();
         static void StepJob(void* self);
         void ScheduleStep();
         void Step();
@@ -134,7 +137,13 @@ namespace VezozEngine::Analytics
         uint64_t MillisecondsNow() const;
         uint64_t EventClockNow() const;
 
+        // The job thread's own copy; Start hands a new one over under the lock.
         const DispatcherConfig* m_Config = nullptr;
+        std::unique_ptr<DispatcherConfig> m_OwnConfig;
+        std::unique_ptr<DispatcherConfig> m_PendingConfig;
+        WebRequestRestHeaderMap m_PendingHeaders;
+        bool m_ConfigPending = false;
+        mutable std::mutex m_ConfigLock;
         IDataDispatcherListener* m_Listener = nullptr;
         core::string m_ArchivePath;
         core::string m_LiveContainerName;
@@ -153,7 +162,7 @@ namespace VezozEngine::Analytics
         bool m_StopNoticeGiven = false;
         uint32_t m_DispatchedSessionKey = 0;
         uint32_t m_ExpiredSinceReport = 0;
-        uint32_t m_RetryIndex = 0;
+        std::atomic<uint32_t> m_RetryIndex{0};
         std::atomic<uint32_t> m_WaitStart{0};
         std::atomic<uint32_t> m_WaitLength{0};
         uint32_t m_ContinuousRequests = 0;
