@@ -505,18 +505,16 @@ void AnalyticsCoreStats::ApplyLoadedConfig()
 
 core::string AnalyticsCoreStats::RenderSessionHeader() const
 {
-    rapidjson::StringBuffer buffer;
-    EventWriter writer(buffer);
+    EventWriter writer;
     writer.StartObject();
     m_Header.Write(writer);
     writer.EndObject();
-    return core::string(buffer.GetString(), buffer.GetSize());
+    return writer.GetText();
 }
 
 core::string AnalyticsCoreStats::WriteCommonHeader() const
 {
-    rapidjson::StringBuffer buffer;
-    EventWriter writer(buffer);
+    EventWriter writer;
     writer.StartObject();
     writer.Key("common");
     writer.StartObject();
@@ -529,7 +527,7 @@ core::string AnalyticsCoreStats::WriteCommonHeader() const
     }
     writer.EndObject();
     writer.EndObject();
-    return core::string(buffer.GetString(), buffer.GetSize());
+    return writer.GetText();
 }
 
 void AnalyticsCoreStats::UpdateDispatcherHeader()

@@ -1,7 +1,6 @@
 #include "Modules/VezozAnalytics/CoreStats/PersistentValues.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "Modules/VezozAnalytics/Public/Events/AnalyticsEvents.h"
 
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 
@@ -26,8 +25,7 @@ namespace VezozEngine::Analytics
 
     core::string BasePersistentValues::WriteValues() const
     {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        EventWriter writer;
         auto text = [&](const char* key, const core::string& value) {
             writer.Key(key);
             writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
@@ -52,7 +50,7 @@ namespace VezozEngine::Analytics
         }
         writer.EndArray();
         writer.EndObject();
-        return core::string(buffer.GetString(), buffer.GetSize());
+        return writer.GetText();
     }
 
     bool ReadPersistentValuesText(const core::string& text, BasePersistentValues& values)

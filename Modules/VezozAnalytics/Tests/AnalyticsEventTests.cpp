@@ -70,12 +70,11 @@ TEST(AnalyticsEvents, TheSessionHeaderLeavesOutWhatIsEmptyOrZero)
     header.platform = "iPhonePlayer";
     header.platformId = 8;
     header.sdkVersion = "u6.4.24f1";
-    rapidjson::StringBuffer buffer;
-    VezozEngine::Analytics::EventWriter writer(buffer);
+    VezozEngine::Analytics::EventWriter writer;
     writer.StartObject();
     header.Write(writer);
     writer.EndObject();
-    EXPECT_STREQ(buffer.GetString(), "{\"appid\":\"local.x\",\"userid\":\"u\",\"sessionid\":5,\"platform\":\"iPhonePlayer\","
+    EXPECT_STREQ(writer.GetText().c_str(), "{\"appid\":\"local.x\",\"userid\":\"u\",\"sessionid\":5,\"platform\":\"iPhonePlayer\","
                                      "\"platformid\":8,\"sdk_ver\":\"u6.4.24f1\"}");
 }
 
@@ -118,4 +117,34 @@ TEST(DeviceInfo, TheGraphicsVersionLosesTheDriverTextFromPositionTwoOn)
     };
     for (const Case& c : cases)
         EXPECT_EQ(VezozEngine::Analytics::TrimGraphicsVersion(c.version, c.driver), c.expected) << c.version;
+}
+
+TEST(AnalyticsEvents, TheWriterEscapesTextsAndCopiesParsedDocumentsAsTheyRead)
+{
+    VezozEngine::Analytics::EventWriter writer;
+    writer.StartObject();
+    writer.Key("t");
+    writer.String("a\"b\\c\n\x01");
+    writer.Key("d");
+    writer.StartArray();
+    writer.Double(1.5);
+    writer.Double(2.0);
+    writer.Double(0.1);
+    writer.Double(1.0 / 0.0);
+    writer.EndArray();
+    writer.Key("e");
+    writer.StartObject();
+    writer.EndObject();
+    writer.EndObject();
+    EXPECT_EQ(std::string(writer.GetText().c_str()), "{\"t\":\"a\\\"b\\\\c\\n\\u0001\",\"d\":[1.5,2.0,0.1,null],\"e\":{}}");
+
+    const char* text = "{\"a\":[1,-2,{\"b\":true,\"c\":null}],\"s\":\"x\\u0002\",\"n\":18446744073709551615}";
+    rapidjson::Document document;
+    document.Parse(text);
+    VezozEngine::Analytics::EventWriter copy;
+    document.Accept(copy);
+    rapidjson::Document again;
+    again.Parse(copy.GetText().c_str());
+    ASSERT_FALSE(again.HasParseError()) << copy.GetText().c_str();
+    EXPECT_TRUE(again == document);
 }

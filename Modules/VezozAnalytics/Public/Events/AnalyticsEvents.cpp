@@ -1,11 +1,153 @@
 #include "Modules/VezozAnalytics/Public/Events/AnalyticsEvents.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace VezozEngine::Analytics
 {
+    void EventWriter::BeforeValue(bool isKey)
+    {
+        if (m_AfterKey && !isKey)
+        {
+            m_AfterKey = false;
+            return;
+        }
+        if (m_Open.empty())
+            return;
+        if (m_Open.back().second)
+            m_Text += ',';
+        m_Open.back().second = true;
+        m_AfterKey = isKey;
+    }
+
+    void EventWriter::Escaped(const char* text, size_t length)
+    {
+        static const char kHex[] = "0123456789abcdef";
+        m_Text += '"';
+        for (size_t i = 0; i < length; ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            switch (c)
+            {
+                case '"': m_Text += "\\\""; break;
+                case '\\': m_Text += "\\\\"; break;
+                case '\b': m_Text += "\\b"; break;
+                case '\f': m_Text += "\\f"; break;
+                case '\n': m_Text += "\\n"; break;
+                case '\r': m_Text += "\\r"; break;
+                case '\t': m_Text += "\\t"; break;
+                default:
+                    if (c < 0x20)
+                    {
+                        m_Text += "\\u00";
+                        m_Text += kHex[c >> 4];
+                        m_Text += kHex[c & 15];
+                    }
+                    else
+                        m_Text += static_cast<char>(c);
+            }
+        }
+        m_Text += '"';
+    }
+
+    bool EventWriter::Null()
+    {
+        BeforeValue(false);
+        m_Text += "null";
+        return true;
+    }
+    bool EventWriter::Bool(bool value)
+    {
+        BeforeValue(false);
+        m_Text += value ? "true" : "false";
+        return true;
+    }
+    bool EventWriter::Int(int value) { return Int64(value); }
+    bool EventWriter::Uint(unsigned value) { return Uint64(value); }
+    bool EventWriter::Int64(int64_t value)
+    {
+        BeforeValue(false);
+        m_Text += FormatString("%lld", static_cast<long long>(value));
+        return true;
+    }
+    bool EventWriter::Uint64(uint64_t value)
+    {
+        BeforeValue(false);
+        m_Text += FormatString("%llu", static_cast<unsigned long long>(value));
+        return true;
+    }
+    bool EventWriter::Double(double value)
+    {
+        if (!std::isfinite(value))
+            return Null();
+        BeforeValue(false);
+        // The shortest text that reads back as the same number.
+        char buffer[32];
+        for (int precision = 1; precision <= 17; ++precision)
+        {
+            std::snprintf(buffer, sizeof(buffer), "%.*g", precision, value);
+            if (std::strtod(buffer, nullptr) == value)
+                break;
+        }
+        m_Text += buffer;
+        if (std::strpbrk(buffer, ".eE") == nullptr)
+            m_Text += ".0";
+        return true;
+    }
+    bool EventWriter::RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        BeforeValue(false);
+        m_Text.append(text, length);
+        return true;
+    }
+    bool EventWriter::String(const char* text, rapidjson::SizeType length, bool)
+    {
+        BeforeValue(false);
+        Escaped(text, length);
+        return true;
+    }
+    bool EventWriter::String(const char* text) { return String(text, static_cast<rapidjson::SizeType>(std::strlen(text))); }
+    bool EventWriter::StartObject()
+    {
+        BeforeValue(false);
+        m_Text += '{';
+        m_Open.emplace_back(true, false);
+        return true;
+    }
+    bool EventWriter::Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        BeforeValue(true);
+        Escaped(text, length);
+        m_Text += ':';
+        return true;
+    }
+    bool EventWriter::Key(const char* text) { return Key(text, static_cast<rapidjson::SizeType>(std::strlen(text))); }
+    bool EventWriter::EndObject(rapidjson::SizeType)
+    {
+        if (!m_Open.empty())
+            m_Open.pop_back();
+        m_Text += '}';
+        return true;
+    }
+    bool EventWriter::StartArray()
+    {
+        BeforeValue(false);
+        m_Text += '[';
+        m_Open.emplace_back(false, false);
+        return true;
+    }
+    bool EventWriter::EndArray(rapidjson::SizeType)
+    {
+        if (!m_Open.empty())
+            m_Open.pop_back();
+        m_Text += ']';
+        return true;
+    }
+
     void WriteMember(EventWriter& writer, const char* key, const core::string& value)
     {
         writer.Key(key);
@@ -133,8 +275,7 @@ namespace VezozEngine::Analytics
                                       : FormatString("%s.%s.v%u", prefix.c_str(), event.name.c_str(), version);
         else
             typeName = event.name;
-        rapidjson::StringBuffer buffer;
-        EventWriter writer(buffer);
+        EventWriter writer;
         writer.StartObject();
         WriteMember(writer, "type", typeName);
         if (version != 0)
@@ -147,7 +288,7 @@ namespace VezozEngine::Analytics
         else
             forArchive ? event.TransferArchivedFields(writer) : event.TransferFields(writer);
         writer.EndObject();
-        text.assign(buffer.GetString(), buffer.GetSize());
+        text = writer.GetText();
         return typeName;
     }
 }

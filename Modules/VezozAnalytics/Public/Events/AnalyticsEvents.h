@@ -5,16 +5,52 @@
 // rendering of an event into the one-line JSON text the event queue keeps.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "Runtime/Utilities/CoreString.h"
 
 namespace VezozEngine::Analytics
 {
-    typedef rapidjson::Writer<rapidjson::StringBuffer> EventWriter;
+    // Compact JSON text in the order written. It takes the calls of a JSON
+    // document's Accept too. Its own because the library's writer starts its
+    // level stack from a null pointer, which the undefined-behaviour checks
+    // of the fuzz builds refuse.
+    class EventWriter
+    {
+    public:
+        bool Null();
+        bool Bool(bool value);
+        bool Int(int value);
+        bool Uint(unsigned value);
+        bool Int64(int64_t value);
+        bool Uint64(uint64_t value);
+        // Not finite: null.
+        bool Double(double value);
+        bool RawNumber(const char* text, rapidjson::SizeType length, bool copy = false);
+        bool String(const char* text, rapidjson::SizeType length, bool copy = false);
+        bool String(const char* text);
+        bool StartObject();
+        bool Key(const char* text, rapidjson::SizeType length, bool copy = false);
+        bool Key(const char* text);
+        bool EndObject(rapidjson::SizeType count = 0);
+        bool StartArray();
+        bool EndArray(rapidjson::SizeType count = 0);
+
+        const core::string& GetText() const { return m_Text; }
+
+    private:
+        // A comma before the second and later members and elements.
+        void BeforeValue(bool isKey);
+        void Escaped(const char* text, size_t length);
+
+        core::string m_Text;
+        // Per open container: object or array, and whether it holds something.
+        std::vector<std::pair<bool, bool>> m_Open;
+        bool m_AfterKey = false;
+    };
 
     // Writes a string member.
     void WriteMember(EventWriter& writer, const char* key, const core::string& value);
