@@ -291,3 +291,27 @@ TEST_F(DataDispatcherTest, APartlySentContainerResumesAtItsPositionAndLongRunsPa
     EXPECT_EQ(received[2].body, "{\"header\":{\"h\":1},\"events\":{\"n\":5}}");
     EXPECT_EQ(received[2].continuous, "1");
 }
+
+TEST_F(DataDispatcherTest, ANewSessionRestartsAPendingWaitFromTheFirstEntry)
+{
+    config.retryWaits = {5, 50};
+    statuses = {503, 503};
+    Plant(10, 1, "{\"h\":1}", "", {"{\"n\":1}"});
+    ASSERT_TRUE(dispatcher.Start(&config, WebRequestRestHeaderMap()));
+    ASSERT_TRUE(WaitForRequests(1));
+    for (int i = 0; i < 2000 && dispatcher.GetWaitLength() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dispatcher.GetWaitLength(), 5u);
+    ElapseWait();
+    ASSERT_TRUE(WaitForRequests(2));
+    for (int i = 0; i < 2000 && dispatcher.GetWaitLength() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dispatcher.GetWaitLength(), 50u);
+    dispatcher.RestartRetryWait();
+    EXPECT_EQ(dispatcher.GetWaitLength(), 5u);
+    s_DispatchSeconds.store(s_DispatchSeconds.load() + 4);
+    dispatcher.CheckRetryTimer();
+    EXPECT_EQ(dispatcher.GetWaitLength(), 5u) << "the wait runs from the restart";
+    ElapseWait();
+    ASSERT_TRUE(WaitForRequests(3));
+}
