@@ -401,7 +401,7 @@ namespace VezozEngine::Analytics
             {
                 if (count > 0)
                 {
-                    events = container.events[start];
+                    events = container.GetSendText(start);
                     appended = 1;
                     appendedBytes = (uint32_t)events.size();
                 }
@@ -442,7 +442,7 @@ namespace VezozEngine::Analytics
         uint32_t appended = 0;
         for (size_t i = start; i < start + count; ++i)
         {
-            const core::string& text = container.events[i];
+            const core::string& text = container.GetSendText(i);
             if (!IsObjectText(text))
             {
                 ++bad;
@@ -739,9 +739,14 @@ namespace VezozEngine::Analytics
             std::lock_guard<std::mutex> lock(m_StatsLock);
             ++m_Counters["received_recent_containers"];
         }
-        // The closed container is on disk: it is read back from there.
-        if (m_Phase == 2 && m_StepState.load() == kIdle && only && m_Mode.load() != kModeOff)
+        // Sent at once from memory when nothing else is in hand: what the
+        // archive may not keep (receipts) goes only this way.
+        if (m_Phase == 2 && m_StepState.load() == kIdle && only && m_Mode.load() != kModeOff && m_CurrentContainer == nullptr)
+        {
+            m_CurrentContainer = &container;
+            container.kept = true;
             m_StepState.store(BuildAndSend(0));
+        }
     }
 
     core::string DataDispatcher::WriteStatistics() const

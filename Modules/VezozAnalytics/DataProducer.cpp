@@ -250,7 +250,7 @@ void DataProducer::AddEvent(QueuedEvent& event)
         ++m_EventNameCounts[event.typeName];
     }
     const bool first = container->events.empty();
-    container->AddEvent(event.text, event.dispatchFlags);
+    container->AddEvent(event.text, event.dispatchFlags, event.sendText);
     container->MakeIdIfMissing(EventClockNow());
     if (container->GetEventCount() >= m_MaxEventsPerContainer.load() || (event.dispatchFlags & QueuedEvent::kCloseContainer) != 0)
     {

@@ -37,6 +37,9 @@ public:
 
     core::string typeName;
     core::string text;
+    // Posted in place of text while the event is in memory; the archive
+    // keeps only text (receipts never reach the disk).
+    core::string sendText;
     // Where a record of kind 3 goes.
     core::string url;
     uint32_t dispatchFlags;

@@ -802,6 +802,11 @@ bool AnalyticsCoreStats::SubmitEvent(BaseAnalyticsEvent& event, const core::stri
     if (version != m_ServiceVersion)
         recordKind = version != 0 ? 2 : 1;
     QueuedEvent* record = new QueuedEvent(typeName, text, event.dispatchFlags, recordKind);
+    // What the archive may not keep is posted only from memory.
+    core::string full;
+    VezozEngine::Analytics::BuildEventRecord(event, full, static_cast<uint32_t>(version), usedPrefix, false);
+    if (full != text)
+        record->sendText = full;
     return DispatchOrQueue(record, immediate);
 }
 

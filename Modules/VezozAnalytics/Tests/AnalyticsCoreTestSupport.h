@@ -82,6 +82,7 @@ namespace analyticstest
                   if (r.target == "/a" || r.target == "/b")
                   {
                       std::lock_guard<std::mutex> lock(bodiesLock);
+                      posted.push_back(r.body);
                       if (eventsStatus.load() == 200)
                           bodies.push_back(r.body);
                       return HttpReply::Make(eventsStatus.load(), "");
@@ -304,6 +305,8 @@ namespace analyticstest
         std::atomic<int> eventsStatus{200};
         std::mutex bodiesLock;
         std::vector<std::string> bodies;
+        // Every events post, answered or refused.
+        std::vector<std::string> posted;
         std::atomic<int> configStatus{200};
         std::string configDocument = "{\"connect\":{}}";
         LocalHttpServer server;

@@ -288,7 +288,44 @@ TEST_F(AnalyticsCoreTest, ServiceEventsAnswerTheirCodes)
     purchase.currency = "EUR";
     purchase.receiptPurchaseData = "secret-receipt";
     purchase.signature = "secret-signature";
+    // With the dispatcher idle, the server refuses it for now: the body is
+    // kept for a retry, the container stays in the archive.
+    SettleDispatcher();
+    size_t before;
+    {
+        std::lock_guard<std::mutex> lock(bodiesLock);
+        before = posted.size();
+    }
+    eventsStatus.store(503);
     EXPECT_EQ(service.Transaction(purchase), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> lock(bodiesLock);
+        return posted.size() > before;
+    }));
+    SettleDispatcher();
+    {
+        std::lock_guard<std::mutex> lock(bodiesLock);
+        ASSERT_FALSE(posted.empty());
+        EXPECT_NE(posted.back().find("\"receipt\":{\"data\":\"secret-receipt\",\"signature\":\"secret-signature\"}"),
+                  std::string::npos)
+            << "posted from memory";
+    }
+    const core::string archive = root + "/Vezoz/" + AppId() + "/Analytics/ArchivedEvents";
+    FolderContentsSet containers;
+    GetFolderContentsAtPath(archive, 0, containers, kFolderContentsRelativeToBase, archive);
+    ASSERT_FALSE(containers.empty());
+    for (const core::string& container : containers)
+        for (const char* file : {"/e", "/s", "/g"})
+        {
+            const core::string path = archive + "/" + container + file;
+            const uint64_t size = IsFileCreated(path) ? GetFileLength(path) : 0;
+            std::string bytes(size, '\0');
+            if (size > 0 && ReadFromFile(path, &bytes[0], 0, size))
+            {
+                EXPECT_EQ(bytes.find("secret"), std::string::npos) << path.c_str();
+            }
+        }
+    eventsStatus.store(200);
 
     EXPECT_EQ(service.SendCustomEventName(std::string(101, 'n').c_str()), 4);
     VezozEngine::Analytics::UserCustomEvent many("many");
@@ -305,9 +342,7 @@ TEST_F(AnalyticsCoreTest, ServiceEventsAnswerTheirCodes)
     EXPECT_EQ(service.SendCustomEventName("plain"), 0);
 
     const auto events = ArchivedEvents();
-    const analyticstest::ReadEvent* transaction = FindCoreEvent(events, "transaction");
-    ASSERT_NE(transaction, nullptr);
-    EXPECT_EQ(transaction->text.find("secret"), std::string::npos) << "receipts are never archived";
+    ASSERT_NE(FindCoreEvent(events, "transaction"), nullptr);
     bool sawScore = false;
     bool sawPlain = false;
     for (const auto& event : events)
