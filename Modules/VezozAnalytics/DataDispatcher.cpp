@@ -157,8 +157,9 @@ namespace VezozEngine::Analytics
                 break;
             if (m_StepState.load() == kRequestSent && now - lastAbort > std::chrono::seconds(m_ShutdownAbortSeconds))
             {
-                if (VezozWebRequest* request = m_Client.GetRequest())
-                    request->Abort();
+                // The client belongs to the job thread: the abort runs there.
+                if (m_JobQueue != nullptr)
+                    m_JobQueue->Schedule(&AbortJob, this);
                 lastAbort = now;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -212,6 +213,18 @@ namespace VezozEngine::Analytics
     }
 
     void DataDispatcher::StepJob(void* self) { static_cast<DataDispatcher*>(self)->Step(); }
+
+    void DataDispatcher::AbortJob(void* self)
+    {
+        DataDispatcher& dispatcher = *static_cast<DataDispatcher*>(self);
+        if (dispatcher.m_StepState.load() != kRequestSent)
+            return;
+        // Released, the request reports nothing more: the failure is noted here.
+        dispatcher.m_Client.Abort();
+        int32_t none = kNoOutcome;
+        dispatcher.m_Outcome.compare_exchange_strong(none, kFailure);
+        dispatcher.Step();
+    }
 
     void DataDispatcher::Step()
     {

@@ -116,6 +116,7 @@ namespace VezozEngine::Analytics
         // On the job thread: takes over what Start handed in.
         void AdoptPendingConfig();
         static void StepJob(void* self);
+        static void AbortJob(void* self);
         void ScheduleStep();
         void Step();
         void Reset();

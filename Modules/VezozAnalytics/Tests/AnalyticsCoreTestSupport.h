@@ -72,6 +72,13 @@ namespace analyticstest
     protected:
         AnalyticsCoreTest()
             : server([this](const ReceivedHttpRequest& r, size_t) {
+                  if (r.target == "/config?slow")
+                  {
+                      HttpReply slow = HttpReply::Make(200, configDocument);
+                      slow.bytes.swap(slow.rest);
+                      slow.pauseMs = 3000;
+                      return slow;
+                  }
                   if (r.target == "/config")
                   {
                       configRequests.fetch_add(1);

@@ -407,9 +407,9 @@ TEST_F(AnalyticsCoreTest, TheConfigurationDownloadComparesETagsAndAFailedOneStil
     EXPECT_FALSE(listener.lastChanged);
     EXPECT_EQ(listener.lastStatus, 200);
 
-    // A second download replaces the first, which is never heard of.
+    // A second download replaces a running first, which is never heard of.
     headers.Clear();
-    ASSERT_TRUE(service.DownloadFile("config", Url("/config"), headers, "{}\n"));
+    ASSERT_TRUE(service.DownloadFile("config", Url("/config?slow"), headers, "{}\n"));
     ASSERT_TRUE(service.DownloadFile("config", Url("/config"), headers, "{}\n"));
     ASSERT_TRUE(PumpUntil([&] { return listener.calls.load() >= 2; }));
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
