@@ -27,7 +27,8 @@ namespace
     uint64_t DispatchMs() { return uint64_t(s_DispatchSeconds.load()) * 1000; }
     // 2026-01-01 and the containers of the cases a few seconds before.
     constexpr uint64_t kEventClockSeconds = 1767225600;
-    uint64_t DispatchEventClock() { return kEventClockSeconds * 1000; }
+    std::atomic<uint64_t> s_EventClockLater{0};
+    uint64_t DispatchEventClock() { return (kEventClockSeconds + s_EventClockLater.load()) * 1000; }
 
     struct Received
     {
@@ -36,6 +37,7 @@ namespace
         std::string retry;
         std::string continuous;
         std::string count;
+        std::string expired;
     };
 
     class DataDispatcherTest : public ::testing::Test
@@ -51,7 +53,7 @@ namespace
                           return value ? *value : std::string();
                       };
                       received.push_back({r.target, r.body, header("data_retry_count"), header("continuous_request"),
-                                          header("event_count")});
+                                          header("event_count"), header("expired_session_dropped")});
                       if (!statuses.empty())
                       {
                           status = statuses.front();
@@ -82,6 +84,7 @@ namespace
             config.maxEventsInGroup = 30;
             config.maxKilobytesInGroup = 300;
             s_DispatchSeconds.store(1000);
+            s_EventClockLater.store(0);
             jobs.Create();
             dispatcher.SetClock(DataDispatcher::Clock{&DispatchSeconds, &DispatchMs, &DispatchEventClock});
             ASSERT_TRUE(dispatcher.Initialize(archive, buffer, sizeof(buffer), &jobs));
@@ -314,4 +317,25 @@ TEST_F(DataDispatcherTest, ANewSessionRestartsAPendingWaitFromTheFirstEntry)
     EXPECT_EQ(dispatcher.GetWaitLength(), 5u) << "the wait runs from the restart";
     ElapseWait();
     ASSERT_TRUE(WaitForRequests(3));
+}
+
+TEST_F(DataDispatcherTest, ABodyWhoseContainerExpiresWhileItWaitsIsDroppedAndTheNextBodySaysSo)
+{
+    config.retryWaits = {5};
+    statuses = {503};
+    const core::string old = Plant(30 * 86400 - 100, 1, "{\"h\":1}", "", {"{\"n\":1}"});
+    Plant(10, 2, "{\"h\":2}", "", {"{\"n\":2}"});
+    ASSERT_TRUE(dispatcher.Start(&config, WebRequestRestHeaderMap()));
+    ASSERT_TRUE(WaitForRequests(1));
+    for (int i = 0; i < 2000 && dispatcher.GetWaitLength() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s_EventClockLater.store(200);
+    ElapseWait();
+    ASSERT_TRUE(WaitForRequests(2));
+    std::lock_guard<std::mutex> lock(lock_);
+    EXPECT_EQ(received[0].body, "{\"header\":{\"h\":1},\"events\":{\"n\":1}}");
+    EXPECT_EQ(received[0].expired, "0");
+    EXPECT_EQ(received[1].body, "{\"header\":{\"h\":2},\"events\":{\"n\":2}}");
+    EXPECT_EQ(received[1].expired, "1");
+    EXPECT_FALSE(IsDirectoryCreated(archive + "/" + old));
 }
