@@ -19,6 +19,7 @@
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
+#include "Modules/VezozAnalytics/Public/VezozAnalytics.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
@@ -98,6 +99,7 @@ void RegisterStaticModules()
     RegisterPhysicsModule();
     RegisterCrashReportingModule();
     RegisterVezozConnectModule();
+    InstallAnalyticsModuleHooks();
     RegisterVezozAnalyticsModule();
     RegisterVezozWebRequestModule();
     RegisterTlsModule();

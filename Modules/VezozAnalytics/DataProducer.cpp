@@ -100,8 +100,8 @@ bool DataProducer::Start(const core::string& sessionHeader, uint32_t maxEventsPe
         m_SessionHeader = sessionHeader;
         m_HeaderChanged = true;
     }
-    m_MaxEventsPerContainer = maxEventsPerContainer;
-    m_ContainerTimeoutSeconds = timeoutSeconds;
+    m_MaxEventsPerContainer.store(maxEventsPerContainer);
+    m_ContainerTimeoutSeconds.store(timeoutSeconds);
     m_ArmedTimeout.store(0);
     m_FlushRequested.store(false);
     m_State.store(kRunning);
@@ -250,9 +250,9 @@ void DataProducer::AddEvent(QueuedEvent& event)
         ++m_EventNameCounts[event.typeName];
     }
     const bool first = container->events.empty();
-    container->AddEvent(event.text, event.dispatchFlags);
+    container->AddEvent(event.text, event.dispatchFlags, event.sendText);
     container->MakeIdIfMissing(EventClockNow());
-    if (container->GetEventCount() >= m_MaxEventsPerContainer || (event.dispatchFlags & QueuedEvent::kCloseContainer) != 0)
+    if (container->GetEventCount() >= m_MaxEventsPerContainer.load() || (event.dispatchFlags & QueuedEvent::kCloseContainer) != 0)
     {
         CloseContainer();
         return;
@@ -264,10 +264,11 @@ void DataProducer::AddEvent(QueuedEvent& event)
             m_Listener->OnContainerSavedEarly(*container);
     }
     uint32_t armed = m_ArmedTimeout.load();
-    if (armed == 0 && m_ContainerTimeoutSeconds != 0)
+    const uint32_t timeout = m_ContainerTimeoutSeconds.load();
+    if (armed == 0 && timeout != 0)
     {
         m_TimerStart.store(SecondsNow());
-        while (armed == 0 && !m_ArmedTimeout.compare_exchange_weak(armed, m_ContainerTimeoutSeconds))
+        while (armed == 0 && !m_ArmedTimeout.compare_exchange_weak(armed, timeout))
         {
         }
         m_FlushRequested.store(false);

@@ -37,6 +37,9 @@ public:
 
     core::string typeName;
     core::string text;
+    // Posted in place of text while the event is in memory; the archive
+    // keeps only text (receipts never reach the disk).
+    core::string sendText;
     // Where a record of kind 3 goes.
     core::string url;
     uint32_t dispatchFlags;
@@ -116,8 +119,9 @@ private:
     uint64_t EventClockNow() const;
 
     std::atomic<int32_t> m_State{kNotInitialized};
-    uint32_t m_MaxEventsPerContainer = 300;
-    uint32_t m_ContainerTimeoutSeconds = 300;
+    // Set by Start on the main thread, read by the jobs.
+    std::atomic<uint32_t> m_MaxEventsPerContainer{300};
+    std::atomic<uint32_t> m_ContainerTimeoutSeconds{300};
     bool m_HeaderChanged = false;
     core::string m_SessionHeader;
     mutable std::mutex m_HeaderMutex;

@@ -61,6 +61,7 @@ void EventContainer::Reset()
     groupLine.clear();
     events.clear();
     eventFlags.clear();
+    sendTexts.clear();
     closingEvents = 0;
     inUse = dirty = headersChanged = kept = false;
     id = 0;
@@ -92,8 +93,14 @@ void EventContainer::MakeIdIfMissing(uint64_t eventClockMs)
     id = (uint64_t)createdSecond * 100000u + counter;
 }
 
-void EventContainer::AddEvent(const core::string& text, uint32_t flags)
+void EventContainer::AddEvent(const core::string& text, uint32_t flags, const core::string& sendText)
 {
+    if (!sendText.empty())
+    {
+        while (sendTexts.size() < events.size())
+            sendTexts.push_back(core::string());
+        sendTexts.push_back(sendText);
+    }
     events.push_back(text);
     eventFlags.push_back(flags);
     if ((flags & 1u) != 0)

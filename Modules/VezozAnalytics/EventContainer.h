@@ -37,7 +37,14 @@ public:
     uint32_t GetSessionKey() const;
     // Takes an id from the process-wide counter when there is none.
     void MakeIdIfMissing(uint64_t eventClockMs);
-    void AddEvent(const core::string& text, uint32_t flags);
+    // sendText: what to post in place of text while the container is in
+    // memory (a text the archive must not keep); empty for most events.
+    void AddEvent(const core::string& text, uint32_t flags, const core::string& sendText = core::string());
+    // The text to post for event i.
+    const core::string& GetSendText(size_t i) const
+    {
+        return i < sendTexts.size() && !sendTexts[i].empty() ? sendTexts[i] : events[i];
+    }
     size_t GetEventCount() const { return events.size(); }
     core::string GetPath() const;
 
@@ -53,6 +60,8 @@ public:
     core::string groupLine;
     dynamic_array<core::string> events;
     dynamic_array<uint32_t> eventFlags;
+    // Never written to disk; a loaded container has none.
+    dynamic_array<core::string> sendTexts;
     uint32_t closingEvents = 0;
     bool inUse = false;
     bool dirty = false;

@@ -210,7 +210,9 @@ void WebRequestDownloadHandler::OnAbort()
 
 WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 {
-    if (m_ResponseHeaders.Empty() && IsDone())
+    // Also from inside the sink's end, before the request counts as done:
+    // the headers are all in once the body has ended.
+    if (m_ResponseHeaders.Empty() && m_Request != nullptr)
     {
         const HeaderHelper received = m_Request->GetResponseHeaders();
         for (const HeaderEntry& entry : received.GetEntries())

@@ -76,6 +76,48 @@ namespace VezozEngine::Analytics
         return text;
     }
 
+    namespace
+    {
+        void WriteTransactionFields(const TransactionEvent& event, EventWriter& writer, bool withReceipt)
+        {
+            event.BaseAnalyticsEvent::TransferFields(writer);
+            WriteMember(writer, "productid", event.productId);
+            writer.Key("amount");
+            writer.Double(event.amount);
+            WriteMember(writer, "currency", event.currency);
+            writer.Key("transactionid");
+            writer.Int64(static_cast<int64_t>(event.transactionId));
+            writer.Key("iap_service");
+            writer.Bool(event.usingPurchasingService);
+            if (!withReceipt || (event.receiptPurchaseData.empty() && event.signature.empty()))
+                return;
+            writer.Key("receipt");
+            writer.StartObject();
+            if (!event.receiptPurchaseData.empty())
+                WriteMember(writer, "data", event.receiptPurchaseData);
+            if (!event.signature.empty())
+                WriteMember(writer, "signature", event.signature);
+            writer.EndObject();
+        }
+    }
+
+    void TransactionEvent::TransferFields(EventWriter& writer) const { WriteTransactionFields(*this, writer, true); }
+
+    void TransactionEvent::TransferArchivedFields(EventWriter& writer) const { WriteTransactionFields(*this, writer, false); }
+
+    CustomEventRecord::CustomEventRecord(const UserCustomEvent& event)
+        : BaseAnalyticsEventWithParam("custom", 0), customName(event.GetName())
+    {
+        paramKey = "custom_params";
+        AddMembersFromJson(event.GetParametersJson());
+    }
+
+    void CustomEventRecord::TransferFields(EventWriter& writer) const
+    {
+        BaseAnalyticsEventWithParam::TransferFields(writer);
+        WriteMember(writer, "name", customName);
+    }
+
     uint64_t NewTransactionId()
     {
         const GUID uuid = GenerateGUID();

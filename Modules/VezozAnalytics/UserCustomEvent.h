@@ -10,6 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Modules/VezozAnalytics/Public/Events/AnalyticsEvents.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace VezozEngine::Analytics
@@ -56,8 +57,15 @@ namespace VezozEngine::Analytics
         size_t m_Size = 0;
     };
 
-    struct TransactionEvent
+    // A purchase. The receipt and its signature go only into the text that
+    // is posted at once; an archived copy never holds them.
+    struct TransactionEvent : BaseAnalyticsEvent
     {
+        TransactionEvent() : BaseAnalyticsEvent("transaction", 1) {}
+        void TransferFields(EventWriter& writer) const override;
+        // Without the receipt and the signature.
+        void TransferArchivedFields(EventWriter& writer) const override;
+
         core::string productId;
         core::string currency;
         core::string receiptPurchaseData;
@@ -65,6 +73,17 @@ namespace VezozEngine::Analytics
         uint64_t transactionId = 0;
         bool usingPurchasingService = false;
         double amount = 0.0;
+    };
+
+    // The submitted form of a custom event: its parameters under
+    // "custom_params", the time stamps, then the script's name.
+    class CustomEventRecord final : public BaseAnalyticsEventWithParam
+    {
+    public:
+        explicit CustomEventRecord(const UserCustomEvent& event);
+        void TransferFields(EventWriter& writer) const override;
+
+        core::string customName;
     };
 
     // A fresh transaction id: the 64-bit CityHash of a new UUID's 16 bytes

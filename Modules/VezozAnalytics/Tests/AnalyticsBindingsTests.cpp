@@ -119,7 +119,14 @@ TEST(AnalyticsBindings, TheAddsNeedTheirEventAndAKey)
 
 TEST(AnalyticsBindings, WithoutACoreNothingIsInitialisedAndEverySendAnswersOne)
 {
-    ASSERT_EQ(GetVezozAnalytics(), nullptr);
+    // The module's own core steps aside for the case.
+    BaseVezozAnalytics* const moduleCore = GetVezozAnalytics();
+    SetVezozAnalytics(nullptr);
+    struct RestoreSlot
+    {
+        BaseVezozAnalytics* core;
+        ~RestoreSlot() { SetVezozAnalytics(core); }
+    } restore{moduleCore};
     EXPECT_FALSE(AnalyticsBindings::IsInitialized());
     EXPECT_EQ(AnalyticsBindings::SendCustomEventName(mrt::Str("e").Get()), 1);
     EXPECT_EQ(AnalyticsBindings::Transaction(mrt::Str("p").Get(), 1.0, mrt::Str("EUR").Get(), nullptr, nullptr, false), 1);

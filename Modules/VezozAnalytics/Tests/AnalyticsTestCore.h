@@ -22,8 +22,9 @@ struct RecordedEvent
 class AnalyticsTestCore final : public BaseVezozAnalytics
 {
 public:
-    AnalyticsTestCore() { SetVezozAnalytics(this); }
-    ~AnalyticsTestCore() override { SetVezozAnalytics(nullptr); }
+    // Holds the slot while it lives; the module's own core comes back after.
+    AnalyticsTestCore() : m_Previous(GetVezozAnalytics()) { SetVezozAnalytics(this); }
+    ~AnalyticsTestCore() override { SetVezozAnalytics(m_Previous); }
 
     int32_t CheckState() override { return state; }
     int32_t SendCustomEvent(const VezozEngine::Analytics::UserCustomEvent& event) override
@@ -47,6 +48,7 @@ public:
     std::vector<VezozEngine::Analytics::TransactionEvent> transactions;
 
 private:
+    BaseVezozAnalytics* m_Previous;
     static RecordedEvent Record(const VezozEngine::Analytics::UserCustomEvent& event, const char* prefix, int32_t version)
     {
         return RecordedEvent{event.GetName().c_str(), event.GetParametersJson().c_str(), event.GetSize(), prefix, version};

@@ -116,7 +116,17 @@ namespace
             }();
             (void)s_Listed;
             s_Calls.clear();
+            // The engine's own analytics service steps aside: each case
+            // brings its core or runs without one.
+            m_ModuleCore = GetVezozAnalytics();
+            SetVezozAnalytics(nullptr);
         }
+        void TearDown() override
+        {
+            SetVezozAnalytics(m_ModuleCore);
+            EngineTest::EngineFixture::TearDown();
+        }
+        BaseVezozAnalytics* m_ModuleCore = nullptr;
         std::vector<std::string> TakeCalls()
         {
             std::vector<std::string> out;
