@@ -25,8 +25,8 @@ namespace VezozEngine::Analytics::ContinuousEvent
         constexpr float kConfigEpsilon = FLT_EPSILON;
         // Limits given to every continuous event in the core's table: the
         // largest that table takes.
-        constexpr uint32_t kContinuousEventLimit = 10000;
-        constexpr uint32_t kContinuousEventMaxPerHour = 1000;
+        constexpr uint32_t kContinuousEventMaxPerHour = 10000;
+        constexpr uint32_t kContinuousEventMaxItems = 1000;
 
         // The per-type constants: reset values, the lowest histogram
         // threshold, the thresholds' parser and the histogram key.
@@ -578,7 +578,7 @@ namespace VezozEngine::Analytics::ContinuousEvent
             data->Configure(eventName, enabled, config);
         }
         if (m_Owner != nullptr)
-            m_Owner->SetRegisteredEventLimits(eventName, kContinuousEventLimit, kContinuousEventMaxPerHour);
+            m_Owner->SetRegisteredEventLimits(eventName, kContinuousEventMaxPerHour, kContinuousEventMaxItems);
         return data;
     }
 

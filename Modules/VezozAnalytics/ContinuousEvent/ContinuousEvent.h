@@ -36,7 +36,7 @@ namespace VezozEngine::Analytics::ContinuousEvent
     public:
         virtual ~Owner() = default;
         // The core's table of registered event limits.
-        virtual void SetRegisteredEventLimits(const core::string& eventName, uint32_t limit, uint32_t maxPerHour) = 0;
+        virtual void SetRegisteredEventLimits(const core::string& eventName, uint32_t maxPerHour, uint32_t maxItems) = 0;
         // The core's event-limit check on a full event name; an unknown name
         // is not registered by it.
         virtual bool PassesEventLimit(const core::string& fullName) = 0;

@@ -8,6 +8,7 @@
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
+#include "Modules/VezozAnalytics/UserCustomEvent.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Export/PlatformScriptServices.h"
@@ -181,6 +182,7 @@ AnalyticsCoreStats::~AnalyticsCoreStats()
 {
     UnregisterCallbacks();
     Shutdown();
+    m_ContinuousEvents.Stop();
     m_DispatcherService.Shutdown();
     {
         std::lock_guard<std::mutex> lock(LiveCoresLock());
@@ -363,6 +365,7 @@ void AnalyticsCoreStats::OnInitialize()
     }
     m_DispatcherService.Initialize(m_AppId, m_InitMode);
     m_DispatcherService.SetListener(this);
+    m_ContinuousEvents.Initialize();
 }
 
 void AnalyticsCoreStats::OnPrepare()
@@ -398,6 +401,8 @@ void AnalyticsCoreStats::ApplyConnectConfig(JsonReadVisitor& reader)
                                                          m_PendingCoreConfig.eventsNewEndPoint);
     m_PendingCoreConfig = next;
     PostToMainThread(&StoreCoreConfigJob, this);
+    // Handed to the main thread by the manager itself.
+    m_ContinuousEvents.ApplyEventConfigs(next.eventLimits);
 }
 
 void AnalyticsCoreStats::StoreCoreConfigJob(void* self)
@@ -560,6 +565,7 @@ void AnalyticsCoreStats::ConfigureDispatcher()
 void AnalyticsCoreStats::OnStart()
 {
     m_State.exchange(kAnalyticsRunning);
+    m_ContinuousEvents.Start();
     const bool newSession = m_NewSession;
     if (newSession)
         m_DispatcherService.RestartRetryWait();
@@ -711,6 +717,7 @@ void AnalyticsCoreStats::UpdateAppRunning(double now)
         m_PreviousFrameTime = now;
         return;
     }
+    m_ContinuousEvents.Update(static_cast<float>(now - m_PreviousFrameTime));
     const int32_t elapsed = static_cast<int32_t>(now - m_AppRunningAnchor);
     if (elapsed >= m_AppRunningInterval)
     {
@@ -732,6 +739,7 @@ void AnalyticsCoreStats::OnPause()
         BaseAnalyticsEventWithParam appPause("appPause", 1);
         AddTimingFields(appPause);
     }
+    m_ContinuousEvents.Pause();
     SavePersistentValues();
     m_State.exchange(kAnalyticsPaused);
     m_DispatcherService.Flush();
@@ -748,6 +756,7 @@ void AnalyticsCoreStats::OnStop()
     }
     BaseAnalyticsEvent appStop("appStop", 1);
     SendEvent(appStop, true);
+    m_ContinuousEvents.Pause();
     m_DispatcherService.Flush();
     m_State.exchange(kAnalyticsStopped);
     m_DispatcherService.StopProducer();
@@ -759,6 +768,7 @@ bool AnalyticsCoreStats::Shutdown()
     if (GetState() == kAnalyticsNone || !m_DispatcherService.IsInitialized() || m_StateChangeInProgress)
         return false;
     RequestState(kAnalyticsStopped);
+    m_ContinuousEvents.Stop();
     if (m_ConnectListenerRegistered)
     {
         m_ConnectListenerRegistered = false;
@@ -986,4 +996,26 @@ void AnalyticsCoreStats::SetEventLimits(const core::string& fullName, uint32_t m
     LimitEventConfig& registration = m_EventLimits[fullName];
     registration.maxEventPerHour = maxPerHour;
     registration.maxNumOfItems = maxItems;
+}
+
+void AnalyticsCoreStats::SetRegisteredEventLimits(const core::string& eventName, uint32_t maxPerHour, uint32_t maxItems)
+{
+    SetEventLimits(eventName, maxPerHour, maxItems);
+}
+
+bool AnalyticsCoreStats::PassesEventLimit(const core::string& fullName) { return CheckRegisteredEvent(fullName, false) == 0; }
+
+void AnalyticsCoreStats::SubmitCustomEvent(VezozEngine::Analytics::UserCustomEvent& event)
+{
+    VezozEngine::Analytics::CustomEventRecord record(event);
+    SubmitEventDefault(record, false, true);
+}
+
+void AnalyticsCoreStats::SubmitEventWithParameters(const core::string& eventName, const core::string& prefix, uint32_t version,
+                                                   const core::string& parametersJson)
+{
+    BaseAnalyticsEventWithParam event(eventName, 0);
+    if (!parametersJson.empty())
+        event.AddMembersFromJson(parametersJson);
+    SubmitEvent(event, prefix, static_cast<int32_t>(version), false, true);
 }

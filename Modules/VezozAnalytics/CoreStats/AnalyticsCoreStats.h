@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "Modules/VezozAnalytics/ContinuousEvent/ContinuousEvent.h"
 #include "Modules/VezozAnalytics/CoreStats/DeviceInfoEvent.h"
 #include "Modules/VezozAnalytics/CoreStats/PersistentValues.h"
 #include "Modules/VezozAnalytics/DispatcherService.h"
@@ -85,7 +86,9 @@ struct EventHourlyCounter
     uint64_t hourStartMs = 0;
 };
 
-class AnalyticsCoreStats : public BaseVezozAnalytics, private IDispatcherServiceListener
+class AnalyticsCoreStats : public BaseVezozAnalytics,
+                           private IDispatcherServiceListener,
+                           private VezozEngine::Analytics::ContinuousEvent::Owner
 {
 public:
     AnalyticsCoreStats();
@@ -137,6 +140,8 @@ public:
     core::string WriteCommonHeader() const;
     const core::string& GetConfigRequestBody() const { return m_ConfigRequestBody; }
     DispatcherService& GetDispatcherService() { return m_DispatcherService; }
+    // The continuous events the core samples, reports and configures.
+    VezozEngine::Analytics::ContinuousEvent::Manager& GetContinuousEvents() { return m_ContinuousEvents; }
     const VezozEngine::Analytics::PersistentValues& GetPersistentValues() const { return m_PersistentValues; }
     bool IsConfigurationApplied() const { return m_ConfigApplied.load(); }
     bool IsAnalyticsEnabled() const { return m_AnalyticsEnabled.load(); }
@@ -250,6 +255,14 @@ private:
     std::mutex m_QueuedEventsLock;
     std::vector<QueuedEvent*> m_QueuedEvents;
     DispatcherService m_DispatcherService;
+    VezozEngine::Analytics::ContinuousEvent::Manager m_ContinuousEvents{this};
+
+    // What the continuous events ask of the core.
+    void SetRegisteredEventLimits(const core::string& eventName, uint32_t maxPerHour, uint32_t maxItems) override;
+    bool PassesEventLimit(const core::string& fullName) override;
+    void SubmitCustomEvent(VezozEngine::Analytics::UserCustomEvent& event) override;
+    void SubmitEventWithParameters(const core::string& eventName, const core::string& prefix, uint32_t version,
+                                   const core::string& parametersJson) override;
     RemoteSettings m_PrefsBridge;
     bool m_CallbacksRegistered = false;
     bool m_ConnectListenerRegistered = false;

@@ -423,3 +423,37 @@ TEST_F(AnalyticsCoreTest, TheConfigurationDownloadComparesETagsAndAFailedOneStil
     EXPECT_EQ(listener.lastStatus, 0);
     service.Shutdown();
 }
+
+namespace
+{
+    unsigned long long CoreTestFrameMilliseconds() { return 17; }
+}
+
+TEST_F(AnalyticsCoreTest, ContinuousEventsSampleEachFrameAndReportAtThePause)
+{
+    LaunchToRunning();
+    VezozAnalytics& service = Service();
+    auto* factory = new VezozEngine::Analytics::ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CoreTestFrameMilliseconds);
+    service.GetContinuousEvents().RegisterCollector("col_test_frame", factory);
+    factory->Release();
+    EventDataConfig config;
+    config.collectorName = "col_test_frame";
+    config.period = 300.0f;
+    ASSERT_NE(nullptr, service.GetContinuousEvents().ConfigureEvent("perf.test_frame.v2", true, config));
+    service.Update();  // arms the frame clock
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        AdvanceCoreClock(1);
+        service.Update();
+    }
+    const size_t before = ArchivedEvents().size();
+    Sessions().SetSessionState(kSessionPaused, kSessionReasonPause);
+    const auto events = ArchivedEvents();
+    const analyticstest::ReadEvent* report = nullptr;
+    for (size_t i = before; i < events.size(); ++i)
+        if (events[i]->name == "test_frame")
+            report = events[i].get();
+    ASSERT_NE(nullptr, report) << "the pause reports what the frames sampled";
+    EXPECT_EQ(report->Fields()["count"].GetInt(), 3);
+    EXPECT_EQ(report->Fields()["max"].GetInt64(), 17);
+}

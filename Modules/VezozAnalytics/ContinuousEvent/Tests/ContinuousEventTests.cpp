@@ -29,9 +29,9 @@ namespace
     class RecordingOwner final : public CE::Owner
     {
     public:
-        void SetRegisteredEventLimits(const core::string& eventName, uint32_t limit, uint32_t maxPerHour) override
+        void SetRegisteredEventLimits(const core::string& eventName, uint32_t maxPerHour, uint32_t maxItems) override
         {
-            limits.push_back(std::string(eventName.c_str()) + "=" + std::to_string(limit) + "/" + std::to_string(maxPerHour));
+            limits.push_back(std::string(eventName.c_str()) + "=" + std::to_string(maxPerHour) + "/" + std::to_string(maxItems));
         }
         bool PassesEventLimit(const core::string&) override { return passLimit; }
         void SubmitCustomEvent(VezozEngine::Analytics::UserCustomEvent& event) override
