@@ -1,5 +1,6 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/ParticleSystem/ParticleSystem.h"
@@ -27,6 +28,7 @@ namespace VezozEngine
             {kVezozWebRequestWWWModuleAssembly, &RegisterVezozWebRequestWWWModuleClasses},
             {kParticleSystemModuleAssembly, &RegisterParticleSystemModuleClasses},
             {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
+            {kAnimationModuleAssembly, &RegisterAnimationModuleClasses},
         };
         return s_Rows;
     }
