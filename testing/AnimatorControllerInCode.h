@@ -88,6 +88,8 @@ public:
             if (states[i].clip >= 0)
             {
                 m_Leaves[i].m_ClipID = static_cast<uint32_t>(states[i].clip);
+                // The clip plays at its own length.
+                m_Leaves[i].m_Duration = 1.0f;
                 m_LeafSlots[i].Set(&m_Leaves[i]);
                 m_Trees[i].m_NodeArray.Assign(&m_LeafSlots[i], 1);
                 m_TreeSlots[i].Set(&m_Trees[i]);

@@ -26,6 +26,7 @@
 #include "game/flow/CameraHolder.h"
 #include "Platform/Injection/Injectable.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -158,8 +159,10 @@ namespace Game
     {
         co_yield mrt::New<VE::WaitForSecondsRealtime>(symbolDelay);
         animationRoutine = nullptr;
-        // The animator plays nothing until the animation wave; the trigger is counted.
         ++symbolTriggersFired;
+        if (IsAlive(symbolAnimator))
+            if (const mrt::Ref<VE::Animator> animator = symbolAnimator->GetComponent<VE::Animator>(); IsAlive(animator))
+                animator->SetTrigger(mrt::Str(OfficeTexts::kSymbolTrigger));
     }
 
     void SpeechBubbleWidget::SetAnimating(bool on)
