@@ -79,7 +79,7 @@ namespace
         return klass != nullptr ? klass : fallback;
     }
 
-    bool ParameterIs(ScriptingMethodPtr method, int32_t index, ScriptingClassPtr klass)
+    bool MessageParameterIs(ScriptingMethodPtr method, int32_t index, ScriptingClassPtr klass)
     {
         ScriptingTypePtr type = ScriptingMethodGetParameterType(method, index);
         return klass != nullptr && type != nullptr && ScriptingClassFromType(type) == klass;
@@ -126,13 +126,13 @@ bool IsStateMachineMessageSignatureAccepted(ScriptingMethodPtr method, bool stat
     {
         if (count != 3 && count != 4)
             return true;
-        return ParameterIs(method, 0, t.animator) && ParameterIs(method, 1, t.animatorStateInfo) && ParameterIs(method, 2, int32) &&
-               (count == 3 || ParameterIs(method, 3, t.animatorControllerPlayable));
+        return MessageParameterIs(method, 0, t.animator) && MessageParameterIs(method, 1, t.animatorStateInfo) && MessageParameterIs(method, 2, int32) &&
+               (count == 3 || MessageParameterIs(method, 3, t.animatorControllerPlayable));
     }
     if (count != 2 && count != 3)
         return true;
-    return ParameterIs(method, 0, t.animator) && ParameterIs(method, 1, int32) &&
-           (count == 2 || ParameterIs(method, 2, t.animatorControllerPlayable));
+    return MessageParameterIs(method, 0, t.animator) && MessageParameterIs(method, 1, int32) &&
+           (count == 2 || MessageParameterIs(method, 2, t.animatorControllerPlayable));
 }
 
 // Managed types of the animation playables. Blend trees and state machine

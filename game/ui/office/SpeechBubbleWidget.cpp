@@ -130,16 +130,24 @@ namespace Game
 
     void SpeechBubbleWidget::Show(const mrt::Ref<mrt::String>& text, mrt::Nullable<double>)
     {
-        // The pop clip's length is the display time; the caller's duration is not read.
+        // The pop clip plays, stopping any other, and its length is the
+        // display time; the caller's duration is not read.
         SetSpeechText(text);
         SetActive(speechObject, true);
+        float seconds = popClipSeconds;
+        if (const mrt::Ref<VE::Animation> pop = mrt::As<VE::Animation>(speechAnimation); IsAlive(pop))
+        {
+            pop->Play(VE::PlayMode::StopAll);
+            if (const mrt::Ref<VE::AnimationClip> clip = pop->get_clip(); IsAlive(clip))
+                seconds = clip->get_length();
+        }
         const mrt::WeakRef<VE::Behaviour> bubble(speechObject);
         // Not kept: an earlier Show still hides the bubble when its own wait ends.
         corokit::CoroutineScheduler::Run(std::make_shared<DelayedSequence>(nullptr, DoneAction::FromCallable([bubble] {
                                                                                 if (const mrt::Ref<VE::Behaviour> alive = bubble.Lock())
                                                                                     SetActive(alive, false);
                                                                             }),
-                                                                            popClipSeconds));
+                                                                            seconds));
     }
 
     void SpeechBubbleWidget::SetSymbol(int32_t index)
@@ -378,6 +386,7 @@ namespace Game
     void SpeechBubbleWidget::Bind(mrt::ClassBuilder<SpeechBubbleWidget>& c)
     {
         c.Field("speechObject", &SpeechBubbleWidget::speechObject);
+        c.Field("speechAnimation", &SpeechBubbleWidget::speechAnimation);
         c.Field("popClipSeconds", &SpeechBubbleWidget::popClipSeconds);
         c.Field("taskBar", &SpeechBubbleWidget::taskBar);
         c.Field("statusBar", &SpeechBubbleWidget::statusBar);

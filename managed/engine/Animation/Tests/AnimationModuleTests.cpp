@@ -14,6 +14,8 @@
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Mono/AnimationEventDispatch.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/engine/Animation/AnimationModule.h"
@@ -348,5 +350,45 @@ TEST_F(AnimationModuleTest, EveryInternalCallOfTheModuleResolves)
     EXPECT_EQ(std::size(names), 27u);
     for (const char* name : names)
         EXPECT_NE(mrt::FindInternalCall(name), nullptr) << name;
+}
+
+// An animation event sent to a method that takes the whole event --------------
+
+class WholeEventReceiver final : public VE::MonoBehaviour
+{
+    MRT_CLASS(WholeEventReceiver, VE::MonoBehaviour)
+public:
+    static inline mrt::Ref<VE::AnimationEvent> s_Received;
+    void OnCue(mrt::Ref<VE::AnimationEvent> event) { s_Received = std::move(event); }
+    static void Bind(mrt::ClassBuilder<WholeEventReceiver>& c) { c.Method("OnCue", &WholeEventReceiver::OnCue); }
+};
+
+TEST_F(AnimationModuleTest, AMethodTakingTheEventGetsANewOneFilledFromTheClipsEvent)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    mrt::Ref<VE::GameObject> go = NewGameObject("Cued");
+    go->AddComponent<WholeEventReceiver>();
+    ::AnimationEvent event;
+    event.time = 0.25f;
+    event.functionName = "OnCue";
+    event.data = "drum";
+    event.floatParameter = 1.5f;
+    event.intParameter = 7;
+    AnimatorStateInfo info;
+    info.length = 3.0f;
+    ::GameObject* native = static_cast<::GameObject*>(go->GetCachedPtr());
+    ASSERT_TRUE(FireEvent(event, *native->QueryComponent<::Transform>(), nullptr, &info, nullptr));
+    mrt::Ref<VE::AnimationEvent> received = WholeEventReceiver::s_Received;
+    WholeEventReceiver::s_Received = nullptr;
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Time, 0.25f);
+    EXPECT_EQ(mrt::ToUtf8(received->m_FunctionName), "OnCue");
+    EXPECT_EQ(mrt::ToUtf8(received->m_StringParameter), "drum");
+    EXPECT_EQ(received->m_FloatParameter, 1.5f);
+    EXPECT_EQ(received->m_IntParameter, 7);
+    EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 3.0f);
+    EXPECT_FALSE(received->m_ObjectReferenceParameter);
 }
 }
