@@ -117,6 +117,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -780,6 +781,7 @@ namespace
         {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways, nullptr},
         {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways, nullptr},
         {"RegisterUIBindings", &RegisterUIBindings, kEngineStageEngine, kStepAlways, nullptr},
+        {"RegisterAnimationBindings", &RegisterAnimationBindings, kEngineStageEngine, kStepAlways, nullptr},
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
         {"InstallDirector", &InstallDirector, kEngineStageEngine, kStepAlways, "RemoveDirector"},

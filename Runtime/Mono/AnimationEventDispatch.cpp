@@ -1,7 +1,11 @@
 #include "Runtime/Mono/AnimationEventDispatch.h"
 
+#include <cstring>
+
+#include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -28,6 +32,32 @@ ScriptingObjectPtr ReferencedObject(const AnimationEvent& event)
     return ScriptingWrapperForInstanceID(id);
 }
 
+template<class T>
+T& EventField(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetFieldByName(object->GetClass(), name);
+    return *static_cast<T*>(field->AddressIn(object.Get()));
+}
+
+// A new managed AnimationEvent filled from the native one, for a method
+// that takes the whole event.
+ScriptingObjectPtr ManagedAnimationEvent(ScriptingClassPtr klass, const AnimationEvent& event)
+{
+    ScriptingObjectPtr managed = ScriptingObjectNew(klass);
+    if (!managed)
+        return nullptr;
+    EventField<float>(managed, "m_Time") = event.time;
+    EventField<mrt::Ref<mrt::Object>>(managed, "m_FunctionName") = mrt::Ref<mrt::Object>(ScriptingStringNew(event.functionName.c_str()).Get());
+    EventField<mrt::Ref<mrt::Object>>(managed, "m_StringParameter") = mrt::Ref<mrt::Object>(ScriptingStringNew(event.data.c_str()).Get());
+    EventField<mrt::Ref<mrt::Object>>(managed, "m_ObjectReferenceParameter") = mrt::Ref<mrt::Object>(ReferencedObject(event).Get());
+    EventField<float>(managed, "m_FloatParameter") = event.floatParameter;
+    EventField<int32_t>(managed, "m_IntParameter") = event.intParameter;
+    EventField<int32_t>(managed, "m_MessageOptions") = event.messageOptions;
+    if (event.animatorStateInfo != nullptr)
+        std::memcpy(&EventField<AnimatorStateInfo>(managed, "m_AnimatorStateInfo"), event.animatorStateInfo, sizeof(AnimatorStateInfo));
+    return managed;
+}
+
 // Puts the one argument the parameter type asks for; false when the event
 // cannot give it.
 bool AddArgument(ScriptingInvocation& invocation, ScriptingClassPtr parameter, const AnimationEvent& event)
@@ -40,6 +70,14 @@ bool AddArgument(ScriptingInvocation& invocation, ScriptingClassPtr parameter, c
         case mrt::TypeCode::I4: invocation.AddInt(event.intParameter); return true;
         case mrt::TypeCode::String: invocation.AddString(event.data.c_str()); return true;
         default: break;
+    }
+    if (ScriptingClassPtr eventClass = GetAnimationScriptingClasses().animationEvent; eventClass != nullptr && parameter == eventClass)
+    {
+        ScriptingObjectPtr managed = ManagedAnimationEvent(eventClass, event);
+        if (!managed)
+            return false;
+        invocation.AddObject(managed);
+        return true;
     }
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfFilled();
     if (core != nullptr && core->object != nullptr && ScriptingClassIsSubclassOf(parameter, core->object))

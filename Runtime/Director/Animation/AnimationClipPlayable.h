@@ -48,6 +48,8 @@ struct ClipTimeInput
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimationClipPlayable() = default;
 
     void SetTime(double time) override;

@@ -21,6 +21,8 @@ struct AnimationLayerRecord
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimationLayerMixerPlayable();
     ~AnimationLayerMixerPlayable() override;
 

@@ -11,6 +11,8 @@
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimationMixerPlayable();
     ~AnimationMixerPlayable() override;
 

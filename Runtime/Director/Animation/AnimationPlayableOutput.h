@@ -46,6 +46,8 @@ private:
 class AnimationPlayableOutput : public PlayableOutput
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimationPlayableOutput(uint32_t nameHash, PlayableGraph* graph) : PlayableOutput(nameHash, graph) {}
 
     void OnOutputDestroyed() override;

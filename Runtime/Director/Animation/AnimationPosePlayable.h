@@ -9,6 +9,8 @@
 class AnimationPosePlayable : public AnimationPlayable
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimationPosePlayable() = default;
     ~AnimationPosePlayable() override;
 

@@ -80,6 +80,8 @@ class AnimatorControllerPlayable : public AnimationPlayable,
                                    public StateMachineBehaviourSender
 {
 public:
+    // The class of its managed values (the animation module's table).
+    mrt::ClassInfo* GetScriptingClass() const override;
     AnimatorControllerPlayable();
     ~AnimatorControllerPlayable() override;
 

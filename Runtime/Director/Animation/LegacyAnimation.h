@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -135,6 +136,11 @@ public:
     // its clip has none); shared, not owned, by a queued clone.
     const void** GetCurves() const { return m_Curves; }
 
+    // The managed AnimationState of this state (a tracked reference whose
+    // first field is this record's address); the state clears it when it
+    // goes, so the managed side finds the state gone.
+    ScriptingGCHandle& GetScriptingHandle() { return m_ScriptingHandle; }
+
 private:
     friend class Animation;
 
@@ -174,6 +180,7 @@ private:
     bool m_FiringEvents = false;
     // One report per state of an unknown wrap mode.
     bool m_ReportedWrapMode = false;
+    ScriptingGCHandle m_ScriptingHandle;
 };
 
 class Animation : public Behaviour, public AnimationStateNetworkTarget

@@ -7,6 +7,7 @@
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace legacy_animation_state
 {
@@ -66,6 +67,12 @@ AnimationState::AnimationState(Animation& owner) : m_Owner(owner), m_ClipUserNod
 
 AnimationState::~AnimationState()
 {
+    if (m_ScriptingHandle.HasTarget())
+    {
+        if (ScriptingObjectPtr wrapper = m_ScriptingHandle.Resolve())
+            ScriptingObjectSetCachedPtr(wrapper.Get(), nullptr);
+        m_ScriptingHandle.Release();
+    }
     m_ClipUserNode.RemoveFromList();
     ReleaseCurves();
 }

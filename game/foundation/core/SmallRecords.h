@@ -1,12 +1,14 @@
 #pragma once
 
 // Small records: the empty context object of a one-time diagnostic report,
-// the key of an icon sprite and the game's marker attribute.
+// the key of an icon sprite, the game's marker attribute and the
+// demonstration behaviour that builds and animates a two-bone skinned quad.
 
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
@@ -42,6 +44,25 @@ namespace Game
     class GameMarkerAttribute final : public mrt::Attribute
     {
         MRT_CLASS(GameMarkerAttribute, mrt::Attribute)
+    };
+
+    // On start: a quad five units tall skinned to two bones (its lower edge
+    // on the first, its upper edge on the second), with a looping legacy
+    // clip that swings the first bone sideways and back over two seconds.
+    // Runs only where a scene object carries it.
+    class SkinnedMeshSample final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(SkinnedMeshSample, VezozEngine::MonoBehaviour)
+    public:
+        static constexpr const char* kShaderName = "Unlit/Color";
+        static constexpr const char* kLowerBoneName = "SampleBoneLower";
+        static constexpr const char* kUpperBoneName = "SampleBoneUpper";
+        static constexpr const char* kPropertyName = "localPosition.x";
+        static constexpr const char* kClipName = "SampleSway";
+
+        void Start();
+
+        static void Bind(mrt::ClassBuilder<SkinnedMeshSample>& c);
     };
 
     void RegisterSmallRecordsClasses(mrt::Assembly& assembly);

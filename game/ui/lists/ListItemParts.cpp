@@ -3,6 +3,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/VectorImage.h"
 #include "game/foundation/ui/WidgetParts.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -60,6 +61,9 @@ namespace Game
         selected = value;
         animatorSelected = value;
         ++animatorWrites;
+        const mrt::Ref<VE::Animator> animator = GetComponent<VE::Animator>();
+        if (!VE::Object::op_Equality(animator, nullptr))
+            animator->SetBool(mrt::Str(kSelectedParameter), value);
     }
 
     void ItemButton::SetInteractable(bool value) { Required(button).SetInteractable(value); }

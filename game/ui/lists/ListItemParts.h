@@ -67,7 +67,7 @@ namespace Game
         void SetIcon(const mrt::Ref<VezozEngine::Sprite>& graphic);
         bool get_ListFlag() const { return listFlag; }
         void set_ListFlag(bool value) { listFlag = value; }
-        // No animator exists in this player: the bool it would get, and how often it was written.
+        // The bool last written to the animator (when the button has one), and how often.
         bool get_AnimatorSelected() const { return animatorSelected; }
         int32_t get_AnimatorWrites() const { return animatorWrites; }
 

@@ -23,6 +23,7 @@
 #include "game/rules/DragBlockers.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -230,8 +231,12 @@ namespace Game
 
     void OfficeView::PlayCelebration()
     {
-        // The building's animator takes the celebration trigger once the
-        // animation system exists; the report comes 5 s later all the same.
+        // The building's animator (where it has one) takes the celebration
+        // trigger; the report comes 5 s later all the same.
+        if (VE::Object::op_Inequality(buildingAnimator, nullptr))
+            if (const mrt::Ref<VE::Animator> animator = buildingAnimator->GetComponent<VE::Animator>();
+                VE::Object::op_Inequality(animator, nullptr))
+                animator->SetTrigger(mrt::Str(OfficeTexts::kCelebrationTrigger));
         TallowinCommonCore::InvokeExtensions::InvokeDelayed(
             hostBehaviour, mrt::Action<>::Create(mrt::Ref<OfficeView>(this), &OfficeView::ReportCelebration), kCelebrationReportSeconds);
     }

@@ -26,6 +26,7 @@
 #include "game/flow/CameraHolder.h"
 #include "Platform/Injection/Injectable.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -129,16 +130,24 @@ namespace Game
 
     void SpeechBubbleWidget::Show(const mrt::Ref<mrt::String>& text, mrt::Nullable<double>)
     {
-        // The pop clip's length is the display time; the caller's duration is not read.
+        // The pop clip plays, stopping any other, and its length is the
+        // display time; the caller's duration is not read.
         SetSpeechText(text);
         SetActive(speechObject, true);
+        float seconds = popClipSeconds;
+        if (const mrt::Ref<VE::Animation> pop = mrt::As<VE::Animation>(speechAnimation); IsAlive(pop))
+        {
+            pop->Play(VE::PlayMode::StopAll);
+            if (const mrt::Ref<VE::AnimationClip> clip = pop->get_clip(); IsAlive(clip))
+                seconds = clip->get_length();
+        }
         const mrt::WeakRef<VE::Behaviour> bubble(speechObject);
         // Not kept: an earlier Show still hides the bubble when its own wait ends.
         corokit::CoroutineScheduler::Run(std::make_shared<DelayedSequence>(nullptr, DoneAction::FromCallable([bubble] {
                                                                                 if (const mrt::Ref<VE::Behaviour> alive = bubble.Lock())
                                                                                     SetActive(alive, false);
                                                                             }),
-                                                                            popClipSeconds));
+                                                                            seconds));
     }
 
     void SpeechBubbleWidget::SetSymbol(int32_t index)
@@ -158,8 +167,10 @@ namespace Game
     {
         co_yield mrt::New<VE::WaitForSecondsRealtime>(symbolDelay);
         animationRoutine = nullptr;
-        // The animator plays nothing until the animation wave; the trigger is counted.
         ++symbolTriggersFired;
+        if (IsAlive(symbolAnimator))
+            if (const mrt::Ref<VE::Animator> animator = symbolAnimator->GetComponent<VE::Animator>(); IsAlive(animator))
+                animator->SetTrigger(mrt::Str(OfficeTexts::kSymbolTrigger));
     }
 
     void SpeechBubbleWidget::SetAnimating(bool on)
@@ -375,6 +386,7 @@ namespace Game
     void SpeechBubbleWidget::Bind(mrt::ClassBuilder<SpeechBubbleWidget>& c)
     {
         c.Field("speechObject", &SpeechBubbleWidget::speechObject);
+        c.Field("speechAnimation", &SpeechBubbleWidget::speechAnimation);
         c.Field("popClipSeconds", &SpeechBubbleWidget::popClipSeconds);
         c.Field("taskBar", &SpeechBubbleWidget::taskBar);
         c.Field("statusBar", &SpeechBubbleWidget::statusBar);

@@ -80,7 +80,10 @@ namespace Game
         mrt::Ref<GameDirector> director;
         // The bubble; its text is the first mesh text among its children.
         mrt::Ref<VezozEngine::Behaviour> speechObject;
-        // The stored length of the bubble's pop clip: how long a speech shows.
+        // Plays the bubble's pop clip; the clip's length is how long a
+        // speech shows.
+        mrt::Ref<VezozEngine::Component> speechAnimation;
+        // The display time of a bubble without a pop clip.
         float popClipSeconds = 0.8f;
         mrt::Ref<FillBar> taskBar;
         mrt::Ref<FillBar> statusBar;
@@ -93,8 +96,8 @@ namespace Game
         VezozEngine::Color statusLowColour = VezozEngine::Color(1, 0, 0, 1);
         float popupInterval = 0.33f;
         mrt::Ref<VectorImage> symbolImage;
-        // Takes the symbol trigger; its animator plays nothing yet, so the
-        // widget counts what it fired.
+        // Its object's animator takes the symbol trigger; the widget counts
+        // what it fired.
         mrt::Ref<VezozEngine::Component> symbolAnimator;
         float symbolDelay = 0.35f;
 

@@ -187,10 +187,33 @@ namespace TallowinCommonCore
 
     void PersistentRoot::Bind(mrt::ClassBuilder<PersistentRoot>& c) { c.Method("Awake", &PersistentRoot::Awake); }
 
+    void AnimationHelpers::SampleFirstFrame(const mrt::Ref<VezozEngine::Animation>& animation, const mrt::Ref<mrt::String>& clipName)
+    {
+        if (!animation)
+            mrt::Throw<mrt::NullReferenceException>();
+        mrt::Ref<VezozEngine::AnimationState> state = animation->get_Item(clipName);
+        if (!state)
+            mrt::Throw<mrt::NullReferenceException>();
+        state->set_weight(1.0f);
+        state->set_time(0.0f);
+        state->set_enabled(true);
+        animation->Sample();
+        state->set_enabled(false);
+    }
+
+    void AnimationHelpers::SampleFirstFrame(const mrt::Ref<VezozEngine::Animation>& animation,
+                                            const mrt::Ref<VezozEngine::AnimationClip>& clip)
+    {
+        if (!clip)
+            mrt::Throw<mrt::NullReferenceException>();
+        SampleFirstFrame(animation, clip->get_name());
+    }
+
     void RegisterCommonUtilsClasses(mrt::Assembly& assembly)
     {
         assembly.Register<CommonUtils>("TallowinCommonCore", "CommonUtils");
         assembly.Register<AnimationEventForwarder>("TallowinCommonCore", "AnimationEventForwarder");
+        assembly.Register<AnimationHelpers>("TallowinCommonCore", "AnimationHelpers");
         assembly.Register<StaticTextTable>("TallowinCommonCore", "StaticTextTable");
         assembly.Register<StartupBootstrap>("TallowinCommonCore", "StartupBootstrap");
         assembly.Register<UniformScaleCompensator>("TallowinCommonCore", "UniformScaleCompensator");

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small framework helpers: running an action safely, forwarding animation
-// events, a static text table, a run-once start-up component, a component
+// events, sampling a legacy clip's first frame, a static text table, a run-once start-up component, a component
 // that makes an object's world scale uniform and one that keeps the first of
 // its kind across scene loads.
 
@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -72,6 +73,20 @@ namespace TallowinCommonCore
         void Forward(mrt::Ref<mrt::Object> value);
         void Forward(int32_t value);
         static void Bind(mrt::ClassBuilder<AnimationEventForwarder>& c);
+    };
+
+    // Poses a legacy animation's object as at the start of one of its clips
+    // without leaving the clip playing.
+    class AnimationHelpers final : public mrt::Object
+    {
+        MRT_CLASS(AnimationHelpers, mrt::Object)
+    public:
+        // Through the state of that name: weight 1, time 0, enabled, one
+        // sample, disabled again. A null animation or an unknown name raises
+        // the null-reference exception.
+        static void SampleFirstFrame(const mrt::Ref<VezozEngine::Animation>& animation, const mrt::Ref<mrt::String>& clipName);
+        // The same with the clip's object name.
+        static void SampleFirstFrame(const mrt::Ref<VezozEngine::Animation>& animation, const mrt::Ref<VezozEngine::AnimationClip>& clip);
     };
 
     class StaticTextTable final : public mrt::Object

@@ -13,6 +13,12 @@ namespace VezozEngine::Playables
         return handle != nullptr && CompareVersion(*this, *handle);
     }
 
+    bool PlayableHandle::IsValid() const
+    {
+        PlayableHandle self = *this;
+        return icall::PlayableHandle::IsValid_Injected(&self);
+    }
+
     mrt::Ref<mrt::Object> PlayableHandle::GetPlayableTypeObject() const
     {
         PlayableHandle self = *this;

@@ -30,6 +30,8 @@ namespace VezozEngine::Playables
             return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_Handle)) ^ m_Version);
         }
 
+        // Whether the node still lives at this version.
+        bool IsValid() const;
         // The engine's type object of the node, compared by identity.
         template <class T> bool IsPlayableOfType() const { return GetPlayableTypeObject() == mrt::TypeOf<T>::Get()->GetTypeObject(); }
         mrt::Ref<mrt::Object> GetPlayableTypeObject() const;

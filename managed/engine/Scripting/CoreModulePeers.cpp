@@ -20,11 +20,6 @@ namespace VezozEngine::Playables
         c.Method("PrepareFrame", &IPlayableBehaviour::PrepareFrame);
         c.Method("ProcessFrame", &IPlayableBehaviour::ProcessFrame);
     }
-    void PlayableAsset::Bind(mrt::ClassBuilder<PlayableAsset>& c)
-    {
-        c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable);
-        c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration);
-    }
 }
 
 namespace VezozEngine
@@ -196,11 +191,8 @@ namespace VezozEngine
         Experimental::Rendering::RegisterRenderingHookClasses(coreModule);
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
-        coreModule.Register<Playables::Playable>(kPlayables, "Playable");
-        coreModule.Register<Playables::PlayableOutput>(kPlayables, "PlayableOutput");
+        Playables::RegisterPlayableTypeClasses(coreModule);
         coreModule.Register<Playables::ScriptPlayableOutput>(kPlayables, "ScriptPlayableOutput");
-        coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
-        coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");
         coreModule.Register<ContextMenu>("VezozEngine", "ContextMenu");

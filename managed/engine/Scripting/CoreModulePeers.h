@@ -15,6 +15,7 @@
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Object.h"
+#include "managed/engine/Playables/PlayableTypes.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -270,21 +271,7 @@ namespace VezozEngine::Playables
         virtual void ProcessFrame(int32_t playable, int32_t info, mrt::Ref<mrt::Object> playerData) = 0;
         static void Bind(mrt::ClassBuilder<IPlayableBehaviour>& c);
     };
-    struct Playable {};
-    struct PlayableOutput {};
     struct ScriptPlayableOutput {};
-    class PlayableAsset : public ScriptableObject
-    {
-        MRT_CLASS(PlayableAsset, ScriptableObject)
-    public:
-        static void Internal_CreatePlayable(mrt::Ref<PlayableAsset>, void*, void*, void*) {}
-        static void Internal_GetPlayableAssetDuration(mrt::Ref<PlayableAsset>, void*) {}
-        static void Bind(mrt::ClassBuilder<PlayableAsset>& c);
-    };
-    class PlayableBehaviour : public mrt::Object
-    {
-        MRT_CLASS(PlayableBehaviour, mrt::Object)
-    };
 }
 
 namespace VezozEngine

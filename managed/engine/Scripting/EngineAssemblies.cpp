@@ -1,5 +1,6 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/DataPrivacy/PrivacyPageRequest.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
@@ -29,6 +30,7 @@ namespace VezozEngine
             {kParticleSystemModuleAssembly, &RegisterParticleSystemModuleClasses},
             {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
             {Vezoz::Analytics::kDataPrivacyAssembly, &Vezoz::Analytics::RegisterDataPrivacyClasses},
+            {kAnimationModuleAssembly, &RegisterAnimationModuleClasses},
         };
         return s_Rows;
     }

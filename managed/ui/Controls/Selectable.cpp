@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -209,11 +210,20 @@ namespace VezozEngine::UI
 
     void Selectable::TriggerAnimation(const mrt::Ref<mrt::String>& triggername)
     {
-        // No animator component exists in this player: the lookup finds
-        // none, which this path skips silently like any missing animator.
-        if (m_Transition != Transition::Animation || IsEmpty(triggername))
+        if (m_Transition != Transition::Animation)
             return;
+        const mrt::Ref<VezozEngine::Animator> animator = get_animator();
+        if (VezozEngine::Object::op_Equality(animator, nullptr) || !animator->get_isActiveAndEnabled() ||
+            !animator->get_hasBoundPlayables() || IsEmpty(triggername))
+            return;
+        animator->ResetTrigger(m_AnimationTriggers->get_normalTrigger());
+        animator->ResetTrigger(m_AnimationTriggers->get_pressedTrigger());
+        animator->ResetTrigger(m_AnimationTriggers->get_highlightedTrigger());
+        animator->ResetTrigger(m_AnimationTriggers->get_disabledTrigger());
+        animator->SetTrigger(triggername);
     }
+
+    mrt::Ref<VezozEngine::Animator> Selectable::get_animator() { return GetComponent<VezozEngine::Animator>(); }
 
     void Selectable::InstantClearState()
     {

@@ -21,6 +21,11 @@
 #include "managed/ui/EventSystems/EventInterfaces.h"
 #include "managed/ui/EventSystems/UIBehaviour.h"
 
+namespace VezozEngine
+{
+    class Animator;
+}
+
 namespace VezozEngine::UI
 {
     class Graphic;
@@ -69,6 +74,8 @@ namespace VezozEngine::UI
         SpriteState get_spriteState() const { return m_SpriteState; }
         void set_spriteState(const SpriteState& value);
         mrt::Ref<AnimationTriggers> get_animationTriggers() const { return m_AnimationTriggers; }
+        // The first animator of the game object, looked up on every read.
+        mrt::Ref<VezozEngine::Animator> get_animator();
         void set_animationTriggers(const mrt::Ref<AnimationTriggers>& value);
         mrt::Ref<Graphic> get_targetGraphic() const;
         void set_targetGraphic(const mrt::Ref<Graphic>& value);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Director/Animation/LegacyAnimation.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "game/foundation/core/SmallRecords.h"
+#include "managed/engine/Animation/AnimationModule.h"
+#include "managed/engine/Graphics/Renderer.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -37,3 +43,47 @@ TEST(SmallRecords, TheMarkerAttributeIsAnAttributeWithoutFields)
 }
 
 }  // namespace SmallRecordsTestsFile
+
+namespace SkinnedMeshSampleTestsFile
+{
+namespace VE = VezozEngine;
+
+class SkinnedMeshSampleTest : public EngineTest::EngineFixture
+{
+protected:
+    void AnimationFrame(float dt)
+    {
+        Frame(dt);
+        GetLegacyAnimationManager()->Update();
+    }
+};
+
+TEST_F(SkinnedMeshSampleTest, TheQuadsLowerBoneSwaysThreeUnitsAndBack)
+{
+    mrt::Ref<VE::GameObject> go = NewGameObject("Sample");
+    go->AddComponent<Game::SkinnedMeshSample>();
+    AnimationFrame(0.0f);
+    for (const std::string& line : TakeLog())
+        ADD_FAILURE() << line;
+    mrt::Ref<VE::Transform> lower = go->get_transform()->Find(mrt::Str(Game::SkinnedMeshSample::kLowerBoneName));
+    mrt::Ref<VE::Transform> upper = go->get_transform()->Find(mrt::Str(Game::SkinnedMeshSample::kUpperBoneName));
+    ASSERT_TRUE(lower);
+    ASSERT_TRUE(upper);
+    mrt::Ref<VE::SkinnedMeshRenderer> renderer = go->GetComponent<VE::SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    auto* skinned = static_cast<SkinnedMeshRenderer*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(renderer.Get())));
+    ASSERT_NE(skinned->GetMesh(), nullptr);
+    EXPECT_EQ(skinned->GetMesh()->GetVertexCount(), 4u);
+    EXPECT_EQ(skinned->GetBones().size(), 2u);
+    ASSERT_TRUE(go->GetComponent<VE::Animation>()->GetState(mrt::Str(Game::SkinnedMeshSample::kClipName)));
+
+    for (int i = 0; i < 10; ++i)
+        AnimationFrame(0.1f);
+    EXPECT_NEAR(lower->get_localPosition().x, 3.0f, 1e-4f) << "the curve's peak at one second";
+    EXPECT_NEAR(upper->get_localPosition().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(upper->get_localPosition().y, 5.0f, 1e-6f);
+    for (int i = 0; i < 10; ++i)
+        AnimationFrame(0.1f);
+    EXPECT_NEAR(lower->get_localPosition().x, 0.0f, 1e-4f) << "back at two seconds, looping";
+}
+} // namespace SkinnedMeshSampleTestsFile

@@ -5,6 +5,12 @@
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Core/Image.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "managed/engine/Animation/AnimationModule.h"
+#include "testing/AnimatorControllerInCode.h"
 
 namespace ListItemPartsTestsFile
 {
@@ -88,5 +94,47 @@ namespace ListItemPartsTestsFile
         EXPECT_FALSE(item->get_Button()->IsInteractable());
         item->set_ListFlag(true);
         EXPECT_TRUE(item->get_ListFlag());
+    }
+
+    // The selection bool drives the button's own animator: its controller
+    // moves to the selected state, whose clip's length the state reports.
+    TEST_F(ListItemPartsTest, TheSelectionBoolDrivesTheButtonsAnimator)
+    {
+        using namespace testing_controllers;
+        // A controller's clips come from the data, not from scripts: made here
+        // as the builder makes them.
+        AnimationClip* glow = CreateObjectOfType<AnimationClip>(kMemAnimation);
+        AnimationCurveVector3 grow;
+        grow.GetArray().push_back(KeyframeVector3(0, Vector3f(1, 1, 1)));
+        grow.GetArray().push_back(KeyframeVector3(2, Vector3f(1.1f, 1.1f, 1)));
+        glow->AddScaleCurve(grow, "");
+        const InstanceID glowID = glow->GetInstanceID();
+        ControllerInCode look({{Game::ItemButton::kSelectedParameter, kValueBool}}, {{"Plain"}, {"Chosen", 0}},
+                              {{Game::ItemButton::kSelectedParameter, "Chosen"}, {Game::ItemButton::kSelectedParameter, "Plain", true}},
+                              {glowID});
+        AnimatorController* controller = look.Create("ItemButton");
+        ASSERT_NE(controller, nullptr);
+
+        mrt::Ref<VE::GameObject> go = ButtonObject("Item");
+        auto item = go->AddComponent<Game::ItemButton>();
+        item->button = go->AddComponent<Game::ButtonWidget>();
+        item->button->Awake();
+        mrt::Ref<VE::Animator> animator = go->AddComponent<VE::Animator>();
+        animator->set_runtimeAnimatorController(
+            mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+        DirectorAnimationFrame(0.02f);
+        ASSERT_FLOAT_EQ(glow->GetLength(), 2.0f);
+        // A state without a motion reports a length of one second.
+        EXPECT_EQ(animator->GetCurrentStateInfo(0).get_length(), 1.0f);
+
+        item->SetSelected(true);
+        DirectorAnimationFrame(0.02f);
+        EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo(0).get_length(), 2.0f) << "the selected state plays the clip";
+        item->SetSelected(false);
+        DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(animator->GetCurrentStateInfo(0).get_length(), 1.0f);
+        DestroyNow(go);
+        DestroySingleObject(controller);
+        DestroySingleObject(glow);
     }
 }

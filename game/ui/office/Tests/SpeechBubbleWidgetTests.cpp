@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/VectorImage.h"
 #include "game/model/company/CompanyProgress.h"
@@ -13,6 +16,7 @@
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "game/ui/widgets/SmallWidgets.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/UI/UIModule.h"
 
@@ -268,6 +272,47 @@ namespace SpeechBubbleWidgetTestsFile
         EXPECT_FALSE(SpeechShown()) << "0.8 s after the first show, not after the second";
         bubble->Show(mrt::Str("Again."));
         EXPECT_TRUE(SpeechShown());
+    }
+
+    // The bubble's pop clip as the builder writes it: it plays on Show, the
+    // bubble grows past its size and settles, and the clip's length is the
+    // display time.
+    TEST_F(SpeechBubbleTest, ShowPlaysThePopClipAndWaitsItsLength)
+    {
+        AnimationClip* pop = CreateObjectOfType<AnimationClip>(kMemAnimation);
+        pop->SetName("Speech Bubble Pop");
+        pop->SetLegacy(true);
+        AnimationCurveVector3 scale;
+        scale.GetArray().push_back(KeyframeVector3(0.0f, Vector3f(0.2f, 0.2f, 1.0f)));
+        scale.GetArray().push_back(KeyframeVector3(0.12f, Vector3f(1.1f, 1.1f, 1.0f)));
+        scale.GetArray().push_back(KeyframeVector3(0.2f, Vector3f(1.0f, 1.0f, 1.0f)));
+        scale.GetArray().push_back(KeyframeVector3(0.6f, Vector3f(1.0f, 1.0f, 1.0f)));
+        pop->AddScaleCurve(scale, "");
+        const mrt::Ref<VE::GameObject> speech = bubble->speechObject->get_gameObject();
+        mrt::Ref<VE::Animation> animation = speech->AddComponent<VE::Animation>();
+        auto* native = static_cast<Animation*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(animation.Get())));
+        native->m_PlayAutomatically = false;
+        native->SetClip(pop);
+        native->AddClip(pop, pop->GetName());
+        bubble->speechAnimation = animation;
+
+        auto frame = [&] {
+            TimedFrame(0.01);
+            GetLegacyAnimationManager()->Update();
+        };
+        bubble->Show(mrt::Str("Ship it."));
+        for (int i = 0; i < 12; ++i)
+            frame();
+        EXPECT_NEAR(speech->get_transform()->get_localScale().x, 1.1f, 0.02f) << "past its size at 0.12 s";
+        for (int i = 0; i < 20; ++i)
+            frame();
+        EXPECT_NEAR(speech->get_transform()->get_localScale().x, 1.0f, 1e-4f) << "settled";
+        EXPECT_TRUE(SpeechShown());
+        for (int i = 0; i < 30; ++i)
+            frame();
+        EXPECT_FALSE(SpeechShown()) << "hidden after the clip's 0.6 s, not the stored 0.8 s";
+        DestroyNow(mrt::Ref<VE::Object>(animation));
+        DestroySingleObject(pop);
     }
 
     TEST_F(SpeechBubbleTest, TheSymbolTriggerFiresOnceAfterItsRealTimeDelayAndNotWhenSwitchedOff)

@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
@@ -182,6 +184,36 @@ TEST_F(CommonUtilsTest, TheBootstrapRunsOncePerProcess)
     second->AddComponent<TallowinCommonCore::StartupBootstrap>();
     EXPECT_EQ(Count(kLogTypeError, "no prefab list"), 1u) << "a later bootstrap does nothing";
     TallowinCommonCore::StartupBootstrap::done = false;
+}
+
+TEST_F(CommonUtilsTest, TheFirstFrameIsSampledAndTheStateLeftDisabled)
+{
+    namespace VE = VezozEngine;
+    mrt::Ref<VE::Animation> animation = NewGameObject("Sampled")->AddComponent<VE::Animation>();
+    mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+    clip->set_legacy(true);
+    clip->set_name(mrt::Str("slide"));
+    clip->SetCurve(mrt::Str(""), mrt::TypeOf<VE::Transform>::Get()->GetTypeObject(), mrt::Str("localPosition.x"),
+                   VE::AnimationCurve::Linear(0, 3, 1, 8));
+    animation->AddClip(clip, mrt::Str("slide"));
+    for (int form = 0; form < 2; ++form)
+    {
+        animation->get_transform()->set_localPosition(VE::Vector3(0, 0, 0));
+        if (form == 0)
+            TallowinCommonCore::AnimationHelpers::SampleFirstFrame(animation, mrt::Str("slide"));
+        else
+            TallowinCommonCore::AnimationHelpers::SampleFirstFrame(animation, clip);
+        EXPECT_FLOAT_EQ(animation->get_transform()->get_localPosition().x, 3.0f) << "form " << form;
+        auto* state = static_cast<AnimationState*>(ScriptingObjectGetCachedPtr(animation->get_Item(mrt::Str("slide")).Get()));
+        ASSERT_NE(state, nullptr);
+        EXPECT_FALSE(state->GetEnabled());
+        EXPECT_EQ(state->GetWeight(), 1.0f);
+        EXPECT_EQ(state->GetTime(), 0.0);
+    }
+    EXPECT_THROW(TallowinCommonCore::AnimationHelpers::SampleFirstFrame(nullptr, mrt::Str("slide")),
+                 mrt::Thrown<mrt::NullReferenceException>);
+    EXPECT_THROW(TallowinCommonCore::AnimationHelpers::SampleFirstFrame(animation, mrt::Str("none")),
+                 mrt::Thrown<mrt::NullReferenceException>);
 }
 
 }  // namespace CommonUtilsTestsFile

@@ -72,7 +72,8 @@ namespace EngineTest
             s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
                                                  "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll",
                                                  "VezozEngine.AudioModule.dll", "VezozEngine.Physics2DModule.dll",
-                                                 "VezozEngine.ParticleSystemModule.dll", "VezozEngine.PhysicsModule.dll"};
+                                                 "VezozEngine.ParticleSystemModule.dll", "VezozEngine.PhysicsModule.dll",
+                                                 "VezozEngine.AnimationModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();

@@ -10,6 +10,9 @@
 #include "managed/engine/Graphics/Texture2D.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Controls/Tests/ControlsTestSupport.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "managed/engine/Animation/AnimationModule.h"
+#include "testing/AnimatorControllerInCode.h"
 
 namespace SelectableTestsFile
 {
@@ -83,6 +86,94 @@ namespace SelectableTestsFile
         mrt::Ref<RecordingSelectable> control;
         mrt::Ref<VUI::PointerEventData> pointer;
     };
+
+    // A button look driven by an animator: one state per selection state,
+    // entered from any state by the trigger of that name.
+    class AnimatedSelectables : public Selectables
+    {
+    protected:
+        void SetUp() override
+        {
+            Selectables::SetUp();
+            using namespace testing_controllers;
+            const char* const names[] = {"Normal", "Highlighted", "Pressed", "Disabled"};
+            std::vector<ParameterSpec> parameters;
+            std::vector<StateSpec> states;
+            std::vector<TransitionSpec> transitions;
+            for (const char* name : names)
+            {
+                parameters.push_back({name, kValueTrigger});
+                states.push_back({name});
+                transitions.push_back({name, name});
+            }
+            look = std::make_unique<ControllerInCode>(parameters, states, transitions, std::vector<InstanceID>{});
+            controller = look->Create("Button");
+            ASSERT_NE(controller, nullptr);
+            control->set_transition(VUI::Selectable::Transition::Animation);
+            animator = control->get_gameObject()->AddComponent<VE::Animator>();
+            ASSERT_TRUE(animator);
+        }
+        void TearDown() override
+        {
+            DestroyNow(control->get_gameObject());
+            DestroySingleObject(controller);
+            Selectables::TearDown();
+        }
+        void Bind()
+        {
+            animator->set_runtimeAnimatorController(
+                mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+        }
+        Animator& Native() const { return *static_cast<Animator*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(animator.Get()))); }
+        std::string Current() const
+        {
+            AnimatorStateInfo info;
+            if (!Native().GetAnimatorStateInfo(0, 0, info))
+                return "<none>";
+            for (const char* name : {"Normal", "Highlighted", "Pressed", "Disabled"})
+                if (info.nameID == StringToHash(name))
+                    return name;
+            return "<other>";
+        }
+
+        std::unique_ptr<testing_controllers::ControllerInCode> look;
+        AnimatorController* controller = nullptr;
+        mrt::Ref<VE::Animator> animator;
+    };
+
+    TEST_F(AnimatedSelectables, APressResetsTheStaleTriggersAndTheAnimatorReachesPressedInTheNextFrame)
+    {
+        Bind();
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        ASSERT_TRUE(animator->get_hasBoundPlayables());
+        EXPECT_EQ(Current(), "Normal");
+        Step("enter");
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(Current(), "Highlighted");
+        // A trigger left over from elsewhere would win the next step were it
+        // not reset with the others.
+        animator->SetTrigger(mrt::Str("Disabled"));
+        Step("down");
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(Current(), "Pressed");
+        Step("up");
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(Current(), "Highlighted");
+    }
+
+    TEST_F(AnimatedSelectables, AnAnimatorWithoutBoundPlayablesIsLeftAlone)
+    {
+        EXPECT_FALSE(animator->get_hasBoundPlayables());
+        Step("enter");
+        Bind();
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(Current(), "Normal") << "the press before the binding set no trigger";
+        animator->set_enabled(false);
+        Step("down");
+        animator->set_enabled(true);
+        testing_controllers::DirectorAnimationFrame(0.02f);
+        EXPECT_EQ(Current(), "Normal") << "a disabled animator gets no trigger";
+    }
 
     TEST_F(Selectables, InputSequencesShowTheirStates)
     {

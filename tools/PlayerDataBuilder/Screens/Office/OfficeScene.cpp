@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -688,6 +690,29 @@ namespace PlayerDataBuild::Office
             return bar;
         }
 
+        // The bubble's pop: from nothing past its full size and back within
+        // a fifth of a second, then held until the clip ends at 0.8 s, the
+        // time a speech shows. A legacy clip on the bubble, played by the
+        // widget (not on its own).
+        ::Object* PlanBubblePop(Build& build, SceneAuthoring& scene, GameObject& speech)
+        {
+            AnimationClip* pop = CreateObjectOfType<AnimationClip>(kMemAnimation);
+            pop->SetName("Speech Bubble Pop");
+            pop->SetLegacy(true);
+            AnimationCurveVector3 scale;
+            scale.GetArray().push_back(KeyframeVector3(0.0f, Vector3f(0.2f, 0.2f, 1.0f)));
+            scale.GetArray().push_back(KeyframeVector3(0.12f, Vector3f(1.1f, 1.1f, 1.0f)));
+            scale.GetArray().push_back(KeyframeVector3(0.2f, Vector3f(1.0f, 1.0f, 1.0f)));
+            scale.GetArray().push_back(KeyframeVector3(0.8f, Vector3f(1.0f, 1.0f, 1.0f)));
+            pop->AddScaleCurve(scale, "");
+            build.sceneAssets.push_back(pop);
+            Animation* animation = scene.Native<Animation>(speech);
+            animation->m_PlayAutomatically = false;
+            animation->SetClip(pop);
+            animation->AddClip(pop, pop->GetName());
+            return animation;
+        }
+
         // The canvas under the panels that carries the office's overlays:
         // the staff's bubbles and the floating markers, each a hidden
         // template its layer's copies are made from.
@@ -733,6 +758,7 @@ namespace PlayerDataBuild::Office
 
             MonoBehaviour* widget = scene.Script(*root, GameScript("SpeechBubbleWidget"));
             f.SetObject(widget, "speechObject", speechFace);
+            f.SetObject(widget, "speechAnimation", PlanBubblePop(build, scene, *speech));
             f.SetNumber(widget, "popClipSeconds", 0.8);
             f.SetObject(widget, "taskBar", task);
             f.SetObject(widget, "statusBar", status);

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/InternalCall.h"
+#include "Platform/ManagedRuntime/InternalCallList.h"
+#include "Runtime/Director/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
+#include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Mono/AnimationEventDispatch.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "managed/engine/Animation/AnimationModule.h"
+#include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "testing/TestClasses.h"
+
+namespace AnimationModuleTestsFile
+{
+namespace VE = VezozEngine;
+namespace VA = VezozEngine::Animations;
+using VezozEngine::Playables::PlayableHandle;
+
+mrt::Ref<mrt::String> S(const char* text) { return mrt::String::FromUtf8(text); }
+
+// The standard CRC-32 of a text, bit by bit.
+int32_t Crc32Of(const char* text)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        crc ^= static_cast<uint8_t>(*p);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return static_cast<int32_t>(~crc);
+}
+
+class AnimationModuleTest : public EngineTest::EngineFixture
+{
+protected:
+    mrt::Ref<VE::Animation> NewAnimation(const char* name = "Animated")
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject(name);
+        return go->AddComponent<VE::Animation>();
+    }
+    // A legacy clip moving the local x from `from` to `to` over one second.
+    static mrt::Ref<VE::AnimationClip> MoveX(float from, float to)
+    {
+        mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+        clip->set_legacy(true);
+        clip->SetCurve(S(""), mrt::TypeOf<VE::Transform>::Get()->GetTypeObject(), S("localPosition.x"),
+                       VE::AnimationCurve::Linear(0, from, 1, to));
+        return clip;
+    }
+    // One player frame of the legacy animation.
+    void AnimationFrame(float dt)
+    {
+        Frame(dt);
+        GetLegacyAnimationManager()->Update();
+    }
+    template<class E>
+    static std::string MessageOf(const std::function<void()>& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const mrt::Thrown<E>& e)
+        {
+            return mrt::ToUtf8(e.Get()->GetMessage());
+        }
+        return "<nothing raised>";
+    }
+};
+
+TEST_F(AnimationModuleTest, ARunTimeClipMovesTheTransformHalfWayInHalfASecond)
+{
+    mrt::Ref<VE::Animation> animation = NewAnimation();
+    mrt::Ref<VE::AnimationClip> clip = MoveX(0, 10);
+    EXPECT_FLOAT_EQ(clip->get_length(), 1.0f);
+    animation->AddClip(clip, S("move"));
+    ASSERT_TRUE(animation->Play(S("move")));
+    AnimationFrame(0.0f);
+    for (int i = 0; i < 5; ++i)
+        AnimationFrame(0.1f);
+    EXPECT_NEAR(animation->get_transform()->get_localPosition().x, 5.0f, 1e-4f);
+}
+
+TEST_F(AnimationModuleTest, StatesAreEnumeratedByIndexAndTheEnumeratorStartsAgainAfterReset)
+{
+    mrt::Ref<VE::Animation> animation = NewAnimation();
+    for (const char* name : {"a", "b", "c"})
+        animation->AddClip(MoveX(0, 1), S(name));
+    ASSERT_EQ(animation->GetStateCount(), 3);
+    mrt::Ref<VE::Animation::StateEnumerator> states = animation->GetEnumerator();
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<int32_t> indices;
+        while (states->MoveNext())
+        {
+            indices.push_back(states->currentIndex);
+            EXPECT_TRUE(VE::TrackedReference::op_Equality(mrt::As<VE::TrackedReference>(states->get_Current()),
+                                                          animation->GetStateAtIndex(states->currentIndex)));
+        }
+        EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2}));
+        states->Reset();
+    }
+    EXPECT_TRUE(VE::TrackedReference::op_Equality(animation->get_Item(S("b")), animation->GetStateAtIndex(1)));
+    EXPECT_FALSE(animation->GetState(S("none")));
+
+    mrt::Ref<VE::Animation::StateEnumerator> orphan = mrt::New<VE::Animation::StateEnumerator>();
+    EXPECT_THROW(orphan->MoveNext(), mrt::Thrown<mrt::NullReferenceException>);
+    EXPECT_THROW(orphan->get_Current(), mrt::Thrown<mrt::NullReferenceException>);
+}
+
+TEST_F(AnimationModuleTest, BindingFailuresRaiseOrLogAsTheirCallsSay)
+{
+    mrt::Ref<VE::Animation> animation = NewAnimation();
+    animation->AddClip(MoveX(0, 1), S("only"));
+    for (int32_t index : {-1, 1})
+        EXPECT_EQ(MessageOf<mrt::Exception>([&] { animation->GetStateAtIndex(index); }), "Animation State out of bounds!");
+    EXPECT_THROW(animation->AddClip(nullptr, S("none")), mrt::Thrown<mrt::NullReferenceException>);
+    // An unknown state is reported by the component, and still answers true.
+    EXPECT_TRUE(animation->Play(S("missing")));
+    // No default clip: nothing plays.
+    EXPECT_FALSE(animation->Play());
+
+    mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+    try
+    {
+        clip->SetCurve(S(""), nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const mrt::Thrown<mrt::ArgumentNullException>& e)
+    {
+        EXPECT_EQ(mrt::ToUtf8(e.Get()->GetParamName()), "type");
+    }
+}
+
+TEST_F(AnimationModuleTest, AStateWhoseComponentWentRaisesGetRef)
+{
+    mrt::Ref<VE::Animation> animation = NewAnimation();
+    animation->AddClip(MoveX(0, 1), S("only"));
+    mrt::Ref<VE::AnimationState> state = animation->GetStateAtIndex(0);
+    state->set_weight(0.5f);
+    DestroyNow(animation->get_gameObject());
+    EXPECT_EQ(MessageOf<mrt::NullReferenceException>([&] { state->set_weight(1.0f); }), "GetRef");
+}
+
+TEST_F(AnimationModuleTest, StringToHashIsTheCrc32OfTheName)
+{
+    EXPECT_EQ(VE::Animator::StringToHash(S("")), 0);
+    EXPECT_EQ(VE::Animator::StringToHash(nullptr), 0);
+    EXPECT_EQ(VE::Animator::StringToHash(S("Jump")), Crc32Of("Jump"));
+}
+
+TEST_F(AnimationModuleTest, AnAnimatorWithoutControllerTakesParametersSilently)
+{
+    mrt::Ref<VE::Animator> animator = NewGameObject("Animated")->AddComponent<VE::Animator>();
+    ASSERT_TRUE(animator);
+    TakeLog();
+    animator->SetTrigger(S("Pressed"));
+    animator->SetTrigger(VE::Animator::StringToHash(S("Pressed")));
+    animator->ResetTrigger(S("Pressed"));
+    animator->SetBool(S("Open"), true);
+    animator->SetBool(7, false);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(animator->get_hasBoundPlayables());
+    EXPECT_EQ(animator->GetCurrentStateInfo(0).get_length(), 0.0f);
+
+    animator->set_speed(-1);
+    Animator* native = static_cast<Animator*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(animator.Get())));
+    EXPECT_EQ(native->GetSpeed(), 0.0f);
+    animator->set_speed(2);
+    EXPECT_EQ(native->GetSpeed(), 2.0f);
+}
+
+TEST_F(AnimationModuleTest, TheOverrideControllerCallsItsHandlerOnlyWhenOneIsSet)
+{
+    mrt::Ref<VE::AnimatorOverrideController> controller = mrt::New<VE::AnimatorOverrideController>();
+    VE::AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    int calls = 0;
+    controller->dirtyHandler = VE::AnimatorOverrideController::OnOverrideControllerDirtyCallback::FromCallable([&] { ++calls; });
+    VE::AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AnimationModuleTest, TheEventStartsWithEmptyTextsAndNoSender)
+{
+    mrt::Ref<VE::AnimationEvent> event = mrt::New<VE::AnimationEvent>();
+    EXPECT_EQ(event->m_Time, 0.0f);
+    ASSERT_TRUE(event->m_FunctionName);
+    EXPECT_EQ(event->m_FunctionName->Length(), 0);
+    ASSERT_TRUE(event->m_StringParameter);
+    EXPECT_EQ(event->m_StringParameter->Length(), 0);
+    EXPECT_FALSE(event->m_StateSender);
+    EXPECT_FALSE(event->m_ObjectReferenceParameter);
+}
+
+// Playables --------------------------------------------------------------------
+
+class AnimationPlayableValueTest : public AnimationModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationModuleTest::SetUp();
+        graph = PlayableGraph::Create("values");
+        mixer = CreateAnimationPlayable<AnimationMixerPlayable>(graph);
+        blendTree = CreateAnimationPlayable<AnimationBlendTreePlayable>(graph);
+    }
+    void TearDown() override
+    {
+        PlayableGraph::DestroyNow(graph);
+        AnimationModuleTest::TearDown();
+    }
+    static PlayableHandle Managed(Playable* playable)
+    {
+        const HPlayable native = playable->GetHandle();
+        static_assert(sizeof(native) == sizeof(PlayableHandle));
+        PlayableHandle handle;
+        std::memcpy(static_cast<void*>(&handle), &native, sizeof(handle));
+        return handle;
+    }
+
+    PlayableGraph* graph = nullptr;
+    AnimationMixerPlayable* mixer = nullptr;
+    AnimationBlendTreePlayable* blendTree = nullptr;
+};
+
+TEST_F(AnimationPlayableValueTest, TypeTestedConstructorsTakeTheNullHandleAndRefuseAnotherKind)
+{
+    EXPECT_NO_THROW(VA::AnimationLayerMixerPlayable{PlayableHandle::get_Null()});
+    EXPECT_NO_THROW(VA::AnimationPosePlayable{PlayableHandle::get_Null()});
+    EXPECT_NO_THROW(VA::AnimatorControllerPlayable{PlayableHandle::get_Null()});
+    const PlayableHandle mixerHandle = Managed(mixer);
+    EXPECT_NO_THROW(VA::AnimationMixerPlayable{mixerHandle});
+    EXPECT_THROW(VA::AnimationLayerMixerPlayable{mixerHandle}, mrt::Thrown<mrt::InvalidCastException>);
+    EXPECT_THROW(VA::AnimationOffsetPlayable{mixerHandle}, mrt::Thrown<mrt::InvalidCastException>);
+    EXPECT_THROW(VA::AnimatorControllerPlayable{mixerHandle}, mrt::Thrown<mrt::InvalidCastException>);
+    // A blend tree is a mixer to managed code.
+    EXPECT_NO_THROW(VA::AnimationMixerPlayable{Managed(blendTree)});
+    EXPECT_EQ(blendTree->GetScriptingClass(), mrt::TypeOf<VA::AnimationMixerPlayable>::Get());
+}
+
+TEST_F(AnimationPlayableValueTest, AControllerPlayableTakesOneValidHandleOnly)
+{
+    AnimatorControllerPlayable* first = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+    AnimatorControllerPlayable* second = CreateAnimationPlayable<AnimatorControllerPlayable>(graph);
+    VA::AnimatorControllerPlayable value;
+    value.AssignHandle(Managed(first));
+    EXPECT_THROW(value.AssignHandle(Managed(second)), mrt::Thrown<mrt::InvalidOperationException>);
+    EXPECT_TRUE(value.GetHandle() == Managed(first));
+}
+
+TEST_F(AnimationPlayableValueTest, ValuesWithEqualHandlesAreEqualForEveryType)
+{
+    PlayableHandle a = Managed(mixer);
+    PlayableHandle b = a;
+    auto expectEqual = [&](auto make) {
+        EXPECT_TRUE(make(a).Equals(make(b)));
+        PlayableHandle other = a;
+        other.m_Version += 2;
+        EXPECT_FALSE(make(a).Equals(make(other)));
+    };
+    auto raw = [](auto value, PlayableHandle h) { value.m_Handle = h; return value; };
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationClipPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationLayerMixerPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationMixerPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationMotionXToDeltaPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationOffsetPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationPosePlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimationRemoveScalePlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VA::AnimatorControllerPlayable{}, h); });
+    expectEqual([&](PlayableHandle h) { return raw(VE::Experimental::Animations::AnimationScriptPlayable{}, h); });
+    EXPECT_TRUE(VA::AnimationOffsetPlayable::get_Null().Equals(VA::AnimationOffsetPlayable{}));
+}
+
+// The class table --------------------------------------------------------------
+
+class OnlyWrongEnter final : public VE::StateMachineBehaviour
+{
+    MRT_CLASS(OnlyWrongEnter, VE::StateMachineBehaviour)
+public:
+    void WrongEnter(mrt::Ref<VE::Animator>, VE::AnimatorStateInfo, mrt::Ref<mrt::String>) {}
+    void RightEnter(mrt::Ref<VE::Animator>, VE::AnimatorStateInfo, int32_t) {}
+    void MachineEnter(mrt::Ref<VE::Animator>, int32_t, VA::AnimatorControllerPlayable) {}
+    void MachineExitWrong(mrt::Ref<VE::Animator>, float) {}
+    void NoArguments() {}
+    static void Bind(mrt::ClassBuilder<OnlyWrongEnter>& c)
+    {
+        c.Method("WrongEnter", &OnlyWrongEnter::WrongEnter);
+        c.Method("RightEnter", &OnlyWrongEnter::RightEnter);
+        c.Method("MachineEnter", &OnlyWrongEnter::MachineEnter);
+        c.Method("MachineExitWrong", &OnlyWrongEnter::MachineExitWrong);
+        c.Method("NoArguments", &OnlyWrongEnter::NoArguments);
+    }
+};
+
+TEST_F(AnimationModuleTest, TheClassTableFillsInOrderAndLeavesOnlyTheOptionalClassesNull)
+{
+    TakeLog();
+    FillAnimationScriptingClasses();
+    EXPECT_TRUE(TakeLog().empty());
+    const AnimationScriptingClasses& table = GetAnimationScriptingClasses();
+    const void* const* entries = reinterpret_cast<const void* const*>(&table);
+    const std::vector<int> absent{1, 11, 12, 13, 14, 15, 16, 25, 26};
+    for (int i = 0; i < 35; ++i)
+    {
+        const bool optional = std::find(absent.begin(), absent.end(), i) != absent.end();
+        EXPECT_EQ(entries[i] == nullptr, optional) << "entry " << i;
+    }
+    EXPECT_EQ(table.animationEvent, mrt::TypeOf<VE::AnimationEvent>::Get());
+    EXPECT_EQ(table.animatorControllerPlayable, mrt::TypeOf<VA::AnimatorControllerPlayable>::Get());
+    EXPECT_EQ(table.stateMachineBehaviour, mrt::TypeOf<VE::StateMachineBehaviour>::Get());
+}
+
+TEST_F(AnimationModuleTest, StateMachineMessagesAreCheckedByTheirParameterTypes)
+{
+    TestClasses::Register("AnimationModuleTests.dll", [](mrt::Assembly& a) { a.Register<OnlyWrongEnter>("Tests", "OnlyWrongEnter"); });
+    mrt::ClassInfo* klass = mrt::TypeOf<OnlyWrongEnter>::Get();
+    auto method = [&](const char* name) { return ScriptingFindMethodByName(klass, name, -1); };
+    EXPECT_FALSE(IsStateMachineMessageSignatureAccepted(method("WrongEnter"), true));
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(method("RightEnter"), true));
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(method("MachineEnter"), false));
+    EXPECT_FALSE(IsStateMachineMessageSignatureAccepted(method("MachineExitWrong"), false));
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(method("NoArguments"), true));
+    // The base's own messages are the accepted forms.
+    mrt::ClassInfo* base = mrt::TypeOf<VE::StateMachineBehaviour>::Get();
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(ScriptingFindMethodByName(base, "OnStateEnter", 3), true));
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(ScriptingFindMethodByName(base, "OnStateEnter", 4), true));
+    EXPECT_TRUE(IsStateMachineMessageSignatureAccepted(ScriptingFindMethodByName(base, "OnStateMachineExit", 3), false));
+}
+
+TEST_F(AnimationModuleTest, EveryInternalCallOfTheModuleResolves)
+{
+    const char* const names[] = {
+#define MRT_ICALL(Class, Member, Parameters, ...) MRT_ICALL_NAME(Class, Member),
+#include "managed/engine/InternalCalls/AnimationModule.inc"
+#undef MRT_ICALL
+    };
+    EXPECT_EQ(std::size(names), 27u);
+    for (const char* name : names)
+        EXPECT_NE(mrt::FindInternalCall(name), nullptr) << name;
+}
+
+// An animation event sent to a method that takes the whole event --------------
+
+class WholeEventReceiver final : public VE::MonoBehaviour
+{
+    MRT_CLASS(WholeEventReceiver, VE::MonoBehaviour)
+public:
+    static inline mrt::Ref<VE::AnimationEvent> s_Received;
+    void OnCue(mrt::Ref<VE::AnimationEvent> event) { s_Received = std::move(event); }
+    static void Bind(mrt::ClassBuilder<WholeEventReceiver>& c) { c.Method("OnCue", &WholeEventReceiver::OnCue); }
+};
+
+TEST_F(AnimationModuleTest, AMethodTakingTheEventGetsANewOneFilledFromTheClipsEvent)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    mrt::Ref<VE::GameObject> go = NewGameObject("Cued");
+    go->AddComponent<WholeEventReceiver>();
+    ::AnimationEvent event;
+    event.time = 0.25f;
+    event.functionName = "OnCue";
+    event.data = "drum";
+    event.floatParameter = 1.5f;
+    event.intParameter = 7;
+    AnimatorStateInfo info;
+    info.length = 3.0f;
+    ::GameObject* native = static_cast<::GameObject*>(go->GetCachedPtr());
+    ASSERT_TRUE(FireEvent(event, *native->QueryComponent<::Transform>(), nullptr, &info, nullptr));
+    mrt::Ref<VE::AnimationEvent> received = WholeEventReceiver::s_Received;
+    WholeEventReceiver::s_Received = nullptr;
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Time, 0.25f);
+    EXPECT_EQ(mrt::ToUtf8(received->m_FunctionName), "OnCue");
+    EXPECT_EQ(mrt::ToUtf8(received->m_StringParameter), "drum");
+    EXPECT_EQ(received->m_FloatParameter, 1.5f);
+    EXPECT_EQ(received->m_IntParameter, 7);
+    EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 3.0f);
+    EXPECT_FALSE(received->m_ObjectReferenceParameter);
+}
+}

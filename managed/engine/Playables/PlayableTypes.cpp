@@ -1,0 +1,79 @@
+#include "managed/engine/Playables/PlayableTypes.h"
+
+#include <cstring>
+
+#include "managed/engine/Math/BoxedValue.h"
+
+namespace VezozEngine::Playables
+{
+    bool PlayableOutputHandle::Equals(const mrt::Ref<mrt::Object>& other) const
+    {
+        const PlayableOutputHandle* handle = AsBoxed<PlayableOutputHandle>(other);
+        return handle != nullptr && CompareVersion(*this, *handle);
+    }
+
+    void PlayableOutputHandle::Bind(mrt::ClassBuilder<PlayableOutputHandle>& c)
+    {
+        c.Field("m_Handle", &PlayableOutputHandle::m_Handle);
+        c.Field("m_Version", &PlayableOutputHandle::m_Version);
+    }
+
+    mrt::Ref<mrt::Array<PlayableBinding>> PlayableBinding::get_None()
+    {
+        static const mrt::Ref<mrt::Array<PlayableBinding>> s_None = mrt::Array<PlayableBinding>::New(0);
+        return s_None;
+    }
+
+    void PlayableAsset::Internal_CreatePlayable(mrt::Ref<PlayableAsset> asset, PlayableGraph graph, mrt::Ref<GameObject> owner,
+                                                void* result)
+    {
+        const Playable playable = VezozEngine::Object::op_Equality(asset, nullptr) ? Playable::get_Null()
+                                                                                    : asset->CreatePlayable(graph, std::move(owner));
+        std::memcpy(result, &playable, sizeof(playable));
+    }
+
+    void PlayableAsset::Internal_GetPlayableAssetDuration(mrt::Ref<PlayableAsset> asset, void* result)
+    {
+        // The reference itself, not the engine object's life: a destroyed
+        // asset still answers.
+        if (!asset)
+            mrt::Throw<mrt::NullReferenceException>();
+        const double duration = asset->get_duration();
+        std::memcpy(result, &duration, sizeof(duration));
+    }
+
+    void PlayableAsset::Bind(mrt::ClassBuilder<PlayableAsset>& c)
+    {
+        c.Method("get_duration", &PlayableAsset::get_duration);
+        c.Method("get_outputs", &PlayableAsset::get_outputs);
+        c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable, {"asset", "graph", "go", "ptr"});
+        c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration, {"asset", "ptrToDouble"});
+    }
+
+    void PlayableBehaviour::Bind(mrt::ClassBuilder<PlayableBehaviour>& c)
+    {
+        c.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart);
+        c.Method("OnGraphStop", &PlayableBehaviour::OnGraphStop);
+        c.Method("OnPlayableCreate", &PlayableBehaviour::OnPlayableCreate);
+        c.Method("OnPlayableDestroy", &PlayableBehaviour::OnPlayableDestroy);
+        c.Method("OnBehaviourDelay", &PlayableBehaviour::OnBehaviourDelay);
+        c.Method("OnBehaviourPlay", &PlayableBehaviour::OnBehaviourPlay);
+        c.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause);
+        c.Method("PrepareData", &PlayableBehaviour::PrepareData);
+        c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame);
+        c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame);
+    }
+
+    void RegisterPlayableTypeClasses(mrt::Assembly& coreModule)
+    {
+        constexpr const char* kPlayables = "VezozEngine.Playables";
+        coreModule.Register<PlayableOutputHandle>(kPlayables, "PlayableOutputHandle");
+        coreModule.Register<PlayableGraph>(kPlayables, "PlayableGraph");
+        coreModule.Register<Playable>(kPlayables, "Playable");
+        coreModule.Register<PlayableOutput>(kPlayables, "PlayableOutput");
+        coreModule.Register<FrameData>(kPlayables, "FrameData");
+        coreModule.Register<PlayableBinding>(kPlayables, "PlayableBinding");
+        coreModule.Register<PlayableAsset>(kPlayables, "PlayableAsset");
+        coreModule.Register<PlayableBehaviour>(kPlayables, "PlayableBehaviour");
+    }
+}
