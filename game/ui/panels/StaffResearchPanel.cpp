@@ -98,13 +98,13 @@ namespace Game
             confirmButton->SetInteractable(selectedData != nullptr);
     }
 
-    void StaffResearchPanel::OnEntrySelected(const mrt::Ref<ResearchEntryView>& item)
+    void StaffResearchPanel::OnEntrySelected(const mrt::Ref<ResearchRowBase>& item)
     {
         ResearchPanelBase::OnEntrySelected(item);
         UpdateConfirmButton();
     }
 
-    void StaffResearchPanel::OnEntryDeselected(const mrt::Ref<ResearchEntryView>& item)
+    void StaffResearchPanel::OnEntryDeselected(const mrt::Ref<ResearchRowBase>& item)
     {
         ResearchPanelBase::OnEntryDeselected(item);
         UpdateConfirmButton();

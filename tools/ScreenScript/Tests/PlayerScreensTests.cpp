@@ -1121,22 +1121,33 @@ namespace PlayerScreensTestsFile
     // The research choice over the running game: the seed-1 career saved
     // at its first game's report, with the office's research command on (a
     // switch of the company's progress that only the developers' rows turn
-    // on in play). The game released and its reviews continued, the idle
-    // garage's menu offers the command, which opens the research choice over
-    // the paused game: the topic entry first, then the two items the first
-    // release unlocks, each in its category's section (game design, market
-    // reach) and none in the sections between. The back key closes it
-    // without starting anything. The picture is
+    // on in play) and a second-level item among its research (skill trees,
+    // 40K, more than the 30K the company holds). The game released and its
+    // reviews continued, the idle garage's menu offers the command, which
+    // opens the research choice over the paused game with the status bar
+    // docked: the topic entry first, then the items by category (game
+    // design with the two designs, market reach), none in the sections
+    // between. A tap on the item the cash does not cover flashes the cash
+    // and changes nothing; a tap on the first-level item and the confirm
+    // start it for exactly the 20K its row shows. The picture (both rows,
+    // the dearer price in the warning colour) is
     // game/ui/lists/Tests/data/research-rows.png.
-    TEST(PlayerScreens, TheResearchCommandListsTheTopicEntryAndTheItemsByCategory)
+    TEST(PlayerScreens, TheResearchCommandListsTheItemsByCategoryAndARowThePlayerCannotPayFlashesTheCash)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extraCommandOn"] = true; });
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["extraCommandOn"] = true;
+            company["availableResearch"].push_back("design_skill_trees");
+        });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string home = "Career Canvas/Research Choice/Card/HomePage/Strip/Content/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command05";
+        const std::string dear = home + "Section1/ListItem0";
+        const std::string cheap = home + "Section1/ListItem1";
+        // The button lock of the tap before lasts half a second.
+        const std::string pastLock = "wait frames 60\n";
         const Played played = Play("research-rows",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
@@ -1156,17 +1167,27 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check \"active(" + command + ")\" == 1\n"
                                    "tap \"" + command + "\"\n"
-                                   "wait active \"" + home + "Section3/ListItem0\" 120\n"
-                                   "wait frames 30\n"
+                                   "wait active \"" + home + "Section3/ListItem0\" 120\n" + pastLock +
                                    "check screen-state == \"ResearchChoice\"\n"
                                    "check paused == 1\n"
                                    "check \"active(" + home + "Section0/ListItem0)\" == 1\n"
-                                   "check \"active(" + home + "Section1/ListItem0)\" == 1\n"
                                    "check \"active(" + home + "Section2)\" == 0\n"
+                                   "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
+                                   "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
+                                   "check cash == 30000\n"
                                    "screenshot research-rows.png 256x144\n"
-                                   "back\n"
+                                   "check \"cash-flash(Status Bar)\" == 0\n"
+                                   "tap \"" + dear + "\"\n"
+                                   "check \"cash-flash(Status Bar)\" == 1\n"
+                                   "check cash == 30000\n" + pastLock +
+                                   "check \"cash-flash(Status Bar)\" == 0\n"
+                                   "tap \"" + cheap + "\"\n" + pastLock +
+                                   "check researching == \"\"\n"
+                                   "tap \"Career Canvas/Research Choice/Card/ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check screen-state == \"InGame\"\n",
+                                   "check screen-state == \"InGame\"\n"
+                                   "check researching == \"design_guided_tutorials\"\n"
+                                   "check cash == 10000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;

@@ -32,6 +32,8 @@ namespace ResearchChoicePanelTestsFile
             WorldPanelFixture::SetUp();
             company->availableResearch->Clear();
             director->ActiveResearch->Clear();
+            // Enough to pay the items' research points.
+            company->researchPoints = 100;
             director->TopicResearchItem = Item("topic_research", "none");
             Item("shaders", "graphics");
             Item("dialogue", "none");
@@ -41,7 +43,7 @@ namespace ResearchChoicePanelTestsFile
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = director;
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
-            WireSections(*panel, static_cast<int>(panel->get_Categories().size()));
+            WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
             panel->homePage = panel->scrollView->get_gameObject();
             panel->topicPage = UiObject("TopicPage", go);
             const mrt::Ref<VE::GameObject> h = UiObject("Header", go);
@@ -90,14 +92,14 @@ namespace ResearchChoicePanelTestsFile
                 out.push_back(mrt::ToUtf8(item->Id));
             return out;
         }
-        mrt::Ref<Game::ResearchEntryView> EntryOf(const char* id)
+        mrt::Ref<Game::ResearchRowBase> EntryOf(const char* id)
         {
             for (const auto& e : SectionEntries(*panel))
                 if (e->get_Data() && mrt::ToUtf8(e->get_Data()->Id) == id)
                     return e;
             return nullptr;
         }
-        void Tap(const mrt::Ref<Game::ResearchEntryView>& e)
+        void Tap(const mrt::Ref<Game::ResearchRowBase>& e)
         {
             ButtonWidget::set_IsLocked(false);
             e->button->InvokeClick();
