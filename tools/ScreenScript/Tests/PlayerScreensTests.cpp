@@ -1195,6 +1195,66 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
     }
 
+    // The staff research over the running game: the seed-1 career saved at
+    // its first game's report with the staff commands on (a switch of the
+    // company that nothing in play turns on yet). The game released and its
+    // reviews continued, the garage's menu offers the founder's task, which
+    // opens the staff research over the paused game: the founder on the
+    // card, a tab per kind of work, the status bar docked. The running game
+    // catalogues no staff actions, so every kind's section stays hidden;
+    // confirm without a pick changes nothing and the back key returns to the
+    // game. The picture is game/ui/Tests/data/staff-research.png.
+    TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndTheBackKeyLeavesIt)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staffCommandsOn"] = true; });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string panel = "Career Canvas/Staff Research/Card/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
+        const Played played = Play("staff-research",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + panel + "Pages/Tabs/Tab4\" 300\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"StaffResearch\"\n"
+                                   "check paused == 1\n"
+                                   "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
+                                   "check \"text(" + panel + "Pages/Tabs/Tab0/Text)\" == \"Basics\"\n"
+                                   "check \"active(" + panel + "Pages/Strip/Content/Section0)\" == 0\n"
+                                   "screenshot staff-research.png 256x144\n"
+                                   "tap \"" + panel + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"StaffResearch\"\n"
+                                   "check researching == \"\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-research.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research.png");
+    }
+
     // Two games on sale (the seed-1 career's week 84, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
