@@ -6,7 +6,9 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
+#include "game/ui/GameUiController.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -90,5 +92,22 @@ namespace screenscript
             {"card-skill-two-flash", true, OfCardSkill([](const Game::StaffCard& c) -> const auto& { return c.skillTwoText; })},
         };
         return s_Table;
+    }
+
+    bool EnterFlowState(const std::string& name, std::string& why)
+    {
+        const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+        if (!director)
+            return false;
+        const mrt::Ref<Game::GameUiController> ui = mrt::As<Game::GameUiController>(director->GameUiController);
+        if (!ui)
+        {
+            why = "the game has no interface controller";
+            return false;
+        }
+        auto notice = mrt::New<Game::Notification>();
+        notice->header = mrt::String::FromUtf8(name);
+        ui->EnterState(mrt::String::FromUtf8(name), mrt::New<Game::NoticeArgs>(notice, mrt::Function<void()>{}));
+        return true;
     }
 }

@@ -1255,6 +1255,74 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research.png");
     }
 
+    // The staff list over the running game: the seed-1 career saved at its
+    // first game's report, with two more members in the record. Nothing in
+    // play opens the list yet, so the script enters its state as a
+    // notification of its own would. Three cards in staff order, the
+    // founder's without "FireButton"; the second card's dismissal asks, and
+    // "Let go" leaves two members. The picture is
+    // game/ui/Tests/data/staff-list.png.
+    TEST(PlayerScreens, TheStaffListShowsACardPerMemberAndTheSecondsDismissalLeavesTwo)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json& staff = company["staff"];
+            const nlohmann::json founder = staff[0];
+            const char* const members[2][2] = {{"m2", "Rosa Imbert"}, {"m3", "Theo Lindqvist"}};
+            for (int i = 0; i < 2; ++i)
+            {
+                nlohmann::json member = founder;
+                member["id"] = members[i][0];
+                member["name"] = members[i][1];
+                member["seat"] = i + 1;
+                member["salary"] = 1500.0;
+                member["designSkill"] = 0.3 + 0.1 * i;
+                staff.push_back(member);
+            }
+        });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string members = "Career Canvas/Staff List/Card/Members/";
+        const Played played = Play("staff-list",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check staff == 3\n"
+                                   "enter PanelState\n"
+                                   "wait active \"" + members + "ListItem2\" 120\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"StaffList\"\n"
+                                   "check paused == 1\n"
+                                   "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n"
+                                   "check \"text(" + members + "ListItem1/Staff Card/Content/Name)\" == \"Rosa Imbert\"\n"
+                                   "check \"active(" + members + "ListItem0/Staff Card/Content/FireButton)\" == 0\n"
+                                   "check \"active(" + members + "ListItem2/Staff Card/Content/FireButton)\" == 1\n"
+                                   "screenshot staff-list.png 256x144\n"
+                                   "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
+                                   "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
+                                   "wait frames 60\n"
+                                   "tap \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\"\n"
+                                   "wait frames 20\n"
+                                   "check staff == 2\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
+    }
+
     // Two games on sale (the seed-1 career's week 84, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the

@@ -256,7 +256,7 @@ namespace PlayerDataBuild::Career
             Heading(scene, card, "Title", 800.0f, "Staff");
             GameObject* close = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -44.0f), Vector2f(80.0f, 56.0f)), "CloseButton",
                                                 "X");
-            GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 84.0f));
+            GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 100.0f));
             MonoBehaviour* grid = scene.Script(*members, UIScript("GridLayoutGroup"));
             scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(372.0f, 244.0f));
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(14.0f, 14.0f));
