@@ -234,7 +234,11 @@ namespace CompanyStatusBarTestsFile
         bar->FlashCash();
         EXPECT_TRUE(SameColour(bar->cashText->get_Color(), bar->negativeCashColor));
         for (int i = 0; i < 4; ++i)
+        {
             TimedFrame(0.1);
+            // The bar is refreshed every frame: a refresh keeps the flash.
+            bar->SetCash(300);
+        }
         EXPECT_TRUE(SameColour(bar->cashText->get_Color(), bar->negativeCashColor)) << "0.4 s of 0.5";
         for (int i = 0; i < 3; ++i)
             TimedFrame(0.1);

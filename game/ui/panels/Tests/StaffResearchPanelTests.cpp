@@ -109,6 +109,9 @@ namespace StaffResearchPanelTestsFile
         EXPECT_FALSE(panel->sections[2]->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(panel->sections[0]->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Entries().size(), 4u);
+        // The tabs come with their sections (none was there at opening).
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_TRUE(panel->tabRoot->GetChild(i)->get_gameObject()->get_activeSelf()) << "tab " << i;
     }
 
     TEST_F(StaffResearchPanelTest, ConfirmShakesWithoutASelectionAndDeselectingDisablesIt)

@@ -151,4 +151,27 @@ namespace PriceTagTestsFile
         EXPECT_EQ(Text(tag->cashLabel), "costs 250");
         TallowinCommonCore::Localization::ResetForTests();
     }
+
+    // A row copied from its template is filled before its labels start: the
+    // warning colour is drawn in the text's own colour, an affordable price
+    // after it takes back the designed colour (not an unset one), and the
+    // start-up message does not take the warning for the design.
+    TEST_F(PriceTagTest, ALabelFilledBeforeItStartsKeepsItsDesignedColour)
+    {
+        mrt::Ref<VE::GameObject> go = UiObject("Fresh");
+        mrt::Ref<PriceLabel> fresh = go->AddComponent<PriceLabel>();
+        fresh->text = go->AddComponent<MTX_CanvasText>();
+        const VE::Color designed(0.9f, 0.7f, 0.2f, 1.0f);
+        fresh->text->set_Color(designed);
+        tag->cashLabel = fresh;
+
+        tag->SetCosts(5000, 0);
+        EXPECT_EQ(fresh->text->get_Color().r, 0.5f) << "drawn in the warning colour";
+        fresh->Start();
+        tag->SetCosts(1000, 0);
+        const VE::Color shown = fresh->text->get_Color();
+        EXPECT_EQ(shown.r, designed.r);
+        EXPECT_EQ(shown.g, designed.g);
+        EXPECT_EQ(shown.a, 1.0f) << "not the unset colour";
+    }
 }
