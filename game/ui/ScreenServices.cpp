@@ -236,8 +236,9 @@ namespace Game
                 if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
                 {
                     states->BindPanel(bar, UiStateNames::InGame, true);
-                    // Docked over the lists that ask for cash or show the staff.
-                    for (const char16_t* docking : {UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList})
+                    // Docked over the panels that ask for cash or show the staff.
+                    for (const char16_t* docking :
+                         {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList})
                         states->BindPanel(bar, docking, true);
                 }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
