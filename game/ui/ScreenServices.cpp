@@ -234,7 +234,13 @@ namespace Game
                 // The status bar shows over the running game; the menu and
                 // the title in their states.
                 if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
+                {
                     states->BindPanel(bar, UiStateNames::InGame, true);
+                    // Docked over the panels that ask for cash or show the staff.
+                    for (const char16_t* docking :
+                         {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList})
+                        states->BindPanel(bar, docking, true);
+                }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
                     states->BindPanel(hud, UiStateNames::InGame, true);
                 if (const auto menu = VezozEngine::Object::FindObjectOfType<MainMenuPanel>())

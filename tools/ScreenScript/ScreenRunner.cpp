@@ -431,6 +431,13 @@ namespace screenscript
                 case Step::Check:
                     RunCheck(step);
                     return true;
+                case Step::Enter:
+                {
+                    std::string why;
+                    if (!EnterFlowState(step.name, why))
+                        Fail(step, why);
+                    return true;
+                }
                 case Step::Close:
                 {
                     // The pass line first: the quit ends the run on the

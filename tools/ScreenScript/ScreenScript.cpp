@@ -179,6 +179,14 @@ namespace screenscript
                 step.kind = Step::Back;
                 return need(1, 1, "back");
             }
+            if (verb == "enter")
+            {
+                if (!need(2, 2, "enter <flow state>"))
+                    return false;
+                step.kind = Step::Enter;
+                step.name = w[1].text;
+                return !step.name.empty() || bad(1, "an empty state name");
+            }
             if (verb == "close")
             {
                 step.kind = Step::Close;

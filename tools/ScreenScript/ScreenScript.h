@@ -10,6 +10,8 @@
 //   tap <target>                             a mouse down and up at the target's centre
 //   drag <from> <to> <seconds>               down at one, moved over the time (from the next frame), up at the other
 //   back                                     the back key (Escape) down and up
+//   enter <flow state>                       the flow state entered as a notification of its own opens it
+//                                            (for the screens that nothing in play opens yet)
 //   type <text>                              the text typed into the focused field
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"
@@ -63,6 +65,7 @@ namespace screenscript
             Tap,
             Drag,
             Back,
+            Enter,
             Type,
             Hold,
             Check,
@@ -73,8 +76,8 @@ namespace screenscript
         int line = 0;
         // The line as written, for the failure report.
         std::string text;
-        // wait state: the state; wait active: the path; check: the value's
-        // name; screenshot: the file name; type: the text.
+        // wait state and enter: the state; wait active: the path; check: the
+        // value's name; screenshot: the file name; type: the text.
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;

@@ -644,6 +644,9 @@ namespace screenscript
         for (const NamedValue& value : PageValueTable())
             if (name == value.name)
                 return &value;
+        for (const NamedValue& value : ListValueTable())
+            if (name == value.name)
+                return &value;
         return nullptr;
     }
 }

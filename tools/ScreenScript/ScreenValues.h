@@ -117,6 +117,17 @@ namespace screenscript
     // "order-cash" and "order-running" (path: the research order page: its
     // listed options, its company's cash, the ordered research running).
     const std::vector<NamedValue>& PageValueTable();
+    // The list rows' values (ListValues.cpp): "cash-flash" (path: 1 while
+    // the status bar there flashes its cash), "researching" (the ids of the
+    // research under way, joined by ","), "research-points" (the company's),
+    // "card-skill-one-flash" and "card-skill-two-flash" (path: 1 while the
+    // staff card there flashes that skill).
+    const std::vector<NamedValue>& ListValueTable();
+    // The script's enter step (ListValues.cpp): the flow state entered
+    // through the game's interface controller with a header-only
+    // notification of its name, as a notification of that kind opens it;
+    // false, saying why, while no game is up.
+    bool EnterFlowState(const std::string& name, std::string& why);
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "game/ui/lists/ResearchRows.h"
 
+#include "game/flow/GameDirector.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -107,6 +108,12 @@ namespace Game
 
     void ResearchRowBase::SetMarker(bool shown) { Required(marker).SetActive(shown); }
 
+    void ResearchRowBase::OnSelectionChanged(bool selected)
+    {
+        if (marker)
+            SetMarker(selected);
+    }
+
     void ResearchRowBase::OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>& context)
     {
         const mrt::Ref<ResearchRowContext> held = mrt::As<ResearchRowContext>(context);
@@ -179,13 +186,20 @@ namespace Game
         styleIndex = IsLead(item) ? 2 : 0;
         iconKey = mrt::String::IsNullOrEmpty(item.Category) ? item.Id : item.Category;
         ShowCategoryIcon(item);
-        Required(price).SetCosts(item.get_LevelValue() * 100.0, 0);
+        // What starting the research charges: its cash cost and its points.
+        // (The item's value a hundredfold, a part's worth, is no price of a
+        // research: at the first release it read 1M for a 20K research.)
+        Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
         SetSelected(false);
         if ((context && Holds(context->preselectedA, item.Id)) || NoneChosenOfLead(context))
             OnClick();
     }
 
-    bool ResearchEntryView::CanSelect() { return Required(price).CheckAffordable(Required(get_Data()).get_LevelValue() * 100.0, 0); }
+    bool ResearchEntryView::CanSelect()
+    {
+        const ResearchItem& item = Required(get_Data());
+        return Required(price).CheckAffordable(item.get_ResearchCost(), item.get_ResearchPointCost());
+    }
 
     // ResearchLevelEntryView
 
@@ -330,6 +344,10 @@ namespace Game
         const mrt::Ref<ResearchItem> model(&item);
         set_Data(model);
         ShowName(item);
+        // A copy of the scene's row has no catalogue of its own: the running game's.
+        if (!catalog)
+            if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director))
+                catalog = running->StaffActions;
         const int32_t iconId = catalog ? catalog->GroupOf(model) : 0;
         Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
         if (icon)
@@ -391,7 +409,15 @@ namespace Game
     mrt::Ref<Character> StaffActionEntryView::FindStaff() const
     {
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        return company && staffKey ? company->FindCharacterById(staffKey) : nullptr;
+        if (!company)
+            return nullptr;
+        // A list that hands its rows no member (the staff research panel's)
+        // is for the member the director's pending choice names.
+        mrt::Ref<mrt::String> key = staffKey;
+        if (!key)
+            if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director); running && running->UiState)
+                key = running->UiState->SelectedCharacterId;
+        return key ? company->FindCharacterById(key) : nullptr;
     }
 
     bool StaffActionEntryView::CanSelect()
@@ -418,6 +444,8 @@ namespace Game
     void StaffActionEntryView::Bind(mrt::ClassBuilder<StaffActionEntryView>& c)
     {
         c.Field("requirementRows", &StaffActionEntryView::requirementRows);
+        c.Field("catalog", &StaffActionEntryView::catalog);
+        c.Field("staffCard", &StaffActionEntryView::staffCard);
     }
 
     void RegisterResearchRowClasses(mrt::Assembly& a)

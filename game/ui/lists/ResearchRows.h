@@ -112,6 +112,8 @@ namespace Game
 
     protected:
         void OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>& context) override;
+        // The marker is the row's selected look.
+        void OnSelectionChanged(bool selected) override;
         virtual void Fill(ResearchItem& item, const ResearchRowContext* context) = 0;
         void ShowName(const ResearchItem& item);
         void ShowCategoryIcon(const ResearchItem& item);

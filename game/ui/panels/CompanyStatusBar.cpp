@@ -82,7 +82,8 @@ namespace Game
     void CompanyStatusBar::ShowCashColour(bool flashing)
     {
         if (IsLive(cashText))
-            cashText->set_color(flashing || cash < 0.0 ? negativeCashColor : cashColor);
+            // The text's own colour: the one its glyphs are drawn in.
+            cashText->set_Color(flashing || cash < 0.0 ? negativeCashColor : cashColor);
     }
 
     void CompanyStatusBar::SetCash(double value)
@@ -94,7 +95,8 @@ namespace Game
         const int64_t bits = std::bit_cast<int64_t>(value);
         const mrt::Ref<mrt::String>* text = RememberedText(shownCash, bits, 0);
         RtlTextSetter::SetCanvasText(cashText, text ? *text : RememberText(shownCash, bits, 0, TextFormat::ShortNumber(value)));
-        ShowCashColour(false);
+        // A refresh during a flash keeps it: the bar is refreshed every frame.
+        ShowCashColour(cashFlashing);
     }
 
     void CompanyStatusBar::SetFans(int64_t value)
@@ -202,11 +204,15 @@ namespace Game
     void CompanyStatusBar::FlashCash()
     {
         const float seconds = settings ? settings->ShakeSeconds : GameConfig::kDefaultShakeSeconds;
+        cashFlashing = true;
         ShowCashColour(true);
         const mrt::WeakRef<CompanyStatusBar> self(mrt::RefTo(this));
         TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([self] {
                                         if (const mrt::Ref<CompanyStatusBar> bar = self.Lock(); bar && IsLive(mrt::Ref<VE::Object>(bar)))
+                                        {
+                                            bar->cashFlashing = false;
                                             bar->ShowCashColour(false);
+                                        }
                                     }),
                                     seconds);
         if (IsLive(cashShakeTarget))

@@ -128,6 +128,8 @@ namespace Game
         bool extraVisible = false;
         bool docked = false;
         bool compact = false;
+        // From a flash of the cash to its end.
+        bool cashFlashing = false;
         mrt::Ref<NotificationDialog> notificationDialog;
         mrt::Ref<DevelopmentProgressHud> progressHud;
         int32_t normalSortingOrder = 3;

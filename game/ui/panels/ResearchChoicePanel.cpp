@@ -85,7 +85,7 @@ namespace Game
         OnListBuilt();
     }
 
-    void ResearchChoicePanel::OnEntrySelected(const mrt::Ref<ResearchEntryView>& item)
+    void ResearchChoicePanel::OnEntrySelected(const mrt::Ref<ResearchRowBase>& item)
     {
         const mrt::Ref<ResearchItem> topic = TopicEntry();
         if (item && item->get_Data() && topic && mrt::String::Equals(item->get_Data()->Id, topic->Id))

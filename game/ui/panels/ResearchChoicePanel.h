@@ -52,7 +52,7 @@ namespace Game
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void Update() override;
         void BuildSections() override;
-        void OnEntrySelected(const mrt::Ref<ResearchEntryView>& item) override;
+        void OnEntrySelected(const mrt::Ref<ResearchRowBase>& item) override;
 
         static void Bind(mrt::ClassBuilder<ResearchChoicePanel>& c);
 

@@ -1,6 +1,8 @@
 #include "game/ui/panels/ResearchPanelBase.h"
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/root/AppRoot.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/GameDataRegistry.h"
 
@@ -15,6 +17,22 @@ namespace Game
                 if (const mrt::Ref<ResearchPanelBase> panel = self.Lock())
                     panel->OnConfirmClicked();
             }));
+    }
+
+    void ResearchPanelBase::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        ResearchSelectionPanel::OnShown(argument);
+        if (appRoot && appRoot->Panels)
+            if (const mrt::Ref<ICompanyStatusDisplay> status = appRoot->Panels->GetPanel<ICompanyStatusDisplay>())
+                status->SetDocked(true);
+    }
+
+    void ResearchPanelBase::OnHidden()
+    {
+        ResearchSelectionPanel::OnHidden();
+        if (appRoot && appRoot->Panels)
+            if (const mrt::Ref<ICompanyStatusDisplay> status = appRoot->Panels->GetPanel<ICompanyStatusDisplay>())
+                status->SetDocked(false);
     }
 
     void ResearchPanelBase::OnConfirmClicked()
@@ -57,7 +75,7 @@ namespace Game
 
     void RegisterResearchPanelBaseClasses(mrt::Assembly& assembly)
     {
-        RegisterItemListBuilder<ResearchEntryView, ResearchItem>(assembly);
+        RegisterItemListBuilder<ResearchRowBase, ResearchItem>(assembly);
         assembly.Register<ResearchSelectionPanel>("Game", "ResearchSelectionPanel");
         assembly.Register<ResearchPanelBase>("Game", "ResearchPanelBase").Abstract();
     }

@@ -10,7 +10,10 @@
 
 namespace Game
 {
-    using ResearchSelectionPanel = SectionedListPanel<ResearchEntryView, ResearchItem>;
+    // Each panel's scene names its own row: the research choice shows what a
+    // research costs, the staff research the member's actions with their
+    // requirements.
+    using ResearchSelectionPanel = SectionedListPanel<ResearchRowBase, ResearchItem>;
 
     class ResearchPanelBase : public ResearchSelectionPanel
     {
@@ -25,6 +28,10 @@ namespace Game
         void RequestClose() override;
 
         void OnElementAwake() override;
+        // The status bar docks over the panel, so that the cash the rows ask
+        // for shows (and flashes when a row asks for more than it holds).
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
         void OnLanguageChanged() override;
 
         static void Bind(mrt::ClassBuilder<ResearchPanelBase>& c);

@@ -73,12 +73,20 @@ namespace Game
                     items->Add(item);
         }
         const mrt::Ref<ListSectionView> section =
-            CreateSection(items, nextKind, researchCatalog ? researchCatalog->GetGroupName(kind) : mrt::Str(""), GetCategoryIcon(kind));
+            CreateSection(items, nextKind,
+                          researchCatalog                                          ? researchCatalog->GetGroupName(kind)
+                          : kind >= 0 && kind < StaffActionCatalog::kGroupCount ? StaticHelpers::LocaGet(mrt::Str(StaffActionCatalog::kGroupKeys[kind]))
+                                                                                 : mrt::String::Empty(),
+                          GetCategoryIcon(kind));
         section->set_CategoryId(kind);
         ++nextKind;
+        // The kinds' tabs come with their sections (those shown at opening
+        // were for none yet).
+        ShowUsedTabs();
         if (nextKind >= static_cast<int32_t>(kinds.size()))
         {
             filling = false;
+            ScrollToFirstSection();
             OnListBuilt();
         }
     }
@@ -98,13 +106,13 @@ namespace Game
             confirmButton->SetInteractable(selectedData != nullptr);
     }
 
-    void StaffResearchPanel::OnEntrySelected(const mrt::Ref<ResearchEntryView>& item)
+    void StaffResearchPanel::OnEntrySelected(const mrt::Ref<ResearchRowBase>& item)
     {
         ResearchPanelBase::OnEntrySelected(item);
         UpdateConfirmButton();
     }
 
-    void StaffResearchPanel::OnEntryDeselected(const mrt::Ref<ResearchEntryView>& item)
+    void StaffResearchPanel::OnEntryDeselected(const mrt::Ref<ResearchRowBase>& item)
     {
         ResearchPanelBase::OnEntryDeselected(item);
         UpdateConfirmButton();

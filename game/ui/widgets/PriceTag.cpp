@@ -35,7 +35,15 @@ namespace Game
     {
         if (!text)
             mrt::ThrowNullReference();
-        baseColour = text->get_color();
+        baseColour = text->get_Color();
+        colourCached = true;
+    }
+
+    VE::Color PriceLabel::get_BaseColour()
+    {
+        if (!colourCached)
+            CacheColour();
+        return baseColour;
     }
 
     void PriceLabel::SetText(const mrt::Ref<mrt::String>& value)
@@ -51,7 +59,11 @@ namespace Game
     {
         if (!text)
             mrt::ThrowNullReference();
-        text->set_color(colour);
+        // The designed colour is kept before the first warning colour hides it.
+        if (!colourCached)
+            CacheColour();
+        // The text's own colour: the one its glyphs are drawn in.
+        text->set_Color(colour);
     }
 
     void PriceLabel::Bind(mrt::ClassBuilder<PriceLabel>& c)

@@ -35,15 +35,23 @@ namespace Game
 
         // The start-up message; later colour changes are not picked up.
         void CacheColour();
-        void Start() { CacheColour(); }
+        // A label whose colour was read before it started keeps that colour.
+        void Start()
+        {
+            if (!colourCached)
+                CacheColour();
+        }
         void SetText(const mrt::Ref<mrt::String>& value);
         void SetColour(const VezozEngine::Color& colour);
-        VezozEngine::Color get_BaseColour() const { return baseColour; }
+        // Read from the text at the first ask when the label has not started
+        // yet (a row filled right after it was copied).
+        VezozEngine::Color get_BaseColour();
 
         static void Bind(mrt::ClassBuilder<PriceLabel>& c);
 
     private:
         VezozEngine::Color baseColour;
+        bool colourCached = false;
     };
 
     class PriceTag : public TallowinCommonCore::CommonBehaviour

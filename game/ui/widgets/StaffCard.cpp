@@ -58,8 +58,8 @@ namespace Game
 
     void StaffCard::CacheColours()
     {
-        skillOneColour = Required(skillOneText).get_color();
-        skillTwoColour = Required(skillTwoText).get_color();
+        skillOneColour = Required(skillOneText).get_Color();
+        skillTwoColour = Required(skillTwoText).get_Color();
         Required(silhouetteImage).set_enabled(true);
     }
 
@@ -166,10 +166,10 @@ namespace Game
 
     void StaffCard::SignalSkillOne() { Signal(skillOneText, &StaffCard::HighlightSkillOne, &StaffCard::RestoreSkillOne); }
     void StaffCard::SignalSkillTwo() { Signal(skillTwoText, &StaffCard::HighlightSkillTwo, &StaffCard::RestoreSkillTwo); }
-    void StaffCard::HighlightSkillOne() { Required(skillOneText).set_color(Assets()->InsufficientFundsColour); }
-    void StaffCard::HighlightSkillTwo() { Required(skillTwoText).set_color(Assets()->InsufficientFundsColour); }
-    void StaffCard::RestoreSkillOne() { Required(skillOneText).set_color(skillOneColour); }
-    void StaffCard::RestoreSkillTwo() { Required(skillTwoText).set_color(skillTwoColour); }
+    void StaffCard::HighlightSkillOne() { Required(skillOneText).set_Color(Assets()->InsufficientFundsColour); }
+    void StaffCard::HighlightSkillTwo() { Required(skillTwoText).set_Color(Assets()->InsufficientFundsColour); }
+    void StaffCard::RestoreSkillOne() { Required(skillOneText).set_Color(skillOneColour); }
+    void StaffCard::RestoreSkillTwo() { Required(skillTwoText).set_Color(skillTwoColour); }
 
     void StaffCard::Bind(mrt::ClassBuilder<StaffCard>& c)
     {

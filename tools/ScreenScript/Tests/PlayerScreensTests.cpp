@@ -1121,22 +1121,33 @@ namespace PlayerScreensTestsFile
     // The research choice over the running game: the seed-1 career saved
     // at its first game's report, with the office's research command on (a
     // switch of the company's progress that only the developers' rows turn
-    // on in play). The game released and its reviews continued, the idle
-    // garage's menu offers the command, which opens the research choice over
-    // the paused game: the topic entry first, then the two items the first
-    // release unlocks, each in its category's section (game design, market
-    // reach) and none in the sections between. The back key closes it
-    // without starting anything. The picture is
+    // on in play) and a second-level item among its research (skill trees,
+    // 40K, more than the 30K the company holds). The game released and its
+    // reviews continued, the idle garage's menu offers the command, which
+    // opens the research choice over the paused game with the status bar
+    // docked: the topic entry first, then the items by category (game
+    // design with the two designs, market reach), none in the sections
+    // between. A tap on the item the cash does not cover flashes the cash
+    // and changes nothing; a tap on the first-level item and the confirm
+    // start it for exactly the 20K its row shows. The picture (both rows,
+    // the dearer price in the warning colour) is
     // game/ui/lists/Tests/data/research-rows.png.
-    TEST(PlayerScreens, TheResearchCommandListsTheTopicEntryAndTheItemsByCategory)
+    TEST(PlayerScreens, TheResearchCommandListsTheItemsByCategoryAndARowThePlayerCannotPayFlashesTheCash)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extraCommandOn"] = true; });
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["extraCommandOn"] = true;
+            company["availableResearch"].push_back("design_skill_trees");
+        });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string home = "Career Canvas/Research Choice/Card/HomePage/Strip/Content/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command05";
+        const std::string dear = home + "Section1/ListItem0";
+        const std::string cheap = home + "Section1/ListItem1";
+        // The button lock of the tap before lasts half a second.
+        const std::string pastLock = "wait frames 60\n";
         const Played played = Play("research-rows",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
@@ -1156,22 +1167,160 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check \"active(" + command + ")\" == 1\n"
                                    "tap \"" + command + "\"\n"
-                                   "wait active \"" + home + "Section3/ListItem0\" 120\n"
-                                   "wait frames 30\n"
+                                   "wait active \"" + home + "Section3/ListItem0\" 120\n" + pastLock +
                                    "check screen-state == \"ResearchChoice\"\n"
                                    "check paused == 1\n"
                                    "check \"active(" + home + "Section0/ListItem0)\" == 1\n"
-                                   "check \"active(" + home + "Section1/ListItem0)\" == 1\n"
                                    "check \"active(" + home + "Section2)\" == 0\n"
+                                   "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
+                                   "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
+                                   "check cash == 30000\n"
                                    "screenshot research-rows.png 256x144\n"
-                                   "back\n"
+                                   "check \"cash-flash(Status Bar)\" == 0\n"
+                                   "tap \"" + dear + "\"\n"
+                                   "check \"cash-flash(Status Bar)\" == 1\n"
+                                   "check cash == 30000\n" + pastLock +
+                                   "check \"cash-flash(Status Bar)\" == 0\n"
+                                   "tap \"" + cheap + "\"\n" + pastLock +
+                                   "check researching == \"\"\n"
+                                   "tap \"Career Canvas/Research Choice/Card/ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check screen-state == \"InGame\"\n",
+                                   "check screen-state == \"InGame\"\n"
+                                   "check researching == \"design_guided_tutorials\"\n"
+                                   "check cash == 10000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/research-rows.png",
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
+    }
+
+    // The staff research over the running game: the seed-1 career saved at
+    // its first game's report with the staff commands on (a switch of the
+    // company that nothing in play turns on yet). The game released and its
+    // reviews continued, the garage's menu offers the founder's task, which
+    // opens the staff research over the paused game: the founder on the
+    // card, a tab per kind of work, the status bar docked. The running game
+    // catalogues no staff actions, so every kind's section stays hidden;
+    // confirm without a pick changes nothing and the back key returns to the
+    // game. The picture is game/ui/Tests/data/staff-research.png.
+    TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndTheBackKeyLeavesIt)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staffCommandsOn"] = true; });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string panel = "Career Canvas/Staff Research/Card/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
+        const Played played = Play("staff-research",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + panel + "Pages/Tabs/Tab4\" 300\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"StaffResearch\"\n"
+                                   "check paused == 1\n"
+                                   "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
+                                   "check \"text(" + panel + "Pages/Tabs/Tab0/Text)\" == \"Basics\"\n"
+                                   "check \"active(" + panel + "Pages/Strip/Content/Section0)\" == 0\n"
+                                   "screenshot staff-research.png 256x144\n"
+                                   "tap \"" + panel + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"StaffResearch\"\n"
+                                   "check researching == \"\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-research.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research.png");
+    }
+
+    // The staff list over the running game: the seed-1 career saved at its
+    // first game's report, with two more members in the record. Nothing in
+    // play opens the list yet, so the script enters its state as a
+    // notification of its own would. Three cards in staff order, the
+    // founder's without "FireButton"; the second card's dismissal asks, and
+    // "Let go" leaves two members. The picture is
+    // game/ui/Tests/data/staff-list.png.
+    TEST(PlayerScreens, TheStaffListShowsACardPerMemberAndTheSecondsDismissalLeavesTwo)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json& staff = company["staff"];
+            const nlohmann::json founder = staff[0];
+            const char* const members[2][2] = {{"m2", "Rosa Imbert"}, {"m3", "Theo Lindqvist"}};
+            for (int i = 0; i < 2; ++i)
+            {
+                nlohmann::json member = founder;
+                member["id"] = members[i][0];
+                member["name"] = members[i][1];
+                member["seat"] = i + 1;
+                member["salary"] = 1500.0;
+                member["designSkill"] = 0.3 + 0.1 * i;
+                staff.push_back(member);
+            }
+        });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string members = "Career Canvas/Staff List/Card/Members/";
+        const Played played = Play("staff-list",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check staff == 3\n"
+                                   "enter PanelState\n"
+                                   "wait active \"" + members + "ListItem2\" 120\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"StaffList\"\n"
+                                   "check paused == 1\n"
+                                   "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n"
+                                   "check \"text(" + members + "ListItem1/Staff Card/Content/Name)\" == \"Rosa Imbert\"\n"
+                                   "check \"active(" + members + "ListItem0/Staff Card/Content/FireButton)\" == 0\n"
+                                   "check \"active(" + members + "ListItem2/Staff Card/Content/FireButton)\" == 1\n"
+                                   "screenshot staff-list.png 256x144\n"
+                                   "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
+                                   "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
+                                   "wait frames 60\n"
+                                   "tap \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\"\n"
+                                   "wait frames 20\n"
+                                   "check staff == 2\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
     // Two games on sale (the seed-1 career's week 84, its second game's

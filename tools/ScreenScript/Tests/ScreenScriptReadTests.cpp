@@ -28,9 +28,10 @@ namespace ScreenScriptReadTestsFile
                                          "check ui-state != \"StartState\"\n"
                                          "check save-file(start) == 1\n"
                                          "screenshot menu.png 256x144\n"
+                                         "enter PanelState\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 13u);
+        ASSERT_EQ(script.steps.size(), 14u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -66,7 +67,9 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[11].width, 256);
         EXPECT_EQ(s[11].height, 144);
         EXPECT_EQ(s[11].line, 14);
-        EXPECT_EQ(s[12].kind, Step::Close);
+        EXPECT_EQ(s[12].kind, Step::Enter);
+        EXPECT_EQ(s[12].name, "PanelState");
+        EXPECT_EQ(s[13].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -98,6 +101,7 @@ namespace ScreenScriptReadTestsFile
             {"screenshot a.png 10by10", "1:18: a size is <width>x<height>, each 1 to 4096"},
             {"check cash == nan", "1:15: the expected value is a number or a \"text\""},
             {"close now", "1:7: too many words; the step is: close"},
+            {"enter", "1:6: missing words; the step is: enter <flow state>"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };

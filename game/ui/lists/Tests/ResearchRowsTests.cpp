@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/VectorImage.h"
@@ -290,5 +291,47 @@ namespace ResearchRowsTestsFile
         row->BindObject(item, nullptr);
         EXPECT_EQ(row->registry.Get(), world->model.data.Get());
         EXPECT_EQ(row->icon->get_sprite().Get(), sprites->sprites["0"].Get());
+    }
+
+    // The research choice's row asks what starting the research charges: a
+    // level-2 item costs 4 x 10,000 and 15 points (its value a hundredfold,
+    // 3,000,000, is no price). Cash one short refuses the pick and flashes
+    // the cash; the row's selected look is its marker.
+    TEST_F(ResearchRowsTest, AResearchRowAsksWhatStartingTheResearchCharges)
+    {
+        mrt::Ref<Game::ResearchItem> item = Action(0, 0, false);
+        item->PriceOverride.Reset();
+        item->ResearchPointsOverride.Reset();
+        item->Level = 2;
+        world->company->researchPoints = 15;
+        world->company->cash = 40000;
+        auto row = MakeRow<Game::ResearchEntryView>();
+        row->BindObject(item, nullptr);
+        EXPECT_EQ(mrt::ToUtf8(row->price->cashLabel->text->get_Text()), mrt::ToUtf8(Game::TextFormat::ShortNumber(40000)));
+        EXPECT_EQ(mrt::ToUtf8(row->price->pointsLabel->text->get_Text()), mrt::ToUtf8(Game::TextFormat::ShortNumber(15)));
+        EXPECT_FALSE(row->marker->get_activeSelf()) << "not selected";
+        EXPECT_TRUE(row->CanSelect());
+        EXPECT_TRUE(journal.entries.empty());
+        row->SetSelected(true);
+        EXPECT_TRUE(row->marker->get_activeSelf());
+
+        world->company->cash = 39999;
+        EXPECT_FALSE(row->CanSelect());
+        EXPECT_EQ(journal.entries.size(), 1u) << "the cash display flashes";
+    }
+
+    // The staff research hands its rows no member: the member is the one the
+    // director's pending choice names.
+    TEST_F(ResearchRowsTest, AStaffActionRowWithoutAMemberInItsContextTakesTheDirectorsPendingChoice)
+    {
+        auto running = mrt::New<Game::GameDirector>();
+        running->Company = world->company;
+        running->UiState = mrt::New<Game::UiState>();
+        running->UiState->SelectedCharacterId = member->id;
+        auto row = ActionRow();
+        row->director = running;
+        EXPECT_EQ(row->FindStaff().Get(), member.Get());
+        running->UiState->SelectedCharacterId = mrt::Str("nobody");
+        EXPECT_FALSE(row->FindStaff());
     }
 }

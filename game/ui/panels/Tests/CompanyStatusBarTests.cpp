@@ -116,7 +116,7 @@ namespace CompanyStatusBarTestsFile
         {
             SCOPED_TRACE(c.cash);
             bar->SetCash(c.cash);
-            EXPECT_TRUE(SameColour(bar->cashText->get_color(), c.negative ? bar->negativeCashColor : bar->cashColor));
+            EXPECT_TRUE(SameColour(bar->cashText->get_Color(), c.negative ? bar->negativeCashColor : bar->cashColor));
         }
     }
 
@@ -232,13 +232,17 @@ namespace CompanyStatusBarTestsFile
     {
         bar->SetCash(300);
         bar->FlashCash();
-        EXPECT_TRUE(SameColour(bar->cashText->get_color(), bar->negativeCashColor));
+        EXPECT_TRUE(SameColour(bar->cashText->get_Color(), bar->negativeCashColor));
         for (int i = 0; i < 4; ++i)
+        {
             TimedFrame(0.1);
-        EXPECT_TRUE(SameColour(bar->cashText->get_color(), bar->negativeCashColor)) << "0.4 s of 0.5";
+            // The bar is refreshed every frame: a refresh keeps the flash.
+            bar->SetCash(300);
+        }
+        EXPECT_TRUE(SameColour(bar->cashText->get_Color(), bar->negativeCashColor)) << "0.4 s of 0.5";
         for (int i = 0; i < 3; ++i)
             TimedFrame(0.1);
-        EXPECT_TRUE(SameColour(bar->cashText->get_color(), bar->cashColor));
+        EXPECT_TRUE(SameColour(bar->cashText->get_Color(), bar->cashColor));
     }
 
     TEST_F(CompanyStatusBarTest, TheFlowsDisplayFoldsThePendingFansInAndShowsTheCompany)

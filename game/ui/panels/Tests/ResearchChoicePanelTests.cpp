@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
@@ -24,14 +25,33 @@ namespace ResearchChoicePanelTestsFile
     using Game::ResearchChoicePanel;
     using Game::ResearchItem;
 
+    // What the research panels ask of the status bar: docked while they show.
+    class ResearchDockingStatus final : public Game::ICompanyStatusDisplay
+    {
+        MRT_CLASS(ResearchDockingStatus, Game::ICompanyStatusDisplay)
+    public:
+        void ShowCompany(Game::Company*) override {}
+        void SetDocked(bool docked) override { this->docked = docked; }
+        bool docked = false;
+    };
+
     class ResearchChoicePanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ResearchDockingStatus>("ScreenPanelTest", "ResearchDockingStatus");
+                return true;
+            }();
+            (void)s_Registered;
             WorldPanelFixture::SetUp();
+            status = mrt::New<ResearchDockingStatus>();
+            host->Register(status, mrt::TypeOf<Game::ICompanyStatusDisplay>::Get());
             company->availableResearch->Clear();
             director->ActiveResearch->Clear();
+            // Enough to pay the items' research points.
+            company->researchPoints = 100;
             director->TopicResearchItem = Item("topic_research", "none");
             Item("shaders", "graphics");
             Item("dialogue", "none");
@@ -41,7 +61,7 @@ namespace ResearchChoicePanelTestsFile
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = director;
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
-            WireSections(*panel, static_cast<int>(panel->get_Categories().size()));
+            WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
             panel->homePage = panel->scrollView->get_gameObject();
             panel->topicPage = UiObject("TopicPage", go);
             const mrt::Ref<VE::GameObject> h = UiObject("Header", go);
@@ -90,14 +110,14 @@ namespace ResearchChoicePanelTestsFile
                 out.push_back(mrt::ToUtf8(item->Id));
             return out;
         }
-        mrt::Ref<Game::ResearchEntryView> EntryOf(const char* id)
+        mrt::Ref<Game::ResearchRowBase> EntryOf(const char* id)
         {
             for (const auto& e : SectionEntries(*panel))
                 if (e->get_Data() && mrt::ToUtf8(e->get_Data()->Id) == id)
                     return e;
             return nullptr;
         }
-        void Tap(const mrt::Ref<Game::ResearchEntryView>& e)
+        void Tap(const mrt::Ref<Game::ResearchRowBase>& e)
         {
             ButtonWidget::set_IsLocked(false);
             e->button->InvokeClick();
@@ -105,6 +125,7 @@ namespace ResearchChoicePanelTestsFile
         }
 
         mrt::Ref<ResearchChoicePanel> panel;
+        mrt::Ref<ResearchDockingStatus> status;
     };
 
     TEST_F(ResearchChoicePanelTest, CategoryFiveComesFirstAndRunningItemsAreLeftOutButNotTheTopicEntry)
@@ -163,5 +184,18 @@ namespace ResearchChoicePanelTestsFile
         EXPECT_EQ(CurrentScreen(), "InGame");
         EXPECT_EQ(done, 1);
         EXPECT_FALSE(company->get_NotificationQueue()->Contains(notice));
+    }
+
+    // The cash the rows ask for shows over the panel: the status bar docks
+    // while it shows and undocks when it closes.
+    TEST_F(ResearchChoicePanelTest, TheStatusBarDocksWhileThePanelShows)
+    {
+        Open();
+        EXPECT_TRUE(status->docked);
+        PressBack(*panel);
+        Frame();
+        EXPECT_EQ(CurrentScreen(), "InGame");
+        EXPECT_FALSE(status->docked);
+        EXPECT_EQ(director->ActiveResearch->Count(), 0) << "closing without confirm starts nothing";
     }
 }

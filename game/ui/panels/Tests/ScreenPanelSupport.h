@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Input/InputManager.h"
@@ -166,7 +167,9 @@ namespace ScreenPanelTest
         }
         // A sectioned panel's strip, start panel, tabs, section template and
         // entry prefab, made asleep under the panel's object.
-        template <class TPanel> void WireSections(TPanel& panel, int tabCount)
+        // The entry prefab is a TEntry (the prefab field's own type unless named).
+        template <class TPanel, class TEntry = std::remove_pointer_t<decltype(std::declval<TPanel&>().entryPrefab.Get())>>
+        void WireSections(TPanel& panel, int tabCount)
         {
             const mrt::Ref<VE::GameObject> go = panel.get_gameObject();
             panel.container = mrt::New<injection::Container>();
@@ -192,10 +195,11 @@ namespace ScreenPanelTest
             panel.sectionTemplate = section->AddComponent<Game::ListSectionView>();
             const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
             entry->AddComponent<Game::ButtonWidget>()->Awake();
-            panel.entryPrefab = entry->template AddComponent<std::remove_pointer_t<decltype(panel.entryPrefab.Get())>>();
+            const mrt::Ref<TEntry> view = entry->template AddComponent<TEntry>();
+            panel.entryPrefab = view;
             // Rows that show a price get a bare price tag (no labels to fill).
-            if constexpr (requires { panel.entryPrefab->price = mrt::Ref<Game::PriceTag>(); })
-                panel.entryPrefab->price = UiObject("Price", entry)->AddComponent<Game::PriceTag>();
+            if constexpr (requires { view->price = mrt::Ref<Game::PriceTag>(); })
+                view->price = UiObject("Price", entry)->AddComponent<Game::PriceTag>();
         }
         // The entry views under the panel's sections, in order.
         template <class TPanel> auto SectionEntries(TPanel& panel)

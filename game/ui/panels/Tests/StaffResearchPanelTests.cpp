@@ -37,6 +37,8 @@ namespace StaffResearchPanelTestsFile
             member->name = mrt::Str("Ada Quill");
             company->staff->Add(member);
             director->UiState->SelectedCharacterId = mrt::Str("m7");
+            // Enough to pay the items' research points.
+            company->researchPoints = 100;
 
             catalog = VE::ScriptableObject::CreateInstance<Game::StaffActionCatalog>();
             catalog->logger = TallowinCommonCore::Logger::For<Game::StaffActionCatalog>();
@@ -49,7 +51,7 @@ namespace StaffResearchPanelTestsFile
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = director;
             panel->researchCatalog = catalog;
-            WireSections(*panel, 5);
+            WireSections<StaffResearchPanel, Game::StaffActionEntryView>(*panel, 5);
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(go->get_transform(), false);
             panel->confirmButton = confirm->AddComponent<ButtonWidget>();
@@ -84,7 +86,7 @@ namespace StaffResearchPanelTestsFile
                 Game::AppRoot::StepFrameDelays();
             }
         }
-        std::vector<mrt::Ref<Game::ResearchEntryView>> Entries() { return SectionEntries(*panel); }
+        std::vector<mrt::Ref<Game::ResearchRowBase>> Entries() { return SectionEntries(*panel); }
 
         mrt::Ref<Game::StaffActionCatalog> catalog;
         mrt::Ref<StaffResearchPanel> panel;
@@ -107,6 +109,9 @@ namespace StaffResearchPanelTestsFile
         EXPECT_FALSE(panel->sections[2]->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(panel->sections[0]->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Entries().size(), 4u);
+        // The tabs come with their sections (none was there at opening).
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_TRUE(panel->tabRoot->GetChild(i)->get_gameObject()->get_activeSelf()) << "tab " << i;
     }
 
     TEST_F(StaffResearchPanelTest, ConfirmShakesWithoutASelectionAndDeselectingDisablesIt)

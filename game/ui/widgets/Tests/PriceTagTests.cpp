@@ -57,7 +57,7 @@ namespace PriceTagTestsFile
             mrt::Ref<VE::GameObject> go = UiObject(name, parent);
             mrt::Ref<PriceLabel> label = go->AddComponent<PriceLabel>();
             label->text = go->AddComponent<MTX_CanvasText>();
-            label->text->set_color(VE::Color(1, 1, 1, 1));
+            label->text->set_Color(VE::Color(1, 1, 1, 1));
             label->CacheColour();
             return label;
         }
@@ -78,28 +78,28 @@ namespace PriceTagTestsFile
         EXPECT_TRUE(Active(tag->cashLabel));
         EXPECT_FALSE(Active(tag->pointsLabel));
         EXPECT_EQ(Text(tag->cashLabel), mrt::ToUtf8(Game::TextFormat::ShortNumber(1500)));
-        EXPECT_EQ(tag->cashLabel->text->get_color().g, 1.0f) << "affordable: the base colour";
+        EXPECT_EQ(tag->cashLabel->text->get_Color().g, 1.0f) << "affordable: the base colour";
     }
 
     TEST_F(PriceTagTest, ExactlyTheCashIsAffordableAndMoreIsDrawnInTheShortColour)
     {
         tag->SetCosts(2000, 30);
-        EXPECT_EQ(tag->cashLabel->text->get_color().g, 1.0f);
-        EXPECT_EQ(tag->pointsLabel->text->get_color().g, 1.0f);
+        EXPECT_EQ(tag->cashLabel->text->get_Color().g, 1.0f);
+        EXPECT_EQ(tag->pointsLabel->text->get_Color().g, 1.0f);
         EXPECT_TRUE(tag->CheckAffordable(2000, 30));
         EXPECT_TRUE(journal.entries.empty());
 
         tag->SetCost(0, 2000.5);
-        EXPECT_EQ(tag->cashLabel->text->get_color().r, 0.5f) << "the configured colour";
+        EXPECT_EQ(tag->cashLabel->text->get_Color().r, 0.5f) << "the configured colour";
         tag->useConfigColour = false;
         tag->SetCost(1, 31);
-        const VE::Color c = tag->pointsLabel->text->get_color();
+        const VE::Color c = tag->pointsLabel->text->get_Color();
         EXPECT_EQ(c.r, 1.0f);
         EXPECT_EQ(c.g, 0.0f);
         EXPECT_EQ(c.b, 0.0f);
         tag->SetCost(1, 0);
         EXPECT_FALSE(Active(tag->pointsLabel));
-        EXPECT_EQ(tag->pointsLabel->text->get_color().g, 0.0f) << "a hidden line keeps its last colour";
+        EXPECT_EQ(tag->pointsLabel->text->get_Color().g, 0.0f) << "a hidden line keeps its last colour";
     }
 
     TEST_F(PriceTagTest, BothShortSignalsCashAtOnceAndPointsAQuarterSecondLater)
@@ -150,5 +150,28 @@ namespace PriceTagTestsFile
         tag->SetCost(0, 250);
         EXPECT_EQ(Text(tag->cashLabel), "costs 250");
         TallowinCommonCore::Localization::ResetForTests();
+    }
+
+    // A row copied from its template is filled before its labels start: the
+    // warning colour is drawn in the text's own colour, an affordable price
+    // after it takes back the designed colour (not an unset one), and the
+    // start-up message does not take the warning for the design.
+    TEST_F(PriceTagTest, ALabelFilledBeforeItStartsKeepsItsDesignedColour)
+    {
+        mrt::Ref<VE::GameObject> go = UiObject("Fresh");
+        mrt::Ref<PriceLabel> fresh = go->AddComponent<PriceLabel>();
+        fresh->text = go->AddComponent<MTX_CanvasText>();
+        const VE::Color designed(0.9f, 0.7f, 0.2f, 1.0f);
+        fresh->text->set_Color(designed);
+        tag->cashLabel = fresh;
+
+        tag->SetCosts(5000, 0);
+        EXPECT_EQ(fresh->text->get_Color().r, 0.5f) << "drawn in the warning colour";
+        fresh->Start();
+        tag->SetCosts(1000, 0);
+        const VE::Color shown = fresh->text->get_Color();
+        EXPECT_EQ(shown.r, designed.r);
+        EXPECT_EQ(shown.g, designed.g);
+        EXPECT_EQ(shown.a, 1.0f) << "not the unset colour";
     }
 }

@@ -33,7 +33,7 @@ namespace StaffCardTestsFile
             card->nameText = Text("Name", go);
             card->levelText = Text("Level", go);
             card->skillOneText = Text("SkillOne", go);
-            card->skillOneText->set_color(VE::Color(0.2f, 0.4f, 0.6f, 1));
+            card->skillOneText->set_Color(VE::Color(0.2f, 0.4f, 0.6f, 1));
             card->skillTwoText = Text("SkillTwo", go);
             card->skillThreeText = Text("SkillThree", go);
             card->skillFourText = Text("SkillFour", go);
@@ -158,14 +158,14 @@ namespace StaffCardTestsFile
     {
         card->ShowCharacter(Member(), nullptr);
         card->SignalSkillOne();
-        EXPECT_EQ(card->skillOneText->get_color().r, 1.0f) << "highlighted";
+        EXPECT_EQ(card->skillOneText->get_Color().r, 1.0f) << "highlighted";
         EXPECT_EQ(Game::TimedRoutines::ShakingTransforms()->Count(), 1);
         TimedFrame(0.05);
         card->SignalSkillOne();
         EXPECT_EQ(Game::TimedRoutines::ShakingTransforms()->Count(), 1) << "one shake at a time";
         for (int i = 0; i < 40; ++i)
             TimedFrame(0.01);
-        const VE::Color c = card->skillOneText->get_color();
+        const VE::Color c = card->skillOneText->get_Color();
         EXPECT_FLOAT_EQ(c.r, 0.2f);
         EXPECT_FLOAT_EQ(c.g, 0.4f);
         EXPECT_EQ(Game::TimedRoutines::ShakingTransforms()->Count(), 0);

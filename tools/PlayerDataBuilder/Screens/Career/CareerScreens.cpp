@@ -256,7 +256,7 @@ namespace PlayerDataBuild::Career
             Heading(scene, card, "Title", 800.0f, "Staff");
             GameObject* close = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -44.0f), Vector2f(80.0f, 56.0f)), "CloseButton",
                                                 "X");
-            GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 84.0f));
+            GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 100.0f));
             MonoBehaviour* grid = scene.Script(*members, UIScript("GridLayoutGroup"));
             scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(372.0f, 244.0f));
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(14.0f, 14.0f));
@@ -277,7 +277,8 @@ namespace PlayerDataBuild::Career
         // sideways (one per category or kind) with a tab for each, the section
         // and row templates, and the confirm button.
         MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
-                                    const RectLayout& stripLayout, const char* confirmCaption)
+                                    float tabWidth, const RectLayout& stripLayout, const char* confirmCaption, bool staffActions,
+                                    MonoBehaviour** entryView = nullptr)
         {
             GameObject* strip = scene.UIObject("Strip", page, stripLayout);
             // Sections beyond the strip's edge scroll into view, clipped at it.
@@ -294,15 +295,23 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(row, "m_ChildControlHeight", false);
             scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
             scene.fields.SetBool(scroll, "m_Vertical", false);
-            GameObject* tabs = scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(80.0f * tabCount, 64.0f)));
+            GameObject* tabs =
+                scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(tabWidth * tabCount, 64.0f)));
             for (int i = 0; i < tabCount; ++i)
             {
                 const std::string name = "Tab" + std::to_string(i);
-                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(40.0f + 80.0f * i, 0.0f), Vector2f(68.0f, 56.0f)),
-                                                      name.c_str());
-                // The tab shows its section's icon, not a caption.
+                GameObject* tab = Widgets::SectionTab(
+                    scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(tabWidth * i + 4.0f, 0.0f), Vector2f(tabWidth - 8.0f, 56.0f)), name.c_str());
+                // The tab takes its section's name when the list is built: in
+                // small type over two lines, so that the longest name ("Artificial
+                // Intelligence") keeps within its tab.
                 if (MonoBehaviour* caption = CaptionOf(scene, tab))
+                {
                     scene.fields.SetText(caption, "text", "");
+                    scene.fields.SetNumber(caption, "fontSize", 18.0);
+                    scene.fields.SetNumber(caption, "baseFontSize", 18.0);
+                    scene.fields.SetBool(caption, "wrap", true);
+                }
             }
             GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
             GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, 400.0f), "Section");
@@ -313,7 +322,10 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(column, "m_ChildForceExpandWidth", false);
             scene.fields.SetBool(column, "m_ChildControlWidth", false);
             StoreHidden(scene, section);
-            GameObject* entry = Rows::ResearchRow(scene, page, Box(0.0f, 0.0f, 440.0f, 64.0f), "Research Entry");
+            // The research choice's rows show what a research costs; the staff
+            // research's the member's actions with what each asks of him.
+            GameObject* entry = staffActions ? Rows::StaffActionRow(scene, page, Box(0.0f, 0.0f, 440.0f, 88.0f), "Research Entry")
+                                             : Rows::ResearchRow(scene, page, Box(0.0f, 0.0f, 440.0f, 64.0f), "Research Entry");
             StoreHidden(scene, entry);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 52.0f), Vector2f(300.0f, 68.0f)),
                                                   "ConfirmButton", confirmCaption);
@@ -323,7 +335,10 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(panel, "startPanel", start);
             scene.fields.SetObject(panel, "tabRoot", tabs->QueryComponent<UI::RectTransform>());
             scene.fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
-            scene.fields.SetObject(panel, "entryPrefab", ScriptOn(scene, entry, "ResearchEntryView"));
+            MonoBehaviour* view = ScriptOn(scene, entry, staffActions ? "StaffActionEntryView" : "ResearchEntryView");
+            scene.fields.SetObject(panel, "entryPrefab", view);
+            if (entryView)
+                *entryView = view;
             scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
             return panel;
         }
@@ -331,11 +346,13 @@ namespace PlayerDataBuild::Career
         void PlanResearchChoice(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Research Choice", canvas, RectLayout::Stretch());
-            GameObject* card = Card(scene, object, 1200.0f, 660.0f);
+            // Wide enough for three whole sections side by side; the others
+            // scroll in.
+            GameObject* card = Card(scene, object, 1480.0f, 660.0f);
             // The home page holds the category sections; the topic page is
             // where the topic to research is picked.
             GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
-            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f));
+            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 84.0f));
             StoreHidden(scene, topics);
             // The topics to research: the fresh ones, picked for this panel.
             GameObject* topicList = ScrollingColumn(scene, topics, RectLayout::Stretch());
@@ -345,13 +362,13 @@ namespace PlayerDataBuild::Career
             StoreHidden(scene, topicRow);
             scene.fields.SetObject(topicPick, "entryPrefab", ScriptOn(scene, topicRow, "TopicEntryView"));
             scene.fields.SetObject(topicPick, "container", topicList->QueryComponent<Transform>());
-            MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1120.0f, 64.0f)),
+            MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1400.0f, 64.0f)),
                                                                "Header");
             GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
             Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
-                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f), "Research");
+                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 140.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 84.0f), "Research", false);
             scene.fields.SetObject(panel, "homePage", home);
             scene.fields.SetObject(panel, "topicPage", topics);
             scene.fields.SetObject(panel, "header", header);
@@ -362,13 +379,18 @@ namespace PlayerDataBuild::Career
         void PlanStaffResearch(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Staff Research", canvas, RectLayout::Stretch());
-            GameObject* card = Card(scene, object, 1220.0f, 660.0f);
-            // The member's card on the left, a page per kind of work beside it.
+            GameObject* card = Card(scene, object, 1390.0f, 660.0f);
+            // The member's card on the left, a page per kind of work beside
+            // it: the kinds' tabs over two whole sections.
             MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(210.0f, 20.0f), Vector2f(372.0f, 244.0f)),
                                                              "Member Card");
-            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 110.0f, 24.0f, 24.0f));
-            MonoBehaviour* panel = ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f), "Start");
+            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f));
+            MonoBehaviour* row = nullptr;
+            MonoBehaviour* panel =
+                ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 110.0f, 0.0f, 84.0f), "Start", true, &row);
             scene.fields.SetObject(panel, "characterCard", member);
+            // An action the member lacks the skill for blinks that skill on his card.
+            scene.fields.SetObject(row, "staffCard", member);
             StoreHidden(scene, object);
         }
     }

@@ -86,7 +86,8 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* VectorIcon(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph, const char* name = "Icon")
         {
             GameObject* icon = scene.UIObject(name, parent, layout);
-            Sprite(scene, *icon, glyph, kRowGlyph);
+            // A tap on the icon is the row's: it takes none itself.
+            scene.fields.SetBool(Sprite(scene, *icon, glyph, kRowGlyph), "m_RaycastTarget", false);
             return scene.Script(*icon, GameScript("VectorImage"));
         }
 
@@ -94,7 +95,7 @@ namespace PlayerDataBuild::Rows
         GameObject* MarkerObject(SceneAuthoring& scene, GameObject* parent)
         {
             GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(12.0f, 12.0f)));
-            Sprite(scene, *marker, "Circle", kChipMarker);
+            scene.fields.SetBool(Sprite(scene, *marker, "Circle", kChipMarker), "m_RaycastTarget", false);
             return marker;
         }
 

@@ -77,6 +77,8 @@ namespace PlayerDataBuild::Start
         SceneFields& fields = scene.fields;
         fields.SetObject(bar, "settings", FindSceneScript(scene.build(), "GameConfig"));
         fields.SetObject(bar, "cashText", cash);
+        // The cash shows in the bar's text colour until it flashes or falls below 0.
+        fields.SetColor(bar, "cashColor", kBody);
         fields.SetObject(bar, "dateText", date);
         fields.SetObject(bar, "fansText", fans);
         fields.SetObject(bar, "extraObject", extra);

@@ -23,6 +23,8 @@ namespace PlayerDataBuild::Widgets
         {
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* text = Text(scene, *root, amount, 22.0f, color, kAlignRightMiddle);
+            // A price over a row's button leaves the tap to the button.
+            scene.fields.SetBool(text, "m_RaycastTarget", false);
             MonoBehaviour* label = scene.Script(*root, GameScript("PriceLabel"));
             scene.fields.SetObject(label, "text", text);
             if (pattern)
