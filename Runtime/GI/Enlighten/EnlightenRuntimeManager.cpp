@@ -50,25 +50,12 @@ double SteadyClockMs()
 
 void RefreshMaterialDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)
 {
-    // Nothing renders a system's albedo here yet: the loaded buffers are
-    // what goes to the kit. A system removed since it was queued is dropped.
-    if (manager.FindSystem(systemId) != nullptr)
-        manager.GetAlbedoApplyQueue().Insert(systemId);
+    LightmapSettings* settings = GetLightmapSettingsOrNull();
+    if (settings != nullptr)
+        manager.RefreshSystemMaterials(systemId, settings->GetEnlightenSceneMapping());
 }
 
-bool ApplyAlbedoDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)
-{
-    HLRTManager* updateManager = manager.GetUpdateManagerIfExists();
-    RadiosityData* data = manager.FindLoadedSystemData(manager.GetSystemDataId(systemId));
-    if (updateManager == nullptr || data == nullptr || !data->CreateBuffers())
-        return false;
-    Enlighten::SystemAlbedoData albedo;
-    albedo.m_AlbedoBuffer = data->GetAlbedoBuffer();
-    albedo.m_EmissiveBuffer = data->GetEmissiveBuffer();
-    albedo.m_Changed = true;
-    PostSystemAlbedoData(updateManager, systemId, &Enlighten::BaseSystem::SetAlbedoData, albedo);
-    return true;
-}
+bool ApplyAlbedoDefault(EnlightenRuntimeManager& manager, const Hash128& systemId) { return manager.ApplyAlbedo(systemId); }
 
 void EnlightenRuntimeUpdateCallback()
 {
@@ -197,12 +184,6 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 
 // ---------------------------------------------------------------------------
 // The slot
-
-bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(Object*, const float*)
-{
-    // Fast emissive changes need the material pass, which has not landed.
-    return false;
-}
 
 bool EnlightenRuntimeManager::QueueMaterialUpdateForRenderer(int32_t rendererInstanceID)
 {

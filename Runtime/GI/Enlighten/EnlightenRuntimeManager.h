@@ -108,6 +108,13 @@ public:
     // The shared falloff table, made on first request.
     VezozInputLightFalloffTable* GetLightFalloffTable();
 
+    // Albedo and emission. A refresh renders the system's materials into its
+    // albedo and emissive data (emission only with realtime lightmaps) and
+    // queues it for sending; sending hands the kit's buffers to the system.
+    void RefreshSystemMaterials(const Hash128& kitSystemId, EnlightenSceneMapping& mapping);
+    bool RenderSystemMaterials(const Hash128& kitSystemId, EnlightenSceneMapping& mapping, bool renderEmission);
+    bool ApplyAlbedo(const Hash128& kitSystemId);
+
     // The environment: its hash when realtime environment lighting is on,
     // else zero; the update sends it when the hash differs from the last.
     Hash128 GetEnvironmentHash() const;
@@ -223,6 +230,11 @@ private:
     UpdateHooks m_Hooks;
     bool m_ThreadedWorker = true;
 };
+
+// Sets a material's emissive colour (gamma RGBA) in a system's data without
+// rendering; the material id is the renderer's instance hash followed by its
+// system's input hash (32 bytes).
+bool FastEmissiveUpdate(const uint8_t materialId[32], RadiosityData* data, const float colour[4]);
 
 // Null before the module's start and after its end.
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
