@@ -30,6 +30,9 @@
 namespace
 {
 constexpr int32_t kMetaImageFormatARGB32 = 5;
+// The GL read-back converts into RGBA bytes, not ARGB: an RGBA image holds
+// what the swizzle of an ARGB one would.
+constexpr int32_t kMetaImageFormatRGBA32 = 4;
 constexpr int32_t kMetaImageFormatRGBAHalf = 17;
 
 struct MetaPassPropertyIds
@@ -456,7 +459,7 @@ bool RenderMetaPassToImage(int32_t mode, const MetaRendererList& renderers, uint
     pool.ReleaseTempBuffer(target);
     if (beganFrame)
         device.EndFrame();
-    if (swizzle)
+    if (swizzle && image.GetFormat() == kMetaImageFormatARGB32)
         SwizzleARGBToRGBA(image);
     return read;
 }
@@ -474,9 +477,9 @@ bool RenderAlbedoImage(int32_t width, int32_t height, const MetaRendererList& re
     }
     // 2.
     const bool halfImage = (metaFlags & (kMetaPassRealtimeEmission | kMetaPassBakedEmission)) != 0;
-    Image image(width, height, halfImage ? kMetaImageFormatRGBAHalf : kMetaImageFormatARGB32, kMemTempAlloc);
+    Image image(width, height, halfImage ? kMetaImageFormatRGBAHalf : kMetaImageFormatRGBA32, kMemTempAlloc);
     // 3.
-    if (!RenderMetaPassToImage(kMetaPassModeAlbedo, renderers, metaFlags, image, true))
+    if (!RenderMetaPassToImage(kMetaPassModeAlbedo, renderers, metaFlags, image, image.GetFormat() == kMetaImageFormatARGB32))
         return false;
     // 4.
     if (postProcess)

@@ -1,0 +1,134 @@
+// The meta pass on the real device (OpenGL ES on Mesa, EGL surfaceless): a
+// quad covering the realtime lightmap drawn with "Standard"'s meta pass gives
+// its albedo and emission, and a refreshed system hands that albedo to the kit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Tests/BlitTestSupport.h"
+#include "Runtime/GI/Enlighten/MetaPass.h"
+#include "Runtime/GI/Tests/RuntimeManagerTestSupport.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Math/FloatToHalf.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace MetaPassOnMesaTestsFile
+{
+using namespace BlitTestSupport;
+
+class MetaPassOnMesa : public ::testing::Test, public MesaEngine
+{
+protected:
+    void SetUp() override
+    {
+        StartMesaEngine();
+        if (HasFatalFailure())
+            return;
+        // An unset albedo texture samples the built-in white one.
+        InitializeBuiltinTextures();
+        // Two triangles over the unit square, its realtime lightmap UVs the
+        // positions themselves.
+        quad = NewMeshWith({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)}, {0, 1, 2, 0, 2, 3});
+        const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        quad->SetUVs(0, uvs, 2, 4);
+        quad->SetUVs(1, uvs, 2, 4);
+        quad->SetUVs(2, uvs, 2, 4);
+        material = NewMaterial("Standard");
+        ASSERT_NE(material, nullptr);
+        material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(1, 0, 0, 1));
+        object = CreateGameObjectWithComponents("Surface", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        object->QueryComponent<MeshFilter>()->SetSharedMesh(quad);
+        renderer = object->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        MetaRendererRecord record;
+        record.instanceID = renderer->GetInstanceID();
+        list.push_back(record);
+    }
+    void TearDown() override
+    {
+        if (object != nullptr)
+            DestroyObjectHighLevel(object, true);
+        if (quad != nullptr)
+            DestroyMesh(quad);
+        StopMesaEngine();
+    }
+
+    Mesh* quad = nullptr;
+    Material* material = nullptr;
+    GameObject* object = nullptr;
+    MeshRenderer* renderer = nullptr;
+    MetaRendererList list{kMemTempAlloc};
+};
+
+TEST_F(MetaPassOnMesa, AFlatRedMaterialRendersRedAlbedoAtMostTheMaximumOutput)
+{
+    EXPECT_EQ(GetMetaPassIndex(material), 2) << "Standard's last pass";
+    std::vector<uint8_t> albedo(16 * 16 * 4, 0);
+    ASSERT_TRUE(RenderAlbedoImage(32, 32, list, albedo.data(), 1, 1, kMetaPassAlbedo, true, nullptr));
+    const ShaderPropertySheet& globals = GlobalShaderState::Get()->properties;
+    const int32_t maxIndex = globals.FindFloatIndex(GetPropertyNameId("vezoz_MaxOutputValue"));
+    ASSERT_GE(maxIndex, 0);
+    EXPECT_FLOAT_EQ(globals.GetFloat(maxIndex), 0.97f);
+    // In gamma colour space the target takes the shader's 0.97 as it is.
+    int worst = 0;
+    for (size_t i = 0; i < albedo.size(); i += 4)
+    {
+        worst = std::max(worst, std::abs(int(albedo[i]) - 247));
+        ASSERT_EQ(albedo[i + 1], 0);
+        ASSERT_EQ(albedo[i + 2], 0);
+        ASSERT_EQ(albedo[i + 3], 255);
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(MetaPassOnMesa, RealtimeEmissionDrawsOnlyMaterialsThatEmitInRealtime)
+{
+    material->SetColor(GetPropertyNameId("_EmissionColor"), ColorRGBAf(0, 2, 0, 1));
+    struct Case
+    {
+        uint32_t flags;
+        float green;
+    };
+    // 1 realtime emissive; 5 adds "emissive is black"; 4 alone is black.
+    for (const Case c : {Case{1, 2.0f}, Case{5, 0.0f}, Case{4, 0.0f}})
+    {
+        material->SetLightmapFlags(c.flags);
+        std::vector<uint16_t> emission(8 * 8 * 4, 0);
+        ASSERT_TRUE(RenderEmissionImage(8, 8, list, emission.data(), 0, 0, kMetaPassRealtimeEmission, true, nullptr));
+        EXPECT_EQ(HalfToFloat(emission[1]), c.green) << "flags " << c.flags;
+        EXPECT_EQ(HalfToFloat(emission[3]), 1.0f) << "cleared to opaque black";
+    }
+}
+
+TEST_F(MetaPassOnMesa, ARefreshedSystemSendsTheRenderedAlbedo)
+{
+    using namespace gitest;
+    GISceneFixture scene({SystemFixture{Key(10), Key(20)}});
+    EnlightenSceneMapping& mapping = scene.Mapping();
+    EnlightenRendererInformation entry;
+    entry.renderer = PPtr<Object>(renderer->GetInstanceID());
+    entry.systemId = 0;
+    mapping.m_Renderers.push_back(entry);
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 1;
+    scene.WriteFiles();
+    ManagerFixture manager;
+    manager.LoadScene(scene);
+    manager->Update();
+    EXPECT_TRUE(manager->GetMaterialUpdateQueue().empty());
+    EXPECT_TRUE(manager->GetAlbedoApplyQueue().empty()) << "rendered and sent";
+    Enlighten::BaseSystem* system = manager->FindSystemInKit(Key(10));
+    ASSERT_NE(system, nullptr);
+    float mean[3] = {0, 0, 0};
+    ASSERT_TRUE(Enlighten::GetAlbedoBufferMean(system->GetAlbedoData().m_AlbedoBuffer, mean));
+    EXPECT_NEAR(mean[0], 247.0f / 255.0f, 1.0f / 255.0f);
+    EXPECT_NEAR(mean[1], 0.0f, 1.0f / 255.0f);
+    EXPECT_NEAR(mean[2], 0.0f, 1.0f / 255.0f);
+}
+}
