@@ -10,10 +10,12 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GI/Enlighten/CreateEnlightenRuntimeTextureJob/CreateEnlightenRuntimeTextureJob.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
 #include "Runtime/GI/Enlighten/EnvironmentCapture.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIAllocation.h"
 #include "Runtime/GI/Enlighten/HLRTManager/HLRTManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -131,6 +133,7 @@ void EnlightenRuntimeManager::Create()
     s_EnlightenRuntimeManager = NewGIObject<EnlightenRuntimeManager>();
     SetIRealtimeGI(s_EnlightenRuntimeManager);
     SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", &EnlightenRuntimeUpdateCallback);
+    AddCameraSceneDrawnCallback(&DrawGIDebugViewForCamera);
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
     if (IsGfxDeviceCreated())
         OnGraphicsCapsInitialized();
@@ -143,6 +146,7 @@ void EnlightenRuntimeManager::Destroy()
     if (s_EnlightenRuntimeManager != nullptr)
     {
         SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", nullptr);
+        RemoveCameraSceneDrawnCallback(&DrawGIDebugViewForCamera);
         DeleteGIObject(s_EnlightenRuntimeManager);
         s_EnlightenRuntimeManager = nullptr;
     }
