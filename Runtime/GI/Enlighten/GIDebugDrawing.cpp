@@ -143,6 +143,8 @@ void GetGIDebugDecodeSettings(int32_t type, Vector4f& decode, bool& convertToLin
 
 void SetBuiltinLightmapST(const Vector4f& scaleOffset)
 {
+    if (!IsGfxDeviceCreated())
+        return;
     GfxDevice& device = GetGfxDevice();
     SetBuiltinVector(device, "vezoz_LightmapST", scaleOffset);
     SetBuiltinVector(device, "vezoz_DynamicLightmapST", scaleOffset);
@@ -188,6 +190,8 @@ int32_t SetupUV1sAsPositionsPass(const ColorRGBAf& colour, const Vector4f& scale
 
 void DrawGIBoundsBox(const AABB& bounds)
 {
+    if (!IsGfxDeviceCreated())
+        return;
     const int32_t channels = SetupColorPass(GetGIDebugBoundsColor());
     if (channels < 0)
         return;
@@ -210,6 +214,8 @@ void DrawGIBoundsBox(const AABB& bounds)
 
 void DrawRendererUVLayout(int32_t type, Renderer& renderer, bool highlight)
 {
+    if (!IsGfxDeviceCreated())
+        return;
     // 1.
     Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
     const bool staticUV1 = IsStaticUV1GITextureType(type);
@@ -245,7 +251,7 @@ void DrawRendererUVLayout(int32_t type, Renderer& renderer, bool highlight)
 void DrawGITextureOverlay(Texture* texture, Renderer* renderer, int32_t type, float scale)
 {
     // 1.
-    if (texture == nullptr)
+    if (texture == nullptr || !IsGfxDeviceCreated())
         return;
     GfxDevice& device = GetGfxDevice();
     SavedDeviceState saved(device);

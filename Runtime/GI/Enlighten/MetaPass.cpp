@@ -332,6 +332,8 @@ void CollectMetaPassDraws(Renderer& renderer, dynamic_array<MetaPassDraw>& out)
 
 void DrawMetaPass(uint32_t metaFlags, const MetaRendererList& renderers, int32_t mode)
 {
+    if (!IsGfxDeviceCreated() || GlobalShaderState::Get() == nullptr)
+        return;
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& context = *GlobalShaderState::Get();
     const MetaPassPropertyIds& ids = GetMetaPassPropertyIds();
@@ -417,6 +419,8 @@ void DrawMetaPass(uint32_t metaFlags, const MetaRendererList& renderers, int32_t
 bool RenderMetaPassToImage(int32_t mode, const MetaRendererList& renderers, uint32_t metaFlags, ImageReference& image, bool swizzle)
 {
     const int32_t w = image.GetWidth(), h = image.GetHeight();
+    if (!IsGfxDeviceCreated() || !image.HasPixels())
+        return false;
     GfxDevice& device = GetGfxDevice();
     // 1.
     const bool albedo = mode == kMetaPassModeAlbedo;
