@@ -89,12 +89,17 @@ void DrawGIDebugQuad(GfxDevice& device, int32_t channels, const RectInt& viewpor
 {
     device.SetViewport(viewport);
     device.ImmediateBegin(kImmediateQuads, uint32_t(channels));
+    // Both windings: whether a target flips the image (and with it which
+    // winding a back-face-culling pass keeps) differs by target, and the
+    // quads are opaque, so drawing a texel twice changes nothing.
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& c : corners)
-    {
-        device.ImmediateTexCoordAll(c[0], c[1], 0.0f);
-        device.ImmediateVertex(c[0], c[1], 0.0f);
-    }
+    for (int winding = 0; winding < 2; ++winding)
+        for (int i = 0; i < 4; ++i)
+        {
+            const float* c = corners[winding == 0 ? i : (4 - i) % 4];
+            device.ImmediateTexCoordAll(c[0], c[1], 0.0f);
+            device.ImmediateVertex(c[0], c[1], 0.0f);
+        }
     device.ImmediateEnd();
 }
 } // namespace

@@ -3,11 +3,17 @@
 // its albedo and emission, and a refreshed system hands that albedo to the kit.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
+#include "Runtime/GI/Enlighten/GIDebugDrawing.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/Enlighten/GIModule.h"
 #include "Runtime/GI/Enlighten/MetaPass.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GI/Tests/RuntimeManagerTestSupport.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -130,5 +136,75 @@ TEST_F(MetaPassOnMesa, ARefreshedSystemSendsTheRenderedAlbedo)
     EXPECT_NEAR(mean[0], 247.0f / 255.0f, 1.0f / 255.0f);
     EXPECT_NEAR(mean[1], 0.0f, 1.0f / 255.0f);
     EXPECT_NEAR(mean[2], 0.0f, 1.0f / 255.0f);
+}
+
+class FixedGIDebugScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kSize; }
+    int GetHeight() const override { return kSize; }
+};
+
+// The view as a camera would draw it over its scene: the system's irradiance
+// in a white frame with the renderer's realtime UVs over it, into a 64 x 64
+// target cleared to dark blue. VZ_KEEP_TEST_IMAGES keeps the picture.
+TEST_F(MetaPassOnMesa, TheDebugOverlayFramesTheIrradianceAndItsUVLayout)
+{
+    using namespace gitest;
+    GISceneFixture scene({SystemFixture{Key(10), Key(20)}});
+    EnlightenSceneMapping& mapping = scene.Mapping();
+    EnlightenRendererInformation entry;
+    entry.renderer = PPtr<Object>(renderer->GetInstanceID());
+    mapping.m_Renderers.push_back(entry);
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.RebuildRendererLookup();
+    // The renderer covers the left half of the system's realtime lightmap.
+    renderer->GetRendererData().dynamicLightmapST = Vector4f(0.5f, 1, 0, 0);
+    scene.WriteFiles();
+    ManagerFixture manager;
+    manager.LoadScene(scene);
+    ASSERT_TRUE(manager->SetEnvironmentData(UniformEnvironment(0.5f, 0.25f, 0.125f)));
+    manager->Update();
+    manager->Update();
+
+    GIDebugViewState state;
+    state.m_ShownObjectInstanceID = renderer->GetInstanceID();
+    state.m_SystemId = Key(20);
+    state.m_TextureType = 3;
+    RefreshGIDebugTexture(state);
+    ASSERT_NE(state.m_Texture, nullptr);
+
+    FixedGIDebugScreen screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    RenderTexture* target = NewTarget();
+    ClearTarget(target, ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f));
+    DrawGITextureOverlay(state.m_Texture, renderer, state.m_TextureType, 1.0f);
+    const Pixels pixels = Read(target);
+    SetScreenManager(previousScreen);
+    DestroySingleObject(state.m_Texture);
+    if (std::getenv("VZ_KEEP_TEST_IMAGES") != nullptr)
+        GlesPictureSupport::WritePNG("gi-debug-overlay.png", pixels, kSize, kSize);
+
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // The inner rectangle is (5, 5, 54, 54), its frame one pixel around it.
+    EXPECT_EQ(at(1, 1), (std::array<int, 4>{0, 0, 64, 255})) << "outside: the clear colour";
+    EXPECT_EQ(at(4, 30), (std::array<int, 4>{255, 255, 255, 255})) << "the frame";
+    EXPECT_EQ(at(59, 30), (std::array<int, 4>{255, 255, 255, 255}));
+    // The right half shows the texture alone, one colour; the renderer's
+    // charts tint the left half with the highlight colour (GL ES draws no
+    // polygon outlines, so the charts show filled and translucent).
+    const std::array<int, 4> inner = at(45, 40);
+    EXPECT_NE(inner, at(1, 1));
+    EXPECT_GT(inner[0], inner[2]) << "the environment is reddest";
+    for (int y = 8; y < 56; y += 6)
+        for (int x = 36; x < 56; x += 6)
+            EXPECT_EQ(at(x, y), inner) << x << ", " << y;
+    const std::array<int, 4> chart = at(15, 30);
+    EXPECT_GT(chart[1], inner[1] + 20) << "yellow over the texture";
+    EXPECT_EQ(at(15, 10), chart);
 }
 }
