@@ -66,14 +66,14 @@ const GIDebugPropertyIds& GetGIDebugPropertyIds()
 }
 
 // The device state a drawing operation changes.
-struct SavedDeviceState
+struct GIDebugSavedDeviceState
 {
-    explicit SavedDeviceState(GfxDevice& device)
+    explicit GIDebugSavedDeviceState(GfxDevice& device)
         : device(device), viewport(device.GetViewport()), view(device.GetViewMatrix()), world(device.GetWorldMatrix()),
           projection(device.GetSourceProjectionMatrix())
     {
     }
-    ~SavedDeviceState()
+    ~GIDebugSavedDeviceState()
     {
         device.SetViewport(viewport);
         device.SetProjectionMatrix(projection);
@@ -259,7 +259,7 @@ void DrawGITextureOverlay(Texture* texture, Renderer* renderer, int32_t type, fl
     if (texture == nullptr || !IsGfxDeviceCreated())
         return;
     GfxDevice& device = GetGfxDevice();
-    SavedDeviceState saved(device);
+    GIDebugSavedDeviceState saved(device);
     // 2, 3.
     ScreenManager* screen = GetScreenManagerPtr();
     const int32_t screenWidth = screen != nullptr ? screen->GetWidth() : 0;

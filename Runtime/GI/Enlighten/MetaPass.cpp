@@ -161,7 +161,7 @@ void PostProcessMetaTexels(const Texel* image, int32_t width, int32_t height, in
     std::memcpy(destination, current, size_t(width) * size_t(height) * 4 * sizeof(Texel));
 }
 
-const char* NameOrNA(const Object* object)
+const char* MetaPassNameOrNA(const Object* object)
 {
     const char* name = object != nullptr ? object->GetName() : nullptr;
     return name != nullptr && name[0] != 0 ? name : "N/A";
@@ -383,7 +383,7 @@ void DrawMetaPass(uint32_t metaFlags, const MetaRendererList& renderers, int32_t
                 if (fallback.material == nullptr)
                 {
                     PrintConsole("GI: material '%s' does not have Meta pass, and could not find default material. Object '%s' will not be affecting GI.\n",
-                                 NameOrNA(material), NameOrNA(renderer));
+                                 MetaPassNameOrNA(material), MetaPassNameOrNA(renderer));
                     continue;
                 }
                 material = fallback.material;
@@ -402,7 +402,7 @@ void DrawMetaPass(uint32_t metaFlags, const MetaRendererList& renderers, int32_t
             if (channels < 0)
             {
                 ErrorStringWithInstanceID(FormatString("GI: Setting up material '%s' failed. Does your shader have compilation errors? Object '%s' will not be affecting GI.",
-                                                       NameOrNA(material), NameOrNA(renderer)),
+                                                       MetaPassNameOrNA(material), MetaPassNameOrNA(renderer)),
                                           renderer->GetInstanceID());
                 continue;
             }

@@ -136,6 +136,16 @@ TEST_F(MetaPassOnMesa, ARefreshedSystemSendsTheRenderedAlbedo)
     EXPECT_NEAR(mean[0], 247.0f / 255.0f, 1.0f / 255.0f);
     EXPECT_NEAR(mean[1], 0.0f, 1.0f / 255.0f);
     EXPECT_NEAR(mean[2], 0.0f, 1.0f / 255.0f);
+
+    // Without realtime lightmaps no emission is rendered: the data is zero.
+    RadiosityData* data = manager->FindLoadedSystemData(Key(10));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(manager->RenderSystemMaterials(Key(20), mapping, false));
+    const uint8_t* emissive = data->GetEmissiveTextureData();
+    bool zeros = true;
+    for (int i = 0; i < 8 * 8 * 8; ++i)
+        zeros = zeros && emissive[i] == 0;
+    EXPECT_TRUE(zeros);
 }
 
 class FixedGIDebugScreen : public ScreenManager

@@ -38,7 +38,7 @@ MetaTexel TexelAt(const std::vector<uint8_t>& image, int32_t width, int32_t x, i
     return MetaTexel{p[0], p[1], p[2], p[3]};
 }
 
-const MetaTexel kEmpty{0, 0, 0, 0};
+const MetaTexel kEmptyMetaTexel{0, 0, 0, 0};
 } // namespace
 
 TEST(GIMetaPass, DilationFillsEmptyTexelsFromCoveredNeighboursOfTheirChart)
@@ -46,7 +46,7 @@ TEST(GIMetaPass, DilationFillsEmptyTexelsFromCoveredNeighboursOfTheirChart)
     // 3 x 3: a red opaque texel at (1, 0), a half-covered blue one at (2, 2).
     const MetaTexel red{200, 0, 0, 255};
     const MetaTexel blue{0, 0, 100, 128};
-    const std::vector<uint8_t> source = MetaImage({kEmpty, red, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, blue});
+    const std::vector<uint8_t> source = MetaImage({kEmptyMetaTexel, red, kEmptyMetaTexel, kEmptyMetaTexel, kEmptyMetaTexel, kEmptyMetaTexel, kEmptyMetaTexel, kEmptyMetaTexel, blue});
     std::vector<uint8_t> destination(source.size(), 7);
     DilateRGBA8(source.data(), destination.data(), 3, 3, nullptr);
     EXPECT_EQ(TexelAt(destination, 3, 1, 0), red) << "covered texels are copied";
@@ -68,7 +68,7 @@ TEST(GIMetaPass, DilationFillsEmptyTexelsFromCoveredNeighboursOfTheirChart)
     std::fill(destination.begin(), destination.end(), 0);
     DilateRGBA8(source.data(), destination.data(), 3, 3, charts);
     EXPECT_EQ(TexelAt(destination, 3, 2, 0), red) << "same chart";
-    EXPECT_EQ(TexelAt(destination, 3, 0, 0), kEmpty) << "chart 1 does not take chart 2's red";
+    EXPECT_EQ(TexelAt(destination, 3, 0, 0), kEmptyMetaTexel) << "chart 1 does not take chart 2's red";
     EXPECT_EQ(TexelAt(destination, 3, 2, 1)[2], 100) << "chart 3 takes only its own blue";
     ChartIndexMap::Destroy(charts);
 }
@@ -76,7 +76,7 @@ TEST(GIMetaPass, DilationFillsEmptyTexelsFromCoveredNeighboursOfTheirChart)
 TEST(GIMetaPass, PostProcessingGrowsChartsThenAveragesDown)
 {
     // 4 x 4 with one opaque 2 x 2 block in the top-left corner.
-    std::vector<MetaTexel> texels(16, kEmpty);
+    std::vector<MetaTexel> texels(16, kEmptyMetaTexel);
     for (int i : {0, 1, 4, 5})
         texels[size_t(i)] = MetaTexel{100, 40, 8, 255};
     texels[5] = MetaTexel{104, 44, 12, 255};
@@ -84,7 +84,7 @@ TEST(GIMetaPass, PostProcessingGrowsChartsThenAveragesDown)
     std::vector<uint8_t> out(4 * 4, 0);
     PostProcessMetaImageRGBA8(image.data(), 4, 4, 1, 0, out.data(), nullptr);
     EXPECT_EQ(TexelAt(out, 2, 0, 0), (MetaTexel{101, 41, 9, 255})) << "the four texels' mean, truncated";
-    EXPECT_EQ(TexelAt(out, 2, 1, 1), kEmpty);
+    EXPECT_EQ(TexelAt(out, 2, 1, 1), kEmptyMetaTexel);
     PostProcessMetaImageRGBA8(image.data(), 4, 4, 1, 1, out.data(), nullptr);
     // One pass grows the block by one texel: two of the four texels of the
     // block to the right are covered, one of the diagonal block's.
