@@ -15,6 +15,7 @@
 #include "Runtime/GI/Enlighten/CreateEnlightenRuntimeTextureJob/CreateEnlightenRuntimeTextureJob.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
 #include "Runtime/GI/Enlighten/EnvironmentCapture.h"
+#include "Runtime/GI/Enlighten/GIDebugDrawing.h"
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIAllocation.h"
 #include "Runtime/GI/Enlighten/HLRTManager/HLRTManager.h"
@@ -147,6 +148,7 @@ void EnlightenRuntimeManager::Destroy()
     {
         SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", nullptr);
         RemoveCameraSceneDrawnCallback(&DrawGIDebugViewForCamera);
+        DestroyGIDebugMaterials();
         DeleteGIObject(s_EnlightenRuntimeManager);
         s_EnlightenRuntimeManager = nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -108,6 +109,17 @@ ColorRGBAf GetGIDebugBoundsColor() { return GIDebugByteColor(51, 111, 244, 95); 
 ColorRGBAf GetGIDebugHighlightColor() { return GIDebugByteColor(250, 250, 0, 95); }
 ColorRGBAf GetGIDebugScaledBorderColor() { return GIDebugByteColor(255, 255, 255, 255); }
 ColorRGBAf GetGIDebugUnscaledBorderColor() { return GIDebugByteColor(242, 184, 68, 255); }
+
+void DestroyGIDebugMaterials()
+{
+    for (InstanceID* cache : {&s_GITextureUVMaterial, &s_GIColorMaterial, &s_GIUV1sMaterial})
+    {
+        if (*cache != 0)
+            if (Material* material = PPtr<Material>(*cache).ResolveChecked())
+                DestroySingleObject(material);
+        *cache = 0;
+    }
+}
 
 bool IsStaticUV1GITextureType(int32_t type) { return type == 5 || type == 6 || (type >= 8 && type <= 14); }
 

@@ -41,5 +41,9 @@ void DrawRendererUVLayout(int32_t type, Renderer& renderer, bool highlight);
 int32_t SetupGITextureUVPass(Texture* texture, int32_t type, const Vector4f& scaleOffset, const Vector4f& decode, float exposure);
 int32_t SetupColorPass(const ColorRGBAf& colour);
 int32_t SetupUV1sAsPositionsPass(const ColorRGBAf& colour, const Vector4f& scaleOffset, bool staticUV1);
+// The three debug materials go (the module's end, and a test's device
+// going); the next use makes them again.
+void DestroyGIDebugMaterials();
+
 // Both built-in lightmap scale-offsets (static and dynamic).
 void SetBuiltinLightmapST(const Vector4f& scaleOffset);

@@ -62,6 +62,8 @@ protected:
             DestroyObjectHighLevel(object, true);
         if (quad != nullptr)
             DestroyMesh(quad);
+        // The debug materials are made on the suite's shaders.
+        DestroyGIDebugMaterials();
         StopMesaEngine();
     }
 
