@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Enlighten
 {
@@ -381,6 +382,33 @@ bool InitialiseEmissiveBufferFromTexture(const DynamicMaterialWorkspace* workspa
         out->colour[c] = float(count > 0 ? sum[c] / count : 0.0) + (material->filled != 0 ? material->colour[c] : 0.0f);
     out->filled = 1;
     return true;
+}
+
+bool InitialiseAlbedoBufferFromTexture(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                       const AlbedoTextureInfo& texture, int32_t, AlbedoBuffer* buffer)
+{
+    if (HeaderOf(workspace, kMaterialTag) == nullptr || materialData == nullptr || texture.m_Width < 0 || texture.m_Height < 0 ||
+        texture.m_RowPitch < texture.m_Width * 4)
+        return false;
+    if (texture.m_RowPitch == texture.m_Width * 4)
+        return InitialiseAlbedoBufferFromTexture(buffer, static_cast<const uint8_t*>(texture.m_Data), texture.m_Width, texture.m_Height);
+    std::vector<uint8_t> packed(size_t(texture.m_Width) * size_t(texture.m_Height) * 4);
+    for (int32_t y = 0; y < texture.m_Height; ++y)
+        std::memcpy(packed.data() + size_t(y) * size_t(texture.m_Width) * 4,
+                    static_cast<const uint8_t*>(texture.m_Data) + size_t(y) * size_t(texture.m_RowPitch), size_t(texture.m_Width) * 4);
+    return InitialiseAlbedoBufferFromTexture(buffer, packed.data(), texture.m_Width, texture.m_Height);
+}
+
+bool UpdateAlbedoBuffer(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                        AlbedoBuffer* buffer)
+{
+    return HeaderOf(workspace, kMaterialTag) != nullptr && materialData != nullptr && HeaderOf(buffer, kAlbedoTag) != nullptr;
+}
+
+bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                          EmissiveBuffer* buffer)
+{
+    return HeaderOf(workspace, kMaterialTag) != nullptr && materialData != nullptr && HeaderOf(buffer, kEmissiveTag) != nullptr;
 }
 
 int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace) { return int32_t(GetClusterCount(workspace)); }

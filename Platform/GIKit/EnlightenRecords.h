@@ -176,6 +176,25 @@ struct EmissiveTextureInfo
 bool InitialiseEmissiveBufferFromTexture(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
                                          const EmissiveTextureInfo& texture, int32_t flags, EmissiveBuffer* buffer);
 
+// The albedo texture as the engine renders it: RGBA8 texels.
+struct AlbedoTextureInfo
+{
+    const void* m_Data = nullptr;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_RowPitch = 0;
+};
+// The buffer's albedo = the texture's mean; false without the workspace,
+// the material data or the buffer.
+bool InitialiseAlbedoBufferFromTexture(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                       const AlbedoTextureInfo& texture, int32_t flags, AlbedoBuffer* buffer);
+// Bring the buffers up to date with the workspace's dynamic materials before
+// they are handed to a system (the buffers already hold their values here).
+bool UpdateAlbedoBuffer(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                        AlbedoBuffer* buffer);
+bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                          EmissiveBuffer* buffer);
+
 // Debug points of an input workspace: one per cluster, at the positions the
 // main block lists after the count (x, y, z, w floats; the origin when the
 // block is shorter). The lit colour is the input lighting at the point.

@@ -327,12 +327,12 @@ void BaseWorker::RemoveLight(Geo::GeoGuid lightId)
     m_Lights.erase(std::remove_if(m_Lights.begin(), m_Lights.end(), [&](const Light& l) { return l.id == lightId; }), m_Lights.end());
 }
 
-void BaseWorker::SetEnvironment(Geo::GeoGuid id, const float* rgb, int32_t texelCount)
+void BaseWorker::SetEnvironment(Geo::GeoGuid id, const float* rgba, int32_t texelCount)
 {
     double sum[3] = {0, 0, 0};
     for (int32_t i = 0; i < texelCount; ++i)
         for (int c = 0; c < 3; ++c)
-            sum[c] += rgb[i * 3 + c];
+            sum[c] += rgba[size_t(i) * 4 + size_t(c)];
     for (int c = 0; c < 3; ++c)
         m_EnvironmentMean[c] = texelCount > 0 ? float(sum[c] / texelCount) : 0.0f;
     m_EnvironmentId = id;
@@ -560,16 +560,16 @@ public:
 class SetEnvironmentCommand : public Command
 {
 public:
-    SetEnvironmentCommand(const Geo::GeoGuid& id, const float* rgb, int32_t texelCount)
-        : m_Id(id), m_Rgb(rgb, rgb + (texelCount > 0 ? size_t(texelCount) * 3 : 0))
+    SetEnvironmentCommand(const Geo::GeoGuid& id, const float* rgba, int32_t texelCount)
+        : m_Id(id), m_Rgba(rgba, rgba + (texelCount > 0 ? size_t(texelCount) * 4 : 0))
     {
     }
     void Execute(IUpdateManagerWorker* worker) override
     {
-        static_cast<BaseWorker*>(worker)->SetEnvironment(m_Id, m_Rgb.data(), int32_t(m_Rgb.size() / 3));
+        static_cast<BaseWorker*>(worker)->SetEnvironment(m_Id, m_Rgba.data(), int32_t(m_Rgba.size() / 4));
     }
     Geo::GeoGuid m_Id;
-    std::vector<float> m_Rgb;
+    std::vector<float> m_Rgba;
 };
 class WorkerPropertiesCommand : public Command
 {
@@ -607,9 +607,9 @@ void BaseUpdateManager::EnqueueRemoveProbeSet(const Geo::GeoGuid& guid)
 {
     PostCommand<GuidCommand>(&m_Worker, &BaseWorker::RemoveProbeSet, guid);
 }
-void BaseUpdateManager::EnqueueSetEnvironment(const Geo::GeoGuid& id, const float* rgb, int32_t texelCount)
+void BaseUpdateManager::EnqueueSetEnvironment(const Geo::GeoGuid& id, const float* rgba, int32_t texelCount)
 {
-    PostCommand<SetEnvironmentCommand>(&m_Worker, id, rgb, texelCount);
+    PostCommand<SetEnvironmentCommand>(&m_Worker, id, rgba, texelCount);
 }
 void BaseUpdateManager::EnqueueRemoveEnvironment(const Geo::GeoGuid& id)
 {

@@ -234,7 +234,8 @@ public:
     void RemoveProbeSet(Geo::GeoGuid guid);
     void UpdateLight(const LightUpdate& update);
     void RemoveLight(Geo::GeoGuid lightId);
-    void SetEnvironment(Geo::GeoGuid id, const float* rgb, int32_t texelCount);
+    // RGBA floats, four per texel (the alpha is not read).
+    void SetEnvironment(Geo::GeoGuid id, const float* rgba, int32_t texelCount);
     void RemoveEnvironment(Geo::GeoGuid id);
     void SetWorkerProperties(const UpdateManagerWorkerProperties& properties) { m_WorkerProperties = properties; }
     const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
@@ -485,7 +486,8 @@ public:
     void EnqueueRemoveSystem(const Geo::GeoGuid& guid);
     void EnqueueAddProbeSet(BaseProbeSet* probeSet);
     void EnqueueRemoveProbeSet(const Geo::GeoGuid& guid);
-    void EnqueueSetEnvironment(const Geo::GeoGuid& id, const float* rgb, int32_t texelCount);
+    // The environment's RGBA texels (four floats each), copied.
+    void EnqueueSetEnvironment(const Geo::GeoGuid& id, const float* rgba, int32_t texelCount);
     void EnqueueRemoveEnvironment(const Geo::GeoGuid& id);
     void EnqueueRemoveLight(const Geo::GeoGuid& id);
     void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);

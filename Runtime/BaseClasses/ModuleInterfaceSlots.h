@@ -310,7 +310,7 @@ public:
     virtual bool GetUpdateToCompletion() { return false; }
     virtual void SetUpdateToCompletion(bool on) { (void)on; }
     virtual int32_t GetEnvironmentResolution() { return 0; }
-    // RGB floats, one triple per environment texel.
+    // The environment cube: six faces of n x n RGBA floats (24 n^2 floats).
     virtual bool SetEnvironmentData(const dynamic_array<float>& data) { (void)data; return false; }
     virtual size_t GetPendingMaterialUpdateCount() { return 0; }
     virtual void SetVisibleLights(Light* const* lights, size_t count) { (void)lights, (void)count; }

@@ -34,6 +34,7 @@ namespace
 {
     CameraRenderHooks s_Hooks;
     std::vector<CameraRenderCallback> s_PreRenderCallbacks;
+    std::vector<CameraRenderCallback> s_SceneDrawnCallbacks;
     CallbackArray<Camera&> s_BeforeRenderCallbacks;
     CameraRenderCallback s_OnDemandRenderHook = nullptr;
 
@@ -111,6 +112,8 @@ const CameraRenderHooks& GetCameraRenderHooks() { return s_Hooks; }
 
 void AddCameraPreRenderCallback(CameraRenderCallback callback) { s_PreRenderCallbacks.push_back(callback); }
 void RemoveCameraPreRenderCallback(CameraRenderCallback callback) { Remove(s_PreRenderCallbacks, callback); }
+void AddCameraSceneDrawnCallback(CameraRenderCallback callback) { s_SceneDrawnCallbacks.push_back(callback); }
+void RemoveCameraSceneDrawnCallback(CameraRenderCallback callback) { Remove(s_SceneDrawnCallbacks, callback); }
 void AddCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.Register(callback); }
 void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.Unregister(callback); }
 CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks() { return s_BeforeRenderCallbacks; }
@@ -298,6 +301,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     {
         if (results.replacementShaderID == 0)
             RenderFlaresAndOnRenderObject(renderFlags, callback);
+        CallAll(s_SceneDrawnCallbacks, *this);
         RenderImageEffects(GetRenderLoop(), false);
     }
 

@@ -92,6 +92,10 @@ void AddCameraPreRenderCallback(CameraRenderCallback callback);
 void RemoveCameraPreRenderCallback(CameraRenderCallback callback);
 void AddCameraBeforeRenderCallback(CameraRenderCallback callback);
 void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback);
+// After the scene of an enabled camera's render is drawn, before its image
+// effects (the GI debug view draws over the scene here).
+void AddCameraSceneDrawnCallback(CameraRenderCallback callback);
+void RemoveCameraSceneDrawnCallback(CameraRenderCallback callback);
 // The before-render list itself: a fixed list, so a full one refuses a
 // registration with the callback arrays' error.
 CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks();

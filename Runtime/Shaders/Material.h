@@ -170,6 +170,7 @@ public:
     VezozPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     InstanceID GetOwnerID() const { return m_Owner; }
     uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
+    void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
     bool GetEnableInstancingVariants() const { return m_EnableInstancingVariants; }
     void SetEnableInstancingVariants(bool enable) { m_EnableInstancingVariants = enable; }
     bool GetDoubleSidedGI() const { return m_DoubleSidedGI; }

@@ -118,7 +118,7 @@ TEST(GIKitSolver, BouncesEnvironmentAndLightsIntoTexturesAndProbes)
 
         // Environment of mean (1, 0.5, 0) at the bounce scale 0.5, plus a
         // directional light of colour (1, 1, 1).
-        std::vector<float> environment = {1, 0.5f, 0, 1, 0.5f, 0};
+        std::vector<float> environment = {1, 0.5f, 0, 1, 1, 0.5f, 0, 1};
         kit.manager->EnqueueSetEnvironment(Guid(9), environment.data(), 2);
         environment.assign(environment.size(), 100.0f);  // the kit holds its own copy
         UpdateManagerWorkerProperties properties;
@@ -205,7 +205,7 @@ TEST(GIKitWorker, CommandsFromTheMainThreadWhileItSolves)
         systems.back()->SetSolutionSpaces(&space, 1, 0);
         kit.manager->EnqueueAddSystem(systems.back());
     }
-    const float environment[3] = {0.25f, 0.25f, 0.25f};
+    const float environment[4] = {0.25f, 0.25f, 0.25f, 1.0f};
     for (int i = 0; i < 200; ++i)
     {
         switch (i % 4)

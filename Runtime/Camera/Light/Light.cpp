@@ -137,7 +137,7 @@ LightSharedData::LightSharedData(const LightSharedData& other)
     // A fresh reference to the same table.
     m_GIFalloff.table = other.m_GIFalloff.table;
     if (m_GIFalloff.table != nullptr)
-        m_GIFalloff.table->AddRef();
+        m_GIFalloff.table->Retain();
     AttachGIFalloffTable(m_GIFalloff);
 }
 

@@ -276,6 +276,13 @@ VezozInputLightFalloffTable::VezozInputLightFalloffTable() : m_RefCount(1)
         m_Samples[i] = LightFalloff((float)i / (float)(kSampleCount - 1));
 }
 
+VezozInputLightFalloffTable::VezozInputLightFalloffTable(const float (&samples)[kSampleCount]) : m_RefCount(0)
+{
+    m_Samples = static_cast<float*>(AllocateWithLabel(kSampleCount * sizeof(float), kMemGI));
+    for (int i = 0; i < kSampleCount; ++i)
+        m_Samples[i] = samples[i];
+}
+
 VezozInputLightFalloffTable::~VezozInputLightFalloffTable()
 {
     if (m_Samples != nullptr)
@@ -297,7 +304,7 @@ void AttachGIFalloffTable(GIFalloffRecord& record)
     if (table == record.table)
         return;
     if (table != nullptr)
-        table->AddRef();
+        table->Retain();
     ReleaseFalloffTableReference(record.table);
     record.table = table;
 }

@@ -83,9 +83,12 @@ class VezozInputLightFalloffTable
 public:
     static constexpr int kSampleCount = 16;
     VezozInputLightFalloffTable();
+    // The realtime GI's own samples; the count starts at 0 and its maker
+    // takes the first reference.
+    explicit VezozInputLightFalloffTable(const float (&samples)[kSampleCount]);
     virtual ~VezozInputLightFalloffTable();
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
     // The drop below one frees the buffer and the holder.
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }

@@ -8,10 +8,15 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GI/Enlighten/CreateEnlightenRuntimeTextureJob/CreateEnlightenRuntimeTextureJob.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/EnvironmentCapture.h"
+#include "Runtime/GI/Enlighten/GIDebugDrawing.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIAllocation.h"
 #include "Runtime/GI/Enlighten/HLRTManager/HLRTManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -48,25 +53,12 @@ double SteadyClockMs()
 
 void RefreshMaterialDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)
 {
-    // Nothing renders a system's albedo here yet: the loaded buffers are
-    // what goes to the kit. A system removed since it was queued is dropped.
-    if (manager.FindSystem(systemId) != nullptr)
-        manager.GetAlbedoApplyQueue().Insert(systemId);
+    LightmapSettings* settings = GetLightmapSettingsOrNull();
+    if (settings != nullptr)
+        manager.RefreshSystemMaterials(systemId, settings->GetEnlightenSceneMapping());
 }
 
-bool ApplyAlbedoDefault(EnlightenRuntimeManager& manager, const Hash128& systemId)
-{
-    HLRTManager* updateManager = manager.GetUpdateManagerIfExists();
-    RadiosityData* data = manager.FindLoadedSystemData(manager.GetSystemDataId(systemId));
-    if (updateManager == nullptr || data == nullptr || !data->CreateBuffers())
-        return false;
-    Enlighten::SystemAlbedoData albedo;
-    albedo.m_AlbedoBuffer = data->GetAlbedoBuffer();
-    albedo.m_EmissiveBuffer = data->GetEmissiveBuffer();
-    albedo.m_Changed = true;
-    PostSystemAlbedoData(updateManager, systemId, &Enlighten::BaseSystem::SetAlbedoData, albedo);
-    return true;
-}
+bool ApplyAlbedoDefault(EnlightenRuntimeManager& manager, const Hash128& systemId) { return manager.ApplyAlbedo(systemId); }
 
 void EnlightenRuntimeUpdateCallback()
 {
@@ -126,6 +118,7 @@ EnlightenRuntimeManager::UpdateHooks EnlightenRuntimeManager::GetDefaultUpdateHo
     hooks.now = &SteadyClockMs;
     hooks.refreshMaterial = &RefreshMaterialDefault;
     hooks.applyAlbedo = &ApplyAlbedoDefault;
+    hooks.captureEnvironment = &ProcessSkybox;
     return hooks;
 }
 
@@ -141,6 +134,7 @@ void EnlightenRuntimeManager::Create()
     s_EnlightenRuntimeManager = NewGIObject<EnlightenRuntimeManager>();
     SetIRealtimeGI(s_EnlightenRuntimeManager);
     SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", &EnlightenRuntimeUpdateCallback);
+    AddCameraSceneDrawnCallback(&DrawGIDebugViewForCamera);
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&EnlightenRuntimeManager::OnGraphicsCapsInitialized);
     if (IsGfxDeviceCreated())
         OnGraphicsCapsInitialized();
@@ -153,6 +147,8 @@ void EnlightenRuntimeManager::Destroy()
     if (s_EnlightenRuntimeManager != nullptr)
     {
         SetPlayerLoopSystemCallback("PostLateUpdate/EnlightenRuntimeUpdate", nullptr);
+        RemoveCameraSceneDrawnCallback(&DrawGIDebugViewForCamera);
+        DestroyGIDebugMaterials();
         DeleteGIObject(s_EnlightenRuntimeManager);
         s_EnlightenRuntimeManager = nullptr;
     }
@@ -187,16 +183,13 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (m_EnvironmentBuffer != nullptr)
         FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
+    if (m_LightFalloffTable != nullptr)
+        m_LightFalloffTable->Release();
+    m_LightFalloffTable = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // The slot
-
-bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(Object*, const float*)
-{
-    // Fast emissive changes need the material pass, which has not landed.
-    return false;
-}
 
 bool EnlightenRuntimeManager::QueueMaterialUpdateForRenderer(int32_t rendererInstanceID)
 {
@@ -275,28 +268,6 @@ void EnlightenRuntimeManager::QueueAllMaterialUpdates()
 {
     for (const auto& system : m_Systems)
         m_MaterialUpdateQueue.Insert(system.first);
-}
-
-void EnlightenRuntimeManager::ForceEnvironmentUpdate() { m_EnvironmentHash = Hash128(~uint64_t(0), ~uint64_t(0)); }
-
-bool EnlightenRuntimeManager::SetEnvironmentData(const dynamic_array<float>& data)
-{
-    const size_t bytes = data.size() * sizeof(float);
-    if (bytes > size_t(INT32_MAX))
-        return false;
-    if (m_EnvironmentBuffer != nullptr && size_t(m_EnvironmentBufferSize) != bytes)
-    {
-        FreeWithLabel(m_EnvironmentBuffer, kMemGI);
-        m_EnvironmentBuffer = nullptr;
-        m_EnvironmentBufferSize = 0;
-    }
-    if (bytes == 0)
-        return true;
-    if (m_EnvironmentBuffer == nullptr)
-        m_EnvironmentBuffer = static_cast<float*>(AllocateWithLabel(bytes, kMemGI));
-    std::memcpy(m_EnvironmentBuffer, data.data(), bytes);
-    m_EnvironmentBufferSize = int32_t(bytes);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -394,77 +365,6 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
 
 // ---------------------------------------------------------------------------
 // The per-frame update
-
-void EnlightenRuntimeManager::UpdateEnvironment()
-{
-    // The environment goes again whenever its bytes differ from those sent.
-    Hash128 hash;
-    if (m_EnvironmentBuffer != nullptr && m_EnvironmentBufferSize > 0)
-    {
-        uint64_t a = 0, b = 0;
-        SpookyHash::Hash128(m_EnvironmentBuffer, size_t(m_EnvironmentBufferSize), &a, &b);
-        hash = Hash128(a, b);
-    }
-    if (hash == m_EnvironmentHash)
-        return;
-    if (m_EnvironmentBuffer != nullptr && m_EnvironmentBufferSize > 0)
-        m_UpdateManager->EnqueueSetEnvironment(ToGeoGuid(m_EnvironmentId), m_EnvironmentBuffer,
-                                               int32_t(size_t(m_EnvironmentBufferSize) / (3 * sizeof(float))));
-    else
-        m_UpdateManager->EnqueueRemoveEnvironment(ToGeoGuid(m_EnvironmentId));
-    m_EnvironmentHash = hash;
-}
-
-void EnlightenRuntimeManager::UpdateLights()
-{
-    // Lights the kit holds but no longer wanted go; new and changed ones are sent.
-    for (RealtimeLightEntry& light : m_Lights)
-        if (m_PendingLights.Find(light.key) == m_PendingLights.end())
-            m_UpdateManager->EnqueueRemoveLight(ToGeoGuid(light.key));
-    for (RealtimeLightEntry& light : m_PendingLights)
-    {
-        RealtimeLightEntry* sent = m_Lights.Find(light.key);
-        if (sent != m_Lights.end() && std::memcmp(sent, &light, sizeof(light)) == 0)
-            continue;
-        const Enlighten::Vector4f colour{light.colour[0], light.colour[1], light.colour[2], light.colour[3]};
-        Enlighten::IUpdateManagerWorker* worker = m_UpdateManager->GetWorker();
-        if (light.type == 1)
-        {
-            Enlighten::DirectionalLight record;
-            record.m_Direction = Enlighten::Vector4f{light.direction[0], light.direction[1], light.direction[2], 0};
-            record.m_Colour = colour;
-            Enlighten::PostCommand<Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>>(
-                worker, record, ToGeoGuid(light.key), uint8_t(1), uint8_t(1), 0, 1);
-        }
-        else if (light.type == 0)
-        {
-            Enlighten::Spotlight record;
-            record.m_Position = Enlighten::Vector4f{light.position[0], light.position[1], light.position[2], 1};
-            record.m_Direction = Enlighten::Vector4f{light.direction[0], light.direction[1], light.direction[2], 0};
-            record.m_Colour = colour;
-            record.m_Range = light.range;
-            record.m_SpotAngle = light.spotAngle;
-            record.m_InnerSpotAngle = light.innerSpotAngle;
-            record.m_FalloffTable = light.falloffTable;
-            Enlighten::PostCommand<Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight>>(worker, record, ToGeoGuid(light.key),
-                                                                                                uint8_t(1), uint8_t(1), 0, 1);
-        }
-        else
-        {
-            Enlighten::PointLight record;
-            record.m_Position = Enlighten::Vector4f{light.position[0], light.position[1], light.position[2], 1};
-            record.m_Colour = colour;
-            record.m_Range = light.range;
-            record.m_FalloffTable = light.falloffTable;
-            Enlighten::PostCommand<Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>>(worker, record, ToGeoGuid(light.key),
-                                                                                                 uint8_t(1), uint8_t(1), 0, 1);
-        }
-    }
-    m_Lights.Clear();
-    for (RealtimeLightEntry& light : m_PendingLights)
-        m_Lights.AppendUnsorted() = light;
-    m_Lights.MarkChanged();
-}
 
 void EnlightenRuntimeManager::Update()
 {

@@ -20,7 +20,9 @@
 
 class HLRTManager;
 class AtlasedSystem;
+class Light;
 class LightProbes;
+class LightSharedData;
 class Texture2D;
 struct AtlasTextureEntry;
 struct EnlightenSceneMapping;
@@ -43,6 +45,8 @@ public:
         double (*now)() = nullptr;
         void (*refreshMaterial)(EnlightenRuntimeManager& manager, const Hash128& systemId) = nullptr;
         bool (*applyAlbedo)(EnlightenRuntimeManager& manager, const Hash128& systemId) = nullptr;
+        // The environment capture (24 n^2 floats).
+        bool (*captureEnvironment)(int32_t resolution, float* output) = nullptr;
     };
     static UpdateHooks GetDefaultUpdateHooks();
 
@@ -58,6 +62,7 @@ public:
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
     // IRealtimeGI, in slot order.
+    VezozInputLightFalloffTable* GetInputLightFalloffTable() override { return GetLightFalloffTable(); }
     bool UpdateRendererEmissiveColor(Object* renderer, const float colour[4]) override;
     bool QueueMaterialUpdateForRenderer(int32_t rendererInstanceID) override;
     void GetSceneGIDataPath(int32_t sceneHandle, core::string& out) override;
@@ -73,6 +78,8 @@ public:
     int32_t GetEnvironmentResolution() override { return m_EnvironmentResolution; }
     bool SetEnvironmentData(const dynamic_array<float>& data) override;
     size_t GetPendingMaterialUpdateCount() override { return m_MaterialUpdateQueue.size(); }
+    // Lights the culling pass found; those of bounce intensity 0 are left out.
+    void SetVisibleLights(Light* const* lights, size_t count) override;
 
     // The per-frame update ("PostLateUpdate/EnlightenRuntimeUpdate").
     void Update();
@@ -89,6 +96,29 @@ public:
     void RecreateUpdateManager();
     void UpdateWorkerProperties(bool force);
     bool IsRGB9e5Output() const;
+
+    // Realtime lights. The id changes with every setting of the light; an
+    // entry describes the light as the kit is told of it.
+    static Hash128 ComputeLightId(const LightSharedData& light);
+    static void BuildRealtimeLightEntry(int32_t ownerInstanceID, const LightSharedData& light, RealtimeLightEntry& entry);
+    // Erases the ids found (the last entry moves into each place).
+    static void EraseLights(RealtimeLightTable& table, const Hash128* ids, size_t count);
+    void UpdateLights();
+    void SendLight(const RealtimeLightEntry& entry);
+    // The shared falloff table, made on first request.
+    VezozInputLightFalloffTable* GetLightFalloffTable();
+
+    // Albedo and emission. A refresh renders the system's materials into its
+    // albedo and emissive data (emission only with realtime lightmaps) and
+    // queues it for sending; sending hands the kit's buffers to the system.
+    void RefreshSystemMaterials(const Hash128& kitSystemId, EnlightenSceneMapping& mapping);
+    bool RenderSystemMaterials(const Hash128& kitSystemId, EnlightenSceneMapping& mapping, bool renderEmission);
+    bool ApplyAlbedo(const Hash128& kitSystemId);
+
+    // The environment: its hash when realtime environment lighting is on,
+    // else zero; the update sends it when the hash differs from the last.
+    Hash128 GetEnvironmentHash() const;
+    void UpdateEnvironment();
 
     // Registration.
     void SyncWithDataStore(EnlightenSceneMapping& mapping, const ProbeSetHashMap& hashMap);
@@ -132,7 +162,9 @@ public:
     RealtimeLightTable& GetPendingLights() { return m_PendingLights; }
     RealtimeLightTable& GetLights() { return m_Lights; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeSHOutput() const { return m_ProbeSHOutput; }
-    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    const Hash128& GetSentEnvironmentHash() const { return m_EnvironmentHash; }
+    int32_t GetEnvironmentCaptureCount() const { return m_EnvironmentCaptureCount; }
+    const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     const Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
     AtlasedSystem* FindSystem(const Hash128& kitId) const;
     AtlasTextureEntry* FindAtlasEntry(const Hash128& atlasHash) const;
@@ -154,8 +186,6 @@ private:
     void RemoveSystem(const GuidPair& entry);
     bool AddProbeSet(const Hash128& id, ProbeSetData& record, const ProbeSetHashMap& hashMap, Hash128& kitId);
     void ResizeProbeOutput(size_t count);
-    void UpdateEnvironment();
-    void UpdateLights();
     void ReleaseUnreferencedAtlases();
     void FlushUpdateManager();
     void LoadSystemsData(int32_t sceneHandle, const core::string& folder, EnlightenSceneMapping& mapping);
@@ -184,6 +214,7 @@ private:
     float* m_EnvironmentBuffer = nullptr;
     int32_t m_EnvironmentBufferSize = 0;
     Hash128 m_EnvironmentId{0, 8};
+    int32_t m_EnvironmentCaptureCount = 0;
     bool m_CheckAtlasTextures = true;
     bool m_Paused = false;
     bool m_OutputReady = false;
@@ -199,6 +230,11 @@ private:
     UpdateHooks m_Hooks;
     bool m_ThreadedWorker = true;
 };
+
+// Sets a material's emissive colour (gamma RGBA) in a system's data without
+// rendering; the material id is the renderer's instance hash followed by its
+// system's input hash (32 bytes).
+bool FastEmissiveUpdate(const uint8_t materialId[32], RadiosityData* data, const float colour[4]);
 
 // Null before the module's start and after its end.
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "Platform/GIKit/GeoCore.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -83,7 +85,12 @@ void DestroyGIDebugViewState(void* holder)
 {
     LazyStatic& lazy = *static_cast<LazyStatic*>(holder);
     if (GIDebugViewState* state = static_cast<GIDebugViewState*>(lazy.Get()))
+    {
+        // The view owns its texture.
+        if (state->m_Texture != nullptr)
+            DestroySingleObject(state->m_Texture);
         state->~GIDebugViewState();
+    }
     LazyStatic::Release(lazy);
 }
 

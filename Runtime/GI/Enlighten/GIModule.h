@@ -6,20 +6,32 @@
 
 #include "Runtime/Utilities/Hash128.h"
 
+class Texture2D;
+
+// The GI output debug view: which system's GI texture of which type is drawn
+// onto which renderer while a camera renders, and the cycling through the
+// scene's systems.
 struct GIDebugViewState
 {
+    // The renderer shown (0: none).
     int32_t m_ShownObjectInstanceID = 0;
-    Hash128 m_CachedKey;
-    Hash128 m_CachedHash;
-    void* m_Texture = nullptr;
-    bool m_Cycling = false;
-    bool m_CycleAllSystems = false;
+    // The GI texture type shown.
+    int32_t m_TextureType = 3;
+    // The shown system's input system hash.
+    Hash128 m_SystemId;
+    // The request hash of the texture last built.
+    Hash128 m_CachedRequestHash;
+    // Owned; destroyed when another is built.
+    Texture2D* m_Texture = nullptr;
+    // The filter mode the texture is drawn with.
+    int32_t m_FilterMode = 0;
+    bool m_CyclingEnabled = false;
+    bool m_CyclingHeld = false;
     int32_t m_CycleIndex = 0;
-    double m_NextCycleTime = 0.0;
-    // Which GI texture the view shows.
-    int32_t m_ShownTextureKind = 3;
     // Seconds between two systems when cycling.
     float m_CycleInterval = 2.0f;
+    // Seconds since start-up.
+    double m_NextCycleTime = 0.0;
 };
 
 // Links both nodes into the init and clean-up list, once per process; they

@@ -24,7 +24,7 @@ TEST(GIModule, StartsWithTheEngine)
     EXPECT_TRUE(IsGIKitInstalled());
     ASSERT_TRUE(HasGIDebugViewState());
     const GIDebugViewState* state = GetGIDebugViewState();
-    EXPECT_EQ(state->m_ShownTextureKind, 3);
+    EXPECT_EQ(state->m_TextureType, 3);
     EXPECT_EQ(state->m_CycleInterval, 2.0f);
     EXPECT_EQ(state->m_Texture, nullptr);
 

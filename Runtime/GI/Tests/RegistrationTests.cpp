@@ -261,11 +261,7 @@ TEST(GIEndToEnd, ASceneLoadsSolvesIntoItsAtlasAndProbesAndUnloads)
         EXPECT_EQ(manager->GetDataStore().GetSystemCount(), 2u);
 
         // An environment of one colour and one white directional light.
-        dynamic_array<float> environment(kMemTempAlloc);
-        for (int i = 0; i < 6; ++i)
-            for (float c : {0.5f, 0.25f, 0.125f})
-                environment.push_back(c);
-        manager->SetEnvironmentData(environment);
+        ASSERT_TRUE(manager->SetEnvironmentData(UniformEnvironment(0.5f, 0.25f, 0.125f)));
         RealtimeLightEntry& light = manager->GetPendingLights().AppendUnsorted();
         light.key = Key(77);
         light.type = 1;
@@ -322,14 +318,9 @@ TEST(GIEndToEnd, HundredThreadedUpdatesWithThreeWorkerThreads)
     ManagerFixture manager(true, 3);
     manager.LoadScene(scene);
     EXPECT_EQ(manager->GetWorkerThreadCount(), 3);
-    dynamic_array<float> environment(kMemTempAlloc);
     for (int i = 0; i < 100; ++i)
     {
-        environment.clear();
-        for (int t = 0; t < 6; ++t)
-            for (float c : {0.5f, 0.25f, float(i) / 100.0f})
-                environment.push_back(c);
-        manager->SetEnvironmentData(environment);
+        manager->SetEnvironmentData(UniformEnvironment(0.5f, 0.25f, float(i) / 100.0f));
         manager->Update();
         if (i % 10 == 0)
             manager->IsOutputReady();

@@ -248,6 +248,16 @@ private:
     std::vector<uint32_t> m_Saved;
 };
 
+// An environment cube of one colour (six faces of n x n RGBA texels).
+inline dynamic_array<float> UniformEnvironment(float r, float g, float b, int32_t resolution = 8)
+{
+    dynamic_array<float> environment(kMemTempAlloc);
+    for (int32_t i = 0; i < resolution * resolution * 6; ++i)
+        for (float c : {r, g, b, 1.0f})
+            environment.push_back(c);
+    return environment;
+}
+
 // A stepped clock in milliseconds, advanced by the tests.
 inline double& SteppedClockMs()
 {

@@ -97,28 +97,22 @@ TEST(EnlightenRuntimeManager, UpdateToCompletionWithoutSystemsStepsOncePerUpdate
     }
 }
 
-TEST(EnlightenRuntimeManager, ForcedEnvironmentIsSentAgainThoughItDidNotChange)
+TEST(EnlightenRuntimeManager, AForcedEnvironmentUpdateGoesToTheKitThoughNothingChanged)
 {
     GISceneFixture scene({});
     ManagerFixture manager;
     manager->UpdateForLoadedScene(1);
-    dynamic_array<float> environment(kMemTempAlloc);
-    for (int i = 0; i < 8 * 3; ++i)
-        environment.push_back(0.25f);
-    ASSERT_TRUE(manager->SetEnvironmentData(environment));
-
     int64_t before = manager.Posted();
-    manager->Update();
-    const int64_t first = manager.Posted() - before;
+    ASSERT_TRUE(manager->SetEnvironmentData(UniformEnvironment(0.25f, 0.25f, 0.25f)));
+    EXPECT_EQ(manager.Posted() - before, 2) << "sent at once, with a refresh of the systems";
+
     before = manager.Posted();
     manager->Update();
     const int64_t unchanged = manager.Posted() - before;
-    EXPECT_EQ(first, unchanged + 1) << "the first update sends the environment, the second does not";
-
     manager->ForceEnvironmentUpdate();
     before = manager.Posted();
     manager->Update();
-    EXPECT_EQ(manager.Posted() - before, unchanged + 1) << "sent again";
+    EXPECT_EQ(manager.Posted() - before, unchanged + 2) << "the scene has no environment: removed, refreshed";
 }
 
 namespace
@@ -367,7 +361,7 @@ TEST(HLRTManager, AChangedLightmapsModeRebuildsAndSendsEverythingAgain)
     EXPECT_EQ(second->GetProperties().m_SolveType, 1);
     EXPECT_EQ(manager->GetSystemCount(), 1u) << "the loaded system is added again";
     EXPECT_NE(second->FindSystem(ToGeoGuid(Key(20))), nullptr);
-    EXPECT_EQ(manager->GetEnvironmentHash(), Hash128()) << "the environment goes again";
+    EXPECT_EQ(manager->GetSentEnvironmentHash(), Hash128()) << "the environment goes again";
     EXPECT_TRUE(manager->GetLights().empty()) << "the kit's lights are forgotten, so each goes again";
     manager->GetPendingLights().AppendUnsorted() = wanted;
     manager->GetPendingLights().MarkChanged();

@@ -1,0 +1,25 @@
+// A renderer's lightmap UVs as positions in the unit square: the static set
+// (first lightmap UVs) or the realtime set, scaled and offset into the atlas.
+#ifdef VERTEX
+uniform highp mat4 vezoz_MatrixVP;
+uniform highp vec4 vezoz_LightmapST;
+uniform highp vec4 vezoz_DynamicLightmapST;
+uniform highp float _StaticUV1;
+attribute highp vec4 in_POSITION0;
+attribute highp vec2 in_TEXCOORD1;
+attribute highp vec2 in_TEXCOORD2;
+void main()
+{
+    highp vec2 uv = _StaticUV1 > 0.5 ? in_TEXCOORD1 * vezoz_LightmapST.xy + vezoz_LightmapST.zw
+                                     : in_TEXCOORD2 * vezoz_DynamicLightmapST.xy + vezoz_DynamicLightmapST.zw;
+    gl_Position = vezoz_MatrixVP * vec4(uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform mediump vec4 _Color;
+void main()
+{
+    gl_FragColor = _Color;
+}
+#endif
