@@ -102,7 +102,8 @@ set(VZ_AREAS_Runtime
 # and sits on top. Audio uses none of the others. The XR input drives the
 # audio module's haptic buffers and describes its devices in JSON. The
 # analytics transport sends over the web requests, to the endpoints of the
-# connect settings.
+# connect settings. The social platform's glue makes its players' photos
+# into textures through the image conversion.
 set(VZ_AREAS_Modules
   "Audio"
   "Physics2D"
@@ -116,6 +117,7 @@ set(VZ_AREAS_Modules
   "VezozWebRequest"
   "VezozConnect"
   "VezozAnalytics"
+  "GameCenter"
   "ModuleTable"
 )
 
