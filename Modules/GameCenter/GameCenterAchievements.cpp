@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "Modules/GameCenter/GameCenterGlue.h"
-#include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -82,7 +81,7 @@ namespace
     {
         if (socialkit::Kit* kit = GameKit())
             kit->Dismiss(controller);
-        PlayerSetFocus(true, false);
+        GameCenterSetFocus(true);
         std::lock_guard<std::mutex> lock(s_AchievementScreenMutex);
         s_AchievementScreenOwner.reset();
     }
@@ -189,26 +188,24 @@ void GameCenterLoadAchievements(mrt::Object* callback)
         return;
     kit->LoadAchievements([held](std::optional<std::vector<socialkit::Achievement>> achievements, socialkit::MaybeError error) {
         ScriptingThreadAttachScope attach;
-        ScriptingClassPtr dataClass = GetGameCenterDataClass("GcAchievementData");
         ScriptingArrayPtr array;
         if (error || !achievements)
         {
             LogString(FormatString("Failed to load achievements %s\n", error ? error->localizedDescription.c_str() : ""));
-            array = ScriptingArrayNew(dataClass, sizeof(GcAchievementDataNative), 0);
+            array = NewGameCenterRecordArray(0);
         }
         else
         {
             const int32_t n = static_cast<int32_t>(achievements->size());
-            array = ScriptingArrayNew(dataClass, sizeof(GcAchievementDataNative), n);
+            array = NewGameCenterRecordArray(n);
             std::map<std::string, socialkit::Achievement> cache;
             for (int32_t i = 0; i < n; ++i)
             {
                 const socialkit::Achievement& a = (*achievements)[static_cast<size_t>(i)];
                 LogString(FormatString("Nr %d: %s - %d - %lld\n", i, a.identifier.c_str(), a.IsCompleted() ? 1 : 0, static_cast<long long>(a.lastReportedDate)));
                 cache[a.identifier] = a;
-                if (array)
+                if (auto* element = static_cast<GcAchievementDataNative*>(NewGameCenterRecordElement(array, i, "GcAchievementData")))
                 {
-                    auto* element = static_cast<GcAchievementDataNative*>(ScriptingArrayElementPtr(array.Get(), i, sizeof(GcAchievementDataNative)));
                     element->identifier = GameCenterString(a.identifier);
                     element->percentCompleted = a.percentComplete;
                     element->completed = a.IsCompleted() ? 1 : 0;
@@ -286,7 +283,7 @@ void GameCenterShowAchievementsUI()
         s_AchievementScreenOwner->m_AchievementsView = controller;
     }
     kit->Present(controller);
-    PlayerSetFocus(false, false);
+    GameCenterSetFocus(false);
 }
 
 bool GameCenterAchievementScreenOwned()

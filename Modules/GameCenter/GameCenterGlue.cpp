@@ -11,9 +11,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Platform/ManagedRuntime/Invoke.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
@@ -102,6 +104,16 @@ namespace
     }
 
     std::atomic<bool> s_StepRegistered{false};
+    // -1 none, else the focus to apply on the main thread.
+    std::atomic<int32_t> s_PendingFocus{-1};
+    std::atomic<int32_t> s_LastFocusRequest{-1};
+
+    void ApplyPendingFocus()
+    {
+        const int32_t focus = s_PendingFocus.exchange(-1);
+        if (focus >= 0)
+            PlayerSetFocus(focus == 1, false);
+    }
 
     void ExecuteGameCenterCallbacksCallback() { RunOneGameCenterCallback(); }
 
@@ -160,6 +172,8 @@ void ResetGameCenterForTests()
         s_LocalPlayerImage = nullptr;
     }
     s_SignInScreenShown = false;
+    s_PendingFocus = -1;
+    s_LastFocusRequest = -1;
     delete s_LocalPlayer;
     s_LocalPlayer = nullptr;
     GameCenterShowDefaultAchievementBanner(false);
@@ -260,11 +274,11 @@ void HandleAuthenticateResult(const std::shared_ptr<socialkit::ViewController>& 
     {
         kit->Present(screen);
         s_SignInScreenShown = true;
-        PlayerSetFocus(false, false);
+        GameCenterSetFocus(false);
         return;
     }
     if (s_SignInScreenShown.exchange(false))
-        PlayerSetFocus(true, false);
+        GameCenterSetFocus(true);
     if (kit->IsAuthenticated())
     {
         kit->LoadPhoto(kit->LocalPlayer().playerID, [](std::optional<socialkit::Png> photo, socialkit::MaybeError photoError) {
@@ -306,6 +320,20 @@ ScriptingInvocation GameCenterArguments()
 ScriptingClassPtr GetGameCenterPlatformClass() { return GetGameCenterDataClass("GameCenterPlatform"); }
 
 ScriptingClassPtr GetGameCenterDataClass(const char* name) { return FindScriptingClass(kGameCenterAssembly, kGameCenterNamespace, name); }
+
+ScriptingArrayPtr NewGameCenterRecordArray(int32_t length)
+{
+    return mrt::Invoke([length] { return ScriptingArrayPtr(mrt::Array<mrt::Ref<mrt::Object>>::New(length)); }, nullptr);
+}
+
+void* NewGameCenterRecordElement(const ScriptingArrayPtr& array, int32_t index, const char* valueClassName)
+{
+    ScriptingObjectPtr box = ScriptingObjectNew(GetGameCenterDataClass(valueClassName));
+    if (!array || !box)
+        return nullptr;
+    ScriptingArraySetReference(array.Get(), index, box.Get());
+    return ScriptingObjectUnbox(box.Get());
+}
 
 ScriptingStringPtr GameCenterString(const std::string& text) { return ScriptingStringNewWithLength(text.data(), text.size()); }
 
@@ -378,8 +406,24 @@ void QueueGameCenterCallback(const char* methodName, const GameCenterCallbackHan
     queue.records.push_back(std::move(record));
 }
 
+int32_t GameCenterLastFocusRequest() { return s_LastFocusRequest.load(); }
+
+void GameCenterSetFocus(bool focus)
+{
+    s_LastFocusRequest = focus ? 1 : 0;
+    if (CurrentThread::IsMainThread())
+    {
+        s_PendingFocus = -1;
+        PlayerSetFocus(focus, false);
+        return;
+    }
+    s_PendingFocus = focus ? 1 : 0;
+}
+
 void RunOneGameCenterCallback()
 {
+    if (CurrentThread::IsMainThread())
+        ApplyPendingFocus();
     GameCenterCallbackQueue& queue = CallbackQueue();
     std::lock_guard<std::recursive_mutex> lock(queue.mutex);
     if (queue.records.empty())

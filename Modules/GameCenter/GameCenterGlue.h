@@ -61,6 +61,12 @@ GameCenterLocalPlayer& GetGameCenterLocalPlayer();
 bool IsGameCenterSignInScreenShown();
 void HandleAuthenticateResult(const std::shared_ptr<socialkit::ViewController>& screen, const socialkit::MaybeError& error);
 
+// The application's focus while a kit screen shows. The focus belongs to the
+// main thread: a change asked for on a kit thread waits for the next step.
+void GameCenterSetFocus(bool focus);
+// The last focus asked for: 1, 0, or -1 before any (tests).
+int32_t GameCenterLastFocusRequest();
+
 // ---- calls into managed code ----
 
 // A strong hold on a managed callback, kept by value in completions and
@@ -136,6 +142,10 @@ struct GcScoreDataNative
     int32_t rank = 0;
 };
 GcScoreDataNative ScoreToGcScoreData(const socialkit::Score& score);
+// The lists of records go over as arrays of boxed records of the named
+// value class; the returned pointer is the data of element i's new box.
+ScriptingArrayPtr NewGameCenterRecordArray(int32_t length);
+void* NewGameCenterRecordElement(const ScriptingArrayPtr& array, int32_t index, const char* valueClassName);
 
 // ---- players (friends, users by identifier, photos) ----
 

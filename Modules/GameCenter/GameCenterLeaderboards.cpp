@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "Modules/GameCenter/GameCenterGlue.h"
-#include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -38,7 +37,7 @@ namespace
     std::mutex s_LeaderboardScreenMutex;
     std::unique_ptr<LeaderboardWrapper> s_LeaderboardScreenOwner;
 
-    ScriptingArrayPtr NewScoreArray(int32_t n) { return ScriptingArrayNew(GetGameCenterDataClass("GcScoreData"), sizeof(GcScoreDataNative), n); }
+    ScriptingArrayPtr NewScoreArray(int32_t n) { return NewGameCenterRecordArray(n); }
 
     void SetLeaderboardHeader(const socialkit::Leaderboard& leaderboard, mrt::Object* owner)
     {
@@ -87,7 +86,8 @@ namespace
                 {
                     const socialkit::Score& s = (*scores)[static_cast<size_t>(i)];
                     LogString(FormatString("Nr %d: %s - %s - %lld\n", i, s.player.playerID.c_str(), s.formattedValue.c_str(), static_cast<long long>(s.date)));
-                    *static_cast<GcScoreDataNative*>(ScriptingArrayElementPtr(array.Get(), i, sizeof(GcScoreDataNative))) = ScoreToGcScoreData(s);
+                    if (auto* element = static_cast<GcScoreDataNative*>(NewGameCenterRecordElement(array, i, "GcScoreData")))
+                        *element = ScoreToGcScoreData(s);
                 }
                 if (mode == 1)
                 {
@@ -138,7 +138,7 @@ namespace
     {
         if (socialkit::Kit* kit = GameKit())
             kit->Dismiss(controller);
-        PlayerSetFocus(true, false);
+        GameCenterSetFocus(true);
         std::lock_guard<std::mutex> lock(s_LeaderboardScreenMutex);
         s_LeaderboardScreenOwner.reset();
     }
@@ -167,7 +167,7 @@ namespace
             s_LeaderboardScreenOwner->m_LeaderboardController = controller;
         }
         kit->Present(controller);
-        PlayerSetFocus(false, false);
+        GameCenterSetFocus(false);
     }
 }
 

@@ -298,6 +298,11 @@ namespace socialkit
             std::vector<Player> found;
             for (const std::string& id : ids)
             {
+                if (id == m_Options.localPlayer.playerID)
+                {
+                    found.push_back(Player{m_Options.localPlayer.alias, id, false});
+                    continue;
+                }
                 const auto player = std::find_if(m_Options.players.begin(), m_Options.players.end(), [&](const Player& p) { return p.playerID == id; });
                 if (player == m_Options.players.end())
                     return done(std::nullopt, Error{"SocialKitErrorDomain", 5, kUnknownPlayer});

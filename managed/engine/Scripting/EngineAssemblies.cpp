@@ -1,6 +1,7 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
 #include "managed/engine/Audio/AudioModule.h"
+#include "managed/engine/GameCenter/GameCenterPlatform.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/ParticleSystem/ParticleSystem.h"
 #include "managed/engine/Physics/Physics.h"
@@ -27,6 +28,7 @@ namespace VezozEngine
             {kVezozWebRequestWWWModuleAssembly, &RegisterVezozWebRequestWWWModuleClasses},
             {kParticleSystemModuleAssembly, &RegisterParticleSystemModuleClasses},
             {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
+            {SocialPlatforms::kGameCenterModuleAssembly, &RegisterGameCenterModuleClasses},
         };
         return s_Rows;
     }
