@@ -4,6 +4,7 @@
 #include "managed/common-framework/Effects/ParticleEffects.h"
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
+#include "managed/common-framework/Social/SocialPlatformHelper.h"
 #include "managed/common-framework/Text/TextClasses.h"
 #include "managed/common-framework/Ui/UiClasses.h"
 #include "managed/common-framework/Web/WebImageCache.h"
@@ -20,5 +21,6 @@ namespace TallowinCommonCore
         RegisterFrameworkUiClasses(assembly);
         RegisterWebClasses(assembly);
         RegisterEffectsClasses(assembly);
+        RegisterSocialClasses(assembly);
     }
 }
