@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/GameCenter/GameCenterGlue.h"
@@ -685,4 +686,26 @@ TEST_F(GameCenterPlatformTest, RecordsStartWithTheirDefaults)
     GameCenter::GcAchievementData data;
     data.m_LastReportedDate = 86400;
     EXPECT_EQ(mrt::ToUtf8(DefaultDateText(data.ToAchievement()->get_lastReportedDate())), "01/02/1970 00:00:00");
+}
+
+TEST_F(GameCenterPlatformTest, AHundredReportsCompleteOnTheKitsThreadWhileFramesRun)
+{
+    socialkit::Options options = gamecentertests::KitOptions();
+    options.descriptions.clear();
+    InstallKit(options);
+    SignIn();
+    int answered = 0;
+    for (int i = 0; i < 100; ++i)
+        Social::ReportProgress(mrt::Str("progress_" + std::to_string(i)), 10.0 + i % 90, BoolCallback::FromCallable([&](bool) { ++answered; }));
+    // Frames run on this thread while the kit completes on its own.
+    for (int frame = 0; frame < 2000 && answered < 100; ++frame)
+    {
+        RunOneGameCenterCallback();
+        GameCenterCachedProgress("progress_0");
+        if (frame % 50 == 0)
+            std::this_thread::yield();
+    }
+    kit->WaitIdle();
+    StepUntilEmpty(200);
+    EXPECT_EQ(answered, 100);
 }
