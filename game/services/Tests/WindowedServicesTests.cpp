@@ -151,7 +151,8 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
 
     // An unlocked achievement reaches the social kit's file in the data folder.
     std::string nativeId;
-    for (const auto& entry : *world.Get<Game::AchievementIdTable>())
+    const mrt::Ref<Game::AchievementIdTable> idTable = world.Get<Game::AchievementIdTable>();
+    for (const auto& entry : *idTable)
         if (nativeId.empty())
             nativeId = mrt::ToUtf8(entry->platformId);
     ASSERT_FALSE(nativeId.empty());
