@@ -177,7 +177,6 @@ void ResetGameCenterForTests()
     delete s_LocalPlayer;
     s_LocalPlayer = nullptr;
     GameCenterShowDefaultAchievementBanner(false);
-    extern void ResetGameCenterAchievementsForTests();
     ResetGameCenterAchievementsForTests();
 }
 

@@ -172,6 +172,8 @@ void GameCenterShowAchievementsUI();
 // The cached percentage of an achievement; -1 when uncached (tests).
 double GameCenterCachedProgress(const std::string& identifier);
 bool GameCenterAchievementCacheExists();
+// The achievements' share of ResetGameCenterForTests: no cache, no screen owner.
+void ResetGameCenterAchievementsForTests();
 // Whether the achievements screen's owner is alive (tests).
 bool GameCenterAchievementScreenOwned();
 

@@ -143,10 +143,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool constraints = name == "PreLateUpdate/ConstraintManagerUpdate";
         // The realtime GI module's start installs the GI update.
         const bool realtimeGI = name == "PostLateUpdate/EnlightenRuntimeUpdate";
+        // The social platform's module installs the step that runs its queued answers.
+        const bool socialAnswers = name == "PostLateUpdate/ExecuteGameCenterCallbacks";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints || legacyAnimation || realtimeGI)
+                      constraints || legacyAnimation || realtimeGI || socialAnswers)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

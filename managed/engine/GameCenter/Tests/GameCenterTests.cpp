@@ -100,12 +100,6 @@ namespace gamecentertests
             return BoolCallback::FromCallable([this](bool value) { calls.push_back(value); });
         }
     };
-}
-
-using gamecentertests::BoolRecorder;
-using gamecentertests::GameCenterPlatformTest;
-using namespace VezozEngine::SocialPlatforms;
-using VezozEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
 
 TEST_F(GameCenterPlatformTest, WithoutTheKitSignInAnswersAtOnceThatItIsNotSupported)
 {
@@ -152,7 +146,7 @@ TEST_F(GameCenterPlatformTest, SignInThroughTheKitArrivesQueuedAndFillsTheLocalU
 
 TEST_F(GameCenterPlatformTest, ASignInScreenTakesTheFocusUntilTheHandlerIsCalledWithoutIt)
 {
-    socialkit::Options options = gamecentertests::KitOptions();
+    socialkit::Options options = KitOptions();
     options.signInScreen = true;
     InstallKit(options);
     bool signedIn = false;
@@ -250,7 +244,7 @@ TEST_F(GameCenterPlatformTest, ACallbackQueuingFromInsideTheStepRunsAFrameLater)
 
 TEST_F(GameCenterPlatformTest, FriendsAndUsersArriveClearedSetThenCompleted)
 {
-    socialkit::Options options = gamecentertests::KitOptions();
+    socialkit::Options options = KitOptions();
     options.friendIDs.clear();
     InstallKit(options);
     SignIn();
@@ -418,7 +412,7 @@ TEST_F(GameCenterPlatformTest, AchievementsLoadDescriptionsAndReset)
 
 TEST_F(GameCenterPlatformTest, ZeroDescriptionsClearNowAndCompleteLater)
 {
-    socialkit::Options options = gamecentertests::KitOptions();
+    socialkit::Options options = KitOptions();
     options.descriptions.clear();
     InstallKit(options);
     SignIn();
@@ -690,7 +684,7 @@ TEST_F(GameCenterPlatformTest, RecordsStartWithTheirDefaults)
 
 TEST_F(GameCenterPlatformTest, AHundredReportsCompleteOnTheKitsThreadWhileFramesRun)
 {
-    socialkit::Options options = gamecentertests::KitOptions();
+    socialkit::Options options = KitOptions();
     options.descriptions.clear();
     InstallKit(options);
     SignIn();
@@ -709,3 +703,4 @@ TEST_F(GameCenterPlatformTest, AHundredReportsCompleteOnTheKitsThreadWhileFrames
     StepUntilEmpty(200);
     EXPECT_EQ(answered, 100);
 }
+} // namespace gamecentertests
