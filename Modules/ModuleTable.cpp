@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/GameCenter/GameCenterGlue.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -103,6 +104,7 @@ void RegisterStaticModules()
     RegisterVezozAnalyticsModule();
     RegisterVezozWebRequestModule();
     RegisterTlsModule();
+    RegisterGameCenterModule();
 }
 
 void InstallTextRenderingModuleHooks()

@@ -102,7 +102,9 @@ set(VZ_AREAS_Runtime
 # and sits on top. Audio uses none of the others. The XR input drives the
 # audio module's haptic buffers and describes its devices in JSON. The
 # analytics transport sends over the web requests, to the endpoints of the
-# connect settings. Performance reporting feeds the analytics core.
+# connect settings. Performance reporting feeds the analytics core. The
+# social platform's glue makes its players' photos into textures through the
+# image conversion.
 set(VZ_AREAS_Modules
   "Audio"
   "Physics2D"
@@ -117,6 +119,7 @@ set(VZ_AREAS_Modules
   "VezozConnect"
   "VezozAnalytics"
   "PerformanceReporting"
+  "GameCenter"
   "ModuleTable"
 )
 

@@ -21,7 +21,12 @@ namespace nativeservices
     LocalSocialPlatform::LocalSocialPlatform(std::string dataFolder, std::vector<std::string> knownIds, bool allowSignIn, LogSink log)
         : m_DataFolder(std::move(dataFolder)), m_Known(knownIds.begin(), knownIds.end()), m_AllowSignIn(allowSignIn), m_Log(std::move(log))
     {
-        const std::string path = FilePath();
+        ReadStore(FilePath(), m_Completed, m_Log);
+    }
+
+    void LocalSocialPlatform::ReadStore(const std::string& path, std::set<std::string>& completed, const LogSink& log)
+    {
+        completed.clear();
         std::error_code ec;
         if (!fs::exists(path, ec))
             return;
@@ -36,15 +41,15 @@ namespace nativeservices
             text = buffer.str();
             readable = static_cast<bool>(in) || in.eof();
         }
-        if (readable && ParseFile(text, m_Completed))
+        if (readable && ParseFile(text, completed))
             return;
-        // Kept aside, not lost: the platform starts empty and a later
-        // report writes a new file.
-        m_Completed.clear();
+        // Kept aside, not lost: the store starts empty and a later report
+        // writes a new file.
+        completed.clear();
         const std::string aside = path + kDamagedSuffix;
         fs::rename(path, aside, ec);
-        if (m_Log)
-            m_Log(std::string(kDamagedLine) + aside);
+        if (log)
+            log(std::string(kDamagedLine) + aside);
     }
 
     std::string LocalSocialPlatform::FilePath() const { return (fs::path(m_DataFolder) / kFileName).string(); }
@@ -81,15 +86,17 @@ namespace nativeservices
         return doc.dump(2) + "\n";
     }
 
-    void LocalSocialPlatform::Save()
+    void LocalSocialPlatform::Save() { WriteStore(m_DataFolder, FilePath(), m_Completed, m_Log); }
+
+    bool LocalSocialPlatform::WriteStore(const std::string& folder, const std::string& path, const std::set<std::string>& completed, const LogSink& log)
     {
-        const std::string path = FilePath();
         const std::string temporary = path + ".tmp";
         std::error_code ec;
-        fs::create_directories(m_DataFolder, ec);
+        fs::create_directories(folder, ec);
+        ec.clear();
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << WriteFile(m_Completed);
+            out << WriteFile(completed);
             out.flush();
             if (!out)
                 ec = std::make_error_code(std::errc::io_error);
@@ -99,9 +106,11 @@ namespace nativeservices
         if (ec)
         {
             fs::remove(temporary, ec);
-            if (m_Log)
-                m_Log(std::string(kWriteFailedLine) + path);
+            if (log)
+                log(std::string(kWriteFailedLine) + path);
+            return false;
         }
+        return true;
     }
 
     void LocalSocialPlatform::Authenticate(std::function<void(bool)> done)

@@ -73,6 +73,11 @@ namespace nativeservices
         // platform writes.
         static bool ParseFile(const std::string& text, std::set<std::string>& completed);
         static std::string WriteFile(const std::set<std::string>& completed);
+        // The store as a file: read (a damaged or oversized file is moved
+        // aside with a log line and the store starts empty) and written
+        // through a temporary file. Shared with the social kit.
+        static void ReadStore(const std::string& path, std::set<std::string>& completed, const LogSink& log);
+        static bool WriteStore(const std::string& folder, const std::string& path, const std::set<std::string>& completed, const LogSink& log);
 
     private:
         void Save();

@@ -2,11 +2,13 @@
 
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/NativeServices/NativeEntryPoints.h"
+#include "Platform/NativeServices/SocialKit/SocialKit.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Debug.h"
 #include "game/model/data/SaveTransfer.h"
 #include "game/services/save/TransferTexts.h"
 #include "game/services/save/WebRequests.h"
+#include "game/services/social/EngineSocialPlatform.h"
 #include "game/services/web/TransferServiceStandIn.h"
 
 namespace Game::PlatformServices
@@ -17,6 +19,8 @@ namespace Game::PlatformServices
         {
             std::shared_ptr<nativeservices::SavedGames> savedGames;
             std::shared_ptr<nativeservices::SocialPlatform> social;
+            // The local social kit behind the engine's social platform.
+            std::shared_ptr<socialkit::Kit> socialKit;
             bool wanted = false;
             bool achievements = false;
             bool stepScheduled = false;
@@ -77,6 +81,12 @@ namespace Game::PlatformServices
     {
         Get().savedGames.reset();
         Get().social.reset();
+        if (Get().socialKit)
+        {
+            if (socialkit::Kit::Installed() == Get().socialKit)
+                socialkit::Kit::Install(nullptr);
+            Get().socialKit.reset();
+        }
         Get().wanted = false;
         Get().achievements = false;
         WebTransports::SetCurrent(nullptr);
@@ -126,8 +136,18 @@ namespace Game::PlatformServices
             WebTransports::SetCurrent(service);
         }
         if (!s.social)
-            SetSocial(std::make_shared<nativeservices::LocalSocialPlatform>(
-                dataFolder, knownAchievementIds, true,
-                [](const std::string& line) { VezozEngine::Debug::Log(mrt::String::FromUtf8(line)); }));
+        {
+            // The engine's social platform over the machine's social kit,
+            // which keeps the completed achievements in the data folder's
+            // file the local platform wrote before.
+            socialkit::Options options;
+            options.dataFolder = dataFolder;
+            for (const std::string& id : knownAchievementIds)
+                options.descriptions.push_back({id, id, "", "", false, 0});
+            options.log = [](const std::string& line) { VezozEngine::Debug::Log(mrt::String::FromUtf8(line)); };
+            s.socialKit = std::make_shared<socialkit::Kit>(std::move(options));
+            socialkit::Kit::Install(s.socialKit);
+            SetSocial(std::make_shared<EngineSocialPlatform>());
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Telemetry/Telemetry.h"
+#include "managed/common-framework/Social/SocialPlatformHelper.h"
 #include "managed/common-framework/Text/TextClasses.h"
 #include "managed/common-framework/Ui/UiClasses.h"
 #include "managed/common-framework/Web/WebImageCache.h"
@@ -22,5 +23,6 @@ namespace TallowinCommonCore
         RegisterWebClasses(assembly);
         RegisterTelemetryClasses(assembly);
         RegisterEffectsClasses(assembly);
+        RegisterSocialClasses(assembly);
     }
 }

@@ -42,9 +42,9 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 16)
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 17)
         << "animation, audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, "
-           "screen capture, 2D physics, 3D physics, crash reporting, connect, analytics, web requests and TLS";
+           "screen capture, 2D physics, 3D physics, crash reporting, connect, analytics, web requests, TLS and the social platform";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -67,7 +67,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 17);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 18);
     struct Case
     {
         const char* module;

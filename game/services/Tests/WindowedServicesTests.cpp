@@ -5,7 +5,11 @@
 
 #include <stdlib.h>
 
+#include "Modules/GameCenter/GameCenterGlue.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "managed/engine/GameCenter/GameCenterPlatform.h"
+#include "game/services/social/EngineSocialPlatform.h"
 #include "Platform/NativeServices/SavedGames.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/DirectorSeams.h"
@@ -41,6 +45,15 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
+            // The local social kit answers through the engine's social platform.
+            RegisterGameCenterBindings();
+            MonoManager& scripts = GetMonoManager();
+            if (scripts.FindAssemblyIndex(VezozEngine::SocialPlatforms::kGameCenterModuleAssembly) < 0)
+            {
+                scripts.GetAssemblyNames().push_back(VezozEngine::SocialPlatforms::kGameCenterModuleAssembly);
+                scripts.LoadAssemblies();
+            }
+            ResetGameCenterForTests();
             char pattern[] = "/tmp/vz-windowed-XXXXXX";
             ASSERT_NE(mkdtemp(pattern), nullptr);
             folder = pattern;
@@ -48,6 +61,11 @@ namespace
         }
         void TearDown() override
         {
+            if (auto kit = socialkit::Kit::Installed())
+                kit->WaitIdle();
+            ResetGameCenterForTests();
+            VezozEngine::SocialPlatforms::GameCenter::GameCenterPlatform::ResetState();
+            VezozEngine::SocialPlatforms::ActivePlatform::Reset();
             Game::PlatformServices::Clear();
             TallowinCommonCore::AnalyticsService::ClearBackends();
             Game::FileStore::DataFolder.clear();
@@ -57,6 +75,18 @@ namespace
         }
         std::string folder;
     };
+
+    // Without a running player loop the test steps the engine's answers.
+    void StepTheEngineForTheSeam()
+    {
+        auto* seam = dynamic_cast<Game::EngineSocialPlatform*>(Game::PlatformServices::Social());
+        ASSERT_NE(seam, nullptr);
+        seam->stepEngine = [] {
+            if (auto kit = socialkit::Kit::Installed())
+                kit->WaitIdle();
+            RunOneGameCenterCallback();
+        };
+    }
 
     class RecordingSound final : public Game::ISoundService
     {
@@ -111,12 +141,28 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     int syncs = 0;
     manager->delayed = [&](mrt::Function<void()>, float) { ++syncs; };
     root->SignInService->AddCompletion(&heard, [&](bool ok) { heard.push_back(ok); });
+    StepTheEngineForTheSeam();
     root->SignInService->SignIn();
     EXPECT_TRUE(heard.empty()) << "the answer comes in a later frame";
     Game::PlatformServices::Social()->Queue().Drain();
     EXPECT_EQ(heard, (std::vector<bool>{true}));
     EXPECT_EQ(syncs, 1);
     root->SignInService->RemoveCompletion(&heard);
+
+    // An unlocked achievement reaches the social kit's file in the data folder.
+    std::string nativeId;
+    const mrt::Ref<Game::AchievementIdTable> idTable = world.Get<Game::AchievementIdTable>();
+    for (const auto& entry : *idTable)
+        if (nativeId.empty())
+            nativeId = mrt::ToUtf8(entry->platformId);
+    ASSERT_FALSE(nativeId.empty());
+    std::vector<bool> reported;
+    Game::PlatformServices::Social()->ReportProgress(nativeId, 100.0, [&](bool ok) { reported.push_back(ok); });
+    Game::PlatformServices::Social()->Queue().Drain();
+    std::ifstream stored(folder + "/achievements.json");
+    const std::string storedText((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reported, std::vector<bool>{true});
+    EXPECT_NE(storedText.find(nativeId), std::string::npos) << storedText;
 
     // Signing in fetched the cloud: its saved games now load.
     cloud->Queue().Drain();

@@ -3,6 +3,7 @@
 #include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/DataPrivacy/PrivacyPageRequest.h"
+#include "managed/engine/GameCenter/GameCenterPlatform.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/ParticleSystem/ParticleSystem.h"
 #include "managed/engine/Physics/Physics.h"
@@ -31,6 +32,7 @@ namespace VezozEngine
             {kPhysicsModuleAssembly, &RegisterPhysicsModuleClasses},
             {Vezoz::Analytics::kDataPrivacyAssembly, &Vezoz::Analytics::RegisterDataPrivacyClasses},
             {kAnimationModuleAssembly, &RegisterAnimationModuleClasses},
+            {SocialPlatforms::kGameCenterModuleAssembly, &RegisterGameCenterModuleClasses},
         };
         return s_Rows;
     }

@@ -145,10 +145,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool realtimeGI = name == "PostLateUpdate/EnlightenRuntimeUpdate";
         // The analytics core fills its update while the analytics module runs.
         const bool analytics = name == "EarlyUpdate/AnalyticsCoreStatsUpdate";
+        // The social platform's module installs the step that runs its queued answers.
+        const bool socialAnswers = name == "PostLateUpdate/ExecuteGameCenterCallbacks";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints || legacyAnimation || realtimeGI || analytics)
+                      constraints || legacyAnimation || realtimeGI || analytics || socialAnswers)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
