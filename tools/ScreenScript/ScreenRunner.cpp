@@ -485,6 +485,7 @@ namespace screenscript
                 }
                 if (run.debugGui)
                     SwitchDebugGuiOn();
+                NoteLoadedRecord();
                 // The back end exists once the shell runs frames.
                 appshell::WindowBackend* backend = appshell::WindowBackend::Current();
                 if (backend != nullptr && backend->GetInputFeeder() != &run.feeder)
