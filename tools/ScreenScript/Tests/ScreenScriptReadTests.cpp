@@ -28,9 +28,11 @@ namespace ScreenScriptReadTestsFile
                                          "check ui-state != \"StartState\"\n"
                                          "check save-file(start) == 1\n"
                                          "screenshot menu.png 256x144\n"
+                                         "canvases off\n"
+                                         "measure 90\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 13u);
+        ASSERT_EQ(script.steps.size(), 15u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -66,7 +68,11 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[11].width, 256);
         EXPECT_EQ(s[11].height, 144);
         EXPECT_EQ(s[11].line, 14);
-        EXPECT_EQ(s[12].kind, Step::Close);
+        EXPECT_EQ(s[12].kind, Step::Canvases);
+        EXPECT_EQ(s[12].count, 0);
+        EXPECT_EQ(s[13].kind, Step::Measure);
+        EXPECT_EQ(s[13].count, 90);
+        EXPECT_EQ(s[14].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -98,6 +104,8 @@ namespace ScreenScriptReadTestsFile
             {"screenshot a.png 10by10", "1:18: a size is <width>x<height>, each 1 to 4096"},
             {"check cash == nan", "1:15: the expected value is a number or a \"text\""},
             {"close now", "1:7: too many words; the step is: close"},
+            {"canvases dim", "1:10: canvases are on or off"},
+            {"measure 0", "1:9: a measure takes 1 to 100000 frames"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };
