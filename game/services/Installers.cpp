@@ -44,6 +44,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ProjectContractProvider.h"
@@ -289,6 +290,8 @@ namespace Game
         {
             b.InterfaceToClass<IViewRegistry, ViewRegistry>();
             b.InterfaceToClass<ISymbolBubbleFactory, SpeechBubbleFactory>();
+            // The points land on the development display's badges.
+            b.InterfaceToClass<IPointsDisplay, DevelopmentHudPoints>();
         }
 
         // 2. The save record's id and value converters, one per consumer.

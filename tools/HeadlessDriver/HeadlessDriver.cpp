@@ -24,6 +24,7 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Runtime/Utilities/Random.h"
 #include "game/GameAssembly.h"
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -1573,21 +1574,46 @@ namespace driver
         Game::GameDate::SetLocalClock(on ? &RunNow : nullptr);
     }
 
+    namespace
+    {
+        std::string HashRecordText(const mrt::Ref<mrt::String>& text)
+        {
+            const std::string bytes = Utf8(text);
+            uint8_t digest[32];
+            appshell::Sha256(bytes.data(), bytes.size(), digest);
+            static const char* const kHex = "0123456789abcdef";
+            std::string hex;
+            for (uint8_t b : digest)
+            {
+                hex += kHex[b >> 4];
+                hex += kHex[b & 15];
+            }
+            return hex;
+        }
+    }
+
     std::string HashCompanyRecord(Game::GameDirector& director)
     {
         if (!director.Company)
             return std::string(64, '0');
-        const mrt::Ref<mrt::String> text = jsonser::JsonConvert::SerializeObject(director.Company->ToSaveData(), director.RecordConverters(false));
-        const std::string bytes = Utf8(text);
-        uint8_t digest[32];
-        appshell::Sha256(bytes.data(), bytes.size(), digest);
-        static const char* const kHex = "0123456789abcdef";
-        std::string hex;
-        for (uint8_t b : digest)
+        return HashRecordText(jsonser::JsonConvert::SerializeObject(director.Company->ToSaveData(), director.RecordConverters(false)));
+    }
+
+    std::string HashSavedCompanyRecord(Game::GameDirector& director, const mrt::Ref<mrt::String>& saved)
+    {
+        if (mrt::String::IsNullOrEmpty(saved))
+            return {};
+        try
         {
-            hex += kHex[b >> 4];
-            hex += kHex[b & 15];
+            const std::vector<mrt::Ref<jsonser::JsonConverter>> converters = director.RecordConverters(false);
+            const mrt::Ref<Game::DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<Game::DirectorRecord>(saved, converters);
+            if (!record || !record->company)
+                return {};
+            return HashRecordText(jsonser::JsonConvert::SerializeObject(record->company, converters));
         }
-        return hex;
+        catch (...)
+        {
+            return {};
+        }
     }
 }

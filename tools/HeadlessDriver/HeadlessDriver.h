@@ -328,4 +328,7 @@ namespace driver
     void ReadGameTimeFromProcessClock(bool on);
     // SHA-256 (hex) of the company's save record as the game writes it.
     std::string HashCompanyRecord(Game::GameDirector& director);
+    // The same hash of the company record in a saved game's text, read
+    // through the game's own converters ("" when the text holds none).
+    std::string HashSavedCompanyRecord(Game::GameDirector& director, const mrt::Ref<mrt::String>& saved);
 }

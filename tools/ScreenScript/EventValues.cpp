@@ -5,6 +5,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/staff/Character.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
 #include "managed/engine/Object.h"
@@ -44,6 +45,15 @@ namespace screenscript
                  if (!progress)
                      return std::nullopt;
                  return NumberValue(progress->RefusalCounter.HasValue() ? progress->RefusalCounter.Value() : -1.0);
+             }},
+            // The founder's boost gauge (0 to 1; -1 without a founder).
+            {"founder-boost", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 if (!RunningProgress(why))
+                     return std::nullopt;
+                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director);
+                 const mrt::Ref<Game::Character> founder = director->Company->get_Founder();
+                 return NumberValue(founder ? founder->boostGauge : -1.0);
              }},
             // The bonus an answered offer promises the running project.
             {"event-bonus", false,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,8 @@ namespace screenscript
             bool stepStarted = false;
             // Frames since an input step's last entry was handed out.
             int32_t settledFrames = 0;
+            // measure: when its first frame began.
+            std::chrono::steady_clock::time_point measureStart;
             bool seeded = false;
             bool quitting = false;
             // "-screen-debug-gui": the root's debug switch goes on once the root is up.
@@ -369,6 +372,20 @@ namespace screenscript
             return true;
         }
 
+        // The scenes' root UI canvases drawn or not (the office scene's
+        // cameras draw either way).
+        void SetCanvasesEnabled(bool on)
+        {
+            dynamic_array<Object*> canvases(kMemTempAlloc);
+            Object::FindObjectsOfType(UI::Canvas::GetTypeStatic(), canvases, false);
+            for (Object* object : canvases)
+            {
+                UI::Canvas* canvas = static_cast<UI::Canvas*>(object);
+                if (canvas->IsRootCanvas() && canvas->GetEnabled() != on)
+                    canvas->SetEnabled(on);
+            }
+        }
+
         // ---- the steps ----
 
         // One frame of the current step; true when it is done.
@@ -438,6 +455,22 @@ namespace screenscript
                         Fail(step, why);
                     return true;
                 }
+                case Step::Canvases:
+                    SetCanvasesEnabled(step.count == 1);
+                    return true;
+                case Step::Measure:
+                {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (first)
+                        run.measureStart = now;
+                    if (run.stepFrames < step.count)
+                        return false;
+                    const double ms = std::chrono::duration<double, std::milli>(now - run.measureStart).count();
+                    std::printf("screen script %s:%d: measured %d frames in %.3f ms, %.3f ms a frame\n", run.scriptPath.c_str(), step.line, step.count, ms,
+                                ms / step.count);
+                    std::fflush(stdout);
+                    return true;
+                }
                 case Step::Close:
                 {
                     // The pass line first: the quit ends the run on the
@@ -492,6 +525,7 @@ namespace screenscript
                 }
                 if (run.debugGui)
                     SwitchDebugGuiOn();
+                NoteLoadedRecord();
                 // The back end exists once the shell runs frames.
                 appshell::WindowBackend* backend = appshell::WindowBackend::Current();
                 if (backend != nullptr && backend->GetInputFeeder() != &run.feeder)

@@ -192,6 +192,21 @@ namespace screenscript
                 step.kind = Step::Close;
                 return need(1, 1, "close");
             }
+            if (verb == "canvases")
+            {
+                if (!need(2, 2, "canvases on|off"))
+                    return false;
+                step.kind = Step::Canvases;
+                step.count = w[1].text == "on" ? 1 : 0;
+                return w[1].text == "on" || w[1].text == "off" || bad(1, "canvases are on or off");
+            }
+            if (verb == "measure")
+            {
+                if (!need(2, 2, "measure <frames>"))
+                    return false;
+                step.kind = Step::Measure;
+                return WholeNumber(w[1].text, 1, 100000, step.count) || bad(1, "a measure takes 1 to 100000 frames");
+            }
             if (verb == "type")
             {
                 if (!need(2, 2, "type <text>"))

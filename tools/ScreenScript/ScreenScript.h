@@ -17,6 +17,8 @@
 //   check <value> <op> <expected>            a named value against a number or a "text"
 //   screenshot <file name> <width>x<height>  the next frame, scaled, in the documents folder
 //   close                                    the window closed, after the pass line (the script's last step)
+//   canvases on|off                          every UI canvas of the scenes drawn or not (off: the office scene only)
+//   measure <n>                              n frames, timed on the machine's clock: prints their ms a frame
 //
 // A target is an object's path from its scene root ("Canvas/Panel/OkButton")
 // or a screen point in pixels from the lower left ("@128,72"). A value is a
@@ -71,6 +73,8 @@ namespace screenscript
             Check,
             Screenshot,
             Close,
+            Canvases,
+            Measure,
         };
         Kind kind = WaitFrames;
         int line = 0;
@@ -81,7 +85,8 @@ namespace screenscript
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;
-        // wait: the frame limit or count; hold: the fingers; screenshot: the size.
+        // wait: the frame limit or count; hold: the fingers; screenshot: the
+        // size; measure: the frames; canvases: count 1 for on, 0 for off.
         int32_t count = 0;
         int32_t width = 0, height = 0;
         double seconds = 0;

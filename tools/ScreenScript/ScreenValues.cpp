@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -259,6 +260,36 @@ namespace screenscript
 
     // The object at "Root/Child/..." (active or not); the first root of
     // that name in load order.
+    namespace
+    {
+        // The company-record hashes kept under their labels.
+        std::map<std::string, std::string>& KeptHashes()
+        {
+            static std::map<std::string, std::string> s_Kept;
+            return s_Kept;
+        }
+        // The hash of the record the last load made ("" before a load).
+        std::string& LoadedHash()
+        {
+            static std::string s_Loaded;
+            return s_Loaded;
+        }
+    }
+
+    void NoteLoadedRecord()
+    {
+        // A load makes a new company from the record. It completes in the
+        // frame's routines, after the frame's game step, so at the end of the
+        // frame that first shows the new company the game has not run on yet.
+        static mrt::WeakRef<Game::Company> s_Seen;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Company || s_Seen.Lock() == director->Company)
+            return;
+        s_Seen = mrt::WeakRef<Game::Company>(director->Company);
+        LoadedHash() = driver::HashCompanyRecord(*director);
+    }
+
     GameObject* FindObjectByPath(const std::string& path)
     {
         std::vector<std::string> parts;
@@ -543,8 +574,9 @@ namespace screenscript
              }},
             // The sha-256 of the running company's save record, as the
             // driver's week hashes print it; and whether it is the hash first
-            // read under the label (that first read keeps it and gives 1), so
-            // a script can find the record after a load equal to the one saved.
+            // read under the label (that first read keeps it and gives 1). The
+            // record counts the play time of the wall clock also while the
+            // game is paused, so it changes under the main menu too.
             {"company-hash", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
@@ -555,10 +587,52 @@ namespace screenscript
                  const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
                  if (!director)
                      return std::nullopt;
-                 static std::map<std::string, std::string> s_Kept;
                  const std::string hash = driver::HashCompanyRecord(*director);
-                 const auto [kept, first] = s_Kept.emplace(label, hash);
+                 const auto [kept, first] = KeptHashes().emplace(label, hash);
                  return NumberValue(first || kept->second == hash ? 1.0 : 0.0);
+             }},
+            // The same for the company record saved in a slot: its first read
+            // keeps the hash under "slot:<slot>" (and gives 1), later reads say
+            // whether the slot still holds that record.
+            {"slot-hash-kept", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 if (!Game::FileStore::IsSafeSlotKey(mrt::String::FromUtf8(slot)))
+                 {
+                     why = "\"" + slot + "\" is no slot name";
+                     return std::nullopt;
+                 }
+                 const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);
+                 std::ifstream in(Game::FileStore::GetPath(key)->ToUtf8(), std::ios::binary);
+                 const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                 const std::string hash = driver::HashSavedCompanyRecord(*director, mrt::String::FromUtf8(text));
+                 if (hash.empty())
+                 {
+                     why = "slot " + slot + " holds no saved company";
+                     return std::nullopt;
+                 }
+                 const auto [kept, first] = KeptHashes().emplace("slot:" + slot, hash);
+                 return NumberValue(first || kept->second == hash ? 1.0 : 0.0);
+             }},
+            // Whether the record the last load made, as it stood before the
+            // loaded game ran on, hashes equal to the one kept under the label
+            // ("slot:1": the one slot-hash-kept(1) kept).
+            {"loaded-hash-kept", true,
+             [](const std::string& label, std::string& why) -> std::optional<Value> {
+                 const auto kept = KeptHashes().find(label);
+                 if (kept == KeptHashes().end())
+                 {
+                     why = "no hash is kept under \"" + label + "\"";
+                     return std::nullopt;
+                 }
+                 if (LoadedHash().empty())
+                 {
+                     why = "no game has been loaded";
+                     return std::nullopt;
+                 }
+                 return NumberValue(kept->second == LoadedHash() ? 1.0 : 0.0);
              }},
             // The save transfer's: the clipboard and a slot's metadata as the
             // save store holds it.

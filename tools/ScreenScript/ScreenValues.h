@@ -145,6 +145,9 @@ namespace screenscript
         return nullptr;
     }
     const NamedValue* FindValue(const std::string& name);
+    // After each frame: while a load restores the game, keeps the hash of
+    // the company record it made for "loaded-hash-kept".
+    void NoteLoadedRecord();
     // The running game's director, null (saying why) while no game is up.
     mrt::Ref<Game::GameDirector> RunningDirector(std::string& why);
 }

@@ -32,12 +32,13 @@ namespace Game
 
     void GameDate::SetLocalClock(LocalClock clock) { s_Clock.store(clock); }
 
-    double GameDate::NowMilliseconds()
+    mrt::DateTime GameDate::Now()
     {
         LocalClock clock = s_Clock.load();
-        const mrt::DateTime now = clock ? clock() : mrt::DateTime::get_Now();
-        return static_cast<double>(now.get_Ticks() - mrt::DateTime::kUnixEpochTicks) / 10000.0;
+        return clock ? clock() : mrt::DateTime::get_Now();
     }
+
+    double GameDate::NowMilliseconds() { return static_cast<double>(Now().get_Ticks() - mrt::DateTime::kUnixEpochTicks) / 10000.0; }
 
     void GameDate::Bind(mrt::ClassBuilder<GameDate>& c)
     {

@@ -38,6 +38,8 @@ namespace Game
         static mrt::Ref<GameDate> Parse(const mrt::Ref<mrt::String>& text);
         mrt::Ref<mrt::String> ToString() const override;
 
+        // The local wall time of the game's clock.
+        static mrt::DateTime Now();
         // Local wall time minus 1970-01-01 00:00:00, in milliseconds.
         static double NowMilliseconds();
         static double NowMillisecondsForSeed() { return NowMilliseconds(); }

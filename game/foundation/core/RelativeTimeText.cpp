@@ -9,6 +9,7 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
+#include "game/foundation/core/GameDate.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/Localization.h"
 
@@ -153,7 +154,8 @@ namespace Game
 
     mrt::Ref<mrt::String> RelativeTimeText::ToRelativeText(mrt::DateTime moment, const mrt::Ref<RelativeTimeCulture>& culture)
     {
-        return ToRelativeText(moment, mrt::DateTime::get_Now(), culture);
+        // Save times are read from the game's clock, so their age is too.
+        return ToRelativeText(moment, GameDate::Now(), culture);
     }
 
     mrt::Ref<mrt::String> RelativeTimeText::ToRelativeText(mrt::DateTime moment, mrt::DateTime now, const mrt::Ref<RelativeTimeCulture>& culture)

@@ -65,7 +65,8 @@ namespace Game
     struct RelativeTimeText
     {
         static mrt::Ref<RelativeTimePhrases> GetPhrases(const mrt::Ref<RelativeTimeCulture>& culture);
-        // In the culture of the game's current language, against the local time now.
+        // In the culture of the game's current language, against the local time
+        // of the game's clock now (GameDate::Now).
         static mrt::Ref<mrt::String> ToRelativeText(mrt::DateTime moment);
         static mrt::Ref<mrt::String> ToRelativeText(mrt::DateTime moment, const mrt::Ref<RelativeTimeCulture>& culture);
         // A null culture raises ArgumentNullException.

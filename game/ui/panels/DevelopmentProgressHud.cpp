@@ -278,6 +278,10 @@ namespace Game
         SetTextAlpha(titleText, 1.0f);
         SetTextAlpha(detailText, 1.0f);
         mode = 1;
+        // A game continued from a save shows its name and kind as a new
+        // one does (the creation's finish writes them there).
+        ShowProjectTitle();
+        RefreshCounts();
     }
 
     void DevelopmentProgressHud::ShowPreset()
@@ -599,6 +603,36 @@ namespace Game
                 badge->Shake();
     }
 
+    mrt::Ref<DevelopmentProgressHud> DevelopmentHudPoints::Display()
+    {
+        const mrt::Ref<DevelopmentProgressHud> hud = ViewLookup::Find<DevelopmentProgressHud>();
+        return IsLive(hud) ? hud : nullptr;
+    }
+
+    double DevelopmentHudPoints::GetCounterX(const mrt::Ref<mrt::String>& kind)
+    {
+        const mrt::Ref<DevelopmentProgressHud> hud = Display();
+        return hud ? hud->GetBadgePosition(kind).x : 0.0;
+    }
+
+    double DevelopmentHudPoints::GetCounterY(const mrt::Ref<mrt::String>& kind)
+    {
+        const mrt::Ref<DevelopmentProgressHud> hud = Display();
+        return hud ? hud->GetBadgePosition(kind).y : 0.0;
+    }
+
+    void DevelopmentHudPoints::Bump(const mrt::Ref<mrt::String>& kind)
+    {
+        if (const mrt::Ref<DevelopmentProgressHud> hud = Display())
+            hud->PulseBadge(kind);
+    }
+
+    void DevelopmentHudPoints::Refresh()
+    {
+        if (const mrt::Ref<DevelopmentProgressHud> hud = Display())
+            hud->RefreshCounts();
+    }
+
     void MarkerOverlayAnswer::Synchronise(MarkerState* state)
     {
         if (panel)
@@ -640,5 +674,6 @@ namespace Game
         a.Register<DevelopmentProgressHud>("Game", "DevelopmentProgressHud");
         a.Register<DevelopmentHudAnswer>("Game", "DevelopmentHudAnswer");
         a.Register<MarkerOverlayAnswer>("Game", "MarkerOverlayAnswer");
+        a.Register<DevelopmentHudPoints>("Game", "DevelopmentHudPoints");
     }
 }

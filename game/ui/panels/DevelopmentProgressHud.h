@@ -16,6 +16,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/PanelServices.h"
+#include "game/model/staff/OfficeSeams.h"
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Math/Color.h"
@@ -188,6 +189,22 @@ namespace Game
         void Close() override;
         void Reset() override;
         void SignalPoints() override;
+    };
+
+    // The office's point counters in the window: the display's badges. The
+    // point bubbles fly to a badge, pulse it on landing and refresh its
+    // count; the display is looked up at each call (the office's views are
+    // made before the screen's panels wake).
+    class DevelopmentHudPoints final : public IPointsDisplay
+    {
+        MRT_CLASS(DevelopmentHudPoints, IPointsDisplay)
+    public:
+        double GetCounterX(const mrt::Ref<mrt::String>& kind) override;
+        double GetCounterY(const mrt::Ref<mrt::String>& kind) override;
+        void Bump(const mrt::Ref<mrt::String>& kind) override;
+        void Refresh() override;
+        // The scene's display, null while it has none.
+        static mrt::Ref<DevelopmentProgressHud> Display();
     };
 
     // The office's marker overlay: the display mirrors the floating markers.

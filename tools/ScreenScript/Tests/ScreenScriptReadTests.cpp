@@ -29,9 +29,11 @@ namespace ScreenScriptReadTestsFile
                                          "check save-file(start) == 1\n"
                                          "screenshot menu.png 256x144\n"
                                          "enter PanelState\n"
+                                         "canvases off\n"
+                                         "measure 90\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 14u);
+        ASSERT_EQ(script.steps.size(), 16u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -69,7 +71,11 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[11].line, 14);
         EXPECT_EQ(s[12].kind, Step::Enter);
         EXPECT_EQ(s[12].name, "PanelState");
-        EXPECT_EQ(s[13].kind, Step::Close);
+        EXPECT_EQ(s[13].kind, Step::Canvases);
+        EXPECT_EQ(s[13].count, 0);
+        EXPECT_EQ(s[14].kind, Step::Measure);
+        EXPECT_EQ(s[14].count, 90);
+        EXPECT_EQ(s[15].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -102,6 +108,8 @@ namespace ScreenScriptReadTestsFile
             {"check cash == nan", "1:15: the expected value is a number or a \"text\""},
             {"close now", "1:7: too many words; the step is: close"},
             {"enter", "1:6: missing words; the step is: enter <flow state>"},
+            {"canvases dim", "1:10: canvases are on or off"},
+            {"measure 0", "1:9: a measure takes 1 to 100000 frames"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };

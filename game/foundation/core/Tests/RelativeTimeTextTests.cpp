@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/RelativeTimeText.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
@@ -54,6 +55,20 @@ namespace RelativeTimeTextTestsFile
         };
         for (const auto& c : cases)
             EXPECT_EQ(Ago(c.span), c.text) << c.span / kSecond << " s";
+    }
+
+    // A save's time comes from the game's clock (a stepped run sets its
+    // own), so its age is read against that clock too, not the machine's:
+    // a save made seconds before on a clock years behind the machine's is
+    // seconds old.
+    mrt::DateTime GameClockNow() { return kNow; }
+    TEST(RelativeTimeText, TheAgeIsReadAgainstTheGamesClock)
+    {
+        Game::GameDate::SetLocalClock(&GameClockNow);
+        const mrt::DateTime moment(kNow.get_Ticks() - 5 * kSecond, mrt::DateTimeKind::Local);
+        const std::string text = mrt::ToUtf8(RelativeTimeText::ToRelativeText(moment, RelativeTimeCulture::FromName(mrt::Str("en-GB"))));
+        Game::GameDate::SetLocalClock(nullptr);
+        EXPECT_EQ(text, "5 seconds ago");
     }
 
     TEST(RelativeTimeText, TheCulturesLanguageChoosesTheRecordAndUnknownLanguagesTheDefault)

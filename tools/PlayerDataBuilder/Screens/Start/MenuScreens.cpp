@@ -224,7 +224,8 @@ namespace PlayerDataBuild::Start
         Widgets::Sprite(scene, *root, "RoundedRect", kCard, Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
         Label(scene, root, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
-        GameObject* listMode = scene.UIObject("ListMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 80.0f));
+        // The rows start below the title and the close button (40 to 96 from the top).
+        GameObject* listMode = scene.UIObject("ListMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 112.0f));
         GameObject* list = scene.UIObject("List", listMode, RectLayout::Stretch());
         MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
         scene.fields.SetNumber(column, "m_Spacing", 10);
