@@ -170,6 +170,101 @@ struct BoxGeometry
     Vec3 halfExtents;
 };
 
+enum class GeometryType : int32_t
+{
+    kBox = 3,
+    kConvexMesh = 4,
+    kTriangleMesh = 5,
+};
+
+// A scale applied to a mesh where a shape uses it, along the axes of the
+// rotation (identity here).
+struct MeshScale
+{
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Quat rotation;
+};
+
+struct Bounds3;
+
+// A convex hull made by the cooking object. Meshes are shared by the shapes
+// that use them: release drops the creator's reference, and the mesh goes
+// when its last shape does.
+class ConvexMesh
+{
+public:
+    virtual ~ConvexMesh() {}
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbPolygons() const = 0;
+    // How many holders the mesh has (its creator and its shapes).
+    virtual uint32_t getReferenceCount() const = 0;
+};
+
+class TriangleMesh
+{
+public:
+    virtual ~TriangleMesh() {}
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbTriangles() const = 0;
+    // Three indices a triangle.
+    virtual const uint32_t* getTriangles() const = 0;
+    // The source triangle of each kept triangle.
+    virtual const uint32_t* getTrianglesRemap() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+};
+
+struct ConvexMeshGeometry
+{
+    MeshScale scale;
+    ConvexMesh* convexMesh = nullptr;
+};
+
+enum MeshGeometryFlag : uint32_t
+{
+    kMeshDoubleSided = 0x2,
+};
+
+struct TriangleMeshGeometry
+{
+    MeshScale scale;
+    uint32_t meshFlags = 0;
+    TriangleMesh* triangleMesh = nullptr;
+};
+
+// One of the geometries a shape can have.
+struct Geometry
+{
+    GeometryType type = GeometryType::kBox;
+    BoxGeometry box;
+    ConvexMeshGeometry convex;
+    TriangleMeshGeometry triangles;
+
+    static Geometry Box(const BoxGeometry& b)
+    {
+        Geometry g;
+        g.box = b;
+        return g;
+    }
+    static Geometry Convex(const ConvexMeshGeometry& c)
+    {
+        Geometry g;
+        g.type = GeometryType::kConvexMesh;
+        g.convex = c;
+        return g;
+    }
+    static Geometry Triangles(const TriangleMeshGeometry& t)
+    {
+        Geometry g;
+        g.type = GeometryType::kTriangleMesh;
+        g.triangles = t;
+        return g;
+    }
+};
+
 struct FilterData
 {
     uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
@@ -195,6 +290,10 @@ public:
     virtual Pose getLocalPose() const = 0;
     virtual void setGeometry(const BoxGeometry& box) = 0;
     virtual BoxGeometry getBoxGeometry() const = 0;
+    // The shape holds a reference on a mesh it uses.
+    virtual void setGeometry(const Geometry& geometry) = 0;
+    virtual const Geometry& getGeometry() const = 0;
+    GeometryType getGeometryType() const { return getGeometry().type; }
     virtual void setSimulationFilterData(const FilterData& data) = 0;
     virtual FilterData getSimulationFilterData() const = 0;
     virtual void setQueryFilterData(const FilterData& data) = 0;
@@ -493,6 +592,115 @@ struct SimulationStatistics
 
 class ScenePvdClient;
 
+// Scene queries: which hit facts to compute, which actors take part, and how
+// a filter classifies a candidate.
+enum HitFlag : uint32_t
+{
+    kHitPosition = 0x1,
+    kHitNormal = 0x2,
+    kHitDistance = 0x4,
+    kHitUv = 0x8,
+    kHitMeshBothSides = 0x80,
+    kHitMtd = 0x200,
+};
+enum QueryFlag : uint32_t
+{
+    kQueryStatic = 0x1,
+    kQueryDynamic = 0x2,
+    kQueryPrefilter = 0x4,
+    kQueryPostfilter = 0x8,
+    kQueryAnyHit = 0x10,
+    kQueryNoBlock = 0x20,
+};
+enum class QueryHitType : int32_t
+{
+    kNone = 0,
+    kTouch = 1,
+    kBlock = 2,
+};
+
+struct QueryHit
+{
+    RigidActor* actor = nullptr;
+    Shape* shape = nullptr;
+    // The triangle of a triangle mesh; 0xFFFFFFFF otherwise.
+    uint32_t faceIndex = 0xFFFFFFFFu;
+};
+struct RaycastHit : QueryHit
+{
+    uint32_t flags = 0;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+    float u = 0.0f, v = 0.0f;
+};
+struct OverlapHit : QueryHit
+{
+};
+
+// What a query reports to: the closest blocking hit, and touching hits in
+// batches of the touch buffer. A full buffer goes to processTouches (false
+// stops the query); the last batch stays in the buffer, then finalizeQuery.
+template<class Hit>
+class HitCallback
+{
+public:
+    HitCallback(Hit* touchBuffer, uint32_t touchCount) : touches(touchBuffer), maxNbTouches(touchCount) {}
+    virtual ~HitCallback() {}
+    virtual bool processTouches(const Hit* buffer, uint32_t count)
+    {
+        (void)buffer, (void)count;
+        return false;
+    }
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+
+    Hit block;
+    bool hasBlock = false;
+    Hit* touches;
+    uint32_t maxNbTouches;
+    uint32_t nbTouches = 0;
+};
+template<class Hit, uint32_t N = 0>
+class HitBuffer : public HitCallback<Hit>
+{
+public:
+    HitBuffer() : HitCallback<Hit>(N > 0 ? m_Buffer : nullptr, N) {}
+
+private:
+    Hit m_Buffer[N > 0 ? N : 1];
+};
+
+struct QueryFilterData
+{
+    FilterData data;
+    uint32_t flags = kQueryStatic | kQueryDynamic;
+};
+
+class QueryFilterCallback
+{
+public:
+    virtual ~QueryFilterCallback() {}
+    virtual QueryHitType preFilter(const FilterData& filterData, const Shape* shape, const RigidActor* actor,
+                                   uint32_t& hitFlags) = 0;
+    virtual QueryHitType postFilter(const FilterData& filterData, const QueryHit& hit) = 0;
+};
+
+// Queries of one geometry at a pose, outside any scene.
+namespace GeometryQuery
+{
+    // The squared distance from the point to the solid, 0 inside or on it,
+    // -1 for a geometry it does not support (triangle meshes); the closest
+    // point when asked.
+    float pointDistance(const Vec3& point, const Geometry& geometry, const Pose& pose, Vec3* closest);
+    // The closest hit of a ray of unit direction within the distance; a ray
+    // that starts inside a solid hits at distance 0.
+    bool raycast(const Vec3& origin, const Vec3& unitDir, float maxDistance, const Geometry& geometry,
+                 const Pose& pose, uint32_t hitFlags, RaycastHit& hit);
+    bool overlap(const Geometry& geometry0, const Pose& pose0, const Geometry& geometry1, const Pose& pose1);
+    Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose);
+}
+
 class Scene
 {
 public:
@@ -525,14 +733,100 @@ public:
     // was started.
     virtual bool fetchResults(bool block) = 0;
     virtual TaskManager* getTaskManager() = 0;
+    // Queries against the actors of the scene, at their current poses. Safe
+    // to run from several threads at once while nothing changes the scene.
+    virtual bool raycast(const Vec3& origin, const Vec3& unitDir, float distance, HitCallback<RaycastHit>& hits,
+                         uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter) = 0;
+    virtual bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& hits,
+                         const QueryFilterData& filterData, QueryFilterCallback* filter) = 0;
     // Null: no visual debugger is supported.
     virtual ScenePvdClient* getScenePvdClient() { return nullptr; }
 };
 
+// Mesh preprocessing flags of the cooking parameters.
+enum MeshPreprocessingFlag : uint32_t
+{
+    kMeshWeldVertices = 0x1,
+    kMeshDisableCleanMesh = 0x2,
+};
+
+// The cooking parameters in record order.
 struct CookingParams
 {
+    // 1: meshes are cooked for this process, 0: for storage.
+    uint32_t runtimeTarget = 1;
+    float skinWidth = 0.025f;
+    float areaTestEpsilon = 0.06f;
+    float planeTolerance = 0.0007f;
+    int32_t convexMeshCookingType = 1;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    bool buildGpuData = false;
     ToleranceScale scale;
+    uint32_t meshPreprocessParams = 0;
+    // 0 simulation performance, 1 cooking performance.
+    int32_t meshCookingHint = 0;
+    float meshSizePerformanceTradeOff = 0.55f;
+    float meshWeldTolerance = 0.0f;
+    int32_t midphaseType = 2;
+    uint32_t gaussMapLimit = 32;
 };
+
+enum ConvexFlag : uint32_t
+{
+    kConvexComputeConvex = 0x2,
+};
+
+struct ConvexMeshDesc
+{
+    const void* points = nullptr;
+    uint32_t pointCount = 0;
+    uint32_t pointStride = 12;
+    uint32_t flags = 0;
+    uint16_t vertexLimit = 255;
+    uint16_t quantizedCount = 255;
+};
+
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 0x1,
+};
+
+struct TriangleMeshDesc
+{
+    const void* points = nullptr;
+    uint32_t pointCount = 0;
+    uint32_t pointStride = 12;
+    const uint32_t* triangles = nullptr;
+    uint32_t triangleCount = 0;
+    uint32_t triangleStride = 12;
+    uint32_t flags = 0;
+};
+
+enum class ConvexCookingResult : int32_t
+{
+    kSuccess = 0,
+    kZeroAreaTestFailed = 1,
+    kPolygonsLimitReached = 2,
+    kFailure = 3,
+};
+
+// Where cooked bytes go and come from.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() {}
+    virtual uint32_t write(const void* source, uint32_t count) = 0;
+};
+class InputStream
+{
+public:
+    virtual ~InputStream() {}
+    // Bytes read, fewer at the end.
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
+};
+
+class Physics;
 
 class Cooking
 {
@@ -540,6 +834,15 @@ public:
     virtual ~Cooking() {}
     virtual void release() = 0;
     virtual const CookingParams& getParams() const = 0;
+    virtual void setParams(const CookingParams& params) = 0;
+    // Straight into the physics object; null on failure.
+    virtual ConvexMesh* createConvexMesh(const ConvexMeshDesc& desc, Physics& insertion,
+                                         ConvexCookingResult* result = nullptr) = 0;
+    virtual TriangleMesh* createTriangleMesh(const TriangleMeshDesc& desc, Physics& insertion) = 0;
+    // Into a stream, for the physics object to read back later.
+    virtual bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream,
+                                ConvexCookingResult* result = nullptr) = 0;
+    virtual bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) = 0;
 };
 
 class Foundation
@@ -573,6 +876,10 @@ public:
     virtual RigidStatic* createRigidStatic(const Pose& pose) = 0;
     virtual RigidDynamic* createRigidDynamic(const Pose& pose) = 0;
     virtual Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) = 0;
+    virtual Shape* createShape(const Geometry& geometry, Material& material, bool exclusive, uint32_t flags) = 0;
+    // Meshes from cooked bytes; null for bytes that are not a cooked mesh.
+    virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     // Which height-field collision the scenes use; no height field exists yet.
     virtual void registerHeightFields(bool unified) = 0;
 };

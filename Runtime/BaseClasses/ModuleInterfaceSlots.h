@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/ParticleCollisionRecords.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -195,7 +196,32 @@ public:
     }
     virtual void ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count) { (void)forces, (void)count; }
 };
-class IRaycast { public: virtual ~IRaycast() {} };
+// Ray casts into a 3D physics scene for engine code outside the physics
+// module (lens-flare occlusion, the camera's pointer test).
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+    // The closest hit within the distance; false for none or an unknown scene.
+    virtual bool Raycast(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                         float maxDistance)
+    {
+        (void)sceneHandle, (void)ray, (void)layerMask, (void)triggerInteraction, (void)hit, (void)maxDistance;
+        return false;
+    }
+    // Appends every hit to the array.
+    virtual void RaycastAll(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                            dynamic_array<RaycastHit>& hits, float maxDistance)
+    {
+        (void)sceneHandle, (void)ray, (void)layerMask, (void)triggerInteraction, (void)hits, (void)maxDistance;
+    }
+    // The game object of the hit's body, else of its collider; null for none.
+    virtual GameObject* GetHitGameObject(const RaycastHit& hit)
+    {
+        (void)hit;
+        return nullptr;
+    }
+};
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
 // Runtime/BaseClasses/IAssetBundle.h holds its operations.
 class IAssetBundle;

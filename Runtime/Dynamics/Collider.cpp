@@ -378,7 +378,7 @@ void Collider::SetMaterial(PhysicMaterialPPtr material)
         }
 }
 
-kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
+kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::Geometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
                                            bool collisionsDisabled)
 {
     kit3d::Physics* physics = GetKitPhysics();
@@ -415,7 +415,8 @@ kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, k
     query.word2 = 0;
     shape->setSimulationFilterData(simulation);
     shape->setQueryFilterData(query);
-    // Box shapes are never concave, so a non-trigger always simulates.
+    // Concave shapes are never triggers (their collider refuses), so a
+    // non-trigger always simulates.
     shape->setFlag(kit3d::kShapeSceneQuery, true);
     shape->setFlag(kit3d::kShapeTrigger, m_IsTrigger);
     shape->setFlag(kit3d::kShapeSimulation, !m_IsTrigger);
@@ -426,7 +427,7 @@ kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, k
     return shape;
 }
 
-void Collider::CreateShapeAndActor(const kit3d::BoxGeometry& geometry, Rigidbody* ignore)
+void Collider::CreateShapeAndActor(const kit3d::Geometry& geometry, Rigidbody* ignore)
 {
     GameObject* go = GetGameObjectPtr();
     kit3d::Physics* physics = GetKitPhysics();

@@ -74,9 +74,15 @@ private:
     kit3d::Scene* m_Scene = nullptr;
 };
 
-// The scene-query object; its queries arrive with the scene queries.
+// The scene-query object other engine modules reach through IRaycast.
 class PhysXRaycast : public IRaycast
 {
+public:
+    bool Raycast(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                 float maxDistance) override;
+    void RaycastAll(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                    dynamic_array<RaycastHit>& hits, float maxDistance) override;
+    GameObject* GetHitGameObject(const RaycastHit& hit) override;
 };
 
 // The kit objects. The dispatcher comes first: the scene description hands

@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/PhysicsSceneData.h"
 #include "Runtime/Dynamics/PhysicsScriptingClasses.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SimulationReports.h"
@@ -65,6 +67,18 @@ bool PhysicsModule::IsRigidbodyUnusableForVelocity(const Vezoz::Component& body)
 {
     const Rigidbody* rigidbody = AsRigidbody(body);
     return rigidbody == nullptr || rigidbody->GetIsKinematic();
+}
+
+GameObject* PhysicsModule::RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask)
+{
+    const PhysicsSceneData* scene = PhysicsManager::GetPhysicsSceneOfGameObject(from);
+    IRaycast* raycast = GetIRaycast();
+    if (scene == nullptr || raycast == nullptr)
+        return nullptr;
+    RaycastHit hit;
+    if (!raycast->Raycast(scene->m_Handle, ray, layerMask, 0, hit, distance))
+        return nullptr;
+    return raycast->GetHitGameObject(hit);
 }
 
 void RegisterPhysicsModuleInterface()

@@ -16,6 +16,7 @@ public:
     int GetDefaultPhysicsSceneHandle() override;
     void GetRigidbodyVelocity(const Vezoz::Component& body, float velocity[3]) override;
     bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) override;
+    GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask) override;
 };
 
 // Registers the module's object as the interface once; the unload frees it.
