@@ -1,0 +1,186 @@
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Tests/PhysicsWorldTestSupport.h"
+
+namespace PhysicsQueryTestsFile
+{
+class PhysicsQueryTest : public PhysicsWorldTest
+{
+protected:
+    // A unit box at the position, on a layer.
+    BoxCollider* BoxAt(const char* name, Vector3f position, uint32_t layer = 0)
+    {
+        GameObject* go = MakeObject(name, nullptr, position);
+        go->SetLayer(layer);
+        return Add<BoxCollider>(go);
+    }
+    PhysicsSceneHandle Scene() const { return manager->GetDefaultPhysicsSceneHandle(); }
+    // Along +z from the origin.
+    static Ray Forward(Vector3f origin = Vector3f(0, 0, -10)) { return Ray(origin, Vector3f(0, 0, 1)); }
+    bool Hits(const Ray& ray, int32_t mask = -1, int32_t triggers = 0, float distance = 100.0f)
+    {
+        RaycastHit hit;
+        return PhysicsQuery::Raycast(Scene(), ray, hit, mask, triggers, distance);
+    }
+};
+
+TEST_F(PhysicsQueryTest, ARayFromInsideABoxDoesNotReportItAndFromOutsideItDoes)
+{
+    BoxCollider* box = BoxAt("Box", Vector3f(0, 0, 0));
+    RaycastHit hit;
+    hit.distance = -7.0f;
+    EXPECT_FALSE(PhysicsQuery::Raycast(Scene(), Forward(Vector3f(0, 0, 0)), hit, -1, 0, 100.0f));
+    EXPECT_EQ(hit.distance, -7.0f);  // left unwritten
+    EXPECT_FALSE(PhysicsQuery::RaycastTest(Scene(), Forward(Vector3f(0, 0, 0)), -1, 0, 100.0f));
+
+    ASSERT_TRUE(PhysicsQuery::Raycast(Scene(), Forward(), hit, -1, 0, 100.0f));
+    EXPECT_FLOAT_EQ(hit.distance, 9.5f);
+    ExpectVectorNear(hit.point, Vector3f(0, 0, -0.5f));
+    ExpectVectorNear(hit.normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(hit.faceIndex, -1);
+    EXPECT_EQ(hit.collider, box->GetInstanceID());
+    EXPECT_TRUE(PhysicsQuery::RaycastTest(Scene(), Forward(), -1, 0, 100.0f));
+    // Short of the box.
+    EXPECT_FALSE(Hits(Forward(), -1, 0, 9.0f));
+}
+
+TEST_F(PhysicsQueryTest, LayerMasksSelectByTheShapesLayerBit)
+{
+    BoxAt("Far", Vector3f(0, 0, 0), 31);
+    EXPECT_TRUE(Hits(Forward(), static_cast<int32_t>(0x80000000u)));
+    EXPECT_FALSE(Hits(Forward(), 0x7FFFFFFF));
+    EXPECT_FALSE(Hits(Forward(), 0));
+}
+
+TEST_F(PhysicsQueryTest, TriggerInteractionFollowsTheSettingOrTheCall)
+{
+    BoxCollider* box = BoxAt("Trigger", Vector3f(0, 0, 0));
+    box->SetIsTrigger(true);
+    struct Case
+    {
+        bool setting;
+        int32_t interaction;
+        bool hit;
+    };
+    const Case cases[] = {
+        {false, 0, false}, {true, 0, true},  {true, 1, false}, {false, 2, true},
+        // Outside 0..2: as 0.
+        {false, 7, false}, {true, 7, true},  {true, -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        manager->m_QueriesHitTriggers = c.setting;
+        EXPECT_EQ(Hits(Forward(), -1, c.interaction), c.hit) << c.setting << " " << c.interaction;
+    }
+}
+
+TEST_F(PhysicsQueryTest, ABodyThatDetectsNoCollisionsIsNeverHit)
+{
+    BoxCollider* box = BoxAt("Ghost", Vector3f(0, 0, 0));
+    Rigidbody* body = Add<Rigidbody>(box->GetGameObjectPtr());
+    body->SetIsKinematic(true);
+    EXPECT_TRUE(Hits(Forward()));
+    body->SetDetectCollisions(false);
+    EXPECT_FALSE(Hits(Forward()));
+    dynamic_array<RaycastHit> all(kMemTempAlloc);
+    PhysicsQuery::RaycastAll(Scene(), Forward(), -1, 0, 100.0f, all);
+    EXPECT_TRUE(all.empty());
+}
+
+TEST_F(PhysicsQueryTest, AllHitsAndCallerBuffersReportEveryShapeOrStopWhenFull)
+{
+    for (int i = 0; i < 5; ++i)
+        BoxAt("Row", Vector3f(0, 0, static_cast<float>(i * 2)));
+    dynamic_array<RaycastHit> all(kMemTempAlloc);
+    PhysicsQuery::RaycastAll(Scene(), Forward(), -1, 0, 100.0f, all);
+    EXPECT_EQ(all.size(), 5u);
+    for (const RaycastHit& hit : all)
+        EXPECT_GT(hit.distance, 0.0f);
+
+    RaycastHit two[2];
+    EXPECT_EQ(PhysicsQuery::RaycastNonAlloc(Scene(), Forward(), two, 2, -1, 0, 100.0f), 2);
+    EXPECT_NE(two[0].collider, 0);
+    EXPECT_NE(two[1].collider, 0);
+    RaycastHit none[1];
+    EXPECT_EQ(PhysicsQuery::RaycastNonAlloc(Scene(), Forward(), none, 0, -1, 0, 100.0f), 0);
+    RaycastHit many[8];
+    EXPECT_EQ(PhysicsQuery::RaycastNonAlloc(Scene(), Forward(), many, 8, -1, 0, 100.0f), 5);
+}
+
+TEST_F(PhysicsQueryTest, InfiniteDistanceIsTheLargestFloatAndUnknownScenesAnswerNothing)
+{
+    BoxAt("Distant", Vector3f(0, 0, 1e30f));
+    EXPECT_TRUE(Hits(Forward(), -1, 0, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(Hits(Forward(), -1, 0, 1e20f));
+    EXPECT_EQ(PhysicsQuery::ClampDistance(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::max());
+
+    RaycastHit hit;
+    EXPECT_FALSE(PhysicsQuery::Raycast(12345, Forward(), hit, -1, 0, 100.0f));
+    dynamic_array<RaycastHit> all(kMemTempAlloc);
+    PhysicsQuery::RaycastAll(12345, Forward(), -1, 0, 100.0f, all);
+    EXPECT_TRUE(all.empty());
+}
+
+TEST_F(PhysicsQueryTest, TheRaycastInterfaceNamesTheBodysGameObject)
+{
+    GameObject* parent = MakeObject("Parent");
+    Rigidbody* body = Add<Rigidbody>(parent);
+    body->SetIsKinematic(true);
+    GameObject* child = MakeObject("Child", parent);
+    Add<BoxCollider>(child);
+    BoxCollider* lone = BoxAt("Lone", Vector3f(5, 0, 0));
+
+    IRaycast* raycast = GetIRaycast();
+    ASSERT_NE(raycast, nullptr);
+    RaycastHit hit;
+    ASSERT_TRUE(raycast->Raycast(Scene(), Forward(), ~0u, 0, hit, 100.0f));
+    EXPECT_EQ(raycast->GetHitGameObject(hit), parent);
+    ASSERT_TRUE(raycast->Raycast(Scene(), Forward(Vector3f(5, 0, -10)), ~0u, 0, hit, 100.0f));
+    EXPECT_EQ(raycast->GetHitGameObject(hit), lone->GetGameObjectPtr());
+    RaycastHit nothing;
+    EXPECT_EQ(raycast->GetHitGameObject(nothing), nullptr);
+
+    dynamic_array<RaycastHit> appended(kMemTempAlloc);
+    appended.push_back(RaycastHit());
+    raycast->RaycastAll(Scene(), Forward(), ~0u, 0, appended, 100.0f);
+    EXPECT_EQ(appended.size(), 2u);
+
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->RaycastClosestGameObject(*lone->GetGameObjectPtr(), Forward(), 100.0f, ~0u), parent);
+}
+
+TEST_F(PhysicsQueryTest, ClosestPointOfABoxIsThePointInsideAndTheSurfaceOutside)
+{
+    GameObject* go = MakeObject("Scaled", nullptr, Vector3f(1, 0, 0));
+    TransformOf(go).SetLocalScale(Vector3f(2, 2, 2));
+    BoxCollider* box = Add<BoxCollider>(go);
+    box->SetCenter(Vector3f(0.5f, 0, 0));
+    // Centre at x = 2, half extent 1.
+    ExpectVectorNear(box->ClosestPoint(Vector3f(2.5f, 0.2f, 0)), Vector3f(2.5f, 0.2f, 0));
+    ExpectVectorNear(box->ClosestPoint(Vector3f(3.0f, 0, 0)), Vector3f(3.0f, 0, 0));
+    ExpectVectorNear(box->ClosestPoint(Vector3f(10, 0.5f, 0)), Vector3f(3, 0.5f, 0));
+    box->SetEnabled(false);
+    ExpectVectorNear(box->ClosestPoint(Vector3f(10, 0, 0)), Vector3f(10, 0, 0));
+}
+
+struct OverlapCounter : OverlapReceiver
+{
+    void OnOverlap(Collider& collider, const kit3d::OverlapHit&) override { seen.push_back(&collider); }
+    std::vector<Collider*> seen;
+};
+
+TEST_F(PhysicsQueryTest, TheBoxOverlapHandsEveryOverlappingColliderOn)
+{
+    BoxCollider* near = BoxAt("Near", Vector3f(0, 0, 0));
+    BoxAt("Far", Vector3f(0, 0, 10));
+    OverlapCounter counter;
+    PhysicsQuery::OverlapBoxToCallback(Scene(), Vector3f(0.9f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f), Quaternionf::identity(), -1, 0,
+                                       counter);
+    ASSERT_EQ(counter.seen.size(), 1u);
+    EXPECT_EQ(counter.seen[0], near);
+}
+}
