@@ -79,6 +79,28 @@ public:
         velocity[0] = velocity[1] = velocity[2] = 0.0f;
     }
     virtual bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) { (void)body; return false; }
+    // A mesh's shared collision meshes, released when the mesh goes.
+    virtual void ReleaseKitTriangleMesh(void* mesh) { (void)mesh; }
+    virtual void ReleaseKitConvexMesh(void* mesh) { (void)mesh; }
+    // A kit mesh from cooked collision bytes stored with a mesh; null for none.
+    virtual void* CreateKitMeshFromCookedBytes(bool convex, const void* bytes, uint32_t size)
+    {
+        (void)convex, (void)bytes, (void)size;
+        return nullptr;
+    }
+    // Frees what the cooking to bytes handed out; null is ignored.
+    virtual void FreeCookedBytes(void* buffer) { (void)buffer; }
+    // Pending transform changes to the physics world.
+    virtual void AutoSyncTransforms() {}
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual void SetAutoSyncTransforms(bool on) { (void)on; }
+    virtual bool IsDefaultPhysicsSceneHandle(int handle) { return handle == 0; }
+    // The physics scene of the game object's loaded scene, else the default one.
+    virtual int GetPhysicsSceneHandleOfGameObject(const GameObject& gameObject)
+    {
+        (void)gameObject;
+        return 0;
+    }
 };
 class CachedTextGenerator;
 struct ColorRGBA32;

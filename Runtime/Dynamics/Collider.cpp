@@ -24,6 +24,8 @@ namespace
 {
     constexpr uint32_t kWordStatic = 0x1;
     constexpr uint32_t kWordDynamic = 0x2;
+    // Triangle meshes: the scene filter keeps two of them apart.
+    constexpr uint32_t kWordConcave = 0x20;
     constexpr uint32_t kWordContinuous = 0x4;
     constexpr uint32_t kWordContinuousDynamic = 0x8;
     constexpr uint32_t kWordCollisionsDisabled = 0x10;
@@ -410,6 +412,8 @@ kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::Geometry& geometry, kit3
     simulation.word0 = ContactReportBits(mask) | (go != nullptr ? (go->GetLayer() & 0xFF) : 0);
     simulation.word1 = static_cast<uint32_t>(address & 0xFFFFFFFFu);
     simulation.word2 = dynamicBody ? kWordDynamic : kWordStatic;
+    if (geometry.type == kit3d::GeometryType::kTriangleMesh)
+        simulation.word2 |= kWordConcave;
     simulation.word3 = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
     kit3d::FilterData query = simulation;
     query.word2 = 0;

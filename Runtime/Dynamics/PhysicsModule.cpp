@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
 #include "Runtime/Dynamics/PhysicsScriptingClasses.h"
@@ -79,6 +80,57 @@ GameObject* PhysicsModule::RaycastClosestGameObject(const GameObject& from, cons
     if (!raycast->Raycast(scene->m_Handle, ray, layerMask, 0, hit, distance))
         return nullptr;
     return raycast->GetHitGameObject(hit);
+}
+
+void PhysicsModule::ReleaseKitTriangleMesh(void* mesh)
+{
+    if (mesh != nullptr)
+        static_cast<kit3d::TriangleMesh*>(mesh)->release();
+}
+
+void PhysicsModule::ReleaseKitConvexMesh(void* mesh)
+{
+    if (mesh != nullptr)
+        static_cast<kit3d::ConvexMesh*>(mesh)->release();
+}
+
+void* PhysicsModule::CreateKitMeshFromCookedBytes(bool convex, const void* bytes, uint32_t size)
+{
+    return ::CreateKitMeshFromCookedBytes(convex, bytes, size);
+}
+
+void PhysicsModule::FreeCookedBytes(void* buffer)
+{
+    delete[] static_cast<uint8_t*>(buffer);
+}
+
+void PhysicsModule::AutoSyncTransforms()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->AutoSyncTransforms();
+}
+
+bool PhysicsModule::GetAutoSyncTransforms()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr && manager->GetAutoSyncTransforms();
+}
+
+void PhysicsModule::SetAutoSyncTransforms(bool on)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SetAutoSyncTransforms(on);
+}
+
+bool PhysicsModule::IsDefaultPhysicsSceneHandle(int handle)
+{
+    return handle == GetPhysicsSceneRegistry().defaultScene;
+}
+
+int PhysicsModule::GetPhysicsSceneHandleOfGameObject(const GameObject& gameObject)
+{
+    const PhysicsSceneData* scene = PhysicsManager::GetPhysicsSceneOfGameObject(gameObject);
+    return scene != nullptr ? scene->m_Handle : GetPhysicsSceneRegistry().defaultScene;
 }
 
 void RegisterPhysicsModuleInterface()

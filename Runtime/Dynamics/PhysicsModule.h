@@ -17,6 +17,15 @@ public:
     void GetRigidbodyVelocity(const Vezoz::Component& body, float velocity[3]) override;
     bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) override;
     GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask) override;
+    void ReleaseKitTriangleMesh(void* mesh) override;
+    void ReleaseKitConvexMesh(void* mesh) override;
+    void* CreateKitMeshFromCookedBytes(bool convex, const void* bytes, uint32_t size) override;
+    void FreeCookedBytes(void* buffer) override;
+    void AutoSyncTransforms() override;
+    bool GetAutoSyncTransforms() override;
+    void SetAutoSyncTransforms(bool on) override;
+    bool IsDefaultPhysicsSceneHandle(int handle) override;
+    int GetPhysicsSceneHandleOfGameObject(const GameObject& gameObject) override;
 };
 
 // Registers the module's object as the interface once; the unload frees it.
