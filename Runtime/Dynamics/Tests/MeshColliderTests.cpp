@@ -8,6 +8,14 @@
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Tests/PhysicsWorldTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/FuzzSeedFile.h"
+
+#include <cstdlib>
 
 namespace MeshColliderTestsFile
 {
@@ -351,5 +359,67 @@ TEST_F(MeshColliderTest, ClosestPointWorksOnConvexMeshesOnly)
     EXPECT_EQ(log.Count("Physics.ClosestPoint can only be used with a BoxCollider, SphereCollider, CapsuleCollider and a convex "
                         "MeshCollider."),
               1u);
+}
+
+TEST_F(MeshColliderTest, TheStoredFormRoundTripsThroughBothReaders)
+{
+    MeshCollider* source = CreateObjectOfType<MeshCollider>();
+    source->Reset();
+    source->SetConvex(true);
+    source->SetCookingOptions(6);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*source, bytes);
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 3);
+    for (bool typed : {false, true})
+    {
+        MeshCollider* copy = CreateObjectOfType<MeshCollider>();
+        if (typed)
+        {
+            EXPECT_TRUE(ReadValueWithTypeTree(*copy, "MeshCollider", tree, bytes));
+        }
+        else
+            ReadObjectFromBuffer(*copy, bytes);
+        EXPECT_TRUE(copy->GetConvex());
+        EXPECT_EQ(copy->GetCookingOptions(), 6);
+        DestroySingleObject(copy);
+    }
+    // The fuzz target's seeds: VZ_WRITE_MESH_COLLIDER_SEEDS=<dir> writes them
+    // (fuzz/corpus/MeshColliderRead is made this way).
+    if (const char* dir = std::getenv("VZ_WRITE_MESH_COLLIDER_SEEDS"))
+    {
+        EXPECT_TRUE(WriteFuzzSeed(dir, "mesh_collider_binary", 0, bytes.data(), bytes.size()));
+        EXPECT_TRUE(WriteFuzzSeed(dir, "mesh_collider_typetree", 1, bytes.data(), bytes.size()));
+        EXPECT_TRUE(WriteFuzzSeed(dir, "mesh_collider_truncated", 0, bytes.data(), bytes.size() / 2));
+    }
+    DestroySingleObject(source);
+}
+
+TEST_F(MeshColliderTest, ConcaveTriggerDataGivesTheDeferredErrorAndNoShape)
+{
+    Mesh* cube = Cube();
+    // Stored data may hold a concave trigger (the setters refuse to make one).
+    MeshCollider* source = CreateObjectOfType<MeshCollider>();
+    source->Reset();
+    source->Collider::SetIsTrigger(true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBuffer(*source, bytes);
+    DestroySingleObject(source);
+
+    GameObject* go = MakeObject("Loaded");
+    go->SetActive(false);
+    MeshCollider* collider = Add<MeshCollider>(go);
+    ReadObjectFromBuffer(*collider, bytes);
+    ASSERT_TRUE(collider->GetIsTrigger());
+    ASSERT_FALSE(collider->GetConvex());
+    collider->SetSharedMesh(cube->GetInstanceID());
+    go->SetActive(true);
+    collider->SetSharedMesh(cube->GetInstanceID());
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    ASSERT_TRUE(collider->GetConcaveWarning().linked);
+    EXPECT_EQ(std::string(collider->GetConcaveWarning().message),
+              "Non-convex MeshCollider cannot be used as a trigger since Vezoz 5.\nIf you want to use this mesh as a trigger you "
+              "have to make the MeshCollider convex.");
 }
 }
