@@ -352,6 +352,7 @@ namespace VezozEngine
         physicsModule.Register<CapsuleCollider>("VezozEngine", "CapsuleCollider");
         physicsModule.Register<SphereCollider>("VezozEngine", "SphereCollider");
         physicsModule.Register<MeshCollider>("VezozEngine", "MeshCollider");
+        physicsModule.Register<CharacterController>("VezozEngine", "CharacterController");
         physicsModule.Register<Collision>("VezozEngine", "Collision");
         physicsModule.Register<ContactPoint>("VezozEngine", "ContactPoint");
         physicsModule.Register<ControllerColliderHit>("VezozEngine", "ControllerColliderHit");

@@ -66,6 +66,13 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<MeshCollider>& c);
     };
 
+    // The capsule collider that moves a character; its members come with the
+    // character controller.
+    class CharacterController final : public Collider
+    {
+        MRT_CLASS(CharacterController, Collider)
+    };
+
     // One 3D physics world, by its handle.
     struct PhysicsScene
     {
