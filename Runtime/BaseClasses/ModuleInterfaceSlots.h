@@ -47,9 +47,37 @@ public:
     // (defined with the proxies, Runtime/Scripting/ScriptingClassProxy.cpp).
     virtual ScriptingClassPtr GetGUIStyleClass();
 };
+class Object;
+// A collider as the physics module describes it: kind 1 box, 2 sphere, 3
+// capsule, 0 mesh; world position, rotation (x, y, z, w) and size; the mesh
+// of a mesh collider.
+struct PhysicsColliderDescription
+{
+    Vezoz::Component* collider = nullptr;
+    int32_t kind = 0;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float size[3] = {0.0f, 0.0f, 0.0f};
+    Object* mesh = nullptr;
+};
+
 class IPhysics
 {
 public:
+    // False for null, for components that are no colliders and for kinds
+    // the module does not describe.
+    virtual bool DescribeCollider(Vezoz::Component* collider, PhysicsColliderDescription& description)
+    {
+        (void)collider, (void)description;
+        return false;
+    }
+    // Every collider on the game object and below it; without the disabled
+    // ones unless asked (each removed one takes the last one's place).
+    virtual void GetCollidersOfGameObject(GameObject& gameObject, bool includeInactive, bool includeDisabled,
+                                          dynamic_array<Vezoz::Component*>& colliders)
+    {
+        (void)gameObject, (void)includeInactive, (void)includeDisabled, (void)colliders;
+    }
     virtual ~IPhysics() {}
     // The physics manager's gravity, x, y and z (the particles' gravity
     // modifier scales it).

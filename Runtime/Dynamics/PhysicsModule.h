@@ -9,6 +9,9 @@
 class PhysicsModule : public IPhysics
 {
 public:
+    bool DescribeCollider(Vezoz::Component* collider, PhysicsColliderDescription& description) override;
+    void GetCollidersOfGameObject(GameObject& gameObject, bool includeInactive, bool includeDisabled,
+                                  dynamic_array<Vezoz::Component*>& colliders) override;
     void GetGravity(float gravity[3]) override;
     ScriptingObjectPtr ConvertCollisionToManaged(void* collision) override;
     int CreatePhysicsScene() override;

@@ -184,3 +184,59 @@ TEST_F(PhysicsQueryTest, TheBoxOverlapHandsEveryOverlappingColliderOn)
     EXPECT_EQ(counter.seen[0], near);
 }
 }
+
+namespace PhysicsModuleInterfaceTestsFile
+{
+class PhysicsModuleInterfaceTest : public PhysicsWorldTest
+{
+};
+
+TEST_F(PhysicsModuleInterfaceTest, CollidersOfAGameObjectLeaveTheDisabledOnesOut)
+{
+    GameObject* go = MakeObject("Three");
+    BoxCollider* first = Add<BoxCollider>(go);
+    BoxCollider* second = Add<BoxCollider>(go);
+    BoxCollider* third = Add<BoxCollider>(go);
+    first->SetEnabled(false);
+    dynamic_array<Vezoz::Component*> colliders(kMemTempAlloc);
+    GetIPhysics()->GetCollidersOfGameObject(*go, false, false, colliders);
+    ASSERT_EQ(colliders.size(), 2u);
+    EXPECT_EQ(colliders[0], third) << "the last one takes the removed one's place";
+    EXPECT_EQ(colliders[1], second);
+    colliders.clear();
+    GetIPhysics()->GetCollidersOfGameObject(*go, false, true, colliders);
+    EXPECT_EQ(colliders.size(), 3u);
+}
+
+TEST_F(PhysicsModuleInterfaceTest, ABoxIsDescribedWithItsWorldSize)
+{
+    GameObject* go = MakeObject("Box", nullptr, Vector3f(1, 2, 3));
+    TransformOf(go).SetLocalScale(Vector3f(2, 2, 2));
+    BoxCollider* box = Add<BoxCollider>(go);
+    box->SetSize(Vector3f(1, 2, 3));
+    PhysicsColliderDescription description;
+    ASSERT_TRUE(GetIPhysics()->DescribeCollider(box, description));
+    EXPECT_EQ(description.kind, 1);
+    EXPECT_FLOAT_EQ(description.size[0], 2.0f);
+    EXPECT_FLOAT_EQ(description.size[1], 4.0f);
+    EXPECT_FLOAT_EQ(description.size[2], 6.0f);
+    EXPECT_FLOAT_EQ(description.position[1], 2.0f);
+    EXPECT_FALSE(GetIPhysics()->DescribeCollider(nullptr, description));
+    EXPECT_FALSE(GetIPhysics()->DescribeCollider(&TransformOf(go), description));
+}
+
+TEST_F(PhysicsModuleInterfaceTest, TheDefaultSceneIsTheDefaultAndObjectsOutsideScenesUseIt)
+{
+    IPhysics* physics = GetIPhysics();
+    const int defaultScene = physics->GetDefaultPhysicsSceneHandle();
+    EXPECT_TRUE(physics->IsDefaultPhysicsSceneHandle(defaultScene));
+    const int own = physics->CreatePhysicsScene();
+    EXPECT_FALSE(physics->IsDefaultPhysicsSceneHandle(own));
+    physics->DestroyPhysicsScene(own);
+    EXPECT_EQ(physics->GetPhysicsSceneHandleOfGameObject(*MakeObject("Loose")), defaultScene);
+    const bool sync = physics->GetAutoSyncTransforms();
+    physics->SetAutoSyncTransforms(!sync);
+    EXPECT_EQ(physics->GetAutoSyncTransforms(), !sync);
+    physics->SetAutoSyncTransforms(sync);
+}
+}
