@@ -21,7 +21,6 @@ namespace VezozEngine
     {
         // The smallest positive float: shorter directions ask nothing.
         constexpr float kMinimumDirectionLength = 1.4e-45f;
-        constexpr float kInfinity = Physics::kInfinity;
         constexpr int32_t kDefaultLayers = Physics::kDefaultRaycastLayers;
 
         bool UsableDirection(const Vector3& direction, Ray& ray, const Vector3& origin)
