@@ -766,6 +766,8 @@ namespace
             m_MeshData.push_back(data);
             return new btBvhTriangleMeshShape(data, true);
         }
+        if (geometry.type == GeometryType::kCapsule)
+            return new btCapsuleShapeX(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);
         return new btBoxShape(ToBt(geometry.box.halfExtents));
     }
 

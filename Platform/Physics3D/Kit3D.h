@@ -170,8 +170,17 @@ struct BoxGeometry
     Vec3 halfExtents;
 };
 
+// A capsule along the local x axis: a cylinder of twice the half height
+// with hemispheres of the radius at its ends.
+struct CapsuleGeometry
+{
+    float radius = 0.0f;
+    float halfHeight = 0.0f;
+};
+
 enum class GeometryType : int32_t
 {
+    kCapsule = 2,
     kBox = 3,
     kConvexMesh = 4,
     kTriangleMesh = 5,
@@ -240,6 +249,7 @@ struct Geometry
 {
     GeometryType type = GeometryType::kBox;
     BoxGeometry box;
+    CapsuleGeometry capsule;
     ConvexMeshGeometry convex;
     TriangleMeshGeometry triangles;
 
@@ -247,6 +257,13 @@ struct Geometry
     {
         Geometry g;
         g.box = b;
+        return g;
+    }
+    static Geometry Capsule(const CapsuleGeometry& c)
+    {
+        Geometry g;
+        g.type = GeometryType::kCapsule;
+        g.capsule = c;
         return g;
     }
     static Geometry Convex(const ConvexMeshGeometry& c)
@@ -883,6 +900,130 @@ public:
     // Which height-field collision the scenes use; no height field exists yet.
     virtual void registerHeightFields(bool unified) = 0;
 };
+
+// Character controllers: upright capsules that the kit moves by collide and
+// slide (an up pass by the step offset, a side pass that slides along what
+// it meets, a down pass), each on a kinematic body of its own.
+enum ControllerCollisionFlag : uint32_t
+{
+    kControllerCollisionSides = 0x1,
+    kControllerCollisionUp = 0x2,
+    kControllerCollisionDown = 0x4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;
+    double worldPos[3] = {0.0, 0.0, 0.0};
+    Vec3 worldNormal;
+    Vec3 dir;
+    float length = 0.0f;
+};
+struct ControllerShapeHit : ControllerHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+struct ControllersHit : ControllerHit
+{
+    Controller* other = nullptr;
+};
+
+// Hears of what a move touched, during the move, on the moving thread.
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() {}
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+};
+
+// Whether two controllers block each other.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() {}
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
+};
+
+struct ControllerFilters
+{
+    const FilterData* filterData = nullptr;
+    QueryFilterCallback* filterCallback = nullptr;
+    uint32_t filterFlags = kQueryStatic | kQueryDynamic | kQueryPrefilter;
+    ControllerFilterCallback* cctFilterCallback = nullptr;
+};
+
+struct CapsuleControllerDesc
+{
+    double position[3] = {0.0, 0.0, 0.0};
+    Vec3 upDirection{0.0f, 1.0f, 0.0f};
+    // The cosine of the steepest walkable slope.
+    float slopeLimit = 0.707f;
+    float invisibleWallHeight = 0.0f;
+    float maxJumpHeight = 0.0f;
+    float contactOffset = 0.1f;
+    float stepOffset = 0.5f;
+    float density = 10.0f;
+    float scaleCoeff = 0.8f;
+    float volumeGrowth = 1.5f;
+    UserControllerHitReport* reportCallback = nullptr;
+    void* behaviorCallback = nullptr;
+    int32_t nonWalkableMode = 0;
+    Material* material = nullptr;
+    bool registerDeletionListener = true;
+    void* userData = nullptr;
+    float radius = 0.0f;
+    float height = 0.0f;
+    int32_t climbingMode = 0;
+
+    // The kit's rules for a description it accepts.
+    bool isValid() const
+    {
+        return scaleCoeff >= 0.0f && volumeGrowth >= 1.0f && density >= 0.0f && slopeLimit >= 0.0f && stepOffset >= 0.0f &&
+               contactOffset > 0.0f && radius > 0.0f && material != nullptr && height > 0.0f &&
+               stepOffset <= 2.0f * radius + height;
+    }
+};
+
+class Controller
+{
+public:
+    virtual ~Controller() {}
+    // Removes the controller with its body and shape.
+    virtual void release() = 0;
+    // Moves by the displacement (nothing when it is shorter than the minimum
+    // distance) and answers the collision flags.
+    virtual uint32_t move(const Vec3& displacement, float minDistance, float elapsedTime, const ControllerFilters& filters) = 0;
+    // The capsule's centre.
+    virtual void getPosition(double position[3]) const = 0;
+    virtual bool setPosition(const double position[3]) = 0;
+    virtual RigidDynamic* getActor() const = 0;
+    virtual void invalidateCache() = 0;
+    virtual void setRadius(float radius) = 0;
+    virtual void setHeight(float height) = 0;
+    virtual float getRadius() const = 0;
+    virtual float getHeight() const = 0;
+    // The elapsed time the last move was given.
+    virtual float getLastElapsedTime() const = 0;
+    virtual void* getUserData() const = 0;
+};
+
+// The controllers of one scene.
+class ControllerManager
+{
+public:
+    virtual ~ControllerManager() {}
+    virtual void release() = 0;
+    // Null for a description that is not valid.
+    virtual Controller* createController(const CapsuleControllerDesc& desc) = 0;
+    virtual uint32_t getNbControllers() const = 0;
+};
+
+ControllerManager* CreateControllerManager(Physics& physics, Scene& scene);
 
 // The entry points of one backend.
 class Kit

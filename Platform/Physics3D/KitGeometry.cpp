@@ -5,6 +5,7 @@
 // Bullet's GJK.
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -210,12 +211,72 @@ namespace
         return Add(a, Add(Mul(ab, vb * denominator), Mul(ac, vc * denominator)));
     }
 
+    // The ray against a capsule along local x: the cylinder between the ends,
+    // then the two end spheres; the smallest entry wins.
+    bool RayCapsule(const CapsuleGeometry& capsule, const Pose& pose, const Vec3& origin, const Vec3& dir, float maxDistance,
+                    RaycastHit& hit)
+    {
+        const Vec3 o = RotateInverse(pose.q, Sub(origin, pose.p));
+        const Vec3 d = RotateInverse(pose.q, dir);
+        const float r = capsule.radius, h = capsule.halfHeight;
+        const float ox = std::clamp(o.x, -h, h);
+        const Vec3 offset{o.x - ox, o.y, o.z};
+        if (Dot(offset, offset) <= r * r)
+        {
+            hit.distance = 0.0f;
+            hit.position = origin;
+            hit.normal = Mul(dir, -1.0f);
+            return true;
+        }
+        float best = std::numeric_limits<float>::infinity();
+        Vec3 bestNormal;
+        const float a = d.y * d.y + d.z * d.z;
+        if (a > 0.0f)
+        {
+            const float b = o.y * d.y + o.z * d.z;
+            const float c = o.y * o.y + o.z * o.z - r * r;
+            const float discriminant = b * b - a * c;
+            if (discriminant >= 0.0f)
+            {
+                const float t = (-b - std::sqrt(discriminant)) / a;
+                const float x = o.x + t * d.x;
+                if (t >= 0.0f && x >= -h && x <= h)
+                {
+                    best = t;
+                    bestNormal = Vec3{0.0f, (o.y + t * d.y) / r, (o.z + t * d.z) / r};
+                }
+            }
+        }
+        for (float end : {-h, h})
+        {
+            const Vec3 m = Sub(o, Vec3{end, 0.0f, 0.0f});
+            const float b = Dot(m, d);
+            const float c = Dot(m, m) - r * r;
+            const float discriminant = b * b - c;
+            if (discriminant < 0.0f)
+                continue;
+            const float t = -b - std::sqrt(discriminant);
+            if (t >= 0.0f && t < best)
+            {
+                best = t;
+                bestNormal = Mul(Add(m, Mul(d, t)), 1.0f / r);
+            }
+        }
+        if (!(best <= maxDistance))
+            return false;
+        hit.distance = best;
+        hit.position = Add(origin, Mul(dir, best));
+        hit.normal = Normalized(Rotate(pose.q, bestNormal));
+        return true;
+    }
+
     btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 
     // A convex solid of the geometry in world space for GJK, or none.
     struct ConvexProxy
     {
         btBoxShape box{btVector3(0, 0, 0)};
+        btCapsuleShapeX capsule{0.0f, 0.0f};
         btConvexHullShape hull;
         btConvexShape* shape = nullptr;
         btTransform transform;
@@ -228,6 +289,13 @@ namespace
             proxy.box = btBoxShape(Bt(geometry.box.halfExtents));
             proxy.box.setMargin(0.0f);
             proxy.shape = &proxy.box;
+            proxy.transform = btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), Bt(pose.p));
+            return true;
+        }
+        if (geometry.type == GeometryType::kCapsule)
+        {
+            proxy.capsule = btCapsuleShapeX(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);
+            proxy.shape = &proxy.capsule;
             proxy.transform = btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), Bt(pose.p));
             return true;
         }
@@ -578,6 +646,24 @@ namespace GeometryQuery
                 *closest = squared > 0.0f ? world : point;
             return squared;
         }
+        if (geometry.type == GeometryType::kCapsule)
+        {
+            const Vec3 local = RotateInverse(pose.q, Sub(point, pose.p));
+            const Vec3 axis{std::clamp(local.x, -geometry.capsule.halfHeight, geometry.capsule.halfHeight), 0.0f, 0.0f};
+            const Vec3 away = Sub(local, axis);
+            const float length = Length(away);
+            if (length <= geometry.capsule.radius)
+            {
+                if (closest != nullptr)
+                    *closest = point;
+                return 0.0f;
+            }
+            const Vec3 surface = Add(axis, Mul(away, geometry.capsule.radius / length));
+            if (closest != nullptr)
+                *closest = Add(Rotate(pose.q, surface), pose.p);
+            const float gap = length - geometry.capsule.radius;
+            return gap * gap;
+        }
         if (geometry.type == GeometryType::kConvexMesh && geometry.convex.convexMesh != nullptr)
         {
             const auto& mesh = static_cast<const ConvexMeshImpl&>(*geometry.convex.convexMesh);
@@ -628,6 +714,8 @@ namespace GeometryQuery
             BoxPlanes(geometry.box.halfExtents, planes);
             return RayPlanes(planes, 6, frame, origin, unitDir, maxDistance, hit);
         }
+        if (geometry.type == GeometryType::kCapsule)
+            return RayCapsule(geometry.capsule, pose, origin, unitDir, maxDistance, hit);
         if (geometry.type == GeometryType::kConvexMesh && geometry.convex.convexMesh != nullptr)
         {
             const auto& mesh = static_cast<const ConvexMeshImpl&>(*geometry.convex.convexMesh);
@@ -689,6 +777,16 @@ namespace GeometryQuery
             return PointsBounds(static_cast<const ConvexMeshImpl&>(*geometry.convex.convexMesh).vertices, frame);
         if (geometry.type == GeometryType::kTriangleMesh && geometry.triangles.triangleMesh != nullptr)
             return PointsBounds(static_cast<const TriangleMeshImpl&>(*geometry.triangles.triangleMesh).vertices, frame);
+        if (geometry.type == GeometryType::kCapsule)
+        {
+            const Vec3 axis = Rotate(pose.q, Vec3{geometry.capsule.halfHeight, 0.0f, 0.0f});
+            const float r = geometry.capsule.radius;
+            const Vec3 extent{std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r};
+            Bounds3 bounds;
+            bounds.minimum = Sub(pose.p, extent);
+            bounds.maximum = Add(pose.p, extent);
+            return bounds;
+        }
         const Vec3& h = geometry.box.halfExtents;
         const Vec3 ax = Rotate(pose.q, Vec3{h.x, 0, 0}), ay = Rotate(pose.q, Vec3{0, h.y, 0}), az = Rotate(pose.q, Vec3{0, 0, h.z});
         const Vec3 extent{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),

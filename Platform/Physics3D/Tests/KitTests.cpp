@@ -791,3 +791,115 @@ TEST_P(BulletKitTest, ABoxRestsOnATriangleMeshFloor)
     EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.05f);
 }
 }
+
+namespace
+{
+class Hits : public UserControllerHitReport
+{
+public:
+    void onShapeHit(const ControllerShapeHit& hit) override { shapes.push_back(hit.shape); }
+    void onControllerHit(const ControllersHit& hit) override { controllers.push_back(hit.other); }
+    std::vector<Shape*> shapes;
+    std::vector<Controller*> controllers;
+};
+
+class KitControllerTest : public KitTest
+{
+protected:
+    Controller* MakeController(double x, double y, double z)
+    {
+        if (physics->getNbMaterials() == 0)
+            physics->createMaterial(0.6f, 0.6f, 0.0f);
+        if (scene == nullptr)
+            MakeScene(&ReportingShader);
+        if (manager == nullptr)
+            manager = CreateControllerManager(*physics, *scene);
+        CapsuleControllerDesc desc;
+        desc.position[0] = x;
+        desc.position[1] = y;
+        desc.position[2] = z;
+        desc.radius = 0.5f;
+        desc.height = 1.0f;
+        desc.contactOffset = 0.05f;
+        desc.stepOffset = 0.3f;
+        desc.slopeLimit = std::cos(45.0f / 180.0f * 3.14159265f);
+        desc.material = physics->getMaterial(0);
+        desc.reportCallback = &hits;
+        return manager->createController(desc);
+    }
+    void TearDown() override
+    {
+        if (manager != nullptr)
+            manager->release();
+        KitTest::TearDown();
+    }
+    static double Y(const Controller& c)
+    {
+        double p[3];
+        c.getPosition(p);
+        return p[1];
+    }
+    static double X(const Controller& c)
+    {
+        double p[3];
+        c.getPosition(p);
+        return p[0];
+    }
+
+    ControllerManager* manager = nullptr;
+    Hits hits;
+};
+
+TEST_P(KitControllerTest, ADescriptionOutsideTheRulesMakesNoController)
+{
+    MakeController(0, 5, 0);
+    CapsuleControllerDesc desc;
+    desc.material = physics->getMaterial(0);
+    desc.radius = 0.5f;
+    desc.height = 1.0f;
+    EXPECT_TRUE(desc.isValid());
+    desc.contactOffset = 0.0f;
+    EXPECT_FALSE(desc.isValid());
+    EXPECT_EQ(manager->createController(desc), nullptr);
+    desc.contactOffset = 0.1f;
+    desc.stepOffset = 2.5f;
+    EXPECT_FALSE(desc.isValid()) << "the step is higher than the capsule";
+    EXPECT_EQ(manager->getNbControllers(), 1u);
+}
+
+TEST_P(KitControllerTest, AControllerLandsClimbsARampAndSlidesAlongAWall)
+{
+    Controller* controller = MakeController(0, 2, 0);
+    ASSERT_NE(controller, nullptr);
+    AddBox(false, At(0, -0.5f, 0), Vec3{50, 0.5f, 50});
+    const uint32_t landed = controller->move(Vec3{0, -5, 0}, 0.001f, 0.0f, ControllerFilters());
+    EXPECT_NE(landed & kControllerCollisionDown, 0u);
+    EXPECT_NEAR(Y(*controller), 1.05, 0.02) << "half the capsule and the contact offset above the floor";
+    EXPECT_FALSE(hits.shapes.empty());
+
+    // A 30-degree ramp rising towards +x from x = 2.
+    Pose ramp = At(2.0f + 10.0f * std::cos(0.5235988f) - 0.25f * std::sin(0.5235988f), 10.0f * std::sin(0.5235988f) - 0.25f * std::cos(0.5235988f), 0);
+    ramp.q = Quat{0, 0, std::sin(0.2617994f), std::cos(0.2617994f)};
+    AddBox(false, ramp, Vec3{10, 0.25f, 5});
+    for (int i = 0; i < 40; ++i)
+        controller->move(Vec3{0.1f, -0.1f, 0}, 0.001f, 0.02f, ControllerFilters());
+    EXPECT_GT(X(*controller), 3.0) << "it walked on";
+    EXPECT_GT(Y(*controller), 1.3) << "and up the ramp";
+
+    // A wall across z: a move into it at an angle slides along it.
+    Controller* walker = MakeController(0, 1.05, -10);
+    ASSERT_NE(walker, nullptr);
+    AddBox(false, At(-5, 2, -10), Vec3{0.5f, 2, 10});
+    double before[3];
+    walker->getPosition(before);
+    const uint32_t sliding = walker->move(Vec3{-5, 0, 2}, 0.001f, 0.02f, ControllerFilters());
+    double after[3];
+    walker->getPosition(after);
+    EXPECT_NE(sliding & kControllerCollisionSides, 0u);
+    EXPECT_NEAR(after[0], -3.95, 0.03) << "stopped the contact offset short of the wall";
+    EXPECT_GT(after[2] - before[2], 1.5) << "slid along it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KitControllerTest, ::testing::Values(KitCase{"Recording", true}, KitCase{"Bullet", false}),
+                         [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
+}
