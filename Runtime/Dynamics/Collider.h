@@ -66,7 +66,7 @@ public:
     virtual void Cleanup();
     void Recreate();
     void CreateIfActive();
-    bool ReattachIfRigidbodyChanged();
+    virtual bool ReattachIfRigidbodyChanged();
     virtual void ScaleChanged() {}
     virtual void PoseChanged(bool forceMassUpdate) { (void)forceMassUpdate; }
     void TransformChanged(bool poseChanged, bool scaleChanged, bool forceMassUpdate);

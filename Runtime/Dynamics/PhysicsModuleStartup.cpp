@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -370,6 +371,7 @@ void RegisterPhysicsManagerType()
     RegisterRigidbodyType();
     RegisterColliderTypes();
     RegisterMeshColliderType();
+    RegisterCharacterControllerType();
     RegisterTypeWithModule(PhysicsManager::s_TypeRecord, "Physics", ProduceHelper<PhysicsManager>, &PhysicsManager::InitializeClass,
                            nullptr, &PhysicsManager::CleanupClass);
 }

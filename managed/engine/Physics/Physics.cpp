@@ -344,6 +344,23 @@ namespace VezozEngine
         c.Field("m_LegacyContacts", &Collision::m_LegacyContacts).Private();
     }
 
+    void ControllerColliderHit::Bind(mrt::ClassBuilder<ControllerColliderHit>& c)
+    {
+        c.Field("m_Controller", &ControllerColliderHit::m_Controller).Private();
+        c.Field("m_Collider", &ControllerColliderHit::m_Collider).Private();
+        c.Field("m_Point", &ControllerColliderHit::m_Point).Private();
+        c.Field("m_Normal", &ControllerColliderHit::m_Normal).Private();
+        c.Field("m_MoveDirection", &ControllerColliderHit::m_MoveDirection).Private();
+        c.Field("m_MoveLength", &ControllerColliderHit::m_MoveLength).Private();
+        c.Field("m_Push", &ControllerColliderHit::m_Push).Private();
+        c.Method("get_controller", &ControllerColliderHit::get_controller);
+        c.Method("get_collider", &ControllerColliderHit::get_collider);
+        c.Method("get_point", &ControllerColliderHit::get_point);
+        c.Method("get_normal", &ControllerColliderHit::get_normal);
+        c.Method("get_moveDirection", &ControllerColliderHit::get_moveDirection);
+        c.Method("get_moveLength", &ControllerColliderHit::get_moveLength);
+    }
+
     void RegisterPhysicsModuleClasses(mrt::Assembly& physicsModule)
     {
         physicsModule.Register<Collider>("VezozEngine", "Collider");

@@ -185,10 +185,29 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<Collision>& c);
     };
 
-    // What a character controller's move hit (filled with the controller).
+    class CharacterController;
+
+    // What a character controller's move hit, filled by the engine.
     class ControllerColliderHit final : public mrt::Object
     {
         MRT_CLASS(ControllerColliderHit, mrt::Object)
+    public:
+        mrt::Ref<CharacterController> get_controller() const { return m_Controller; }
+        mrt::Ref<Collider> get_collider() const { return m_Collider; }
+        Vector3 get_point() const { return m_Point; }
+        Vector3 get_normal() const { return m_Normal; }
+        Vector3 get_moveDirection() const { return m_MoveDirection; }
+        float get_moveLength() const { return m_MoveLength; }
+
+        mrt::Ref<CharacterController> m_Controller;
+        mrt::Ref<Collider> m_Collider;
+        Vector3 m_Point = Vector3(0.0f, 0.0f, 0.0f);
+        Vector3 m_Normal = Vector3(0.0f, 0.0f, 0.0f);
+        Vector3 m_MoveDirection = Vector3(0.0f, 0.0f, 0.0f);
+        float m_MoveLength = 0.0f;
+        int32_t m_Push = 0;
+
+        static void Bind(mrt::ClassBuilder<ControllerColliderHit>& c);
     };
 
     void RegisterPhysicsModuleClasses(mrt::Assembly& physicsModule);
