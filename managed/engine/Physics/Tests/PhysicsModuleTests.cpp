@@ -13,6 +13,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "managed/engine/Physics/Physics.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+#include "managed/engine/Scripting/CoreModulePeers.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Physics.icalls.inc"
@@ -236,5 +243,129 @@ TEST_F(PhysicsQueryApiTest, ColliderMembersReachTheEngineAndRefuseDestroyedSelve
         EXPECT_EQ(thrown.Get()->GetMessage()->ToUtf8(), "");
     }
     EXPECT_THROW(mesh->get_convex(), mrt::Thrown<mrt::NullReferenceException>);
+}
+}
+
+namespace SendMouseEventsTestsFile
+{
+namespace VE = VezozEngine;
+
+class MouseReceiver final : public VE::MonoBehaviour
+{
+    MRT_CLASS(MouseReceiver, VE::MonoBehaviour)
+public:
+    void Note(const char* what) { EngineTest::Calls().push_back(mrt::ToUtf8(get_name()) + "." + what); }
+    void OnMouseDown() { Note("Down"); }
+    void OnMouseUpAsButton() { Note("UpAsButton"); }
+    void OnMouseUp() { Note("Up"); }
+    void OnMouseDrag() { Note("Drag"); }
+    void OnMouseEnter() { Note("Enter"); }
+    void OnMouseOver() { Note("Over"); }
+    void OnMouseExit() { Note("Exit"); }
+
+    static void Bind(mrt::ClassBuilder<MouseReceiver>& c)
+    {
+        c.Method("OnMouseDown", &MouseReceiver::OnMouseDown);
+        c.Method("OnMouseUpAsButton", &MouseReceiver::OnMouseUpAsButton);
+        c.Method("OnMouseUp", &MouseReceiver::OnMouseUp);
+        c.Method("OnMouseDrag", &MouseReceiver::OnMouseDrag);
+        c.Method("OnMouseEnter", &MouseReceiver::OnMouseEnter);
+        c.Method("OnMouseOver", &MouseReceiver::OnMouseOver);
+        c.Method("OnMouseExit", &MouseReceiver::OnMouseExit);
+    }
+};
+
+class SendMouseEventsTest : public PhysicsModuleTestsFile::PhysicsQueryApiTest
+{
+protected:
+    void SetUp() override
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly("Game.dll")->Register<MouseReceiver>("Game", "MouseReceiver");
+            return true;
+        }();
+        (void)s_Registered;
+        PhysicsQueryApiTest::SetUp();
+        VE::SendMouseEvents::ResetState();
+        if (GetInputManagerPtr() == nullptr)
+        {
+            CreateInputManager();
+            ownsInput = true;
+        }
+        // A screen for the camera's pixel rectangle.
+        ScreenManager& screen = GetScreenManager();
+        previousWidth = screen.GetWidth();
+        previousHeight = screen.GetHeight();
+        IosPlayerSetScreenSize(320, 240, 1);
+        camera = NewGameObject("Camera")->AddComponent<VE::Camera>();
+        EngineTest::TakeCalls();
+    }
+    void TearDown() override
+    {
+        VE::SendMouseEvents::ResetState();
+        if (ownsInput)
+            DestroyInputManager();
+        IosPlayerSetScreenSize(previousWidth, previousHeight, 1);
+        PhysicsQueryApiTest::TearDown();
+    }
+    mrt::Ref<VE::GameObject> Target(const char* name, VE::Vector3 position)
+    {
+        mrt::Ref<VE::BoxCollider> box = ManagedBox(name, position);
+        box->get_gameObject()->AddComponent<MouseReceiver>();
+        return box->get_gameObject();
+    }
+    // The pointer over the world point, the button as given, one dispatch.
+    std::vector<std::string> Frame(VE::Vector3 world, bool down, bool held)
+    {
+        const VE::Vector3 screen = camera->WorldToScreenPoint(world);
+        InputManager& input = GetInputManager();
+        input.SetMousePosition(Vector2f(screen.x, screen.y));
+        input.InputEndFrame();
+        if (down || held)
+            input.SetKeyState(kMouseButton0KeyCode, true);
+        if (!held)
+        {
+            if (!down)
+                input.SetKeyState(kMouseButton0KeyCode, false);
+        }
+        VE::SendMouseEvents::DoSendMouseEvents(0);
+        if (down && !held)
+        {
+            input.InputEndFrame();
+            input.SetKeyState(kMouseButton0KeyCode, false);
+        }
+        return EngineTest::TakeCalls();
+    }
+
+    mrt::Ref<VE::Camera> camera;
+    bool ownsInput = false;
+    int previousWidth = 0;
+    int previousHeight = 0;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(SendMouseEventsTest, PressAndReleaseOverOneObjectAndMovesBetweenObjects)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    Target("B", VE::Vector3(3, 0, 5));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), true, true), (Strings{"A.Down", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.UpAsButton", "A.Up", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(3, 0, 5), false, false), (Strings{"A.Exit", "B.Enter", "B.Over"}));
+
+    // Pressed on B, released over A: only the up goes to B.
+    EXPECT_EQ(Frame(VE::Vector3(3, 0, 5), true, true), (Strings{"B.Down", "B.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, true), (Strings{"B.Drag", "B.Exit", "A.Enter", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"B.Up", "A.Over"}));
+}
+
+TEST_F(SendMouseEventsTest, AUsedMouseFindsNoHitsAndTheObjectUnderItIsLeft)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"}));
+    VE::SendMouseEvents::SetMouseMoved();
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "the flag lasts one dispatch";
 }
 }
