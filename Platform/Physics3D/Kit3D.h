@@ -983,6 +983,14 @@ struct CapsuleControllerDesc
     // The kit's rules for a description it accepts.
     bool isValid() const
     {
+        // A capsule the kit can place: finite numbers throughout.
+        for (double p : position)
+            if (!(p - p == 0.0))
+                return false;
+        const float sizes[4] = {radius, height, contactOffset, stepOffset};
+        for (float v : sizes)
+            if (!(v - v == 0.0f))
+                return false;
         return scaleCoeff >= 0.0f && volumeGrowth >= 1.0f && density >= 0.0f && slopeLimit >= 0.0f && stepOffset >= 0.0f &&
                contactOffset > 0.0f && radius > 0.0f && material != nullptr && height > 0.0f &&
                stepOffset <= 2.0f * radius + height;

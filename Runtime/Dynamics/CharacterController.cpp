@@ -468,8 +468,11 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     }
     const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
     m_Velocity = (position - ToVector(start)) * inverseDelta;
-    if (transform != nullptr)
-        transform->SetPosition(position - (transform->TransformPoint(m_Center) - transform->GetPosition()));
+    const Vector3f placed = transform != nullptr ? position - (transform->TransformPoint(m_Center) - transform->GetPosition()) : position;
+    // Damaged settings may carry the capsule out of the finite world: the
+    // transform keeps its place then.
+    if (transform != nullptr && std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z))
+        transform->SetPosition(placed);
     return flags;
 }
 

@@ -864,6 +864,9 @@ TEST_P(KitControllerTest, ADescriptionOutsideTheRulesMakesNoController)
     desc.contactOffset = 0.1f;
     desc.stepOffset = 2.5f;
     EXPECT_FALSE(desc.isValid()) << "the step is higher than the capsule";
+    desc.stepOffset = 0.3f;
+    desc.position[1] = std::nan("");
+    EXPECT_FALSE(desc.isValid()) << "a capsule is placed at a finite point";
     EXPECT_EQ(manager->getNbControllers(), 1u);
 }
 
