@@ -31,6 +31,9 @@ struct Pose
     Vec3 p;
 };
 
+// a after b: b's pose expressed in a's frame, as a world pose.
+Pose Multiply(const Pose& a, const Pose& b);
+
 struct ToleranceScale
 {
     float length = 1.0f;
@@ -715,6 +718,12 @@ namespace GeometryQuery
     bool raycast(const Vec3& origin, const Vec3& unitDir, float maxDistance, const Geometry& geometry,
                  const Pose& pose, uint32_t hitFlags, RaycastHit& hit);
     bool overlap(const Geometry& geometry0, const Pose& pose0, const Geometry& geometry1, const Pose& pose1);
+    // A sphere swept from the centre along the unit direction against the
+    // geometry: false when it meets nothing within the distance. A sphere
+    // that starts in the geometry hits at distance 0 with the normal pointing
+    // from the geometry's closest point towards the centre.
+    bool sweepSphere(const Vec3& centre, float radius, const Vec3& unitDir, float distance, const Geometry& geometry,
+                     const Pose& pose, RaycastHit& hit);
     Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose);
 }
 

@@ -8,7 +8,10 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
@@ -768,6 +771,85 @@ namespace GeometryQuery
                 return true;
         }
         return false;
+    }
+
+    bool sweepSphere(const Vec3& centre, float radius, const Vec3& unitDir, float distance, const Geometry& geometry,
+                     const Pose& pose, RaycastHit& hit)
+    {
+        hit.faceIndex = 0xFFFFFFFFu;
+        btSphereShape sphere(radius);
+        const btTransform from(btQuaternion::getIdentity(), Bt(centre));
+        const btTransform to(btQuaternion::getIdentity(), Bt(Add(centre, Mul(unitDir, distance))));
+        auto cast = [&](const btConvexShape& other, const btTransform& at, float& fraction, btVector3& normal, btVector3& point) {
+            btVoronoiSimplexSolver simplex;
+            btGjkConvexCast caster(&sphere, &other, &simplex);
+            btConvexCast::CastResult result;
+            result.m_fraction = 1.0f;
+            if (!caster.calcTimeOfImpact(from, to, at, at, result) || result.m_fraction > 1.0f)
+                return false;
+            fraction = result.m_fraction;
+            normal = result.m_normal;
+            point = result.m_hitPoint;
+            return true;
+        };
+        // Started inside (or touching): the contact at once.
+        if (geometry.type != GeometryType::kTriangleMesh)
+        {
+            Vec3 closest;
+            const float squared = pointDistance(centre, geometry, pose, &closest);
+            if (squared >= 0.0f && squared <= radius * radius)
+            {
+                Vec3 away = Sub(centre, closest);
+                hit.normal = Length(away) > 1e-6f ? Normalized(away) : Mul(unitDir, -1.0f);
+                hit.position = closest;
+                hit.distance = 0.0f;
+                return true;
+            }
+        }
+        bool found = false;
+        float best = 2.0f;
+        btVector3 bestNormal, bestPoint;
+        auto keep = [&](float fraction, const btVector3& normal, const btVector3& point, uint32_t face) {
+            if (fraction >= best)
+                return;
+            best = fraction;
+            bestNormal = normal;
+            bestPoint = point;
+            hit.faceIndex = face;
+            found = true;
+        };
+        float fraction = 0.0f;
+        btVector3 normal, point;
+        if (geometry.type == GeometryType::kTriangleMesh && geometry.triangles.triangleMesh != nullptr)
+        {
+            const auto& mesh = static_cast<const TriangleMeshImpl&>(*geometry.triangles.triangleMesh);
+            const Frame frame = FrameOf(geometry, pose);
+            for (uint32_t t = 0; t < mesh.getNbTriangles(); ++t)
+            {
+                btTriangleShape triangle(Bt(frame.ToWorld(mesh.vertices[mesh.indices[t * 3]])),
+                                         Bt(frame.ToWorld(mesh.vertices[mesh.indices[t * 3 + 1]])),
+                                         Bt(frame.ToWorld(mesh.vertices[mesh.indices[t * 3 + 2]])));
+                triangle.setMargin(0.0f);
+                if (cast(triangle, btTransform::getIdentity(), fraction, normal, point))
+                    keep(fraction, normal, point, t);
+            }
+        }
+        else
+        {
+            ConvexProxy proxy;
+            if (MakeConvexProxy(geometry, pose, proxy) && cast(*proxy.shape, proxy.transform, fraction, normal, point))
+                keep(fraction, normal, point, 0xFFFFFFFFu);
+        }
+        if (!found)
+            return false;
+        Vec3 n = Vec3{bestNormal.x(), bestNormal.y(), bestNormal.z()};
+        n = Length(n) > 1e-6f ? Normalized(n) : Mul(unitDir, -1.0f);
+        if (Dot(n, unitDir) > 0.0f)
+            n = Mul(n, -1.0f);
+        hit.normal = n;
+        hit.position = Vec3{bestPoint.x(), bestPoint.y(), bestPoint.z()};
+        hit.distance = best * distance;
+        return true;
     }
 
     Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose)

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/ParticleCollisionRecords.h"
+#include "Runtime/BaseClasses/ParticleCollisionRecords3D.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -270,6 +271,23 @@ public:
     {
         (void)hit;
         return nullptr;
+    }
+    // Particle world collisions from the particle jobs (any thread): the
+    // closest hit of each particle's swept sphere, and pushes on the bodies
+    // hit. Step: its first value is the time step.
+    virtual void ParticleWorldCollision(int sceneHandle, const float step[4], const ParticleWorldCollisionBlock* blocks,
+                                        int blockCount, int particleLimit, const ParticleCollisionParams& params,
+                                        dynamic_array<ParticleCollisionHit>& hits, dynamic_array<ParticleCollisionForce>& forces)
+    {
+        (void)sceneHandle, (void)step, (void)blocks, (void)blockCount, (void)particleLimit, (void)params, (void)hits, (void)forces;
+    }
+    // After the particle jobs, on the main thread.
+    virtual void ApplyParticleForces(const dynamic_array<ParticleCollisionForce>& forces) { (void)forces; }
+    // Whether each lane's path touches one of the colliders (components).
+    virtual void ParticleColliderOverlap(ParticleColliderTestBlock* blocks, int blockCount, Vezoz::Component* const* colliders,
+                                         int colliderCount)
+    {
+        (void)blocks, (void)blockCount, (void)colliders, (void)colliderCount;
     }
 };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };

@@ -1,7 +1,9 @@
 #include "Runtime/Dynamics/PhysicsQuery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -329,4 +331,325 @@ GameObject* PhysXRaycast::GetHitGameObject(const RaycastHit& hit)
     if (Rigidbody* body = collider->GetAttachedRigidbody())
         return body->GetGameObjectPtr();
     return collider->GetGameObjectPtr();
+}
+
+// Particle collisions -----------------------------------------------------------
+
+namespace
+{
+    // Around particle boxes and candidate bounds.
+    constexpr float kParticleQueryMargin = 1e-5f;
+
+    struct ParticleCandidate
+    {
+        kit3d::RigidActor* actor = nullptr;
+        kit3d::Shape* shape = nullptr;
+        kit3d::Pose pose;
+        kit3d::Bounds3 bounds;
+    };
+
+    kit3d::Bounds3 GrownBounds(kit3d::Bounds3 bounds, float by)
+    {
+        bounds.minimum = kit3d::Vec3{bounds.minimum.x - by, bounds.minimum.y - by, bounds.minimum.z - by};
+        bounds.maximum = kit3d::Vec3{bounds.maximum.x + by, bounds.maximum.y + by, bounds.maximum.z + by};
+        return bounds;
+    }
+
+    bool ParticleBoundsTouch(const kit3d::Bounds3& a, const kit3d::Bounds3& b)
+    {
+        return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y &&
+               b.minimum.y <= a.maximum.y && a.minimum.z <= b.maximum.z && b.minimum.z <= a.maximum.z;
+    }
+
+    // The segment box of one lane, grown by its radius.
+    kit3d::Bounds3 LaneBounds(const Vector3f& from, const Vector3f& to, float radius)
+    {
+        kit3d::Bounds3 bounds;
+        bounds.minimum = kit3d::Vec3{std::min(from.x, to.x) - radius, std::min(from.y, to.y) - radius, std::min(from.z, to.z) - radius};
+        bounds.maximum = kit3d::Vec3{std::max(from.x, to.x) + radius, std::max(from.y, to.y) + radius, std::max(from.z, to.z) + radius};
+        return bounds;
+    }
+
+    template<class Block>
+    kit3d::Bounds3 BlockBounds(const Block& block, int lanes)
+    {
+        kit3d::Bounds3 bounds;
+        bounds.minimum = kit3d::Vec3{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        bounds.maximum = kit3d::Vec3{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+        for (int l = 0; l < lanes; ++l)
+        {
+            const kit3d::Bounds3 lane = LaneBounds(Vector3f(block.previousX[l], block.previousY[l], block.previousZ[l]),
+                                                   Vector3f(block.currentX[l], block.currentY[l], block.currentZ[l]), block.radii[l]);
+            bounds.minimum = kit3d::Vec3{std::min(bounds.minimum.x, lane.minimum.x), std::min(bounds.minimum.y, lane.minimum.y),
+                                         std::min(bounds.minimum.z, lane.minimum.z)};
+            bounds.maximum = kit3d::Vec3{std::max(bounds.maximum.x, lane.maximum.x), std::max(bounds.maximum.y, lane.maximum.y),
+                                         std::max(bounds.maximum.z, lane.maximum.z)};
+        }
+        return bounds;
+    }
+
+    // Collects candidate shapes in its pre-filter and keeps no hit, so no
+    // narrow phase runs; a full list drops further candidates.
+    class CollectBroadphaseTerrain : public CastFilter
+    {
+    public:
+        CollectBroadphaseTerrain(int32_t layerMask, int capacity, std::vector<ParticleCandidate>& out)
+            : CastFilter(kCastTouch, layerMask, ResolveHitTriggers(0)), m_Capacity(capacity), m_Out(out)
+        {
+        }
+        kit3d::QueryHitType preFilter(const kit3d::FilterData& filterData, const kit3d::Shape* shape, const kit3d::RigidActor* actor,
+                                      uint32_t& hitFlags) override
+        {
+            if (CastFilter::preFilter(filterData, shape, actor, hitFlags) != kit3d::QueryHitType::kNone &&
+                static_cast<int>(m_Out.size()) < m_Capacity)
+            {
+                ParticleCandidate candidate;
+                candidate.actor = const_cast<kit3d::RigidActor*>(actor);
+                candidate.shape = const_cast<kit3d::Shape*>(shape);
+                m_Out.push_back(candidate);
+            }
+            return kit3d::QueryHitType::kNone;
+        }
+
+    private:
+        int m_Capacity;
+        std::vector<ParticleCandidate>& m_Out;
+    };
+
+    struct ParticleSweepResult
+    {
+        Collider* collider = nullptr;
+        Vector3f point;
+        Vector3f normal;
+    };
+
+    // The closest accepted hit of one particle's shrunken sphere.
+    bool SweepParticleClosest(const Vector3f& from, const Vector3f& to, float radius, const Vector3f& direction,
+                              const std::vector<ParticleCandidate>& candidates, ParticleSweepResult& result)
+    {
+        const float skin = 0.151f * radius;
+        const float sphere = std::max(radius - skin, 1e-6f);
+        const float length = Magnitude(to - from) + skin;
+        const kit3d::Bounds3 segment = LaneBounds(from, to, radius);
+        float best = std::numeric_limits<float>::infinity();
+        bool found = false;
+        for (const ParticleCandidate& candidate : candidates)
+        {
+            if (!ParticleBoundsTouch(candidate.bounds, segment))
+                continue;
+            kit3d::RaycastHit hit;
+            if (!kit3d::GeometryQuery::sweepSphere(KitVector(from), sphere, KitVector(direction), length,
+                                                   candidate.shape->getGeometry(), candidate.pose, hit))
+                continue;
+            kit3d::Vec3 normal = hit.normal;
+            if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+            {
+                const kit3d::Vec3 centre{(candidate.bounds.minimum.x + candidate.bounds.maximum.x) * 0.5f,
+                                         (candidate.bounds.minimum.y + candidate.bounds.maximum.y) * 0.5f,
+                                         (candidate.bounds.minimum.z + candidate.bounds.maximum.z) * 0.5f};
+                const Vector3f away(hit.position.x - centre.x, hit.position.y - centre.y, hit.position.z - centre.z);
+                const float l = Magnitude(away);
+                normal = l > 1e-5f ? KitVector(away / l) : kit3d::Vec3{0, 0, 1};
+            }
+            const float d = hit.distance - skin;
+            if (d >= best)
+                continue;
+            auto* collider = static_cast<Collider*>(candidate.shape->userData);
+            if (collider == nullptr || (collider->SupportsIsTrigger() && collider->GetIsTrigger()))
+                continue;
+            result.collider = collider;
+            result.normal = EngineVector(normal);
+            if (hit.distance > 0.0f)
+            {
+                result.point = from + direction * d;
+                best = d;
+                found = true;
+                continue;
+            }
+            // Started inside: the place of contact, the normal as found.
+            result.point = EngineVector(hit.position);
+            found = true;
+            break;
+        }
+        return found;
+    }
+}
+
+void PhysXRaycast::ParticleWorldCollision(int sceneHandle, const float step[4], const ParticleWorldCollisionBlock* blocks, int blockCount,
+                                          int particleLimit, const ParticleCollisionParams& params,
+                                          dynamic_array<ParticleCollisionHit>& hits, dynamic_array<ParticleCollisionForce>& forces)
+{
+    PhysicsSceneData* scene = PhysicsManager::GetPhysicsScene(sceneHandle);
+    if (scene == nullptr || scene->m_KitScene == nullptr || params.maxCollisionShapes <= 0 || blocks == nullptr || blockCount <= 0)
+        return;
+    float largest = 0.0f;
+    kit3d::Bounds3 batch = BlockBounds(blocks[0], 4);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        const kit3d::Bounds3 bounds = BlockBounds(blocks[b], 4);
+        batch.minimum = kit3d::Vec3{std::min(batch.minimum.x, bounds.minimum.x), std::min(batch.minimum.y, bounds.minimum.y),
+                                    std::min(batch.minimum.z, bounds.minimum.z)};
+        batch.maximum = kit3d::Vec3{std::max(batch.maximum.x, bounds.maximum.x), std::max(batch.maximum.y, bounds.maximum.y),
+                                    std::max(batch.maximum.z, bounds.maximum.z)};
+        for (float r : blocks[b].radii)
+            largest = std::max(largest, r);
+    }
+    batch = GrownBounds(batch, kParticleQueryMargin);
+    std::vector<ParticleCandidate> candidates;
+    CollectBroadphaseTerrain collector(static_cast<int32_t>(params.collidesWith), params.maxCollisionShapes, candidates);
+    kit3d::QueryFilterData data;
+    data.flags = kit3d::kQueryStatic | kit3d::kQueryPrefilter | (params.collidesWithDynamic != 0 ? kit3d::kQueryDynamic : 0u);
+    kit3d::HitBuffer<kit3d::OverlapHit> buffer;
+    kit3d::BoxGeometry box;
+    box.halfExtents = kit3d::Vec3{(batch.maximum.x - batch.minimum.x) * 0.5f, (batch.maximum.y - batch.minimum.y) * 0.5f,
+                                  (batch.maximum.z - batch.minimum.z) * 0.5f};
+    kit3d::Pose centre;
+    centre.p = kit3d::Vec3{(batch.maximum.x + batch.minimum.x) * 0.5f, (batch.maximum.y + batch.minimum.y) * 0.5f,
+                           (batch.maximum.z + batch.minimum.z) * 0.5f};
+    scene->m_KitScene->overlap(kit3d::Geometry::Box(box), centre, buffer, data, &collector);
+    if (candidates.empty())
+        return;
+    for (ParticleCandidate& candidate : candidates)
+    {
+        candidate.pose = kit3d::Multiply(candidate.actor->getGlobalPose(), candidate.shape->getLocalPose());
+        candidate.bounds = GrownBounds(kit3d::GeometryQuery::getWorldBounds(candidate.shape->getGeometry(), candidate.pose),
+                                       kParticleQueryMargin);
+    }
+    const float timeStep = step != nullptr ? step[0] : 0.0f;
+    for (int b = 0; b < blockCount; ++b)
+    {
+        const ParticleWorldCollisionBlock& block = blocks[b];
+        const kit3d::Bounds3 swept = BlockBounds(block, 4);
+        bool touches = false;
+        for (const ParticleCandidate& candidate : candidates)
+            touches = touches || ParticleBoundsTouch(candidate.bounds, swept);
+        if (!touches)
+            continue;
+        for (int l = 0; l < 4; ++l)
+        {
+            if (block.indices[l] >= particleLimit)
+                continue;
+            const Vector3f from(block.previousX[l], block.previousY[l], block.previousZ[l]);
+            const Vector3f to(block.currentX[l], block.currentY[l], block.currentZ[l]);
+            const Vector3f path = to - from;
+            const float length = Magnitude(path);
+            const Vector3f direction = length > 1e-6f ? path / length : Vector3f(0.0f, 0.0f, 0.0f);
+            ParticleSweepResult result;
+            if (!SweepParticleClosest(from, to, block.radii[l], direction, candidates, result))
+                continue;
+            Rigidbody* body = result.collider->GetAttachedRigidbody();
+            ParticleCollisionHit hit;
+            hit.particleIndex = block.indices[l];
+            hit.start[0] = from.x, hit.start[1] = from.y, hit.start[2] = from.z;
+            hit.direction[0] = direction.x, hit.direction[1] = direction.y, hit.direction[2] = direction.z;
+            hit.normal[0] = result.normal.x, hit.normal[1] = result.normal.y, hit.normal[2] = result.normal.z;
+            hit.position[0] = result.point.x, hit.position[1] = result.point.y, hit.position[2] = result.point.z;
+            hit.colliderInstanceID = result.collider->GetInstanceID();
+            hit.bodyInstanceID = body != nullptr ? body->GetInstanceID() : result.collider->GetInstanceID();
+            hits.push_back(hit);
+            if (!IsPlayMode() || body == nullptr || body->GetIsKinematic() || !(params.colliderForce > 0.0f) || !(timeStep > 0.0f))
+                continue;
+            const Vector3f velocity = path / timeStep;
+            const float speed = Magnitude(velocity);
+            const Vector3f unit = speed > 0.0f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+            float magnitude = params.colliderForce;
+            if (params.multiplyColliderForceByCollisionAngle != 0)
+                magnitude *= std::max(0.0f, -Dot(unit, result.normal));
+            if (params.multiplyColliderForceByParticleSpeed != 0)
+                magnitude *= speed;
+            if (params.multiplyColliderForceByParticleSize != 0)
+                magnitude *= 4.1887903f * block.radii[l] * block.radii[l] * block.radii[l];
+            ParticleCollisionForce force;
+            const Vector3f push = unit * magnitude;
+            force.force[0] = push.x, force.force[1] = push.y, force.force[2] = push.z;
+            force.point[0] = result.point.x, force.point[1] = result.point.y, force.point[2] = result.point.z;
+            force.rigidbody = body;
+            forces.push_back(force);
+        }
+    }
+}
+
+void PhysXRaycast::ApplyParticleForces(const dynamic_array<ParticleCollisionForce>& forces)
+{
+    for (const ParticleCollisionForce& force : forces)
+    {
+        auto* body = static_cast<Rigidbody*>(force.rigidbody);
+        if (body == nullptr || (force.force[0] == 0.0f && force.force[1] == 0.0f && force.force[2] == 0.0f))
+            continue;
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        {
+            manager->CompletePendingJobs();
+            manager->AutoSyncTransforms();
+        }
+        if (body->GetIsKinematic())
+            continue;
+        // The kit pushes through the centre of mass (no force at a point).
+        body->AddForce(Vector3f(force.force[0], force.force[1], force.force[2]), 0);
+    }
+}
+
+void PhysXRaycast::ParticleColliderOverlap(ParticleColliderTestBlock* blocks, int blockCount, Vezoz::Component* const* colliders,
+                                           int colliderCount)
+{
+    if (blocks == nullptr || blockCount <= 0)
+        return;
+    std::vector<ParticleCandidate> candidates;
+    kit3d::Bounds3 batch = BlockBounds(blocks[0], 4);
+    for (int b = 1; b < blockCount; ++b)
+    {
+        const kit3d::Bounds3 bounds = BlockBounds(blocks[b], 4);
+        batch.minimum = kit3d::Vec3{std::min(batch.minimum.x, bounds.minimum.x), std::min(batch.minimum.y, bounds.minimum.y),
+                                    std::min(batch.minimum.z, bounds.minimum.z)};
+        batch.maximum = kit3d::Vec3{std::max(batch.maximum.x, bounds.maximum.x), std::max(batch.maximum.y, bounds.maximum.y),
+                                    std::max(batch.maximum.z, bounds.maximum.z)};
+    }
+    batch = GrownBounds(batch, kParticleQueryMargin);
+    for (int c = 0; c < colliderCount; ++c)
+    {
+        Vezoz::Component* component = colliders[c];
+        if (component == nullptr || !component->Is<Collider>())
+            continue;
+        auto* collider = static_cast<Collider*>(component);
+        kit3d::Shape* shape = collider->GetShape();
+        GameObject* go = collider->GetGameObjectPtr();
+        if (shape == nullptr || shape->getActor() == nullptr || go == nullptr || !go->IsActiveInHierarchy())
+            continue;
+        ParticleCandidate candidate;
+        candidate.actor = shape->getActor();
+        candidate.shape = shape;
+        candidate.pose = kit3d::Multiply(candidate.actor->getGlobalPose(), shape->getLocalPose());
+        candidate.bounds = GrownBounds(kit3d::GeometryQuery::getWorldBounds(shape->getGeometry(), candidate.pose), kParticleQueryMargin);
+        if (ParticleBoundsTouch(candidate.bounds, batch))
+            candidates.push_back(candidate);
+    }
+    for (int b = 0; b < blockCount; ++b)
+    {
+        ParticleColliderTestBlock& block = blocks[b];
+        const kit3d::Bounds3 swept = BlockBounds(block, 4);
+        bool touches = false;
+        for (const ParticleCandidate& candidate : candidates)
+            touches = touches || ParticleBoundsTouch(candidate.bounds, swept);
+        for (int l = 0; l < 4; ++l)
+        {
+            block.results[l] = 0;
+            if (!touches)
+                continue;
+            const Vector3f from(block.previousX[l], block.previousY[l], block.previousZ[l]);
+            const Vector3f to(block.currentX[l], block.currentY[l], block.currentZ[l]);
+            const float length = Magnitude(to - from);
+            const Vector3f direction = length > 1e-6f ? (to - from) / length : Vector3f(0.0f, 1.0f, 0.0f);
+            const kit3d::Bounds3 segment = LaneBounds(from, to, block.radii[l]);
+            for (const ParticleCandidate& candidate : candidates)
+            {
+                kit3d::RaycastHit hit;
+                if (ParticleBoundsTouch(candidate.bounds, segment) &&
+                    kit3d::GeometryQuery::sweepSphere(KitVector(from), block.radii[l], KitVector(direction), length,
+                                                      candidate.shape->getGeometry(), candidate.pose, hit))
+                {
+                    block.results[l] = 1;
+                    break;
+                }
+            }
+        }
+    }
 }

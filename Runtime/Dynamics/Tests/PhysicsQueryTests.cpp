@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
@@ -238,5 +242,120 @@ TEST_F(PhysicsModuleInterfaceTest, TheDefaultSceneIsTheDefaultAndObjectsOutsideS
     physics->SetAutoSyncTransforms(!sync);
     EXPECT_EQ(physics->GetAutoSyncTransforms(), !sync);
     physics->SetAutoSyncTransforms(sync);
+}
+}
+
+namespace ParticleQueryTestsFile
+{
+class ParticleQueryTest : public PhysicsWorldTest
+{
+protected:
+    // Particles falling from y = 2 to y = -1 over a grid of x and z, four
+    // to a block.
+    static std::vector<ParticleWorldCollisionBlock> FallingParticles(int count)
+    {
+        std::vector<ParticleWorldCollisionBlock> blocks((count + 3) / 4);
+        for (int i = 0; i < count; ++i)
+        {
+            ParticleWorldCollisionBlock& b = blocks[i / 4];
+            const int l = i % 4;
+            const float x = -4.0f + 8.0f * float(i % 20) / 19.0f, z = -4.0f + 8.0f * float(i / 20 % 20) / 19.0f;
+            b.indices[l] = i;
+            b.previousX[l] = x, b.previousY[l] = 2.0f, b.previousZ[l] = z;
+            b.currentX[l] = x, b.currentY[l] = -1.0f, b.currentZ[l] = z;
+            b.radii[l] = 0.05f;
+        }
+        return blocks;
+    }
+    static std::vector<std::string> Describe(const dynamic_array<ParticleCollisionHit>& hits)
+    {
+        std::vector<std::string> out;
+        for (const ParticleCollisionHit& h : hits)
+            out.push_back(std::to_string(h.particleIndex) + ":" + std::to_string(h.colliderInstanceID) + ":" +
+                          std::to_string(h.position[1]));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(ParticleQueryTest, WorkersFindTheSameHitsAsOneThread)
+{
+    BoxCollider* left = Add<BoxCollider>(MakeObject("Left", nullptr, Vector3f(-2, 0, 0)));
+    left->SetSize(Vector3f(3, 0.5f, 8));
+    BoxCollider* right = Add<BoxCollider>(MakeObject("Right", nullptr, Vector3f(2.5f, 0.2f, 0)));
+    right->SetSize(Vector3f(2, 0.5f, 8));
+    BoxCollider* trigger = Add<BoxCollider>(MakeObject("Trigger", nullptr, Vector3f(0, 1, 0)));
+    trigger->SetIsTrigger(true);
+    trigger->SetSize(Vector3f(10, 0.2f, 10));
+
+    IRaycast* raycast = GetIRaycast();
+    const std::vector<ParticleWorldCollisionBlock> blocks = FallingParticles(400);
+    ParticleCollisionParams params;
+    params.maxCollisionShapes = 8;
+    const float step[4] = {0.02f, 0, 0, 0};
+    dynamic_array<ParticleCollisionHit> single(kMemTempAlloc);
+    dynamic_array<ParticleCollisionForce> forces(kMemTempAlloc);
+    raycast->ParticleWorldCollision(manager->GetDefaultPhysicsSceneHandle(), step, blocks.data(), int(blocks.size()), 400, params, single,
+                                    forces);
+    ASSERT_FALSE(single.empty());
+    EXPECT_LT(single.size(), 400u) << "the gap between the boxes lets some through";
+    for (const ParticleCollisionHit& h : single)
+    {
+        EXPECT_NE(h.colliderInstanceID, trigger->GetInstanceID()) << "triggers are passed through";
+        if (h.colliderInstanceID == left->GetInstanceID())
+        {
+            EXPECT_NEAR(h.position[1], 0.25f + 0.05f * 0.849f, 0.01f);
+        }
+        EXPECT_EQ(h.direction[1], -1.0f);
+    }
+
+    std::vector<dynamic_array<ParticleCollisionHit>> perThread;
+    for (int t = 0; t < 4; ++t)
+        perThread.emplace_back(kMemTempAlloc);
+    std::vector<std::thread> threads;
+    const int quarter = int(blocks.size()) / 4;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            dynamic_array<ParticleCollisionForce> pushes(kMemTempAlloc);
+            raycast->ParticleWorldCollision(manager->GetDefaultPhysicsSceneHandle(), step, blocks.data() + t * quarter, quarter, 400, params,
+                                            perThread[t], pushes);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    dynamic_array<ParticleCollisionHit> merged(kMemTempAlloc);
+    for (const auto& part : perThread)
+        for (const ParticleCollisionHit& h : part)
+            merged.push_back(h);
+    EXPECT_EQ(Describe(merged), Describe(single));
+
+    // A limit below every index and no candidates allowed find nothing.
+    dynamic_array<ParticleCollisionHit> none(kMemTempAlloc);
+    raycast->ParticleWorldCollision(manager->GetDefaultPhysicsSceneHandle(), step, blocks.data(), int(blocks.size()), 0, params, none, forces);
+    params.maxCollisionShapes = 0;
+    raycast->ParticleWorldCollision(manager->GetDefaultPhysicsSceneHandle(), step, blocks.data(), int(blocks.size()), 400, params, none, forces);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ParticleQueryTest, TheColliderTestMarksTheLanesThatTouchTheColliders)
+{
+    BoxCollider* box = Add<BoxCollider>(MakeObject("Box"));
+    ParticleColliderTestBlock block{};
+    const float xs[4] = {0.0f, 3.0f, 0.3f, -5.0f};
+    for (int l = 0; l < 4; ++l)
+    {
+        block.previousX[l] = xs[l], block.previousY[l] = 2.0f, block.previousZ[l] = 0.0f;
+        block.currentX[l] = xs[l], block.currentY[l] = -2.0f, block.currentZ[l] = 0.0f;
+        block.radii[l] = 0.1f;
+        block.results[l] = 7;
+    }
+    Vezoz::Component* colliders[1] = {box};
+    GetIRaycast()->ParticleColliderOverlap(&block, 1, colliders, 1);
+    EXPECT_EQ(block.results[0], 1);
+    EXPECT_EQ(block.results[1], 0);
+    EXPECT_EQ(block.results[2], 1);
+    EXPECT_EQ(block.results[3], 0);
+    box->GetGameObjectPtr()->SetActive(false);
+    GetIRaycast()->ParticleColliderOverlap(&block, 1, colliders, 1);
+    EXPECT_EQ(block.results[0], 0) << "an inactive collider is no candidate";
 }
 }
