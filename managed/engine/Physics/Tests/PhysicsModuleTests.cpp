@@ -369,3 +369,28 @@ TEST_F(SendMouseEventsTest, AUsedMouseFindsNoHitsAndTheObjectUnderItIsLeft)
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "the flag lasts one dispatch";
 }
 }
+
+namespace SendMouseEventsCameraTestsFile
+{
+namespace VE = VezozEngine;
+using Strings = std::vector<std::string>;
+
+class SendMouseEventsCameraTest : public SendMouseEventsTestsFile::SendMouseEventsTest
+{
+};
+
+TEST_F(SendMouseEventsCameraTest, ALaterCameraThatClearsTheBackgroundHidesAnEarlierCamerasHit)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    camera->set_depth(0.0f);
+    camera->set_clearFlags(VE::CameraClearFlags::Depth);
+    mrt::Ref<VE::GameObject> other = NewGameObject("Away");
+    other->get_transform()->set_rotation(VE::Quaternion::Euler(0, 180, 0));
+    mrt::Ref<VE::Camera> away = other->AddComponent<VE::Camera>();
+    away->set_depth(1.0f);
+    away->set_clearFlags(VE::CameraClearFlags::Depth);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "a camera that keeps the background";
+    away->set_clearFlags(VE::CameraClearFlags::Skybox);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit"})) << "a camera that clears it";
+}
+}
