@@ -96,13 +96,26 @@ namespace
 
         void shapeChanged() override;
         void Rebuild();
+        // Queries see the new pose at once.
+        void PoseMoved();
+        btCollisionShape* MakeBulletShape(const Geometry& geometry);
+        bool HasTriangleMesh() const
+        {
+            for (const ShapeImpl* shape : m_ChildShapes)
+                if (shape->getGeometryType() == GeometryType::kTriangleMesh)
+                    return true;
+            return false;
+        }
         void ClearChildren()
         {
             while (m_Compound.getNumChildShapes() > 0)
                 m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
-            for (btBoxShape* box : m_Boxes)
-                delete box;
+            for (btCollisionShape* child : m_Boxes)
+                delete child;
             m_Boxes.clear();
+            for (btTriangleMesh* mesh : m_MeshData)
+                delete mesh;
+            m_MeshData.clear();
             m_ChildShapes.clear();
         }
         ShapeImpl* ShapeOfChild(int child) const
@@ -116,7 +129,9 @@ namespace
         ActorKind m_Kind;
         RigidActor& m_Self;
         btCompoundShape m_Compound{true, 0};
-        std::vector<btBoxShape*> m_Boxes;
+        // The Bullet shapes made of the kit shapes, and the triangles of mesh shapes.
+        std::vector<btCollisionShape*> m_Boxes;
+        std::vector<btTriangleMesh*> m_MeshData;
         std::vector<ShapeImpl*> m_ChildShapes;
         btRigidBody* m_Body = nullptr;
         ShapeList m_Shapes;
@@ -142,6 +157,7 @@ namespace
             m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
             if (m_Kind == ActorKind::kDynamic)
                 m_Body->activate(true);
+            PoseMoved();
         }
         bool attachShape(Shape& shape) override { return m_Shapes.Attach(static_cast<ShapeImpl&>(shape), *this, *this); }
         void detachShape(Shape& shape) override
@@ -433,6 +449,75 @@ namespace
         }
 
         float BounceThreshold() const { return m_BounceThreshold; }
+        void UpdateBounds(BulletActorBase& actor)
+        {
+            std::lock_guard<std::mutex> lock(m_QueryMutex);
+            m_World->updateSingleAabb(actor.m_Body);
+        }
+
+        // Candidates come from Bullet's tree; the shapes are then tested by
+        // the kit's own geometry. Bullet's tree walk is not safe from several
+        // threads at once, so the gathering takes a lock.
+        bool raycast(const Vec3& origin, const Vec3& unitDir, float distance, HitCallback<RaycastHit>& hits,
+                     uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter) override
+        {
+            thread_local std::vector<RigidActor*> candidates;
+            candidates.clear();
+            {
+                struct Gather : btBroadphaseRayCallback
+                {
+                    std::vector<RigidActor*>* out = nullptr;
+                    bool process(const btBroadphaseProxy* proxy) override
+                    {
+                        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                        if (auto* actor = static_cast<RigidActor*>(object->getUserPointer()))
+                            out->push_back(actor);
+                        return true;
+                    }
+                } gather;
+                gather.out = &candidates;
+                const float reach = std::isfinite(distance) ? std::min(distance, 1e18f) : 1e18f;
+                const btVector3 from = ToBt(origin);
+                const btVector3 to = from + ToBt(unitDir) * reach;
+                btVector3 direction = to - from;
+                direction.normalize();
+                gather.m_rayDirectionInverse = btVector3(direction[0] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[0],
+                                                         direction[1] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[1],
+                                                         direction[2] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[2]);
+                gather.m_signs[0] = gather.m_rayDirectionInverse[0] < 0.0f;
+                gather.m_signs[1] = gather.m_rayDirectionInverse[1] < 0.0f;
+                gather.m_signs[2] = gather.m_rayDirectionInverse[2] < 0.0f;
+                gather.m_lambda_max = direction.dot(to - from);
+                std::lock_guard<std::mutex> lock(m_QueryMutex);
+                m_Broadphase->rayTest(from, to, gather);
+            }
+            return RaycastActors(candidates.data(), candidates.size(), origin, unitDir, distance, hits, hitFlags,
+                                 filterData, filter);
+        }
+        bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& hits,
+                     const QueryFilterData& filterData, QueryFilterCallback* filter) override
+        {
+            thread_local std::vector<RigidActor*> candidates;
+            candidates.clear();
+            {
+                struct Gather : btBroadphaseAabbCallback
+                {
+                    std::vector<RigidActor*>* out = nullptr;
+                    bool process(const btBroadphaseProxy* proxy) override
+                    {
+                        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                        if (auto* actor = static_cast<RigidActor*>(object->getUserPointer()))
+                            out->push_back(actor);
+                        return true;
+                    }
+                } gather;
+                gather.out = &candidates;
+                const Bounds3 bounds = GeometryQuery::getWorldBounds(geometry, pose);
+                std::lock_guard<std::mutex> lock(m_QueryMutex);
+                m_Broadphase->aabbTest(ToBt(bounds.minimum), ToBt(bounds.maximum), gather);
+            }
+            return OverlapActors(candidates.data(), candidates.size(), geometry, pose, hits, filterData, filter);
+        }
 
     private:
         static BulletActorBase* Base(RigidActor& actor)
@@ -611,6 +696,7 @@ namespace
         float m_BounceThreshold = 2.0f;
         int32_t m_FrictionType = 0;
         float m_NextStepLength = 0.0f;
+        std::mutex m_QueryMutex;
     };
 
     template<class Interface>
@@ -646,6 +732,51 @@ namespace
             scene->Relink(*this);
     }
 
+    btCollisionShape* BulletActorBase::MakeBulletShape(const Geometry& geometry)
+    {
+        if (geometry.type == GeometryType::kConvexMesh && geometry.convex.convexMesh != nullptr)
+        {
+            const ConvexMesh& mesh = *geometry.convex.convexMesh;
+            auto* hull = new btConvexHullShape();
+            const Vec3 scale = geometry.convex.scale.scale;
+            for (uint32_t i = 0; i < mesh.getNbVertices(); ++i)
+            {
+                const Vec3& v = mesh.getVertices()[i];
+                hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
+            }
+            hull->recalcLocalAabb();
+            return hull;
+        }
+        if (geometry.type == GeometryType::kTriangleMesh && geometry.triangles.triangleMesh != nullptr)
+        {
+            const TriangleMesh& mesh = *geometry.triangles.triangleMesh;
+            const Vec3 scale = geometry.triangles.scale.scale;
+            auto* data = new btTriangleMesh(true, false);
+            const Vec3* v = mesh.getVertices();
+            const uint32_t* index = mesh.getTriangles();
+            for (uint32_t t = 0; t < mesh.getNbTriangles(); ++t)
+            {
+                const Vec3& a = v[index[t * 3]];
+                const Vec3& b = v[index[t * 3 + 1]];
+                const Vec3& c = v[index[t * 3 + 2]];
+                data->addTriangle(btVector3(a.x * scale.x, a.y * scale.y, a.z * scale.z),
+                                  btVector3(b.x * scale.x, b.y * scale.y, b.z * scale.z),
+                                  btVector3(c.x * scale.x, c.y * scale.y, c.z * scale.z), false);
+            }
+            m_MeshData.push_back(data);
+            return new btBvhTriangleMeshShape(data, true);
+        }
+        if (geometry.type == GeometryType::kCapsule)
+            return new btCapsuleShapeX(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);
+        return new btBoxShape(ToBt(geometry.box.halfExtents));
+    }
+
+    void BulletActorBase::PoseMoved()
+    {
+        if (m_Scene != nullptr)
+            m_Scene->UpdateBounds(*this);
+    }
+
     void BulletActorBase::Rebuild()
     {
         ClearChildren();
@@ -653,8 +784,7 @@ namespace
         for (uint32_t i = 0; i < m_Shapes.Count(); ++i)
         {
             ShapeImpl* shape = m_Shapes.At(i);
-            const BoxGeometry box = shape->getBoxGeometry();
-            auto* child = new btBoxShape(ToBt(box.halfExtents));
+            btCollisionShape* child = MakeBulletShape(shape->getGeometry());
             m_Boxes.push_back(child);
             m_ChildShapes.push_back(shape);
             m_Compound.addChildShape(ToBt(shape->getLocalPose()), child);
@@ -674,7 +804,8 @@ namespace
         if (m_Kind == ActorKind::kDynamic)
         {
             btVector3 inertia(0, 0, 0);
-            if (!m_Boxes.empty() && !m_Kinematic)
+            // Bullet has no inertia of triangle meshes; they sit only on kinematic bodies.
+            if (!m_Boxes.empty() && !m_Kinematic && !HasTriangleMesh())
                 collision->calculateLocalInertia(m_Mass, inertia);
             m_Body->setMassProps(m_Kinematic ? 0.0f : m_Mass, inertia);
             m_Body->updateInertiaTensor();

@@ -31,6 +31,9 @@ struct Pose
     Vec3 p;
 };
 
+// a after b: b's pose expressed in a's frame, as a world pose.
+Pose Multiply(const Pose& a, const Pose& b);
+
 struct ToleranceScale
 {
     float length = 1.0f;
@@ -170,6 +173,118 @@ struct BoxGeometry
     Vec3 halfExtents;
 };
 
+// A capsule along the local x axis: a cylinder of twice the half height
+// with hemispheres of the radius at its ends.
+struct CapsuleGeometry
+{
+    float radius = 0.0f;
+    float halfHeight = 0.0f;
+};
+
+enum class GeometryType : int32_t
+{
+    kCapsule = 2,
+    kBox = 3,
+    kConvexMesh = 4,
+    kTriangleMesh = 5,
+};
+
+// A scale applied to a mesh where a shape uses it, along the axes of the
+// rotation (identity here).
+struct MeshScale
+{
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Quat rotation;
+};
+
+struct Bounds3;
+
+// A convex hull made by the cooking object. Meshes are shared by the shapes
+// that use them: release drops the creator's reference, and the mesh goes
+// when its last shape does.
+class ConvexMesh
+{
+public:
+    virtual ~ConvexMesh() {}
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbPolygons() const = 0;
+    // How many holders the mesh has (its creator and its shapes).
+    virtual uint32_t getReferenceCount() const = 0;
+};
+
+class TriangleMesh
+{
+public:
+    virtual ~TriangleMesh() {}
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbTriangles() const = 0;
+    // Three indices a triangle.
+    virtual const uint32_t* getTriangles() const = 0;
+    // The source triangle of each kept triangle.
+    virtual const uint32_t* getTrianglesRemap() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+};
+
+struct ConvexMeshGeometry
+{
+    MeshScale scale;
+    ConvexMesh* convexMesh = nullptr;
+};
+
+enum MeshGeometryFlag : uint32_t
+{
+    kMeshDoubleSided = 0x2,
+};
+
+struct TriangleMeshGeometry
+{
+    MeshScale scale;
+    uint32_t meshFlags = 0;
+    TriangleMesh* triangleMesh = nullptr;
+};
+
+// One of the geometries a shape can have.
+struct Geometry
+{
+    GeometryType type = GeometryType::kBox;
+    BoxGeometry box;
+    CapsuleGeometry capsule;
+    ConvexMeshGeometry convex;
+    TriangleMeshGeometry triangles;
+
+    static Geometry Box(const BoxGeometry& b)
+    {
+        Geometry g;
+        g.box = b;
+        return g;
+    }
+    static Geometry Capsule(const CapsuleGeometry& c)
+    {
+        Geometry g;
+        g.type = GeometryType::kCapsule;
+        g.capsule = c;
+        return g;
+    }
+    static Geometry Convex(const ConvexMeshGeometry& c)
+    {
+        Geometry g;
+        g.type = GeometryType::kConvexMesh;
+        g.convex = c;
+        return g;
+    }
+    static Geometry Triangles(const TriangleMeshGeometry& t)
+    {
+        Geometry g;
+        g.type = GeometryType::kTriangleMesh;
+        g.triangles = t;
+        return g;
+    }
+};
+
 struct FilterData
 {
     uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
@@ -195,6 +310,10 @@ public:
     virtual Pose getLocalPose() const = 0;
     virtual void setGeometry(const BoxGeometry& box) = 0;
     virtual BoxGeometry getBoxGeometry() const = 0;
+    // The shape holds a reference on a mesh it uses.
+    virtual void setGeometry(const Geometry& geometry) = 0;
+    virtual const Geometry& getGeometry() const = 0;
+    GeometryType getGeometryType() const { return getGeometry().type; }
     virtual void setSimulationFilterData(const FilterData& data) = 0;
     virtual FilterData getSimulationFilterData() const = 0;
     virtual void setQueryFilterData(const FilterData& data) = 0;
@@ -493,6 +612,121 @@ struct SimulationStatistics
 
 class ScenePvdClient;
 
+// Scene queries: which hit facts to compute, which actors take part, and how
+// a filter classifies a candidate.
+enum HitFlag : uint32_t
+{
+    kHitPosition = 0x1,
+    kHitNormal = 0x2,
+    kHitDistance = 0x4,
+    kHitUv = 0x8,
+    kHitMeshBothSides = 0x80,
+    kHitMtd = 0x200,
+};
+enum QueryFlag : uint32_t
+{
+    kQueryStatic = 0x1,
+    kQueryDynamic = 0x2,
+    kQueryPrefilter = 0x4,
+    kQueryPostfilter = 0x8,
+    kQueryAnyHit = 0x10,
+    kQueryNoBlock = 0x20,
+};
+enum class QueryHitType : int32_t
+{
+    kNone = 0,
+    kTouch = 1,
+    kBlock = 2,
+};
+
+struct QueryHit
+{
+    RigidActor* actor = nullptr;
+    Shape* shape = nullptr;
+    // The triangle of a triangle mesh; 0xFFFFFFFF otherwise.
+    uint32_t faceIndex = 0xFFFFFFFFu;
+};
+struct RaycastHit : QueryHit
+{
+    uint32_t flags = 0;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+    float u = 0.0f, v = 0.0f;
+};
+struct OverlapHit : QueryHit
+{
+};
+
+// What a query reports to: the closest blocking hit, and touching hits in
+// batches of the touch buffer. A full buffer goes to processTouches (false
+// stops the query); the last batch stays in the buffer, then finalizeQuery.
+template<class Hit>
+class HitCallback
+{
+public:
+    HitCallback(Hit* touchBuffer, uint32_t touchCount) : touches(touchBuffer), maxNbTouches(touchCount) {}
+    virtual ~HitCallback() {}
+    virtual bool processTouches(const Hit* buffer, uint32_t count)
+    {
+        (void)buffer, (void)count;
+        return false;
+    }
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+
+    Hit block;
+    bool hasBlock = false;
+    Hit* touches;
+    uint32_t maxNbTouches;
+    uint32_t nbTouches = 0;
+};
+template<class Hit, uint32_t N = 0>
+class HitBuffer : public HitCallback<Hit>
+{
+public:
+    HitBuffer() : HitCallback<Hit>(N > 0 ? m_Buffer : nullptr, N) {}
+
+private:
+    Hit m_Buffer[N > 0 ? N : 1];
+};
+
+struct QueryFilterData
+{
+    FilterData data;
+    uint32_t flags = kQueryStatic | kQueryDynamic;
+};
+
+class QueryFilterCallback
+{
+public:
+    virtual ~QueryFilterCallback() {}
+    virtual QueryHitType preFilter(const FilterData& filterData, const Shape* shape, const RigidActor* actor,
+                                   uint32_t& hitFlags) = 0;
+    virtual QueryHitType postFilter(const FilterData& filterData, const QueryHit& hit) = 0;
+};
+
+// Queries of one geometry at a pose, outside any scene.
+namespace GeometryQuery
+{
+    // The squared distance from the point to the solid, 0 inside or on it,
+    // -1 for a geometry it does not support (triangle meshes); the closest
+    // point when asked.
+    float pointDistance(const Vec3& point, const Geometry& geometry, const Pose& pose, Vec3* closest);
+    // The closest hit of a ray of unit direction within the distance; a ray
+    // that starts inside a solid hits at distance 0.
+    bool raycast(const Vec3& origin, const Vec3& unitDir, float maxDistance, const Geometry& geometry,
+                 const Pose& pose, uint32_t hitFlags, RaycastHit& hit);
+    bool overlap(const Geometry& geometry0, const Pose& pose0, const Geometry& geometry1, const Pose& pose1);
+    // A sphere swept from the centre along the unit direction against the
+    // geometry: false when it meets nothing within the distance. A sphere
+    // that starts in the geometry hits at distance 0 with the normal pointing
+    // from the geometry's closest point towards the centre.
+    bool sweepSphere(const Vec3& centre, float radius, const Vec3& unitDir, float distance, const Geometry& geometry,
+                     const Pose& pose, RaycastHit& hit);
+    Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose);
+}
+
 class Scene
 {
 public:
@@ -525,14 +759,100 @@ public:
     // was started.
     virtual bool fetchResults(bool block) = 0;
     virtual TaskManager* getTaskManager() = 0;
+    // Queries against the actors of the scene, at their current poses. Safe
+    // to run from several threads at once while nothing changes the scene.
+    virtual bool raycast(const Vec3& origin, const Vec3& unitDir, float distance, HitCallback<RaycastHit>& hits,
+                         uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter) = 0;
+    virtual bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& hits,
+                         const QueryFilterData& filterData, QueryFilterCallback* filter) = 0;
     // Null: no visual debugger is supported.
     virtual ScenePvdClient* getScenePvdClient() { return nullptr; }
 };
 
+// Mesh preprocessing flags of the cooking parameters.
+enum MeshPreprocessingFlag : uint32_t
+{
+    kMeshWeldVertices = 0x1,
+    kMeshDisableCleanMesh = 0x2,
+};
+
+// The cooking parameters in record order.
 struct CookingParams
 {
+    // 1: meshes are cooked for this process, 0: for storage.
+    uint32_t runtimeTarget = 1;
+    float skinWidth = 0.025f;
+    float areaTestEpsilon = 0.06f;
+    float planeTolerance = 0.0007f;
+    int32_t convexMeshCookingType = 1;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    bool buildGpuData = false;
     ToleranceScale scale;
+    uint32_t meshPreprocessParams = 0;
+    // 0 simulation performance, 1 cooking performance.
+    int32_t meshCookingHint = 0;
+    float meshSizePerformanceTradeOff = 0.55f;
+    float meshWeldTolerance = 0.0f;
+    int32_t midphaseType = 2;
+    uint32_t gaussMapLimit = 32;
 };
+
+enum ConvexFlag : uint32_t
+{
+    kConvexComputeConvex = 0x2,
+};
+
+struct ConvexMeshDesc
+{
+    const void* points = nullptr;
+    uint32_t pointCount = 0;
+    uint32_t pointStride = 12;
+    uint32_t flags = 0;
+    uint16_t vertexLimit = 255;
+    uint16_t quantizedCount = 255;
+};
+
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 0x1,
+};
+
+struct TriangleMeshDesc
+{
+    const void* points = nullptr;
+    uint32_t pointCount = 0;
+    uint32_t pointStride = 12;
+    const uint32_t* triangles = nullptr;
+    uint32_t triangleCount = 0;
+    uint32_t triangleStride = 12;
+    uint32_t flags = 0;
+};
+
+enum class ConvexCookingResult : int32_t
+{
+    kSuccess = 0,
+    kZeroAreaTestFailed = 1,
+    kPolygonsLimitReached = 2,
+    kFailure = 3,
+};
+
+// Where cooked bytes go and come from.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() {}
+    virtual uint32_t write(const void* source, uint32_t count) = 0;
+};
+class InputStream
+{
+public:
+    virtual ~InputStream() {}
+    // Bytes read, fewer at the end.
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
+};
+
+class Physics;
 
 class Cooking
 {
@@ -540,6 +860,15 @@ public:
     virtual ~Cooking() {}
     virtual void release() = 0;
     virtual const CookingParams& getParams() const = 0;
+    virtual void setParams(const CookingParams& params) = 0;
+    // Straight into the physics object; null on failure.
+    virtual ConvexMesh* createConvexMesh(const ConvexMeshDesc& desc, Physics& insertion,
+                                         ConvexCookingResult* result = nullptr) = 0;
+    virtual TriangleMesh* createTriangleMesh(const TriangleMeshDesc& desc, Physics& insertion) = 0;
+    // Into a stream, for the physics object to read back later.
+    virtual bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream,
+                                ConvexCookingResult* result = nullptr) = 0;
+    virtual bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) = 0;
 };
 
 class Foundation
@@ -573,9 +902,145 @@ public:
     virtual RigidStatic* createRigidStatic(const Pose& pose) = 0;
     virtual RigidDynamic* createRigidDynamic(const Pose& pose) = 0;
     virtual Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) = 0;
+    virtual Shape* createShape(const Geometry& geometry, Material& material, bool exclusive, uint32_t flags) = 0;
+    // Meshes from cooked bytes; null for bytes that are not a cooked mesh.
+    virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     // Which height-field collision the scenes use; no height field exists yet.
     virtual void registerHeightFields(bool unified) = 0;
 };
+
+// Character controllers: upright capsules that the kit moves by collide and
+// slide (an up pass by the step offset, a side pass that slides along what
+// it meets, a down pass), each on a kinematic body of its own.
+enum ControllerCollisionFlag : uint32_t
+{
+    kControllerCollisionSides = 0x1,
+    kControllerCollisionUp = 0x2,
+    kControllerCollisionDown = 0x4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;
+    double worldPos[3] = {0.0, 0.0, 0.0};
+    Vec3 worldNormal;
+    Vec3 dir;
+    float length = 0.0f;
+};
+struct ControllerShapeHit : ControllerHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+struct ControllersHit : ControllerHit
+{
+    Controller* other = nullptr;
+};
+
+// Hears of what a move touched, during the move, on the moving thread.
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() {}
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+};
+
+// Whether two controllers block each other.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() {}
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
+};
+
+struct ControllerFilters
+{
+    const FilterData* filterData = nullptr;
+    QueryFilterCallback* filterCallback = nullptr;
+    uint32_t filterFlags = kQueryStatic | kQueryDynamic | kQueryPrefilter;
+    ControllerFilterCallback* cctFilterCallback = nullptr;
+};
+
+struct CapsuleControllerDesc
+{
+    double position[3] = {0.0, 0.0, 0.0};
+    Vec3 upDirection{0.0f, 1.0f, 0.0f};
+    // The cosine of the steepest walkable slope.
+    float slopeLimit = 0.707f;
+    float invisibleWallHeight = 0.0f;
+    float maxJumpHeight = 0.0f;
+    float contactOffset = 0.1f;
+    float stepOffset = 0.5f;
+    float density = 10.0f;
+    float scaleCoeff = 0.8f;
+    float volumeGrowth = 1.5f;
+    UserControllerHitReport* reportCallback = nullptr;
+    void* behaviorCallback = nullptr;
+    int32_t nonWalkableMode = 0;
+    Material* material = nullptr;
+    bool registerDeletionListener = true;
+    void* userData = nullptr;
+    float radius = 0.0f;
+    float height = 0.0f;
+    int32_t climbingMode = 0;
+
+    // The kit's rules for a description it accepts.
+    bool isValid() const
+    {
+        // A capsule the kit can place: finite numbers throughout.
+        for (double p : position)
+            if (!(p - p == 0.0))
+                return false;
+        const float sizes[4] = {radius, height, contactOffset, stepOffset};
+        for (float v : sizes)
+            if (!(v - v == 0.0f))
+                return false;
+        return scaleCoeff >= 0.0f && volumeGrowth >= 1.0f && density >= 0.0f && slopeLimit >= 0.0f && stepOffset >= 0.0f &&
+               contactOffset > 0.0f && radius > 0.0f && material != nullptr && height > 0.0f &&
+               stepOffset <= 2.0f * radius + height;
+    }
+};
+
+class Controller
+{
+public:
+    virtual ~Controller() {}
+    // Removes the controller with its body and shape.
+    virtual void release() = 0;
+    // Moves by the displacement (nothing when it is shorter than the minimum
+    // distance) and answers the collision flags.
+    virtual uint32_t move(const Vec3& displacement, float minDistance, float elapsedTime, const ControllerFilters& filters) = 0;
+    // The capsule's centre.
+    virtual void getPosition(double position[3]) const = 0;
+    virtual bool setPosition(const double position[3]) = 0;
+    virtual RigidDynamic* getActor() const = 0;
+    virtual void invalidateCache() = 0;
+    virtual void setRadius(float radius) = 0;
+    virtual void setHeight(float height) = 0;
+    virtual float getRadius() const = 0;
+    virtual float getHeight() const = 0;
+    // The elapsed time the last move was given.
+    virtual float getLastElapsedTime() const = 0;
+    virtual void* getUserData() const = 0;
+};
+
+// The controllers of one scene.
+class ControllerManager
+{
+public:
+    virtual ~ControllerManager() {}
+    virtual void release() = 0;
+    // Null for a description that is not valid.
+    virtual Controller* createController(const CapsuleControllerDesc& desc) = 0;
+    virtual uint32_t getNbControllers() const = 0;
+};
+
+ControllerManager* CreateControllerManager(Physics& physics, Scene& scene);
 
 // The entry points of one backend.
 class Kit

@@ -85,13 +85,93 @@ public:
     virtual void shapeChanged() = 0;
 };
 
+// The reference count both mesh kinds share: the creator holds one, each
+// shape that uses the mesh another.
+class MeshReferences
+{
+public:
+    void Acquire() { m_Count.fetch_add(1, std::memory_order_relaxed); }
+    // True when the last reference went.
+    bool Drop() { return m_Count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    uint32_t Count() const { return m_Count.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<uint32_t> m_Count{1};
+};
+
+// A hull: its points, and its faces as planes (normal, offset: n.x + d <= 0
+// inside) and as fans of triangles over the points.
+class ConvexMeshImpl : public ConvexMesh
+{
+public:
+    explicit ConvexMeshImpl(AllocatorCallback& allocator) : m_Allocator(allocator) {}
+    void release() override { ReleaseReference(); }
+    uint32_t getNbVertices() const override { return static_cast<uint32_t>(vertices.size()); }
+    const Vec3* getVertices() const override { return vertices.data(); }
+    uint32_t getNbPolygons() const override { return static_cast<uint32_t>(planes.size() / 4); }
+    uint32_t getReferenceCount() const override { return m_References.Count(); }
+    void AddReference() { m_References.Acquire(); }
+    void ReleaseReference()
+    {
+        if (m_References.Drop())
+            KitDelete(m_Allocator, this);
+    }
+
+    std::vector<Vec3> vertices;
+    std::vector<float> planes;
+    std::vector<uint32_t> faceTriangles;
+
+private:
+    AllocatorCallback& m_Allocator;
+    MeshReferences m_References;
+};
+
+class TriangleMeshImpl : public TriangleMesh
+{
+public:
+    explicit TriangleMeshImpl(AllocatorCallback& allocator) : m_Allocator(allocator) {}
+    void release() override { ReleaseReference(); }
+    uint32_t getNbVertices() const override { return static_cast<uint32_t>(vertices.size()); }
+    const Vec3* getVertices() const override { return vertices.data(); }
+    uint32_t getNbTriangles() const override { return static_cast<uint32_t>(indices.size() / 3); }
+    const uint32_t* getTriangles() const override { return indices.data(); }
+    const uint32_t* getTrianglesRemap() const override { return remap.data(); }
+    uint32_t getReferenceCount() const override { return m_References.Count(); }
+    void AddReference() { m_References.Acquire(); }
+    void ReleaseReference()
+    {
+        if (m_References.Drop())
+            KitDelete(m_Allocator, this);
+    }
+
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<uint32_t> remap;
+
+private:
+    AllocatorCallback& m_Allocator;
+    MeshReferences m_References;
+};
+
+// The cooked form of both kinds, written and read by the kit alone.
+bool WriteCookedConvex(const ConvexMeshImpl& mesh, OutputStream& stream);
+bool WriteCookedTriangles(const TriangleMeshImpl& mesh, OutputStream& stream);
+ConvexMeshImpl* ReadCookedConvex(AllocatorCallback& allocator, InputStream& stream);
+TriangleMeshImpl* ReadCookedTriangles(AllocatorCallback& allocator, InputStream& stream);
+// The hull of the points; null with the reason when there is none.
+ConvexMeshImpl* BuildConvexMesh(AllocatorCallback& allocator, const Vec3* points, uint32_t count,
+                                ConvexCookingResult& result);
+
 class ShapeImpl : public Shape
 {
 public:
-    ShapeImpl(AllocatorCallback& allocator, const BoxGeometry& box, Material& material, uint32_t flags)
-        : m_Allocator(allocator), m_Box(box), m_Material(&material), m_Flags(flags)
+    ShapeImpl(AllocatorCallback& allocator, const Geometry& geometry, Material& material, uint32_t flags)
+        : m_Allocator(allocator), m_Material(&material), m_Flags(flags)
     {
+        Hold(geometry);
+        m_Geometry = geometry;
     }
+    ~ShapeImpl() override { Drop(m_Geometry); }
     void release() override;
     void setLocalPose(const Pose& pose) override
     {
@@ -99,12 +179,16 @@ public:
         Notify();
     }
     Pose getLocalPose() const override { return m_LocalPose; }
-    void setGeometry(const BoxGeometry& box) override
+    void setGeometry(const BoxGeometry& box) override { setGeometry(Geometry::Box(box)); }
+    BoxGeometry getBoxGeometry() const override { return m_Geometry.box; }
+    void setGeometry(const Geometry& geometry) override
     {
-        m_Box = box;
+        Hold(geometry);
+        Drop(m_Geometry);
+        m_Geometry = geometry;
         Notify();
     }
-    BoxGeometry getBoxGeometry() const override { return m_Box; }
+    const Geometry& getGeometry() const override { return m_Geometry; }
     void setSimulationFilterData(const FilterData& data) override { m_Filter = data; }
     FilterData getSimulationFilterData() const override { return m_Filter; }
     void setQueryFilterData(const FilterData& data) override { m_QueryFilter = data; }
@@ -141,9 +225,23 @@ private:
         if (m_OwnerShapes != nullptr)
             m_OwnerShapes->shapeChanged();
     }
+    static void Hold(const Geometry& geometry)
+    {
+        if (geometry.type == GeometryType::kConvexMesh && geometry.convex.convexMesh != nullptr)
+            static_cast<ConvexMeshImpl*>(geometry.convex.convexMesh)->AddReference();
+        else if (geometry.type == GeometryType::kTriangleMesh && geometry.triangles.triangleMesh != nullptr)
+            static_cast<TriangleMeshImpl*>(geometry.triangles.triangleMesh)->AddReference();
+    }
+    static void Drop(const Geometry& geometry)
+    {
+        if (geometry.type == GeometryType::kConvexMesh && geometry.convex.convexMesh != nullptr)
+            static_cast<ConvexMeshImpl*>(geometry.convex.convexMesh)->ReleaseReference();
+        else if (geometry.type == GeometryType::kTriangleMesh && geometry.triangles.triangleMesh != nullptr)
+            static_cast<TriangleMeshImpl*>(geometry.triangles.triangleMesh)->ReleaseReference();
+    }
 
     AllocatorCallback& m_Allocator;
-    BoxGeometry m_Box;
+    Geometry m_Geometry;
     Material* m_Material;
     uint32_t m_Flags;
     Pose m_LocalPose;
@@ -179,6 +277,9 @@ public:
     uint32_t getNbMaterials() const override { return static_cast<uint32_t>(m_Materials.size()); }
     Material* getMaterial(uint32_t index) const override { return index < m_Materials.size() ? m_Materials[index] : nullptr; }
     Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) override;
+    Shape* createShape(const Geometry& geometry, Material& material, bool exclusive, uint32_t flags) override;
+    ConvexMesh* createConvexMesh(InputStream& stream) override { return ReadCookedConvex(Allocator(), stream); }
+    TriangleMesh* createTriangleMesh(InputStream& stream) override { return ReadCookedTriangles(Allocator(), stream); }
     void registerHeightFields(bool unified) override { m_UnifiedHeightFields = unified; }
 
     void ForgetMaterial(Material* material);
@@ -242,12 +343,25 @@ private:
     std::atomic<bool> m_Done{false};
 };
 
+// Runs a query over the candidate actors of a scene, in their order.
+bool RaycastActors(RigidActor* const* actors, size_t count, const Vec3& origin, const Vec3& unitDir, float distance,
+                   HitCallback<RaycastHit>& hits, uint32_t hitFlags, const QueryFilterData& filterData,
+                   QueryFilterCallback* filter);
+bool OverlapActors(RigidActor* const* actors, size_t count, const Geometry& geometry, const Pose& pose,
+                   HitCallback<OverlapHit>& hits, const QueryFilterData& filterData, QueryFilterCallback* filter);
+Pose Multiply(const Pose& a, const Pose& b);
+
 class CookingImpl : public Cooking
 {
 public:
     CookingImpl(AllocatorCallback& allocator, const CookingParams& params) : m_Allocator(allocator), m_Params(params) {}
     void release() override { KitDelete(m_Allocator, this); }
     const CookingParams& getParams() const override { return m_Params; }
+    void setParams(const CookingParams& params) override { m_Params = params; }
+    ConvexMesh* createConvexMesh(const ConvexMeshDesc& desc, Physics& insertion, ConvexCookingResult* result) override;
+    TriangleMesh* createTriangleMesh(const TriangleMeshDesc& desc, Physics& insertion) override;
+    bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream, ConvexCookingResult* result) override;
+    bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) override;
 
 private:
     AllocatorCallback& m_Allocator;

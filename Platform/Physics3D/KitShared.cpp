@@ -180,7 +180,12 @@ Material* PhysicsBase::createMaterial(float staticFriction, float dynamicFrictio
 
 Shape* PhysicsBase::createShape(const BoxGeometry& box, Material& material, bool, uint32_t flags)
 {
-    return KitNew<ShapeImpl>(Allocator(), "Shape", Allocator(), box, material, flags);
+    return KitNew<ShapeImpl>(Allocator(), "Shape", Allocator(), Geometry::Box(box), material, flags);
+}
+
+Shape* PhysicsBase::createShape(const Geometry& geometry, Material& material, bool, uint32_t flags)
+{
+    return KitNew<ShapeImpl>(Allocator(), "Shape", Allocator(), geometry, material, flags);
 }
 
 void PhysicsBase::ForgetMaterial(Material* material)
@@ -209,7 +214,14 @@ void SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLoc
         const Shape* shape = body.getShape(i);
         if (shape == nullptr || (!includeNonSimShapes && (shape->getFlags() & kShapeSimulation) == 0))
             continue;
-        const Vec3 half = shape->getBoxGeometry().halfExtents;
+        // Meshes count as the box of their bounds.
+        Vec3 half = shape->getBoxGeometry().halfExtents;
+        if (shape->getGeometryType() != GeometryType::kBox)
+        {
+            const Bounds3 bounds = GeometryQuery::getWorldBounds(shape->getGeometry(), Pose());
+            half = Vec3{(bounds.maximum.x - bounds.minimum.x) * 0.5f, (bounds.maximum.y - bounds.minimum.y) * 0.5f,
+                        (bounds.maximum.z - bounds.minimum.z) * 0.5f};
+        }
         const float v = 8.0f * half.x * half.y * half.z;
         parts.push_back(Part{shape->getLocalPose().p, half, v});
         volume += v;

@@ -239,6 +239,18 @@ namespace
             m_Kit.Record("step.run");
         }
 
+        bool raycast(const Vec3& origin, const Vec3& unitDir, float distance, HitCallback<RaycastHit>& hits,
+                     uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter) override
+        {
+            return RaycastActors(m_Actors.data(), m_Actors.size(), origin, unitDir, distance, hits, hitFlags, filterData,
+                                 filter);
+        }
+        bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& hits,
+                     const QueryFilterData& filterData, QueryFilterCallback* filter) override
+        {
+            return OverlapActors(m_Actors.data(), m_Actors.size(), geometry, pose, hits, filterData, filter);
+        }
+
         RecordingKit& m_Kit;
         AllocatorCallback& m_Allocator;
         SceneDesc m_Desc;
@@ -301,9 +313,13 @@ namespace
         }
         Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) override
         {
+            return createShape(Geometry::Box(box), material, exclusive, flags);
+        }
+        Shape* createShape(const Geometry& geometry, Material& material, bool exclusive, uint32_t flags) override
+        {
             if (m_Kit.refuseShapes)
                 return nullptr;
-            return PhysicsBase::createShape(box, material, exclusive, flags);
+            return PhysicsBase::createShape(geometry, material, exclusive, flags);
         }
         void registerHeightFields(bool unified) override
         {

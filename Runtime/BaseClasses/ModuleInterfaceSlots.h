@@ -9,6 +9,8 @@
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/ParticleCollisionRecords.h"
+#include "Runtime/BaseClasses/ParticleCollisionRecords3D.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -46,9 +48,37 @@ public:
     // (defined with the proxies, Runtime/Scripting/ScriptingClassProxy.cpp).
     virtual ScriptingClassPtr GetGUIStyleClass();
 };
+class Object;
+// A collider as the physics module describes it: kind 1 box, 2 sphere, 3
+// capsule, 0 mesh; world position, rotation (x, y, z, w) and size; the mesh
+// of a mesh collider.
+struct PhysicsColliderDescription
+{
+    Vezoz::Component* collider = nullptr;
+    int32_t kind = 0;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float size[3] = {0.0f, 0.0f, 0.0f};
+    Object* mesh = nullptr;
+};
+
 class IPhysics
 {
 public:
+    // False for null, for components that are no colliders and for kinds
+    // the module does not describe.
+    virtual bool DescribeCollider(Vezoz::Component* collider, PhysicsColliderDescription& description)
+    {
+        (void)collider, (void)description;
+        return false;
+    }
+    // Every collider on the game object and below it; without the disabled
+    // ones unless asked (each removed one takes the last one's place).
+    virtual void GetCollidersOfGameObject(GameObject& gameObject, bool includeInactive, bool includeDisabled,
+                                          dynamic_array<Vezoz::Component*>& colliders)
+    {
+        (void)gameObject, (void)includeInactive, (void)includeDisabled, (void)colliders;
+    }
     virtual ~IPhysics() {}
     // The physics manager's gravity, x, y and z (the particles' gravity
     // modifier scales it).
@@ -78,6 +108,28 @@ public:
         velocity[0] = velocity[1] = velocity[2] = 0.0f;
     }
     virtual bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) { (void)body; return false; }
+    // A mesh's shared collision meshes, released when the mesh goes.
+    virtual void ReleaseKitTriangleMesh(void* mesh) { (void)mesh; }
+    virtual void ReleaseKitConvexMesh(void* mesh) { (void)mesh; }
+    // A kit mesh from cooked collision bytes stored with a mesh; null for none.
+    virtual void* CreateKitMeshFromCookedBytes(bool convex, const void* bytes, uint32_t size)
+    {
+        (void)convex, (void)bytes, (void)size;
+        return nullptr;
+    }
+    // Frees what the cooking to bytes handed out; null is ignored.
+    virtual void FreeCookedBytes(void* buffer) { (void)buffer; }
+    // Pending transform changes to the physics world.
+    virtual void AutoSyncTransforms() {}
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual void SetAutoSyncTransforms(bool on) { (void)on; }
+    virtual bool IsDefaultPhysicsSceneHandle(int handle) { return handle == 0; }
+    // The physics scene of the game object's loaded scene, else the default one.
+    virtual int GetPhysicsSceneHandleOfGameObject(const GameObject& gameObject)
+    {
+        (void)gameObject;
+        return 0;
+    }
 };
 class CachedTextGenerator;
 struct ColorRGBA32;
@@ -195,7 +247,49 @@ public:
     }
     virtual void ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count) { (void)forces, (void)count; }
 };
-class IRaycast { public: virtual ~IRaycast() {} };
+// Ray casts into a 3D physics scene for engine code outside the physics
+// module (lens-flare occlusion, the camera's pointer test).
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+    // The closest hit within the distance; false for none or an unknown scene.
+    virtual bool Raycast(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                         float maxDistance)
+    {
+        (void)sceneHandle, (void)ray, (void)layerMask, (void)triggerInteraction, (void)hit, (void)maxDistance;
+        return false;
+    }
+    // Appends every hit to the array.
+    virtual void RaycastAll(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                            dynamic_array<RaycastHit>& hits, float maxDistance)
+    {
+        (void)sceneHandle, (void)ray, (void)layerMask, (void)triggerInteraction, (void)hits, (void)maxDistance;
+    }
+    // The game object of the hit's body, else of its collider; null for none.
+    virtual GameObject* GetHitGameObject(const RaycastHit& hit)
+    {
+        (void)hit;
+        return nullptr;
+    }
+    // Particle world collisions from the particle jobs (any thread): the
+    // closest hit of each particle's swept sphere, and pushes on the bodies
+    // hit. Step: its first value is the time step.
+    virtual void ParticleWorldCollision(int sceneHandle, const float step[4], const ParticleWorldCollisionBlock* blocks,
+                                        int blockCount, int particleLimit, const ParticleCollisionParams& params,
+                                        dynamic_array<ParticleCollisionHit>& hits, dynamic_array<ParticleCollisionForce>& forces)
+    {
+        (void)sceneHandle, (void)step, (void)blocks, (void)blockCount, (void)particleLimit, (void)params, (void)hits, (void)forces;
+    }
+    // After the particle jobs, on the main thread.
+    virtual void ApplyParticleForces(const dynamic_array<ParticleCollisionForce>& forces) { (void)forces; }
+    // Whether each lane's path touches one of the colliders (components).
+    virtual void ParticleColliderOverlap(ParticleColliderTestBlock* blocks, int blockCount, Vezoz::Component* const* colliders,
+                                         int colliderCount)
+    {
+        (void)blocks, (void)blockCount, (void)colliders, (void)colliderCount;
+    }
+};
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
 // Runtime/BaseClasses/IAssetBundle.h holds its operations.
 class IAssetBundle;

@@ -105,7 +105,7 @@ void BoxCollider::Create(Rigidbody* ignore)
         Cleanup();
     kit3d::BoxGeometry box;
     box.halfExtents = ToKit(GetGlobalExtents(Vector3f(1.0f, 1.0f, 1.0f)));
-    CreateShapeAndActor(box, ignore);
+    CreateShapeAndActor(kit3d::Geometry::Box(box), ignore);
 }
 
 void BoxCollider::Cleanup()

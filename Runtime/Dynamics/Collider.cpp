@@ -24,6 +24,8 @@ namespace
 {
     constexpr uint32_t kWordStatic = 0x1;
     constexpr uint32_t kWordDynamic = 0x2;
+    // Triangle meshes: the scene filter keeps two of them apart.
+    constexpr uint32_t kWordConcave = 0x20;
     constexpr uint32_t kWordContinuous = 0x4;
     constexpr uint32_t kWordContinuousDynamic = 0x8;
     constexpr uint32_t kWordCollisionsDisabled = 0x10;
@@ -378,7 +380,7 @@ void Collider::SetMaterial(PhysicMaterialPPtr material)
         }
 }
 
-kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
+kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::Geometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
                                            bool collisionsDisabled)
 {
     kit3d::Physics* physics = GetKitPhysics();
@@ -410,12 +412,15 @@ kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, k
     simulation.word0 = ContactReportBits(mask) | (go != nullptr ? (go->GetLayer() & 0xFF) : 0);
     simulation.word1 = static_cast<uint32_t>(address & 0xFFFFFFFFu);
     simulation.word2 = dynamicBody ? kWordDynamic : kWordStatic;
+    if (geometry.type == kit3d::GeometryType::kTriangleMesh)
+        simulation.word2 |= kWordConcave;
     simulation.word3 = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
     kit3d::FilterData query = simulation;
     query.word2 = 0;
     shape->setSimulationFilterData(simulation);
     shape->setQueryFilterData(query);
-    // Box shapes are never concave, so a non-trigger always simulates.
+    // Concave shapes are never triggers (their collider refuses), so a
+    // non-trigger always simulates.
     shape->setFlag(kit3d::kShapeSceneQuery, true);
     shape->setFlag(kit3d::kShapeTrigger, m_IsTrigger);
     shape->setFlag(kit3d::kShapeSimulation, !m_IsTrigger);
@@ -426,7 +431,7 @@ kit3d::Shape* Collider::CreateShapeOnActor(const kit3d::BoxGeometry& geometry, k
     return shape;
 }
 
-void Collider::CreateShapeAndActor(const kit3d::BoxGeometry& geometry, Rigidbody* ignore)
+void Collider::CreateShapeAndActor(const kit3d::Geometry& geometry, Rigidbody* ignore)
 {
     GameObject* go = GetGameObjectPtr();
     kit3d::Physics* physics = GetKitPhysics();

@@ -66,7 +66,7 @@ public:
     virtual void Cleanup();
     void Recreate();
     void CreateIfActive();
-    bool ReattachIfRigidbodyChanged();
+    virtual bool ReattachIfRigidbodyChanged();
     virtual void ScaleChanged() {}
     virtual void PoseChanged(bool forceMassUpdate) { (void)forceMassUpdate; }
     void TransformChanged(bool poseChanged, bool scaleChanged, bool forceMassUpdate);
@@ -88,6 +88,14 @@ public:
     void SetIgnoreCollision(Collider* other, bool ignore);
     bool IsIgnoring(const Collider* other) const;
 
+    // The point itself when it is inside or on the collider, else the
+    // closest point of the collider's shape.
+    Vector3f ClosestPoint(const Vector3f& point);
+    // Concave mesh colliders have no closest point.
+    virtual bool SupportsClosestPoint() const { return true; }
+    // The rotation the closest-point query gives the shape.
+    virtual Quaternionf ClosestPointRotation(const Quaternionf& worldRotation) const { return worldRotation; }
+
     kit3d::Shape* GetShape() const { return m_Shape; }
     PhysicsSceneData* GetScene() const { return m_Scene; }
     bool CountsForTransformInterest() const { return m_TransformInterest; }
@@ -101,7 +109,7 @@ public:
 
 protected:
     // Places a new shape of the geometry on the body, or on a static actor.
-    void CreateShapeAndActor(const kit3d::BoxGeometry& geometry, Rigidbody* ignore);
+    void CreateShapeAndActor(const kit3d::Geometry& geometry, Rigidbody* ignore);
     Transform* GetTransformPtr() const;
     bool IsActiveAndEnabled() const;
     void LinkDeferred(DeferredPhysicsMessage& message);
@@ -117,7 +125,7 @@ protected:
     bool m_TransformInterest = false;
 
 private:
-    kit3d::Shape* CreateShapeOnActor(const kit3d::BoxGeometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
+    kit3d::Shape* CreateShapeOnActor(const kit3d::Geometry& geometry, kit3d::RigidActor& actor, int32_t detectionMode,
                                      bool collisionsDisabled);
     kit3d::Material* ResolveKitMaterial() const;
     void CountIn();

@@ -74,9 +74,21 @@ private:
     kit3d::Scene* m_Scene = nullptr;
 };
 
-// The scene-query object; its queries arrive with the scene queries.
+// The scene-query object other engine modules reach through IRaycast.
 class PhysXRaycast : public IRaycast
 {
+public:
+    bool Raycast(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                 float maxDistance) override;
+    void RaycastAll(int sceneHandle, const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                    dynamic_array<RaycastHit>& hits, float maxDistance) override;
+    GameObject* GetHitGameObject(const RaycastHit& hit) override;
+    void ParticleWorldCollision(int sceneHandle, const float step[4], const ParticleWorldCollisionBlock* blocks, int blockCount,
+                                int particleLimit, const ParticleCollisionParams& params, dynamic_array<ParticleCollisionHit>& hits,
+                                dynamic_array<ParticleCollisionForce>& forces) override;
+    void ApplyParticleForces(const dynamic_array<ParticleCollisionForce>& forces) override;
+    void ParticleColliderOverlap(ParticleColliderTestBlock* blocks, int blockCount, Vezoz::Component* const* colliders,
+                                 int colliderCount) override;
 };
 
 // The kit objects. The dispatcher comes first: the scene description hands

@@ -1,5 +1,9 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/MeshCooking.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -750,8 +754,16 @@ void PhysicsManager::LogDeferredMessages()
     {
         message->linked = false;
         core::string text(message->message != nullptr ? message->message : "");
+        core::string details = GetHierarchyPathDescription(message->object);
+        if (message->object != nullptr && message->object->Is<MeshCollider>())
+            if (const Mesh* mesh = static_cast<MeshCollider*>(message->object)->GetSharedMesh())
+            {
+                if (!details.empty())
+                    details += ", ";
+                details += MeshDetailsForMessages(*mesh);
+            }
         text += " ";
-        text += GetHierarchyPathDescription(message->object);
+        text += details;
         LogMessageOnce(text, message->warning ? 512u : 256u, message->object != nullptr ? message->object->GetInstanceID() : 0);
     }
 }

@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScriptingClasses.h"
@@ -368,6 +370,8 @@ void RegisterPhysicsManagerType()
 {
     RegisterRigidbodyType();
     RegisterColliderTypes();
+    RegisterMeshColliderType();
+    RegisterCharacterControllerType();
     RegisterTypeWithModule(PhysicsManager::s_TypeRecord, "Physics", ProduceHelper<PhysicsManager>, &PhysicsManager::InitializeClass,
                            nullptr, &PhysicsManager::CleanupClass);
 }

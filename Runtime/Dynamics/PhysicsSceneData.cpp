@@ -128,6 +128,11 @@ void PhysicsSceneData::ReleaseKitScene()
         m_Receiver = nullptr;
     }
     m_BroadPhaseRegions.clear();
+    if (m_ControllerManager != nullptr)
+    {
+        m_ControllerManager->release();
+        m_ControllerManager = nullptr;
+    }
     if (m_KitScene != nullptr)
     {
         m_KitScene->release();
@@ -139,6 +144,13 @@ void PhysicsSceneData::ReleaseKitScene()
     m_Reports.collisionCount = 0;
     m_Reports.brokenJoints.clear();
     m_Interpolation.clear();
+}
+
+kit3d::ControllerManager* PhysicsSceneData::GetControllerManager()
+{
+    if (m_ControllerManager == nullptr && m_KitScene != nullptr && GetKitPhysics() != nullptr)
+        m_ControllerManager = kit3d::CreateControllerManager(*GetKitPhysics(), *m_KitScene);
+    return m_ControllerManager;
 }
 
 void PhysicsSceneData::AddRigidbodyByDepth(Rigidbody& body, int depth)

@@ -51,9 +51,13 @@ public:
     void PromoteTriggerPairsOfCollider(const Collider& collider);
     void PromoteTriggerPairsOfRigidbody(const Rigidbody& body);
 
+    // The scene's character controllers' manager, made on first use.
+    kit3d::ControllerManager* GetControllerManager();
+
     MemLabelId m_Label;
     PhysicsSceneHandle m_Handle;
     kit3d::Scene* m_KitScene = nullptr;
+    kit3d::ControllerManager* m_ControllerManager = nullptr;
     kit3d::Material* m_KitMaterial = nullptr;
     SimulationCallbackReceiver* m_Receiver = nullptr;
     SimulationReports m_Reports;

@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -88,6 +90,16 @@ namespace
         T value;
         std::memcpy(&value, address, sizeof(T));
         return value;
+    }
+
+    constexpr int32_t kRaycastHitSize = static_cast<int32_t>(sizeof(RaycastHit));
+
+    PhysicsSceneHandle ReadSceneHandle(const void* scene) { return Read<int32_t>(scene); }
+    // The managed ray: origin then direction.
+    Ray ReadRay(const void* ray)
+    {
+        const Vector3f* parts = static_cast<const Vector3f*>(ray);
+        return Ray(Read<Vector3f>(parts), Read<Vector3f>(parts + 1));
     }
 }
 
@@ -193,6 +205,70 @@ mrt::Object* ColliderBindings::get_attachedRigidbody(mrt::Object* self)
 {
     Rigidbody* body = ScriptingBindingSelf<Collider>(self)->GetAttachedRigidbody();
     return body != nullptr ? ScriptingWrapperForObject(body).Get() : nullptr;
+}
+
+void ColliderBindings::ClosestPoint_Injected(mrt::Object* self, const void* position, void* result)
+{
+    const Vector3f closest = ScriptingBindingSelf<Collider>(self)->ClosestPoint(Read<Vector3f>(position));
+    std::memcpy(result, &closest, sizeof(closest));
+}
+
+// MeshCollider ------------------------------------------------------------------
+
+bool MeshColliderBindings::get_convex(mrt::Object* self)
+{
+    return ScriptingBindingSelf<MeshCollider>(self)->GetConvex();
+}
+
+// PhysicsScene ------------------------------------------------------------------
+
+bool PhysicsSceneBindings::Internal_RaycastTest_Injected(const void* scene, const void* ray, float maxDistance, int32_t layerMask,
+                                                         int32_t triggerInteraction)
+{
+    return PhysicsQuery::RaycastTest(ReadSceneHandle(scene), ReadRay(ray), layerMask, triggerInteraction, maxDistance);
+}
+
+bool PhysicsSceneBindings::Internal_Raycast_Injected(const void* scene, const void* ray, float maxDistance, void* hit, int32_t layerMask,
+                                                     int32_t triggerInteraction)
+{
+    RaycastHit found;
+    if (!PhysicsQuery::Raycast(ReadSceneHandle(scene), ReadRay(ray), found, layerMask, triggerInteraction, maxDistance))
+        return false;
+    std::memcpy(hit, &found, sizeof(found));
+    return true;
+}
+
+int32_t PhysicsSceneBindings::Internal_RaycastNonAlloc_Injected(const void* scene, const void* ray, mrt::ArrayBase* results,
+                                                                float maxDistance, int32_t layerMask, int32_t triggerInteraction)
+{
+    const int32_t length = results != nullptr ? ScriptingArrayLength(results) : 0;
+    if (length <= 0)
+        return 0;
+    dynamic_array<RaycastHit> hits(kMemTempAlloc);
+    hits.resize_initialized(static_cast<size_t>(length));
+    const int32_t count = PhysicsQuery::RaycastNonAlloc(ReadSceneHandle(scene), ReadRay(ray), hits.data(), length, layerMask,
+                                                        triggerInteraction, maxDistance);
+    if (count > 0)
+        std::memcpy(ScriptingArrayElementPtr(results, 0, kRaycastHitSize), hits.data(), static_cast<size_t>(count) * sizeof(RaycastHit));
+    return count;
+}
+
+// Physics -----------------------------------------------------------------------
+
+void PhysicsBindings::get_defaultPhysicsScene_Injected(void* scene)
+{
+    const int32_t handle = GetPhysicsSceneRegistry().defaultScene;
+    std::memcpy(scene, &handle, sizeof(handle));
+}
+
+mrt::Ref<mrt::ArrayBase> PhysicsBindings::Internal_RaycastAll_Injected(const void* scene, const void* ray, float maxDistance,
+                                                                     int32_t layerMask, int32_t triggerInteraction)
+{
+    dynamic_array<RaycastHit> hits(kMemTempAlloc);
+    PhysicsQuery::RaycastAll(ReadSceneHandle(scene), ReadRay(ray), layerMask, triggerInteraction, maxDistance, hits);
+    ScriptingArrayPtr array = MarshalNewStructArray(kPhysicsTableAssembly, kPhysicsTableNamespace, "RaycastHit", hits.data(),
+                                                    static_cast<int32_t>(hits.size()), kRaycastHitSize);
+    return mrt::Ref<mrt::ArrayBase>(array.Get());
 }
 
 // BoxCollider -------------------------------------------------------------------

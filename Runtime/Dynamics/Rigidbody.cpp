@@ -570,6 +570,10 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     for (uint32_t i = 0; i < m_KitBody->getNbShapes(); ++i)
         if (kit3d::Shape* shape = m_KitBody->getShape(i); shape->userData != nullptr)
             colliders.push_back(static_cast<Collider*>(shape->userData));
+    // Colliders the body refused a shape (concave meshes) are asked again.
+    for (Collider* collider : m_Colliders)
+        if (collider->GetShape() == nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
     auto recreate = [&colliders]() {
         for (Collider* collider : colliders)
             if (collider->GetGameObjectPtr() != nullptr && collider->GetGameObjectPtr()->IsActiveInHierarchy() &&

@@ -284,17 +284,24 @@ void FlareManager::UpdateVisibility(Camera& camera)
         input.directional = entry.directional != 0;
         input.viewport = camera.WorldToViewportPoint(input.directional ? cameraPosition + entry.position : entry.position, 0);
         bool occluded = false;
-        if (ComputeFlareTarget(input, camera.GetFar(), false) > 0.0f && physics2D != nullptr &&
+        if (ComputeFlareTarget(input, camera.GetFar(), false) > 0.0f && (physics2D != nullptr || raycast != nullptr) &&
             camera.GetGameObjectPtr() != nullptr)
         {
-            // The 3D scene offers no ray query here; the 2D scene is asked.
-            (void)raycast;
+            // The 3D scene of the camera's object, then the 2D one.
             Vector3f direction = input.directional ? -entry.position : entry.position - cameraPosition;
             const float length = input.directional ? 10000.0f : Magnitude(direction);
             if (length > 0.0f)
                 direction = input.directional ? direction : direction / length;
-            occluded = physics2D->RaycastClosestGameObject(camera.GetGameObject(), Ray(cameraPosition, direction),
-                                                           length, ~entry.ignoreLayers) != nullptr;
+            const Ray ray(cameraPosition, direction);
+            if (raycast != nullptr)
+            {
+                IPhysics* physics = GetIPhysics();
+                const int scene = physics != nullptr ? physics->GetPhysicsSceneHandleOfGameObject(camera.GetGameObject()) : 0;
+                RaycastHit hit;
+                occluded = raycast->Raycast(scene, ray, ~entry.ignoreLayers, 0, hit, length);
+            }
+            if (!occluded && physics2D != nullptr)
+                occluded = physics2D->RaycastClosestGameObject(camera.GetGameObject(), ray, length, ~entry.ignoreLayers) != nullptr;
         }
         const float target = ComputeFlareTarget(input, camera.GetFar(), occluded);
         brightness[i] = FadeFlareBrightness(brightness[i], target, entry.fadeSpeed * frameTime);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -530,4 +532,377 @@ TEST(KitBroadPhase, WorldBoundsAreCutIntoSquareRegionsAcrossTheUpAxis)
     EXPECT_EQ(regions[8].bounds.maximum.x, 250.0f);
     EXPECT_EQ(regions[8].bounds.maximum.z, 100.0f);
 }
+}
+
+namespace
+{
+// Bytes in a growing buffer, read back from the start.
+class ByteStream : public OutputStream, public InputStream
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(source);
+        data.insert(data.end(), bytes, bytes + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(data.size()) - position);
+        std::memcpy(destination, data.data() + position, n);
+        position += n;
+        return n;
+    }
+    std::vector<unsigned char> data;
+    uint32_t position = 0;
+};
+
+const Vec3 kCube[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+
+class KitMeshTest : public KitTest
+{
+protected:
+    ConvexMesh* Cube(ConvexCookingResult* result = nullptr)
+    {
+        ConvexMeshDesc desc;
+        desc.points = kCube;
+        desc.pointCount = 8;
+        desc.flags = kConvexComputeConvex;
+        return cooking->createConvexMesh(desc, *physics, result);
+    }
+    // Two triangles facing -z (a quad at z = 0 from (0,0) to (1,1)), with a
+    // degenerate triangle between them that cleaning drops.
+    TriangleMesh* Quad(uint32_t flags = 0)
+    {
+        static const Vec3 points[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+        static const uint32_t triangles[9] = {0, 1, 2, 0, 0, 1, 0, 2, 3};
+        TriangleMeshDesc desc;
+        desc.points = points;
+        desc.pointCount = 4;
+        desc.triangles = triangles;
+        desc.triangleCount = 3;
+        desc.flags = flags;
+        return cooking->createTriangleMesh(desc, *physics);
+    }
+    RigidActor* AddShape(const Geometry& geometry, const Pose& pose)
+    {
+        Material* material = physics->getMaterial(0) != nullptr ? physics->getMaterial(0) : physics->createMaterial(0.6f, 0.6f, 0);
+        RigidStatic* actor = physics->createRigidStatic(pose);
+        Shape* shape = physics->createShape(geometry, *material, true, kShapeSimulation | kShapeSceneQuery);
+        actor->attachShape(*shape);
+        scene->addActor(*actor);
+        actors.push_back(actor);
+        return actor;
+    }
+    bool Ray(const Vec3& origin, const Vec3& dir, RaycastHit& hit, uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance | kHitUv)
+    {
+        HitBuffer<RaycastHit> buffer;
+        scene->raycast(origin, dir, 100.0f, buffer, hitFlags, QueryFilterData(), nullptr);
+        if (buffer.hasBlock)
+            hit = buffer.block;
+        return buffer.hasBlock;
+    }
+};
+
+TEST_P(KitMeshTest, AHullIsCookedWithItsFacesAndRefusesFlatOrTooFewPoints)
+{
+    ConvexCookingResult result = ConvexCookingResult::kFailure;
+    ConvexMesh* cube = Cube(&result);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(result, ConvexCookingResult::kSuccess);
+    EXPECT_EQ(cube->getNbVertices(), 8u);
+    EXPECT_EQ(cube->getNbPolygons(), 6u);
+    cube->release();
+
+    const Vec3 flat[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    ConvexMeshDesc desc;
+    desc.points = flat;
+    desc.pointCount = 4;
+    EXPECT_EQ(cooking->createConvexMesh(desc, *physics, &result), nullptr);
+    EXPECT_EQ(result, ConvexCookingResult::kZeroAreaTestFailed);
+    desc.pointCount = 3;
+    ByteStream stream;
+    EXPECT_FALSE(cooking->cookConvexMesh(desc, stream, &result));
+    EXPECT_EQ(result, ConvexCookingResult::kZeroAreaTestFailed);
+    const Vec3 broken[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}};
+    desc.points = broken;
+    desc.pointCount = 4;
+    EXPECT_EQ(cooking->createConvexMesh(desc, *physics, &result), nullptr);
+    EXPECT_EQ(result, ConvexCookingResult::kFailure);
+}
+
+TEST_P(KitMeshTest, CookedBytesReadBackAsTheSameMesh)
+{
+    ByteStream convex;
+    ConvexMeshDesc hull;
+    hull.points = kCube;
+    hull.pointCount = 8;
+    ASSERT_TRUE(cooking->cookConvexMesh(hull, convex, nullptr));
+    ConvexMesh* read = physics->createConvexMesh(convex);
+    ASSERT_NE(read, nullptr);
+    ConvexMesh* direct = Cube();
+    ASSERT_EQ(read->getNbVertices(), direct->getNbVertices());
+    for (uint32_t i = 0; i < read->getNbVertices(); ++i)
+    {
+        EXPECT_EQ(read->getVertices()[i].x, direct->getVertices()[i].x);
+        EXPECT_EQ(read->getVertices()[i].y, direct->getVertices()[i].y);
+        EXPECT_EQ(read->getVertices()[i].z, direct->getVertices()[i].z);
+    }
+    read->release();
+    direct->release();
+
+    static const Vec3 points[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    static const uint32_t triangles[9] = {0, 1, 2, 0, 0, 1, 0, 2, 3};
+    TriangleMeshDesc desc;
+    desc.points = points;
+    desc.pointCount = 4;
+    desc.triangles = triangles;
+    desc.triangleCount = 3;
+    ByteStream bytes;
+    ASSERT_TRUE(cooking->cookTriangleMesh(desc, bytes));
+    TriangleMesh* mesh = physics->createTriangleMesh(bytes);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getNbTriangles(), 2u);
+    EXPECT_EQ(mesh->getTrianglesRemap()[1], 2u);
+    EXPECT_EQ(mesh->getTriangles()[3], 0u);
+    EXPECT_EQ(mesh->getTriangles()[5], 3u);
+    mesh->release();
+
+    // Cut, retagged or out-of-range bytes give no mesh.
+    for (size_t cut : {size_t(0), size_t(3), size_t(11), bytes.data.size() - 1})
+    {
+        ByteStream shorter;
+        shorter.data.assign(bytes.data.begin(), bytes.data.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(physics->createTriangleMesh(shorter), nullptr) << cut;
+    }
+    ByteStream wrongKind;
+    wrongKind.data = bytes.data;
+    EXPECT_EQ(physics->createConvexMesh(wrongKind), nullptr);
+    ByteStream badIndex;
+    badIndex.data = bytes.data;
+    // The first index of the first triangle, after the header, count and points.
+    const size_t at = 12 + 4 + 4 * 12 + 4;
+    badIndex.data[at] = 9;
+    EXPECT_EQ(physics->createTriangleMesh(badIndex), nullptr);
+}
+
+TEST_P(KitMeshTest, RaysHitMeshFrontFacesWithTheirTriangleAndHullsFromOutside)
+{
+    physics->createMaterial(0.6f, 0.6f, 0.0f);
+    MakeScene(&ReportingShader);
+    TriangleMesh* quad = Quad();
+    ASSERT_NE(quad, nullptr);
+    TriangleMeshGeometry triangles;
+    triangles.triangleMesh = quad;
+    AddShape(Geometry::Triangles(triangles), At(0, 0, 0));
+    quad->release();  // the shape keeps it
+    EXPECT_EQ(quad->getReferenceCount(), 1u);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Ray(Vec3{0.75f, 0.25f, -5}, Vec3{0, 0, 1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 5.0f);
+    EXPECT_EQ(hit.faceIndex, 1u);
+    EXPECT_EQ(quad->getTrianglesRemap()[hit.faceIndex], 2u) << "the source triangle behind the dropped one";
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-6f);
+    EXPECT_FALSE(Ray(Vec3{0.75f, 0.25f, 5}, Vec3{0, 0, -1}, hit)) << "back faces are not hit";
+    EXPECT_TRUE(Ray(Vec3{0.75f, 0.25f, 5}, Vec3{0, 0, -1}, hit, kHitDistance | kHitMeshBothSides));
+
+    ConvexMesh* cube = Cube();
+    ConvexMeshGeometry hull;
+    hull.convexMesh = cube;
+    hull.scale.scale = Vec3{2, 1, 1};
+    AddShape(Geometry::Convex(hull), At(10, 0, 0));
+    cube->release();
+    ASSERT_TRUE(Ray(Vec3{0, 0, 0.5f}, Vec3{1, 0, 0}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 8.0f) << "the scaled hull reaches x = 8";
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-6f);
+    ASSERT_TRUE(Ray(Vec3{10, 0, 0}, Vec3{1, 0, 0}, hit));
+    EXPECT_EQ(hit.distance, 0.0f) << "a ray from inside hits at once";
+
+    const Geometry geometry = Geometry::Convex(hull);
+    Vec3 closest;
+    EXPECT_EQ(GeometryQuery::pointDistance(Vec3{10.5f, 0.2f, 0}, geometry, At(10, 0, 0), &closest), 0.0f);
+    EXPECT_EQ(closest.x, 10.5f);
+    EXPECT_NEAR(GeometryQuery::pointDistance(Vec3{15, 0, 0}, geometry, At(10, 0, 0), &closest), 9.0f, 1e-4f);
+    EXPECT_NEAR(closest.x, 12.0f, 1e-5f);
+    EXPECT_EQ(GeometryQuery::pointDistance(Vec3{0, 0, 0}, Geometry::Triangles(triangles), At(0, 0, 0), nullptr), -1.0f);
+}
+
+TEST_P(KitMeshTest, BoxesOverlapHullsAndMeshTriangles)
+{
+    physics->createMaterial(0.6f, 0.6f, 0.0f);
+    MakeScene(&ReportingShader);
+    TriangleMesh* quad = Quad();
+    TriangleMeshGeometry triangles;
+    triangles.triangleMesh = quad;
+    AddShape(Geometry::Triangles(triangles), At(0, 0, 0));
+    quad->release();
+    ConvexMesh* cube = Cube();
+    ConvexMeshGeometry hull;
+    hull.convexMesh = cube;
+    AddShape(Geometry::Convex(hull), At(10, 0, 0));
+    cube->release();
+
+    struct Case
+    {
+        Vec3 centre;
+        uint32_t hits;
+    };
+    const Case cases[] = {{{0.5f, 0.5f, 0.2f}, 1}, {{0.5f, 0.5f, 0.4f}, 0}, {{8.8f, 0, 0}, 1}, {{8.6f, 0, 0}, 0}, {{5, 0, 0}, 0}};
+    for (const Case& c : cases)
+    {
+        BoxGeometry box;
+        box.halfExtents = Vec3{0.3f, 0.3f, 0.3f};
+        HitBuffer<OverlapHit, 4> buffer;
+        QueryFilterData data;
+        data.flags |= kQueryNoBlock;
+        scene->overlap(Geometry::Box(box), At(c.centre.x, c.centre.y, c.centre.z), buffer, data, nullptr);
+        EXPECT_EQ(buffer.nbTouches, c.hits) << c.centre.x << " " << c.centre.z;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KitMeshTest, ::testing::Values(KitCase{"Recording", true}, KitCase{"Bullet", false}),
+                         [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
+
+TEST_P(BulletKitTest, ABoxRestsOnATriangleMeshFloor)
+{
+    physics->createMaterial(0.6f, 0.6f, 0.0f);
+    MakeScene(&ReportingShader);
+    static const Vec3 points[4] = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}};
+    static const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    TriangleMeshDesc desc;
+    desc.points = points;
+    desc.pointCount = 4;
+    desc.triangles = indices;
+    desc.triangleCount = 2;
+    TriangleMesh* floor = cooking->createTriangleMesh(desc, *physics);
+    ASSERT_NE(floor, nullptr);
+    TriangleMeshGeometry geometry;
+    geometry.triangleMesh = floor;
+    RigidStatic* ground = physics->createRigidStatic(At(0, 0, 0));
+    Shape* shape = physics->createShape(Geometry::Triangles(geometry), *physics->getMaterial(0), true, kShapeSimulation | kShapeSceneQuery);
+    floor->release();
+    ground->attachShape(*shape);
+    scene->addActor(*ground);
+    actors.push_back(ground);
+    RigidActor* box = AddBox(true, At(0, 2, 0), Vec3{0.5f, 0.5f, 0.5f});
+    for (int i = 0; i < 150; ++i)
+        Step(0.02f);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.05f);
+}
+}
+
+namespace
+{
+class Hits : public UserControllerHitReport
+{
+public:
+    void onShapeHit(const ControllerShapeHit& hit) override { shapes.push_back(hit.shape); }
+    void onControllerHit(const ControllersHit& hit) override { controllers.push_back(hit.other); }
+    std::vector<Shape*> shapes;
+    std::vector<Controller*> controllers;
+};
+
+class KitControllerTest : public KitTest
+{
+protected:
+    Controller* MakeController(double x, double y, double z)
+    {
+        if (physics->getNbMaterials() == 0)
+            physics->createMaterial(0.6f, 0.6f, 0.0f);
+        if (scene == nullptr)
+            MakeScene(&ReportingShader);
+        if (manager == nullptr)
+            manager = CreateControllerManager(*physics, *scene);
+        CapsuleControllerDesc desc;
+        desc.position[0] = x;
+        desc.position[1] = y;
+        desc.position[2] = z;
+        desc.radius = 0.5f;
+        desc.height = 1.0f;
+        desc.contactOffset = 0.05f;
+        desc.stepOffset = 0.3f;
+        desc.slopeLimit = std::cos(45.0f / 180.0f * 3.14159265f);
+        desc.material = physics->getMaterial(0);
+        desc.reportCallback = &hits;
+        return manager->createController(desc);
+    }
+    void TearDown() override
+    {
+        if (manager != nullptr)
+            manager->release();
+        KitTest::TearDown();
+    }
+    static double Y(const Controller& c)
+    {
+        double p[3];
+        c.getPosition(p);
+        return p[1];
+    }
+    static double X(const Controller& c)
+    {
+        double p[3];
+        c.getPosition(p);
+        return p[0];
+    }
+
+    ControllerManager* manager = nullptr;
+    Hits hits;
+};
+
+TEST_P(KitControllerTest, ADescriptionOutsideTheRulesMakesNoController)
+{
+    MakeController(0, 5, 0);
+    CapsuleControllerDesc desc;
+    desc.material = physics->getMaterial(0);
+    desc.radius = 0.5f;
+    desc.height = 1.0f;
+    EXPECT_TRUE(desc.isValid());
+    desc.contactOffset = 0.0f;
+    EXPECT_FALSE(desc.isValid());
+    EXPECT_EQ(manager->createController(desc), nullptr);
+    desc.contactOffset = 0.1f;
+    desc.stepOffset = 2.5f;
+    EXPECT_FALSE(desc.isValid()) << "the step is higher than the capsule";
+    desc.stepOffset = 0.3f;
+    desc.position[1] = std::nan("");
+    EXPECT_FALSE(desc.isValid()) << "a capsule is placed at a finite point";
+    EXPECT_EQ(manager->getNbControllers(), 1u);
+}
+
+TEST_P(KitControllerTest, AControllerLandsClimbsARampAndSlidesAlongAWall)
+{
+    Controller* controller = MakeController(0, 2, 0);
+    ASSERT_NE(controller, nullptr);
+    AddBox(false, At(0, -0.5f, 0), Vec3{50, 0.5f, 50});
+    const uint32_t landed = controller->move(Vec3{0, -5, 0}, 0.001f, 0.0f, ControllerFilters());
+    EXPECT_NE(landed & kControllerCollisionDown, 0u);
+    EXPECT_NEAR(Y(*controller), 1.05, 0.02) << "half the capsule and the contact offset above the floor";
+    EXPECT_FALSE(hits.shapes.empty());
+
+    // A 30-degree ramp rising towards +x from x = 2.
+    Pose ramp = At(2.0f + 10.0f * std::cos(0.5235988f) - 0.25f * std::sin(0.5235988f), 10.0f * std::sin(0.5235988f) - 0.25f * std::cos(0.5235988f), 0);
+    ramp.q = Quat{0, 0, std::sin(0.2617994f), std::cos(0.2617994f)};
+    AddBox(false, ramp, Vec3{10, 0.25f, 5});
+    for (int i = 0; i < 40; ++i)
+        controller->move(Vec3{0.1f, -0.1f, 0}, 0.001f, 0.02f, ControllerFilters());
+    EXPECT_GT(X(*controller), 3.0) << "it walked on";
+    EXPECT_GT(Y(*controller), 1.3) << "and up the ramp";
+
+    // A wall across z: a move into it at an angle slides along it.
+    Controller* walker = MakeController(0, 1.05, -10);
+    ASSERT_NE(walker, nullptr);
+    AddBox(false, At(-5, 2, -10), Vec3{0.5f, 2, 10});
+    double before[3];
+    walker->getPosition(before);
+    const uint32_t sliding = walker->move(Vec3{-5, 0, 2}, 0.001f, 0.02f, ControllerFilters());
+    double after[3];
+    walker->getPosition(after);
+    EXPECT_NE(sliding & kControllerCollisionSides, 0u);
+    EXPECT_NEAR(after[0], -3.95, 0.03) << "stopped the contact offset short of the wall";
+    EXPECT_GT(after[2] - before[2], 1.5) << "slid along it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KitControllerTest, ::testing::Values(KitCase{"Recording", true}, KitCase{"Bullet", false}),
+                         [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
 }

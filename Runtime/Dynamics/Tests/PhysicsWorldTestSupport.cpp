@@ -15,7 +15,8 @@ namespace
 {
 const MessageIdentifier* const kProbeMessages[] = {&kMsgOnCollisionEnter, &kMsgOnCollisionStay, &kMsgOnCollisionExit,
                                                    &kMsgOnTriggerEnter,   &kMsgOnTriggerStay,   &kMsgOnTriggerExit,
-                                                   &kMsgOnJointBreak,     &kMsgOnDidVelocityChange};
+                                                   &kMsgOnJointBreak,     &kMsgOnDidVelocityChange,
+                                                   &kMsgOnControllerColliderHit};
 
 void OnProbeMessage(void* receiver, int index, MessageData& data)
 {
@@ -37,6 +38,8 @@ void OnProbeMessage(void* receiver, int index, MessageData& data)
     else
         seen.other = static_cast<Collider*>(data.value.pointerValue);
     PhysicsProbe::Log().push_back(seen);
+    if (probe->onMessage)
+        probe->onMessage(seen);
 }
 
 void RegisterProbeTypes()

@@ -39,6 +39,7 @@ public:
 
     uint32_t handled = 0;
     std::function<void()> onVelocityChange;
+    std::function<void(const PhysicsMessageSeen&)> onMessage;
 };
 
 // A probe that owns a joint: its break reports name it.

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -188,6 +190,12 @@ void Mesh::CleanupBeforeDestroy()
     }
     while (ListNode<MeshBoundsListener>* node = m_BoundsListeners.first())
         node->RemoveFromList();
+    // The shared collision meshes go after the users let go of them.
+    if (IPhysics* physics = GetIPhysics(); physics != nullptr && (m_CollisionMesh.convexMesh != nullptr || m_CollisionMesh.triangleMesh != nullptr))
+    {
+        physics->ReleaseKitTriangleMesh(m_CollisionMesh.triangleMesh);
+        physics->ReleaseKitConvexMesh(m_CollisionMesh.convexMesh);
+    }
     m_CollisionMesh.convexMesh = m_CollisionMesh.triangleMesh = nullptr;
     if (m_AsyncUpload != nullptr)
     {

@@ -303,6 +303,8 @@ public:
     void SetDirtyFlags(uint8_t flags) { m_DirtyFlags = flags; }
 
     List<Object>& GetUsers() { return m_ObjectUsers; }
+    // The physics module's shared collision meshes of this mesh.
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
     List<MeshBoundsListener>& GetBoundsListeners() { return m_BoundsListeners; }
 
     // Device side ---------------------------------------------------------

@@ -79,6 +79,18 @@ namespace TallowinCommonCore
         return contentInView - targetInView;
     }
 
+    bool VezozExtensions::ContainsPoint(const mrt::Ref<VezozEngine::Collider>& collider, VezozEngine::Vector3 point)
+    {
+        if (!collider->get_gameObject()->get_activeInHierarchy())
+            return false;
+        if (const mrt::Ref<VezozEngine::MeshCollider> mesh = mrt::As<VezozEngine::MeshCollider>(collider); mesh && !mesh->get_convex())
+            return false;
+        // A controller's capsule carries its skin: its closest points lie up
+        // to that far off the surface.
+        const float tolerance = mrt::As<VezozEngine::CharacterController>(collider) ? 0.5f : VezozEngine::Mathf::Epsilon;
+        return VezozEngine::Vector3::Distance(collider->ClosestPoint(point), point) < tolerance;
+    }
+
     void VezozExtensions::StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<VezozEngine::Coroutine>& routine)
     {
         if (routine)

@@ -10,6 +10,7 @@
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/Math/Vector.h"
+#include "managed/engine/Physics/Physics.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/Scripting/RectTransform.h"
 
@@ -62,6 +63,10 @@ namespace TallowinCommonCore
         static void SetActiveSafe(const mrt::Ref<VezozEngine::GameObject>& gameObject, bool active);
         static VezozEngine::Rect GetWorldRect(const mrt::Ref<VezozEngine::RectTransform>& rectTransform);
         // A null routine does nothing.
+        // Whether the point lies in or on the collider (its closest point is
+        // the point itself, within a tolerance); false on an inactive game
+        // object and on a concave mesh collider.
+        static bool ContainsPoint(const mrt::Ref<VezozEngine::Collider>& collider, VezozEngine::Vector3 point);
         static void StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<VezozEngine::Coroutine>& routine);
         static void StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<mrt::IEnumerator>& routine);
 

@@ -332,12 +332,18 @@ namespace VezozEngine
         void PreloadDataDontStripMe() {}
         static void Bind(mrt::ClassBuilder<PreloadData>& c);
     };
+    // The pointer's messages to the game objects under it, per camera through
+    // the GUI layer, the 3D and the 2D ray casts (managed/engine/Scripting/
+    // SendMouseEvents.cpp).
     class SendMouseEvents final : public mrt::Object
     {
         MRT_CLASS(SendMouseEvents, mrt::Object)
     public:
-        static void DoSendMouseEvents(int32_t skipRTCameras) { (void)skipRTCameras; }
-        static void SetMouseMoved() {}
+        static void DoSendMouseEvents(int32_t skipRTCameras);
+        // The next dispatch finds no hits.
+        static void SetMouseMoved();
+        // Forgets every stored hit (for tests).
+        static void ResetState();
         static void Bind(mrt::ClassBuilder<SendMouseEvents>& c);
     };
 

@@ -1,5 +1,7 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace VezozExtensionsTestsFile
@@ -127,3 +129,64 @@ TEST_F(VezozExtensionsTest, TheWorldRectSpansTheCorners)
 }
 
 }  // namespace VezozExtensionsTestsFile
+
+namespace VezozExtensionsPhysicsTestsFile
+{
+using TallowinCommonCore::VezozExtensions;
+using VezozEngine::Vector3;
+
+class ContainsPointTest : public CoreTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::Fixture::SetUp();
+        previous = GetManagerFromSlotOrNull(kPhysicsManagerSlot);
+        if (previous == nullptr)
+        {
+            manager = CreateObjectOfType<PhysicsManager>(kMemManager);
+            manager->Reset();
+            SetManagerInSlot(kPhysicsManagerSlot, manager);
+        }
+    }
+    void TearDown() override
+    {
+        for (const mrt::Ref<VezozEngine::GameObject>& go : objects)
+            VezozEngine::Object::DestroyImmediate(go);
+        objects.clear();
+        if (manager != nullptr)
+        {
+            SetManagerInSlot(kPhysicsManagerSlot, previous);
+            DestroySingleObject(manager);
+        }
+        CoreTest::Fixture::TearDown();
+    }
+    mrt::Ref<VezozEngine::GameObject> Object(const char* name)
+    {
+        objects.push_back(NewGameObject(name));
+        return objects.back();
+    }
+
+    PhysicsManager* manager = nullptr;
+    ::Object* previous = nullptr;
+    std::vector<mrt::Ref<VezozEngine::GameObject>> objects;
+};
+
+TEST_F(ContainsPointTest, APointOnTheSurfaceOfABoxIsInsideAndInactiveOrConcaveCollidersHoldNone)
+{
+    const mrt::Ref<VezozEngine::GameObject> go = Object("Box");
+    const mrt::Ref<VezozEngine::BoxCollider> box = go->AddComponent<VezozEngine::BoxCollider>();
+    ASSERT_TRUE(box);
+    const Vector3 surface(0.5f, 0.1f, 0.0f);
+    EXPECT_EQ(box->ClosestPoint(surface), surface);
+    EXPECT_TRUE(VezozExtensions::ContainsPoint(box, surface));
+    EXPECT_TRUE(VezozExtensions::ContainsPoint(box, Vector3(0, 0, 0)));
+    EXPECT_FALSE(VezozExtensions::ContainsPoint(box, Vector3(0.6f, 0, 0)));
+    go->SetActive(false);
+    EXPECT_FALSE(VezozExtensions::ContainsPoint(box, Vector3(0, 0, 0)));
+
+    const mrt::Ref<VezozEngine::MeshCollider> shell = Object("Shell")->AddComponent<VezozEngine::MeshCollider>();
+    ASSERT_TRUE(shell);
+    EXPECT_FALSE(VezozExtensions::ContainsPoint(shell, Vector3(0, 0, 0))) << "a concave mesh holds no point";
+}
+}

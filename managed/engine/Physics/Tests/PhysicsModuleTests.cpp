@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,17 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "managed/engine/Physics/Physics.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+#include "managed/engine/Scripting/CoreModulePeers.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Physics.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 namespace PhysicsModuleTestsFile
@@ -131,5 +144,253 @@ TEST_F(PhysicsModuleApiTest, WithReuseOneCollisionAndAGrowingKeptArrayServeEvery
     EXPECT_EQ(second->m_ReusedContacts->Length(), 70);
     EXPECT_EQ(second->m_ContactCount, 70);
     manager->m_ReuseCollisionCallbacks = false;
+}
+
+// Ray queries and collider members -------------------------------------------
+
+class PhysicsQueryApiTest : public PhysicsModuleApiTest
+{
+protected:
+    mrt::Ref<VE::BoxCollider> ManagedBox(const char* name, VE::Vector3 position)
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject(name);
+        go->get_transform()->set_position(position);
+        return go->AddComponent<VE::BoxCollider>();
+    }
+    static void ExpectZero(const VE::RaycastHit& hit)
+    {
+        const VE::RaycastHit zero;
+        EXPECT_EQ(std::memcmp(&hit, &zero, sizeof(hit)), 0);
+    }
+};
+
+TEST_F(PhysicsQueryApiTest, TheHitRecordHasTheEnginesLayout)
+{
+    EXPECT_EQ(sizeof(VE::RaycastHit), 44u);
+    EXPECT_EQ(offsetof(VE::RaycastHit, m_Distance), 28u);
+    EXPECT_EQ(offsetof(VE::RaycastHit, m_Collider), 40u);
+}
+
+TEST_F(PhysicsQueryApiTest, AZeroDirectionAsksNothingAndALongOneIsNormalised)
+{
+    mrt::Ref<VE::BoxCollider> box = ManagedBox("Target", VE::Vector3(0, 0, 0));
+    VE::RaycastHit hit;
+    hit.m_Distance = 3.0f;
+    EXPECT_FALSE(VE::Physics::Raycast(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 0), hit));
+    ExpectZero(hit);
+    mrt::Ref<mrt::Array<VE::RaycastHit>> none = VE::Physics::RaycastAll(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 0));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Length(), 0);
+
+    ASSERT_TRUE(VE::Physics::Raycast(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 10), hit, 20.0f));
+    EXPECT_FLOAT_EQ(hit.get_distance(), 9.5f) << "the distance is along the unit direction";
+    EXPECT_FALSE(VE::Physics::Raycast(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 10), 9.0f)) << "the maximum is not scaled";
+    EXPECT_TRUE(VE::Object::op_Equality(hit.get_collider(), box));
+    EXPECT_FALSE(hit.get_rigidbody());
+    EXPECT_TRUE(VE::Object::op_Equality(hit.get_transform(), box->get_transform()));
+    EXPECT_TRUE(VE::Physics::Raycast(VE::Ray(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 1))));
+
+    mrt::Ref<mrt::Array<VE::RaycastHit>> all = VE::Physics::RaycastAll(VE::Ray(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 1)));
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_EQ((*all)[0].m_Collider, box->GetInstanceID());
+
+    VE::Object::DestroyImmediate(box);
+    EXPECT_FALSE(hit.get_collider());
+    EXPECT_FALSE(hit.get_rigidbody());
+    EXPECT_FALSE(hit.get_transform());
+}
+
+TEST_F(PhysicsQueryApiTest, CallerArraysTakeAtMostTheirLength)
+{
+    for (int i = 0; i < 5; ++i)
+        ManagedBox("Row", VE::Vector3(0, 0, static_cast<float>(2 * i)));
+    const VE::Ray ray(VE::Vector3(0, 0, -10), VE::Vector3(0, 0, 1));
+    EXPECT_EQ(VE::Physics::RaycastNonAlloc(ray, mrt::Array<VE::RaycastHit>::New(2)), 2);
+    EXPECT_EQ(VE::Physics::RaycastNonAlloc(ray, mrt::Array<VE::RaycastHit>::New(0)), 0);
+    EXPECT_EQ(VE::Physics::RaycastNonAlloc(ray, mrt::Array<VE::RaycastHit>::New(8)), 5);
+    EXPECT_EQ(VE::Physics::RaycastAll(ray)->Length(), 5);
+
+    // A scene that does not exist answers an empty array.
+    const VE::PhysicsScene unknown{4242};
+    mrt::Ref<mrt::ArrayBase> empty = icall::Physics::Internal_RaycastAll_Injected(&unknown, &ray, 100.0f, -1, 0);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(ScriptingArrayLength(empty.Get()), 0);
+    EXPECT_FALSE(unknown.Raycast(ray.m_Origin, ray.m_Direction, 100.0f, -1, VE::QueryTriggerInteraction::UseGlobal));
+}
+
+TEST_F(PhysicsQueryApiTest, ColliderMembersReachTheEngineAndRefuseDestroyedSelves)
+{
+    mrt::Ref<VE::BoxCollider> box = ManagedBox("Box", VE::Vector3(2, 0, 0));
+    const VE::Vector3 inside = box->ClosestPoint(VE::Vector3(2.2f, 0, 0));
+    EXPECT_FLOAT_EQ(inside.x, 2.2f);
+    const VE::Vector3 outside = box->ClosestPoint(VE::Vector3(9, 0, 0));
+    EXPECT_FLOAT_EQ(outside.x, 2.5f);
+    EXPECT_FALSE(box->get_attachedRigidbody());
+
+    mrt::Ref<VE::MeshCollider> mesh = NewGameObject("Mesh")->AddComponent<VE::MeshCollider>();
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->get_convex());
+
+    VE::Object::DestroyImmediate(box);
+    VE::Object::DestroyImmediate(mesh);
+    try
+    {
+        box->ClosestPoint(VE::Vector3(0, 0, 0));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const mrt::Thrown<mrt::NullReferenceException>& thrown)
+    {
+        EXPECT_EQ(thrown.Get()->GetMessage()->ToUtf8(), "");
+    }
+    EXPECT_THROW(mesh->get_convex(), mrt::Thrown<mrt::NullReferenceException>);
+}
+}
+
+namespace SendMouseEventsTestsFile
+{
+namespace VE = VezozEngine;
+
+class MouseReceiver final : public VE::MonoBehaviour
+{
+    MRT_CLASS(MouseReceiver, VE::MonoBehaviour)
+public:
+    void Note(const char* what) { EngineTest::Calls().push_back(mrt::ToUtf8(get_name()) + "." + what); }
+    void OnMouseDown() { Note("Down"); }
+    void OnMouseUpAsButton() { Note("UpAsButton"); }
+    void OnMouseUp() { Note("Up"); }
+    void OnMouseDrag() { Note("Drag"); }
+    void OnMouseEnter() { Note("Enter"); }
+    void OnMouseOver() { Note("Over"); }
+    void OnMouseExit() { Note("Exit"); }
+
+    static void Bind(mrt::ClassBuilder<MouseReceiver>& c)
+    {
+        c.Method("OnMouseDown", &MouseReceiver::OnMouseDown);
+        c.Method("OnMouseUpAsButton", &MouseReceiver::OnMouseUpAsButton);
+        c.Method("OnMouseUp", &MouseReceiver::OnMouseUp);
+        c.Method("OnMouseDrag", &MouseReceiver::OnMouseDrag);
+        c.Method("OnMouseEnter", &MouseReceiver::OnMouseEnter);
+        c.Method("OnMouseOver", &MouseReceiver::OnMouseOver);
+        c.Method("OnMouseExit", &MouseReceiver::OnMouseExit);
+    }
+};
+
+class SendMouseEventsTest : public PhysicsModuleTestsFile::PhysicsQueryApiTest
+{
+protected:
+    void SetUp() override
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly("Game.dll")->Register<MouseReceiver>("Game", "MouseReceiver");
+            return true;
+        }();
+        (void)s_Registered;
+        PhysicsQueryApiTest::SetUp();
+        VE::SendMouseEvents::ResetState();
+        if (GetInputManagerPtr() == nullptr)
+        {
+            CreateInputManager();
+            ownsInput = true;
+        }
+        // A screen for the camera's pixel rectangle.
+        ScreenManager& screen = GetScreenManager();
+        previousWidth = screen.GetWidth();
+        previousHeight = screen.GetHeight();
+        IosPlayerSetScreenSize(320, 240, 1);
+        camera = NewGameObject("Camera")->AddComponent<VE::Camera>();
+        EngineTest::TakeCalls();
+    }
+    void TearDown() override
+    {
+        VE::SendMouseEvents::ResetState();
+        if (ownsInput)
+            DestroyInputManager();
+        IosPlayerSetScreenSize(previousWidth, previousHeight, 1);
+        PhysicsQueryApiTest::TearDown();
+    }
+    mrt::Ref<VE::GameObject> Target(const char* name, VE::Vector3 position)
+    {
+        mrt::Ref<VE::BoxCollider> box = ManagedBox(name, position);
+        box->get_gameObject()->AddComponent<MouseReceiver>();
+        return box->get_gameObject();
+    }
+    // The pointer over the world point, the button as given, one dispatch.
+    std::vector<std::string> Frame(VE::Vector3 world, bool down, bool held)
+    {
+        const VE::Vector3 screen = camera->WorldToScreenPoint(world);
+        InputManager& input = GetInputManager();
+        input.SetMousePosition(Vector2f(screen.x, screen.y));
+        input.InputEndFrame();
+        if (down || held)
+            input.SetKeyState(kMouseButton0KeyCode, true);
+        if (!held)
+        {
+            if (!down)
+                input.SetKeyState(kMouseButton0KeyCode, false);
+        }
+        VE::SendMouseEvents::DoSendMouseEvents(0);
+        if (down && !held)
+        {
+            input.InputEndFrame();
+            input.SetKeyState(kMouseButton0KeyCode, false);
+        }
+        return EngineTest::TakeCalls();
+    }
+
+    mrt::Ref<VE::Camera> camera;
+    bool ownsInput = false;
+    int previousWidth = 0;
+    int previousHeight = 0;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(SendMouseEventsTest, PressAndReleaseOverOneObjectAndMovesBetweenObjects)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    Target("B", VE::Vector3(3, 0, 5));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), true, true), (Strings{"A.Down", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.UpAsButton", "A.Up", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(3, 0, 5), false, false), (Strings{"A.Exit", "B.Enter", "B.Over"}));
+
+    // Pressed on B, released over A: only the up goes to B.
+    EXPECT_EQ(Frame(VE::Vector3(3, 0, 5), true, true), (Strings{"B.Down", "B.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, true), (Strings{"B.Drag", "B.Exit", "A.Enter", "A.Over"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"B.Up", "A.Over"}));
+}
+
+TEST_F(SendMouseEventsTest, AUsedMouseFindsNoHitsAndTheObjectUnderItIsLeft)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"}));
+    VE::SendMouseEvents::SetMouseMoved();
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit"}));
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "the flag lasts one dispatch";
+}
+}
+
+namespace SendMouseEventsCameraTestsFile
+{
+namespace VE = VezozEngine;
+using Strings = std::vector<std::string>;
+
+class SendMouseEventsCameraTest : public SendMouseEventsTestsFile::SendMouseEventsTest
+{
+};
+
+TEST_F(SendMouseEventsCameraTest, ALaterCameraThatClearsTheBackgroundHidesAnEarlierCamerasHit)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    camera->set_depth(0.0f);
+    camera->set_clearFlags(VE::CameraClearFlags::Depth);
+    mrt::Ref<VE::GameObject> other = NewGameObject("Away");
+    other->get_transform()->set_rotation(VE::Quaternion::Euler(0, 180, 0));
+    mrt::Ref<VE::Camera> away = other->AddComponent<VE::Camera>();
+    away->set_depth(1.0f);
+    away->set_clearFlags(VE::CameraClearFlags::Depth);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "a camera that keeps the background";
+    away->set_clearFlags(VE::CameraClearFlags::Skybox);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit"})) << "a camera that clears it";
 }
 }

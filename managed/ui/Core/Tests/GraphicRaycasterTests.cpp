@@ -101,10 +101,7 @@ namespace GraphicRaycasterTestsFile
         void SetUp() override
         {
             RegisterTestClasses(+[](mrt::Assembly& a) { a.Register<CountingGraphic>("UiTest", "CountingGraphic"); });
-            // The 3D hit record comes with a physics module the program
-            // lacks; the 2D one is the engine's own.
-            TestClasses::Register("FakePhysicsRecords.dll",
-                                  [](mrt::Assembly& modules) { modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit"); });
+            // Both hit records are the engine's own (its physics modules).
             InstallFakes();
             TheFakes() = Fakes{};
             UiTestWorld::SetUp();

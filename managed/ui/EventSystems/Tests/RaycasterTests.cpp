@@ -39,10 +39,7 @@ namespace RaycasterTestsFile
         void SetUp() override
         {
             RegisterClasses();
-            // The 3D hit record comes with a physics module the program
-            // lacks; the 2D one is the engine's own.
-            TestClasses::Register("FakePhysicsRecords.dll",
-                                  [](mrt::Assembly& modules) { modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit"); });
+            // Both hit records are the engine's own (its physics modules).
             Fixture::SetUp();
             system = Add<UI::EventSystem>(NewGameObject("Events"));
             pointer = mrt::New<UI::PointerEventData>(system);
@@ -115,7 +112,7 @@ namespace RaycasterTestsFile
         mrt::Ref<UI::PointerEventData> pointer;
     };
 
-    TEST_F(Raycasters, WithoutPhysicsModulesNothingIsAddedAndNothingLogged)
+    TEST_F(Raycasters, OverEmptyPhysicsScenesNothingIsAddedAndNothingLogged)
     {
         const mrt::Ref<UI::PhysicsRaycaster> raycaster3D = WithCamera<UI::PhysicsRaycaster>("Camera3D");
         const mrt::Ref<UI::Physics2DRaycaster> raycaster2D = WithCamera<UI::Physics2DRaycaster>("Camera2D");

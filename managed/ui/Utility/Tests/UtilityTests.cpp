@@ -245,34 +245,6 @@ namespace UtilityTestsFile
         EXPECT_EQ(slot, other) << "the stale reference stays";
     }
 
-    // Stand-ins of the physics modules' classes, registered by the test that needs them.
-    struct Queries
-    {
-        static inline std::vector<std::string> calls;
-        static bool Raycast(VE::Ray, VE::RaycastHit& hit, float distance, int32_t)
-        {
-            calls.push_back("Raycast");
-            hit.m_Distance = distance;
-            return true;
-        }
-        static mrt::Ref<mrt::Array<VE::RaycastHit>> RaycastAll(VE::Ray, float, int32_t mask)
-        {
-            calls.push_back("RaycastAll:" + std::to_string(mask));
-            return mrt::Array<VE::RaycastHit>::New(2);
-        }
-        static int32_t RaycastNonAlloc(VE::Ray, mrt::Ref<mrt::Array<VE::RaycastHit>> hits, float, int32_t) { return hits->Length(); }
-    };
-    class FakePhysics final : public mrt::Object
-    {
-        MRT_CLASS(FakePhysics, mrt::Object)
-    public:
-        static void Bind(mrt::ClassBuilder<FakePhysics>& c)
-        {
-            c.Method("Raycast", &Queries::Raycast);
-            c.Method("RaycastAll", &Queries::RaycastAll);
-            c.Method("RaycastNonAlloc", &Queries::RaycastNonAlloc);
-        }
-    };
     std::vector<bool> Found()
     {
         const UI::ReflectionMethodsCache& c = UI::ReflectionMethodsCache::get_Singleton();
@@ -280,29 +252,21 @@ namespace UtilityTestsFile
                 bool(c.getRayIntersectionAllNonAlloc)};
     }
 
-    // The 2D module is the engine's own; a 3D one is added here.
-    TEST_F(Utility, ThePhysicsCacheFindsTheQueriesOfTheModulesThatExist)
+    // Both physics modules are the engine's own: the cache finds all six
+    // queries, and they reach the engine's empty scenes.
+    TEST_F(Utility, ThePhysicsCacheFindsTheQueriesOfBothModules)
     {
         EXPECT_EQ(&UI::ReflectionMethodsCache::get_Singleton(), &UI::ReflectionMethodsCache::get_Singleton());
-        const std::vector<bool> only2D{false, false, false, true, true, true};
-        EXPECT_EQ(Found(), only2D);
-
-        mrt::Assembly& modules = mrt::Registry::Get().AddAssembly("FakePhysicsModules.dll");
-        modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
-        modules.Register<FakePhysics>("VezozEngine", "Physics");
-        EXPECT_EQ(Found(), only2D) << "the cache is built once";
-        UiTest::ResetUiStatics();
         EXPECT_EQ(Found(), (std::vector<bool>(6, true)));
 
         const UI::ReflectionMethodsCache& cache = UI::ReflectionMethodsCache::get_Singleton();
         const VE::Ray ray(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
-        VE::RaycastHit hit{};
-        EXPECT_TRUE(cache.raycast3D->Invoke(ray, hit, 7.5f, 1));
-        EXPECT_EQ(hit.m_Distance, 7.5f);
-        EXPECT_EQ(cache.raycast3DAll->Invoke(ray, 1.0f, 5)->Length(), 2);
-        EXPECT_EQ(Queries::calls, (std::vector<std::string>{"Raycast", "RaycastAll:5"}));
-        EXPECT_EQ(cache.getRaycastNonAlloc->Invoke(ray, mrt::Array<VE::RaycastHit>::New(6), 1.0f, 0), 6);
-        // The 2D queries reach the engine's empty 2D scene.
+        VE::RaycastHit hit(Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), 3.0f, 7);
+        EXPECT_FALSE(cache.raycast3D->Invoke(ray, hit, 7.5f, -1));
+        EXPECT_EQ(hit.m_Distance, 0.0f) << "the record is zeroed before the query";
+        EXPECT_EQ(hit.m_Collider, 0);
+        EXPECT_EQ(cache.raycast3DAll->Invoke(ray, 1.0f, 5)->Length(), 0);
+        EXPECT_EQ(cache.getRaycastNonAlloc->Invoke(ray, mrt::Array<VE::RaycastHit>::New(6), 1.0f, 0), 0);
         EXPECT_EQ(cache.raycast2D->Invoke(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 2.5f, 0).m_Collider, 0);
         EXPECT_EQ(cache.getRayIntersectionAll->Invoke(ray, 1.0f, 0)->Length(), 0);
         EXPECT_EQ(cache.getRayIntersectionAllNonAlloc->Invoke(ray, mrt::Array<VE::RaycastHit2D>::New(2), 1.0f, 0), 0);
