@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     CharacterController* stored = CreateObjectOfType<CharacterController>();
     stored->Reset();
-    ReadStoredObject(*stored, "CharacterController", data, size);
+    ReadStoredObject(*stored, data, size);
     stored->CheckConsistency();
 
     GameObject* floor = CreateGameObject("FuzzedFloor", true, 0, "Transform", nullptr);

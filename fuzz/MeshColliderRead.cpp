@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     MeshCollider* stored = CreateObjectOfType<MeshCollider>();
     stored->Reset();
-    ReadStoredObject(*stored, "MeshCollider", data, size);
+    ReadStoredObject(*stored, data, size);
     stored->CheckConsistency();
 
     Mesh* mesh = MeshColliderFuzzMesh();
