@@ -105,6 +105,7 @@ set(VZ_JUMBO_SKIP
   managed/engine/Graphics/Mesh.cpp                         # includes an internal-call list that another file includes too
   managed/engine/Graphics/Renderer.cpp                     # includes an internal-call list that another file includes too
   managed/engine/IMGUI/GUILayout.cpp                       # file-local CurrentType, as in another file
+  managed/engine/VezozWebRequest/WebRequestHandlers.cpp    # includes an internal-call list that another file includes too
   managed/engine/IMGUI/SliderHandler.cpp                   # file-local kFirstRepeatTicks, as in another file
   managed/text-mesh/components/CanvasTextMaterials.cpp     # file-local IsLive, as in another file
   managed/text-mesh/components/CanvasTextMeshes.cpp        # file-local IsLive, as in another file
