@@ -272,37 +272,31 @@ namespace TallowinCommonCore
         TrackEvent(Literal(kValueEventName), parameters);
     }
 
-    void ListenerBroadcaster::ForwardFirst(const mrt::Ref<mrt::Object>& a, const mrt::Ref<mrt::Object>& b)
+    template<class Call>
+    void ListenerBroadcaster::ForEachListener(Call call)
     {
         for (int32_t i = 0; i < m_Listeners->Count(); ++i)
         {
             const mrt::Ref<ITelemetryListener> listener = (*m_Listeners)[i];
             if (!listener)
                 mrt::ThrowNullReference();
-            listener->OnFirst(a, b);
+            call(*listener);
         }
+    }
+
+    void ListenerBroadcaster::ForwardFirst(const mrt::Ref<mrt::Object>& a, const mrt::Ref<mrt::Object>& b)
+    {
+        ForEachListener([&](ITelemetryListener& listener) { listener.OnFirst(a, b); });
     }
 
     void ListenerBroadcaster::ForwardSecond(const mrt::Ref<mrt::Object>& a, const mrt::Ref<mrt::Object>& b)
     {
-        for (int32_t i = 0; i < m_Listeners->Count(); ++i)
-        {
-            const mrt::Ref<ITelemetryListener> listener = (*m_Listeners)[i];
-            if (!listener)
-                mrt::ThrowNullReference();
-            listener->OnSecond(a, b);
-        }
+        ForEachListener([&](ITelemetryListener& listener) { listener.OnSecond(a, b); });
     }
 
     void ListenerBroadcaster::ForwardThird(const mrt::Ref<mrt::Object>& a)
     {
-        for (int32_t i = 0; i < m_Listeners->Count(); ++i)
-        {
-            const mrt::Ref<ITelemetryListener> listener = (*m_Listeners)[i];
-            if (!listener)
-                mrt::ThrowNullReference();
-            listener->OnThird(a);
-        }
+        ForEachListener([&](ITelemetryListener& listener) { listener.OnThird(a); });
     }
 
     // ------------------------------------------------------------------

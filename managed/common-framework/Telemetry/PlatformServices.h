@@ -221,6 +221,8 @@ namespace TallowinCommonCore
         void ForwardThird(const mrt::Ref<mrt::Object>& a);
 
     private:
+        template<class Call>
+        void ForEachListener(Call call);
         mrt::Ref<Listeners> m_Listeners;
     };
 

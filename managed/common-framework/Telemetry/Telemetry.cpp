@@ -79,11 +79,6 @@ namespace TallowinCommonCore
             }
             return false;
         }
-
-        mrt::Ref<TelemetryDictionary> WithDeviceInformation()
-        {
-            return TelemetryInfo::DeviceInformation();
-        }
     }
 
     int64_t TelemetryUnixNow()
@@ -281,7 +276,7 @@ namespace TallowinCommonCore
         start->AppId = session->AppId;
         start->EventName = Text(kSessionStartEvent);
         start->Timestamp = session->StartTime;
-        start->Params = WithDeviceInformation();
+        start->Params = TelemetryInfo::DeviceInformation();
         Send(start);
         return session;
     }
@@ -291,7 +286,7 @@ namespace TallowinCommonCore
         int64_t duration = session->LastActive - session->StartTime;
         if (reason == SessionEndReason::Expired)
             duration += kExpiredExtraSeconds;
-        auto parameters = WithDeviceInformation();
+        auto parameters = TelemetryInfo::DeviceInformation();
         parameters->Set(Text(kDurationKey), Int64Value(duration));
         parameters->Set(Text(kReasonKey), Text(reason == SessionEndReason::Expired ? "Expired" : "UserChanged"));
         auto end = mrt::New<EventMessage>();
@@ -553,8 +548,6 @@ namespace TallowinCommonCore
             }
         return true;
     }
-
-    mrt::Ref<SessionTracker>& CurrentSessionTracker();
 
     mrt::Enumerator TelemetryUploader(mrt::Ref<mrt::String> baseAddress, mrt::Ref<EventQueue> queue)
     {

@@ -210,6 +210,10 @@ namespace TallowinCommonCore
     // not an object with a boolean success and a result.
     bool ReadTelemetryAnswer(const mrt::Ref<mrt::String>& text, const mrt::Ref<TelemetryList>& batch, mrt::Ref<TelemetryList>& retry);
 
+    // The default services' current session tracker, read by the uploader
+    // at every pass (a later construction of the services replaces it).
+    mrt::Ref<SessionTracker>& CurrentSessionTracker();
+
     // The endless upload: touch the session, send a batch, keep what the
     // server asks to retry, wait, again.
     mrt::Enumerator TelemetryUploader(mrt::Ref<mrt::String> baseAddress, mrt::Ref<EventQueue> queue);
