@@ -312,6 +312,10 @@ TEST_F(SubEmitterTest, DeathsOfOneSeedInOneUpdateDrawTheSameState)
     FillParent(parent, 3, true);
     parent.GetParticles().Get(S::kRandomSeed)[2] = 5u;
     ParticleSystemUpdateContext context = Prepared(parent);
+    // The death draws are seeded by the particle's seed and the parent's
+    // generator: a fixed generator makes the two seeds' counts fixed too (a
+    // random one let them meet once in a hundred runs).
+    context.state->emissionState.random.Seed(12345u);
     size_t counts[3];
     for (size_t i = 0; i < 3; ++i)
     {
