@@ -464,6 +464,7 @@ void AVFoundationMediaLoader::Close()
         m_Asset->SetResourceLoaderDelegate(nullptr, nullptr);
     if (m_PlayerItem && m_VideoOutput)
         m_PlayerItem->RemoveOutput(m_VideoOutput);
+    StopAudioTaps();
     if (m_Player)
         m_Player->ReplaceCurrentItem(nullptr);
     for (mediakit::AudioProcessingTapRef& tap : m_AudioTaps)

@@ -125,6 +125,9 @@ public:
     // ---- audio ----
     bool ConfigureAudioOutput();
     void StopOutput();
+    // Every tap of the player stops reaching its owner: the kit may still
+    // run one whose process is under way when the player lets it go.
+    void StopAudioTaps();
     uint16_t GetAudioTrackCount() const { return (uint16_t)m_AudioTaps.size(); }
     core::string GetAudioLanguageCode(uint16_t track) const;
     uint16_t GetAudioChannelCount(uint16_t track) const;

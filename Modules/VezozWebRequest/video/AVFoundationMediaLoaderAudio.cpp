@@ -12,6 +12,17 @@ namespace
 {
     AudioTapStorage* VideoTapStorage(mediakit::AudioProcessingTap* tap) { return static_cast<AudioTapStorage*>(tap->GetStorage()); }
 
+    // A stopped tap no longer reaches its owner's playback, even when the
+    // kit still runs it (a replaced mix, a closing player).
+    void StopVideoTap(const mediakit::AudioProcessingTapRef& tap)
+    {
+        if (!tap)
+            return;
+        AudioTapStorage* storage = VideoTapStorage(tap.get());
+        std::lock_guard<std::mutex> held(storage->lock);
+        storage->stopped.store(true, std::memory_order_relaxed);
+    }
+
     void VideoTapInit(mediakit::AudioProcessingTap*, void* clientInfo, void** storageOut)
     {
         AudioTapStorage* storage = new (AllocateWithLabel(sizeof(AudioTapStorage), kMemVideo)) AudioTapStorage();
@@ -122,6 +133,7 @@ bool AVFoundationMediaLoader::ConfigureAudioOutput()
             callbacks.finalize = VideoTapFinalize;
             callbacks.prepare = VideoTapPrepare;
             callbacks.process = VideoTapProcess;
+            StopVideoTap(m_AudioTaps[i]);
             m_AudioTaps[i] = mediakit::AudioProcessingTap::Create(callbacks, mediakit::kAudioProcessingTapCreationFlagPostEffects);
             if (!m_AudioTaps[i])
                 return false;
@@ -148,16 +160,18 @@ void AVFoundationMediaLoader::StopOutput()
     m_UpdateQueueLock.WriteLock();
     m_UpdateQueue.clear();
     m_UpdateQueueLock.WriteUnlock();
+    StopAudioTaps();
+}
+
+void AVFoundationMediaLoader::StopAudioTaps()
+{
+    for (const mediakit::AudioProcessingTapRef& tap : m_AudioTaps)
+        StopVideoTap(tap);
     if (!m_PlayerItem)
         return;
     if (mediakit::AudioMixRef mix = m_PlayerItem->GetAudioMix())
         for (const mediakit::AudioMixInputParameters& p : mix->inputParameters)
-            if (p.tap)
-            {
-                AudioTapStorage* storage = static_cast<AudioTapStorage*>(p.tap->GetStorage());
-                std::lock_guard<std::mutex> held(storage->lock);
-                storage->stopped.store(true, std::memory_order_relaxed);
-            }
+            StopVideoTap(p.tap);
 }
 
 core::string AVFoundationMediaLoader::GetAudioLanguageCode(uint16_t track) const
