@@ -11,6 +11,7 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/PerformanceReporting/PerformanceReportingService.h"
 #include "Modules/Physics2D/Physics2DModule.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -102,6 +103,7 @@ void RegisterStaticModules()
     RegisterVezozConnectModule();
     InstallAnalyticsModuleHooks();
     RegisterVezozAnalyticsModule();
+    RegisterPerformanceReportingModule();
     RegisterVezozWebRequestModule();
     RegisterTlsModule();
     RegisterGameCenterModule();

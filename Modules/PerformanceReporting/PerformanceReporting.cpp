@@ -145,34 +145,6 @@ namespace VezozEngine::Analytics
     }
 
     // ------------------------------------------------------------------
-    // The events of scene loads and the start-up
-
-    void WriteStartupTimeFields(JsonWriteVisitor& event, const StartupTimeRecord& r)
-    {
-        const std::pair<const char*, uint64_t> fields[] = {
-            {"gfx_before_init", r.gfxBeforeInit}, {"gfx_initialized", r.gfxInitialized}, {"gfx_done", r.gfxDone},
-            {"assemblies_done", r.assembliesDone}, {"domain_done", r.domainDone},       {"first_scene", r.firstScene},
-            {"scene_init", r.sceneInit},           {"scene_done", r.sceneDone},         {"splash_begin", r.splashBegin},
-            {"splash_fading_out", r.splashFadingOut}, {"splash_done", r.splashDone},
-        };
-        for (const auto& field : fields)
-            if (field.second != 0)
-                PutUnits(event, field.first, field.second);
-    }
-
-    void WriteSceneLoadTimeFields(JsonWriteVisitor& event, const core::string& sceneName, int32_t sceneIndex, uint64_t backgroundTime,
-                                  uint64_t integrateTime, uint64_t tsIntegrateTime, uint64_t totalTime)
-    {
-        core::string name = sceneName;
-        event.Transfer(name, "scene_name");
-        Put(event, "scene_index", sceneIndex);
-        PutUnits(event, "background_time", backgroundTime);
-        PutUnits(event, "integrate_time", integrateTime);
-        PutUnits(event, "ts_integrate_time", tsIntegrateTime);
-        PutUnits(event, "total_time", totalTime);
-    }
-
-    // ------------------------------------------------------------------
     // The reporter
 
     PerformanceReporter::PerformanceReporter(Host& host) : m_Host(host), m_LastTargetFrameRate(host.GetTargetFrameRate()) {}
@@ -202,6 +174,7 @@ namespace VezozEngine::Analytics
         if (!m_Enabled || !m_Host.IsPerformanceReportingAllowed() || !m_ConfigEnabled.load())
             return;
         m_Started = true;
+        m_Host.OnReporterStarted(*this);
         m_LastUpdateTime = m_Host.GetTimeSinceStartup();
         ContinuousEvent::Manager* events = m_Host.GetContinuousEvents();
         if (events == nullptr)
@@ -225,7 +198,13 @@ namespace VezozEngine::Analytics
         }
     }
 
-    void PerformanceReporter::Stop() { m_Started = false; }
+    void PerformanceReporter::Stop()
+    {
+        if (!m_Started)
+            return;
+        m_Started = false;
+        m_Host.OnReporterStopped(*this);
+    }
 
     void PerformanceReporter::Update()
     {
@@ -258,13 +237,15 @@ namespace VezozEngine::Analytics
             return;
         // A change of target sends its own event first, with what was gathered.
         CheckTargetFrameRate();
-        JsonWriteVisitor event(0);
-        context(event);
-        m_Stats.WriteParameters(event, m_Host.GetTargetFrameRate());
+        JsonWriteVisitor parameters(0);
+        context(parameters);
+        m_Stats.WriteParameters(parameters, m_Host.GetTargetFrameRate());
         m_Stats.Reset();
-        core::string fields;
-        event.OutputToString(fields, 0);
-        m_Host.SubmitEvent("renderingInfo", kRenderingInfoVersion, fields);
+        core::string text;
+        parameters.OutputToString(text, 0);
+        RenderingInfoEvent2 event;
+        event.AddMembersFromJson(text);
+        m_Host.SubmitEvent(event, RenderingInfoEvent2::kVersion);
     }
 
     void PerformanceReporter::OnSceneUnloaded(const char* scene)
@@ -307,22 +288,18 @@ namespace VezozEngine::Analytics
     {
         if (!IsCollecting() || sceneIndex < 0)
             return;
-        JsonWriteVisitor event(0);
-        WriteSceneLoadTimeFields(event, sceneName != nullptr ? sceneName : "", sceneIndex, SecondsToUnits(background, 1000000.0),
-                                 SecondsToUnits(integrate, 1000000.0), SecondsToUnits(tsIntegrate, 1000000.0), SecondsToUnits(total, 1000000.0));
-        core::string fields;
-        event.OutputToString(fields, 0);
-        m_Host.SubmitEvent("sceneLoadingTime", 1, fields);
+        SceneLoadTimeEvent event;
+        event.Set(sceneName != nullptr ? sceneName : "", sceneIndex, SecondsToUnits(background, 1000000.0),
+                  SecondsToUnits(integrate, 1000000.0), SecondsToUnits(tsIntegrate, 1000000.0), SecondsToUnits(total, 1000000.0));
+        m_Host.SubmitEvent(event, SceneLoadTimeEvent::kVersion);
     }
 
     void PerformanceReporter::SendStartupTime(const StartupTimeRecord& record)
     {
         if (!IsCollecting())
             return;
-        JsonWriteVisitor event(0);
-        WriteStartupTimeFields(event, record);
-        core::string fields;
-        event.OutputToString(fields, 0);
-        m_Host.SubmitEvent("startupTime", 1, fields);
+        StartupTimeEvent event;
+        event.Set(record);
+        m_Host.SubmitEvent(event, StartupTimeEvent::kVersion);
     }
 }

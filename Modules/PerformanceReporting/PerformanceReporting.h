@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "Modules/PerformanceReporting/PerformanceEvents.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class JsonWriteVisitor;
@@ -55,28 +56,6 @@ namespace VezozEngine::Analytics
         std::vector<int32_t> histogram;
     };
 
-    // The eleven start-up times, microseconds since start-up.
-    struct StartupTimeRecord
-    {
-        uint64_t gfxBeforeInit = 0;
-        uint64_t gfxInitialized = 0;
-        uint64_t gfxDone = 0;
-        uint64_t assembliesDone = 0;
-        uint64_t domainDone = 0;
-        uint64_t firstScene = 0;
-        uint64_t sceneInit = 0;
-        uint64_t sceneDone = 0;
-        uint64_t splashBegin = 0;
-        uint64_t splashFadingOut = 0;
-        uint64_t splashDone = 0;
-    };
-
-    // The fields of the three events after the core's own ("ts",
-    // "t_since_start"), as JSON object members.
-    void WriteStartupTimeFields(JsonWriteVisitor& event, const StartupTimeRecord& record);
-    void WriteSceneLoadTimeFields(JsonWriteVisitor& event, const core::string& sceneName, int32_t sceneIndex, uint64_t backgroundTime,
-                                  uint64_t integrateTime, uint64_t tsIntegrateTime, uint64_t totalTime);
-
     // Seconds to whole milliseconds (or microseconds), truncated; what no
     // unsigned count holds (negative, NaN, huge) is held to its bounds.
     uint64_t SecondsToUnits(double seconds, double unitsPerSecond);
@@ -97,14 +76,17 @@ namespace VezozEngine::Analytics
             virtual float GetDeltaTime() = 0;
             virtual void GetLastFrameCounts(uint32_t& drawCalls, uint32_t& batches) = 0;
             virtual ContinuousEvent::Manager* GetContinuousEvents() = 0;
-            // Submits an event under prefix "perf" with the version, not
-            // immediate, with the limit check; fields is a JSON object text.
-            virtual void SubmitEvent(const char* name, uint32_t version, const core::string& fields) = 0;
+            // Submits the event under prefix "perf" with the version, not
+            // immediate, with the limit check.
+            virtual void SubmitEvent(BaseAnalyticsEvent& event, uint32_t version) = 0;
+            // The reporter started collecting (it joins the scene-load-time
+            // list and the "performance" configuration) or stopped.
+            virtual void OnReporterStarted(PerformanceReporter&) {}
+            virtual void OnReporterStopped(PerformanceReporter&) {}
         };
 
         static constexpr const char* kFrameDeltaCollector = "col_frame_delta_time_ms";
         static constexpr const char* kFrameDeltaEvent = "perf.frame_delta_time_ms.v1";
-        static constexpr uint32_t kRenderingInfoVersion = 3;
 
         explicit PerformanceReporter(Host& host);
         ~PerformanceReporter();

@@ -32,10 +32,14 @@ enum GlobalCallbackPosition
     // The player's start-up: the first global managers, then their assets.
     kGlobalCallbackDidLoadGlobalGameManagers = 14,
     kGlobalCallbackDidLoadManagerAssets = 15,
+    // The start of the graphics device's creation, before the device exists.
+    kGlobalCallbackInitializingGfxDevice = 16,
     kGlobalCallbackInitializedEngineNoGraphics = 17,
     kGlobalCallbackInitializedGraphicsDevice = 18,
     kGlobalCallbackInitializingEngineGraphics = 19,
     kGlobalCallbackInitializedEngineGraphics = 20,
+    // The player's graphics start-up succeeded (its global managers loaded).
+    kGlobalCallbackPlayerInitializedEngineGraphics = 21,
     kGlobalCallbackBeforeDomainUnload = 26,
     // Cached data about managed types is stale.
     kGlobalCallbackManagedTypeDataChanged = 27,

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Runtime/Utilities/PlatformSystemInfo.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -254,6 +255,7 @@ GfxDevice* InitGfxDevice()
 {
     if (GfxDevice* existing = GetGfxDevicePtr())
         return existing;
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializingGfxDevice>().Invoke();
     const GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
     if (HasCommandLineArgument("nographics"))
     {

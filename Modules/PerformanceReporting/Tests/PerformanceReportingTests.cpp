@@ -5,6 +5,11 @@
 
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
 #include "Modules/PerformanceReporting/PerformanceReporting.h"
+#include "Modules/PerformanceReporting/PerformanceReportingService.h"
+#include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Modules/VezozAnalytics/ContinuousEvent/ContinuousEvent.h"
 #include "Runtime/Utilities/CallbackArray.h"
 
@@ -22,9 +27,13 @@ namespace
         float GetDeltaTime() override { return delta; }
         void GetLastFrameCounts(uint32_t& d, uint32_t& b) override { d = drawCalls, b = batches; }
         VA::ContinuousEvent::Manager* GetContinuousEvents() override { return events; }
-        void SubmitEvent(const char* name, uint32_t version, const core::string& fields) override
+        void SubmitEvent(VA::BaseAnalyticsEvent& event, uint32_t version) override
         {
-            sent.push_back({name, version, fields.c_str()});
+            VA::EventWriter writer;
+            writer.StartObject();
+            event.TransferFields(writer);
+            writer.EndObject();
+            sent.push_back({event.name.c_str(), version, writer.GetText().c_str(), event.dispatchFlags});
         }
 
         struct Sent
@@ -32,6 +41,7 @@ namespace
             std::string name;
             uint32_t version;
             std::string fields;
+            uint32_t flags;
         };
         bool allowed = true;
         double now = 10.0;
@@ -149,6 +159,7 @@ TEST(PerformanceReporting, ContextsCarryTheStatisticsAndAFrameRateChangeGoesFirs
     EXPECT_EQ("0", Field(host.sent[1].fields, "frames_since_reset"));
     EXPECT_EQ("3", Field(host.sent[1].fields, "total_frames"));
     EXPECT_EQ(0u, host.sent[1].fields.find("{\"ctx_name\""));
+    EXPECT_NE(std::string::npos, host.sent[1].fields.find("},\"ts\":0}")) << "the parameters, then the time stamp";
 
     reporter.OnActiveSceneChanged(nullptr, "Menu");
     EXPECT_EQ("null", Field(host.sent.back().fields, "ctx_prev_scene").substr(1, 4));
@@ -163,7 +174,8 @@ TEST(PerformanceReporting, ContextsCarryTheStatisticsAndAFrameRateChangeGoesFirs
     ASSERT_EQ(before + 1, host.sent.size());
     EXPECT_EQ("sceneLoadingTime", host.sent.back().name);
     EXPECT_EQ(1u, host.sent.back().version);
-    EXPECT_EQ("{\"scene_name\":\"Office\",\"scene_index\":1,\"background_time\":500000,\"integrate_time\":250000,"
+    EXPECT_EQ(0u, host.sent.back().flags);
+    EXPECT_EQ("{\"ts\":0,\"scene_name\":\"Office\",\"scene_index\":1,\"background_time\":500000,\"integrate_time\":250000,"
               "\"ts_integrate_time\":125000,\"total_time\":1000000}",
               host.sent.back().fields);
 
@@ -174,7 +186,8 @@ TEST(PerformanceReporting, ContextsCarryTheStatisticsAndAFrameRateChangeGoesFirs
     record.sceneDone = 60;
     reporter.SendStartupTime(record);
     EXPECT_EQ("startupTime", host.sent.back().name);
-    EXPECT_EQ("{\"gfx_before_init\":10,\"gfx_initialized\":20,\"gfx_done\":30,\"first_scene\":40,\"scene_init\":50,\"scene_done\":60}",
+    EXPECT_EQ(1u, host.sent.back().flags);
+    EXPECT_EQ("{\"ts\":0,\"gfx_before_init\":10,\"gfx_initialized\":20,\"gfx_done\":30,\"first_scene\":40,\"scene_init\":50,\"scene_done\":60}",
               host.sent.back().fields);
 }
 
@@ -258,4 +271,59 @@ TEST(PerformanceReporting, ACallbackLeavingItsListDuringThePassLetsTheRestRun)
     s_PerformanceCallbacks.Invoke();
     EXPECT_EQ((std::vector<int>{1, 2, 2}), s_PerformanceCalls);
     s_PerformanceCallbacks.Unregister(&PerformanceSecond);
+}
+
+TEST(PerformanceReporting, TheServiceCapturesTheStartupTimesFromTheEngineListsOnce)
+{
+    using VA::PerformanceReportingService;
+    PerformanceReportingService::Create();
+    PerformanceReportingService* service = PerformanceReportingService::Get();
+    ASSERT_NE(nullptr, service);
+    PerformanceReportingService::Create();
+    EXPECT_EQ(service, PerformanceReportingService::Get()) << "a second start keeps the service";
+
+    // The process clock starts at its first read.
+    while (VA::SecondsToUnits(GetTimeSinceStartup(), 1000000.0) == 0)
+    {
+    }
+    GlobalCallbacks& lists = GetGlobalCallbacks();
+    lists.Get<kGlobalCallbackInitializingGfxDevice>().Invoke();
+    lists.Get<kGlobalCallbackInitializedEngineGraphics>().Invoke();
+    lists.Get<kGlobalCallbackPlayerInitializedEngineGraphics>().Invoke();
+    lists.Get<kGlobalCallbackBeforeFirstSceneLoad>().Invoke();
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    lists.Get<kGlobalCallbackDidLoadSceneBeforeAwake>().Invoke(1, queue, 2);
+    const VA::StartupTimeRecord& times = service->GetStartupTimes();
+    EXPECT_NE(0u, times.gfxBeforeInit);
+    EXPECT_GE(times.gfxInitialized, times.gfxBeforeInit);
+    EXPECT_GE(times.gfxDone, times.gfxInitialized);
+    EXPECT_GE(times.firstScene, times.gfxDone);
+    EXPECT_GE(times.sceneInit, times.firstScene);
+    EXPECT_EQ(0u, times.sceneDone);
+    EXPECT_FALSE(service->IsStartupEventSent());
+
+    // The first awake scene hands the record on; no session runs, so the
+    // event is lost for the run, and a later load only moves "scene_init".
+    lists.Get<kGlobalCallbackDidLoadSceneAfterAwake>().Invoke(1, queue, 2);
+    EXPECT_TRUE(service->IsStartupEventSent());
+    const uint64_t done = times.sceneDone;
+    EXPECT_NE(0u, done);
+    EXPECT_FALSE(service->GetReporter().IsStarted());
+    const uint64_t firstInit = times.sceneInit;
+    while (VA::SecondsToUnits(GetTimeSinceStartup(), 1000000.0) == firstInit)
+    {
+    }
+    lists.Get<kGlobalCallbackDidLoadSceneBeforeAwake>().Invoke(2, queue, 1);
+    lists.Get<kGlobalCallbackDidLoadSceneAfterAwake>().Invoke(2, queue, 1);
+    EXPECT_GT(times.sceneInit, firstInit);
+    EXPECT_EQ(done, times.sceneDone);
+
+    // Without connect settings reporting is not allowed: a session start
+    // leaves the reporter stopped.
+    GetSessionStateCallbacks().Invoke(kSessionStarted, 7, 0, 1, 0);
+    EXPECT_FALSE(service->GetReporter().IsStarted());
+
+    PerformanceReportingService::Destroy();
+    EXPECT_EQ(nullptr, PerformanceReportingService::Get());
+    lists.Get<kGlobalCallbackInitializingGfxDevice>().Invoke();
 }

@@ -231,6 +231,7 @@ bool PlayerInitEngineGraphics()
     }
     TellDeviceSRGBWrite();
     GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagerAssets>().Invoke();
+    GetGlobalCallbacks().Get<kGlobalCallbackPlayerInitializedEngineGraphics>().Invoke();
     return true;
 }
 

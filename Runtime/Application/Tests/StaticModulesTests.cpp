@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Modules/PerformanceReporting/PerformanceReportingService.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -42,19 +43,21 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 17)
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 18)
         << "animation, audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, "
-           "screen capture, 2D physics, 3D physics, crash reporting, connect, analytics, web requests, TLS and the social platform";
+           "screen capture, 2D physics, 3D physics, crash reporting, connect, analytics, performance reporting, web requests, TLS and the social platform";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
     EXPECT_TRUE(IsAssetBundleInterfaceInstalled());
     EXPECT_NE(GetIAnimation(), nullptr);
     EXPECT_NE(CrashReportingService::Get(), nullptr) << "the crash reporter listens to the log from the start";
+    EXPECT_NE(VezozEngine::Analytics::PerformanceReportingService::Get(), nullptr);
     lists.cleanup.Invoke();
     EXPECT_EQ(GetIAssetBundle(), nullptr);
     EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(CrashReportingService::Get(), nullptr);
+    EXPECT_EQ(VezozEngine::Analytics::PerformanceReportingService::Get(), nullptr);
 }
 
 // Each module hands its static requirement record to the lifecycle record
@@ -67,7 +70,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 18);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 19);
     struct Case
     {
         const char* module;

@@ -145,12 +145,14 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool realtimeGI = name == "PostLateUpdate/EnlightenRuntimeUpdate";
         // The analytics core fills its update while the analytics module runs.
         const bool analytics = name == "EarlyUpdate/AnalyticsCoreStatsUpdate";
+        // Performance reporting's service installs its frame statistics' update.
+        const bool performance = name == "EarlyUpdate/PerformanceAnalyticsUpdate";
         // The social platform's module installs the step that runs its queued answers.
         const bool socialAnswers = name == "PostLateUpdate/ExecuteGameCenterCallbacks";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints || legacyAnimation || realtimeGI || analytics || socialAnswers)
+                      constraints || legacyAnimation || realtimeGI || analytics || performance || socialAnswers)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
