@@ -1,4 +1,5 @@
 #include "Classes/CrashReporting.h"
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,8 @@ namespace
 void IosShellInitCrashReporting()
 {
     IosPlayerInstallCrashCallback();
+    // The crash reporter posts an earlier run's crash at its first configuration.
+    SetPendingCrashReportLoader(&IosPlayerReadPendingCrashReport);
     appshell::CrashReporter& reporter = appshell::CrashReporter::Shared();
     std::string error;
     if (reporter.Enable(&error))

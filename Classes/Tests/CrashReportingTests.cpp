@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <exception>
@@ -9,12 +11,21 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "Classes/CrashReporting.h"
+#include "Classes/VezozWWWConnectionDelegate.h"
+#include "Modules/VezozAnalytics/EndpointPolicy.h"
+#include "Modules/VezozAnalytics/RemoteSettings/CloudJobQueue.h"
+#include "Modules/VezozWebRequest/Public/ShellConnection.h"
+#include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Platform/AppShell/CrashReporter.h"
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace CrashReportingTestsFile
@@ -236,6 +247,80 @@ TEST_F(CrashReportingTest, ACrashLeavesAReportWithTheSignalFramesAndTheEngineSec
         }
         TearDown();
     }
+}
+
+TEST_F(CrashReportingTest, TheNextStartPostsTheCrashOfTheRunBeforeOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    LocalHttpServer server([](const ReceivedHttpRequest&, size_t) { return HttpReply::Make(200, "{}"); });
+    IosShellInstallWWWConnection();
+    CrashReportingSettingsValues settings(true, 10);
+    settings.eventUrl = server.Url("").c_str();
+    settings.cloudProjectId = "proj-1";
+    // Every upload queued so far has had its answer.
+    const auto drain = [] {
+        std::atomic<bool> ran{false};
+        GetCloudJobQueue().Create();
+        GetCloudJobQueue().Schedule([](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &ran);
+        while (!ran.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+
+    RunHook();
+    EXPECT_DEATH(
+        {
+            CrashReportingService service;
+            service.ApplySettings({true, 10});
+            service.GetLogBuffer().Add("first words", 1001, 1, 3);
+            service.GetLogBuffer().Add("second words", 1002, 2, 2);
+            service.GetUserMetadata()["level"] = "office";
+            IosCrashReportRecordManagedException("NullReferenceException", "no desk", "at Desk.Sit ()");
+            std::raise(SIGSEGV);
+        },
+        "");
+    ::testing::internal::CaptureStdout();
+    IosShellInitCrashReporting();
+    // The web requests run in the started engine.
+    ASSERT_TRUE(StartEngine(PlayerTestOptions()));
+    {
+        CrashReportingService service;
+        service.ApplySettings(settings);
+        service.ApplySettings(settings);
+        drain();
+    }
+    {
+        // The pending report is gone: a later start posts nothing.
+        CrashReportingService service;
+        service.ApplySettings(settings);
+        drain();
+    }
+    {
+        // A damaged pending report posts nothing either.
+        fs::create_directories(Reports());
+        std::ofstream(IosPlayerPendingCrashReportPath(), std::ios::binary) << "not a report";
+        CrashReportingService service;
+        service.ApplySettings(settings);
+        drain();
+    }
+    StopEngine();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::vector<ReceivedHttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u) << printed;
+    EXPECT_EQ(requests[0].target, "/api/v2/projects/proj-1/reports");
+    rapidjson::Document report;
+    report.Parse(requests[0].body.c_str());
+    ASSERT_TRUE(report.IsObject());
+    EXPECT_STREQ(report["native_crash"]["signal_name"].GetString(), "SIGSEGV");
+    EXPECT_STREQ(report["managed_exception"]["type"].GetString(), "NullReferenceException");
+    ASSERT_EQ(report["log_messages"].Size(), 2u);
+    EXPECT_STREQ(report["log_messages"][0]["message"].GetString(), "first words");
+    EXPECT_STREQ(report["log_messages"][1]["message"].GetString(), "second words");
+    ASSERT_EQ(report["user_metadata"].Size(), 1u);
+    EXPECT_STREQ(report["user_metadata"][0]["key"].GetString(), "level");
+    EXPECT_STREQ(report["user_metadata"][0]["value"].GetString(), "office");
+    SetPendingCrashReportLoader(nullptr);
+    GetAnalyticsEndpointPolicy().Clear();
+    SetShellConnectionFactory(nullptr);
 }
 
 }  // namespace CrashReportingTestsFile

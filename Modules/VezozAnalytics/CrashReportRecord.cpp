@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -104,7 +106,8 @@ namespace
     void OnLogEntryCallback(void* service, const LogEntry& entry, LogType type, bool isMainThread)
     {
         (void)isMainThread;
-        static_cast<CrashReportingService*>(service)->OnLogEntry(entry.message, type);
+        static_cast<CrashReportingService*>(service)->OnLogEntry(entry.message, entry.exceptionClassName,
+                                                                 entry.stackTrace, type);
     }
 }
 
@@ -117,37 +120,28 @@ CrashReportingService::CrashReportingService()
 {
     CrashReportingService* none = nullptr;
     s_Service.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    RegisterEngineEvents();
     RegisterLogCallback(&OnLogEntryCallback, this);
 }
 
 CrashReportingService::~CrashReportingService()
 {
     m_Started.store(false, std::memory_order_release);
-    UnregisterLogCallback(&OnLogEntryCallback, this);
+    UnregisterEngineEvents();
     CrashReportingService* self = this;
     s_Service.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
-void CrashReportingService::ApplySettings(const CrashReportingSettingsValues& settings)
+void CrashReportingService::UnregisterEngineEvents()
 {
-    m_Enabled.store(settings.enabled, std::memory_order_release);
-    if (!settings.enabled)
+    UnregisterLogCallback(&OnLogEntryCallback, this);
+    if (!m_EventsRegistered)
         return;
-    if (settings.logBufferSize >= 0 && settings.logBufferSize <= CrashLogBuffer::kMaxCapacity)
-        m_LogBuffer.SetCapacity((size_t)settings.logBufferSize);
-    m_Started.store(true, std::memory_order_release);
-}
-
-void CrashReportingService::OnLogEntry(const char* message, LogType type)
-{
-    if (!m_Started.load(std::memory_order_acquire) || !m_Enabled.load(std::memory_order_acquire) ||
-        type == kLogTypeException)
-        return;
-    if (m_LogBuffer.GetCapacity() == 0)
-        return;
-    const TimeManager* time = GetTimeManagerPtr();
-    m_LogBuffer.Add(message, (int64_t)GetEventTimestampMs(), time != nullptr ? (uint32_t)time->GetFrameCount() : 0,
-                    (int16_t)type);
+    m_EventsRegistered = false;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.Get<kGlobalCallbackPlayerInitializedEngineGraphics>().Unregister(&OnConfigureEvent, this);
+    callbacks.Get<kGlobalCallbackPlayerQuit>().Unregister(&OnFlushEvent, this);
+    GetSessionStateCallbacks().Unregister(&OnSessionState, this);
 }
 
 namespace

@@ -1,9 +1,13 @@
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -78,27 +82,44 @@ bool EndpointPolicy::IsTransportAllowed(const Origin& origin)
     return origin.scheme == "http" && (origin.host == "127.0.0.1" || origin.host == "[::1]");
 }
 
+void EndpointPolicy::AddLocked(const core::string& url)
+{
+    Origin origin;
+    if (url.empty() || !ParseOrigin(url, origin) || !IsTransportAllowed(origin))
+        return;
+    if (std::find(m_Allowed.begin(), m_Allowed.end(), url) != m_Allowed.end())
+        return;
+    m_Allowed.push_back(url);
+    m_Origins.push_back(origin);
+}
+
 void EndpointPolicy::Configure(const std::vector<core::string>& urls)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Allowed.clear();
     m_Origins.clear();
     for (const core::string& url : urls)
-    {
-        Origin origin;
-        if (url.empty() || !ParseOrigin(url, origin) || !IsTransportAllowed(origin))
-            continue;
-        m_Allowed.push_back(url);
-        m_Origins.push_back(origin);
-    }
+        AddLocked(url);
+}
+
+void EndpointPolicy::Allow(const core::string& url)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    AddLocked(url);
 }
 
 void EndpointPolicy::ConfigureFromConnectSettings()
 {
     std::vector<core::string> urls;
     if (const VezozConnectSettings* settings = GetVezozConnectSettings())
+    {
         urls = {settings->m_EventUrl, settings->m_EventOldUrl, settings->m_ConfigUrl,
                 settings->m_CrashReportingSettings.m_EventUrl};
+        // The crash reports' upload address under the crash service.
+        const PlayerSettings* player = GetPlayerSettingsIfLoaded();
+        if (!settings->m_CrashReportingSettings.m_EventUrl.empty() && player != nullptr)
+            urls.push_back(CrashReportUploadUrl(settings->m_CrashReportingSettings.m_EventUrl, player->cloudProjectId));
+    }
     Configure(urls);
 }
 

@@ -34,6 +34,8 @@ public:
 
     // Replaces the allowed URLs; empty ones are left out.
     void Configure(const std::vector<core::string>& urls);
+    // Allows one more URL, until the next Configure.
+    void Allow(const core::string& url);
     // From the loaded connect settings (nothing without them).
     void ConfigureFromConnectSettings();
     void Clear();
@@ -52,6 +54,8 @@ public:
                                  const core::string& previousEvents, const core::string& previousNewEvents);
 
 private:
+    void AddLocked(const core::string& url);
+
     mutable std::mutex m_Lock;
     std::vector<core::string> m_Allowed;
     std::vector<Origin> m_Origins;

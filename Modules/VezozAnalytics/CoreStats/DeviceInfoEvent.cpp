@@ -54,6 +54,14 @@ namespace VezozEngine::Analytics
         return trimmed;
     }
 
+    void ReadGraphicsApiAndFlags(uint32_t& api, uint32_t& flags)
+    {
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        api = IsGfxDeviceCreated() ? static_cast<uint32_t>(GetGfxDevice().GetRenderer()) : 0u;
+        flags = (1u << 0) | (1u << 11) | (1u << 14) | (caps.npotSupport >= 2 ? 1u << 1 : 0u) |
+                (caps.hasRenderToCubemap ? 1u << 4 : 0u) | (caps.has3DTexture ? 1u << 13 : 0u);
+    }
+
     void ReadDeviceInfoSources(DeviceInfoSources& s)
     {
         s.operatingSystem = IosShellSystemVersion();
@@ -94,11 +102,9 @@ namespace VezozEngine::Analytics
         s.gfxDriver.clear();
         s.gfxVersion = TrimGraphicsVersion(caps.fullVersionString.c_str(), s.gfxDriver);
         s.gfxShader = static_cast<uint32_t>(caps.shaderLevel);
-        s.gfxApi = IsGfxDeviceCreated() ? static_cast<uint32_t>(GetGfxDevice().GetRenderer()) : 0u;
+        ReadGraphicsApiAndFlags(s.gfxApi, s.gfxFlags);
         s.gfxTex = (1u << 0) | (1u << 4);
         s.gfxRt = 1u << 0;
-        s.gfxFlags = (1u << 0) | (1u << 11) | (1u << 14) | (caps.npotSupport >= 2 ? 1u << 1 : 0u) |
-                     (caps.hasRenderToCubemap ? 1u << 4 : 0u) | (caps.has3DTexture ? 1u << 13 : 0u);
         s.maxTextureSize = caps.maxTextureSize;
         s.maxCubemapSize = caps.maxCubeMapSize;
         s.renderTargetCount = caps.maxMRTs;

@@ -60,6 +60,9 @@ namespace VezozEngine::Analytics
         int32_t renderTargetCount = 0;
     };
 
+    // The device's rendering API ("gfx_api", 0 without a device) and its
+    // feature flags ("gfx_flags").
+    void ReadGraphicsApiAndFlags(uint32_t& api, uint32_t& flags);
     // Reads the engine's sources; the hook, when set, may change the result.
     void ReadDeviceInfoSources(DeviceInfoSources& sources);
     typedef void (*DeviceInfoSourcesHook)(DeviceInfoSources& sources);
