@@ -175,3 +175,34 @@ TEST_F(PrivacyPage, TheAgentTextMarksADebugBuild)
     EXPECT_EQ(8u, PrivacyPageRequest::BuildUserRecord()->platformId);
     EXPECT_EQ("IPhonePlayer", mrt::ToUtf8(PrivacyPageRequest::BuildUserRecord()->platformName));
 }
+
+namespace privacypage
+{
+    std::vector<std::string> s_Exceptions;
+    void KeepException(const LogEntry& entry, LogType type, bool)
+    {
+        if (type == kLogTypeException)
+            s_Exceptions.push_back(std::string(entry.exceptionClassName ? entry.exceptionClassName : "") + ": " + entry.message);
+    }
+}
+
+TEST_F(PrivacyPage, ANullSuccessHandlerRaisesTheNullReferenceErrorOnTheSuccessPath)
+{
+    LocalHttpServer server([](const ReceivedHttpRequest&, size_t) { return HttpReply::Make(200, "{\"url\":\"https://privacy.example/p/1\"}"); });
+    PrivacyPageRequest::ServiceAddress() = mrt::Str(server.Url("/privacy"));
+    privacypage::s_Exceptions.clear();
+    RegisterLogCallback(&privacypage::KeepException);
+    Heard heard;
+    PrivacyPageRequest::RequestPrivacyUrl(nullptr, Failure(heard));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The error leaves the completion event and is logged as the frame's exception.
+    while (privacypage::s_Exceptions.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    UnregisterLogCallback(&privacypage::KeepException);
+    ASSERT_EQ(1u, privacypage::s_Exceptions.size());
+    EXPECT_NE(std::string::npos, privacypage::s_Exceptions[0].find("NullReference")) << privacypage::s_Exceptions[0];
+    EXPECT_TRUE(heard.failures.empty()) << "a reply with the record is no failure";
+}
