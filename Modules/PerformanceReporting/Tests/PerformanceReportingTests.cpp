@@ -276,6 +276,8 @@ TEST(PerformanceReporting, ACallbackLeavingItsListDuringThePassLetsTheRestRun)
 TEST(PerformanceReporting, TheServiceCapturesTheStartupTimesFromTheEngineListsOnce)
 {
     using VA::PerformanceReportingService;
+    // A fresh service, not the one the running engine made.
+    PerformanceReportingService::Destroy();
     PerformanceReportingService::Create();
     PerformanceReportingService* service = PerformanceReportingService::Get();
     ASSERT_NE(nullptr, service);
@@ -326,4 +328,5 @@ TEST(PerformanceReporting, TheServiceCapturesTheStartupTimesFromTheEngineListsOn
     PerformanceReportingService::Destroy();
     EXPECT_EQ(nullptr, PerformanceReportingService::Get());
     lists.Get<kGlobalCallbackInitializingGfxDevice>().Invoke();
+    PerformanceReportingService::Create();
 }

@@ -1,0 +1,4 @@
+# The reporter's events go through a running analytics core, which posts to
+# the web request tests' loopback server.
+vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/LocalHttpServer.cpp)
+vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/WebRequestTestSupport.cpp)
