@@ -457,3 +457,46 @@ TEST_F(AnalyticsCoreTest, ContinuousEventsSampleEachFrameAndReportAtThePause)
     EXPECT_EQ(report->Fields()["count"].GetInt(), 3);
     EXPECT_EQ(report->Fields()["max"].GetInt64(), 17);
 }
+
+namespace
+{
+    // A core that tries to shut down from inside its own initialisation.
+    class ShutdownProbeCore final : public AnalyticsCoreStats
+    {
+    public:
+        int32_t CheckState() override { return 0; }
+        int32_t SendCustomEvent(const VezozEngine::Analytics::UserCustomEvent&) override { return 0; }
+        void WriteTransactionEvent(const VezozEngine::Analytics::TransactionEvent&) override {}
+        int32_t QueueEvent(const VezozEngine::Analytics::UserCustomEvent&, const core::string&, int32_t) override { return 0; }
+        int64_t GetSessionId() override { return 0; }
+        core::string GetUserId() override { return core::string(); }
+
+        int answer = -1;
+        int32_t stateAfter = -1;
+
+    protected:
+        void OnInitialize() override
+        {
+            AnalyticsCoreStats::OnInitialize();
+            answer = Shutdown() ? 1 : 0;
+            stateAfter = GetState();
+        }
+    };
+}
+
+TEST_F(AnalyticsCoreTest, ShutdownFromInsideAStateOperationAnswersFalseAndChangesNothing)
+{
+    InitializeSessionService();
+    {
+        ShutdownProbeCore probe;
+        probe.SetServiceRootPath(root);
+        ASSERT_TRUE(probe.InitializeFromConnectSettings());
+        EXPECT_EQ(0, probe.answer);
+        EXPECT_EQ(kAnalyticsInitialized, probe.stateAfter);
+        EXPECT_EQ(kAnalyticsInitialized, probe.GetState());
+        EXPECT_TRUE(probe.GetDispatcherService().IsInitialized());
+        EXPECT_TRUE(probe.Shutdown()) << "outside the state operation";
+        EXPECT_EQ(kAnalyticsStopped, probe.GetState());
+    }
+    CleanupSessionService();
+}
