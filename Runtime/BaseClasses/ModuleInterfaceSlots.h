@@ -62,6 +62,7 @@ struct PhysicsColliderDescription
     Object* mesh = nullptr;
 };
 
+class Mesh;
 class IPhysics
 {
 public:
@@ -109,6 +110,9 @@ public:
     }
     virtual bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) { (void)body; return false; }
     // A mesh's shared collision meshes, released when the mesh goes.
+    // After a mesh has loaded: the kit meshes its usage flags ask for are
+    // cooked while its vertex data is still there.
+    virtual void PrebakeCollisionMesh(Mesh& mesh) { (void)mesh; }
     virtual void ReleaseKitTriangleMesh(void* mesh) { (void)mesh; }
     virtual void ReleaseKitConvexMesh(void* mesh) { (void)mesh; }
     // A kit mesh from cooked collision bytes stored with a mesh; null for none.

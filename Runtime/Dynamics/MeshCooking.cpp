@@ -284,9 +284,9 @@ kit3d::TriangleMesh* GetSharedTriangleMesh(Mesh& mesh)
 void PrebakeCollisionMesh(Mesh& mesh)
 {
     const int32_t flags = mesh.GetMeshUsageFlags();
-    if ((flags & 0x10) != 0)
+    if ((flags & Mesh::kMeshUsageBakeTriangles) != 0)
         GetSharedTriangleMesh(mesh);
-    if ((flags & 0x08) != 0)
+    if ((flags & Mesh::kMeshUsageBakeConvex) != 0)
         GetSharedConvexMesh(mesh);
 }
 

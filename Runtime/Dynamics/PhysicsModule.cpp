@@ -149,6 +149,13 @@ GameObject* PhysicsModule::RaycastClosestGameObject(const GameObject& from, cons
     return raycast->GetHitGameObject(hit);
 }
 
+void PhysicsModule::PrebakeCollisionMesh(Mesh& mesh)
+{
+    // Only while the kit runs: a mesh loading without it cooks nothing.
+    if (GetKitPhysics() != nullptr)
+        ::PrebakeCollisionMesh(mesh);
+}
+
 void PhysicsModule::ReleaseKitTriangleMesh(void* mesh)
 {
     if (mesh != nullptr)

@@ -20,6 +20,7 @@ public:
     void GetRigidbodyVelocity(const Vezoz::Component& body, float velocity[3]) override;
     bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) override;
     GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask) override;
+    void PrebakeCollisionMesh(Mesh& mesh) override;
     void ReleaseKitTriangleMesh(void* mesh) override;
     void ReleaseKitConvexMesh(void* mesh) override;
     void* CreateKitMeshFromCookedBytes(bool convex, const void* bytes, uint32_t size) override;

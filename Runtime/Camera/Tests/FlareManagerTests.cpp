@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/RenderLayers/FlareLayer.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -113,6 +114,54 @@ TEST_F(FlareTest, AFlareFadesOutAtHalfTheRateItFadedIn)
         }
         flares->RemoveFlare(handle);
     }
+}
+
+namespace
+{
+    // A 3D scene whose ray answers are the test's: it keeps the last ray.
+    class FlareOccluder final : public IRaycast
+    {
+    public:
+        bool Raycast(int, const Ray& ray, uint32_t layerMask, int32_t, RaycastHit&, float maxDistance) override
+        {
+            lastRay = ray;
+            lastMask = layerMask;
+            lastDistance = maxDistance;
+            ++calls;
+            return blocked;
+        }
+        bool blocked = false;
+        int calls = 0;
+        Ray lastRay;
+        uint32_t lastMask = 0;
+        float lastDistance = 0.0f;
+    };
+}
+
+TEST_F(FlareTest, A3DHitBetweenTheCameraAndTheFlareHidesIt)
+{
+    FlareOccluder occluder;
+    IRaycast* previous = GetIRaycast();
+    SetIRaycast(&occluder);
+    const int32_t handle = NewFlare(0.25f);
+    Place(Vector3f(0, 0, 10));
+    flares->UpdateVisibility(*camera);
+    EXPECT_FLOAT_EQ(Brightness(handle), 0.25f) << "nothing in the way";
+    ASSERT_EQ(occluder.calls, 1);
+    EXPECT_FLOAT_EQ(occluder.lastDistance, 10.0f) << "the ray ends at the flare";
+    EXPECT_FLOAT_EQ(occluder.lastRay.direction.z, 1.0f);
+    EXPECT_EQ(occluder.lastMask, ~6u) << "every layer but the flare's ignored ones";
+    occluder.blocked = true;
+    flares->UpdateVisibility(*camera);
+    EXPECT_FLOAT_EQ(Brightness(handle), 0.125f) << "occluded, it fades out at half the rate";
+    occluder.blocked = false;
+    flares->UpdateVisibility(*camera);
+    EXPECT_FLOAT_EQ(Brightness(handle), 0.375f);
+    // Outside the view no ray is cast.
+    Place(Vector3f(80, 0, 10));
+    flares->UpdateVisibility(*camera);
+    EXPECT_EQ(occluder.calls, 3);
+    SetIRaycast(previous);
 }
 
 TEST_F(FlareTest, EntriesAreReusedAndEveryCameraStartsThemAtZero)

@@ -187,6 +187,32 @@ TEST_F(MeshColliderTest, ASharedConvexMeshIsTriedAgainAfterAFailedCook)
     EXPECT_EQ(GetSharedConvexMesh(*mesh), hull);
 }
 
+TEST_F(MeshColliderTest, ALoadedMeshBakesTheKitMeshesItsUsageFlagsAskFor)
+{
+    const struct
+    {
+        int32_t flags;
+        bool triangles, convex;
+    } cases[] = {{0, false, false},
+                 {Mesh::kMeshUsageBakeTriangles, true, false},
+                 {Mesh::kMeshUsageBakeConvex, false, true},
+                 {Mesh::kMeshUsageBakeTriangles | Mesh::kMeshUsageBakeConvex, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        Mesh* cube = Cube();
+        cube->SetMeshUsageFlags(c.flags);
+        cube->AwakeAfterLoad(0);
+        const CollisionMeshData& data = cube->GetCollisionMeshData();
+        EXPECT_EQ(data.triangleMesh != nullptr, c.triangles);
+        EXPECT_EQ(data.convexMesh != nullptr, c.convex);
+        if (c.triangles)
+        {
+            EXPECT_EQ(GetSharedTriangleMesh(*cube), data.triangleMesh) << "a collider later shares the baked mesh";
+        }
+    }
+}
+
 TEST_F(MeshColliderTest, CollidersOfOneMeshShareItsKitMeshUnlessTheirOptionsDiffer)
 {
     Mesh* cube = Cube();

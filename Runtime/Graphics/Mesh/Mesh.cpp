@@ -709,6 +709,9 @@ void Mesh::FinishLoad()
     FormatVertexDataForDevice();
     if ((m_DirtyFlags & (kMeshDirtyVertices | kMeshDirtyIndices)) != 0)
         UploadToDevice();
+    // The kit meshes the usage flags ask for, before the vertex data may go.
+    if (IPhysics* physics = GetIPhysics(); physics != nullptr && (m_MeshUsageFlags & (kMeshUsageBakeTriangles | kMeshUsageBakeConvex)) != 0)
+        physics->PrebakeCollisionMesh(*this);
     if (m_IsReadable || HasBoneWeights())
         return;
     UnshareGeometry();

@@ -406,7 +406,14 @@ public:
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     StreamingInfo& GetStreamData() { return m_StreamData; }
+    // 0x10: a baked triangle mesh is made at load; 0x08: a convex one.
+    enum
+    {
+        kMeshUsageBakeConvex = 0x08,
+        kMeshUsageBakeTriangles = 0x10,
+    };
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     uint32_t GetMeshID() const { return m_MeshID; }
 
     GfxBuffer* GetBlendShapeBuffer() const { return m_BlendShapeBuffer; }
