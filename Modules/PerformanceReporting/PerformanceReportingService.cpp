@@ -22,7 +22,7 @@ namespace VezozEngine::Analytics
         const char kPerformanceLoopSystem[] = "EarlyUpdate/PerformanceAnalyticsUpdate";
         const char kPerformanceSection[] = "performance";
 
-        PerformanceReportingService* s_Service = nullptr;
+        PerformanceReportingService* s_PerformanceService = nullptr;
 
         uint64_t StartupMicroseconds() { return SecondsToUnits(::GetTimeSinceStartup(), 1000000.0); }
 
@@ -35,7 +35,7 @@ namespace VezozEngine::Analytics
         }
 
         // The load operations report milliseconds; the reporter takes seconds.
-        void OnSceneLoadTimes(void* reporter, const SceneLoadTimes& times, const char* sceneName)
+        void ForwardSceneLoadTimes(void* reporter, const SceneLoadTimes& times, const char* sceneName)
         {
             static_cast<PerformanceReporter*>(reporter)->OnSceneLoadTimes(
                 times.buildIndex, (float)(times.performMs / 1000.0), (float)(times.integrateMainThreadMs / 1000.0),
@@ -97,7 +97,7 @@ namespace VezozEngine::Analytics
 
     void CoreReportingHost::OnReporterStarted(PerformanceReporter& reporter)
     {
-        GetSceneLoadTimeCallbacks().Register(&OnSceneLoadTimes, &reporter);
+        GetSceneLoadTimeCallbacks().Register(&ForwardSceneLoadTimes, &reporter);
         AnalyticsCoreStats* core = GetAnalyticsCoreStats();
         if (m_Handler != nullptr || core == nullptr)
             return;
@@ -108,7 +108,7 @@ namespace VezozEngine::Analytics
 
     void CoreReportingHost::OnReporterStopped(PerformanceReporter& reporter)
     {
-        GetSceneLoadTimeCallbacks().Unregister(&OnSceneLoadTimes, &reporter);
+        GetSceneLoadTimeCallbacks().Unregister(&ForwardSceneLoadTimes, &reporter);
         if (m_Handler == nullptr)
             return;
         m_Handler->GetListeners(kPerformanceSection).Unregister(&OnPerformanceConfigKey, &reporter);
@@ -125,19 +125,19 @@ namespace VezozEngine::Analytics
 
     void PerformanceReportingService::Create()
     {
-        if (s_Service != nullptr)
+        if (s_PerformanceService != nullptr)
             return;
-        s_Service = new PerformanceReportingService();
-        s_Service->RegisterListeners();
+        s_PerformanceService = new PerformanceReportingService();
+        s_PerformanceService->RegisterListeners();
     }
 
     void PerformanceReportingService::Destroy()
     {
-        delete s_Service;
-        s_Service = nullptr;
+        delete s_PerformanceService;
+        s_PerformanceService = nullptr;
     }
 
-    PerformanceReportingService* PerformanceReportingService::Get() { return s_Service; }
+    PerformanceReportingService* PerformanceReportingService::Get() { return s_PerformanceService; }
 
     void PerformanceReportingService::RegisterListeners()
     {
@@ -245,8 +245,8 @@ namespace VezozEngine::Analytics
 
     void PerformanceReportingService::OnPerformanceUpdate()
     {
-        if (s_Service != nullptr)
-            s_Service->m_Reporter.Update();
+        if (s_PerformanceService != nullptr)
+            s_PerformanceService->m_Reporter.Update();
     }
 }
 
