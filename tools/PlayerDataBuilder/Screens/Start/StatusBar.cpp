@@ -170,7 +170,7 @@ namespace PlayerDataBuild::Start
         for (int kind = 0; kind < 5; ++kind)
         {
             const std::string name = "Badge" + std::to_string(kind);
-            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -118.0f), Vector2f(122.0f, 40.0f)),
+            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -112.0f), Vector2f(122.0f, 40.0f)),
                                                      name.c_str());
         }
         // While a game is polished its release is one tap away, above the
