@@ -1533,7 +1533,8 @@ namespace PlayerScreensTestsFile
     // fixed feature; no slider is dragged. A tap on the feature and one on
     // ConfirmButton pay its price once under the stage's label, in the frame
     // of the tap, start the stage's work (creation step 5) and return to the
-    // game.
+    // game. (The cash log is empty when the panel opens: the status HUD's
+    // summary every tenth of a week takes it.)
     TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
     {
         const std::string saved = DrivenSave("ChoicesState");
@@ -1546,12 +1547,13 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"DevelopmentStage\"\n"
                                    "check paused == 1\n"
                                    "check cash == 70000\n"
-                                   "check cash-log-entries == 1\n"
+                                   // The status HUD's summary took the log while the game ran.
+                                   "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
                                    "check cash == 65000\n"
-                                   "check cash-log-entries == 2\n"
+                                   "check cash-log-entries == 1\n"
                                    "check cash-log-amount == -5000\n"
                                    "check cash-log-label == \"Features of stage 1\"\n"
                                    "check creation-step == 5\n"

@@ -98,10 +98,11 @@ namespace PlayerDataBuild::Start
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "HUD Canvas", 2);
         GameObject* object = scene.UIObject("Company HUD", canvas, RectLayout::Stretch());
-        GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -150.0f), Vector2f(300.0f, 120.0f)));
+        // The two bars over the net figure, each in a row of its own.
+        GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -158.0f), Vector2f(300.0f, 136.0f)));
         Widgets::Sprite(scene, *summary, "RoundedRect", kBar, Widgets::kImageSliced);
-        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 32.0f)), "Income");
-        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -62.0f), Vector2f(260.0f, 32.0f)), "Expenses");
+        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 30.0f)), "Income");
+        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -58.0f), Vector2f(260.0f, 30.0f)), "Expenses");
         MonoBehaviour* net = nullptr;
         Label(scene, summary, "Net", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 18.0f), Vector2f(260.0f, 30.0f)), "", 24.0f, kHeading, &net);
         MonoBehaviour* log = nullptr;
