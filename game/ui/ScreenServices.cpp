@@ -269,6 +269,7 @@ namespace Game
         AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
         AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
         AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
+        AnswerSeam<CompanyStatusHud, CompanyHudAnswer, IMainScreen>(*host);
         AnswerSeam<DevelopmentProgressHud, DevelopmentHudAnswer, IDevelopmentProgressHud>(*host);
         AnswerSeam<DevelopmentProgressHud, MarkerOverlayAnswer, IMarkerOverlay>(*host);
         SalesCardsAnswer::Register(*host);
@@ -329,6 +330,7 @@ namespace Game
         assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
         assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
         assembly.Register<MessageLogAnswer>("Game", "MessageLogAnswer");
+        assembly.Register<CompanyHudAnswer>("Game", "CompanyHudAnswer");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterDevelopmentProgressHudClasses(assembly);
         RegisterMainMenuPanelClasses(assembly);

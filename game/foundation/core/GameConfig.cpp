@@ -90,6 +90,8 @@ namespace Game
         c.Field("DecisionBlinkProgress", &GameConfig::DecisionBlinkProgress);
         c.Field("HideDebugFeatures", &GameConfig::HideDebugFeatures);
         c.Field("AllMenuButtonsAvailable", &GameConfig::AllMenuButtonsAvailable);
+        c.Field("MainCommandsAnimator", &GameConfig::MainCommandsAnimator);
+        c.Field("CharacterCommandsAnimator", &GameConfig::CharacterCommandsAnimator);
         c.Field("PagesOpenDelay", &GameConfig::PagesOpenDelay);
         c.Field("InterviewBlinkAt", &GameConfig::InterviewBlinkAt);
         c.Field("SpeechBubbleSeconds", &GameConfig::SpeechBubbleSeconds);

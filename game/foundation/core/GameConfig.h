@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Scripting/TextAsset.h"
 
@@ -91,6 +92,10 @@ namespace Game
         // them shown, every main command can be made available for testing.
         bool HideDebugFeatures = true;
         bool AllMenuButtonsAvailable = false;
+        // The command buttons' animator controllers: the company's commands
+        // (and the work-mode ones), and a chosen member's.
+        mrt::Ref<VezozEngine::RuntimeAnimatorController> MainCommandsAnimator;
+        mrt::Ref<VezozEngine::RuntimeAnimatorController> CharacterCommandsAnimator;
         // Seconds before paged notifications open.
         float PagesOpenDelay = 0.5f;
         float InterviewBlinkAt = 0.5f;

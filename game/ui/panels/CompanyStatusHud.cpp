@@ -531,6 +531,15 @@ namespace Game
             panel->UpdateMarkerPosition();
     }
 
+    void CompanyHudAnswer::Refresh(Company* company)
+    {
+        if (panel && IsLive(mrt::Ref<VE::Object>(panel)))
+            panel->Refresh(company);
+    }
+
+    mrt::Ref<IStageView> CompanyHudAnswer::GetStageView() { return DefaultPanelOf<IStageView>(); }
+    mrt::Ref<IEffectLayer> CompanyHudAnswer::GetEffectLayer() { return DefaultPanelOf<IEffectLayer>(); }
+
     void MessageLogAnswer::Append(const mrt::Ref<mrt::String>& line)
     {
         if (panel)

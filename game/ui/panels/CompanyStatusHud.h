@@ -213,4 +213,17 @@ namespace Game
         void SetCounter(int32_t value) override;
         void RefreshMarkerPosition() override;
     };
+
+    // The result controller's refresh every tenth of a game week reaches the
+    // HUD's cash summary; the stage view and the effect layer stay the
+    // defaults they were without the HUD.
+    class CompanyHudAnswer final : public IMainScreen
+    {
+        MRT_CLASS(CompanyHudAnswer, IMainScreen)
+    public:
+        mrt::Ref<CompanyStatusHud> panel;
+        void Refresh(Company* company) override;
+        mrt::Ref<IStageView> GetStageView() override;
+        mrt::Ref<IEffectLayer> GetEffectLayer() override;
+    };
 }

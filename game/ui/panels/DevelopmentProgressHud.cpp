@@ -67,14 +67,12 @@ namespace Game
 
     void DevelopmentProgressHud::SetTextAlpha(const mrt::Ref<MTX_CanvasText>& text, float alpha)
     {
-        if (!IsLive(text))
-            return;
-        VE::Color c = text->get_color();
-        c.a = alpha;
-        text->set_color(c);
+        // The text's own colour: the one its glyphs are drawn in.
+        if (IsLive(text))
+            text->set_Alpha(alpha);
     }
 
-    float DevelopmentProgressHud::TextAlpha(const mrt::Ref<MTX_CanvasText>& text) { return IsLive(text) ? text->get_color().a : 0.0f; }
+    float DevelopmentProgressHud::TextAlpha(const mrt::Ref<MTX_CanvasText>& text) { return IsLive(text) ? text->get_Alpha() : 0.0f; }
 
     mrt::Ref<MTX_CanvasText> DevelopmentProgressHud::get_TitleText() const { return titleText; }
 
@@ -238,7 +236,7 @@ namespace Game
             return;
         const float seconds = settings ? settings->HighlightSeconds : GameConfig::kDefaultHighlightSeconds;
         const VE::Color highlight = settings ? settings->HighlightColour : GameConfig().HighlightColour;
-        VE::Color own = IsLive(badge3->numberText) ? badge3->numberText->get_color() : highlight;
+        VE::Color own = IsLive(badge3->numberText) ? badge3->numberText->get_Color() : highlight;
         if (kindStyles)
             for (const mrt::Ref<BadgeStyle>& style : *kindStyles)
                 if (style && style->kind == 3)

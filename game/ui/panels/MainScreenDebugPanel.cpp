@@ -230,6 +230,9 @@ namespace Game
 
     void MainScreenDebugPanel::OnGUI()
     {
+        // The scene holds no director: the panel takes the running game's.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         DrawQuickSave();
         if (!appRoot || !appRoot->get_ShowDebugGui())
             return;

@@ -32,6 +32,7 @@
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Input/Input.h"
@@ -490,6 +491,8 @@ namespace Game
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
                 list->Add(button);
+        if (assetLookup)
+            ApplyCommandAnimator(mainMode ? assetLookup->MainCommandsAnimator : assetLookup->CharacterCommandsAnimator, list);
     }
 
     void MainScreenPanel::BuildModeCommands(const mrt::Ref<Company>& company, const mrt::Ref<CommandButtons>& list)
@@ -516,6 +519,22 @@ namespace Game
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
                 list->Add(button);
+        if (assetLookup)
+            ApplyCommandAnimator(assetLookup->MainCommandsAnimator, list);
+    }
+
+    void MainScreenPanel::ApplyCommandAnimator(const mrt::Ref<VE::RuntimeAnimatorController>& controller, const mrt::Ref<CommandButtons>& list)
+    {
+        if (!controller || !list)
+            return;
+        for (const mrt::Ref<CommandButton>& button : *list)
+        {
+            const mrt::Ref<ButtonWidget> widget = button ? button->get_Button() : nullptr;
+            if (!widget)
+                continue;
+            if (const mrt::Ref<VE::Animator> animator = widget->GetComponent<VE::Animator>(); IsLive(animator))
+                animator->set_runtimeAnimatorController(controller);
+        }
     }
 
     void MainScreenPanel::ConfigureCommandButton(const mrt::Ref<CommandButton>& button, const mrt::Ref<mrt::String>& textKey,

@@ -20,6 +20,7 @@
 
 namespace VezozEngine
 {
+    class RuntimeAnimatorController;
     class GameObject;
     class RectTransform;
     namespace TextMesh
@@ -153,6 +154,9 @@ namespace Game
                                     const mrt::Ref<mrt::String>& formatArgument, CommandAction action, const CommandTest& test,
                                     const mrt::Ref<mrt::String>& iconName);
         mrt::Ref<Character> PickCharacterAtPointer();
+        // Every listed button's animator takes the controller; without one
+        // (the settings name none) the animators keep what they have.
+        static void ApplyCommandAnimator(const mrt::Ref<VezozEngine::RuntimeAnimatorController>& controller, const mrt::Ref<CommandButtons>& list);
         // The button at a position of `commandButtons`, or null.
         mrt::Ref<CommandButton> CommandAt(int32_t index) const;
         // The company of the running game, or null.

@@ -17,7 +17,7 @@ namespace Game
     void HudCounter::Start()
     {
         GetRect();
-        numberColour = Required(numberText).get_color();
+        numberColour = Required(numberText).get_Color();
         if (infoButton)
         {
             const mrt::WeakRef<HudCounter> self(mrt::Ref<HudCounter>(this));
@@ -36,9 +36,10 @@ namespace Game
 
     void HudCounter::SetLabel(const mrt::Ref<mrt::String>& text) { VE::TextMesh::RtlTextSetter::SetCanvasText(labelText, text); }
 
-    void HudCounter::SetColour(const VE::Color& colour) { Required(numberText).set_color(colour); }
+    // The text's own colour: the one its glyphs are drawn in.
+    void HudCounter::SetColour(const VE::Color& colour) { Required(numberText).set_Color(colour); }
 
-    void HudCounter::RestoreColour() { Required(numberText).set_color(numberColour); }
+    void HudCounter::RestoreColour() { Required(numberText).set_Color(numberColour); }
 
     void HudCounter::SetShown(bool shown) { StopAndSetAlpha(shown ? 1.0f : 0.0f); }
 

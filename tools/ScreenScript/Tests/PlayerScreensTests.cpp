@@ -1533,7 +1533,8 @@ namespace PlayerScreensTestsFile
     // fixed feature; no slider is dragged. A tap on the feature and one on
     // ConfirmButton pay its price once under the stage's label, in the frame
     // of the tap, start the stage's work (creation step 5) and return to the
-    // game.
+    // game. (The cash log is empty when the panel opens: the status HUD's
+    // summary every tenth of a week takes it.)
     TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
     {
         const std::string saved = DrivenSave("ChoicesState");
@@ -1546,12 +1547,13 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"DevelopmentStage\"\n"
                                    "check paused == 1\n"
                                    "check cash == 70000\n"
-                                   "check cash-log-entries == 1\n"
+                                   // The status HUD's summary took the log while the game ran.
+                                   "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
                                    "check cash == 65000\n"
-                                   "check cash-log-entries == 2\n"
+                                   "check cash-log-entries == 1\n"
                                    "check cash-log-amount == -5000\n"
                                    "check cash-log-label == \"Features of stage 1\"\n"
                                    "check creation-step == 5\n"
@@ -1701,7 +1703,9 @@ namespace PlayerScreensTestsFile
     // With the root's debug switch on (the runner's "-screen-debug-gui"),
     // the developers' rows draw over the main screen with its debug text,
     // and a tap on the office beside them opens no command menu and leaves
-    // the game running; without the switch the same tap opens the menu.
+    // the game running; without the switch the same tap opens the menu. The
+    // rows answer taps on the running game: "+10 years" moves the week
+    // counter 480 weeks, "Cash +100M" adds the cash.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
         const std::string saved = DrivenSave(28);
@@ -1712,7 +1716,17 @@ namespace PlayerScreensTestsFile
                                   tap + "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                         "check paused == 0\n"
                                         "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
-                                        "screenshot main-debug.png 256x144\n",
+                                        "screenshot main-debug.png 256x144\n"
+                                        // "+10 years" (the third row's right button; points from the bottom left).
+                                        "check week == 28\n"
+                                        "tap @896,560\n"
+                                        "wait frames 5\n"
+                                        "check week == 508\n"
+                                        // "Cash +100M" (the second row's first button).
+                                        "check cash < 100000000\n"
+                                        "tap @399,626\n"
+                                        "wait frames 5\n"
+                                        "check cash > 100000000\n",
                                   "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(debug.status, 0) << debug.output;
         ExpectShotMatchesReference(debug.documents + "/main-debug.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-debug.png");

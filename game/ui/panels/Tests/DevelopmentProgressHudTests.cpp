@@ -100,7 +100,7 @@ namespace DevelopmentProgressHudTestsFile
         for (int kind : {0, 1, 2})
             EXPECT_FLOAT_EQ(Alpha(kind), 0.2f);
         EXPECT_EQ(Number(3), "0");
-        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().r, 0.3f);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_Color().r, 0.3f);
         EXPECT_EQ(U(hud->titleText->get_Text()), "");
     }
 
@@ -191,7 +191,7 @@ namespace DevelopmentProgressHudTestsFile
         EXPECT_FALSE(hud->get_ProgressShown());
         EXPECT_FALSE(statusHud->counterText->get_gameObject()->get_activeSelf()) << "the value counter hides";
         EXPECT_EQ(director->BubblesInFlight, 0);
-        EXPECT_EQ(hud->titleText->get_color().a, 0.0f);
+        EXPECT_EQ(hud->titleText->get_Alpha(), 0.0f);
     }
 
     TEST_F(DevelopmentProgressHudTest, TheTitleNeedsATopicAndAGenre)
@@ -330,16 +330,16 @@ namespace DevelopmentProgressHudTestsFile
         hud->settings->HighlightColour = VE::Color(1.0f, 0.0f, 0.0f, 1.0f);
         hud->HighlightBadge3();
         Frames(2, 0.1);
-        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().r, 1.0f);
-        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().g, 0.0f);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_Color().r, 1.0f);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_Color().g, 0.0f);
         Frames(6, 0.1);
-        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().r, 0.3f) << "back to the research kind's colour";
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_Color().r, 0.3f) << "back to the research kind's colour";
         EXPECT_FLOAT_EQ(hud->badge3->get_transform()->get_localScale().x, 1.0f);
 
         hud->ShowIdle();
-        EXPECT_EQ(hud->detailText->get_color().a, 0.0f);
+        EXPECT_EQ(hud->detailText->get_Alpha(), 0.0f);
         hud->SetDetailText(mrt::Str("Testing"));
-        EXPECT_EQ(hud->detailText->get_color().a, 1.0f);
+        EXPECT_EQ(hud->detailText->get_Alpha(), 1.0f);
         EXPECT_EQ(U(hud->detailText->get_Text()), "Testing");
     }
 }

@@ -23,8 +23,13 @@
 #include "game/ui/widgets/CommandButton.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/CanvasText.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/AnimatorControllerInCode.h"
 
 namespace MainScreenPanelTestsFile
 {
@@ -173,6 +178,68 @@ namespace MainScreenPanelTestsFile
 
         Tap(1);
         EXPECT_EQ(journal->heard, std::vector<std::string>{"main 1"});
+    }
+
+    // The main-commands controller goes to the shown buttons' animators in
+    // the garage (the founder chosen), in a larger office with nobody under
+    // the pointer, and with the work-mode commands; without controllers in
+    // the settings the animators keep their own.
+    TEST_F(MainScreenPanelTest, TheMenuGivesTheShownButtonsTheAnimatorOfItsMode)
+    {
+        using testing_controllers::ControllerInCode;
+        ControllerInCode mainLook({}, {{"Appear"}}, {}, {});
+        ControllerInCode memberLook({}, {{"Appear"}}, {}, {});
+        AnimatorController* mainController = mainLook.Create("MainCommands");
+        AnimatorController* memberController = memberLook.Create("CharacterCommands");
+        ASSERT_TRUE(mainController && memberController);
+        const auto managed = [](AnimatorController* c) {
+            return mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(c).Get()));
+        };
+        MakePanel();
+        std::vector<Animator*> animators;
+        for (int i = 0; i < panel->commandButtons->Count(); ++i)
+        {
+            const mrt::Ref<VE::Animator> animator = panel->CommandAt(i)->get_Button()->get_gameObject()->AddComponent<VE::Animator>();
+            animators.push_back(static_cast<Animator*>(animator->GetCachedPtr()));
+            ASSERT_NE(animators.back(), nullptr);
+        }
+        const auto controllerOf = [&](int i) { return animators[static_cast<size_t>(i)]->GetRuntimeAnimatorController(); };
+
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(Shown(1));
+        EXPECT_EQ(controllerOf(1), nullptr) << "no controller in the settings: the animator keeps its own";
+        panel->OpenCommandMenu(640.0f, 360.0f);
+
+        config->MainCommandsAnimator = managed(mainController);
+        config->CharacterCommandsAnimator = managed(memberController);
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(panel->get_IsCommandMenuOpen());
+        EXPECT_EQ(controllerOf(1), mainController) << "the garage's menu is the company's";
+        EXPECT_EQ(controllerOf(7), nullptr) << "a hidden button is left alone";
+        panel->OpenCommandMenu(640.0f, 360.0f);
+
+        // A larger office with nobody under the pointer: still the company's commands.
+        config->MainCommandsAnimator = managed(memberController);
+        company->officeLevel = 2;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(panel->get_IsCommandMenuOpen());
+        EXPECT_EQ(panel->selectedCharacter, nullptr);
+        for (const int i : ShownCommands())
+            EXPECT_EQ(controllerOf(i), memberController) << "button " << i;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+
+        // The work-mode commands use the main-commands controller too.
+        config->MainCommandsAnimator = managed(mainController);
+        director->firstJob = mrt::New<mrt::Object>();
+        company->progress->workMode = 0;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(Shown(0));
+        EXPECT_EQ(controllerOf(0), mainController);
+        panel->OpenCommandMenu(640.0f, 360.0f);
+
+        panel = nullptr;
+        DestroySingleObject(mainController);
+        DestroySingleObject(memberController);
     }
 
     TEST_F(MainScreenPanelTest, ATapWhileOpenOnlyClosesTheMenuWithAClickAndTheGameResumed)

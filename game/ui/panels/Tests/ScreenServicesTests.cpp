@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/model/company/Company.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -49,6 +51,30 @@ namespace ScreenServicesTestsFile
         EXPECT_TRUE(overlay->get_IsVisible());
         root->Panels->GetPanel<Game::IOverlayPanel>()->SetShown(false, true);
         EXPECT_FALSE(overlay->get_IsVisible()) << "an instant hide";
+    }
+
+    // The result controller's refresh every tenth of a week reaches the
+    // scene's status HUD: its summary takes the cash log (which otherwise
+    // grew for the whole career) and the pending fans; the stage view stays
+    // the default one.
+    TEST_F(ScreenServicesTest, TheMainScreensRefreshRunsTheStatusHudsCashSummary)
+    {
+        NewPanel<Game::CompanyStatusHud>("Company HUD");
+        root->Panels = nullptr;
+        UiObject("UiRoot")->AddComponent<Game::ScreenRoot>();
+        const mrt::Ref<Game::IMainScreen> screen = root->Panels->GetPanel<Game::IMainScreen>();
+        ASSERT_TRUE(mrt::As<Game::CompanyHudAnswer>(screen));
+        EXPECT_EQ(screen->GetStageView().Get(), Game::DefaultPanelOf<Game::IStageView>().Get());
+
+        auto company = mrt::New<Game::Company>();
+        company->AdjustCash(300.0, mrt::Str("Sales"));
+        company->AdjustCash(-200.0, mrt::Str("Monthly costs"));
+        company->pendingAudienceChange = 2.7;
+        screen->Refresh(company.Get());
+        EXPECT_EQ(company->cashLog->Count(), 0);
+        EXPECT_EQ(company->audience, 2);
+        EXPECT_EQ(company->pendingAudienceChange, 0.0);
+        screen->Refresh(nullptr);
     }
 
     // The scene's panels get the screen's one reporter and the root's sound

@@ -45,7 +45,7 @@ namespace SmallWidgetsTestsFile
             counter = go->AddComponent<Game::HudCounter>();
             counter->Awake();
             counter->numberText = Text("Number", go);
-            counter->numberText->set_color(VE::Color(0.1f, 0.2f, 0.3f, 1.0f));
+            counter->numberText->set_Color(VE::Color(0.1f, 0.2f, 0.3f, 1.0f));
             counter->infoButton = ButtonObject("Info")->AddComponent<Game::ButtonWidget>();
             counter->infoPopup = UiObject("Popup", go);
             counter->Start();
@@ -80,9 +80,11 @@ namespace SmallWidgetsTestsFile
     {
         counter->SetValue(-12);
         EXPECT_EQ(S(mrt::Cast<MTX_CanvasText>(counter->numberText)), "-12");
+        // The colour the glyphs are drawn in, not the graphic's.
         counter->SetColour(VE::Color(1, 0, 0, 1));
+        EXPECT_FLOAT_EQ(counter->numberText->get_Color().r, 1.0f);
         counter->RestoreColour();
-        EXPECT_FLOAT_EQ(counter->numberText->get_color().b, 0.3f);
+        EXPECT_FLOAT_EQ(counter->numberText->get_Color().b, 0.3f);
         counter->Bump();
 
         counter->FadeTo(0.0f);

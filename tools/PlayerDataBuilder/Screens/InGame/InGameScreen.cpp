@@ -107,8 +107,11 @@ namespace PlayerDataBuild::InGame
                 typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), kind % 2 == 0 ? "Circle" : "RoundedRect"));
             }
 
-            // Four reply places in a row across the card's foot.
+            // Four reply places in a row across the card's foot: the shown
+            // ones share its width, so two long replies each get half of it.
             GameObject* replies = scene.UIObject("Replies", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(800.0f, 72.0f)));
+            MonoBehaviour* replyRow = scene.Script(*replies, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(replyRow, "m_Spacing", 16);
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Reply" + std::to_string(i);

@@ -221,7 +221,8 @@ namespace PlayerDataBuild::Start
         GameObject* object = scene.UIObject("Save Slots", canvas, RectLayout::Stretch());
         GameObject* backdrop = Shade(scene, object);
         GameObject* root = scene.UIObject("Root", object, Box(0.0f, 0.0f, 840.0f, 640.0f));
-        Widgets::Sprite(scene, *root, "RoundedRect", kCard, Widgets::kImageSliced);
+        // Opaque: the list opens over the main menu's card, whose buttons would show through.
+        Widgets::Sprite(scene, *root, "RoundedRect", VezozEngine::Color(kCard.r, kCard.g, kCard.b, 1.0f), Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
         Label(scene, root, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
         // The rows start below the title and the close button (40 to 96 from the top).

@@ -45,7 +45,8 @@ namespace PlayerDataBuild::Start
         SceneAuthoring scene(build, error);
         GameObject* object = Canvas(scene, "Status Bar", 3);
         GameObject* undocked = scene.UIObject("Undocked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(640.0f, 64.0f)));
-        GameObject* docked = scene.UIObject("Docked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(480.0f, 64.0f)));
+        // Docked, the three compact cells (150 each) fit between the content's 20-unit margins in one row.
+        GameObject* docked = scene.UIObject("Docked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(500.0f, 64.0f)));
         GameObject* content = scene.UIObject("Content", undocked, RectLayout::Stretch());
         Widgets::Sprite(scene, *content, "RoundedRect", kBar, Widgets::kImageSliced);
         GameObject* cells = scene.UIObject("Cells", content, RectLayout::Stretch(20.0f, 0.0f, 20.0f, 0.0f));
@@ -97,10 +98,11 @@ namespace PlayerDataBuild::Start
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "HUD Canvas", 2);
         GameObject* object = scene.UIObject("Company HUD", canvas, RectLayout::Stretch());
-        GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -150.0f), Vector2f(300.0f, 120.0f)));
+        // The two bars over the net figure, each in a row of its own.
+        GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -158.0f), Vector2f(300.0f, 136.0f)));
         Widgets::Sprite(scene, *summary, "RoundedRect", kBar, Widgets::kImageSliced);
-        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 32.0f)), "Income");
-        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -62.0f), Vector2f(260.0f, 32.0f)), "Expenses");
+        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 30.0f)), "Income");
+        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -58.0f), Vector2f(260.0f, 30.0f)), "Expenses");
         MonoBehaviour* net = nullptr;
         Label(scene, summary, "Net", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 18.0f), Vector2f(260.0f, 30.0f)), "", 24.0f, kHeading, &net);
         MonoBehaviour* log = nullptr;
@@ -169,7 +171,7 @@ namespace PlayerDataBuild::Start
         for (int kind = 0; kind < 5; ++kind)
         {
             const std::string name = "Badge" + std::to_string(kind);
-            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -118.0f), Vector2f(122.0f, 40.0f)),
+            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -112.0f), Vector2f(122.0f, 40.0f)),
                                                      name.c_str());
         }
         // While a game is polished its release is one tap away, above the

@@ -218,8 +218,9 @@ namespace PlayerDataBuild::Widgets
         scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
         GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
         scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
-        scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
-        scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
+        // The number over its caption (the stretch margins are left, bottom, right, top).
+        scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 10.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
+        scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 28.0f), "", 12.0f, kCardMuted));
         MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
                                            nullptr, "?");
         scene.fields.SetObject(counter, "infoButton", info);
