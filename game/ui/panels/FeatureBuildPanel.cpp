@@ -212,11 +212,16 @@ namespace Game
         if (!featureSource && director)
             featureSource = director->WeeklyProcessor;
         TickListPanel::OnShown(argument);
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(true);
+        PriceLine::DockStatusBar(true);
         if (IsLive(nameInput))
             nameInput->SetText(DefaultName());
         UpdateCostAndConfirm();
+    }
+
+    void FeatureBuildPanel::OnHidden()
+    {
+        TickListPanel::OnHidden();
+        PriceLine::DockStatusBar(false);
     }
 
     void FeatureBuildPanel::OnLanguageChanged()
