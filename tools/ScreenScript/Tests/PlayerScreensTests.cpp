@@ -1803,6 +1803,72 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/design-budget.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/design-budget.png");
     }
 
+    // The preset picker on the running screen, from the seed-1 career's first
+    // release (the garage idle after the reviews) with the office's second
+    // choice open (a switch of the company's progress that the office's
+    // extension turns on): the command opens the sponsored games over the
+    // paused game, the status bar docked, the two deals a garage cannot take
+    // yet locked. A locked deal can be picked but not started; the toy
+    // company's game pays its 40K advance (one cash-log entry) and, two
+    // frames after the game is back, the creation panel opens for the game.
+    // The list is game/ui/Tests/data/preset-picker.png.
+    TEST(PlayerScreens, TheSecondChoiceCommandStartsASponsoredGameFromThePresetPicker)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extensionBOpen"] = true; });
+        const std::string card = "Development Canvas/Preset Picker/Card/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command06";
+        const std::string pastLock = "wait frames 40\n";
+        const Played played = Play("preset-picker",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Release Report/Card/ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap \"Release Canvas/Release Report/Card/ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + card + "List/ListItem2\" 120\n" + pastLock +
+                                   "check screen-state == \"PresetPicker\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Status Bar)\" == 1\n"
+                                   "check \"active(" + card + "FirstList)\" == 1\n"
+                                   "check \"active(" + card + "SecondList)\" == 0\n"
+                                   "check \"active(" + card + "EmptyMarker)\" == 0\n"
+                                   "check \"text(" + card + "List/ListItem0/Detail)\" == \"Pays 40K\"\n"
+                                   "check \"text(" + card + "List/ListItem1/Detail)\" == \"Needs a larger office\"\n"
+                                   "check \"interactable(" + card + "StartButton)\" == 0\n"
+                                   "tap \"" + card + "List/ListItem1\"\n" + pastLock +
+                                   "check \"interactable(" + card + "StartButton)\" == 0\n"
+                                   "tap \"" + card + "StartButton\"\n" + pastLock +
+                                   "check screen-state == \"PresetPicker\"\n"
+                                   "tap \"" + card + "List/ListItem0\"\n" + pastLock +
+                                   "check \"interactable(" + card + "StartButton)\" == 1\n"
+                                   "screenshot preset-picker.png 256x144\n"
+                                   "tap \"" + card + "StartButton\"\n"
+                                   "wait frames 10\n"
+                                   "check cash-log-amount == 40000\n"
+                                   "check cash-log-label == \"Publisher's advance\"\n"
+                                   "wait state NoticeState02 60\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"GameCreation\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
+    }
+
     // The job list on the running screen: the seed-1 career's week 20 in the
     // contract work mode with the side work open; the office's mode menu
     // offers the job list and the side job, the job list opens the job
