@@ -302,7 +302,10 @@ namespace Game
             assignments.Clear();
             return;
         }
-        const std::vector<double> shares = StageShares(*areas);
+        // The areas come rated with their shares of the stage.
+        std::vector<double> shares;
+        for (const mrt::Ref<ConfigurationItem>& area : *areas)
+            shares.push_back(area ? area->Rating : 0);
         for (int32_t i = 0; i < areas->Count(); ++i)
         {
             const mrt::Ref<ConfigurationItem>& area = (*areas)[i];

@@ -383,8 +383,9 @@ TEST_F(GameCreationTest, AnswersQueueTheStageItemsInListOrderWithTheirRatings)
     EXPECT_EQ(director->CreationStep, 5);
 }
 
-// The stage panel's confirm: each area to its member, the members'
-// workloads raised by their areas' shares, the smallest size without staff.
+// The shares of rated areas (the headless player's answers), and the stage
+// panel's confirm: each area to its member, the members' workloads raised by
+// their areas' shares, the smallest size without staff.
 TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorkloads)
 {
     const auto shares = [](std::vector<double> ratings) {
@@ -414,7 +415,10 @@ TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorklo
     auto areas = mrt::New<GameDirector::AreaList>();
     for (const char* id : {"s1a", "s1b", "s1c"})
         areas->Add(Area(id));
-    (*areas)[0]->Rating = 100;
+    // Rated with their shares, as the stage panel hands them over.
+    const double ratings[] = {80, 10, 10};
+    for (int32_t i = 0; i < 3; ++i)
+        (*areas)[i]->Rating = ratings[i];
     const auto assigned = [&](const char* area) {
         mrt::Ref<mrt::String> id;
         return project->details->AreaAssignments->TryGetValue(mrt::Str(area), id) ? id->ToUtf8() : std::string("-");
