@@ -383,9 +383,8 @@ TEST_F(GameCreationTest, AnswersQueueTheStageItemsInListOrderWithTheirRatings)
     EXPECT_EQ(director->CreationStep, 5);
 }
 
-// The shares of rated areas (the headless player's answers), and the stage
-// panel's confirm: each area to its member, the members' workloads raised by
-// their areas' shares, the smallest size without staff.
+// The stage panel's confirm: each area to its member, the members'
+// workloads raised by their areas' shares, the smallest size without staff.
 TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorkloads)
 {
     const auto shares = [](std::vector<double> ratings) {
@@ -415,10 +414,7 @@ TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorklo
     auto areas = mrt::New<GameDirector::AreaList>();
     for (const char* id : {"s1a", "s1b", "s1c"})
         areas->Add(Area(id));
-    // Rated with their shares, as the stage panel hands them over.
-    const double ratings[] = {80, 10, 10};
-    for (int32_t i = 0; i < 3; ++i)
-        (*areas)[i]->Rating = ratings[i];
+    (*areas)[0]->Rating = 100;
     const auto assigned = [&](const char* area) {
         mrt::Ref<mrt::String> id;
         return project->details->AreaAssignments->TryGetValue(mrt::Str(area), id) ? id->ToUtf8() : std::string("-");
@@ -442,6 +438,14 @@ TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorklo
     project->categoryText = mrt::String::New(Game::GameProject::kDefaultCategory);
     director->AssignStageStaff(areas, {founder->id, founder->id, founder->id});
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0) << "the smallest size has no staff area";
+    EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
+
+    // The stage panel hands over the shares themselves; they are not made
+    // shares a second time.
+    project->categoryText = mrt::Str("large");
+    founder->condition->workload = 0.0;
+    const std::vector<double> given = {80, 10, 10};
+    director->AssignStageStaff(areas, {founder->id, founder->id, second->id}, &given);
     EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
 }
 

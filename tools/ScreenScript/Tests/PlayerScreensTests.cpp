@@ -1729,9 +1729,12 @@ namespace PlayerScreensTestsFile
     // command opens the panel on its home page at the base and the smallest
     // scale (11,000,000); the scale slider at its middle prices 15,000,000
     // and at its end 30,000,000; with nothing ticked the approval stays
-    // disabled and a tap leaves the panel open; the items' page and the back
-    // key home again; a back key at home closes it, takes its notification
-    // off the queue and lets the game run. The home page is
+    // disabled and a tap leaves the panel open; on the items' page the game
+    // design option the company researched (skill trees, worth 30,000) is
+    // listed and ticking it adds 100 times its worth and enables the
+    // approval; the back key goes home again, a back key at home closes it,
+    // takes its notification off the queue, leaves the ticked item's id for
+    // the flow that continues and lets the game run. The home page is
     // game/ui/Tests/data/design-budget.png.
     TEST(PlayerScreens, TheItemCommandPricesADesignOnTheDesignBudgetAndTheBackKeyLeavesIt)
     {
@@ -1739,8 +1742,10 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["researched"].push_back("advanced_development");
+            company["researched"].push_back("design_skill_trees");
             company["cash"] = 40000000.0;
         });
+        const std::string skillTrees = "Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1/design_skill_trees";
         const Played played = Play("design-budget",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -1785,6 +1790,12 @@ namespace PlayerScreensTestsFile
                                    "wait frames 5\n"
                                    "check \"design-home(Development Canvas/Design Budget)\" == 0\n"
                                    "check \"design-price(Development Canvas/Design Budget)\" == 30000000\n"
+                                   "check \"active(Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section0)\" == 0\n"
+                                   "check \"active(Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1)\" == 1\n"
+                                   "tap \"" + skillTrees + "\"\n"
+                                   "wait frames 5\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 33000000\n"
+                                   "check \"interactable(Development Canvas/Design Budget/Card/ConfirmButton)\" == 1\n"
                                    "back\n"
                                    "wait frames 5\n"
                                    "check \"design-home(Development Canvas/Design Budget)\" == 1\n"
@@ -1796,7 +1807,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 0\n"
                                    "check \"queued(kind_screen_notice_12)\" == 0\n"
-                                   "check pending-design-items == 0\n",
+                                   "check pending-design-items == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
