@@ -1880,6 +1880,70 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
     }
 
+    // The feature build over the running game, from the seed-1 career's first
+    // release (the garage idle after the reviews) with the development
+    // research done: entered as its state (no command of the menu opens it),
+    // it lists the engine parts the company can build with by category, the
+    // status bar docked over it and the default name counting the company's
+    // engines; nothing ticked costs 0 and cannot be confirmed; the first
+    // engine part costs its worth, and building it charges that under the
+    // engine's name and starts the engine. The list is
+    // game/ui/Tests/data/feature-build.png.
+    TEST(PlayerScreens, TheFeatureBuildTicksAnEnginePartAndStartsTheEngineForItsCost)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["researched"].push_back("advanced_development");
+            company["cash"] = 1000000.0;
+        });
+        const std::string card = "Development Canvas/Feature Build/Card/";
+        const std::string part = card + "FeatureArea/Scroll/Viewport/Content/Section7/k1";
+        const Played played = Play("feature-build",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Release Report/Card/ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap \"Release Canvas/Release Report/Card/ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "enter ObjectState\n"
+                                   "wait active \"" + part + "\" 120\n"
+                                   "wait frames 40\n"
+                                   "check screen-state == \"FeatureBuild\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Status Bar)\" == 1\n"
+                                   "check \"text(" + card + "CostText)\" == \"Cost: 0\"\n"
+                                   "check \"interactable(" + card + "ConfirmButton)\" == 0\n"
+                                   "tap \"" + card + "ConfirmButton\"\n"
+                                   "wait frames 40\n"
+                                   "check screen-state == \"FeatureBuild\"\n"
+                                   "tap \"" + part + "\"\n"
+                                   "wait frames 40\n"
+                                   "check \"interactable(" + card + "ConfirmButton)\" == 1\n"
+                                   "screenshot feature-build.png 256x144\n"
+                                   "check engine-in-development == \"\"\n"
+                                   "tap \"" + card + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check engine-in-development == \"Engine 1\"\n"
+                                   "check cash-log-label == \"Engine 1\"\n"
+                                   "check cash-log-amount < 0\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/feature-build.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/feature-build.png");
+    }
+
     // The job list on the running screen: the seed-1 career's week 20 in the
     // contract work mode with the side work open; the office's mode menu
     // offers the job list and the side job, the job list opens the job
