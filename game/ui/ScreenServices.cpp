@@ -239,7 +239,7 @@ namespace Game
                     // Docked over the panels that ask for cash or show the staff.
                     for (const char16_t* docking :
                          {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList,
-                          UiStateNames::FeatureBuild, UiStateNames::PresetPicker, UiStateNames::HireCandidate})
+                          UiStateNames::FeatureBuild, UiStateNames::DesignBudget, UiStateNames::PresetPicker, UiStateNames::HireCandidate})
                         states->BindPanel(bar, docking, true);
                 }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))

@@ -198,6 +198,8 @@ namespace Game
     void DesignBudgetPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         TickListPanel::OnShown(argument);
+        // The price is weighed against the cash, which stays in view.
+        PriceLine::DockStatusBar(true);
         if (steps)
             steps->SelectDefault();
         if (IsLive(editor))
@@ -208,6 +210,7 @@ namespace Game
     void DesignBudgetPanel::OnHidden()
     {
         TickListPanel::OnHidden();
+        PriceLine::DockStatusBar(false);
         CopyIds();
     }
 
