@@ -834,9 +834,10 @@ namespace PlayerScreensTestsFile
     // game went on sale the week before (the seed-1 career's week 23): the
     // load shows its reviews, and once they are continued its card with its
     // one week, collapsed along the right edge.
-    // The menu's first showing starts the game's clock; three game weeks
-    // later (the next game's first two stages confirmed on the way) the
-    // card has four week columns, and a tap on its handle opens its drawer.
+    // The menu's first showing starts the game's clock; two game weeks
+    // later (the next game's first two stages confirmed on the way, the
+    // first earning its work at the sliders' even shares) the card has three
+    // week columns, and a tap on its handle opens its drawer.
     // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
     // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
@@ -866,9 +867,9 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 26\n"
+                                   "check week == 25\n"
                                    "check sales-cards == 1\n"
-                                   "check card-weeks(1) == 4\n"
+                                   "check card-weeks(1) == 3\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
