@@ -287,11 +287,16 @@ namespace Game
 
     void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
     {
-        AssignStageStaff(areas, staffIds);
+        // The stage panel rates the areas with their shares already.
+        std::vector<double> shares;
+        if (areas)
+            for (const mrt::Ref<ConfigurationItem>& area : *areas)
+                shares.push_back(area ? area->Rating : 0);
+        AssignStageStaff(areas, staffIds, &shares);
         PrepareDevelopmentItems(areas, nullptr);
     }
 
-    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
+    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given)
     {
         GameProject* project = Company ? Company->currentProject.Get() : nullptr;
         if (!project || !areas)
@@ -302,7 +307,7 @@ namespace Game
             assignments.Clear();
             return;
         }
-        const std::vector<double> shares = StageShares(*areas);
+        const std::vector<double> shares = given ? *given : StageShares(*areas);
         for (int32_t i = 0; i < areas->Count(); ++i)
         {
             const mrt::Ref<ConfigurationItem>& area = (*areas)[i];

@@ -105,6 +105,10 @@ namespace Game
         for (const mrt::Ref<ResearchItem>& item : *registry->researchItems)
             if (!item || mrt::String::IsNullOrEmpty(item->Id))
                 return "a research item has no id";
+        if (snapshot.optionalIds)
+            for (const mrt::Ref<mrt::String>& id : *snapshot.optionalIds)
+                if (!id || !registry->FindResearchItem(id))
+                    return "the optional item '" + (id ? Utf8(id) : std::string("(none)")) + "' is not among the research items";
         if (!snapshot.designatedIds)
             return {};
         for (const auto& [slot, id] : *snapshot.designatedIds)

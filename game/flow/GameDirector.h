@@ -369,8 +369,10 @@ namespace Game
         // goes to the member with staff id i (null or empty: to nobody), and
         // each member's workload rises by the shares of the areas he carries.
         // A game of the smallest size has no staff area: its assignments are
-        // cleared and no workload changes.
-        void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        // cleared and no workload changes. The shares are the areas' shares
+        // of the stage as given, else made from their ratings.
+        void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds,
+                              const std::vector<double>* shares = nullptr);
         // The areas' shares of the stage in percent, from their ratings:
         // each at least 10, together 100 (a third each when none is rated).
         static std::vector<double> StageShares(const AreaList& areas);

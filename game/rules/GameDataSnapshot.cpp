@@ -33,6 +33,10 @@ namespace Game
         registry->FirstReleaseItemB = FirstReleaseItemB;
         registry->SponsorResearchItem = SponsorResearchItem;
         registry->FeatureItems = FeatureItems ? FeatureItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        if (optionalIds)
+            for (const mrt::Ref<ResearchItem>& item : *registry->researchItems)
+                if (item && item->Id && optionalIds->Contains(item->Id))
+                    item->OptionFlag = true;
     }
 
     void GameDataSnapshot::Bind(mrt::ClassBuilder<GameDataSnapshot>& c)
@@ -57,6 +61,7 @@ namespace Game
         c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
         c.Field("designatedIds", &GameDataSnapshot::designatedIds);
+        c.Field("optionalIds", &GameDataSnapshot::optionalIds);
     }
 
     mrt::Ref<mrt::String> GameDataSnapshot::DesignatedId(char kind, int32_t number) const

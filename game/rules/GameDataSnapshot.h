@@ -52,6 +52,9 @@ namespace Game
         // to "D81", "F1" to "F11") to the id of a research item; a slot not
         // named stays empty.
         mrt::Ref<Slots> designatedIds;
+        // The ids of the research items offered as options of a design (the
+        // design pages list them); the rest are not.
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> optionalIds;
         // The slot's id, or null.
         mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 

@@ -30,6 +30,7 @@
 #include "game/flow/StaffActionCatalog.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/widgets/EndEventScheduler.h"
+#include "game/ui/widgets/PresetCatalog.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -220,6 +221,9 @@ namespace Game
                 case 9:
                     SelectionList->Clear();
                     EnterNoticeState(kind, n, onDone);
+                    break;
+                case kChoiceKind:
+                    EnterChoice(n, onDone);
                     break;
                 case 13:
                     // The offer pauses before its dialog opens and the dialog's
@@ -444,6 +448,17 @@ namespace Game
             if (onDone)
                 onDone();
         });
+    }
+
+    void GameUiController::EnterChoice(mrt::Ref<Notification> n, Action onDone)
+    {
+        // The command's variant says what is chosen: a kind of preset start
+        // opens the preset picker, any other the research choice.
+        const mrt::Ref<mrt::String> variant = Director && Director->Pending ? Director->Pending->kind : nullptr;
+        if (mrt::New<PresetCatalog>()->OffersKind(variant))
+            EnterState(mrt::Str(ScreenState15::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+        else
+            EnterNoticeState(kChoiceKind, n, std::move(onDone));
     }
 
     void GameUiController::EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone)

@@ -203,6 +203,8 @@ namespace Game
         static const char16_t* const kKindKeys[kKindCount];
         // The staff search has run its time: the hiring screen opens.
         static constexpr int kStaffSearchFinishedKind = 15;
+        // The choice commands' kind: the research choice or the preset picker.
+        static constexpr int kChoiceKind = 10;
         // An unfilled placeholder looks like this at both ends.
         static constexpr const char16_t* kPlaceholderOpen = u"{";
         static constexpr const char16_t* kPlaceholderClose = u"}";
@@ -281,6 +283,7 @@ namespace Game
         void EnterCreationPrompt(mrt::Ref<Notification> n, Action onDone);
         void EnterChoices(mrt::Ref<Notification> n, Action onDone);
         void EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone);
+        void EnterChoice(mrt::Ref<Notification> n, Action onDone);
         void WrapUpDevelopment(mrt::Ref<Notification> n, Action onDone);
         void OpenPlatformOffer(mrt::Ref<Notification> n, Action onDone);
         void OpenKindOneNotice(mrt::Ref<Notification> n, Action onDone);

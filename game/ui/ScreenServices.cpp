@@ -238,7 +238,8 @@ namespace Game
                     states->BindPanel(bar, UiStateNames::InGame, true);
                     // Docked over the panels that ask for cash or show the staff.
                     for (const char16_t* docking :
-                         {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList})
+                         {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList,
+                          UiStateNames::FeatureBuild, UiStateNames::DesignBudget, UiStateNames::PresetPicker, UiStateNames::HireCandidate})
                         states->BindPanel(bar, docking, true);
                 }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))

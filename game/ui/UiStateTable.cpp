@@ -31,7 +31,7 @@ namespace Game
             {MidYearEventState::kName, UiStateNames::YearlyEventBooking, u"YearlyEventBookingPanel", kNoticeRecord},
             {NoticeState01::kName, UiStateNames::YearlyEventResult, u"YearlyEventResultPanel", kNoticeRecord},
             {NoticeState12::kName, UiStateNames::DesignBudget, u"DesignBudgetPanel", kNoticeRecord},
-            {ScreenState15::kName, UiStateNames::PresetPicker, u"PresetPickerPanel", nullptr},
+            {ScreenState15::kName, UiStateNames::PresetPicker, u"PresetPickerPanel", kNoticeRecord},
             {NoticeState15::kName, UiStateNames::HireCandidate, u"HireCandidatePanel", kNoticeRecord},
             {ErrorState::kName, UiStateNames::InGame, nullptr, nullptr},
             {CoverState::kName, UiStateNames::InGame, nullptr, nullptr},

@@ -180,6 +180,15 @@ GENRE_UNLOCK = "D36"             # opens the strategy genre
 ALWAYS_OFFERED = ["D3", "D4", "D17"]
 EXCLUDED = ["D16", "D20", "D23"]
 FIRST_RELEASE = ("D34", "D45")
+# The options a design may take on (the design pages list them): the game
+# design and story features past the first release's, and the platform
+# features a game can add (the gamepad support is kept out of play, the
+# platform basics and the multi-platform port are not options).
+OPTIONAL_ITEMS = ["design_skill_trees", "design_strategic_layers", "design_procedural_levels", "design_player_economies",
+                  "design_online_multiplayer", "design_seasonal_content", "design_accessibility", "design_community_tools",
+                  "design_modding_support", "design_experimental_play", "story_branching_dialogue", "story_voice_acting",
+                  "story_open_worlds", "story_cinematic_scenes", "story_emergent_plots", "story_living_worlds",
+                  "platform_online_services", "platform_touch_controls", "platform_streaming"]
 FEATURE_ORDER = ["F10", "F11", "F3", "F1", "F2", "F4", "F5", "F6", "F7", "F8", "F9"]
 
 # Lab projects: (id, lab kind text, research points, weeks, price). The last
@@ -632,6 +641,11 @@ def main():
     registry["FeatureItems"] = [rec(s) for s in FEATURE_ORDER]
     # The research registry's slots, by slot name.
     registry["designatedIds"] = {row[0]: row[1] for row in RESEARCH}
+    known = {row[1] for row in RESEARCH}
+    missing = [i for i in OPTIONAL_ITEMS if i not in known]
+    if missing:
+        sys.exit("optional items that are no research record: " + ", ".join(missing))
+    registry["optionalIds"] = OPTIONAL_ITEMS
     write("DataRegistry.json", registry)
 
     platforms = {"PlatformsA": [], "PlatformsB": []}

@@ -9,6 +9,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/Contracts.h"
@@ -120,6 +121,15 @@ namespace screenscript
             // whether it shows its home page.
             {"design-price", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.Price(); })},
             {"design-home", true, OfDesignPanel([](Game::DesignBudgetPanel& panel) { return panel.IsHomeShown() ? 1.0 : 0.0; })},
+            // The name of the engine the company is building, "" while none is.
+            {"engine-in-development", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 const auto& engine = director->EngineInDevelopment;
+                 return TextValue(engine && engine->name ? Text(engine->name) : "");
+             }},
             // The design item ids the director holds for the flow after the design budget.
             {"pending-design-items", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -230,6 +231,35 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         EXPECT_EQ(serializer.Serialize(item), asRead[Text(item->Id)]);
     }
     EXPECT_EQ(Text(data->D2->Id), slots.at("D2").get<std::string>());
+
+    // A design's options: development items of the design pages' four
+    // categories, none of them among the items offered to every company,
+    // kept out of play or given with the first release; read into the
+    // registry, exactly they carry the option flag.
+    ASSERT_TRUE(data->optionalIds && data->optionalIds->Count() > 0);
+    std::vector<mrt::Ref<Game::ResearchItem>> special = {data->FirstReleaseItemA, data->FirstReleaseItemB};
+    for (auto* list : {&data->AlwaysOfferedItems, &data->ExcludedItems})
+        for (const auto& item : **list)
+            special.push_back(item);
+    const ResearchCategory designPages[] = {ResearchCategory::EngineTech, ResearchCategory::GameDesign, ResearchCategory::StoryTelling,
+                                            ResearchCategory::PlatformSupport};
+    for (const auto& id : *data->optionalIds)
+    {
+        SCOPED_TRACE(Text(id));
+        ASSERT_TRUE(byId.count(Text(id)));
+        const mrt::Ref<Game::ResearchItem>& item = byId[Text(id)];
+        EXPECT_NE(std::find(std::begin(designPages), std::end(designPages), registry->GetCategoryOfItem(item)), std::end(designPages));
+        EXPECT_NE(item->get_WorkAmount(), 0);
+        EXPECT_NE(item->get_LevelValue(), 0);
+        for (const auto& other : special)
+            EXPECT_FALSE(other && Text(other->Id) == Text(id)) << "a special item";
+    }
+    auto flagged = mrt::New<Game::GameDataRegistry>();
+    data->CopyInto(flagged.Get());
+    int32_t options = 0;
+    for (const auto& item : *flagged->researchItems)
+        options += item->OptionFlag.HasValue() && item->OptionFlag.Value() ? 1 : 0;
+    EXPECT_EQ(options, data->optionalIds->Count());
     ASSERT_EQ(data->FeatureItems->Count(), 11);
     EXPECT_EQ(Text((*data->FeatureItems)[0]->Id), slots.at("F10").get<std::string>()) << "the announcement order starts with F10";
     ASSERT_TRUE(data->LabProjectTemplates);

@@ -439,6 +439,14 @@ TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorklo
     director->AssignStageStaff(areas, {founder->id, founder->id, founder->id});
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0) << "the smallest size has no staff area";
     EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
+
+    // The stage panel hands over the shares themselves; they are not made
+    // shares a second time.
+    project->categoryText = mrt::Str("large");
+    founder->condition->workload = 0.0;
+    const std::vector<double> given = {80, 10, 10};
+    director->AssignStageStaff(areas, {founder->id, founder->id, second->id}, &given);
+    EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
 }
 
 TEST_F(GameCreationTest, TenFinishedItemsQueueTheSecondFixedItemAndElevenEndTheDevelopment)

@@ -152,7 +152,9 @@ TEST_F(GameDataLoaderTest, ValuesTheRulesCannotUseStopTheLoadWithWhatIsWrong)
                           Case{&Game::GameDataLoader::thirdText, fiveWeights.c_str(), "5 numbers, not 6"},
                           Case{&Game::GameDataLoader::secondText, R"({"stage1Items": [{"genreWeights": [1, 1, 1, 1, 1, 1]}]})", "no key"},
                           Case{&Game::GameDataLoader::registryText, R"({"researchItems": [{"Id": "a"}], "designatedIds": {"D2": "b"}})",
-                               "D2 'b' is not among"}})
+                               "D2 'b' is not among"},
+                          Case{&Game::GameDataLoader::registryText, R"({"researchItems": [{"Id": "a"}], "optionalIds": ["a", "c"]})",
+                               "optional item 'c' is not among"}})
     {
         Reset();
         loader.secondData = mrt::New<Game::DevelopmentConfig>();

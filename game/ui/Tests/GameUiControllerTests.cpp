@@ -384,6 +384,39 @@ TEST_F(GameUiControllerTest, EachSpecialKindEntersItsStateWithItsRecord)
     }
 }
 
+// The choice commands share one kind: the variant they leave in the pending
+// choices picks the screen (a kind of preset start the picker, any other the
+// research choice), each with the notification's record.
+TEST_F(GameUiControllerTest, TheChoiceKindOpensThePresetPickerForAPresetVariantAndTheResearchChoiceOtherwise)
+{
+    const struct
+    {
+        const char* variant;
+        const char* state;
+    } cases[] = {{"sponsored", "ScreenState15"}, {"plan", "ScreenState15"}, {"research", "NoticeState10"}, {nullptr, "NoticeState10"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        queue().Clear();
+        host->states.clear();
+        world->director->Pending->kind = c.variant ? mrt::Str(c.variant) : nullptr;
+        auto n = OfKind(Game::GameUiController::kChoiceKind);
+        Queue({n});
+        int done = 0;
+        ui->PresentQueuedNotifications([&] { ++done; });
+        ASSERT_EQ(host->states.size(), 1u);
+        EXPECT_EQ(host->states[0].first, c.state);
+        const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str(c.state));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(Game::IsOpeningRecordOf(*row, host->states[0].second));
+        const auto notice = mrt::As<Game::NoticeArgs>(host->states[0].second);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->Notification.Get(), n.Get());
+        EXPECT_TRUE(world->director->IsPausedByInterface) << "paused while the screen shows";
+        world->director->ResumeGame(true);
+    }
+}
+
 TEST_F(GameUiControllerTest, TheSpecialKindsEnterTheirStatesByNameThroughTheFrameworksMachine)
 {
     LocaTest::UseFrameworkScripts();

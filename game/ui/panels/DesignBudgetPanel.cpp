@@ -67,6 +67,10 @@ namespace Game
     mrt::Ref<DesignBudgetPanel::Items> DesignBudgetPanel::ItemsOfCategory(int32_t category)
     {
         auto items = mrt::New<Items>();
+        // The scene cannot name the director's processor; it is the one the
+        // rules run with (the director is at hand once the pages are built).
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
         if (!featureSource || !categoryTitles)
             return items;
         const mrt::Ref<Items> available = featureSource->GetOptionalDevelopmentItems();
@@ -193,10 +197,9 @@ namespace Game
 
     void DesignBudgetPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The scene cannot name the director's processor; it is the one the rules run with.
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
         TickListPanel::OnShown(argument);
+        // The price is weighed against the cash, which stays in view.
+        PriceLine::DockStatusBar(true);
         if (steps)
             steps->SelectDefault();
         if (IsLive(editor))
@@ -207,6 +210,7 @@ namespace Game
     void DesignBudgetPanel::OnHidden()
     {
         TickListPanel::OnHidden();
+        PriceLine::DockStatusBar(false);
         CopyIds();
     }
 

@@ -254,11 +254,13 @@ namespace Game
         }
         const int32_t stage = director->CurrentStage();
         StoreStageDefaults();
-        // The areas' ratings are the slider positions; the director makes the shares of them.
-        const std::vector<double> percentages = GetSliderPercentages();
-        for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(percentages.size()); ++i)
+        // Each area's rating is its slider's normalized share: untouched
+        // sliders give a third each (the raw positions would give an area
+        // left at 0 no work at all).
+        const std::vector<double> shares = NormalizeShares(GetSliderPercentages());
+        for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(shares.size()); ++i)
             if ((*focusItems)[i])
-                (*focusItems)[i]->Rating = percentages[static_cast<size_t>(i)];
+                (*focusItems)[i]->Rating = shares[static_cast<size_t>(i)];
         const double cost = GetSelectedFeaturesCost();
         if (cost != 0)
             company.AdjustCash(-cost, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCashLabelKey)), {mrt::FormatArg(stage)}));

@@ -111,6 +111,10 @@ namespace Game
     {
         auto items = mrt::New<Items>();
         const Company* company = director ? director->Company.Get() : nullptr;
+        // The scene cannot name the director's processor; it is the one the
+        // rules run with (the director is at hand once the pages are built).
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
         if (!featureSource || !company)
             return items;
         const mrt::Ref<Items> available = featureSource->GetDevelopmentItems(director->Company.Get());
@@ -208,15 +212,17 @@ namespace Game
 
     void FeatureBuildPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The scene cannot name the director's processor; it is the one the rules run with.
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
         TickListPanel::OnShown(argument);
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(true);
+        PriceLine::DockStatusBar(true);
         if (IsLive(nameInput))
             nameInput->SetText(DefaultName());
         UpdateCostAndConfirm();
+    }
+
+    void FeatureBuildPanel::OnHidden()
+    {
+        TickListPanel::OnHidden();
+        PriceLine::DockStatusBar(false);
     }
 
     void FeatureBuildPanel::OnLanguageChanged()

@@ -98,6 +98,7 @@ namespace Game
         void OnConfirmClicked() override;
         void BuildSections() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
         void OnLanguageChanged() override;
 
         static void Bind(mrt::ClassBuilder<FeatureBuildPanel>& c);

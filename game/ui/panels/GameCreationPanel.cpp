@@ -335,7 +335,9 @@ namespace Game
             return;
         RtlTextSetter::SetCanvasText(genreFitLabel, genreFitGrades->GetProjectFitLabel(project.Get()));
         const int32_t grade = genreFitGrades->GetProjectFitGrade(project.Get());
-        genreFitLabel->set_color(gradeColours[static_cast<size_t>(grade >= 0 && grade <= 3 ? grade : 4)]);
+        // The text's own colour: the mesh text draws its glyphs in it, not in the
+        // graphic's.
+        genreFitLabel->set_Color(gradeColours[static_cast<size_t>(grade >= 0 && grade <= 3 ? grade : 4)]);
         if (VE::Object::op_Implicit(genreFitLayout))
             genreFitLayout->SetState(static_cast<bool>(project->secondGenre));
     }

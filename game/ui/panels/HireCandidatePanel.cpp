@@ -1,4 +1,5 @@
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/PriceLine.h"
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -84,8 +85,7 @@ namespace Game
             gameDirector->PauseGame(kDialogPause);
         candidates = resultController ? resultController->GenerateCandidates() : mrt::New<mrt::List<mrt::Ref<Candidate>>>();
         ShowCandidates();
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(true);
+        PriceLine::DockStatusBar(true);
     }
 
     void HireCandidatePanel::ShowCandidates()
@@ -126,8 +126,7 @@ namespace Game
         if (gameDirector->Views)
             gameDirector->Views->RefreshOfficeViews();
         search->CloseHiring(request->Notification, request->OnDone);
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(false);
+        PriceLine::DockStatusBar(false);
     }
 
     void HireCandidatePanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }

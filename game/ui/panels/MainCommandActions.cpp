@@ -1,5 +1,7 @@
 #include "game/ui/panels/MainCommandActions.h"
 
+#include <string_view>
+
 #include "game/flow/CommandRecords.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/StaffActionCatalog.h"
@@ -23,6 +25,9 @@
 
 namespace Game
 {
+    static_assert(std::u16string_view(MainCommandActions::kChoiceKindB) == std::u16string_view(PresetEntry::kPaidKind),
+                  "the second choice opens the sponsored games");
+
     namespace
     {
         constexpr bool kDialogPause = true;
@@ -40,7 +45,7 @@ namespace Game
         // that open no screen of their own.
         constexpr const char16_t* kMainCommandStates[MainCommandActions::kMainCommandCount] = {
             UiStateNames::ProjectBoost, UiStateNames::GameCreation,   UiStateNames::GamePicker,    UiStateNames::GamePicker,
-            UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::ResearchChoice, UiStateNames::Office,
+            UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::PresetPicker,   UiStateNames::Office,
             UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
             UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal,
         };

@@ -32,10 +32,11 @@ namespace Game
         static constexpr const char16_t* kStaffTaskKey = u"kind_selection";
         static constexpr const char16_t* kStaffDetailsKey = u"kind_screen_notice_11";
         static constexpr const char16_t* kSideJobKey = u"kind_model_notice";
-        // The two variants of the choice: a fixed text, and the name of the
-        // first research category.
-        static constexpr const char16_t* kChoiceKindA = u"plan";
-        static constexpr const char16_t* kChoiceKindB = u"Graphics";
+        // The two variants of the choice: a fixed text (the next research),
+        // and the name of the first kind of preset start (the sponsored
+        // games, which pay their sum and start a game).
+        static constexpr const char16_t* kChoiceKindA = u"research";
+        static constexpr const char16_t* kChoiceKindB = u"sponsored";
         // The tutorial hints of the commands.
         static constexpr const char16_t* kProjectHint = u"hint3";
         static constexpr const char16_t* kChoiceHint = u"hint28";

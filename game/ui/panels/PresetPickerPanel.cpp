@@ -1,4 +1,5 @@
 #include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/PriceLine.h"
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -102,8 +103,7 @@ namespace Game
         const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
         const mrt::Ref<mrt::String> kind = gameDirector && gameDirector->Pending ? gameDirector->Pending->kind : nullptr;
         entries = presetCatalog ? presetCatalog->GetEntries(company, kind) : mrt::New<PresetCatalog::Entries>();
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(true);
+        PriceLine::DockStatusBar(true);
         const bool first = UsesFirstLayout();
         SetShownIfChanged(firstList, first);
         SetShownIfChanged(secondList, !first);
@@ -135,8 +135,7 @@ namespace Game
             gameDirector->ResumeGame(kDialogPause);
         if (request && request->OnDone)
             request->OnDone();
-        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
-            bar->SetHighlight(false);
+        PriceLine::DockStatusBar(false);
     }
 
     void PresetPickerPanel::RequestClose() { GoToState(mrt::Str(UiStates::kInGame)); }

@@ -36,4 +36,12 @@ namespace Game
             root->Panels->GetPanel<ICompanyStatusDisplay>()->SignalCash();
         return affordable;
     }
+
+    void PriceLine::DockStatusBar(bool docked)
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (root && root->Panels)
+            if (const mrt::Ref<ICompanyStatusDisplay> status = root->Panels->GetPanel<ICompanyStatusDisplay>())
+                status->SetDocked(docked);
+    }
 }

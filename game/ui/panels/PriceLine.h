@@ -21,5 +21,8 @@ namespace Game
         static double EaseBudget(double t, double b, double c, double d);
         static bool Show(const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& patternKey,
                          const VezozEngine::Color& normalColour, double price, const Company* company);
+        // The status bar over the panel (docked) or back in its place, so the
+        // cash stays in view while a panel asks for it.
+        static void DockStatusBar(bool docked);
     };
 }

@@ -51,6 +51,16 @@ namespace Game
         return list;
     }
 
+    bool PresetCatalog::OffersKind(const mrt::Ref<mrt::String>& kind) const
+    {
+        if (!templates || !kind)
+            return false;
+        for (const mrt::Ref<PresetTemplate>& t : *templates)
+            if (t && mrt::String::Equals(t->kind, kind))
+                return true;
+        return false;
+    }
+
     mrt::Ref<PresetCatalog::Entries> PresetCatalog::GetEntries(const Company* company, const mrt::Ref<mrt::String>& kind) const
     {
         auto entries = mrt::New<Entries>();

@@ -42,6 +42,9 @@ namespace Game
         static mrt::Ref<Templates> DefaultTemplates();
         // Empty without a company or for a kind no template has.
         mrt::Ref<Entries> GetEntries(const Company* company, const mrt::Ref<mrt::String>& kind) const;
+        // Whether any template is of the kind: the choice a command opens is
+        // the picker's for such a kind.
+        bool OffersKind(const mrt::Ref<mrt::String>& kind) const;
 
         static void Bind(mrt::ClassBuilder<PresetCatalog>& c);
     };

@@ -834,9 +834,10 @@ namespace PlayerScreensTestsFile
     // game went on sale the week before (the seed-1 career's week 23): the
     // load shows its reviews, and once they are continued its card with its
     // one week, collapsed along the right edge.
-    // The menu's first showing starts the game's clock; three game weeks
-    // later (the next game's first two stages confirmed on the way) the
-    // card has four week columns, and a tap on its handle opens its drawer.
+    // The menu's first showing starts the game's clock; two game weeks
+    // later (the next game's first two stages confirmed on the way, the
+    // first earning its work at the sliders' even shares) the card has three
+    // week columns, and a tap on its handle opens its drawer.
     // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
     // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
@@ -866,9 +867,9 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 26\n"
+                                   "check week == 25\n"
                                    "check sales-cards == 1\n"
-                                   "check card-weeks(1) == 4\n"
+                                   "check card-weeks(1) == 3\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
@@ -1743,9 +1744,12 @@ namespace PlayerScreensTestsFile
     // command opens the panel on its home page at the base and the smallest
     // scale (11,000,000); the scale slider at its middle prices 15,000,000
     // and at its end 30,000,000; with nothing ticked the approval stays
-    // disabled and a tap leaves the panel open; the items' page and the back
-    // key home again; a back key at home closes it, takes its notification
-    // off the queue and lets the game run. The home page is
+    // disabled and a tap leaves the panel open; on the items' page the game
+    // design option the company researched (skill trees, worth 30,000) is
+    // listed and ticking it adds 100 times its worth and enables the
+    // approval; the back key goes home again, a back key at home closes it,
+    // takes its notification off the queue, leaves the ticked item's id for
+    // the flow that continues and lets the game run. The home page is
     // game/ui/Tests/data/design-budget.png.
     TEST(PlayerScreens, TheItemCommandPricesADesignOnTheDesignBudgetAndTheBackKeyLeavesIt)
     {
@@ -1753,8 +1757,10 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["researched"].push_back("advanced_development");
+            company["researched"].push_back("design_skill_trees");
             company["cash"] = 40000000.0;
         });
+        const std::string skillTrees = "Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1/design_skill_trees";
         const Played played = Play("design-budget",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -1799,6 +1805,12 @@ namespace PlayerScreensTestsFile
                                    "wait frames 5\n"
                                    "check \"design-home(Development Canvas/Design Budget)\" == 0\n"
                                    "check \"design-price(Development Canvas/Design Budget)\" == 30000000\n"
+                                   "check \"active(Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section0)\" == 0\n"
+                                   "check \"active(Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1)\" == 1\n"
+                                   "tap \"" + skillTrees + "\"\n"
+                                   "wait frames 5\n"
+                                   "check \"design-price(Development Canvas/Design Budget)\" == 33000000\n"
+                                   "check \"interactable(Development Canvas/Design Budget/Card/ConfirmButton)\" == 1\n"
                                    "back\n"
                                    "wait frames 5\n"
                                    "check \"design-home(Development Canvas/Design Budget)\" == 1\n"
@@ -1810,11 +1822,141 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 0\n"
                                    "check \"queued(kind_screen_notice_12)\" == 0\n"
-                                   "check pending-design-items == 0\n",
+                                   "check pending-design-items == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/design-budget.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/design-budget.png");
+    }
+
+    // The preset picker on the running screen, from the seed-1 career's first
+    // release (the garage idle after the reviews) with the office's second
+    // choice open (a switch of the company's progress that the office's
+    // extension turns on): the command opens the sponsored games over the
+    // paused game, the status bar docked, the two deals a garage cannot take
+    // yet locked. A locked deal can be picked but not started; the toy
+    // company's game pays its 40K advance (one cash-log entry) and, two
+    // frames after the game is back, the creation panel opens for the game.
+    // The list is game/ui/Tests/data/preset-picker.png.
+    TEST(PlayerScreens, TheSecondChoiceCommandStartsASponsoredGameFromThePresetPicker)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["extensionBOpen"] = true; });
+        const std::string card = "Development Canvas/Preset Picker/Card/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command06";
+        const std::string pastLock = "wait frames 40\n";
+        const Played played = Play("preset-picker",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Release Report/Card/ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap \"Release Canvas/Release Report/Card/ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + command + ")\" == 1\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + card + "List/ListItem2\" 120\n" + pastLock +
+                                   "check screen-state == \"PresetPicker\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Status Bar)\" == 1\n"
+                                   "check \"active(" + card + "FirstList)\" == 1\n"
+                                   "check \"active(" + card + "SecondList)\" == 0\n"
+                                   "check \"active(" + card + "EmptyMarker)\" == 0\n"
+                                   "check \"text(" + card + "List/ListItem0/Detail)\" == \"Pays 40K\"\n"
+                                   "check \"text(" + card + "List/ListItem1/Detail)\" == \"Needs a larger office\"\n"
+                                   "check \"interactable(" + card + "StartButton)\" == 0\n"
+                                   "tap \"" + card + "List/ListItem1\"\n" + pastLock +
+                                   "check \"interactable(" + card + "StartButton)\" == 0\n"
+                                   "tap \"" + card + "StartButton\"\n" + pastLock +
+                                   "check screen-state == \"PresetPicker\"\n"
+                                   "tap \"" + card + "List/ListItem0\"\n" + pastLock +
+                                   "check \"interactable(" + card + "StartButton)\" == 1\n"
+                                   "screenshot preset-picker.png 256x144\n"
+                                   "tap \"" + card + "StartButton\"\n"
+                                   "wait frames 10\n"
+                                   "check cash-log-amount == 40000\n"
+                                   "check cash-log-label == \"Publisher's advance\"\n"
+                                   "wait state NoticeState02 60\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"GameCreation\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
+    }
+
+    // The feature build over the running game, from the seed-1 career's first
+    // release (the garage idle after the reviews) with the development
+    // research done: entered as its state (no command of the menu opens it),
+    // it lists the engine parts the company can build with by category, the
+    // status bar docked over it and the default name counting the company's
+    // engines; nothing ticked costs 0 and cannot be confirmed; the first
+    // engine part costs its worth, and building it charges that under the
+    // engine's name and starts the engine. The list is
+    // game/ui/Tests/data/feature-build.png.
+    TEST(PlayerScreens, TheFeatureBuildTicksAnEnginePartAndStartsTheEngineForItsCost)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["researched"].push_back("advanced_development");
+            company["cash"] = 1000000.0;
+        });
+        const std::string card = "Development Canvas/Feature Build/Card/";
+        const std::string part = card + "FeatureArea/Scroll/Viewport/Content/Section7/k1";
+        const Played played = Play("feature-build",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active \"Release Canvas/Release Report/Card/ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap \"Release Canvas/Release Report/Card/ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "enter ObjectState\n"
+                                   "wait active \"" + part + "\" 120\n"
+                                   "wait frames 40\n"
+                                   "check screen-state == \"FeatureBuild\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Status Bar)\" == 1\n"
+                                   "check \"text(" + card + "CostText)\" == \"Cost: 0\"\n"
+                                   "check \"interactable(" + card + "ConfirmButton)\" == 0\n"
+                                   "tap \"" + card + "ConfirmButton\"\n"
+                                   "wait frames 40\n"
+                                   "check screen-state == \"FeatureBuild\"\n"
+                                   "tap \"" + part + "\"\n"
+                                   "wait frames 40\n"
+                                   "check \"interactable(" + card + "ConfirmButton)\" == 1\n"
+                                   "screenshot feature-build.png 256x144\n"
+                                   "check engine-in-development == \"\"\n"
+                                   "tap \"" + card + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check engine-in-development == \"Engine 1\"\n"
+                                   "check cash-log-label == \"Engine 1\"\n"
+                                   "check cash-log-amount < 0\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/feature-build.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/feature-build.png");
     }
 
     // The job list on the running screen: the seed-1 career's week 20 in the

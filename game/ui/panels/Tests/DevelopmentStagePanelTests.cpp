@@ -156,11 +156,9 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_EQ(done, 1);
         EXPECT_EQ(director->CreationStep, 5);
         EXPECT_EQ(catalog->stage1Items->Count(), 3);
-        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[0]->Rating, 100) << "the slider's position is the area's rating";
-        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 0);
-        const std::vector<double> shares = Game::GameDirector::StageShares(*catalog->stage1Items);
-        EXPECT_NEAR(shares[0], 80, 1e-9);
-        EXPECT_NEAR(shares[2], 10, 1e-9);
+        EXPECT_NEAR((*catalog->stage1Items)[0]->Rating, 80, 1e-9) << "the slider's normalized share is the area's rating";
+        EXPECT_NEAR((*catalog->stage1Items)[1]->Rating, 10, 1e-9);
+        EXPECT_NEAR((*catalog->stage1Items)[2]->Rating, 10, 1e-9);
         ASSERT_EQ(director->StageDefaults[0].size(), 3u);
         EXPECT_DOUBLE_EQ(director->StageDefaults[0][0], 100);
         Frames(1);
@@ -426,7 +424,7 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_EQ((*panel->focusItems)[1], (*catalog->stage1Items)[1]);
         Slide(1, 1.0f);
         panel->Confirm();
-        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 100);
+        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 80) << "its slider's share";
         ASSERT_TRUE(director->CurrentDevelopmentItem) << "the stage's work is under way";
         EXPECT_EQ(director->CreationStep, 5);
         EXPECT_EQ(done, 1);

@@ -468,13 +468,13 @@ namespace GameCreationPanelTestsFile
         knowledge->RememberCombination(company.Get(), project.Get());
         panel->Refresh();
         ASSERT_TRUE(label->get_activeSelf());
-        EXPECT_EQ(panel->genreFitLabel->get_color(), panel->gradeColours[0]);
+        EXPECT_EQ(panel->genreFitLabel->get_Color(), panel->gradeColours[0]) << "the colour the glyphs are drawn in";
         EXPECT_EQ(mrt::As<VE::RectTransform>(label->get_transform())->get_sizeDelta().x, 412);
         // Puzzle alone fits less: a known combination of its own.
         project->genre = genres->genre1;
         knowledge->RememberCombination(company.Get(), project.Get());
         panel->Refresh();
-        EXPECT_EQ(panel->genreFitLabel->get_color(), panel->gradeColours[2]);
+        EXPECT_EQ(panel->genreFitLabel->get_Color(), panel->gradeColours[2]);
         project->genre = genres->genre0;
         project->secondGenre = genres->genre1;
         knowledge->RememberCombination(company.Get(), project.Get());
