@@ -455,6 +455,13 @@ namespace screenscript
                         Fail(step, why);
                     return true;
                 }
+                case Step::Speak:
+                {
+                    std::string why;
+                    if (!MakeStaffSpeak(step.name, step.expectedText, why))
+                        Fail(step, why);
+                    return true;
+                }
                 case Step::Canvases:
                     SetCanvasesEnabled(step.count == 1);
                     return true;

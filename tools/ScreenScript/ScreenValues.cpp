@@ -17,6 +17,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
@@ -288,6 +289,35 @@ namespace screenscript
             return;
         s_Seen = mrt::WeakRef<Game::Company>(director->Company);
         LoadedHash() = driver::HashCompanyRecord(*director);
+    }
+
+    bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why)
+    {
+        Game::Company* company = CurrentCompany(why);
+        if (company == nullptr)
+            return false;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Views || !company->staff)
+        {
+            why = "the game has no staff views";
+            return false;
+        }
+        for (const mrt::Ref<Game::Character>& c : *company->staff)
+            if (c && c->name && c->name->ToUtf8() == member)
+            {
+                const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(director->Views->FindOrCreateView(c.Get(), true));
+                if (!view)
+                {
+                    why = member + " has no view in the office";
+                    return false;
+                }
+                // The seconds the director's staff speech asks for; the bubble shows for its pop clip's length.
+                view->ShowSpeech(mrt::String::FromUtf8(text), director->GameConfig ? director->GameConfig->SpeechBubbleSeconds : 2.0);
+                return true;
+            }
+        why = "no staff member is called \"" + member + "\"";
+        return false;
     }
 
     GameObject* FindObjectByPath(const std::string& path)

@@ -128,6 +128,11 @@ namespace screenscript
     // notification of its name, as a notification of that kind opens it;
     // false, saying why, while no game is up.
     bool EnterFlowState(const std::string& name, std::string& why);
+    // The script's speak step (ScreenValues.cpp): the running company's staff
+    // member of that name says the text above its figure, through its view
+    // as the director's staff speech shows it; false, saying why, while no
+    // game is up or no such member has a view.
+    bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why);
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

@@ -1419,6 +1419,29 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // A staff member's speech in the studio of the seed-1 career's week 344:
+    // the bubble pops up over the member's figure with the text and goes
+    // once its 0.8 s pop clip has run; the member's other bubbles stay.
+    TEST(PlayerScreens, AStaffMembersSpeechShowsOverTheFigureAndGoesAfterItsClip)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string script = std::string(kContinueScript) +
+                                   "check bubbles-speaking == 0\n"
+                                   "speak \"Hamish Brightwell\" \"Coffee first, then code.\"\n"
+                                   "wait frames 8\n"
+                                   "check bubbles-speaking == 1\n"
+                                   "screenshot bubble.png 256x144\n"
+                                   // 0.8 s is 24 frames of the stepped clock.
+                                   "wait frames 10\n"
+                                   "check bubbles-speaking == 1\n"
+                                   "wait frames 8\n"
+                                   "check bubbles-speaking == 0\n";
+        const Played played = Play("office-bubble", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
+    }
+
     // The headquarters from the seed-1 career's week 700 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
