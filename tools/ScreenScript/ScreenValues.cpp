@@ -25,6 +25,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
@@ -161,6 +162,34 @@ namespace screenscript
                     if (member && office->viewRegistry->FindOrCreateView(member.Get(), true).Get() == view.Get())
                         return TextValue(member->name ? member->name->ToUtf8() : std::string());
             return TextValue("");
+        }
+    }
+
+    namespace
+    {
+        std::optional<Value> StaffDesk(const std::string& member, std::string& why)
+        {
+            Game::Company* company = CurrentCompany(why);
+            if (company == nullptr)
+                return std::nullopt;
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            if (!office || !office->viewRegistry || !company->staff)
+            {
+                why = "no office view with its registry";
+                return std::nullopt;
+            }
+            for (const mrt::Ref<Game::Character>& c : *company->staff)
+                if (c && c->name && c->name->ToUtf8() == member)
+                {
+                    const auto view = mrt::As<Game::CharacterView>(office->viewRegistry->FindOrCreateView(c.Get(), true));
+                    if (!view || c->seat <= 0)
+                        return NumberValue(-1);
+                    const VezozEngine::Vector3 desk = office->GetDeskPosition(company->officeLevel, c->seat);
+                    const bool there = std::fabs(view->localX - desk.x) < 0.01 && std::fabs(view->localY - desk.y) < 0.01;
+                    return NumberValue(there ? c->seat : -1);
+                }
+            why = "no staff member is called \"" + member + "\"";
+            return std::nullopt;
         }
     }
 
@@ -420,6 +449,10 @@ namespace screenscript
             // hire spot's desk (-1 while hidden), the staff's bubbles on the
             // overlay and how many of them show a speech.
             {"tapped-staff", false, [](const std::string&, std::string& why) { return StaffUnderPointer(why); }},
+            // The named member's desk while its figure stands there (the
+            // office's place of that desk), -1 while it stands elsewhere or
+            // has no figure.
+            {"staff-desk", true, [](const std::string& member, std::string& why) { return StaffDesk(member, why); }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);

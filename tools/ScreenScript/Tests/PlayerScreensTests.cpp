@@ -1549,6 +1549,53 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // A hire through the flow in the small office (the seed-1 career's week
+    // 344 moved back to level 2, its opening phase over): the hire spot
+    // stands over desk 3, the first free one; its tap books the staff search,
+    // whose candidates come 1.5 weeks later; hiring the first of them seats
+    // the new member's figure at desk 3 and moves the spot on to desk 4.
+    TEST(PlayerScreens, AHireThroughTheFlowSeatsTheNewMemberWhereTheHireSpotStood)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        // Continue takes the week's autosave, which is newer than the slot.
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["stageCounter"] = 5;
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        const std::string booking = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
+        const std::string candidates = "Development Canvas/Hire Candidate/Card";
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-level == 2\n"
+                                   "check staff == 3\n"
+                                   "check hire-desk == 3\n"
+                                   "tap \"HUD Canvas/Company HUD/HireButton\"\n"
+                                   "wait active \"" + booking + "\" 60\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + booking + "\"\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   // 1.5 game weeks of 4 s at 30 frames a second, and some.
+                                   "wait active \"" + candidates + "/List/ListItem0\" 300\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"HireCandidate\"\n"
+                                   "tap \"" + candidates + "/List/ListItem0\"\n"
+                                   "tap \"" + candidates + "/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check staff == 4\n"
+                                   "check \"staff-desk(Isaac Archer)\" == 3\n"
+                                   "check hire-desk == 4\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "screenshot hired.png 256x144\n";
+        const Played played = Play("hired", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
+    }
+
     // The first stage of the seed-1 career's first game on the running
     // screen: the driver saves while the stage waits for its choices, the
     // start screen continues that save and the stage panel comes up with
