@@ -462,6 +462,13 @@ namespace screenscript
                         Fail(step, why);
                     return true;
                 }
+                case Step::Offer:
+                {
+                    std::string why;
+                    if (!OfferGameEvent(step.name, why))
+                        Fail(step, why);
+                    return true;
+                }
                 case Step::Canvases:
                     SetCanvasesEnabled(step.count == 1);
                     return true;

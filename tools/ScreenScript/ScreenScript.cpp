@@ -198,6 +198,14 @@ namespace screenscript
                     return bad(1, "an empty staff member's name");
                 return !step.expectedText.empty() || bad(2, "an empty text");
             }
+            if (verb == "offer")
+            {
+                if (!need(2, 2, "offer <event id>"))
+                    return false;
+                step.kind = Step::Offer;
+                step.name = w[1].text;
+                return !step.name.empty() || bad(1, "an empty event id");
+            }
             if (verb == "close")
             {
                 step.kind = Step::Close;

@@ -14,6 +14,8 @@
 //                                            (for the screens that nothing in play opens yet)
 //   speak <staff member> <text>              the member says the text, as the director's staff speech does
 //                                            (the game's own speech comes when no check can time it)
+//   offer <event id>                         the game event's notification made and put first in the queue,
+//                                            as when its trigger fires (for events a seeded career meets late)
 //   type <text>                              the text typed into the focused field
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"
@@ -78,6 +80,7 @@ namespace screenscript
             Canvases,
             Measure,
             Speak,
+            Offer,
         };
         Kind kind = WaitFrames;
         int line = 0;
@@ -85,7 +88,8 @@ namespace screenscript
         std::string text;
         // wait state and enter: the state; wait active: the path; check: the
         // value's name; screenshot: the file name; type: the text; speak:
-        // the staff member's name (the text in expectedText).
+        // the staff member's name (the text in expectedText); offer: the
+        // event's id.
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;

@@ -11,10 +11,12 @@
 #include <sstream>
 
 #include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/Injection/Container.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/events/EventDefinitions.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
@@ -23,6 +25,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
@@ -31,6 +34,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/charts/SalesChartBoard.h"
+#include "game/rules/GameEvent.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
@@ -346,6 +350,37 @@ namespace screenscript
                 return true;
             }
         why = "no staff member is called \"" + member + "\"";
+        return false;
+    }
+
+    bool OfferGameEvent(const std::string& id, std::string& why)
+    {
+        Game::Company* company = CurrentCompany(why);
+        if (company == nullptr)
+            return false;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Container || !director->Container->HasBinding(mrt::TypeOf<Game::EventDefinitions>::Get()) ||
+            !company->scheduledNotifications)
+        {
+            why = "the game has no events";
+            return false;
+        }
+        const mrt::Ref<Game::EventDefinitions> definitions = director->Container->Resolve<Game::EventDefinitions>();
+        for (const auto events = definitions->GetEvents(); const mrt::Ref<Game::GameEvent>& e : *events)
+            if (e && e->Id && e->Id->ToUtf8() == id)
+            {
+                const mrt::Ref<Game::Notification> n = e->BuildNotification ? e->BuildNotification(company, nullptr) : nullptr;
+                if (!n)
+                {
+                    why = "the event " + id + " made no notification";
+                    return false;
+                }
+                n->delay = 0;
+                company->scheduledNotifications->Insert(0, n);
+                return true;
+            }
+        why = "no game event has the id " + id;
         return false;
     }
 

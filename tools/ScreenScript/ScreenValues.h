@@ -134,6 +134,12 @@ namespace screenscript
     // as the director's staff speech shows it; false, saying why, while no
     // game is up or no such member has a view.
     bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why);
+    // The script's offer step (ScreenValues.cpp): the game event of that id
+    // builds its notification for the running company, which goes first
+    // into the company's scheduled notifications (due at once), as a
+    // trigger's notification comes; false, saying why, while no game is up
+    // or no event has that id.
+    bool OfferGameEvent(const std::string& id, std::string& why);
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

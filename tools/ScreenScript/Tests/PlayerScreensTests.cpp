@@ -1596,6 +1596,56 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
     }
 
+    // The office move from the garage (the seed-1 career's week 344 moved
+    // back to level 1): the expansion offer, made as its trigger makes it
+    // (the seeded career meets it when no check can wait for it), comes
+    // into the side bar; answering "Move" pays for the small office, shows
+    // the transition panel and holds the game for two seconds, then shows
+    // the small office with each member at its desk and the game running.
+    TEST(PlayerScreens, TheOfficeMoveShowsTheTransitionThenTheNewOfficeWithEveryoneAtTheirDesks)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 1;
+                    summary["officeLevel"] = 1;
+                },
+                slot);
+        const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-level == 1\n"
+                                   "check cash == 4672670\n"
+                                   "offer office_expansion_offer\n"
+                                   "wait frames 50\n"
+                                   "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
+                                   "wait active \"" + dialog + "ContinueButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + dialog + "ContinueButton\"\n"
+                                   "wait active \"" + dialog + "Replies/Reply0\" 300\n"
+                                   "tap \"" + dialog + "Replies/Reply0\"\n"
+                                   "check office-level == 2\n"
+                                   "check cash == 4522670\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 1\n"
+                                   // Two seconds are 60 frames; the tap's own frames count in them.
+                                   "wait frames 50\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 1\n"
+                                   "wait frames 20\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 0\n"
+                                   "check paused == 0\n"
+                                   "check game-speed > 0\n"
+                                   "check \"staff-desk(Clementine Ashgrove)\" == 1\n"
+                                   "check \"staff-desk(Hamish Brightwell)\" == 2\n"
+                                   "check hire-desk == 3\n"
+                                   "screenshot moved.png 256x144\n";
+        const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png");
+    }
+
     // The first stage of the seed-1 career's first game on the running
     // screen: the driver saves while the stage waits for its choices, the
     // start screen continues that save and the stage panel comes up with

@@ -32,9 +32,10 @@ namespace ScreenScriptReadTestsFile
                                          "canvases off\n"
                                          "measure 90\n"
                                          "speak \"Axel Langley\" \"Coffee first.\"\n"
+                                         "offer office_expansion_offer\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 17u);
+        ASSERT_EQ(script.steps.size(), 18u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -79,7 +80,9 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[15].kind, Step::Speak);
         EXPECT_EQ(s[15].name, "Axel Langley");
         EXPECT_EQ(s[15].expectedText, "Coffee first.");
-        EXPECT_EQ(s[16].kind, Step::Close);
+        EXPECT_EQ(s[16].kind, Step::Offer);
+        EXPECT_EQ(s[16].name, "office_expansion_offer");
+        EXPECT_EQ(s[17].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -116,6 +119,7 @@ namespace ScreenScriptReadTestsFile
             {"measure 0", "1:9: a measure takes 1 to 100000 frames"},
             {"speak Axel", "1:11: missing words; the step is: speak <staff member> <text>"},
             {"speak Axel \"\"", "1:12: an empty text"},
+            {"offer", "1:6: missing words; the step is: offer <event id>"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };
