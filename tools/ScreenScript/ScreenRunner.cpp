@@ -469,6 +469,13 @@ namespace screenscript
                         Fail(step, why);
                     return true;
                 }
+                case Step::Call:
+                {
+                    std::string why;
+                    if (!CallScriptMethod(step.to.path, step.name, why))
+                        Fail(step, why);
+                    return true;
+                }
                 case Step::Canvases:
                     SetCanvasesEnabled(step.count == 1);
                     return true;

@@ -206,6 +206,17 @@ namespace screenscript
                 step.name = w[1].text;
                 return !step.name.empty() || bad(1, "an empty event id");
             }
+            if (verb == "call")
+            {
+                if (!need(3, 3, "call <path> <method>"))
+                    return false;
+                step.kind = Step::Call;
+                step.to.path = w[1].text;
+                step.name = w[2].text;
+                if (step.to.path.empty())
+                    return bad(1, "an empty path");
+                return !step.name.empty() || bad(2, "an empty method name");
+            }
             if (verb == "close")
             {
                 step.kind = Step::Close;

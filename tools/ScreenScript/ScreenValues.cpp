@@ -12,6 +12,8 @@
 
 #include "Platform/AudioToolkit/AudioController.h"
 #include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Invoke.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -40,6 +42,7 @@
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/saves/SaveSlotController.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"
 #include "game/ui/panels/FinalScorePanel.h"
@@ -384,6 +387,24 @@ namespace screenscript
         return false;
     }
 
+    bool CallScriptMethod(const std::string& path, const std::string& method, std::string& why)
+    {
+        const std::vector<mrt::Ref<mrt::Object>> scripts = ScriptsAt(path, why);
+        for (const mrt::Ref<mrt::Object>& script : scripts)
+            if (const mrt::MethodInfo* info = script ? script->GetClass()->FindMethod(method, 0) : nullptr)
+            {
+                mrt::Ref<mrt::Exception> exception;
+                mrt::Invoke(info, script.Get(), nullptr, 0, &exception);
+                if (!exception)
+                    return true;
+                why = method + " threw " + exception->GetClass()->FullName();
+                return false;
+            }
+        if (why.empty())
+            why = "no script on " + path + " has the method " + method;
+        return false;
+    }
+
     GameObject* FindObjectByPath(const std::string& path)
     {
         std::vector<std::string> parts;
@@ -488,6 +509,28 @@ namespace screenscript
             // office's place of that desk), -1 while it stands elsewhere or
             // has no figure.
             {"staff-desk", true, [](const std::string& member, std::string& why) { return StaffDesk(member, why); }},
+            // 1 while the office's building animator plays its celebration
+            // state, 0 while it rests; missing without an animator there.
+            {"office-celebrating", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+                 const mrt::Ref<VezozEngine::Animator> animator =
+                     office && VezozEngine::Object::op_Inequality(office->buildingAnimator, nullptr)
+                         ? office->buildingAnimator->GetComponent<VezozEngine::Animator>()
+                         : nullptr;
+                 if (VezozEngine::Object::op_Equality(animator, nullptr))
+                 {
+                     why = "the office has no building animator";
+                     return std::nullopt;
+                 }
+                 if (!animator->get_hasBoundPlayables())
+                 {
+                     why = "the building animator plays no controller";
+                     return std::nullopt;
+                 }
+                 const int32_t playing = animator->GetCurrentStateInfo(0).m_Name;
+                 return NumberValue(playing == VezozEngine::Animator::StringToHash(mrt::Str(u"Celebrate")) ? 1.0 : 0.0);
+             }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);

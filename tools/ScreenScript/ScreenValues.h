@@ -140,6 +140,10 @@ namespace screenscript
     // trigger's notification comes; false, saying why, while no game is up
     // or no event has that id.
     bool OfferGameEvent(const std::string& id, std::string& why);
+    // The script's call step (ScreenValues.cpp): the method of that name
+    // without parameters, on the first script of the object at the path
+    // whose class has it; false, saying why, when none has it or it throws.
+    bool CallScriptMethod(const std::string& path, const std::string& method, std::string& why);
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

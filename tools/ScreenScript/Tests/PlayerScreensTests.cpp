@@ -1442,6 +1442,31 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
     }
 
+    // The office's celebration in the studio of the seed-1 career's week 344
+    // (the game calls it by name; nothing in the seeded career's first
+    // minutes does): the trophy shelf's animator plays its controller's
+    // celebration, the cup hopping and the trophy swelling, and rests again
+    // once the 1.2 s clip has run.
+    TEST(PlayerScreens, TheOfficeCelebrationPlaysOnTheTrophyShelfAndRestsAfterItsClip)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-celebrating == 0\n"
+                                   "call \"Office Scene\" PlayCelebration\n"
+                                   "wait frames 5\n"
+                                   "check office-celebrating == 1\n"
+                                   "screenshot hop.png 256x144\n"
+                                   "wait frames 40\n"
+                                   "check office-celebrating == 0\n"
+                                   "screenshot rest.png 256x144\n";
+        const Played played = Play("office-celebration", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::string data = std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/";
+        ExpectShotMatchesReference(played.documents + "/hop.png", data + "office-celebration.png");
+        ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
+    }
+
     // The headquarters from the seed-1 career's week 700 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
