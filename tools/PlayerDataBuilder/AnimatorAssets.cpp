@@ -23,9 +23,8 @@ namespace PlayerDataBuild
             return nullptr;
         }
         for (AnimationClip* clip : plan.clips)
-            if (clip != nullptr)
-                build.sceneAssets.push_back(clip);
-        build.sceneAssets.push_back(controller);
+            scene.AddAsset(clip);
+        scene.AddAsset(controller);
         Animator* animator = scene.Native<Animator>(object);
         // The scene's objects are not awake in the builder: this only names the controller.
         animator->SetRuntimeAnimatorController(controller);

@@ -4,7 +4,7 @@
 // controller written from a description in code, with the clips its states
 // play. The controller and the clips are the scene's assets, so the player
 // loads them with the scene and the game's scripts drive them by their
-// parameters.
+// parameters. In a prefab they are global assets, loaded with it.
 
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ namespace PlayerDataBuild
         std::vector<AnimationClip*> clips;
     };
 
-    // The animator on the object, its controller among the scene's assets;
+    // The animator on the object, its controller and clips among the scene's
+    // (or the prefab's) assets;
     // null, with the error, when the description does not make a
     // controller.
     Animator* PlanAnimator(SceneAuthoring& scene, GameObject& object, const AnimatorPlan& plan, std::string& error);
