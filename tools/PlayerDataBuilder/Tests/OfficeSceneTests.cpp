@@ -228,6 +228,37 @@ namespace OfficeSceneTestsFile
         }
     }
 
+    // The controller writer refuses a description it cannot make whole: a
+    // transition to or from a state it does not have, or one that nothing
+    // fires (no parameter, no exit time); a sound one makes its controller.
+    TEST_F(OfficeScene, TheControllerWriterRefusesATransitionItCannotPlace)
+    {
+        using animator_controllers::ControllerInCode;
+        using animator_controllers::TransitionSpec;
+        const std::vector<animator_controllers::StateSpec> states = {{"Rest"}, {"Pop"}};
+        const struct
+        {
+            const char* name;
+            TransitionSpec transition;
+            bool made;
+        } cases[] = {
+            {"unknown destination", TransitionSpec("Go", "Jump"), false},
+            {"unknown source", TransitionSpec::AtExit("Jump", "Rest"), false},
+            {"nothing fires it", TransitionSpec("", "Pop"), false},
+            {"on its trigger", TransitionSpec("Go", "Pop"), true},
+            {"at the source's end", TransitionSpec::AtExit("Pop", "Rest"), true},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ControllerInCode description({{"Go", kValueTrigger}}, states, {c.transition}, {});
+            AnimatorController* controller = description.Create("Check");
+            EXPECT_EQ(controller != nullptr, c.made);
+            if (controller != nullptr)
+                DestroySingleObject(controller);
+        }
+    }
+
     // Each look's layered figure from its definition: four parts, bottom to
     // top, twelve frames at full size (no halving), the four animations over
     // their ranges, and a frame shows that frame of every layer.
