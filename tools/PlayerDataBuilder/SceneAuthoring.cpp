@@ -94,6 +94,16 @@ namespace PlayerDataBuild
         m_Build.globalAssets.push_back(Build::GlobalAsset{path, object, host != nullptr ? host->GetScript() : nullptr});
     }
 
+    void SceneAuthoring::AddAsset(::Object* asset)
+    {
+        if (asset == nullptr)
+            return;
+        if (m_PrefabPath.empty())
+            m_Build.sceneAssets.push_back(asset);
+        else
+            m_Build.globalAssets.push_back(Build::GlobalAsset{std::string(), asset, nullptr});
+    }
+
     GameObject* SceneAuthoring::NewObject(const char* name, GameObject* parent, ::Object* transform)
     {
         GameObject* object = m_Build.Make<GameObject>();

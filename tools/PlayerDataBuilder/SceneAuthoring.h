@@ -93,6 +93,11 @@ namespace PlayerDataBuild
         // An event system with the standalone input module.
         GameObject* EventSystem(const char* name = "EventSystem");
 
+        // An asset the objects refer to (a clip, a controller): one of the
+        // scene's shared assets, or for a prefab a global asset without a
+        // path of its own.
+        void AddAsset(::Object* asset);
+
         // The fields of the script components, set by name.
         SceneFields fields;
         bool ok() const { return fields.ok() && m_Error.empty(); }

@@ -455,6 +455,27 @@ namespace screenscript
                         Fail(step, why);
                     return true;
                 }
+                case Step::Speak:
+                {
+                    std::string why;
+                    if (!MakeStaffSpeak(step.name, step.expectedText, why))
+                        Fail(step, why);
+                    return true;
+                }
+                case Step::Offer:
+                {
+                    std::string why;
+                    if (!OfferGameEvent(step.name, why))
+                        Fail(step, why);
+                    return true;
+                }
+                case Step::Call:
+                {
+                    std::string why;
+                    if (!CallScriptMethod(step.to.path, step.name, why))
+                        Fail(step, why);
+                    return true;
+                }
                 case Step::Canvases:
                     SetCanvasesEnabled(step.count == 1);
                     return true;

@@ -187,6 +187,36 @@ namespace screenscript
                 step.name = w[1].text;
                 return !step.name.empty() || bad(1, "an empty state name");
             }
+            if (verb == "speak")
+            {
+                if (!need(3, 3, "speak <staff member> <text>"))
+                    return false;
+                step.kind = Step::Speak;
+                step.name = w[1].text;
+                step.expectedText = w[2].text;
+                if (step.name.empty())
+                    return bad(1, "an empty staff member's name");
+                return !step.expectedText.empty() || bad(2, "an empty text");
+            }
+            if (verb == "offer")
+            {
+                if (!need(2, 2, "offer <event id>"))
+                    return false;
+                step.kind = Step::Offer;
+                step.name = w[1].text;
+                return !step.name.empty() || bad(1, "an empty event id");
+            }
+            if (verb == "call")
+            {
+                if (!need(3, 3, "call <path> <method>"))
+                    return false;
+                step.kind = Step::Call;
+                step.to.path = w[1].text;
+                step.name = w[2].text;
+                if (step.to.path.empty())
+                    return bad(1, "an empty path");
+                return !step.name.empty() || bad(2, "an empty method name");
+            }
             if (verb == "close")
             {
                 step.kind = Step::Close;

@@ -12,6 +12,12 @@
 //   back                                     the back key (Escape) down and up
 //   enter <flow state>                       the flow state entered as a notification of its own opens it
 //                                            (for the screens that nothing in play opens yet)
+//   speak <staff member> <text>              the member says the text, as the director's staff speech does
+//                                            (the game's own speech comes when no check can time it)
+//   offer <event id>                         the game event's notification made and put first in the queue,
+//                                            as when its trigger fires (for events a seeded career meets late)
+//   call <path> <method>                     a script's method without arguments, of the first script on the
+//                                            object that has it (for what the game calls by name)
 //   type <text>                              the text typed into the focused field
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"
@@ -75,13 +81,18 @@ namespace screenscript
             Close,
             Canvases,
             Measure,
+            Speak,
+            Offer,
+            Call,
         };
         Kind kind = WaitFrames;
         int line = 0;
         // The line as written, for the failure report.
         std::string text;
         // wait state and enter: the state; wait active: the path; check: the
-        // value's name; screenshot: the file name; type: the text.
+        // value's name; screenshot: the file name; type: the text; speak:
+        // the staff member's name (the text in expectedText); offer: the
+        // event's id; call: the method (the object's path in to.path).
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;

@@ -11,29 +11,38 @@
 #include <sstream>
 
 #include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Invoke.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/events/EventDefinitions.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/charts/SalesChartBoard.h"
+#include "game/rules/GameEvent.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/saves/SaveSlotController.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"
 #include "game/ui/panels/FinalScorePanel.h"
@@ -165,6 +174,34 @@ namespace screenscript
 
     namespace
     {
+        std::optional<Value> StaffDesk(const std::string& member, std::string& why)
+        {
+            Game::Company* company = CurrentCompany(why);
+            if (company == nullptr)
+                return std::nullopt;
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            if (!office || !office->viewRegistry || !company->staff)
+            {
+                why = "no office view with its registry";
+                return std::nullopt;
+            }
+            for (const mrt::Ref<Game::Character>& c : *company->staff)
+                if (c && c->name && c->name->ToUtf8() == member)
+                {
+                    const auto view = mrt::As<Game::CharacterView>(office->viewRegistry->FindOrCreateView(c.Get(), true));
+                    if (!view || c->seat <= 0)
+                        return NumberValue(-1);
+                    const VezozEngine::Vector3 desk = office->GetDeskPosition(company->officeLevel, c->seat);
+                    const bool there = std::fabs(view->localX - desk.x) < 0.01 && std::fabs(view->localY - desk.y) < 0.01;
+                    return NumberValue(there ? c->seat : -1);
+                }
+            why = "no staff member is called \"" + member + "\"";
+            return std::nullopt;
+        }
+    }
+
+    namespace
+    {
         // The slot's metadata in the running game's save store: null for a
         // slot listed as empty; why is set when there is no store to ask.
         mrt::Ref<Game::SaveSlotMetadata> SlotMetadata(const std::string& slot, std::string& why)
@@ -290,6 +327,84 @@ namespace screenscript
         LoadedHash() = driver::HashCompanyRecord(*director);
     }
 
+    bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why)
+    {
+        Game::Company* company = CurrentCompany(why);
+        if (company == nullptr)
+            return false;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Views || !company->staff)
+        {
+            why = "the game has no staff views";
+            return false;
+        }
+        for (const mrt::Ref<Game::Character>& c : *company->staff)
+            if (c && c->name && c->name->ToUtf8() == member)
+            {
+                const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(director->Views->FindOrCreateView(c.Get(), true));
+                if (!view)
+                {
+                    why = member + " has no view in the office";
+                    return false;
+                }
+                // The seconds the director's staff speech asks for; the bubble shows for its pop clip's length.
+                view->ShowSpeech(mrt::String::FromUtf8(text), director->GameConfig ? director->GameConfig->SpeechBubbleSeconds : 2.0);
+                return true;
+            }
+        why = "no staff member is called \"" + member + "\"";
+        return false;
+    }
+
+    bool OfferGameEvent(const std::string& id, std::string& why)
+    {
+        Game::Company* company = CurrentCompany(why);
+        if (company == nullptr)
+            return false;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+        if (!director || !director->Container || !director->Container->HasBinding(mrt::TypeOf<Game::EventDefinitions>::Get()) ||
+            !company->scheduledNotifications)
+        {
+            why = "the game has no events";
+            return false;
+        }
+        const mrt::Ref<Game::EventDefinitions> definitions = director->Container->Resolve<Game::EventDefinitions>();
+        for (const auto events = definitions->GetEvents(); const mrt::Ref<Game::GameEvent>& e : *events)
+            if (e && e->Id && e->Id->ToUtf8() == id)
+            {
+                const mrt::Ref<Game::Notification> n = e->BuildNotification ? e->BuildNotification(company, nullptr) : nullptr;
+                if (!n)
+                {
+                    why = "the event " + id + " made no notification";
+                    return false;
+                }
+                n->delay = 0;
+                company->scheduledNotifications->Insert(0, n);
+                return true;
+            }
+        why = "no game event has the id " + id;
+        return false;
+    }
+
+    bool CallScriptMethod(const std::string& path, const std::string& method, std::string& why)
+    {
+        const std::vector<mrt::Ref<mrt::Object>> scripts = ScriptsAt(path, why);
+        for (const mrt::Ref<mrt::Object>& script : scripts)
+            if (const mrt::MethodInfo* info = script ? script->GetClass()->FindMethod(method, 0) : nullptr)
+            {
+                mrt::Ref<mrt::Exception> exception;
+                mrt::Invoke(info, script.Get(), nullptr, 0, &exception);
+                if (!exception)
+                    return true;
+                why = method + " threw " + exception->GetClass()->FullName();
+                return false;
+            }
+        if (why.empty())
+            why = "no script on " + path + " has the method " + method;
+        return false;
+    }
+
     GameObject* FindObjectByPath(const std::string& path)
     {
         std::vector<std::string> parts;
@@ -390,6 +505,32 @@ namespace screenscript
             // hire spot's desk (-1 while hidden), the staff's bubbles on the
             // overlay and how many of them show a speech.
             {"tapped-staff", false, [](const std::string&, std::string& why) { return StaffUnderPointer(why); }},
+            // The named member's desk while its figure stands there (the
+            // office's place of that desk), -1 while it stands elsewhere or
+            // has no figure.
+            {"staff-desk", true, [](const std::string& member, std::string& why) { return StaffDesk(member, why); }},
+            // 1 while the office's building animator plays its celebration
+            // state, 0 while it rests; missing without an animator there.
+            {"office-celebrating", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+                 const mrt::Ref<VezozEngine::Animator> animator =
+                     office && VezozEngine::Object::op_Inequality(office->buildingAnimator, nullptr)
+                         ? office->buildingAnimator->GetComponent<VezozEngine::Animator>()
+                         : nullptr;
+                 if (VezozEngine::Object::op_Equality(animator, nullptr))
+                 {
+                     why = "the office has no building animator";
+                     return std::nullopt;
+                 }
+                 if (!animator->get_hasBoundPlayables())
+                 {
+                     why = "the building animator plays no controller";
+                     return std::nullopt;
+                 }
+                 const int32_t playing = animator->GetCurrentStateInfo(0).m_Name;
+                 return NumberValue(playing == VezozEngine::Animator::StringToHash(mrt::Str(u"Celebrate")) ? 1.0 : 0.0);
+             }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);

@@ -36,6 +36,7 @@
 // | "game-speed"     |          | the director's game speed (0 while the game stands)     |
 // | "game-ms"        |          | the director's elapsed game time in milliseconds (4000 a week) |
 // | "company-hash"   |          | the sha-256 of the company's save record (the driver's week hash) |
+// | "staff-desk"     | member   | the member's desk while its figure stands at that desk's place, else -1 |
 // | "company-hash-kept" | label | 1 when the company's record hash is the one first read under the label (that read keeps it), else 0 |
 //
 // Company values are missing (the check fails, saying so) while no game is
@@ -128,6 +129,21 @@ namespace screenscript
     // notification of its name, as a notification of that kind opens it;
     // false, saying why, while no game is up.
     bool EnterFlowState(const std::string& name, std::string& why);
+    // The script's speak step (ScreenValues.cpp): the running company's staff
+    // member of that name says the text above its figure, through its view
+    // as the director's staff speech shows it; false, saying why, while no
+    // game is up or no such member has a view.
+    bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why);
+    // The script's offer step (ScreenValues.cpp): the game event of that id
+    // builds its notification for the running company, which goes first
+    // into the company's scheduled notifications (due at once), as a
+    // trigger's notification comes; false, saying why, while no game is up
+    // or no event has that id.
+    bool OfferGameEvent(const std::string& id, std::string& why);
+    // The script's call step (ScreenValues.cpp): the method of that name
+    // without parameters, on the first script of the object at the path
+    // whose class has it; false, saying why, when none has it or it throws.
+    bool CallScriptMethod(const std::string& path, const std::string& method, std::string& why);
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

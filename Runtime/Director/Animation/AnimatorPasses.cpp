@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatedValueWriters.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Animation/Animator.h"
@@ -409,14 +410,21 @@ void RunGroupWrite(AnimatorPass& pass)
     if (groups == 0)
         return;
     if (GetJobQueue() == nullptr)
-    {
         for (uint32_t g = 0; g < groups; ++g)
             AnimatorPass::WriteGroup(&pass, g);
-        return;
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &AnimatorPass::WriteGroup, &pass, static_cast<int>(groups));
+        SyncFence(fence);
     }
-    JobFence fence;
-    ScheduleJobForEach(fence, &AnimatorPass::WriteGroup, &pass, static_cast<int>(groups));
-    SyncFence(fence);
+    // The writes marked the transforms changed; their hierarchies join the
+    // dispatch's queue here, on the main thread, so renderers and the other
+    // listeners hear of the new places (as a script's setter queues them).
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        for (uint32_t g = 0; g < groups; ++g)
+            if (TransformHierarchy* hierarchy = pass.sorted[pass.groupStarts[g]]->hierarchy)
+                dispatch->QueueHierarchy(*hierarchy);
 }
 } // namespace
 

@@ -95,8 +95,18 @@ void DirectorManager::ProcessGraphCommands()
     m_ProcessingCommands = false;
 }
 
+void DirectorManager::ForgetGraph(PlayableGraph* graph)
+{
+    for (int32_t stage = 0; stage < kPlayableGraphStageCount && !m_RegistrationsStale; ++stage)
+        for (const dynamic_array<StageRegistration>* list : {&m_ThreadSafe[stage], &m_MainThread[stage]})
+            for (const StageRegistration& entry : *list)
+                if (entry.graph == graph)
+                    m_RegistrationsStale = true;
+}
+
 void DirectorManager::RebuildStageRegistrations()
 {
+    m_RegistrationsStale = false;
     for (int32_t stage = 0; stage < kPlayableGraphStageCount; ++stage)
     {
         m_ThreadSafe[stage].clear_dealloc();
@@ -164,6 +174,8 @@ void DirectorManager::EvaluateEntry(void* userData, unsigned index)
 
 void DirectorManager::PrepareStage(int32_t stage)
 {
+    if (m_RegistrationsStale)
+        RebuildStageRegistrations();
     const DirectorTimeSample& sample = IsFixedStage(stage) ? m_FixedSample : m_VariableSample;
     dynamic_array<StageRegistration>& parallel = m_ThreadSafe[stage];
     if (!parallel.empty())
@@ -193,6 +205,8 @@ void DirectorManager::PrepareStage(int32_t stage)
 
 void DirectorManager::ProcessStage(int32_t stage)
 {
+    if (m_RegistrationsStale)
+        RebuildStageRegistrations();
     for (StageCallbackGroup& group : m_Groups[stage])
         group.callback(group.outputs);
 }

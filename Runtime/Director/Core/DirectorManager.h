@@ -50,6 +50,10 @@ public:
     void ProcessGraphCommands();
     void RebuildStageRegistrations();
     void RegisterGraph(PlayableGraph* graph);
+    // A graph about to be freed: when a stage registration names it (it was
+    // playing), the registrations are built again before the next stage
+    // runs, so no stage evaluates the graph or hands out its outputs.
+    void ForgetGraph(PlayableGraph* graph);
     // Evaluates the stage's playing graphs, then flushes their outputs'
     // topology changes on the main thread.
     void PrepareStage(int32_t stage);
@@ -93,6 +97,7 @@ private:
     dynamic_array<HPlayableGraph> m_EvaluateRequests;
     bool m_ApplicationPaused = false;
     bool m_ProcessingCommands = false;
+    bool m_RegistrationsStale = false;
 };
 
 DirectorManager& GetDirectorManager();

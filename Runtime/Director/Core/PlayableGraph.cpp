@@ -47,6 +47,7 @@ void PlayableGraph::DestroyNow(PlayableGraph* graph)
     graph->EvaluateOutputs(kEvaluationGraphDestroy, 0, 0, false, 0);
     graph->DeliverNotifications();
     graph->DestroyAllPlayablesAndOutputs();
+    GetDirectorManager().ForgetGraph(graph);
     graph->~PlayableGraph();
     FreeWithLabel(graph, kMemDirector);
 }

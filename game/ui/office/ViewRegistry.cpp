@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Format.h"
+#include "game/events/EventServices.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffState.h"
@@ -344,6 +345,9 @@ namespace Game
             if (self->moveRunning)
                 d->PauseGame(true);
         });
+        // The transition panel hides the office until the rebuild.
+        if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
+            result->ShowPanelAndInvoke({});
         const double start = NowMs();
         LoadLevelAssets(level, [self, start] {
             const double elapsed = self->NowMs() - start;
@@ -382,6 +386,8 @@ namespace Game
             RefreshStaffButtons();
             RefreshRoomPanel();
         }
+        if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
+            result->HidePanelAndInvoke({});
         moveRunning = false;
         if (d)
             d->ResumeGame(true);

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "game/flow/CameraHolder.h"
@@ -18,12 +22,14 @@
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+#include "testing/AnimatorControllerInCode.h"
 
 namespace OfficeSceneTestsFile
 {
@@ -161,6 +167,96 @@ namespace OfficeSceneTestsFile
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());
         EXPECT_FALSE(holder->get_enabled());
+    }
+
+    // The office's animators play the controllers the builder wrote: the
+    // trophy shelf celebrates on "Celebrate" and the bubble's symbol pops on
+    // "SymbolPop", each for its clip's length, and then rests again (a state
+    // without a clip reports a length of one second). An animator of its own
+    // plays each loaded controller, as the scene's sleep in this run.
+    TEST_F(OfficeScene, TheShelfCelebratesAndTheSymbolPopsOnTheirTriggersThenRest)
+    {
+        using testing_controllers::DirectorAnimationFrame;
+        const struct
+        {
+            const char* object;
+            const char* controller;
+            const char16_t* trigger;
+            const char16_t* playing;
+            float clipSeconds;
+        } cases[] = {{"Trophy Shelf", "Office Celebration", u"Celebrate", u"Celebrate", 1.2f},
+                     {"Symbol", "Speech Bubble Symbol", u"SymbolPop", u"Pop", 0.3f}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.object);
+            GameObject* object = FindLoaded(c.object);
+            ASSERT_NE(object, nullptr);
+            Animator* written = object->QueryComponent<Animator>();
+            ASSERT_NE(written, nullptr);
+            RuntimeAnimatorController* controller = written->GetRuntimeAnimatorController();
+            ASSERT_NE(controller, nullptr);
+            EXPECT_STREQ(controller->GetName(), c.controller);
+            ASSERT_EQ(controller->GetAnimationClips().size(), 1u);
+
+            const mrt::Ref<VE::GameObject> player = VE::GameObject::New(mrt::Str("Animator Player"));
+            // The part the celebration moves, as the shelf holds it.
+            const mrt::Ref<VE::GameObject> cup = VE::GameObject::New(mrt::Str("Cup"));
+            cup->get_transform()->SetParent(player->get_transform(), false);
+            cup->get_transform()->set_localPosition(VE::Vector3(-0.5f, 0.8f, 0));
+            const mrt::Ref<VE::Animator> animator = player->AddComponent<VE::Animator>();
+            animator->set_runtimeAnimatorController(
+                mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+            DirectorAnimationFrame(0.02f);
+            EXPECT_EQ(animator->GetCurrentStateInfo(0).get_length(), 1.0f) << "resting";
+            animator->SetTrigger(mrt::Str(c.trigger));
+            DirectorAnimationFrame(0.02f);
+            const VE::AnimatorStateInfo playing = animator->GetCurrentStateInfo(0);
+            EXPECT_EQ(playing.m_Name, VE::Animator::StringToHash(mrt::Str(c.playing)));
+            EXPECT_FLOAT_EQ(playing.get_length(), c.clipSeconds);
+            if (c.clipSeconds > 1.0f)
+            {
+                // 0.2 s in the cup is at the top of its first hop.
+                for (int i = 0; i < 9; ++i)
+                    DirectorAnimationFrame(0.02f);
+                EXPECT_NEAR(cup->get_transform()->get_localPosition().y, 1.35f, 0.02f);
+            }
+            for (float t = 0; t < c.clipSeconds + 0.1f; t += 0.02f)
+                DirectorAnimationFrame(0.02f);
+            EXPECT_EQ(animator->GetCurrentStateInfo(0).get_length(), 1.0f) << "at rest again after the clip";
+            EXPECT_FLOAT_EQ(cup->get_transform()->get_localPosition().y, 0.8f) << "back where it stands";
+            VE::Object::DestroyImmediate(player);
+        }
+    }
+
+    // The controller writer refuses a description it cannot make whole: a
+    // transition to or from a state it does not have, or one that nothing
+    // fires (no parameter, no exit time); a sound one makes its controller.
+    TEST_F(OfficeScene, TheControllerWriterRefusesATransitionItCannotPlace)
+    {
+        using animator_controllers::ControllerInCode;
+        using animator_controllers::TransitionSpec;
+        const std::vector<animator_controllers::StateSpec> states = {{"Rest"}, {"Pop"}};
+        const struct
+        {
+            const char* name;
+            TransitionSpec transition;
+            bool made;
+        } cases[] = {
+            {"unknown destination", TransitionSpec("Go", "Jump"), false},
+            {"unknown source", TransitionSpec::AtExit("Jump", "Rest"), false},
+            {"nothing fires it", TransitionSpec("", "Pop"), false},
+            {"on its trigger", TransitionSpec("Go", "Pop"), true},
+            {"at the source's end", TransitionSpec::AtExit("Pop", "Rest"), true},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ControllerInCode description({{"Go", kValueTrigger}}, states, {c.transition}, {});
+            AnimatorController* controller = description.Create("Check");
+            EXPECT_EQ(controller != nullptr, c.made);
+            if (controller != nullptr)
+                DestroySingleObject(controller);
+        }
     }
 
     // Each look's layered figure from its definition: four parts, bottom to

@@ -1420,6 +1420,54 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // A staff member's speech in the studio of the seed-1 career's week 344:
+    // the bubble pops up over the member's figure with the text and goes
+    // once its 0.8 s pop clip has run; the member's other bubbles stay.
+    TEST(PlayerScreens, AStaffMembersSpeechShowsOverTheFigureAndGoesAfterItsClip)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string script = std::string(kContinueScript) +
+                                   "check bubbles-speaking == 0\n"
+                                   "speak \"Hamish Brightwell\" \"Coffee first, then code.\"\n"
+                                   "wait frames 8\n"
+                                   "check bubbles-speaking == 1\n"
+                                   "screenshot bubble.png 256x144\n"
+                                   // 0.8 s is 24 frames of the stepped clock.
+                                   "wait frames 10\n"
+                                   "check bubbles-speaking == 1\n"
+                                   "wait frames 8\n"
+                                   "check bubbles-speaking == 0\n";
+        const Played played = Play("office-bubble", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
+    }
+
+    // The office's celebration in the studio of the seed-1 career's week 344
+    // (the game calls it by name; nothing in the seeded career's first
+    // minutes does): the trophy shelf's animator plays its controller's
+    // celebration, the cup hopping and the trophy swelling, and rests again
+    // once the 1.2 s clip has run.
+    TEST(PlayerScreens, TheOfficeCelebrationPlaysOnTheTrophyShelfAndRestsAfterItsClip)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-celebrating == 0\n"
+                                   "call \"Office Scene\" PlayCelebration\n"
+                                   "wait frames 5\n"
+                                   "check office-celebrating == 1\n"
+                                   "screenshot hop.png 256x144\n"
+                                   "wait frames 40\n"
+                                   "check office-celebrating == 0\n"
+                                   "screenshot rest.png 256x144\n";
+        const Played played = Play("office-celebration", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::string data = std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/";
+        ExpectShotMatchesReference(played.documents + "/hop.png", data + "office-celebration.png");
+        ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
+    }
+
     // The headquarters from the seed-1 career's week 700 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
@@ -1525,6 +1573,103 @@ namespace PlayerScreensTestsFile
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/shot.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
         }
+    }
+
+    // A hire through the flow in the small office (the seed-1 career's week
+    // 344 moved back to level 2, its opening phase over): the hire spot
+    // stands over desk 3, the first free one; its tap books the staff search,
+    // whose candidates come 1.5 weeks later; hiring the first of them seats
+    // the new member's figure at desk 3 and moves the spot on to desk 4.
+    TEST(PlayerScreens, AHireThroughTheFlowSeatsTheNewMemberWhereTheHireSpotStood)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        // Continue takes the week's autosave, which is newer than the slot.
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["stageCounter"] = 5;
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        const std::string booking = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
+        const std::string candidates = "Development Canvas/Hire Candidate/Card";
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-level == 2\n"
+                                   "check staff == 3\n"
+                                   "check hire-desk == 3\n"
+                                   "tap \"HUD Canvas/Company HUD/HireButton\"\n"
+                                   "wait active \"" + booking + "\" 60\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + booking + "\"\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   // 1.5 game weeks of 4 s at 30 frames a second, and some.
+                                   "wait active \"" + candidates + "/List/ListItem0\" 300\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"HireCandidate\"\n"
+                                   "tap \"" + candidates + "/List/ListItem0\"\n"
+                                   "tap \"" + candidates + "/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check staff == 4\n"
+                                   "check \"staff-desk(Isaac Archer)\" == 3\n"
+                                   "check hire-desk == 4\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "screenshot hired.png 256x144\n";
+        const Played played = Play("hired", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
+    }
+
+    // The office move from the garage (the seed-1 career's week 344 moved
+    // back to level 1): the expansion offer, made as its trigger makes it
+    // (the seeded career meets it when no check can wait for it), comes
+    // into the side bar; answering "Move" pays for the small office, shows
+    // the transition panel and holds the game for two seconds, then shows
+    // the small office with each member at its desk and the game running.
+    TEST(PlayerScreens, TheOfficeMoveShowsTheTransitionThenTheNewOfficeWithEveryoneAtTheirDesks)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 1;
+                    summary["officeLevel"] = 1;
+                },
+                slot);
+        const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-level == 1\n"
+                                   "check cash == 4672670\n"
+                                   "offer office_expansion_offer\n"
+                                   "wait frames 50\n"
+                                   "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
+                                   "wait active \"" + dialog + "ContinueButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + dialog + "ContinueButton\"\n"
+                                   "wait active \"" + dialog + "Replies/Reply0\" 300\n"
+                                   "tap \"" + dialog + "Replies/Reply0\"\n"
+                                   "check office-level == 2\n"
+                                   "check cash == 4522670\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 1\n"
+                                   // Two seconds are 60 frames; the tap's own frames count in them.
+                                   "wait frames 50\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 1\n"
+                                   "wait frames 20\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 0\n"
+                                   "check paused == 0\n"
+                                   "check game-speed > 0\n"
+                                   "check \"staff-desk(Clementine Ashgrove)\" == 1\n"
+                                   "check \"staff-desk(Hamish Brightwell)\" == 2\n"
+                                   "check hire-desk == 3\n"
+                                   "screenshot moved.png 256x144\n";
+        const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png");
     }
 
     // The first stage of the seed-1 career's first game on the running

@@ -31,9 +31,12 @@ namespace ScreenScriptReadTestsFile
                                          "enter PanelState\n"
                                          "canvases off\n"
                                          "measure 90\n"
+                                         "speak \"Axel Langley\" \"Coffee first.\"\n"
+                                         "offer office_expansion_offer\n"
+                                         "call \"Office Scene\" PlayCelebration\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 16u);
+        ASSERT_EQ(script.steps.size(), 19u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -75,7 +78,15 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[13].count, 0);
         EXPECT_EQ(s[14].kind, Step::Measure);
         EXPECT_EQ(s[14].count, 90);
-        EXPECT_EQ(s[15].kind, Step::Close);
+        EXPECT_EQ(s[15].kind, Step::Speak);
+        EXPECT_EQ(s[15].name, "Axel Langley");
+        EXPECT_EQ(s[15].expectedText, "Coffee first.");
+        EXPECT_EQ(s[16].kind, Step::Offer);
+        EXPECT_EQ(s[16].name, "office_expansion_offer");
+        EXPECT_EQ(s[17].kind, Step::Call);
+        EXPECT_EQ(s[17].to.path, "Office Scene");
+        EXPECT_EQ(s[17].name, "PlayCelebration");
+        EXPECT_EQ(s[18].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -110,6 +121,10 @@ namespace ScreenScriptReadTestsFile
             {"enter", "1:6: missing words; the step is: enter <flow state>"},
             {"canvases dim", "1:10: canvases are on or off"},
             {"measure 0", "1:9: a measure takes 1 to 100000 frames"},
+            {"speak Axel", "1:11: missing words; the step is: speak <staff member> <text>"},
+            {"speak Axel \"\"", "1:12: an empty text"},
+            {"offer", "1:6: missing words; the step is: offer <event id>"},
+            {"call Office", "1:12: missing words; the step is: call <path> <method>"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };

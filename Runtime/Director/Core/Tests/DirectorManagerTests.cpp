@@ -192,6 +192,30 @@ TEST_F(DirectorManagerTest, OneCallbackGroupPerCallbackAndStageHoldsTheOutputsOf
     EXPECT_EQ(s_CallbackCalls, (std::vector<size_t>{2}));
 }
 
+// A playing graph freed between frames (its animator's object destroyed by
+// a script) leaves no registration or callback output behind: the next
+// stage hands out only the outputs of graphs that still exist.
+TEST_F(DirectorManagerTest, APlayingGraphFreedBetweenStagesLeavesNoOutputBehind)
+{
+    KindOutput* kept = NewGraph();
+    KindOutput* freed = NewGraph();
+    for (KindOutput* o : {kept, freed})
+    {
+        o->stageCallbacks.push_back({&StageCallback, 3});
+        o->GetGraph()->Play();
+    }
+    Manager().ProcessGraphCommands();
+    ASSERT_EQ(Manager().GetCallbackGroups(3)[0].outputs.size(), 2u);
+    PlayableGraph* graph = freed->GetGraph();
+    graphs.erase(std::find(graphs.begin(), graphs.end(), graph));
+    PlayableGraph::DestroyNow(graph);
+    Manager().PrepareStage(3);
+    Manager().ProcessStage(3);
+    EXPECT_EQ(s_CallbackCalls, (std::vector<size_t>{1}));
+    ASSERT_EQ(Manager().GetRegistrations(2, false).size() + Manager().GetRegistrations(2, true).size(), 1u);
+    EXPECT_EQ(Manager().GetCallbackGroups(3)[0].outputs[0], kept);
+}
+
 TEST_F(DirectorManagerTest, AThreadSafeGraphThatMeetsAnUnsafeNodeBecomesAMainThreadGraph)
 {
     CreateJobSystem();

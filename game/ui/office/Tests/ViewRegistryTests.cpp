@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/events/EventServices.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -63,13 +64,50 @@ namespace ViewRegistryTestsFile
         }
     };
 
+    // The transition panel of an office move, counting its shows and hides.
+    class RecordingResult final : public Game::IGameResultController
+    {
+        MRT_CLASS(RecordingResult, Game::IGameResultController)
+    public:
+        int shows = 0;
+        int hides = 0;
+        void ShowPanelAndInvoke(mrt::Function<void()> action) override
+        {
+            ++shows;
+            if (action)
+                action();
+        }
+        void HidePanelAndInvoke(mrt::Function<void()> action) override
+        {
+            ++hides;
+            if (action)
+                action();
+        }
+    };
+
+    class ResultHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(ResultHost, Game::IPanelHost)
+    public:
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override
+        {
+            return result && result->GetClass()->IsSubclassOf(type) ? mrt::Ref<mrt::Object>(result) : nullptr;
+        }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+        mrt::Ref<RecordingResult> result = mrt::New<RecordingResult>();
+    };
+
     class ViewRegistryTest : public OfficeFixture
     {
     protected:
         void SetUp() override
         {
             static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<SteppedRegistry>("GameTests", "SteppedViewRegistry");
+                mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+                a->Register<SteppedRegistry>("GameTests", "SteppedViewRegistry");
+                a->Register<RecordingResult>("GameTests", "RecordingMoveResult");
+                a->Register<ResultHost>("GameTests", "MoveResultHost");
                 return true;
             }();
             (void)s_Registered;
@@ -256,6 +294,9 @@ namespace ViewRegistryTestsFile
         reg->EnsureStaffViews();
         const mrt::Ref<Game::CharacterView> before = ViewOf(worker.Get());
         before->bubble->SetSymbol(3);
+        const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
+        const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
+        Game::AppRoot::Get()->Panels = host;
 
         const struct
         {
@@ -266,7 +307,9 @@ namespace ViewRegistryTestsFile
         {
             director->Company->officeLevel = director->Company->officeLevel == 1 ? 2 : 1;
             const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
+            const int shows = host->result->shows;
             reg->StartOfficeMove();
+            EXPECT_EQ(host->result->shows, shows + 1) << "the transition panel hides the office at once";
             EXPECT_FALSE(director->IsPausedBy(true)) << "the pause comes two frames later";
             Frames(1);
             EXPECT_FALSE(director->IsPausedBy(true));
@@ -277,6 +320,7 @@ namespace ViewRegistryTestsFile
             if (c.rebuildAfterLoadMs > 0)
             {
                 EXPECT_EQ(ViewOf(worker.Get()), old) << "not rebuilt before the two seconds";
+                EXPECT_EQ(host->result->hides, host->result->shows - 1) << "the panel stays until the rebuild";
                 reg->Advance(c.rebuildAfterLoadMs - 1);
                 EXPECT_TRUE(director->IsPausedBy(true));
                 reg->Advance(1);
@@ -288,7 +332,9 @@ namespace ViewRegistryTestsFile
             EXPECT_EQ(after->bubble->GetSymbol(), 3) << "the symbol comes across";
             const VE::Vector3 desk = office->GetDeskPosition(director->Company->officeLevel, 1);
             EXPECT_DOUBLE_EQ(after->localX, desk.x);
+            EXPECT_EQ(host->result->hides, host->result->shows) << "the rebuild hides the panel";
         }
+        Game::AppRoot::Get()->Panels = savedPanels;
     }
 
     TEST_F(ViewRegistryTest, AMoveAskedForWhileOneRunsWaitsForItsRebuildWithOneWarning)

@@ -1,11 +1,13 @@
 #include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
@@ -16,6 +18,7 @@
 #include "game/foundation/office/SpriteDefinition.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -713,10 +716,56 @@ namespace PlayerDataBuild::Office
             return animation;
         }
 
+        // The symbol's pop when the bubble's symbol changes: a quick swell
+        // of the icon and back, then it rests.
+        using animator_controllers::TransitionSpec;
+
+        Animator* PlanSymbolAnimator(SceneAuthoring& scene, GameObject& symbol, std::string& error)
+        {
+            AnimationClip* pop = scene.build().Make<AnimationClip>();
+            pop->SetName("Symbol Pop");
+            AnimationCurveVector3 scale;
+            scale.GetArray().push_back(KeyframeVector3(0.0f, Vector3f(1.0f, 1.0f, 1.0f)));
+            scale.GetArray().push_back(KeyframeVector3(0.12f, Vector3f(1.35f, 1.35f, 1.0f)));
+            scale.GetArray().push_back(KeyframeVector3(0.3f, Vector3f(1.0f, 1.0f, 1.0f)));
+            pop->AddScaleCurve(scale, "");
+            AnimatorPlan plan;
+            plan.controllerName = "Speech Bubble Symbol";
+            plan.parameters = {{"SymbolPop", kValueTrigger}};
+            plan.states = {{"Rest"}, {"Pop", 0}};
+            plan.transitions = {{"SymbolPop", "Pop"}, TransitionSpec::AtExit("Pop", "Rest")};
+            plan.clips = {pop};
+            return PlanAnimator(scene, symbol, plan, error);
+        }
+
+        // The trophy shelf's celebration: the cup hops twice and the
+        // trophy swells with it, then both rest where they stand.
+        Animator* PlanCelebrationAnimator(SceneAuthoring& scene, GameObject& shelf, std::string& error)
+        {
+            AnimationClip* cheer = scene.build().Make<AnimationClip>();
+            cheer->SetName("Office Celebration");
+            AnimationCurveVector3 hop;
+            const float cupX = -0.5f, cupY = 0.8f;
+            for (const auto& [t, up] : {std::pair{0.0f, 0.0f}, {0.2f, 0.55f}, {0.4f, 0.0f}, {0.55f, 0.3f}, {0.7f, 0.0f}, {1.2f, 0.0f}})
+                hop.GetArray().push_back(KeyframeVector3(t, Vector3f(cupX, cupY + up, 0.0f)));
+            cheer->AddPositionCurve(hop, "Cup");
+            AnimationCurveVector3 swell;
+            for (const auto& [t, size] : {std::pair{0.0f, 1.0f}, {0.2f, 1.25f}, {0.4f, 1.0f}, {0.55f, 1.12f}, {0.7f, 1.0f}, {1.2f, 1.0f}})
+                swell.GetArray().push_back(KeyframeVector3(t, Vector3f(size, size, 1.0f)));
+            cheer->AddScaleCurve(swell, "Trophy");
+            AnimatorPlan plan;
+            plan.controllerName = "Office Celebration";
+            plan.parameters = {{"Celebrate", kValueTrigger}};
+            plan.states = {{"Idle"}, {"Celebrate", 0}};
+            plan.transitions = {{"Celebrate", "Celebrate"}, TransitionSpec::AtExit("Celebrate", "Idle")};
+            plan.clips = {cheer};
+            return PlanAnimator(scene, shelf, plan, error);
+        }
+
         // The canvas under the panels that carries the office's overlays:
         // the staff's bubbles and the floating markers, each a hidden
         // template its layer's copies are made from.
-        void PlanOfficeOverlay(SceneAuthoring& scene, MonoBehaviour* view)
+        void PlanOfficeOverlay(SceneAuthoring& scene, MonoBehaviour* view, std::string& error)
         {
             Build& build = scene.build();
             SceneFields& f = scene.fields;
@@ -771,6 +820,7 @@ namespace PlayerDataBuild::Office
                         {Color(0.80f, 0.50f, 0.25f, 1.0f), Color(0.75f, 0.78f, 0.82f, 1.0f), Color(0.94f, 0.69f, 0.19f, 1.0f),
                          Color(0.30f, 0.75f, 0.55f, 1.0f), Color(0.62f, 0.42f, 0.86f, 1.0f)});
             f.SetObject(widget, "symbolImage", symbolImage);
+            PlanSymbolAnimator(scene, *symbol, error);
             f.SetObject(widget, "symbolAnimator", symbol->QueryTransform());
             for (GameObject* hidden : {root, speech, popupObject})
                 build.storedInactive.push_back(hidden);
@@ -890,6 +940,8 @@ namespace PlayerDataBuild::Office
         f.SetObject(view, "hostBehaviour", view);
         f.SetObject(view, "staffContainer", staff);
         f.SetObjects(view, "layouts", layouts);
+        if (PlanCelebrationAnimator(scene, *building, error) == nullptr)
+            return false;
         f.SetObject(view, "buildingAnimator", building->QueryTransform());
         f.SetObject(view, "effectHolder", effects->QueryTransform());
         f.SetObject(view, "rightRoomIndicator", indicator->QueryTransform());
@@ -921,7 +973,9 @@ namespace PlayerDataBuild::Office
         }
 
         PlanRoomPanel(scene, view);
-        PlanOfficeOverlay(scene, view);
+        PlanOfficeOverlay(scene, view, error);
+        if (!error.empty())
+            return false;
 
         // The main screen (where the scene has one) finds the staff under a tap through the office.
         if (MonoBehaviour* mainScreen = FindSceneScript(build, "MainScreenPanel"))

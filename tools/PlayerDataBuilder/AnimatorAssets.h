@@ -1,0 +1,37 @@
+#pragma once
+
+// Animators of the game's screens: an Animator on a scene object playing a
+// controller written from a description in code, with the clips its states
+// play. The controller and the clips are the scene's assets, so the player
+// loads them with the scene and the game's scripts drive them by their
+// parameters. In a prefab they are global assets, loaded with it.
+
+#include <string>
+#include <vector>
+
+#include "tools/PlayerDataBuilder/AnimatorControllerWriter.h"
+
+class AnimationClip;
+class Animator;
+class GameObject;
+
+namespace PlayerDataBuild
+{
+    class SceneAuthoring;
+
+    struct AnimatorPlan
+    {
+        const char* controllerName = "";
+        std::vector<animator_controllers::ParameterSpec> parameters;
+        std::vector<animator_controllers::StateSpec> states;
+        std::vector<animator_controllers::TransitionSpec> transitions;
+        // The clips the states name by index; made by the caller through the build.
+        std::vector<AnimationClip*> clips;
+    };
+
+    // The animator on the object, its controller and clips among the scene's
+    // (or the prefab's) assets;
+    // null, with the error, when the description does not make a
+    // controller.
+    Animator* PlanAnimator(SceneAuthoring& scene, GameObject& object, const AnimatorPlan& plan, std::string& error);
+}
