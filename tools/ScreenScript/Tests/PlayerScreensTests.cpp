@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "Platform/AppShell/PngImage.h"
@@ -896,7 +897,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(20);
         ASSERT_FALSE(saved.empty());
-        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-" + std::to_string(getpid()));
+        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-folder-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         const std::string slots = "Slots Canvas/Save Slots/";
@@ -922,6 +923,49 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
         EXPECT_TRUE(fs::exists(folder / "VZ-000000001.zip")) << "the stand-in keeps the exported package under its code";
+
+        // The code taken to another data folder (a later save of the same
+        // career, slot 2 free): the free slot's menu imports the package
+        // into slot 2 and the game loads it, the exported company with its
+        // week and cash, the slot's metadata naming its new key.
+        const nlohmann::json exported = nlohmann::json::parse(ReadText(played.documents + "/1.txt"), nullptr, false);
+        ASSERT_TRUE(exported.is_object() && exported.contains("cash") && exported["cash"].is_number()) << "slot 1's metadata on A";
+        const std::string other = DrivenSave(16);
+        ASSERT_FALSE(other.empty());
+        std::ostringstream cash;
+        cash.precision(17);
+        cash << exported["cash"].get<double>();
+        const Played imported = Play("transfer-import",
+                                     std::string(kContinueSaved) +
+                                     "check week == 16\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check slot-empty(2) == 1\n"
+                                     "tap \"" + slots + "Root/ListMode/List/2/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(" + slots + "Slot Actions/Card/ExportButton)\" == 0\n"
+                                     "check \"active(" + slots + "Slot Actions/Card/DeleteButton)\" == 0\n"
+                                     "tap \"" + slots + "Slot Actions/Card/ImportButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/CodeInput\"\n"
+                                     "wait frames 5\n"
+                                     "type 000000001\n"
+                                     "wait frames 5\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/Checkbox\"\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                     "wait frames 30\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                     "wait frames 90\n"
+                                     "check screen-state == \"InGame\"\n"
+                                     "check week == 20\n"
+                                     "check cash == " + cash.str() + "\n"
+                                     "check slot-key(2) == \"2\"\n"
+                                     "check slot-empty(1) == 0\n",
+                                     "-offscreen -transfer-folder '" + folder.string() + "' -transfer-counted-codes", VZ_PLAYER_DATA_DIR, other);
+        ASSERT_EQ(imported.status, 0) << imported.output;
+        EXPECT_EQ(imported.output.find("Exception"), std::string::npos) << imported.output;
         fs::remove_all(folder);
 
         // The same slot deleted through its menu and the dialog's confirm
