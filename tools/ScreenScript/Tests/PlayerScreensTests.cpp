@@ -207,8 +207,9 @@ namespace PlayerScreensTestsFile
     // The research order page's stage: a tap in the bottom left corner shows
     // the page for a company of 800,000 with the first tier completed: six
     // options of tiers 2 and 3, continue not taken before a pick. The fifth
-    // option and the slider's middle (50 %: 50,000 + 9,500 a percent, 525,000)
-    // make continue take its tap and show the purchase row; buy charges the
+    // option (marked as the chosen row) and the slider's middle (50 %: 50,000
+    // + 9,500 a percent, 525,000) make continue take its tap and show the
+    // purchase row; buy charges the
     // price, starts the ordered research and ends the purchase row. The
     // picture is the confirmation (game/ui/pages).
     TEST(PlayerScreens, TheResearchOrderPageBuysTheChosenOptionAtTheSlidersPrice)
@@ -222,8 +223,12 @@ namespace PlayerScreensTestsFile
                                             "check text(" + page + "/Options/ListItem0/Text) == \"Advanced line: compact\"\n"
                                             "check interactable(" + page + "/ContinueButton) == 0\n"
                                             "check active(ResearchOrder/Panel/Price/Confirm) == 0\n"
+                                            "check active(" + page + "/Options/ListItem4/Selected) == 0\n"
                                             "tap " + page + "/Options/ListItem4\n"
                                             "check interactable(" + page + "/ContinueButton) == 1\n"
+                                            // The chosen row alone shows its selected look.
+                                            "check active(" + page + "/Options/ListItem4/Selected) == 1\n"
+                                            "check active(" + page + "/Options/ListItem0/Selected) == 0\n"
                                             "tap " + page + "/Amount\n"
                                             "wait frames 1\n"
                                             "check text(ResearchOrder/Panel/Price/PriceText) == \"Price: 525K\"\n"
