@@ -320,6 +320,7 @@ namespace Game
         double GetDevelopmentProgress() override;
         // The screens' fit hints follow the player switch.
         bool ShowFitHints() override { return GetPlayerSwitch(); }
+        bool ReleasedRowsTakeTaps() override { return Options && Options->ReleasedRowsTakeTaps(); }
         float GetTimeScaleFactor() override;
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
