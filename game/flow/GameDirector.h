@@ -532,7 +532,7 @@ namespace Game
         // --- contracts (GameContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
         // --- new game, saving and loading, director services (GameSaving.cpp) ---
-        static constexpr int32_t kRecordVersion = 8;
+        static constexpr int32_t kRecordVersion = 9;
         static constexpr const char16_t* kAutosaveSlot = u"autosave";
         static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
         static constexpr const char16_t* kLanguageKey = u"language";
