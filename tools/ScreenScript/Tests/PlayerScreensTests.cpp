@@ -533,6 +533,34 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/game-creation.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-creation.png");
     }
 
+    // Two quick flicks on the creation panel's topic list, each from the
+    // list's middle upwards in 0.2 s: the first release leaves the scroll
+    // rect its own velocity (a factor of 1), the second, chained to it,
+    // multiplies the velocity it had at release by 2.2 (the two drags are
+    // alike, so their own velocities are: the second reads 2.2 times the
+    // first).
+    TEST(PlayerScreens, TwoQuickFlicksOnTheTopicListChainTheSecondsVelocity)
+    {
+        const std::string list = "Dialog Canvas/Game Creation/Card/Choices/Topic Page/List";
+        const std::string flick = "drag \"" + list + "/Viewport\" @640,480 0.2\nwait frames 1\n";
+        const Played played = Play("flicks",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   "tap \"Dialog Canvas/Game Creation/Card/Choices/Home/TopicButton\"\n"
+                                   "wait active \"" + list + "/Viewport/Content/ListItem0\" 60\n"
+                                   "wait frames 30\n"
+                                   "check \"scroll-velocity(" + list + ")\" == 0\n" +
+                                   flick +
+                                   "check \"flick-factor(" + list + ")\" == 1\n"
+                                   "check \"scroll-velocity(" + list + ")\" >= 300\n"
+                                   "check \"scroll-velocity(" + list + ")\" <= 360\n" +
+                                   flick +
+                                   "check \"flick-factor(" + list + ")\" == 2.2\n"
+                                   "check \"scroll-velocity(" + list + ")\" >= 660\n"
+                                   "check \"scroll-velocity(" + list + ")\" <= 792\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // From an empty data folder through the office's new-game command: the
     // pick pages list the company's genres, topics and platforms, and a tap
     // on a page's first row makes the project's choice the row shows; the
