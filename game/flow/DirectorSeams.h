@@ -48,6 +48,9 @@ namespace Game
     public:
         // Tickers run on every second frame while set.
         virtual bool IsReducedTickerRate() = 0;
+        // The options record's first flag: the released-games rows' button
+        // takes taps.
+        virtual bool ReleasedRowsTakeTaps() { return false; }
     };
 
     class IAchievementManager : public mrt::Object

@@ -320,6 +320,7 @@ namespace Game
         double GetDevelopmentProgress() override;
         // The screens' fit hints follow the player switch.
         bool ShowFitHints() override { return GetPlayerSwitch(); }
+        bool ReleasedRowsTakeTaps() override { return Options && Options->ReleasedRowsTakeTaps(); }
         float GetTimeScaleFactor() override;
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
@@ -533,7 +534,7 @@ namespace Game
         // --- contracts (GameContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
         // --- new game, saving and loading, director services (GameSaving.cpp) ---
-        static constexpr int32_t kRecordVersion = 8;
+        static constexpr int32_t kRecordVersion = 9;
         static constexpr const char16_t* kAutosaveSlot = u"autosave";
         static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
         static constexpr const char16_t* kLanguageKey = u"language";

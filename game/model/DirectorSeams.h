@@ -48,6 +48,9 @@ namespace Game
         virtual double GetDevelopmentProgress() = 0;
         // Whether the screens show fit hints (the player's switch; on until switched off).
         virtual bool ShowFitHints() { return true; }
+        // Whether the released-games rows take taps (the first flag of the
+        // director's options; off unless the options switch it on).
+        virtual bool ReleasedRowsTakeTaps() { return false; }
         // --- staff work: what a staff member's work reads and moves ---
         // The current development stage, or null.
         virtual mrt::Ref<ResearchItem> GetCurrentStage() { return nullptr; }

@@ -51,6 +51,8 @@
 #include "game/ui/widgets/WidgetCheckStage.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
+#include "game/ui/lists/ScrollEnhancer.h"
+#include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Controls/Slider.h"
 #include "nlohmann/json.hpp"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
@@ -567,6 +569,18 @@ namespace screenscript
                  }
                  return NumberValue(object->IsActiveInHierarchy() ? 1.0 : 0.0);
              }},
+            // A list's scrolling: the scroll rect's speed, and the factor its
+            // enhancer's last release gave the velocity (the chain of quick
+            // flicks so far picks it; 1 outside a chain).
+            {"scroll-velocity", true,
+             OfScript<VezozEngine::UI::ScrollRect>("scroll rect", [](VezozEngine::UI::ScrollRect& scroll) { return (double)scroll.get_velocity().get_magnitude(); })},
+            {"flick-factor", true, OfScript<Game::ScrollEnhancer>("scroll enhancer", [](Game::ScrollEnhancer& e) {
+                 const auto& factors = e.flickMultipliers;
+                 if (e.chainCount == 0 || !factors || factors->Count() == 0)
+                     return 1.0;
+                 // As the settings write it (2.2, not the float's 2.2000000476...).
+                 return std::round((*factors)[std::min(e.chainCount, factors->Count()) - 1] * 1000.0) / 1000.0;
+             })},
             // A list's content as it scrolls.
             {"anchored-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

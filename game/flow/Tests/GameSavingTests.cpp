@@ -657,6 +657,48 @@ TEST_F(GameSavingTest, ACustomResearchOrderAndTheOrderedTiersSurviveASaveAndAnOl
     EXPECT_FALSE(director().Company->progress->ResearchOrderTiers);
 }
 
+// The company's current headline survives a save; a record of the format
+// before it loads without one.
+TEST_F(GameSavingTest, TheCurrentHeadlineSurvivesASaveAndAnOlderRecordHasNone)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    auto& progress = *director().Company->progress;
+    progress.Headline = mrt::New<Game::HeadlineHolder>();
+    progress.Headline->entry = mrt::New<Game::HeadlineEntry>();
+    progress.Headline->entry->text = S("Pixel Studios opens its doors");
+    progress.Headline->entry->kind = 2;
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    const auto& back = director().Company->progress->Headline;
+    ASSERT_TRUE(back && back->entry);
+    EXPECT_EQ(U(back->entry->text), "Pixel Studios opens its doors");
+    EXPECT_EQ(back->entry->kind, 2);
+    EXPECT_EQ(U(director().SerializeState(director().ToSaveData())), saved) << "the same record again";
+
+    // Format 8: no holder member in the progress record.
+    auto old = director().ToSaveData();
+    old->formatVersion = 8;
+    std::string text = U(director().SerializeState(old));
+    const std::string member = "\"Headline\":";
+    const size_t at = text.find(member);
+    ASSERT_NE(at, std::string::npos);
+    // The holder's object (one nested entry object) and its comma go with it.
+    const size_t close = text.find("}}", at);
+    ASSERT_NE(close, std::string::npos);
+    text.erase(at, close + 3 - at);
+    ASSERT_EQ(text.find(member), std::string::npos);
+    store->slots["4"] = text;
+    loaded = false;
+    std::string error;
+    director().LoadGame(S("4"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE(director().Company->progress->Headline);
+}
+
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
 {
     director().NewGame();

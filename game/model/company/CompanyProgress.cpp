@@ -131,6 +131,7 @@ namespace Game
         c.Field("CameraStop", &CompanyProgress::CameraStop);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("ResearchOrderTiers", &CompanyProgress::ResearchOrderTiers);
+        c.Field("Headline", &CompanyProgress::Headline);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
         c.Field("PendingResultHeld", &CompanyProgress::PendingResultHeld);
@@ -236,11 +237,21 @@ namespace Game
 
     void PlatformReleaseMarker::Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c) { c.Field("TimeMs", &PlatformReleaseMarker::TimeMs); }
 
+    void HeadlineEntry::Bind(mrt::ClassBuilder<HeadlineEntry>& c)
+    {
+        c.Field("text", &HeadlineEntry::text);
+        c.Field("kind", &HeadlineEntry::kind);
+    }
+
+    void HeadlineHolder::Bind(mrt::ClassBuilder<HeadlineHolder>& c) { c.Field("entry", &HeadlineHolder::entry); }
+
     void RegisterCompanyProgressClasses(mrt::Assembly& assembly)
     {
         assembly.Register<CompanyProgress>("Game", "CompanyProgress");
         assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
         assembly.Register<PlatformReleaseMarker>("Game", "PlatformReleaseMarker");
+        assembly.Register<HeadlineEntry>("Game", "HeadlineEntry");
+        assembly.Register<HeadlineHolder>("Game", "HeadlineHolder");
         assembly.Register<WorkOffer>("Game", "WorkOffer");
         assembly.Register<ContractBoardState>("Game", "ContractBoardState");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();

@@ -29,6 +29,25 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c);
     };
 
+    // A headline the status HUD shows: its text and the kind that picks its icon.
+    class HeadlineEntry final : public mrt::Object
+    {
+        MRT_CLASS(HeadlineEntry, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> text;
+        int32_t kind = 0;
+        static void Bind(mrt::ClassBuilder<HeadlineEntry>& c);
+    };
+
+    // The company's current headline (the HUD's strip hides without one).
+    class HeadlineHolder final : public mrt::Object
+    {
+        MRT_CLASS(HeadlineHolder, mrt::Object)
+    public:
+        mrt::Ref<HeadlineEntry> entry;
+        static void Bind(mrt::ClassBuilder<HeadlineHolder>& c);
+    };
+
     // A member's offer of outside work: its value, and the game time (ms)
     // until which it can be taken.
     class WorkOffer final : public mrt::Object
@@ -177,6 +196,8 @@ namespace Game
         // The custom research page's tiers: completed by tier key (a tier
         // without an entry is open); none before the first order.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> ResearchOrderTiers;
+        // The current headline's holder; none in records before format 9.
+        mrt::Ref<HeadlineHolder> Headline;
         // "research_order_tier_<t>_completed".
         static mrt::Ref<mrt::String> ResearchOrderTierKey(int32_t tier);
         // The tier's flag set, the dictionary made on first use.

@@ -55,7 +55,8 @@ namespace Game
     {
         MRT_CLASS(SaveSlotMenuHost, TallowinCommonCore::CommonBehaviour)
     public:
-        virtual void OpenMenu(const mrt::Ref<SaveSlotMetadata>& slot, bool firstVariant) { (void)slot, (void)firstVariant; }
+        // isEmpty: the menu of a free slot (only the import).
+        virtual void OpenMenu(const mrt::Ref<SaveSlotMetadata>& slot, bool isEmpty) { (void)slot, (void)isEmpty; }
         static void Bind(mrt::ClassBuilder<SaveSlotMenuHost>&) {}
     };
 

@@ -121,7 +121,17 @@ namespace Game
         RtlTextSetter::SetCanvasText(text, record ? record->ToString() : mrt::String::Empty());
     }
 
-    void LabelEntryView::Bind(mrt::ClassBuilder<LabelEntryView>& c) { c.Field("text", &LabelEntryView::text); }
+    void LabelEntryView::OnSelectionChanged(bool selected)
+    {
+        if (VezozEngine::Object::op_Implicit(selectedMarker))
+            selectedMarker->SetActive(selected);
+    }
+
+    void LabelEntryView::Bind(mrt::ClassBuilder<LabelEntryView>& c)
+    {
+        c.Field("text", &LabelEntryView::text);
+        c.Field("selectedMarker", &LabelEntryView::selectedMarker);
+    }
 
     // The priced rows
 

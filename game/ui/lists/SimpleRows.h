@@ -109,6 +109,8 @@ namespace Game
         MRT_CLASS(LabelEntryView, SelectableListItem<mrt::Object>)
     public:
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> text;
+        // The selected look: shown while the row is the chosen one (none: no look).
+        mrt::Ref<VezozEngine::GameObject> selectedMarker;
 
         void SetModel(const mrt::Ref<mrt::Object>& record);
 
@@ -116,6 +118,7 @@ namespace Game
 
     protected:
         void OnBind(const mrt::Ref<mrt::Object>& record, const mrt::Ref<mrt::Object>&) override { SetModel(record); }
+        void OnSelectionChanged(bool selected) override;
     };
 
     class PricedItemEntryView final : public SelectableListItem<PricedItem>

@@ -13,6 +13,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
 #include "game/model/root/TutorialHints.h"
@@ -95,6 +96,8 @@ namespace Game
             rowPrefab->get_gameObject()->SetActive(false);
         if (IsLive(itemPrefab))
             itemPrefab->SetActive(false);
+        if (IsLive(headlineStrip))
+            headlineStrip->get_gameObject()->SetActive(false);
         CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
         CommonBehaviour::SetActiveIfChanged(hireButton, hireMarkerShown);
         CommonBehaviour::SetActiveIfChanged(counterText, false);
@@ -125,8 +128,27 @@ namespace Game
 
     void CompanyStatusHud::Refresh(Company* company)
     {
-        if (company)
-            UpdateCashSummary(*company);
+        if (!company)
+            return;
+        UpdateCashSummary(*company);
+        UpdateHeadline(*company);
+    }
+
+    void CompanyStatusHud::UpdateHeadline(Company& company)
+    {
+        if (!IsLive(headlineStrip))
+            return;
+        const mrt::Ref<HeadlineHolder> holder = company.progress ? company.progress->Headline : nullptr;
+        if (!holder)
+        {
+            headlineStrip->get_gameObject()->SetActive(false);
+            return;
+        }
+        if (holder->entry.Get() == headlineStrip->get_Entry().Get())
+            return;
+        headlineStrip->set_Entry(holder->entry);
+        const mrt::Ref<HeadlineEntry>& shown = headlineStrip->get_Entry();
+        headlineStrip->get_gameObject()->SetActive(shown && shown->text && shown->text->Length() > 0);
     }
 
     void CompanyStatusHud::UpdateCashSummary(Company& company)
@@ -574,6 +596,7 @@ namespace Game
         c.Field("extensionView", &CompanyStatusHud::extensionView);
         c.Field("counterText", &CompanyStatusHud::counterText);
         c.Field("effectsView", &CompanyStatusHud::effectsView);
+        c.Field("headlineStrip", &CompanyStatusHud::headlineStrip);
         c.Field("counterCurve", &CompanyStatusHud::counterCurve);
         c.Field("countUpSeconds", &CompanyStatusHud::countUpSeconds);
         c.Field("markerParent", &CompanyStatusHud::markerParent);

@@ -20,6 +20,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/HeadlineStripView.h"
 #include "managed/engine/Math/Vector.h"
 
 namespace VezozEngine
@@ -130,10 +131,13 @@ namespace Game
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> netText;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> logText;
         mrt::Ref<VezozEngine::GameObject> alternativePanel;
+        // The company's current headline; hidden without one.
+        mrt::Ref<HeadlineStripView> headlineStrip;
 
         // Nothing for no company.
         void Refresh(Company* company);
         void UpdateCashSummary(Company& company);
+        void UpdateHeadline(Company& company);
         void ClearCashSummary();
 
         // ---- the value counter ----

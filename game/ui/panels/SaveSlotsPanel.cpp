@@ -11,6 +11,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/WebTransport.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -513,8 +514,24 @@ namespace Game
                     }
                 };
                 row->SetupNewSlot(free);
+                BindFreeSlotMenu(row, free);
                 get_logger()->Log(mrt::Str(kNewSlotLog) + (free ? free : mrt::String::Empty()));
             }
+    }
+
+    void SaveSlotsPanel::BindFreeSlotMenu(const mrt::Ref<SlotListRow>& row, const mrt::Ref<mrt::String>& freeSlot)
+    {
+        // The free slot's menu offers the import into it (an empty slot's
+        // menu); named by the slot, as the saved slots' entries are.
+        if (!row || !freeSlot)
+            return;
+        row->get_gameObject()->set_name(freeSlot);
+        const mrt::Ref<SlotMenuButton> menu = row->get_gameObject()->GetComponentInChildren<SlotMenuButton>(true);
+        if (!menu)
+            return;
+        const mrt::Ref<SaveSlotMetadata> empty = mrt::New<SaveSlotMetadata>();
+        empty->slotKey = freeSlot;
+        menu->BindSlot(empty);
     }
 
     void SaveSlotsPanel::OnSlotClicked(const mrt::Ref<mrt::String>& slotName)

@@ -143,6 +143,7 @@ namespace Game
         mrt::Ref<SaveSlotEntry> CreateEntry(const mrt::Ref<SlotSummary>& slot);
         // The autosave placeholder or the new-game row.
         mrt::Ref<SlotListRow> CreateRow(const mrt::Ref<SlotListRow>& prefab);
+        void BindFreeSlotMenu(const mrt::Ref<SlotListRow>& row, const mrt::Ref<mrt::String>& freeSlot);
         void ClearEntries();
         // The panel's own close: hidden and emptied.
         void Close();

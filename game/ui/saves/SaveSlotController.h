@@ -17,9 +17,9 @@ namespace Game
 {
     class SaveTransferDialog;
 
-    class SaveSlotController final : public SlotMenuHost
+    class SaveSlotController final : public SaveSlotMenuHost
     {
-        MRT_CLASS(SaveSlotController, SlotMenuHost)
+        MRT_CLASS(SaveSlotController, SaveSlotMenuHost)
     public:
         static constexpr const char16_t* kTitleSeparator = u" \u2013 ";
         static constexpr const char16_t* kDeleteQuestionKey = u"slots_delete_question";

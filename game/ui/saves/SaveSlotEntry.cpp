@@ -122,7 +122,7 @@ namespace Game
     {
         if (!slot)
             return;
-        if (const mrt::Ref<SlotMenuHost> host = VezozEngine::Object::FindObjectOfType<SlotMenuHost>())
+        if (const mrt::Ref<SaveSlotMenuHost> host = VezozEngine::Object::FindObjectOfType<SaveSlotMenuHost>())
             host->OpenMenu(slot, false);
     }
 
@@ -207,7 +207,6 @@ namespace Game
 
     void RegisterSaveSlotEntryClasses(mrt::Assembly& a)
     {
-        a.Register<SlotMenuHost>("Game", "SlotMenuHost").Abstract();
         a.Register<SaveSlotEntry>("Game", "SaveSlotEntry");
         a.Register<SlotActionsPopup>("Game", "SlotActionsPopup");
     }

@@ -15,6 +15,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/lists/InteractionWidgets.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
 
@@ -40,14 +41,6 @@ namespace TallowinCommonCore
 namespace Game
 {
     class GameDate;
-
-    // What opens a slot's menu: the scene's save-slot controller.
-    class SlotMenuHost : public TallowinCommonCore::CommonBehaviour
-    {
-        MRT_CLASS(SlotMenuHost, TallowinCommonCore::CommonBehaviour)
-    public:
-        virtual void OpenMenu(const mrt::Ref<SaveSlotMetadata>& slot, bool isEmpty) = 0;
-    };
 
     class SaveSlotEntry final : public TallowinCommonCore::CommonBehaviour
     {

@@ -81,6 +81,10 @@ namespace Game
                 }
         // Without a review there is no average; the score shows as none.
         Show(project, count > 0 ? sum / count : 0.0);
+        SetSelected(false);
+        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        if (button)
+            button->SetInteractable(d && d->ReleasedRowsTakeTaps());
     }
 
     void ReleasedGameDetailView::BuildRows()
@@ -247,5 +251,5 @@ namespace Game
         c.Method("BuildRows", &ReleasedGameDetailView::BuildRows);
     }
 
-    void RegisterReleasedGameDetailViewClasses(mrt::Assembly& a) { a.Register<ReleasedGameDetailView>("Game", "ReleasedGameDetailView"); }
+    void RegisterReleasedGameDetailViewClasses(mrt::Assembly& a) { RegisterListItemClass<ReleasedGameDetailView>(a, "Game", "ReleasedGameDetailView"); }
 }

@@ -12,6 +12,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/GameProject.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/SelectableListItem.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -46,9 +47,9 @@ namespace Game
         };
     };
 
-    class ReleasedGameDetailView : public TallowinCommonCore::CommonBehaviour
+    class ReleasedGameDetailView : public SelectableListItem<GameProject>
     {
-        MRT_CLASS(ReleasedGameDetailView, TallowinCommonCore::CommonBehaviour)
+        MRT_CLASS(ReleasedGameDetailView, SelectableListItem<GameProject>)
     public:
         using Rows = mrt::Dictionary<int32_t, mrt::Ref<KindRow>>;
 
@@ -75,7 +76,9 @@ namespace Game
         mrt::Ref<VezozEngine::Transform> rowsContainer;
         mrt::Ref<Rows> rows;
 
-        // The mean of the reviews' scores (0 without a review).
+        // The mean of the reviews' scores (0 without a review); the row is
+        // not selected, and its button takes taps exactly when the
+        // director's options say so.
         void SetModel(const mrt::Ref<GameProject>& project);
         void Show(const mrt::Ref<GameProject>& project, double score);
         void BuildRows();
@@ -86,6 +89,9 @@ namespace Game
         mrt::Ref<KindRow> Row(int32_t kind) const;
 
         static void Bind(mrt::ClassBuilder<ReleasedGameDetailView>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<GameProject>& project, const mrt::Ref<mrt::Object>&) override { SetModel(project); }
 
     private:
         void SetRow(int32_t kind, const mrt::Ref<mrt::String>& text);

@@ -6,6 +6,7 @@
 #include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/BoothView.h"
 #include "game/ui/widgets/CashLogRow.h"
+#include "game/ui/widgets/HeadlineStripView.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
@@ -46,6 +47,7 @@ namespace Game
         RegisterBoostCalculatorClasses(assembly);
         RegisterBoothViewClasses(assembly);
         RegisterCashLogRowClasses(assembly);
+        RegisterHeadlineStripViewClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);

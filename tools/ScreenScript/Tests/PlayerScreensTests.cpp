@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "Platform/AppShell/PngImage.h"
@@ -206,8 +207,9 @@ namespace PlayerScreensTestsFile
     // The research order page's stage: a tap in the bottom left corner shows
     // the page for a company of 800,000 with the first tier completed: six
     // options of tiers 2 and 3, continue not taken before a pick. The fifth
-    // option and the slider's middle (50 %: 50,000 + 9,500 a percent, 525,000)
-    // make continue take its tap and show the purchase row; buy charges the
+    // option (marked as the chosen row) and the slider's middle (50 %: 50,000
+    // + 9,500 a percent, 525,000) make continue take its tap and show the
+    // purchase row; buy charges the
     // price, starts the ordered research and ends the purchase row. The
     // picture is the confirmation (game/ui/pages).
     TEST(PlayerScreens, TheResearchOrderPageBuysTheChosenOptionAtTheSlidersPrice)
@@ -221,8 +223,12 @@ namespace PlayerScreensTestsFile
                                             "check text(" + page + "/Options/ListItem0/Text) == \"Advanced line: compact\"\n"
                                             "check interactable(" + page + "/ContinueButton) == 0\n"
                                             "check active(ResearchOrder/Panel/Price/Confirm) == 0\n"
+                                            "check active(" + page + "/Options/ListItem4/Selected) == 0\n"
                                             "tap " + page + "/Options/ListItem4\n"
                                             "check interactable(" + page + "/ContinueButton) == 1\n"
+                                            // The chosen row alone shows its selected look.
+                                            "check active(" + page + "/Options/ListItem4/Selected) == 1\n"
+                                            "check active(" + page + "/Options/ListItem0/Selected) == 0\n"
                                             "tap " + page + "/Amount\n"
                                             "wait frames 1\n"
                                             "check text(ResearchOrder/Panel/Price/PriceText) == \"Price: 525K\"\n"
@@ -525,6 +531,34 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/game-creation.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-creation.png");
+    }
+
+    // Two quick flicks on the creation panel's topic list, each from the
+    // list's middle upwards in 0.2 s: the first release leaves the scroll
+    // rect its own velocity (a factor of 1), the second, chained to it,
+    // multiplies the velocity it had at release by 2.2 (the two drags are
+    // alike, so their own velocities are: the second reads 2.2 times the
+    // first).
+    TEST(PlayerScreens, TwoQuickFlicksOnTheTopicListChainTheSecondsVelocity)
+    {
+        const std::string list = "Dialog Canvas/Game Creation/Card/Choices/Topic Page/List";
+        const std::string flick = "drag \"" + list + "/Viewport\" @640,480 0.2\nwait frames 1\n";
+        const Played played = Play("flicks",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   "tap \"Dialog Canvas/Game Creation/Card/Choices/Home/TopicButton\"\n"
+                                   "wait active \"" + list + "/Viewport/Content/ListItem0\" 60\n"
+                                   "wait frames 30\n"
+                                   "check \"scroll-velocity(" + list + ")\" == 0\n" +
+                                   flick +
+                                   "check \"flick-factor(" + list + ")\" == 1\n"
+                                   "check \"scroll-velocity(" + list + ")\" >= 300\n"
+                                   "check \"scroll-velocity(" + list + ")\" <= 360\n" +
+                                   flick +
+                                   "check \"flick-factor(" + list + ")\" == 2.2\n"
+                                   "check \"scroll-velocity(" + list + ")\" >= 660\n"
+                                   "check \"scroll-velocity(" + list + ")\" <= 792\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // From an empty data folder through the office's new-game command: the
@@ -897,7 +931,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(20);
         ASSERT_FALSE(saved.empty());
-        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-" + std::to_string(getpid()));
+        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-folder-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         const std::string slots = "Slots Canvas/Save Slots/";
@@ -923,6 +957,49 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
         EXPECT_TRUE(fs::exists(folder / "VZ-000000001.zip")) << "the stand-in keeps the exported package under its code";
+
+        // The code taken to another data folder (a later save of the same
+        // career, slot 2 free): the free slot's menu imports the package
+        // into slot 2 and the game loads it, the exported company with its
+        // week and cash, the slot's metadata naming its new key.
+        const nlohmann::json exported = nlohmann::json::parse(ReadText(played.documents + "/1.txt"), nullptr, false);
+        ASSERT_TRUE(exported.is_object() && exported.contains("cash") && exported["cash"].is_number()) << "slot 1's metadata on A";
+        const std::string other = DrivenSave(16);
+        ASSERT_FALSE(other.empty());
+        std::ostringstream cash;
+        cash.precision(17);
+        cash << exported["cash"].get<double>();
+        const Played imported = Play("transfer-import",
+                                     std::string(kContinueSaved) +
+                                     "check week == 16\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check slot-empty(2) == 1\n"
+                                     "tap \"" + slots + "Root/ListMode/List/2/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(" + slots + "Slot Actions/Card/ExportButton)\" == 0\n"
+                                     "check \"active(" + slots + "Slot Actions/Card/DeleteButton)\" == 0\n"
+                                     "tap \"" + slots + "Slot Actions/Card/ImportButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/CodeInput\"\n"
+                                     "wait frames 5\n"
+                                     "type 000000001\n"
+                                     "wait frames 5\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/Checkbox\"\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                     "wait frames 30\n"
+                                     "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                     "wait frames 90\n"
+                                     "check screen-state == \"InGame\"\n"
+                                     "check week == 20\n"
+                                     "check cash == " + cash.str() + "\n"
+                                     "check slot-key(2) == \"2\"\n"
+                                     "check slot-empty(1) == 0\n",
+                                     "-offscreen -transfer-folder '" + folder.string() + "' -transfer-counted-codes", VZ_PLAYER_DATA_DIR, other);
+        ASSERT_EQ(imported.status, 0) << imported.output;
+        EXPECT_EQ(imported.output.find("Exception"), std::string::npos) << imported.output;
         fs::remove_all(folder);
 
         // The same slot deleted through its menu and the dialog's confirm

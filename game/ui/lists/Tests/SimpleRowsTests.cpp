@@ -229,6 +229,15 @@ namespace SimpleRowsTestsFile
         label->text = Text("Label", go);
         label->SetModel(mrt::Str("Marketing"));
         EXPECT_EQ(mrt::ToUtf8(label->text->get_Text()), "Marketing");
+
+        // Its selected look follows the selection; a row without one has none.
+        label->SetSelected(true);
+        label->selectedMarker = UiObject("Selected", go);
+        label->selectedMarker->SetActive(false);
+        label->SetSelected(true);
+        EXPECT_TRUE(label->selectedMarker->get_activeSelf());
+        label->SetSelected(false);
+        EXPECT_FALSE(label->selectedMarker->get_activeSelf());
     }
 
     // The icon by the prefix and the lower-cased id, one error when it is

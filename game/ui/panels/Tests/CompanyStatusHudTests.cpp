@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
@@ -13,6 +14,8 @@
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/HeadlineStripView.h"
+#include "managed/ui/Core/Image.h"
 
 namespace CompanyStatusHudTestsFile
 {
@@ -77,6 +80,54 @@ namespace CompanyStatusHudTestsFile
         EXPECT_EQ(company->audience, 12);
         EXPECT_EQ(company->pendingAudienceChange, 0.0);
         hud->Refresh(nullptr);
+    }
+
+    // The strip shows the progress record's current headline with its kind's
+    // icon, is left alone while the entry stays the same, and hides without
+    // a holder or with an empty text.
+    TEST_F(CompanyStatusHudTest, TheHeadlineStripShowsTheCurrentHeadlineAndHidesWithoutOne)
+    {
+        const mrt::Ref<VE::GameObject> stripObject = UiObject("Headline", hud->get_gameObject());
+        const mrt::Ref<Game::HeadlineStripView> strip = stripObject->AddComponent<Game::HeadlineStripView>();
+        strip->text = UiObject("Text", stripObject)->AddComponent<MTX_CanvasText>();
+        strip->icon = UiObject("Icon", stripObject)->AddComponent<VezozEngine::UI::Image>();
+        strip->kindIcons = mrt::New<mrt::List<mrt::Ref<VE::Sprite>>>();
+        strip->kindIcons->Add(NewSprite());
+        strip->kindIcons->Add(NewSprite());
+        hud->headlineStrip = strip;
+        company->progress = mrt::New<Game::CompanyProgress>();
+
+        hud->Refresh(company.Get());
+        EXPECT_FALSE(stripObject->get_activeSelf()) << "no holder";
+
+        auto entry = mrt::New<Game::HeadlineEntry>();
+        entry->text = mrt::Str("Pixel Studios opens its doors");
+        entry->kind = 1;
+        company->progress->Headline = mrt::New<Game::HeadlineHolder>();
+        company->progress->Headline->entry = entry;
+        hud->Refresh(company.Get());
+        EXPECT_TRUE(stripObject->get_activeSelf());
+        EXPECT_EQ(mrt::ToUtf8(strip->text->get_Text()), "Pixel Studios opens its doors");
+        EXPECT_EQ(strip->icon->get_sprite().Get(), (*strip->kindIcons)[1].Get());
+
+        strip->text->set_Text(mrt::Str("changed"));
+        hud->Refresh(company.Get());
+        EXPECT_EQ(mrt::ToUtf8(strip->text->get_Text()), "changed") << "the same entry changes nothing";
+
+        auto quiet = mrt::New<Game::HeadlineEntry>();
+        quiet->text = mrt::String::Empty();
+        quiet->kind = 7;
+        company->progress->Headline->entry = quiet;
+        hud->Refresh(company.Get());
+        EXPECT_FALSE(stripObject->get_activeSelf()) << "an empty text";
+        EXPECT_FALSE(strip->icon->get_gameObject()->get_activeSelf()) << "a kind without an icon";
+
+        company->progress->Headline->entry = entry;
+        hud->Refresh(company.Get());
+        EXPECT_TRUE(stripObject->get_activeSelf());
+        company->progress->Headline = nullptr;
+        hud->Refresh(company.Get());
+        EXPECT_FALSE(stripObject->get_activeSelf()) << "the holder gone";
     }
 
     TEST_F(CompanyStatusHudTest, AnAllZeroSummaryFillsNeitherBar)

@@ -19,9 +19,9 @@ namespace SaveSlotEntryTestsFile
     using Game::SlotActionsPopup;
     using TallowinCommonCore::LogLevel;
 
-    class RecordingMenuHost final : public Game::SlotMenuHost
+    class RecordingMenuHost final : public Game::SaveSlotMenuHost
     {
-        MRT_CLASS(RecordingMenuHost, Game::SlotMenuHost)
+        MRT_CLASS(RecordingMenuHost, Game::SaveSlotMenuHost)
     public:
         std::vector<std::string> opened;
         void OpenMenu(const mrt::Ref<SaveSlotMetadata>& slot, bool isEmpty) override

@@ -25,9 +25,12 @@ namespace GameWidgetTest
         double GetGameTimeMs() override { return 0; }
         double GetDevelopmentProgress() override { return 0; }
         bool ShowFitHints() override { return hints; }
+        bool ReleasedRowsTakeTaps() override { return rowTaps; }
         mrt::Ref<Game::Company> company = mrt::New<Game::Company>();
         // The player's fit-hint switch.
         bool hints = true;
+        // The options' flag for the released-games rows' button.
+        bool rowTaps = false;
     };
 
     // A sprite per id, made on first use.

@@ -164,6 +164,23 @@ namespace ReleasedGameDetailViewTestsFile
         EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "8");
         EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), ".00");
     }
+
+    // The row's button takes taps exactly while the director's options flag
+    // holds, and a new model leaves the row unselected.
+    TEST_F(ReleasedGameDetailViewTest, TheRowsButtonFollowsTheDirectorsOptionsFlag)
+    {
+        view->button = ButtonObject("RowButton")->AddComponent<Game::ButtonWidget>();
+        view->SetSelected(true);
+        view->SetModel(Project(10, 5));
+        EXPECT_FALSE(view->button->IsInteractable()) << "off unless the options switch it on";
+        EXPECT_FALSE(view->get_IsSelected());
+        director->rowTaps = true;
+        view->SetModel(Project(10, 5));
+        EXPECT_TRUE(view->button->IsInteractable());
+        director->rowTaps = false;
+        view->BindObject(Project(10, 5), nullptr);
+        EXPECT_FALSE(view->button->IsInteractable()) << "the list's bind is the same model step";
+    }
 }
 
 namespace ReleasedGameDetailViewTestsFile

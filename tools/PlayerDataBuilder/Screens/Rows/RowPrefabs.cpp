@@ -237,7 +237,15 @@ namespace PlayerDataBuild::Rows
 
     GameObject* LabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        return TextOnlyRow(scene, parent, layout, name, "LabelEntryView", "Marketing");
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LabelEntryView", root);
+        scene.fields.SetObject(row, "text", RowText(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Marketing", 20.0f, kRowText));
+        // The chosen row's look: a bar along its left edge, hidden until chosen.
+        GameObject* marker = scene.UIObject("Selected", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(5.0f, 0.0f), Vector2f(6.0f, 30.0f)));
+        scene.fields.SetBool(Sprite(scene, *marker, "RoundedRect", kChipMarker, kImageSliced), "m_RaycastTarget", false);
+        scene.build().storedInactive.push_back(marker);
+        scene.fields.SetObject(row, "selectedMarker", marker);
+        return root;
     }
 
     GameObject* AchievementView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)

@@ -38,7 +38,9 @@ namespace PlayerDataBuild::Start
 
         // One of the list's own rows (the autosave placeholder, the new-game
         // row): its button over the whole row, the caption and the detail.
-        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error)
+        // withMenu: the free slot's row, whose menu button offers the import
+        // into that slot.
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error, bool withMenu = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
@@ -47,6 +49,12 @@ namespace PlayerDataBuild::Start
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
             Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            if (withMenu)
+            {
+                GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, 0.0f), Vector2f(100.0f, 48.0f)), "MenuButton", "...");
+                MonoBehaviour* menuScript = prefab.Script(*menu, GameScript("SlotMenuButton"));
+                prefab.fields.SetObject(menuScript, "button", ButtonWidgetOf(prefab, menu));
+            }
             prefab.Script(*root, GameScript("SlotListRow"));
             return prefab.ok();
         }
@@ -214,7 +222,7 @@ namespace PlayerDataBuild::Start
     {
         if (!PlanSlotEntry(build, "Screens/Save Slot Entry", "Save Slot Entry", error) ||
             !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", error) ||
-            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error))
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error, true))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);

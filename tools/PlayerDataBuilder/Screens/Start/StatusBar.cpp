@@ -122,8 +122,22 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* recruitingBar = scene.Script(*recruiting, GameScript("FillBar"));
         scene.build().storedInactive.push_back(recruiting);
         GameObject* items = scene.UIObject("Items", object, RectLayout::Stretch());
+        // The company's current headline under the status bar: its kind's
+        // icon and its text, shown while the company has one.
+        GameObject* headline = scene.UIObject("Headline", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -120.0f), Vector2f(640.0f, 44.0f)));
+        Widgets::Sprite(scene, *headline, "RoundedRect", kBar, Widgets::kImageSliced);
+        GameObject* headlineIcon = scene.UIObject("Icon", headline, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(26.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+        MonoBehaviour* headlineImage = Widgets::Sprite(scene, *headlineIcon, "Circle", kHeading);
+        MonoBehaviour* headlineText = nullptr;
+        Label(scene, headline, "Text", RectLayout::Stretch(52.0f, 4.0f, 16.0f, 4.0f), "", 20.0f, kBody, &headlineText, Widgets::kAlignLeftMiddle);
+        MonoBehaviour* strip = scene.Script(*headline, GameScript("HeadlineStripView"));
+        scene.fields.SetObject(strip, "text", headlineText);
+        scene.fields.SetObject(strip, "icon", headlineImage);
+        scene.fields.SetObjects(strip, "kindIcons", std::vector<Object*>{GeneratedArt::FindSprite(scene.build(), "Circle")});
+        scene.build().storedInactive.push_back(headline);
 
         MonoBehaviour* hud = Panel(scene, *object, "CompanyStatusHud");
+        scene.fields.SetObject(hud, "headlineStrip", strip);
         scene.fields.SetObject(hud, "settings", FindSceneScript(scene.build(), "GameConfig"));
         scene.fields.SetObject(hud, "counterText", counter);
         scene.fields.SetObject(hud, "hireButton", ButtonWidgetOf(scene, hire));
