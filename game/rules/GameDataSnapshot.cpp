@@ -57,6 +57,7 @@ namespace Game
         c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
         c.Field("designatedIds", &GameDataSnapshot::designatedIds);
+        c.Field("StaffActions", &GameDataSnapshot::StaffActions);
     }
 
     mrt::Ref<mrt::String> GameDataSnapshot::DesignatedId(char kind, int32_t number) const

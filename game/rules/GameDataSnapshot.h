@@ -52,6 +52,10 @@ namespace Game
         // to "D81", "F1" to "F11") to the id of a research item; a slot not
         // named stays empty.
         mrt::Ref<Slots> designatedIds;
+        // The office's staff actions in the catalogue's 23 slots, in slot
+        // order (a record without an id for an empty slot); not a registry
+        // field: the application root gives them to the catalogue.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> StaffActions;
         // The slot's id, or null.
         mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 
