@@ -28,6 +28,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/flow/StaffActionCatalog.h"
+#include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
@@ -353,10 +354,28 @@ namespace Game
             LoadError = loader.error;
             return false;
         }
-        // The staff actions get their conditions and steps once the data is in.
+        // The staff actions get their records and then their conditions and
+        // steps once the data is in.
         if (Container)
+        {
+            GiveStaffActions(*loader.snapshot);
             StaffActionCatalog::SetUpFromContainer(*Container);
+        }
         return true;
+    }
+
+    void AppRoot::GiveStaffActions(const GameDataSnapshot& snapshot)
+    {
+        if (!snapshot.StaffActions || !Container->HasBinding(mrt::TypeOf<StaffActionCatalog>::Get()))
+            return;
+        const mrt::Ref<StaffActionCatalog> catalog = Container->Resolve<StaffActionCatalog>();
+        if (!catalog)
+            return;
+        // Slot n takes the data's n-th record; a slot the asset fills itself keeps its own.
+        const int32_t count = std::min<int32_t>(snapshot.StaffActions->Count(), StaffActionCatalog::kSlotCount);
+        for (int32_t n = 1; n <= count; ++n)
+            if (mrt::Ref<ResearchItem>& slot = catalog->Slot(n); !slot)
+                slot = (*snapshot.StaffActions)[n - 1];
     }
 
     void AppRoot::WireRegistry(const GameDataSnapshot& snapshot)

@@ -237,7 +237,8 @@ namespace Game
             run->CompletionStep(character);
             return;
         }
-        if (IsTrainingKind(run->Kind))
+        // A training booked as a staff action ends as a booked training does.
+        if (IsTrainingKind(run->Kind) || run->IsTraining)
         {
             CompleteTraining(character, run);
             return;

@@ -62,6 +62,7 @@ namespace Game
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
         c.Field("designatedIds", &GameDataSnapshot::designatedIds);
         c.Field("optionalIds", &GameDataSnapshot::optionalIds);
+        c.Field("StaffActions", &GameDataSnapshot::StaffActions);
     }
 
     mrt::Ref<mrt::String> GameDataSnapshot::DesignatedId(char kind, int32_t number) const

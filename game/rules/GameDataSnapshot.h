@@ -55,6 +55,10 @@ namespace Game
         // The ids of the research items offered as options of a design (the
         // design pages list them); the rest are not.
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> optionalIds;
+        // The office's staff actions in the catalogue's 23 slots, in slot
+        // order (a record without an id for an empty slot); not a registry
+        // field: the application root gives them to the catalogue.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> StaffActions;
         // The slot's id, or null.
         mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 

@@ -419,6 +419,63 @@ TRAININGS = [
 ]
 
 
+# The staff actions of the office, in the catalogue's 23 slots: (slot, id,
+# group, research points, duration in ms, price, training). The groups are
+# the catalogue's: Basics (slots 1-4), Specialty (5-8), Lab (10-13),
+# Research (14-18), Training (19-23); slot 9 belongs to none. When an action
+# may be given, and what it does when it ends, is the catalogue's wiring; a
+# training action is the training of the same id (its gains and record), at
+# the price and length a booked training has (TRAININGS, DevelopmentSettings).
+# Slots 10 to 13 and 16 to 18 stay empty: nothing the Lab and Research groups
+# would do at their end exists in the game, and a task that ends in nothing
+# is not offered.
+STAFF_BASICS, STAFF_SPECIALTY, STAFF_LAB, STAFF_RESEARCH, STAFF_TRAINING = (
+    "staff_group_Basics", "staff_group_Specialty", "staff_group_Lab", "staff_group_Research", "staff_group_Training")
+STAFF_ACTIONS = [
+    (1, "staff_organise_office", STAFF_BASICS, 0, 8000, 5000, False),
+    (2, "staff_talk_it_through", STAFF_BASICS, 0, 4000, 0, False),
+    (3, "staff_press_interview", STAFF_BASICS, 0, 8000, 10000, False),
+    # The analysis of a released game: GameConfig.AnalysisResearchItem names it,
+    # at the numbers of the research record D1 of the same id.
+    (4, "game_analysis", STAFF_BASICS, 15, 12000, 12000, False),
+    (5, "staff_lead_designer", STAFF_SPECIALTY, 100, 40000, 2000000, False),
+    (6, "staff_lead_engineer", STAFF_SPECIALTY, 100, 40000, 2000000, False),
+    (7, "staff_research_duty", STAFF_SPECIALTY, 20, 8000, 50000, False),
+    (8, "staff_engine_duty", STAFF_SPECIALTY, 30, 8000, 100000, False),
+    (9, "staff_brainstorm", STAFF_BASICS, 0, 4000, 0, False),
+    (14, "training_tech_course", STAFF_RESEARCH, 0, 16000, None, True),
+    (15, "training_design_course", STAFF_RESEARCH, 0, 16000, None, True),
+    (19, "training_vacation", STAFF_TRAINING, 0, 16000, None, True),
+    (20, "training_tech_workshop", STAFF_TRAINING, 0, 16000, None, True),
+    (21, "training_design_workshop", STAFF_TRAINING, 0, 16000, None, True),
+    (22, "training_research_seminar", STAFF_TRAINING, 0, 16000, None, True),
+    (23, "training_speed_coaching", STAFF_TRAINING, 0, 16000, None, True),
+]
+
+
+def staff_action_record(row):
+    slot, aid, group, points, duration, price, training = row
+    if training:
+        base = {t[0]: t[1] for t in TRAININGS}[aid]
+        # A booked training's price: its base amount at the price per amount.
+        price = base * SETTINGS["DevelopmentSettings"]["TrainingPricePerAmount"]
+        assert duration == SETTINGS["DevelopmentSettings"]["TrainingDurationMs"], aid
+    r = {"Id": aid, "Name": aid if training else "research_" + aid if aid == "game_analysis" else aid,
+         "Category": "general", "Category2": "general", "Category3": "",
+         "ResearchPointsOverride": points, "DurationOverride": duration, "PriceOverride": price,
+         "WorkAmountOverride": 0, "GroupKey": group, "Description": aid + "_description"}
+    if training:
+        r["IsTraining"] = True
+        r["CarryFlag"] = True
+    return r
+
+
+def staff_actions():
+    by_slot = {row[0]: staff_action_record(row) for row in STAFF_ACTIONS}
+    # An empty slot is a record without an id: the catalogue leaves it out.
+    return [by_slot.get(n, {}) for n in range(1, 24)]
+
+
 # The offices: level, monthly rent, the price of moving in (the office events;
 # the first office is where a company starts), the company record's factor and
 # price, the name and description keys and the office views' three texts ("" for
@@ -453,7 +510,16 @@ SETTINGS = {
     # each) with its concept and polish: 32000 of the smallest office's
     # running costs, so a failed first game leaves enough for one more.
     "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 2500, "SpecialAreaCostA": 4000,
-                            "SpecialAreaCostB": 8000},
+                            "SpecialAreaCostB": 8000,
+                            # Research points a game yields by size and audience, and per research feature.
+                            "ResearchBaseSize1": 6.0, "ResearchBaseSize2": 7.0, "ResearchBaseSize3": 8.0,
+                            "ResearchBaseSize4": 10.0, "ResearchAudienceYoung": 0.9, "ResearchAudienceEveryone": 1.0,
+                            "ResearchAudienceMature": 1.1, "ResearchPerFeature": 0.5,
+                            # The quality credits a development earns, and their most.
+                            "CreditFittingStage": 1.0, "CreditMisplacedStage": 1.0, "CreditSpecialist": 0.5,
+                            "CreditFeature": 0.5, "CreditBoost": 0.25, "CreditMost": 7,
+                            # A booked training: its price per base amount and its length.
+                            "TrainingPricePerAmount": 2500, "TrainingDurationMs": 16000},
     # The six numbers the development screens read, at the values the game was tuned with.
     "DevelopmentNumbers": {"CountA": 5, "FactorB": 1.5, "AmountC": 1800, "AmountD": 1500, "AmountE": 1000, "AmountF": 1000},
     "BalancingSettings": {"WorkTimeDivisor": 1.0, "PointsMultiplier": 1.0, "ResearchFactor": 1.0,
@@ -646,6 +712,7 @@ def main():
     if missing:
         sys.exit("optional items that are no research record: " + ", ".join(missing))
     registry["optionalIds"] = OPTIONAL_ITEMS
+    registry["StaffActions"] = staff_actions()
     write("DataRegistry.json", registry)
 
     platforms = {"PlatformsA": [], "PlatformsB": []}
@@ -706,6 +773,9 @@ def write_key_list():
         ("Development areas (`nameKey`, also the cash-log label `name`)",
          [n for _, n, _ in STAGE_ITEMS] + [n for _, n, _, _, _ in EXTRA_ITEMS] + [n for _, n, _ in FIXED_ITEMS]),
         ("Trainings (`labelKey`)", [t[0] for t in TRAININGS]),
+        ("Staff actions (`Name` of those that are no training, and every `Description`)",
+         [r["Name"] for r in staff_actions() if r and not r.get("IsTraining") and r["Name"] != "research_game_analysis"] +
+         [r["Description"] for r in staff_actions() if r]),
         ("Dated news texts (`textKey` of each timeline entry)", [t[0] for t in TIMELINE]),
     ]
     lines = [KEYS_BEGIN, ""]

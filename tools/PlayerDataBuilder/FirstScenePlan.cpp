@@ -73,6 +73,8 @@ namespace PlayerDataBuild
             {"TrainingCatalog", "trainingCatalog"},
             {"DevelopmentNumbers", "developmentNumbers"},
             {"OfficeTable", "officeTable"},
+            // Its actions' records come with the game data (DataRegistry.json), their rules are code.
+            {"StaffActionCatalog", "staffActionCatalog"},
         };
 
         MonoBehaviour* PlanSettingsAsset(Build& build, const char* className, std::vector<std::string>& applied)
@@ -187,7 +189,7 @@ namespace PlayerDataBuild
     // Objects from local id 1 in the order of SceneObjects, each game object
     // followed by its transform and then its script components, then the
     // render and lightmap settings and the office camera. Shared
-    // assets from local id 2: the game-data texts in file-name order, the eleven
+    // assets from local id 2: the game-data texts in file-name order, the twelve
     // settings assets in the installer's order, then the
     // "GameSettingsInstaller" asset.
     bool PlanFirstScene(Build& build, std::string& error)

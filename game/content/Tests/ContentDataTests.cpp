@@ -10,6 +10,7 @@
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/model/staff/FigureFactory.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/OfficeTable.h"
@@ -377,6 +378,64 @@ TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryC
     std::set<std::string> trainingIds;
     for (const auto& t : *trainings->definitions)
         EXPECT_TRUE(trainingIds.insert(Text(t->id)).second) << Text(t->id);
+}
+
+// The office's staff actions, as the running catalogue takes them: one
+// record per slot; each authored one is catalogued under its slot's group;
+// the analysis is the item the game configuration names; a training action
+// is a training of the catalogue at the price and length a booked one has;
+// no other action shares an id with a research record (a run finds its steps
+// by its id).
+TEST_F(ContentDataTest, TheStaffActionsFillTheCataloguesSlotsUnderTheirGroups)
+{
+    const mrt::Ref<Game::GameDataSnapshot> data = ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json");
+    ASSERT_TRUE(data && data->StaffActions);
+    ASSERT_EQ(data->StaffActions->Count(), Game::StaffActionCatalog::kSlotCount);
+    auto catalog = mrt::New<Game::StaffActionCatalog>();
+    for (int32_t n = 1; n <= Game::StaffActionCatalog::kSlotCount; ++n)
+        catalog->Slot(n) = (*data->StaffActions)[n - 1];
+    const mrt::Ref<Game::TrainingCatalog> trainings = ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog");
+    const mrt::Ref<Game::DevelopmentSettings> development = ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings");
+    const mrt::Ref<Game::GameConfig> config = ContentTest::SettingsAs<Game::GameConfig>("GameConfig");
+    std::set<std::string> researchIds;
+    for (const auto& item : *data->researchItems)
+        researchIds.insert(Text(item->Id));
+    // Slot 9 belongs to no group; the others as the catalogue groups them.
+    const auto groupOfSlot = [](int32_t n) { return n <= 4 ? 0 : n <= 8 ? 1 : n == 9 ? -1 : n <= 13 ? 2 : n <= 18 ? 3 : 4; };
+    int32_t authored = 0;
+    for (int32_t n = 1; n <= Game::StaffActionCatalog::kSlotCount; ++n)
+    {
+        const mrt::Ref<Game::ResearchItem>& action = catalog->Slot(n);
+        ASSERT_TRUE(action) << "slot " << n;
+        SCOPED_TRACE(Text(action->Id));
+        if (!action->Id)
+            continue;
+        ++authored;
+        ASSERT_TRUE(action->ResearchPointsOverride.HasValue() && action->DurationOverride.HasValue() && action->PriceOverride.HasValue());
+        EXPECT_GT(action->DurationOverride.Value(), 0.0);
+        if (groupOfSlot(n) >= 0)
+        {
+            EXPECT_EQ(catalog->GroupOf(action), groupOfSlot(n));
+        }
+        EXPECT_TRUE(action->Name && action->Description);
+        if (n == 4)
+        {
+            EXPECT_TRUE(mrt::String::Equals(action->Id, config->AnalysisResearchItem));
+        }
+        else
+        {
+            EXPECT_EQ(researchIds.count(Text(action->Id)), 0u);
+        }
+        if (!action->IsTraining)
+            continue;
+        const mrt::Ref<Game::TrainingDefinition> training = trainings->FindById(action->Id);
+        ASSERT_TRUE(training);
+        EXPECT_EQ(action->ResearchPointsOverride.Value(), 0.0);
+        EXPECT_EQ(action->DurationOverride.Value(), development->TrainingDurationMs);
+        EXPECT_EQ(action->PriceOverride.Value(), std::floor(double(training->baseAmount) * development->TrainingPricePerAmount));
+    }
+    // Listed are exactly the authored ones (the data source is empty: no derived action).
+    EXPECT_EQ(catalog->GetAll()->Count(), authored);
 }
 
 TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)

@@ -304,27 +304,43 @@ TEST_F(GameResearchTest, ProgressIsClampedAndCompletesAtOnceOnlyWhileOtherWorkRu
     EXPECT_TRUE(company->researched->Contains(other));
 }
 
+// Booked as a training, or as a staff action (the staff research starts its
+// picks with the area kind) whose record is a training: either run ends as
+// the training, recorded on the member, and researches nothing.
 TEST_F(GameResearchTest, ATrainingRunIsCompletedAsATraining)
 {
-    mrt::Ref<Game::TrainingCatalog> catalog = mrt::New<Game::TrainingCatalog>();
-    mrt::Ref<Game::TrainingDefinition> training = mrt::New<Game::TrainingDefinition>();
-    training->id = mrt::Str("course");
-    training->labelKey = mrt::Str("training_course_label");
-    int completed = 0;
-    training->completionAction = [&](Character*) { ++completed; };
-    catalog->definitions->Add(training);
-    director->TrainingCatalog = catalog;
-    mrt::Ref<Character> c = Select("dev");
-    mrt::Ref<ResearchItem> item = Item("course");
-    company->availableResearch->Add(item);
-    const int32_t researched = company->researched->Count();
-    director->StartResearch(item, mrt::String::New(GameDirector::kTrainingKind));
-    director->CompleteResearch(c.Get());
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(company->researched->Count(), researched);
-    EXPECT_TRUE(company->availableResearch->Contains(item));
-    EXPECT_EQ(c->state, Game::StaffState::Idle);
-    EXPECT_FALSE(c->assignedItem);
+    const struct
+    {
+        const char16_t* kind;
+        bool trainingRecord;
+    } cases[] = {{GameDirector::kTrainingKind, false}, {GameDirector::kAreaKind, true}};
+    for (const auto& run : cases)
+    {
+        SCOPED_TRACE(mrt::ToUtf8(mrt::Str(run.kind)));
+        mrt::Ref<Game::TrainingCatalog> catalog = mrt::New<Game::TrainingCatalog>();
+        mrt::Ref<Game::TrainingDefinition> training = mrt::New<Game::TrainingDefinition>();
+        training->id = mrt::Str("course");
+        training->labelKey = mrt::Str("training_course_label");
+        training->recorded = true;
+        int completed = 0;
+        training->completionAction = [&](Character*) { ++completed; };
+        catalog->definitions->Add(training);
+        director->TrainingCatalog = catalog;
+        mrt::Ref<Character> c = Select(run.trainingRecord ? "dev_b" : "dev");
+        mrt::Ref<ResearchItem> item = Item("course");
+        item->IsTraining = run.trainingRecord;
+        company->availableResearch->Add(item);
+        const int32_t researched = company->researched->Count();
+        director->StartResearch(item, mrt::String::New(run.kind));
+        director->CompleteResearch(c.Get());
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(company->researched->Count(), researched);
+        EXPECT_TRUE(company->availableResearch->Contains(item));
+        EXPECT_EQ(c->state, Game::StaffState::Idle);
+        EXPECT_FALSE(c->assignedItem);
+        EXPECT_TRUE(errors.empty());
+        company->availableResearch->Remove(item);
+    }
 }
 
 TEST_F(GameResearchTest, CompletingForAMemberWithoutARunWritesAnError)

@@ -300,6 +300,8 @@ namespace Game
         // The registry text's designated ids fill the rules' slots, which
         // then wire their conditions.
         void WireRegistry(const GameDataSnapshot& snapshot);
+        // The data's staff actions into the empty slots of the bound catalogue.
+        void GiveStaffActions(const GameDataSnapshot& snapshot);
 
         // ---- sign-in and diagnostics ----
         // Start-up's sign-in: not signed in when the player opted out, else one sign-in.

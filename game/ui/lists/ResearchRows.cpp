@@ -122,6 +122,8 @@ namespace Game
         // Nor a data registry: the company's, which names the categories.
         if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
             RunningGame::Fill(registry, company->gameData);
+        // Nor the sprites its icon is looked up in.
+        RunningGame::Fill(assets, RunningGame::Sprites());
         Fill(Required(item), held.Get());
     }
 
@@ -339,6 +341,8 @@ namespace Game
 
     // StaffActionEntryView
 
+    mrt::Ref<mrt::String> StaffActionEntryView::GroupIconId(int32_t group) { return mrt::Str("staff_group_icon_" + std::to_string(group)); }
+
     void StaffActionEntryView::Fill(ResearchItem& item, const ResearchRowContext* context)
     {
         const mrt::Ref<ResearchItem> model(&item);
@@ -351,7 +355,7 @@ namespace Game
         const int32_t iconId = catalog ? catalog->GroupOf(model) : 0;
         Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
         if (icon)
-            icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str("staff_group_icon_" + std::to_string(iconId)))) : nullptr);
+            icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(GroupIconId(iconId))) : nullptr);
         if (requirementRows)
             for (const mrt::Ref<RequirementRow>& row : *requirementRows)
                 if (row)

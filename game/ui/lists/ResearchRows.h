@@ -222,6 +222,8 @@ namespace Game
         static constexpr const char* kNoGradesError = "StaffActionEntryView: the action has no requirement grades.";
         static constexpr const char* kNullGradeError = "StaffActionEntryView: a requirement grade is null.";
         static constexpr const char* kNoRowError = "StaffActionEntryView: there is no requirement row ";
+        // The id of a staff action group's icon in the game's sprites.
+        static mrt::Ref<mrt::String> GroupIconId(int32_t group);
 
         mrt::Ref<mrt::List<mrt::Ref<RequirementRow>>> requirementRows;
         mrt::Ref<StaffActionCatalog> catalog;

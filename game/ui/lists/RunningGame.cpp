@@ -6,6 +6,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 
 namespace Game::RunningGame
 {
@@ -37,5 +38,11 @@ namespace Game::RunningGame
     {
         const mrt::Ref<GameUiController> ui = Ui();
         return ui ? ui->Knowledge : nullptr;
+    }
+
+    mrt::Ref<ISpriteLookup> Sprites()
+    {
+        const mrt::Ref<GameUiController> ui = Ui();
+        return ui && ui->Assets ? ui->Assets : GameAssetLookup::Current();
     }
 }

@@ -9,6 +9,7 @@
 namespace Game
 {
     class GameUiController;
+    class ISpriteLookup;
     class IGameDirector;
     class KnowledgeService;
     class PlatformCatalog;
@@ -22,6 +23,8 @@ namespace Game
         mrt::Ref<GameUiController> Ui();
         // What the company has learned of fits (the fit hints).
         mrt::Ref<KnowledgeService> Knowledge();
+        // The game's sprites: the UI controller's lookup, else the screens' own.
+        mrt::Ref<ISpriteLookup> Sprites();
 
         // The field keeps what it holds; an empty one takes the answer.
         template <class T, class U> void Fill(mrt::Ref<T>& field, const mrt::Ref<U>& answer)

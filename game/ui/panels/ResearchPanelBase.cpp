@@ -5,6 +5,8 @@
 #include "game/model/root/AppRoot.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/ui/lists/RunningGame.h"
+#include "managed/engine/Graphics/Sprite.h"
 
 namespace Game
 {
@@ -62,6 +64,14 @@ namespace Game
         ResearchSelectionPanel::OnLanguageChanged();
         if (confirmButton)
             confirmButton->SetText(StaticHelpers::LocaGetWithNote(mrt::Str(ConfirmKey()), mrt::Str(StaticHelpers::kDefaultNote)));
+    }
+
+    mrt::Ref<mrt::String> ResearchPanelBase::CategoryIconId(int32_t category) const { return mrt::Str(std::to_string(category)); }
+
+    mrt::Ref<VezozEngine::Sprite> ResearchPanelBase::GetCategoryIcon(int32_t category)
+    {
+        const mrt::Ref<ISpriteLookup> sprites = RunningGame::Sprites();
+        return sprites ? mrt::As<VezozEngine::Sprite>(sprites->FindById(CategoryIconId(category))) : nullptr;
     }
 
     void ResearchPanelBase::Bind(mrt::ClassBuilder<ResearchPanelBase>& c)

@@ -54,6 +54,8 @@ namespace Game
         UpdateConfirmButton();
     }
 
+    mrt::Ref<mrt::String> StaffResearchPanel::CategoryIconId(int32_t kind) const { return StaffActionEntryView::GroupIconId(kind); }
+
     void StaffResearchPanel::BuildSections()
     {
         // One kind's section per frame, from the next Update on.

@@ -48,6 +48,7 @@ namespace Game
 
     protected:
         const char16_t* ConfirmKey() const override { return kConfirmKey; }
+        mrt::Ref<mrt::String> CategoryIconId(int32_t kind) const override;
 
     private:
         void AddNextKind();

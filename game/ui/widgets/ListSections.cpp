@@ -59,6 +59,14 @@ namespace Game
             selectedMarker->SetActive(value);
     }
 
+    void ListSectionTab::SetIcon(const mrt::Ref<VE::Sprite>& sprite)
+    {
+        if (!VE::Object::op_Implicit(icon))
+            return;
+        icon->set_sprite(sprite);
+        icon->get_gameObject()->SetActive(VE::Object::op_Implicit(sprite));
+    }
+
     mrt::Ref<ListSectionHeader> ListSectionView::get_Header()
     {
         if (!header)
@@ -93,6 +101,7 @@ namespace Game
     {
         c.Field("button", &ListSectionTab::button);
         c.Field("selectedMarker", &ListSectionTab::selectedMarker);
+        c.Field("icon", &ListSectionTab::icon);
     }
 
     void ListSectionView::Bind(mrt::ClassBuilder<ListSectionView>& c)

@@ -48,12 +48,16 @@ namespace Game
         mrt::Ref<ButtonWidget> button;
         // Shown while the tab's section is the current one.
         mrt::Ref<VezozEngine::GameObject> selectedMarker;
+        // The section's icon beside its name; a tab made without one shows the name alone.
+        mrt::Ref<VezozEngine::UI::Image> icon;
 
         mrt::Ref<ButtonWidget> get_Button();
         bool get_IsEnabled() const { return enabled; }
         void set_IsEnabled(bool value) { enabled = value; }
         bool get_IsSelected() const { return selected; }
         void SetSelected(bool value);
+        // The image shows the sprite, and is hidden without one.
+        void SetIcon(const mrt::Ref<VezozEngine::Sprite>& sprite);
 
         static void Bind(mrt::ClassBuilder<ListSectionTab>& c);
 

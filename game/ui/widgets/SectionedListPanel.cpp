@@ -179,6 +179,10 @@ namespace Game
             // A tab names its section.
             if (title && IsLive(button))
                 button->SetText(title);
+            // A tab is marked only while its section is the current one (the
+            // strip's position decides); a kind without entries never is.
+            tab->SetSelected(false);
+            tab->SetIcon(icon);
             if (hasEntries)
             {
                 section->set_Tab(tab);
@@ -293,8 +297,16 @@ namespace Game
 
     void SectionedListPanelCore::ScrollToFirstSection()
     {
-        if (!sections.empty())
-            VezozExtensions::SnapTo(scrollView, content, sections.front()->get_Rect());
+        // The first section shown: a hidden one (a kind without entries) has
+        // no place in the strip's layout, and snapping to it would move the
+        // shown ones out of the strip.
+        for (const auto& section : sections)
+            if (IsLive(section) && section->get_gameObject()->get_activeSelf())
+            {
+                VezozExtensions::SnapTo(scrollView, content, section->get_Rect());
+                HighlightTab(section);
+                return;
+            }
     }
 
     void SectionedListPanelCore::UpdateCurrentSection()

@@ -14,6 +14,7 @@
 #include "game/ui/widgets/DisplayRecords.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/FocusSliders.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/HintEntry.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/InfoPopups.h"
@@ -55,6 +56,7 @@ namespace Game
         RegisterDisplayRecordClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterFocusSliderClasses(assembly);
+        RegisterGameAssetLookupClasses(assembly);
         RegisterHintEntryClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterInfoPopupClasses(assembly);

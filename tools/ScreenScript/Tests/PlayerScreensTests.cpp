@@ -1278,11 +1278,14 @@ namespace PlayerScreensTestsFile
     // company that nothing in play turns on yet). The game released and its
     // reviews continued, the garage's menu offers the founder's task, which
     // opens the staff research over the paused game: the founder on the
-    // card, a tab per kind of work, the status bar docked. The running game
-    // catalogues no staff actions, so every kind's section stays hidden;
-    // confirm without a pick changes nothing and the back key returns to the
-    // game. The picture is game/ui/Tests/data/staff-research.png.
-    TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndTheBackKeyLeavesIt)
+    // card, a tab per kind of work, the status bar docked. A first-level
+    // founder in the garage is offered the trainings alone: the other kinds'
+    // sections stay hidden and the strip starts at the trainings, the free
+    // holiday first and then the workshops at their prices. Confirm without a
+    // pick changes nothing and the back key returns to the game; opened
+    // again, a tap on the tech workshop and "Start" book it for exactly its
+    // 20K. The picture is game/ui/Tests/data/staff-research.png.
+    TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndBooksATraining)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
@@ -1291,6 +1294,7 @@ namespace PlayerScreensTestsFile
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string panel = "Career Canvas/Staff Research/Card/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
+        const std::string training = panel + "Pages/Strip/Content/Section4/ListItem";
         const Played played = Play("staff-research",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
@@ -1317,6 +1321,12 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
                                    "check \"text(" + panel + "Pages/Tabs/Tab0/Text)\" == \"Basics\"\n"
                                    "check \"active(" + panel + "Pages/Strip/Content/Section0)\" == 0\n"
+                                   "check \"active(" + panel + "Pages/Strip/Content/Section3)\" == 0\n"
+                                   "check \"text(" + training + "0/Name)\" == \"Vacation\"\n"
+                                   "check \"text(" + training + "1/Name)\" == \"Tech Workshop\"\n"
+                                   "check \"text(" + training + "1/Price Tag/Cash)\" == \"20K\"\n"
+                                   "check \"active(" + panel + "Pages/Tabs/Tab4/Selected)\" == 1\n"
+                                   "check \"active(" + panel + "Pages/Tabs/Tab0/Selected)\" == 0\n"
                                    "screenshot staff-research.png 256x144\n"
                                    "tap \"" + panel + "ConfirmButton\"\n"
                                    "wait frames 10\n"
@@ -1325,7 +1335,20 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check paused == 0\n",
+                                   "check paused == 0\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + training + "1\" 300\n"
+                                   "wait frames 60\n"
+                                   "check cash == 30000\n"
+                                   "tap \"" + training + "1\"\n"
+                                   "wait frames 60\n"
+                                   "tap \"" + panel + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check researching == \"training_tech_workshop\"\n"
+                                   "check cash == 10000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;

@@ -246,6 +246,31 @@ namespace SectionedListPanelTestsFile
         EXPECT_TRUE(panel->sections.empty());
     }
 
+    // A first kind without entries (the staff research's office tasks for a
+    // new founder): the strip snaps to the first section shown, whose tab is
+    // then the marked one; the other tabs' markers, shown as a scene stores
+    // them, are cleared when their sections are made.
+    TEST_F(SectionedListPanelTest, TheStripStartsAtTheFirstShownSectionAndMarksOnlyItsTab)
+    {
+        panel->lists = {Items(0), Items(2), Items(3)};
+        std::vector<mrt::Ref<VE::GameObject>> markers;
+        for (int i = 0; i < 3; ++i)
+        {
+            markers.push_back(UiObject(("Marker" + std::to_string(i)).c_str(), Tab(i)->get_gameObject()));
+            Tab(i)->selectedMarker = markers.back();
+        }
+        Show();
+        Frames(4);
+        ASSERT_EQ(panel->sections.size(), 3u);
+        EXPECT_FALSE(panel->sections[0]->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(Tab(0)->get_IsSelected());
+        EXPECT_TRUE(Tab(1)->get_IsSelected());
+        EXPECT_FALSE(Tab(2)->get_IsSelected());
+        EXPECT_FALSE(markers[0]->get_activeSelf());
+        EXPECT_TRUE(markers[1]->get_activeSelf());
+        EXPECT_FALSE(markers[2]->get_activeSelf());
+    }
+
     TEST_F(SectionedListPanelTest, TheCurrentSectionIsTheLastOneBeginningWithinTheViewportAndTen)
     {
         Show();

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -273,12 +275,46 @@ namespace PlayerDataBuild::Career
             StoreHidden(scene, object);
         }
 
+        // A research tab's icon: its inset from the tab's left edge, and its
+        // size and the name's type in a wide tab and in a narrow one (the
+        // research choice's ten).
+        constexpr float kTabIconInset = 6.0f;
+        constexpr float kWideTab = 160.0f;
+
+        // The game's sprites by id, for the research panels' rows, sections
+        // and tabs: each research category's glyph under the category's
+        // number, and a glyph for each kind of staff action (the tasks of the
+        // office, the specialties, the lab, research and training), drawn
+        // from the list glyphs. The sprites answer by their own names too.
+        void PlanAssetLookup(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Asset Lookup", canvas, RectLayout::Stretch());
+            MonoBehaviour* lookup = scene.Script(*object, GameScript("GameAssetLookup"));
+            std::vector<std::pair<std::string, std::string>> table;
+            for (int category : {0, 2, 3, 4, 5, 6, 7, 9, 10, 11})
+                table.push_back({std::to_string(category), "category_icon_" + std::to_string(category)});
+            const char* const groupGlyphs[] = {"kind_icon_contract", "icon_points", "category_icon_11", "category_icon_7", "category_icon_4"};
+            for (int group = 0; group < 5; ++group)
+                table.push_back({"staff_group_icon_" + std::to_string(group), groupGlyphs[group]});
+            std::vector<std::string> ids;
+            std::vector<Object*> sprites;
+            for (const auto& [id, glyph] : table)
+            {
+                ids.push_back(id);
+                sprites.push_back(GeneratedArt::FindSprite(scene.build(), glyph.c_str()));
+            }
+            scene.fields.SetTexts(lookup, "ids", ids);
+            scene.fields.SetObjects(lookup, "sprites", sprites);
+            scene.fields.SetObject(lookup, "defaultSpriteA", GeneratedArt::FindSprite(scene.build(), "Circle"));
+            scene.fields.SetObject(lookup, "defaultSpriteB", GeneratedArt::FindSprite(scene.build(), "RoundedRect"));
+        }
+
         // What both research panels share: a strip of sections that scrolls
         // sideways (one per category or kind) with a tab for each, the section
         // and row templates, and the confirm button.
         MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
                                     float tabWidth, const RectLayout& stripLayout, const char* confirmCaption, bool staffActions,
-                                    MonoBehaviour** entryView = nullptr)
+                                    MonoBehaviour** entryView = nullptr, float sectionHeight = 400.0f)
         {
             GameObject* strip = scene.UIObject("Strip", page, stripLayout);
             // Sections beyond the strip's edge scroll into view, clipped at it.
@@ -297,24 +333,44 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(scroll, "m_Vertical", false);
             GameObject* tabs =
                 scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(tabWidth * tabCount, 64.0f)));
+            const bool wide = tabWidth >= kWideTab;
+            const float kTabIcon = wide ? 28.0f : 20.0f;
+            const double tabType = wide ? 18.0 : 15.0;
             for (int i = 0; i < tabCount; ++i)
             {
                 const std::string name = "Tab" + std::to_string(i);
                 GameObject* tab = Widgets::SectionTab(
                     scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(tabWidth * i + 4.0f, 0.0f), Vector2f(tabWidth - 8.0f, 56.0f)), name.c_str());
-                // The tab takes its section's name when the list is built: in
-                // small type over two lines, so that the longest name ("Artificial
+                // The tab takes its section's icon and name when the list is
+                // built: the icon at its left, the name beside it in small
+                // type over two lines, so that the longest name ("Artificial
                 // Intelligence") keeps within its tab.
+                GameObject* icon = scene.UIObject("Icon", tab, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(kTabIconInset, 0.0f), Vector2f(kTabIcon, kTabIcon)));
+                MonoBehaviour* image = Widgets::Sprite(scene, *icon, "Circle", kHeading);
+                scene.fields.SetBool(image, "m_RaycastTarget", false);
+                StoreHidden(scene, icon);
+                scene.fields.SetObject(ScriptOn(scene, tab, "ListSectionTab"), "icon", image);
                 if (MonoBehaviour* caption = CaptionOf(scene, tab))
                 {
                     scene.fields.SetText(caption, "text", "");
-                    scene.fields.SetNumber(caption, "fontSize", 18.0);
-                    scene.fields.SetNumber(caption, "baseFontSize", 18.0);
+                    scene.fields.SetNumber(caption, "fontSize", tabType);
+                    scene.fields.SetNumber(caption, "baseFontSize", tabType);
                     scene.fields.SetBool(caption, "wrap", true);
+                    if (UI::RectTransform* rect = caption->GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
+                    {
+                        // Stretched over the tab right of the icon.
+                        const float left = kTabIconInset + kTabIcon + 2.0f, right = 2.0f;
+                        rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+                        rect->SetAnchorMax(Vector2f(1.0f, 1.0f));
+                        rect->SetAnchoredPosition(Vector2f((left - right) * 0.5f, 0.0f));
+                        rect->SetSizeDelta(Vector2f(-(left + right), 0.0f));
+                    }
                 }
             }
             GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
-            GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, 400.0f), "Section");
+            // The strip brings a section's middle to its own: a section as tall
+            // as the strip starts at its top.
+            GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, sectionHeight), "Section");
             MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
             scene.fields.SetNumber(column, "m_Spacing", 8.0);
             scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
@@ -379,15 +435,17 @@ namespace PlayerDataBuild::Career
         void PlanStaffResearch(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Staff Research", canvas, RectLayout::Stretch());
-            GameObject* card = Card(scene, object, 1390.0f, 660.0f);
+            // Tall enough for a kind's five actions (the trainings) under its header.
+            GameObject* card = Card(scene, object, 1390.0f, 780.0f);
             // The member's card on the left, a page per kind of work beside
             // it: the kinds' tabs over two whole sections.
-            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(210.0f, 20.0f), Vector2f(372.0f, 244.0f)),
+            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(24.0f, 20.0f), Vector2f(372.0f, 244.0f)),
                                                              "Member Card");
             GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f));
             MonoBehaviour* row = nullptr;
             MonoBehaviour* panel =
-                ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 110.0f, 0.0f, 84.0f), "Start", true, &row);
+                ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f), "Start", true, &row,
+                             510.0f);
             scene.fields.SetObject(panel, "characterCard", member);
             // An action the member lacks the skill for blinks that skill on his card.
             scene.fields.SetObject(row, "staffCard", member);
@@ -399,6 +457,7 @@ namespace PlayerDataBuild::Career
     {
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Career Canvas", 2);
+        PlanAssetLookup(scene, canvas);
         PlanBooking(scene, canvas);
         PlanResult(scene, canvas);
         PlanFinalScore(scene, canvas);
