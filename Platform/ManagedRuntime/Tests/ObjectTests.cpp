@@ -128,8 +128,11 @@ TEST_F(ObjectTests, FreedObjectMemoryComesBackZeroedAndOnlyOnceNoWeakReferenceHo
     for (int round = 0; round < 64; ++round)
     {
         Ref<Uncleared> u = New<Uncleared>();
-        EXPECT_EQ(u->m_Left, 0u) << "round " << round;
-        for (char c : u->m_Bytes)
+        // Read as bytes: the constructor gives the fields no value of its own.
+        unsigned char stored[sizeof u->m_Left + sizeof u->m_Bytes];
+        std::memcpy(stored, &u->m_Left, sizeof u->m_Left);
+        std::memcpy(stored + sizeof u->m_Left, u->m_Bytes, sizeof u->m_Bytes);
+        for (unsigned char c : stored)
             ASSERT_EQ(c, 0) << "round " << round;
         EXPECT_EQ(u->GetReferenceCount(), 1);
         u->m_Left = ~0ull;
