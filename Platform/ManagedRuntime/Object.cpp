@@ -20,6 +20,68 @@ struct Construction
 // Objects being made on this thread, innermost last. A constructor's
 // arguments may make objects of their own before its Object part runs.
 thread_local std::vector<Construction> t_Constructions;
+
+// Small objects come and go by the thousand each frame (tween steps, states,
+// delegates): each thread keeps the blocks it freed, by size, and hands them
+// out again before asking the heap. Under a sanitizer every block goes back
+// to the heap, so use after free and leaks stay visible.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VZ_ADDRESS_SANITIZER) || defined(VZ_THREAD_SANITIZER)
+#define MRT_OBJECT_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MRT_OBJECT_BLOCK_CACHE 0
+#endif
+#endif
+#ifndef MRT_OBJECT_BLOCK_CACHE
+#define MRT_OBJECT_BLOCK_CACHE 1
+#endif
+
+#if MRT_OBJECT_BLOCK_CACHE
+// Blocks of up to kLargestCachedBlock bytes (prefix included), in classes of
+// kBlockClassBytes; each class keeps at most kCachedBytesPerClass bytes.
+constexpr size_t kBlockClassBytes = 16;
+constexpr size_t kLargestCachedBlock = 512;
+constexpr size_t kBlockClasses = kLargestCachedBlock / kBlockClassBytes;
+constexpr size_t kCachedBytesPerClass = 64 * 1024;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+// Trivially destructible, so a block freed by a later thread-exit destructor
+// still finds it; `closed` sends such late blocks to the heap.
+struct BlockCache
+{
+    FreeBlock* heads[kBlockClasses];
+    uint32_t counts[kBlockClasses];
+    bool closed;
+};
+thread_local BlockCache t_Blocks;
+
+// Empties the thread's cache when the thread ends.
+struct BlockCacheDrain
+{
+    bool armed = false;
+    ~BlockCacheDrain()
+    {
+        t_Blocks.closed = true;
+        for (size_t c = 0; c < kBlockClasses; ++c)
+            while (FreeBlock* b = t_Blocks.heads[c])
+            {
+                t_Blocks.heads[c] = b->next;
+                std::free(b);
+            }
+    }
+};
+thread_local BlockCacheDrain t_BlockDrain;
+
+// The class of a block of `total` bytes, or kBlockClasses when it is not kept.
+inline size_t BlockClassOf(size_t total)
+{
+    return total <= kLargestCachedBlock ? (total + kBlockClassBytes - 1) / kBlockClassBytes - 1 : kBlockClasses;
+}
+#endif
 } // namespace
 
 namespace detail {
@@ -27,16 +89,55 @@ namespace detail {
 void* AllocateObject(size_t size)
 {
     size_t total = sizeof(ObjectPrefix) + size;
-    void* raw = std::calloc(1, total);
+    void* raw = nullptr;
+#if MRT_OBJECT_BLOCK_CACHE
+    const size_t blockClass = BlockClassOf(total);
+    if (blockClass < kBlockClasses)
+    {
+        total = (blockClass + 1) * kBlockClassBytes;
+        BlockCache& cache = t_Blocks;
+        if (FreeBlock* b = cache.heads[blockClass])
+        {
+            cache.heads[blockClass] = b->next;
+            --cache.counts[blockClass];
+            std::memset(static_cast<void*>(b), 0, total);
+            raw = b;
+        }
+    }
+#endif
+    if (!raw)
+        raw = std::calloc(1, total);
     if (!raw)
         throw std::bad_alloc();
     auto* prefix = static_cast<ObjectPrefix*>(raw);
     ::new (&prefix->strong) Atomic<int32_t>(1);
     ::new (&prefix->weak) Atomic<int32_t>(1);
+    prefix->reserved = total;
     return static_cast<char*>(raw) + sizeof(ObjectPrefix);
 }
 
-void FreeObjectMemory(void* object) { std::free(static_cast<char*>(object) - sizeof(ObjectPrefix)); }
+void FreeObjectMemory(void* object)
+{
+    void* raw = static_cast<char*>(object) - sizeof(ObjectPrefix);
+#if MRT_OBJECT_BLOCK_CACHE
+    const size_t blockClass = BlockClassOf(static_cast<ObjectPrefix*>(raw)->reserved);
+    if (blockClass < kBlockClasses)
+    {
+        BlockCache& cache = t_Blocks;
+        if (!cache.closed && cache.counts[blockClass] < kCachedBytesPerClass / ((blockClass + 1) * kBlockClassBytes))
+        {
+            if (!t_BlockDrain.armed)
+                t_BlockDrain.armed = true;
+            auto* b = static_cast<FreeBlock*>(raw);
+            b->next = cache.heads[blockClass];
+            cache.heads[blockClass] = b;
+            ++cache.counts[blockClass];
+            return;
+        }
+    }
+#endif
+    std::free(raw);
+}
 
 void BeginConstruct(void* address, ClassInfo* klass) { t_Constructions.push_back({address, klass}); }
 

@@ -223,6 +223,14 @@ void RectTransform::UpdateIfTransformChanged(bool sendFlag)
     QueueHierarchyChange();
 }
 
+bool RectTransform::MayHaveMoved()
+{
+    if (!HasHierarchy())
+        return true;
+    const uint64_t bit = GetChangeBit();
+    return bit == 0 || (GetTransformAccess().hierarchy->combinedChanged & bit) != 0;
+}
+
 void RectTransform::SyncAnchoredPositionFromTransform(bool useSetter)
 {
     Vector3f local = GetLocalPosition();

@@ -37,6 +37,8 @@ public:
 
     Rect GetRect();
     Vector2f GetAnchoredPosition();
+    // As stored, without taking in moves of the transform first.
+    const Vector2f& GetAnchoredPositionAsStored() const { return m_AnchoredPosition; }
     const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
     const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
     const Vector2f& GetSizeDelta() const { return m_SizeDelta; }
@@ -62,6 +64,9 @@ public:
 
     // Internal steps, public for the layout code that drives them.
     void UpdateIfTransformChanged(bool sendFlag);
+    // Whether a node of the hierarchy may have moved since the last layout
+    // call took its moves in (true when that cannot be told).
+    bool MayHaveMoved();
     void SyncAnchoredPositionFromTransform(bool useSetter);
     uint32_t UpdateRect();
     void UpdateRectAndChildren(bool sendMessage, const Rect* newRect);

@@ -508,41 +508,75 @@ void Canvas::RefreshRootMatrix()
 // ---------------------------------------------------------------------------
 // Sizing and placement
 
+// The size and scale the root's rect is driven to, by render mode.
+void Canvas::ComputeDrivenSize(Camera* camera, float& w, float& h, float& s)
+{
+    w = 0.0f;
+    h = 0.0f;
+    s = m_ScaleFactor;
+    if (camera == nullptr)
+    {
+        const Vector2f size = GetTargetDisplaySize(m_TargetDisplay);
+        w = size.x;
+        h = size.y;
+        return;
+    }
+    const Rectf pixels = camera->GetCameraRect(true);
+    w = pixels.width;
+    h = pixels.height;
+    float u = 1.0f;
+    if (h != 0.0f && !std::isnan(h))
+    {
+        const float viewHeight = ViewHeightAt(*camera, m_PlaneDistance);
+        const float viewWidth = viewHeight * camera->GetAspect();
+        u = viewHeight / h;
+        w = u != 0.0f ? viewWidth / u : 0.0f;
+        h = u != 0.0f ? viewHeight / u : 0.0f;
+    }
+    s = u * m_ScaleFactor;
+}
+
+bool Canvas::DrivenRectInPlace(RectTransform& rect, int32_t mode, const Camera* camera, float w, float h, float s)
+{
+    const DrivenRect& last = m_Driven;
+    return last.valid && last.mode == mode && last.camera == camera && last.width == w && last.height == h && last.scale == s &&
+           last.scaleFactor == m_ScaleFactor && !rect.MayHaveMoved() && rect.GetAnchorMin() == Vector2f(0.0f, 0.0f) &&
+           rect.GetAnchorMax() == Vector2f(0.0f, 0.0f) && rect.GetPivot() == Vector2f(0.5f, 0.5f) &&
+           rect.GetSizeDelta() == Vector2f(w / m_ScaleFactor, h / m_ScaleFactor) && rect.GetAnchoredPositionAsStored() == last.anchoredPosition &&
+           rect.GetLocalPosition() == last.localPosition && rect.GetLocalRotation() == last.localRotation && rect.GetLocalScale() == last.localScale;
+}
+
 void Canvas::DriveRectTransform(bool placeCameraCanvas)
 {
     RectTransform* rect = RectTransformOf(*this);
     if (IsRootCanvas() && rect != nullptr && (m_RenderMode == kRenderModeOverlay || m_RenderMode == kRenderModeCamera))
     {
+        int32_t mode = GetRenderMode();
+        Camera* camera = mode == kRenderModeCamera ? GetCamera() : nullptr;
+        float w, h, s;
+        ComputeDrivenSize(camera, w, h, s);
+        // Nothing moved and the sizes are the last drive's: every setter
+        // below would find its value in place (the root's rect is driven
+        // several times a frame, mostly over still canvases).
+        if (DrivenRectInPlace(*rect, mode, camera, w, h, s))
+        {
+            if (camera != nullptr && placeCameraCanvas)
+                PlaceInFrontOfCamera();
+            rect->QueueHierarchyChange();
+            for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
+                m_NestedCanvases[i]->DriveRectTransform(true);
+            return;
+        }
+
         rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
         rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
         rect->SetPivot(Vector2f(0.5f, 0.5f));
         rect->SetDrivenBy(this);
 
-        const int32_t mode = GetRenderMode();
-        float w = 0.0f, h = 0.0f, s = m_ScaleFactor;
-        Camera* camera = mode == kRenderModeCamera ? GetCamera() : nullptr;
-        if (camera == nullptr)
-        {
-            const Vector2f size = GetTargetDisplaySize(m_TargetDisplay);
-            w = size.x;
-            h = size.y;
-        }
-        else
-        {
-            const Rectf pixels = camera->GetCameraRect(true);
-            w = pixels.width;
-            h = pixels.height;
-            float u = 1.0f;
-            if (h != 0.0f && !std::isnan(h))
-            {
-                const float viewHeight = ViewHeightAt(*camera, m_PlaneDistance);
-                const float viewWidth = viewHeight * camera->GetAspect();
-                u = viewHeight / h;
-                w = u != 0.0f ? viewWidth / u : 0.0f;
-                h = u != 0.0f ? viewHeight / u : 0.0f;
-            }
-            s = u * m_ScaleFactor;
-        }
+        // Read again: the setters' layout messages may have changed them.
+        mode = GetRenderMode();
+        camera = mode == kRenderModeCamera ? GetCamera() : nullptr;
+        ComputeDrivenSize(camera, w, h, s);
         rect->SetSizeDelta(Vector2f(w / m_ScaleFactor, h / m_ScaleFactor));
 
         if (camera != nullptr)
@@ -565,6 +599,18 @@ void Canvas::DriveRectTransform(bool placeCameraCanvas)
             rect->SetLocalScale(Vector3f(s, s, s));
         }
         rect->QueueHierarchyChange();
+        DrivenRect& last = m_Driven;
+        last.valid = true;
+        last.mode = mode;
+        last.camera = camera;
+        last.width = w;
+        last.height = h;
+        last.scale = s;
+        last.scaleFactor = m_ScaleFactor;
+        last.anchoredPosition = rect->GetAnchoredPositionAsStored();
+        last.localPosition = rect->GetLocalPosition();
+        last.localRotation = rect->GetLocalRotation();
+        last.localScale = rect->GetLocalScale();
     }
     for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
         m_NestedCanvases[i]->DriveRectTransform(true);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -18,6 +19,7 @@ namespace UI
 {
 class Canvas;
 class CanvasRenderer;
+class RectTransform;
 struct CanvasRenderData;
 
 enum CanvasRenderMode : int32_t
@@ -169,6 +171,8 @@ private:
     void SortNestedCanvases();
     void NumberCanvas(Canvas& canvas, int32_t& counter);
     void BuildBatches(bool drawn);
+    void ComputeDrivenSize(Camera* camera, float& w, float& h, float& s);
+    bool DrivenRectInPlace(RectTransform& rect, int32_t mode, const Camera* camera, float w, float h, float s);
 
     int32_t m_RenderMode;
     PPtr<Camera> m_Camera;
@@ -198,6 +202,24 @@ private:
     float m_CachedBucketSize;
     int16_t m_SortingLayerValue;
     bool m_AddedToManager;
+    // What the last drive of the root's rect computed and left: driven again
+    // with the same sizes over a hierarchy where nothing moved, every setter
+    // would find its value in place.
+    struct DrivenRect
+    {
+        bool valid = false;
+        int32_t mode = 0;
+        const Camera* camera = nullptr;
+        float width = 0.0f;
+        float height = 0.0f;
+        float scale = 0.0f;
+        float scaleFactor = 0.0f;
+        Vector2f anchoredPosition;
+        Vector3f localPosition;
+        Quaternionf localRotation;
+        Vector3f localScale;
+    };
+    DrivenRect m_Driven;
     bool m_ChangeInterests;
     dynamic_array<Canvas*> m_NestedCanvases;
 };

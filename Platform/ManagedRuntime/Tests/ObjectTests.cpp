@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/GuidSeed.h"
@@ -27,6 +30,14 @@ class Holder final : public Object
     explicit Holder(Ref<String> name) : m_Name(std::move(name)) {}
     Ref<String> m_Name;
 };
+// Leaves its field as the memory held it: a reused block must come zeroed.
+class Uncleared final : public Object
+{
+    MRT_CLASS(Uncleared, Object)
+    Uncleared() {}
+    uint64_t m_Left;
+    char m_Bytes[40];
+};
 class Unregistered final : public Object
 {
     MRT_CLASS(Unregistered, Object)
@@ -40,6 +51,7 @@ void Register()
     Assembly& a = Registry::Get().AddAssembly("ObjTest.dll");
     a.Register<Peer>("ObjTest", "Peer");
     a.Register<Holder>("ObjTest", "Holder");
+    a.Register<Uncleared>("ObjTest", "Uncleared");
 }
 } // namespace ObjTest
 
@@ -109,6 +121,56 @@ TEST_F(ObjectTests, ReferenceCountingAndWeakReferences)
     EXPECT_EQ(Peer::destroyed, 1);
     EXPECT_FALSE(weak.IsAlive());
     EXPECT_EQ(weak.Lock(), nullptr);
+}
+
+TEST_F(ObjectTests, FreedObjectMemoryComesBackZeroedAndOnlyOnceNoWeakReferenceHoldsIt)
+{
+    for (int round = 0; round < 64; ++round)
+    {
+        Ref<Uncleared> u = New<Uncleared>();
+        // Read as bytes: the constructor gives the fields no value of its own.
+        unsigned char stored[sizeof u->m_Left + sizeof u->m_Bytes];
+        std::memcpy(stored, &u->m_Left, sizeof u->m_Left);
+        std::memcpy(stored + sizeof u->m_Left, u->m_Bytes, sizeof u->m_Bytes);
+        for (unsigned char c : stored)
+            ASSERT_EQ(c, 0) << "round " << round;
+        EXPECT_EQ(u->GetReferenceCount(), 1);
+        u->m_Left = ~0ull;
+        std::memset(u->m_Bytes, 0x5a, sizeof u->m_Bytes);
+    }
+    // A weak reference keeps the block: nothing new is made in it.
+    WeakRef<Uncleared> weak;
+    const void* held = nullptr;
+    {
+        Ref<Uncleared> u = New<Uncleared>();
+        weak = u;
+        held = u.Get();
+    }
+    std::vector<Ref<Uncleared>> more;
+    for (int i = 0; i < 256; ++i)
+    {
+        more.push_back(New<Uncleared>());
+        EXPECT_NE(static_cast<const void*>(more.back().Get()), held);
+    }
+    EXPECT_FALSE(weak.IsAlive());
+}
+
+TEST_F(ObjectTests, ObjectsMadeOnOneThreadEndOnAnother)
+{
+    std::vector<Ref<Holder>> made;
+    for (int i = 0; i < 1000; ++i)
+        made.push_back(New<Holder>(Str("across threads")));
+    std::thread worker([&made] {
+        made.clear();
+        // The worker's own objects, some still listed when it ends.
+        std::vector<Ref<Holder>> own;
+        for (int i = 0; i < 1000; ++i)
+            own.push_back(New<Holder>(Str("worker")));
+        own.resize(500);
+    });
+    worker.join();
+    Ref<Holder> after = New<Holder>(Str("after"));
+    EXPECT_EQ(ToUtf8(after->m_Name), "after");
 }
 
 TEST_F(ObjectTests, NullDereferenceThrowsNullReferenceException)

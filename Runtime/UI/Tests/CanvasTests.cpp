@@ -98,6 +98,51 @@ TEST_F(CanvasTest, OverlayRootFillsItsDisplayAtTheScaleFactor)
     EXPECT_EQ(rect.GetSizeDelta(), Vector2f(640.0f, 480.0f));
 }
 
+// The root's rect is driven several times a frame; a drive over a still
+// canvas leaves it as it is, and anything that moved or resized it since is
+// driven back, whichever part of the rect it touched.
+TEST_F(CanvasTest, OverlayRootIsDrivenBackAfterEveryChangeOfItsRect)
+{
+    Canvas* canvas = MakeCanvas("Root", UI::kRenderModeOverlay);
+    UI::RectTransform& rect = Rect(*canvas);
+    canvas->DriveRectTransform(true);
+    canvas->DriveRectTransform(true);
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(640.0f, 480.0f));
+    ExpectVector(rect.GetPosition(), 320.0f, 240.0f, 0.0f);
+
+    struct Case
+    {
+        const char* change;
+        void (*apply)(UI::RectTransform&);
+    };
+    const Case cases[] = {
+        {"position", [](UI::RectTransform& r) { r.SetPosition(Vector3f(5.0f, 6.0f, 7.0f)); }},
+        {"rotation", [](UI::RectTransform& r) { r.SetRotation(Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f)); }},
+        {"scale", [](UI::RectTransform& r) { r.SetLocalScale(Vector3f(3.0f, 3.0f, 3.0f)); }},
+        {"anchors", [](UI::RectTransform& r) { r.SetAnchorMax(Vector2f(1.0f, 1.0f)); }},
+        {"pivot", [](UI::RectTransform& r) { r.SetPivot(Vector2f(0.0f, 1.0f)); }},
+        {"size", [](UI::RectTransform& r) { r.SetSizeDelta(Vector2f(10.0f, 20.0f)); }},
+        {"anchored position", [](UI::RectTransform& r) { r.SetAnchoredPosition(Vector2f(-40.0f, 15.0f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.apply(rect);
+        canvas->DriveRectTransform(true);
+        EXPECT_EQ(rect.GetAnchorMax(), Vector2f(0.0f, 0.0f)) << c.change;
+        EXPECT_EQ(rect.GetPivot(), Vector2f(0.5f, 0.5f)) << c.change;
+        EXPECT_EQ(rect.GetSizeDelta(), Vector2f(640.0f, 480.0f)) << c.change;
+        EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(320.0f, 240.0f)) << c.change;
+        ExpectVector(rect.GetPosition(), 320.0f, 240.0f, 0.0f);
+        EXPECT_EQ(rect.GetRotation().w, 1.0f) << c.change;
+        ExpectVector(rect.GetLocalScale(), 1.0f, 1.0f, 1.0f);
+    }
+    // A new scale factor resizes a still canvas.
+    canvas->SetScaleFactor(4.0f);
+    canvas->DriveRectTransform(true);
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(160.0f, 120.0f));
+    ExpectVector(rect.GetLocalScale(), 4.0f, 4.0f, 4.0f);
+}
+
 TEST_F(CanvasTest, CameraCanvasFacesItsCameraAtThePlaneDistance)
 {
     Camera* camera = MakeCamera("Cam");

@@ -149,7 +149,11 @@ namespace Game
                 continue;
             mrt::Ref<GameTimeScheduler> s = (*running)[i];
             if (s && !s->Stopped)
+            {
+                s->m_RunningIndex = i;
                 s->Advance(delta);
+                s->m_RunningIndex = -1;
+            }
         }
     }
 
@@ -278,7 +282,11 @@ namespace Game
         {
             if (sequence->Target)
                 --sequence->Target->RunningSequences;
-            running->Remove(sequence);
+            const int32_t at = sequence->m_RunningIndex;
+            if (at >= 0 && at < running->Count() && (*running)[at].Get() == sequence.Get())
+                running->RemoveAt(at);
+            else
+                running->Remove(sequence);
         }
     }
 

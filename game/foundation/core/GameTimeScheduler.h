@@ -135,6 +135,10 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameTimeScheduler>& c);
 
     private:
+        // Where the running list's update found this sequence, while it
+        // advances it (-1 otherwise): a sequence that ends there is taken
+        // off without a search (a sequence is listed at most once).
+        int32_t m_RunningIndex = -1;
         void AddStep(const mrt::Ref<TweenStep>& step);
         void ApplyStep(TweenStep* step, double fraction);
         // Screen x of the camera holder now minus at creation; 0 while the

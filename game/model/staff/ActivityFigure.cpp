@@ -1,5 +1,6 @@
 #include "game/model/staff/ActivityFigure.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Platform/ManagedRuntime/MathLib.h"
@@ -253,8 +254,25 @@ namespace Game
                 return;
             // A clip that ends without a successor halts the figure; the
             // steps left over would only report its end again.
-            for (double i = 0; i < steps && !stopped; ++i)
+            for (double i = 0; i < steps && !stopped;)
+            {
+                // Steps that stay inside the current clip only move its
+                // frame: taken at once, they leave what one step at a time
+                // would. The step that reaches the clip's end runs on its own.
+                const mrt::List<int32_t>* frames = currentClip ? currentClip->frames.Get() : nullptr;
+                const double inside = frames ? static_cast<double>(frames->Count() - 1 - clipFrame) : 0;
+                const double jump = std::min(inside, steps - i);
+                if (jump >= 1)
+                {
+                    stepCount += static_cast<int32_t>(jump);
+                    clipFrame += static_cast<int32_t>(jump);
+                    frame = (*frames)[clipFrame];
+                    i += jump;
+                    continue;
+                }
                 Step();
+                ++i;
+            }
         }
         lastTime = now;
     }

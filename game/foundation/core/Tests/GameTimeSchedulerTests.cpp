@@ -237,6 +237,39 @@ TEST_F(GameTimeSchedulerTest, SequencesStartedByCallbacksRunFromTheNextUpdate)
     EXPECT_EQ(started->Position, 10);
 }
 
+// A sequence that ends leaves the running list whatever its last callback
+// did to the list first: started others after it, or stopped one before it.
+TEST_F(GameTimeSchedulerTest, AnEndingSequenceLeavesTheListWhateverItsCallbackChangedInIt)
+{
+    mrt::Ref<RecordingTarget> other = mrt::New<RecordingTarget>();
+    mrt::Ref<GameTimeScheduler> first = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(other), nullptr);
+    first->Wait(100);
+    mrt::Ref<GameTimeScheduler> started;
+    mrt::Ref<GameTimeScheduler> ending = NewSequence();
+    ending->Wait(10)->Call([&](GameTimeScheduler*) {
+        GameTimeScheduler::CancelAll(other.Get());
+        started = NewSequence();
+        started->Wait(50);
+    });
+    mrt::Ref<GameTimeScheduler> last = NewSequence();
+    last->Wait(100);
+    const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = GameTimeScheduler::Running();
+    ASSERT_EQ(running->Count(), 3);
+
+    GameTimeScheduler::Update(20);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(running->Count(), 2);
+    EXPECT_EQ((*running)[0].Get(), last.Get());
+    EXPECT_EQ((*running)[1].Get(), started.Get());
+    EXPECT_TRUE(ending->Stopped && first->Stopped);
+    EXPECT_EQ(target->RunningSequences, 2);
+
+    // Ending in order from the back of the list: each goes, the rest stay.
+    GameTimeScheduler::Update(80);
+    EXPECT_EQ(running->Count(), 0);
+    EXPECT_EQ(target->RunningSequences, 0);
+}
+
 TEST_F(GameTimeSchedulerTest, SetStoppedTakesTheSequenceOutAndBackOnce)
 {
     mrt::Ref<GameTimeScheduler> s = NewSequence();
