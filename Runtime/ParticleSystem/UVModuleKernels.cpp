@@ -76,17 +76,31 @@ void UVFramesKernel(const MinMaxCurve& frameOverTime, const MinMaxCurve& startFr
             fixedRow.Place(float(args.rowIndex < 0 ? 0 : std::min(args.rowIndex, args.tilesY - 1)));
     }
     const float zeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (std::size_t i = 0; i < p.count; i += 4)
+    const CurveBlockEvaluator<S> startCurve(startFrame, startCaches.Get());
+    const CurveBlockEvaluator<F> frameCurve(frameOverTime, frameCaches.Get());
+    const std::size_t count = p.count;
+    const float rate = args.rate;
+    const std::uint32_t* const allSeeds = p.seeds;
+    const float* const ages = p.agePercent;
+    for (std::size_t i = 0; i < count; i += 4)
     {
-        const std::uint32_t* seeds = p.seeds + i;
+        const std::uint32_t* seeds = allSeeds + i;
         float start[4];
-        EvaluateCurveBlock<S>(startFrame, seeds, ParticleSalts::kTextureSheetStartFrame, zeros, start, startCaches.Get());
+        {
+            float r[4] = {};
+            if constexpr (CurveVariantDraws(S))
+                Draw4(seeds, ParticleSalts::kTextureSheetStartFrame, r);
+            startCurve.Evaluate(zeros, r, start);
+        }
         float drive[4];
         if constexpr (T == UVTimeMode::Lifetime)
         {
             float times[4];
-            LifetimeCurveTimes4(p.agePercent + i, times);
-            EvaluateCurveBlock<F>(frameOverTime, seeds, ParticleSalts::kTextureSheetFrameOverTime, times, drive, frameCaches.Get());
+            LifetimeCurveTimes4(ages + i, times);
+            float r[4] = {};
+            if constexpr (CurveVariantDraws(F))
+                Draw4(seeds, ParticleSalts::kTextureSheetFrameOverTime, r);
+            frameCurve.Evaluate(times, r, drive);
         }
         else if constexpr (T == UVTimeMode::Speed)
         {
@@ -109,7 +123,7 @@ void UVFramesKernel(const MinMaxCurve& frameOverTime, const MinMaxCurve& startFr
         }
         float v[4], w[4];
         for (int l = 0; l < 4; ++l)
-            v[l] = start[l] + args.rate * drive[l];
+            v[l] = start[l] + rate * drive[l];
         WrapIntoSheet4(v, w);
         if constexpr (L == UVSheetLayout::SingleRow)
         {
