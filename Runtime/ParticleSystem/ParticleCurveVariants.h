@@ -277,9 +277,9 @@ public:
             m_Fallback = curve.FindMaxHolder() == nullptr || (needsMin && curve.FindMinHolder() == nullptr);
             if (!m_Fallback)
             {
-                m_High = curve.FindMaxHolder()->polynomial;
+                m_High.Load(curve.FindMaxHolder()->polynomial);
                 if (needsMin)
-                    m_LowPolynomial = curve.FindMinHolder()->polynomial;
+                    m_LowPolynomial.Load(curve.FindMinHolder()->polynomial);
             }
         }
     }
@@ -320,14 +320,49 @@ public:
     }
 
 private:
+    // TwoSegmentPolynomial::Evaluate4 with every coefficient already in all
+    // four lanes: the same operations.
+    struct BroadcastPolynomial
+    {
+        typedef float Float4 __attribute__((vector_size(16)));
+        typedef std::int32_t Int4 __attribute__((vector_size(16)));
+        Float4 first[4] = {};
+        Float4 second[4] = {};
+        Float4 split = {};
+
+        void Load(const TwoSegmentPolynomial& p)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                first[c] = Float4{p.segments[0][c], p.segments[0][c], p.segments[0][c], p.segments[0][c]};
+                second[c] = Float4{p.segments[1][c], p.segments[1][c], p.segments[1][c], p.segments[1][c]};
+            }
+            split = Float4{p.splitTime, p.splitTime, p.splitTime, p.splitTime};
+        }
+        void Evaluate4(const float times[4], float out[4]) const
+        {
+            Float4 t;
+            std::memcpy(&t, times, sizeof(t));
+            const Float4 u = t - split;
+            const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
+            const Float4 y = second[3] + u * (second[2] + u * (second[1] + u * second[0]));
+            const Int4 takeSecond = t > split;
+            Int4 xBits, yBits;
+            std::memcpy(&xBits, &x, sizeof(x));
+            std::memcpy(&yBits, &y, sizeof(y));
+            const Int4 result = (yBits & takeSecond) | (xBits & ~takeSecond);
+            std::memcpy(out, &result, sizeof(result));
+        }
+    };
+
     const MinMaxCurve& m_Curve;
     CurveEvaluationCaches m_Caches;
     float m_Scalar = 0.0f;
     float m_Low = 0.0f;
     float m_Range = 0.0f;
     bool m_Fallback = false;
-    TwoSegmentPolynomial m_High{};
-    TwoSegmentPolynomial m_LowPolynomial{};
+    BroadcastPolynomial m_High;
+    BroadcastPolynomial m_LowPolynomial;
 };
 
 // One block of four lanes in the given variant, the lanes' random values

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/ParticleSystem/Modules/ModuleCurveKernels.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
@@ -31,6 +32,17 @@ inline void WrapIntoSheet4(const float in[4], float out[4])
     typedef std::int32_t Int4 __attribute__((vector_size(16)));
     Float4 v;
     std::memcpy(&v, in, sizeof(v));
+    // Every lane within the 32-bit range (no NaN): the clamps below change
+    // nothing, so they are skipped.
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps((__m128)v, _mm_set1_ps(-2147483648.0f)), _mm_cmple_ps((__m128)v, _mm_set1_ps(2147483520.0f)));
+    if (_mm_movemask_ps(inside) == 15)
+    {
+        const Float4 k = (Float4)_mm_cvtepi32_ps(_mm_cvttps_epi32((__m128)v));
+        const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const Float4 w = v - (k > v ? k - one : k);
+        std::memcpy(out, &w, sizeof(w));
+        return;
+    }
     const Float4 lowest = {-2147483648.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f};
     const Float4 highest = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
     const Float4 limit = {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f};
