@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <xmmintrin.h>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 
@@ -343,10 +344,24 @@ private:
         {
             Float4 t;
             std::memcpy(&t, times, sizeof(t));
-            const Float4 u = t - split;
-            const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
-            const Float4 y = second[3] + u * (second[2] + u * (second[1] + u * second[0]));
             const Int4 takeSecond = t > split;
+            // Lanes all on one side of the split (the common case: a curve
+            // of two keys, or particles born together) evaluate one cubic.
+            const int second4 = _mm_movemask_ps((__m128)takeSecond);
+            if (second4 == 0)
+            {
+                const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
+                std::memcpy(out, &x, sizeof(x));
+                return;
+            }
+            const Float4 u = t - split;
+            const Float4 y = second[3] + u * (second[2] + u * (second[1] + u * second[0]));
+            if (second4 == 15)
+            {
+                std::memcpy(out, &y, sizeof(y));
+                return;
+            }
+            const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
             Int4 xBits, yBits;
             std::memcpy(&xBits, &x, sizeof(x));
             std::memcpy(&yBits, &y, sizeof(y));
