@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 namespace
 {
@@ -111,7 +112,11 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     if (first < count)
         UpdateSizes(context, storage, first, count);
     UpdateBounds();
-    UpdateTransformData();
+    if (ParticleSystemRenderer* renderer = FindRenderer())
+    {
+        UpdateTransformData();
+        renderer->SetRendering(true);
+    }
 }
 
 int ParticleSystem::GetScriptParticleCount()

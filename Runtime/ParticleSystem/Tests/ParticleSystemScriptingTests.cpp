@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/ParticleSystem/EmitParams.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
 namespace ParticleSystemScriptingTestsFile
@@ -97,6 +98,32 @@ TEST_F(ParticleScriptingTest, SetParticlesCutsLifetimesDropsTheDeadAndStartsNoth
     // Past the live particles nothing is written.
     system.SetParticles(records.data(), 6, -1, 6);
     EXPECT_EQ(5, system.GetScriptParticleCount());
+}
+
+// Records written by a script are drawn: the renderer's switch turns on
+// (back into the scene when there is one) and the transform interests with
+// it; a system without a renderer takes the records all the same.
+TEST_F(ParticleScriptingTest, SetParticlesTurnsTheRendererOn)
+{
+    ParticleSystem& system = SystemWith(3);
+    if (system.FindRenderer() == nullptr)
+        AddComponent(*system.GetGameObjectPtr(), ParticleSystemRenderer::GetTypeStatic(), nullptr, nullptr);
+    ParticleSystemRenderer* renderer = system.FindRenderer();
+    ASSERT_NE(nullptr, renderer);
+    const bool sceneExists = renderer->IsInScene();
+    renderer->SetRendering(false);
+    EXPECT_EQ(0, renderer->GetOwnerGate());
+    EXPECT_FALSE(renderer->IsInScene());
+    std::vector<Particle> records(3);
+    ASSERT_EQ(3, system.GetParticles(records.data(), 3, -1, 0));
+    system.SetParticles(records.data(), 3, -1, 0);
+    EXPECT_EQ(1, renderer->GetOwnerGate());
+    EXPECT_EQ(sceneExists, renderer->IsInScene());
+
+    DestroyObjectHighLevel(renderer, true);
+    ASSERT_EQ(nullptr, system.FindRenderer());
+    system.SetParticles(records.data(), 2, -1, 0);
+    EXPECT_EQ(2, system.GetScriptParticleCount());
 }
 
 TEST_F(ParticleScriptingTest, EmitsAndTheirLimits)
