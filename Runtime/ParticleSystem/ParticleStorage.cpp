@@ -400,6 +400,8 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
                 channel[dst] = channel[src];
     if (Has(kHasLightBits))
         lightBits.Set(dst, lightBits.Test(src));
+    if (Has(kHasTriggerBits))
+        triggerBits.Set(dst, triggerBits.Test(src));
     if (Has(kHasTrailHistory))
         trailHistory.CopyParticle(dst, src);
 }

@@ -321,6 +321,20 @@ void ParticleSystem::EmitWithParams(const EmitParams& params, int count)
         if (modules.trail.enabled && modules.trail.mode == 0 && storage.Has(ParticleStorage::kHasTrailHistory))
             for (size_t i = first; i < end; ++i)
                 storage.trailHistory.ResetParticle(i);
+        // The new particles are inside no trigger shape yet and carry no
+        // custom data.
+        if (modules.trigger.enabled)
+        {
+            storage.SetUseTriggerBits(true);
+            storage.triggerBits.Grow(end);
+            for (size_t i = first; i < end; ++i)
+                storage.triggerBits.Set(i, false);
+        }
+        if (modules.customData.enabled)
+            for (int stream = 0; stream < 2; ++stream)
+                if (storage.Has(stream == 0 ? ParticleStorage::kHasCustomData0 : ParticleStorage::kHasCustomData1))
+                    for (int c = 0; c < 4; ++c)
+                        std::fill(storage.GetCustomData(stream, c) + first, storage.GetCustomData(stream, c) + end, 0.0f);
 
         const float t = m_Settings->lengthInSec > 0.0f ? state.cycleTime / m_Settings->lengthInSec : 0.0f;
         std::vector<float> times(n, t);

@@ -300,6 +300,14 @@ TEST(ParticleStorage, BitSetsAndEvents)
     const Particle in = MakeRecord(1.0f, 1.0f);
     s.SetParticleRecords(&in, 1, 33);
     EXPECT_FALSE(s.triggerBits.Test(33));
+    // A killed particle's slot takes the last particle's bit with it.
+    s.triggerBits.Set(39, true);
+    size_t count = s.GetCount();
+    s.KillParticle(5, count);
+    EXPECT_TRUE(s.triggerBits.Test(5));
+    s.triggerBits.Set(38, false);
+    s.KillParticle(5, count);
+    EXPECT_FALSE(s.triggerBits.Test(5));
     s.SetUseTriggerBits(false);
     EXPECT_EQ(0u, s.triggerBits.words.size());
     s.SetCollectCollisionEvents(true);

@@ -227,6 +227,41 @@ TEST_F(ParticleScriptingTest, EmitWithParamsKeepsWhatIsGivenAndDrawsTheRest)
     EXPECT_EQ(5, system.GetScriptParticleCount());
 }
 
+// Slots reused by a scripted emission start outside every trigger shape and
+// with custom data 0, whatever the particles before them left there.
+TEST_F(ParticleScriptingTest, EmitWithParamsClearsTriggerBitsAndCustomData)
+{
+    ParticleSystem& system = StoppedSystem();
+    ParticleSystemModules& modules = system.GetModules();
+    modules.trigger.enabled = true;
+    modules.customData.enabled = true;
+    modules.customData.mode[1] = 1;
+    EmitParams params;
+    params.particle = Particle{};
+    system.EmitWithParams(params, 3);
+    ParticleStorage& storage = system.GetParticles();
+    ASSERT_EQ(3u, storage.GetCount());
+    ASSERT_TRUE(storage.Has(ParticleStorage::kHasTriggerBits));
+    ASSERT_TRUE(storage.Has(ParticleStorage::kHasCustomData1));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        storage.triggerBits.Set(i, true);
+        for (int c = 0; c < 4; ++c)
+            storage.GetCustomData(1, c)[i] = 9.0f;
+    }
+    storage.SetSize(1);
+    system.EmitWithParams(params, 2);
+    ASSERT_EQ(3u, storage.GetCount());
+    EXPECT_TRUE(storage.triggerBits.Test(0));
+    EXPECT_EQ(9.0f, storage.GetCustomData(1, 0)[0]);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(storage.triggerBits.Test(i)) << i;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(0.0f, storage.GetCustomData(1, c)[i]) << i << " " << c;
+    }
+}
+
 TEST_F(ParticleScriptingTest, EmitWithParamsPlacesByTheShapeOnlyWhenAsked)
 {
     ParticleSystem& system = StoppedSystem();
