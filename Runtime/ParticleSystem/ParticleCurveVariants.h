@@ -348,7 +348,7 @@ private:
             // Lanes all on one side of the split (the common case: a curve
             // of two keys, or particles born together) evaluate one cubic.
             const int second4 = _mm_movemask_ps((__m128)takeSecond);
-            if (second4 == 0)
+            if (__builtin_expect(second4 == 0, 1))
             {
                 const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
                 std::memcpy(out, &x, sizeof(x));

@@ -35,7 +35,7 @@ inline void WrapIntoSheet4(const float in[4], float out[4])
     // Every lane within the 32-bit range (no NaN): the clamps below change
     // nothing, so they are skipped.
     const __m128 inside = _mm_and_ps(_mm_cmpge_ps((__m128)v, _mm_set1_ps(-2147483648.0f)), _mm_cmple_ps((__m128)v, _mm_set1_ps(2147483520.0f)));
-    if (_mm_movemask_ps(inside) == 15)
+    if (__builtin_expect(_mm_movemask_ps(inside) == 15, 1))
     {
         const Float4 k = (Float4)_mm_cvtepi32_ps(_mm_cvttps_epi32((__m128)v));
         const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
