@@ -57,14 +57,19 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     const int n = std::max(size < 0 ? arrayLength : std::min(size, arrayLength), 0);
     state.scriptModified = true;
     bool rotation3D = false, size3D = false, outlive = false;
+    // Kept in a local: the records' floats could otherwise be the state's.
+    float largest = state.maxScriptSize;
+    std::uint32_t flags = 0;
     for (int i = 0; i < n; ++i)
     {
         const Particle& p = in[i];
-        state.maxScriptSize = std::max(state.maxScriptSize, LargestSize(p));
+        largest = std::max(largest, LargestSize(p));
         outlive |= !(p.remainingLifetime <= p.startLifetime);
-        rotation3D |= (p.flags & 2u) != 0;
-        size3D |= (p.flags & 1u) != 0;
+        flags |= p.flags;
     }
+    state.maxScriptSize = largest;
+    rotation3D = (flags & 2u) != 0;
+    size3D = (flags & 1u) != 0;
     // Records read back from the system need no change; only those that
     // would outlive their start are copied to be cut.
     std::vector<Particle> cut;
