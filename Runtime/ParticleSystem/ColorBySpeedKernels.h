@@ -43,6 +43,9 @@ inline std::uint8_t ModulateColorByte(std::uint32_t c, std::uint32_t g)
 // Each channel of four colour words by the values' channel, as
 // ModulateColorByte.
 void ModulateColorWords4(std::uint32_t colors[4], const ColorRGBA32 values[4]);
+// PackedGradientBlend4 then ModulateColorWords4, the values kept in
+// registers between the two.
+void ModulateByBlendTable(const GradientColorTable& table, const float times[4], std::uint32_t colors[4]);
 
 // A record's colour times one value: (c x (g + 1)) >> 8 per channel.
 ColorRGBA32 ModulateRecordColor(ColorRGBA32 c, ColorRGBA32 g);
@@ -86,8 +89,7 @@ void ModulateColorsByGradient(const MinMaxGradient& gradient, const Times& times
             float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             times(i, t);
             if (draws)
-                for (int l = 0; l < 4; ++l)
-                    r[l] = ParticleRandom01(seeds[i + l], salt);
+                Draw4(seeds + i, salt, r);
             ColorRGBA32 g[4];
             lookup(t, r, g);
             ModulateColorWords4(colors + i, g);
@@ -96,7 +98,12 @@ void ModulateColorsByGradient(const MinMaxGradient& gradient, const Times& times
     switch (kernel)
     {
         case GradientKernel::Blend:
-            run([&](const float* t, const float*, ColorRGBA32* g) { PackedGradientBlend4(packed.slots[0], t, g); });
+            for (std::size_t i = 0; i < count; i += 4)
+            {
+                float t[4];
+                times(i, t);
+                ModulateByBlendTable(packed.slots[0], t, colors + i);
+            }
             break;
         case GradientKernel::Fixed:
             run([&](const float* t, const float*, ColorRGBA32* g) { PackedGradientFixed4(packed.slots[0], t, g); });

@@ -203,90 +203,148 @@ inline void CellOf4(const float c[4], const float f[4], float t[4], std::int32_t
     _mm_storeu_si128(reinterpret_cast<__m128i*>(i0), _mm_and_si128(SaturatingToInt4(k), _mm_set1_epi32(255)));
 }
 
-// Four lanes of the three-dimensional derivatives: the look-ups lane by
-// lane, then every step of the arithmetic as one loop over the lanes (which
-// the compiler turns into vector code), each lane as Derivatives3D gives it.
-inline void Derivatives3D4(const float c1[4], const float c2[4], const float c3[4], const float f[4], float a[4], float b[4])
+// The gradients of kGradients3D padded to four floats, so a lane's
+// gradient is one aligned load.
+struct PaddedGradients
 {
-    float tx[4], ty[4], tz[4];
-    std::int32_t jx[4], jy[4], jz[4];
-    CellOf4(c1, f, tx, jx);
-    CellOf4(c2, f, ty, jy);
-    CellOf4(c3, f, tz, jz);
-    // Corner (i, j, k) at index i * 4 + j * 2 + k; components x, y, z.
-    float g[8][3][4];
+    alignas(16) float g[16][4];
+};
+
+constexpr PaddedGradients MakePaddedGradients()
+{
+    PaddedGradients t{};
+    for (int h = 0; h < 16; ++h)
+        for (int c = 0; c < 3; ++c)
+            t.g[h][c] = kGradients3D[h][c];
+    return t;
+}
+
+constexpr PaddedGradients kPaddedGradients = MakePaddedGradients();
+
+// The x, y and z components of the gradients of four lanes' corner hashes.
+inline void GradientsOf4(const std::int32_t h[4], __m128& gx, __m128& gy, __m128& gz)
+{
+    const __m128 v0 = _mm_load_ps(kPaddedGradients.g[h[0]]);
+    const __m128 v1 = _mm_load_ps(kPaddedGradients.g[h[1]]);
+    const __m128 v2 = _mm_load_ps(kPaddedGradients.g[h[2]]);
+    const __m128 v3 = _mm_load_ps(kPaddedGradients.g[h[3]]);
+    const __m128 xy01 = _mm_unpacklo_ps(v0, v1);
+    const __m128 xy23 = _mm_unpacklo_ps(v2, v3);
+    const __m128 z01 = _mm_unpackhi_ps(v0, v1);
+    const __m128 z23 = _mm_unpackhi_ps(v2, v3);
+    gx = _mm_movelh_ps(xy01, xy23);
+    gy = _mm_movehl_ps(xy23, xy01);
+    gz = _mm_movelh_ps(z01, z23);
+}
+
+inline __m128 Fade4(__m128 t)
+{
+    const __m128 inner = _mm_add_ps(_mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f))), _mm_set1_ps(10.0f));
+    return _mm_mul_ps(_mm_mul_ps(t, _mm_mul_ps(t, t)), inner);
+}
+
+inline __m128 FadeSlope4(__m128 t)
+{
+    const __m128 inner = _mm_add_ps(_mm_mul_ps(t, _mm_sub_ps(t, _mm_set1_ps(2.0f))), _mm_set1_ps(1.0f));
+    return _mm_mul_ps(_mm_mul_ps(t, _mm_mul_ps(t, _mm_set1_ps(30.0f))), inner);
+}
+
+// The corner combination of Derivatives3D over four lanes, corner (i, j, k)
+// at index i * 4 + j * 2 + k.
+struct Coefficients4
+{
+    __m128 B, C, D, E, F, G, H;
+};
+
+inline Coefficients4 CombineCorners4(const __m128 c[8])
+{
+    Coefficients4 r;
+    r.B = _mm_sub_ps(c[4], c[0]);
+    r.C = _mm_sub_ps(c[2], c[0]);
+    r.D = _mm_sub_ps(c[1], c[0]);
+    r.E = _mm_add_ps(c[0], _mm_sub_ps(_mm_sub_ps(c[6], c[2]), c[4]));
+    r.F = _mm_add_ps(c[0], _mm_sub_ps(_mm_sub_ps(c[5], c[1]), c[4]));
+    r.G = _mm_add_ps(c[0], _mm_sub_ps(_mm_sub_ps(c[3], c[1]), c[2]));
+    r.H = _mm_sub_ps(
+        _mm_add_ps(c[4], _mm_add_ps(c[2], _mm_sub_ps(_mm_add_ps(c[1], _mm_sub_ps(_mm_sub_ps(c[7], c[3]), c[5])), c[6]))), c[0]);
+    return r;
+}
+
+// Four lanes of the three-dimensional derivatives: the hashes lane by lane,
+// everything else in vector registers, each lane exactly as Derivatives3D
+// gives it (the same operations in the same order).
+inline void Derivatives3D4(__m128 c1, __m128 c2, __m128 c3, __m128 f, __m128& a, __m128& b)
+{
+    alignas(16) float tx4[4], ty4[4], tz4[4];
+    alignas(16) std::int32_t jx[4], jy[4], jz[4];
+    {
+        alignas(16) float c[3][4], fl[4];
+        _mm_store_ps(c[0], c1);
+        _mm_store_ps(c[1], c2);
+        _mm_store_ps(c[2], c3);
+        _mm_store_ps(fl, f);
+        CellOf4(c[0], fl, tx4, jx);
+        CellOf4(c[1], fl, ty4, jy);
+        CellOf4(c[2], fl, tz4, jz);
+    }
+    // hash[n][l]: corner n's gradient index in lane l.
+    alignas(16) std::int32_t hash[8][4];
+#pragma GCC unroll 4
     for (int l = 0; l < 4; ++l)
     {
-        const std::int32_t ix[2] = {jx[l], jx[l] + 1}, iy[2] = {jy[l], jy[l] + 1}, iz[2] = {jz[l], jz[l] + 1};
-        for (int i = 0; i < 2; ++i)
-        {
-            const std::int32_t hi = P(ix[i]);
-            for (int j = 0; j < 2; ++j)
-            {
-                const std::int32_t hij = P(hi + iy[j]);
-                for (int k = 0; k < 2; ++k)
-                {
-                    const float* grad = kGradients3D[P(hij + iz[k]) & 15];
-                    for (int c = 0; c < 3; ++c)
-                        g[i * 4 + j * 2 + k][c][l] = grad[c];
-                }
-            }
-        }
+        const std::int32_t x0 = P(jx[l]), x1 = P(jx[l] + 1);
+        const std::int32_t y = jy[l], z = jz[l];
+        const std::int32_t h00 = P(x0 + y), h01 = P(x0 + y + 1), h10 = P(x1 + y), h11 = P(x1 + y + 1);
+        hash[0][l] = P(h00 + z) & 15;
+        hash[1][l] = P(h00 + z + 1) & 15;
+        hash[2][l] = P(h01 + z) & 15;
+        hash[3][l] = P(h01 + z + 1) & 15;
+        hash[4][l] = P(h10 + z) & 15;
+        hash[5][l] = P(h10 + z + 1) & 15;
+        hash[6][l] = P(h11 + z) & 15;
+        hash[7][l] = P(h11 + z + 1) & 15;
     }
-    float q[8][4];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k)
-            {
-                const int n = i * 4 + j * 2 + k;
-                for (int l = 0; l < 4; ++l)
-                    q[n][l] = (tx[l] - float(i)) * g[n][0][l] + ((ty[l] - float(j)) * g[n][1][l] + (tz[l] - float(k)) * g[n][2][l]);
-            }
-    float u[4], v[4], w[4], su[4], sv[4];
-    for (int l = 0; l < 4; ++l)
+    const __m128 tx = _mm_load_ps(tx4), ty = _mm_load_ps(ty4), tz = _mm_load_ps(tz4);
+    const __m128 one = _mm_set1_ps(1.0f);
+    // (t - 0) and (t - 1) of each axis, as the one-point form subtracts.
+    const __m128 dx[2] = {_mm_sub_ps(tx, _mm_setzero_ps()), _mm_sub_ps(tx, one)};
+    const __m128 dy[2] = {_mm_sub_ps(ty, _mm_setzero_ps()), _mm_sub_ps(ty, one)};
+    const __m128 dz[2] = {_mm_sub_ps(tz, _mm_setzero_ps()), _mm_sub_ps(tz, one)};
+    __m128 q[8], gxs[8], gys[8];
+#pragma GCC unroll 8
+    for (int n = 0; n < 8; ++n)
     {
-        u[l] = Fade(tx[l]);
-        v[l] = Fade(ty[l]);
-        w[l] = Fade(tz[l]);
-        su[l] = FadeSlope(tx[l]);
-        sv[l] = FadeSlope(ty[l]);
+        __m128 gz;
+        GradientsOf4(hash[n], gxs[n], gys[n], gz);
+        q[n] = _mm_add_ps(_mm_mul_ps(dx[n >> 2], gxs[n]),
+                          _mm_add_ps(_mm_mul_ps(dy[(n >> 1) & 1], gys[n]), _mm_mul_ps(dz[n & 1], gz)));
     }
-    // The corner combination of Derivatives3D over four lanes.
-    struct Coefficients4
-    {
-        float B[4], C[4], D[4], E[4], F[4], G[4], H[4];
-    };
-    const auto combine = [](const float* c000, const float* c001, const float* c010, const float* c011, const float* c100,
-                            const float* c101, const float* c110, const float* c111, Coefficients4& r) {
-        for (int l = 0; l < 4; ++l)
-        {
-            r.B[l] = c100[l] - c000[l];
-            r.C[l] = c010[l] - c000[l];
-            r.D[l] = c001[l] - c000[l];
-            r.E[l] = c000[l] + ((c110[l] - c010[l]) - c100[l]);
-            r.F[l] = c000[l] + ((c101[l] - c001[l]) - c100[l]);
-            r.G[l] = c000[l] + ((c011[l] - c001[l]) - c010[l]);
-            r.H[l] = (c100[l] + (c010[l] + ((c001[l] + ((c111[l] - c011[l]) - c101[l])) - c110[l]))) - c000[l];
-        }
-    };
-    Coefficients4 V;
-    combine(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], V);
-    float gr[2][4];
+    const __m128 u = Fade4(tx), v = Fade4(ty), w = Fade4(tz);
+    const Coefficients4 V = CombineCorners4(q);
+    __m128 gr[2];
+#pragma GCC unroll 2
     for (int comp = 0; comp < 2; ++comp)
     {
-        Coefficients4 G;
-        combine(g[0][comp], g[1][comp], g[2][comp], g[3][comp], g[4][comp], g[5][comp], g[6][comp], g[7][comp], G);
-        for (int l = 0; l < 4; ++l)
-            gr[comp][l] = ((g[0][comp][l] + u[l] * G.B[l]) + v[l] * (G.C[l] + u[l] * G.E[l])) +
-                          w[l] * ((G.D[l] + u[l] * G.F[l]) + v[l] * (G.G[l] + u[l] * G.H[l]));
+        const __m128* c = comp == 0 ? gxs : gys;
+        const Coefficients4 G = CombineCorners4(c);
+        const __m128 first = _mm_add_ps(_mm_add_ps(c[0], _mm_mul_ps(u, G.B)), _mm_mul_ps(v, _mm_add_ps(G.C, _mm_mul_ps(u, G.E))));
+        const __m128 second = _mm_add_ps(_mm_add_ps(G.D, _mm_mul_ps(u, G.F)), _mm_mul_ps(v, _mm_add_ps(G.G, _mm_mul_ps(u, G.H))));
+        gr[comp] = _mm_add_ps(first, _mm_mul_ps(w, second));
     }
-    for (int l = 0; l < 4; ++l)
-    {
-        const float dx = gr[0][l] + su[l] * ((V.B[l] + v[l] * V.E[l]) + w[l] * (V.F[l] + v[l] * V.H[l]));
-        const float dy = gr[1][l] + sv[l] * ((V.C[l] + u[l] * V.E[l]) + w[l] * (V.G[l] + u[l] * V.H[l]));
-        a[l] = f[l] * dx;
-        b[l] = f[l] * dy;
-    }
+    const __m128 sx = _mm_add_ps(_mm_add_ps(V.B, _mm_mul_ps(v, V.E)), _mm_mul_ps(w, _mm_add_ps(V.F, _mm_mul_ps(v, V.H))));
+    const __m128 sy = _mm_add_ps(_mm_add_ps(V.C, _mm_mul_ps(u, V.E)), _mm_mul_ps(w, _mm_add_ps(V.G, _mm_mul_ps(u, V.H))));
+    const __m128 ddx = _mm_add_ps(gr[0], _mm_mul_ps(FadeSlope4(tx), sx));
+    const __m128 ddy = _mm_add_ps(gr[1], _mm_mul_ps(FadeSlope4(ty), sy));
+    a = _mm_mul_ps(f, ddx);
+    b = _mm_mul_ps(f, ddy);
+}
+
+inline void Derivatives3D4(const float c1[4], const float c2[4], const float c3[4], const float f[4], float a[4], float b[4])
+{
+    __m128 va, vb;
+    Derivatives3D4(_mm_loadu_ps(c1), _mm_loadu_ps(c2), _mm_loadu_ps(c3), _mm_loadu_ps(f), va, vb);
+    _mm_storeu_ps(a, va);
+    _mm_storeu_ps(b, vb);
 }
 
 template<int Dim>

@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <xmmintrin.h>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 
@@ -175,10 +177,23 @@ inline void DrawTriple4(const std::uint32_t* seeds, std::uint32_t salt, float r[
     }
 }
 
+// ParticleRandom01 of four lanes in vector registers (the same integer
+// steps, so the same values).
 inline void Draw4(const std::uint32_t* seeds, std::uint32_t salt, float r[4])
 {
-    for (int l = 0; l < 4; ++l)
-        r[l] = ParticleRandom01(seeds[l], salt);
+    typedef std::uint32_t UInt4 __attribute__((vector_size(16)));
+    typedef std::int32_t Int4 __attribute__((vector_size(16)));
+    typedef float Float4 __attribute__((vector_size(16)));
+    UInt4 s;
+    std::memcpy(&s, seeds, sizeof(s));
+    s += salt;
+    const UInt4 y = s * 1790253981u + 1900727103u;
+    const UInt4 u = s ^ (s << 11);
+    UInt4 bits = (y ^ u ^ (u >> 8)) & 0x7FFFFFu;
+    bits ^= y >> 19;
+    // Below 2^23: exact as a signed conversion.
+    const Float4 values = __builtin_convertvector((Int4)bits, Float4) * std::bit_cast<float>(kParticleRandomScaleBits);
+    std::memcpy(r, &values, sizeof(values));
 }
 
 // One block of a curve in variant V with the lanes' random values given.
@@ -244,6 +259,126 @@ inline void EvaluateCurveBlockWith(const MinMaxCurve& curve, const float times[4
         }
     }
 }
+
+// EvaluateCurveBlockWith<V> for one curve over many blocks, with what the
+// variant reads copied out of the curve once, so a loop that writes float
+// arrays does not reload it for every block. The values are the same.
+template<CurveKernelVariant V>
+class CurveBlockEvaluator
+{
+public:
+    CurveBlockEvaluator(const MinMaxCurve& curve, CurveEvaluationCaches caches) : m_Curve(curve), m_Caches(caches)
+    {
+        m_Scalar = curve.GetScalar();
+        m_Low = curve.GetMinScalar();
+        m_Range = m_Scalar - m_Low;
+        if constexpr (V == CurveKernelVariant::SinglePolynomial || V == CurveKernelVariant::RandomBetweenPolynomials)
+        {
+            const bool needsMin = V == CurveKernelVariant::RandomBetweenPolynomials;
+            m_Fallback = curve.FindMaxHolder() == nullptr || (needsMin && curve.FindMinHolder() == nullptr);
+            if (!m_Fallback)
+            {
+                m_High.Load(curve.FindMaxHolder()->polynomial);
+                if (needsMin)
+                    m_LowPolynomial.Load(curve.FindMinHolder()->polynomial);
+            }
+        }
+    }
+
+    void Evaluate(const float times[4], const float r[4], float out[4]) const
+    {
+        if constexpr (V == CurveKernelVariant::ScalarBroadcast)
+        {
+            for (int l = 0; l < 4; ++l)
+                out[l] = m_Scalar;
+        }
+        else if constexpr (V == CurveKernelVariant::RandomBetweenScalars)
+        {
+            for (int l = 0; l < 4; ++l)
+                out[l] = m_Low + m_Range * r[l];
+        }
+        else if constexpr (V == CurveKernelVariant::SinglePolynomial || V == CurveKernelVariant::RandomBetweenPolynomials)
+        {
+            if (m_Fallback)
+            {
+                for (int l = 0; l < 4; ++l)
+                    out[l] = m_Curve.Evaluate(times[l], r[l]);
+                return;
+            }
+            if constexpr (V == CurveKernelVariant::SinglePolynomial)
+                m_High.Evaluate4(times, out);
+            else
+            {
+                float lo[4], hi[4];
+                m_LowPolynomial.Evaluate4(times, lo);
+                m_High.Evaluate4(times, hi);
+                for (int l = 0; l < 4; ++l)
+                    out[l] = lo[l] + (hi[l] - lo[l]) * r[l];
+            }
+        }
+        else
+            EvaluateCurveBlockWith<V>(m_Curve, times, r, out, m_Caches);
+    }
+
+private:
+    // TwoSegmentPolynomial::Evaluate4 with every coefficient already in all
+    // four lanes: the same operations.
+    struct BroadcastPolynomial
+    {
+        typedef float Float4 __attribute__((vector_size(16)));
+        typedef std::int32_t Int4 __attribute__((vector_size(16)));
+        Float4 first[4] = {};
+        Float4 second[4] = {};
+        Float4 split = {};
+
+        void Load(const TwoSegmentPolynomial& p)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                first[c] = Float4{p.segments[0][c], p.segments[0][c], p.segments[0][c], p.segments[0][c]};
+                second[c] = Float4{p.segments[1][c], p.segments[1][c], p.segments[1][c], p.segments[1][c]};
+            }
+            split = Float4{p.splitTime, p.splitTime, p.splitTime, p.splitTime};
+        }
+        void Evaluate4(const float times[4], float out[4]) const
+        {
+            Float4 t;
+            std::memcpy(&t, times, sizeof(t));
+            const Int4 takeSecond = t > split;
+            // Lanes all on one side of the split (the common case: a curve
+            // of two keys, or particles born together) evaluate one cubic.
+            const int second4 = _mm_movemask_ps((__m128)takeSecond);
+            if (__builtin_expect(second4 == 0, 1))
+            {
+                const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
+                std::memcpy(out, &x, sizeof(x));
+                return;
+            }
+            const Float4 u = t - split;
+            const Float4 y = second[3] + u * (second[2] + u * (second[1] + u * second[0]));
+            if (second4 == 15)
+            {
+                std::memcpy(out, &y, sizeof(y));
+                return;
+            }
+            const Float4 x = first[3] + t * (first[2] + t * (first[1] + t * first[0]));
+            Int4 xBits, yBits;
+            std::memcpy(&xBits, &x, sizeof(x));
+            std::memcpy(&yBits, &y, sizeof(y));
+            const Int4 result = (yBits & takeSecond) | (xBits & ~takeSecond);
+            std::memcpy(out, &result, sizeof(result));
+        }
+    };
+
+    const MinMaxCurve& m_Curve;
+    CurveEvaluationCaches m_Caches;
+    float m_Scalar = 0.0f;
+    float m_Low = 0.0f;
+    float m_Range = 0.0f;
+    bool m_Fallback = false;
+    BroadcastPolynomial m_High;
+    BroadcastPolynomial m_LowPolynomial;
+};
 
 // One block of four lanes in the given variant, the lanes' random values
 // drawn from their seeds (only by the variants that draw).

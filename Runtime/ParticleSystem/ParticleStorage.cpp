@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <xmmintrin.h>
 
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 
@@ -398,6 +400,8 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
                 channel[dst] = channel[src];
     if (Has(kHasLightBits))
         lightBits.Set(dst, lightBits.Test(src));
+    if (Has(kHasTriggerBits))
+        triggerBits.Set(dst, triggerBits.Test(src));
     if (Has(kHasTrailHistory))
         trailHistory.CopyParticle(dst, src);
 }
@@ -458,7 +462,51 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
     float* channels[kFloatChannelCount];
     for (int c = 0; c < kFloatChannelCount; ++c)
         channels[c] = m_Float[c].data();
-    for (size_t n = 0; n < count; ++n)
+    const int accumulators = m_EmitAccumulatorCount;
+    const bool triggers = Has(kHasTriggerBits);
+    std::uint32_t* const colors = m_Word[kColor].data();
+    std::uint32_t* const seeds = m_Word[kRandomSeed].data();
+    // Four records at a time: each run of four words is loaded from the four
+    // records, transposed and stored as one block of each channel (the last
+    // run starts at word 27, so no load reads past the last record).
+    float* words[31] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        words[i] = channels[kPositionX + i];
+        words[3 + i] = channels[kVelocityX + i];
+        words[6 + i] = channels[kAnimatedVelocityX + i];
+        words[9 + i] = inherited ? channels[kInheritedVelocityX + i] : nullptr;
+        words[12 + i] = axis ? channels[kAxisX + i] : nullptr;
+        words[15 + i] = rotation3D || i == 2 ? channels[kRotationX + i] : nullptr;
+        words[18 + i] = angular && (rotation3D || i == 2) ? channels[kAngularVelocityX + i] : nullptr;
+        words[21 + i] = size3D || i == 0 ? channels[kStartSizeX + i] : nullptr;
+    }
+    words[24] = reinterpret_cast<float*>(colors);
+    words[25] = reinterpret_cast<float*>(seeds);
+    words[26] = channels[kAgePercent];
+    words[27] = channels[kInvStartLifetime];
+    for (int k = 0; k < accumulators && k < 2; ++k)
+        words[28 + k] = channels[kEmitAccumulator0 + k];
+    static_assert(sizeof(Particle) == 31 * sizeof(float) && alignof(Particle) == alignof(float), "records are 31 packed words");
+    const size_t blocks = count & ~size_t(3);
+    for (size_t n = 0; n < blocks; n += 4)
+    {
+        const float* r = reinterpret_cast<const float*>(in + n);
+        constexpr int kStride = 31;
+        for (int w : {0, 4, 8, 12, 16, 20, 24, 27})
+        {
+            __m128 a = _mm_loadu_ps(r + w);
+            __m128 b = _mm_loadu_ps(r + kStride + w);
+            __m128 c = _mm_loadu_ps(r + 2 * kStride + w);
+            __m128 d = _mm_loadu_ps(r + 3 * kStride + w);
+            _MM_TRANSPOSE4_PS(a, b, c, d);
+            const __m128 lanes[4] = {a, b, c, d};
+            for (int k = 0; k < 4; ++k)
+                if (float* out = words[w + k])
+                    _mm_storeu_ps(out + first + n, lanes[k]);
+        }
+    }
+    for (size_t n = blocks; n < count; ++n)
     {
         const size_t b = first + n;
         const Particle& p = in[n];
@@ -497,22 +545,50 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
             set(kStartSizeY, p.startSize[1]);
             set(kStartSizeZ, p.startSize[2]);
         }
-        m_Word[kColor][b] = p.color;
-        m_Word[kRandomSeed][b] = p.randomSeed;
-        const float lifetime = p.startLifetime;
-        const float remaining = p.remainingLifetime;
-        float age;
-        if (lifetime == 0.0f || lifetime == std::numeric_limits<float>::infinity())
-            age = 0.0f;
-        else if (remaining <= 0.0f)
-            age = 100.00001f;
-        else
-            age = (lifetime - remaining) / lifetime * 100.0f;
-        set(kAgePercent, age);
-        set(kInvStartLifetime, 1.0f / lifetime);
-        for (int k = 0; k < m_EmitAccumulatorCount; ++k)
+        colors[b] = p.color;
+        seeds[b] = p.randomSeed;
+        // The lifetimes for now; the pass below turns them into the age and
+        // the inverse, four at a time.
+        set(kAgePercent, p.remainingLifetime);
+        set(kInvStartLifetime, p.startLifetime);
+        for (int k = 0; k < accumulators; ++k)
             set(FloatChannel(kEmitAccumulator0 + k), p.emitAccumulator[k]);
-        if (Has(kHasTriggerBits))
-            triggerBits.Set(b, false);
+    }
+    if (triggers)
+        for (size_t n = 0; n < count; ++n)
+            triggerBits.Set(first + n, false);
+    float* age = channels[kAgePercent] + first;
+    float* inverse = channels[kInvStartLifetime] + first;
+    const auto ageOf = [](float lifetime, float remaining) {
+        if (lifetime == 0.0f || lifetime == std::numeric_limits<float>::infinity())
+            return 0.0f;
+        if (remaining <= 0.0f)
+            return 100.00001f;
+        return (lifetime - remaining) / lifetime * 100.0f;
+    };
+    size_t n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        typedef float Float4 __attribute__((vector_size(16)));
+        Float4 lifetime, remaining;
+        std::memcpy(&lifetime, inverse + n, sizeof(lifetime));
+        std::memcpy(&remaining, age + n, sizeof(remaining));
+        const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float inf = std::numeric_limits<float>::infinity();
+        const Float4 infinite = {inf, inf, inf, inf};
+        const Float4 full = {100.00001f, 100.00001f, 100.00001f, 100.00001f};
+        const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        Float4 a = (lifetime - remaining) / lifetime * 100.0f;
+        a = remaining <= zero ? full : a;
+        a = (lifetime == zero) | (lifetime == infinite) ? zero : a;
+        const Float4 inv = one / lifetime;
+        std::memcpy(age + n, &a, sizeof(a));
+        std::memcpy(inverse + n, &inv, sizeof(inv));
+    }
+    for (; n < count; ++n)
+    {
+        const float lifetime = inverse[n];
+        age[n] = ageOf(lifetime, age[n]);
+        inverse[n] = 1.0f / lifetime;
     }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -304,7 +305,11 @@ void ParticleSystem::Play(bool withPrewarm)
     if (!state.culled)
         AddToList();
     else
+    {
+        if (ParticleSystemRenderer* renderer = FindRenderer())
+            renderer->SetRendering(true);
         Cull();
+    }
 }
 
 void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)

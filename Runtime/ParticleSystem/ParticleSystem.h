@@ -20,6 +20,7 @@
 
 class Transform;
 class ParticleSystem;
+class ParticleSystemRenderer;
 class JobBatchDispatcher;
 struct EmitParams;
 
@@ -185,6 +186,8 @@ public:
     void Uncull();
     // A playing system hears of its transform's moves and hierarchy changes.
     void SetTransformInterests(bool on);
+    // The renderer on the system's game object, null when it has none.
+    ParticleSystemRenderer* FindRenderer() const;
     // The bit of the particle systems' transform-change system.
     static std::uint64_t GetTRSInterestMask();
 

@@ -158,6 +158,21 @@ void ParticleSystemRenderer::BecameInvisible()
         system->UpdateCulling();
 }
 
+void ParticleSystemRenderer::SetRendering(bool on)
+{
+    SetOwnerGate(on);
+    if (!on)
+        return;
+    GameObject* object = GetGameObjectPtr();
+    if (ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr)
+        system->SetTransformInterests(true);
+}
+
+void ParticleSystemRenderer::RefreshSceneData()
+{
+    BoundsChanged();
+}
+
 void ParticleSystemRenderer::SetMaterial(InstanceID material, int32_t index)
 {
     Renderer::SetMaterial(material, index);

@@ -67,6 +67,14 @@ public:
     void BecameVisible() override;
     void BecameInvisible() override;
 
+    // The switch the system turns its rendering on and off with: off keeps
+    // the renderer out of the scene; on lets it back in and makes the
+    // system's transform interests active.
+    void SetRendering(bool on);
+    // While registered in the scene: the scene's copy of the renderer (its
+    // world bounds from the system's) is brought up to date.
+    void RefreshSceneData();
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 

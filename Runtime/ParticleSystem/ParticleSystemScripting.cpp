@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 namespace
 {
@@ -56,14 +57,19 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     const int n = std::max(size < 0 ? arrayLength : std::min(size, arrayLength), 0);
     state.scriptModified = true;
     bool rotation3D = false, size3D = false, outlive = false;
+    // Kept in a local: the records' floats could otherwise be the state's.
+    float largest = state.maxScriptSize;
+    std::uint32_t flags = 0;
     for (int i = 0; i < n; ++i)
     {
         const Particle& p = in[i];
-        state.maxScriptSize = std::max(state.maxScriptSize, LargestSize(p));
+        largest = std::max(largest, LargestSize(p));
         outlive |= !(p.remainingLifetime <= p.startLifetime);
-        rotation3D |= (p.flags & 2u) != 0;
-        size3D |= (p.flags & 1u) != 0;
+        flags |= p.flags;
     }
+    state.maxScriptSize = largest;
+    rotation3D = (flags & 2u) != 0;
+    size3D = (flags & 1u) != 0;
     // Records read back from the system need no change; only those that
     // would outlive their start are copied to be cut.
     std::vector<Particle> cut;
@@ -111,7 +117,11 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     if (first < count)
         UpdateSizes(context, storage, first, count);
     UpdateBounds();
-    UpdateTransformData();
+    if (ParticleSystemRenderer* renderer = FindRenderer())
+    {
+        UpdateTransformData();
+        renderer->SetRendering(true);
+    }
 }
 
 int ParticleSystem::GetScriptParticleCount()
@@ -316,6 +326,20 @@ void ParticleSystem::EmitWithParams(const EmitParams& params, int count)
         if (modules.trail.enabled && modules.trail.mode == 0 && storage.Has(ParticleStorage::kHasTrailHistory))
             for (size_t i = first; i < end; ++i)
                 storage.trailHistory.ResetParticle(i);
+        // The new particles are inside no trigger shape yet and carry no
+        // custom data.
+        if (modules.trigger.enabled)
+        {
+            storage.SetUseTriggerBits(true);
+            storage.triggerBits.Grow(end);
+            for (size_t i = first; i < end; ++i)
+                storage.triggerBits.Set(i, false);
+        }
+        if (modules.customData.enabled)
+            for (int stream = 0; stream < 2; ++stream)
+                if (storage.Has(stream == 0 ? ParticleStorage::kHasCustomData0 : ParticleStorage::kHasCustomData1))
+                    for (int c = 0; c < 4; ++c)
+                        std::fill(storage.GetCustomData(stream, c) + first, storage.GetCustomData(stream, c) + end, 0.0f);
 
         const float t = m_Settings->lengthInSec > 0.0f ? state.cycleTime / m_Settings->lengthInSec : 0.0f;
         std::vector<float> times(n, t);

@@ -101,7 +101,11 @@ void ParticleSystem::RefreshSubEmitterBounds()
     m_Modules->sub.GetSubEmitters(children);
     for (ParticleSystem* child : children)
         if (child != this)
+        {
             child->UpdateBounds();
+            if (ParticleSystemRenderer* renderer = child->FindRenderer())
+                renderer->RefreshSceneData();
+        }
 }
 
 float ParticleSystem::GetSubEmitterLifetimeChain(float time) const
@@ -344,13 +348,18 @@ void ParticleSystem::MaterializePendingEmissions(ParticleSystemUpdateContext& co
 void ParticleSystem::UpdateCulling()
 {
     ParticleSystemState& state = *m_State;
-    GameObject* go = GetGameObjectPtr();
-    const ParticleSystemRenderer* renderer = go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    const ParticleSystemRenderer* renderer = FindRenderer();
     if (renderer == nullptr || !renderer->IsInScene() || state.culled)
         return;
     const std::int32_t mode = m_Settings->cullingMode;
     if (mode != 3 && (mode != 0 || (m_Settings->looping && state.proceduralUpdate && !state.scriptModified)))
         Cull();
+}
+
+ParticleSystemRenderer* ParticleSystem::FindRenderer() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
 }
 
 void ParticleSystem::Cull()

@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -45,6 +46,9 @@ void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
     {
         ParticleSystem::SyncJobs(*system, false);
         system->UpdateTransformData();
+        if (system->GetState().transformRefreshPending)
+            if (ParticleSystemRenderer* renderer = system->FindRenderer())
+                renderer->RefreshSceneData();
         system->GetState().transformRefreshPending = false;
     }
 }

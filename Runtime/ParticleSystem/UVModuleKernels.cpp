@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/ParticleSystem/Modules/ModuleCurveKernels.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
@@ -31,6 +32,17 @@ inline void WrapIntoSheet4(const float in[4], float out[4])
     typedef std::int32_t Int4 __attribute__((vector_size(16)));
     Float4 v;
     std::memcpy(&v, in, sizeof(v));
+    // Every lane within the 32-bit range (no NaN): the clamps below change
+    // nothing, so they are skipped.
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps((__m128)v, _mm_set1_ps(-2147483648.0f)), _mm_cmple_ps((__m128)v, _mm_set1_ps(2147483520.0f)));
+    if (__builtin_expect(_mm_movemask_ps(inside) == 15, 1))
+    {
+        const Float4 k = (Float4)_mm_cvtepi32_ps(_mm_cvttps_epi32((__m128)v));
+        const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const Float4 w = v - (k > v ? k - one : k);
+        std::memcpy(out, &w, sizeof(w));
+        return;
+    }
     const Float4 lowest = {-2147483648.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f};
     const Float4 highest = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
     const Float4 limit = {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f};
@@ -76,17 +88,31 @@ void UVFramesKernel(const MinMaxCurve& frameOverTime, const MinMaxCurve& startFr
             fixedRow.Place(float(args.rowIndex < 0 ? 0 : std::min(args.rowIndex, args.tilesY - 1)));
     }
     const float zeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (std::size_t i = 0; i < p.count; i += 4)
+    const CurveBlockEvaluator<S> startCurve(startFrame, startCaches.Get());
+    const CurveBlockEvaluator<F> frameCurve(frameOverTime, frameCaches.Get());
+    const std::size_t count = p.count;
+    const float rate = args.rate;
+    const std::uint32_t* const allSeeds = p.seeds;
+    const float* const ages = p.agePercent;
+    for (std::size_t i = 0; i < count; i += 4)
     {
-        const std::uint32_t* seeds = p.seeds + i;
+        const std::uint32_t* seeds = allSeeds + i;
         float start[4];
-        EvaluateCurveBlock<S>(startFrame, seeds, ParticleSalts::kTextureSheetStartFrame, zeros, start, startCaches.Get());
+        {
+            float r[4] = {};
+            if constexpr (CurveVariantDraws(S))
+                Draw4(seeds, ParticleSalts::kTextureSheetStartFrame, r);
+            startCurve.Evaluate(zeros, r, start);
+        }
         float drive[4];
         if constexpr (T == UVTimeMode::Lifetime)
         {
             float times[4];
-            LifetimeCurveTimes4(p.agePercent + i, times);
-            EvaluateCurveBlock<F>(frameOverTime, seeds, ParticleSalts::kTextureSheetFrameOverTime, times, drive, frameCaches.Get());
+            LifetimeCurveTimes4(ages + i, times);
+            float r[4] = {};
+            if constexpr (CurveVariantDraws(F))
+                Draw4(seeds, ParticleSalts::kTextureSheetFrameOverTime, r);
+            frameCurve.Evaluate(times, r, drive);
         }
         else if constexpr (T == UVTimeMode::Speed)
         {
@@ -109,7 +135,7 @@ void UVFramesKernel(const MinMaxCurve& frameOverTime, const MinMaxCurve& startFr
         }
         float v[4], w[4];
         for (int l = 0; l < 4; ++l)
-            v[l] = start[l] + args.rate * drive[l];
+            v[l] = start[l] + rate * drive[l];
         WrapIntoSheet4(v, w);
         if constexpr (L == UVSheetLayout::SingleRow)
         {

@@ -176,22 +176,15 @@ void OrbitalVelocityStep(const ParticleArrays& particles, std::size_t i, const O
 
 namespace
 {
-template<CurveKernelVariant V>
-inline void EvaluateTriple(const MinMaxCurve* const* curves, const std::uint32_t* seeds, std::uint32_t salt, const float times[4],
-                           float out[3][4])
-{
-    float r[3][4] = {};
-    if constexpr (CurveVariantDraws(V))
-        DrawTriple4(seeds, salt, r);
-    for (int a = 0; a < 3; ++a)
-        EvaluateCurveBlockWith<V>(*curves[a], times, r[a], out[a]);
-}
-
 template<CurveKernelVariant O, CurveKernelVariant F, CurveKernelVariant R>
 void OrbitalVelocityKernel(const OrbitalCurves& curves, const ParticleArrays& particles, std::size_t first, std::size_t end,
                            const OrbitalTransforms& transforms, const float* steps)
 {
     constexpr bool kTimes = CurveVariantReadsTime(O) || CurveVariantReadsTime(F) || CurveVariantReadsTime(R);
+    // What each curve reads, taken out of it once for the whole range.
+    const CurveBlockEvaluator<O> orbital[3] = {{*curves.orbital[0], {}}, {*curves.orbital[1], {}}, {*curves.orbital[2], {}}};
+    const CurveBlockEvaluator<F> offset[3] = {{*curves.offset[0], {}}, {*curves.offset[1], {}}, {*curves.offset[2], {}}};
+    const CurveBlockEvaluator<R> radial(*curves.radial, {});
     for (std::size_t i = first; i < end; i += 4)
     {
         float times[4] = {};
@@ -199,12 +192,22 @@ void OrbitalVelocityKernel(const OrbitalCurves& curves, const ParticleArrays& pa
             LifetimeCurveTimes4(particles.agePercent + i, times);
         const std::uint32_t* seeds = particles.randomSeed != nullptr ? particles.randomSeed + i : nullptr;
         alignas(16) float omega[3][4], centre[3][4], rho[4];
-        EvaluateTriple<O>(curves.orbital, seeds, OrbitalSalts::kOrbital, times, omega);
-        EvaluateTriple<F>(curves.offset, seeds, OrbitalSalts::kOffset, times, centre);
+        {
+            float ro[3][4] = {}, rf[3][4] = {};
+            if constexpr (CurveVariantDraws(O))
+                DrawTriple4(seeds, OrbitalSalts::kOrbital, ro);
+            if constexpr (CurveVariantDraws(F))
+                DrawTriple4(seeds, OrbitalSalts::kOffset, rf);
+            for (int a = 0; a < 3; ++a)
+            {
+                orbital[a].Evaluate(times, ro[a], omega[a]);
+                offset[a].Evaluate(times, rf[a], centre[a]);
+            }
+        }
         float r1[4] = {};
         if constexpr (CurveVariantDraws(R))
             Draw4(seeds, OrbitalSalts::kRadial, r1);
-        EvaluateCurveBlockWith<R>(*curves.radial, times, r1, rho);
+        radial.Evaluate(times, r1, rho);
         float reciprocal[4];
         ReciprocalStep(steps + i, reciprocal);
         OrbitalStepBody(particles, i, transforms, steps + i, reciprocal, omega, centre, rho);

@@ -634,6 +634,22 @@ TEST(ColorBySpeed, TheBlendLookupFollowsThePlainWalk)
                 t[l] = l == 0 ? table.times[random() % table.count] : float(int(random() % 1200) - 100) / 1000.0f;
             ColorRGBA32 out[4];
             PackedGradientBlend4(table, t, out);
+            // The fused blend and modulate, and the modulate alone, on
+            // random colours, against the byte rule.
+            std::uint32_t original[4], fused[4], separate[4];
+            for (int l = 0; l < 4; ++l)
+                original[l] = fused[l] = separate[l] = std::uint32_t(random());
+            ModulateByBlendTable(table, t, fused);
+            ModulateColorWords4(separate, out);
+            for (int l = 0; l < 4; ++l)
+            {
+                const std::uint32_t g = out[l].GetUInt32();
+                std::uint32_t expected = 0;
+                for (int c = 0; c < 4; ++c)
+                    expected |= std::uint32_t(ModulateColorByte((original[l] >> (8 * c)) & 255u, (g >> (8 * c)) & 255u)) << (8 * c);
+                EXPECT_EQ(expected, fused[l]) << n << " " << l;
+                EXPECT_EQ(expected, separate[l]) << n << " " << l;
+            }
             for (int l = 0; l < 4; ++l)
             {
                 int k = 1;

@@ -125,6 +125,42 @@ TEST(NoiseSampling, FourLanesGiveWhatOnePointGives)
     check(p);
 }
 
+// The vector form against the one-point form, bit for bit, over random
+// points near the origin and far from it and random frequencies.
+TEST(NoiseSampling, FourLanesEqualOnePointOnRandomInput)
+{
+    std::uint32_t state = 0x9E3779B9u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return float(state & 0xFFFFFFu) / float(0x1000000);
+    };
+    int mismatches = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        const float reach = round % 4 == 0 ? 1e6f : (round % 4 == 1 ? 300.0f : 3.0f);
+        NoisePoint p;
+        float f[4];
+        for (int l = 0; l < 4; ++l)
+        {
+            p.c1[l] = (next() * 2.0f - 1.0f) * reach;
+            p.c2[l] = (next() * 2.0f - 1.0f) * reach;
+            p.c3[l] = (next() * 2.0f - 1.0f) * reach;
+            f[l] = 0.01f + next() * 8.0f;
+        }
+        const NoiseDerivatives d = NoiseDerivatives3D(p, f);
+        for (int l = 0; l < 4; ++l)
+        {
+            float a, b;
+            SampleNoiseDerivatives3D(p.c1[l], p.c2[l], p.c3[l], f[l], a, b);
+            if (std::memcmp(&a, &d.a[l], sizeof(a)) != 0 || std::memcmp(&b, &d.b[l], sizeof(b)) != 0)
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(0, mismatches);
+}
+
 TEST(NoiseSampling, OctaveSums)
 {
     const NoisePoint p = Broadcast(0.31f, 1.77f, -2.4f);

@@ -201,6 +201,41 @@ TEST(ParticleCurveVariants, EveryVariantMatchesTheRules)
         EXPECT_GT(seen[v], 0) << v;
 }
 
+// The evaluator a kernel prepares once per call gives the bits of the
+// rules, in blocks whose lanes lie all before, all after or on both sides of
+// a polynomial's split.
+TEST(ParticleCurveVariants, ThePreparedEvaluatorMatchesTheRules)
+{
+    std::mt19937 rng(4321);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 400; ++round)
+    {
+        MinMaxCurve c;
+        Randomize(c, rng);
+        const std::uint32_t salt = rng();
+        const float split = c.FindMaxHolder() != nullptr ? c.FindMaxHolder()->polynomial.splitTime : 0.5f;
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            std::uint32_t seeds[4];
+            float times[4], r[4], out[4];
+            for (int l = 0; l < 4; ++l)
+            {
+                seeds[l] = rng();
+                const float u = unit(rng);
+                times[l] = kind == 0 ? u * split : (kind == 1 ? split + u * (1.0f - split) + 1e-6f : u);
+            }
+            Draw4(seeds, salt, r);
+            WithCurveVariant(SelectCurveKernelVariant(c), [&](auto tag) {
+                const CurveBlockEvaluator<decltype(tag)::value> evaluator(c, {});
+                evaluator.Evaluate(times, r, out);
+            });
+            for (int l = 0; l < 4; ++l)
+                ASSERT_TRUE(SameBits(Reference(c, seeds[l], salt, times[l]), out[l]))
+                    << "variant " << int(SelectCurveKernelVariant(c)) << " kind " << kind << " lane " << l;
+        }
+    }
+}
+
 TEST(ParticleCurveVariants, BlockLoopCoversWholeBlocks)
 {
     MinMaxCurve c;

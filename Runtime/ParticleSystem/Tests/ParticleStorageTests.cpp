@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "Runtime/ParticleSystem/ParticleSystemForceFieldParameters.h"
 
@@ -206,6 +207,58 @@ TEST(ParticleStorage, RecordsConvertLifetimes)
     EXPECT_EQ(0.0f, out.angularVelocity[0]);
 }
 
+// Records written many at once (four at a time and the rest one by one)
+// land exactly as written one at a time, with and without the optional
+// channels, at any offset and count.
+TEST(ParticleStorage, RecordsWrittenInBlocksEqualRecordsWrittenOneByOne)
+{
+    std::uint32_t state = 0x2545F491u;
+    const auto word = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int options = 0; options < 2; ++options)
+        for (size_t count : {1u, 3u, 4u, 7u, 9u, 16u})
+        {
+            SCOPED_TRACE(testing::Message() << options << " " << count);
+            std::vector<Particle> records(count);
+            for (Particle& p : records)
+            {
+                std::uint32_t* w = reinterpret_cast<std::uint32_t*>(&p);
+                for (int k = 0; k < 31; ++k)
+                    w[k] = word() & 0x3FFFFFFFu;  // finite floats
+            }
+            ParticleStorage blocks(kMemParticles), single(kMemParticles);
+            for (ParticleStorage* s : {&blocks, &single})
+            {
+                if (options == 1)
+                {
+                    s->Enable3DSize();
+                    s->Enable3DRotation();
+                    s->EnsureAngularVelocity();
+                    s->EnsureAxis();
+                    s->EnsureInheritedVelocity();
+                    s->EnsureEmitAccumulators(2);
+                }
+                Fill(*s, count + 5);
+            }
+            blocks.SetParticleRecords(records.data(), count, 2);
+            for (size_t n = 0; n < count; ++n)
+                single.SetParticleRecords(&records[n], 1, 2 + n);
+            for (int c = 0; c < S::kFloatChannelCount; ++c)
+            {
+                if (!blocks.IsPresent(S::FloatChannel(c)))
+                    continue;
+                EXPECT_EQ(0, std::memcmp(blocks.Get(S::FloatChannel(c)), single.Get(S::FloatChannel(c)), (count + 5) * sizeof(float)))
+                    << "channel " << c;
+            }
+            for (auto c : {S::kColor, S::kRandomSeed})
+                EXPECT_EQ(0, std::memcmp(blocks.Get(c), single.Get(c), (count + 5) * sizeof(std::uint32_t))) << "word " << int(c);
+        }
+}
+
 TEST(ParticleStorage, TrailRingRegrownKeepsOldestFirst)
 {
     ParticleStorage s(kMemParticles);
@@ -247,6 +300,14 @@ TEST(ParticleStorage, BitSetsAndEvents)
     const Particle in = MakeRecord(1.0f, 1.0f);
     s.SetParticleRecords(&in, 1, 33);
     EXPECT_FALSE(s.triggerBits.Test(33));
+    // A killed particle's slot takes the last particle's bit with it.
+    s.triggerBits.Set(39, true);
+    size_t count = s.GetCount();
+    s.KillParticle(5, count);
+    EXPECT_TRUE(s.triggerBits.Test(5));
+    s.triggerBits.Set(38, false);
+    s.KillParticle(5, count);
+    EXPECT_FALSE(s.triggerBits.Test(5));
     s.SetUseTriggerBits(false);
     EXPECT_EQ(0u, s.triggerBits.words.size());
     s.SetCollectCollisionEvents(true);

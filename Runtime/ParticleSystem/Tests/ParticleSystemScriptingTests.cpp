@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/ParticleSystem/EmitParams.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
 namespace ParticleSystemScriptingTestsFile
@@ -97,6 +98,32 @@ TEST_F(ParticleScriptingTest, SetParticlesCutsLifetimesDropsTheDeadAndStartsNoth
     // Past the live particles nothing is written.
     system.SetParticles(records.data(), 6, -1, 6);
     EXPECT_EQ(5, system.GetScriptParticleCount());
+}
+
+// Records written by a script are drawn: the renderer's switch turns on
+// (back into the scene when there is one) and the transform interests with
+// it; a system without a renderer takes the records all the same.
+TEST_F(ParticleScriptingTest, SetParticlesTurnsTheRendererOn)
+{
+    ParticleSystem& system = SystemWith(3);
+    if (system.FindRenderer() == nullptr)
+        AddComponent(*system.GetGameObjectPtr(), ParticleSystemRenderer::GetTypeStatic(), nullptr, nullptr);
+    ParticleSystemRenderer* renderer = system.FindRenderer();
+    ASSERT_NE(nullptr, renderer);
+    const bool sceneExists = renderer->IsInScene();
+    renderer->SetRendering(false);
+    EXPECT_EQ(0, renderer->GetOwnerGate());
+    EXPECT_FALSE(renderer->IsInScene());
+    std::vector<Particle> records(3);
+    ASSERT_EQ(3, system.GetParticles(records.data(), 3, -1, 0));
+    system.SetParticles(records.data(), 3, -1, 0);
+    EXPECT_EQ(1, renderer->GetOwnerGate());
+    EXPECT_EQ(sceneExists, renderer->IsInScene());
+
+    DestroyObjectHighLevel(renderer, true);
+    ASSERT_EQ(nullptr, system.FindRenderer());
+    system.SetParticles(records.data(), 2, -1, 0);
+    EXPECT_EQ(2, system.GetScriptParticleCount());
 }
 
 TEST_F(ParticleScriptingTest, EmitsAndTheirLimits)
@@ -198,6 +225,41 @@ TEST_F(ParticleScriptingTest, EmitWithParamsKeepsWhatIsGivenAndDrawsTheRest)
     // The maximum holds.
     system.EmitWithParams(params, 4);
     EXPECT_EQ(5, system.GetScriptParticleCount());
+}
+
+// Slots reused by a scripted emission start outside every trigger shape and
+// with custom data 0, whatever the particles before them left there.
+TEST_F(ParticleScriptingTest, EmitWithParamsClearsTriggerBitsAndCustomData)
+{
+    ParticleSystem& system = StoppedSystem();
+    ParticleSystemModules& modules = system.GetModules();
+    modules.trigger.enabled = true;
+    modules.customData.enabled = true;
+    modules.customData.mode[1] = 1;
+    EmitParams params;
+    params.particle = Particle{};
+    system.EmitWithParams(params, 3);
+    ParticleStorage& storage = system.GetParticles();
+    ASSERT_EQ(3u, storage.GetCount());
+    ASSERT_TRUE(storage.Has(ParticleStorage::kHasTriggerBits));
+    ASSERT_TRUE(storage.Has(ParticleStorage::kHasCustomData1));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        storage.triggerBits.Set(i, true);
+        for (int c = 0; c < 4; ++c)
+            storage.GetCustomData(1, c)[i] = 9.0f;
+    }
+    storage.SetSize(1);
+    system.EmitWithParams(params, 2);
+    ASSERT_EQ(3u, storage.GetCount());
+    EXPECT_TRUE(storage.triggerBits.Test(0));
+    EXPECT_EQ(9.0f, storage.GetCustomData(1, 0)[0]);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(storage.triggerBits.Test(i)) << i;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(0.0f, storage.GetCustomData(1, c)[i]) << i << " " << c;
+    }
 }
 
 TEST_F(ParticleScriptingTest, EmitWithParamsPlacesByTheShapeOnlyWhenAsked)
