@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/SkeletonTransformBinding.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -378,6 +379,31 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
         return values[component];
     }
     return 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Legacy material curves
+
+bool WriteRendererMaterialCurve(const BoundCurve& record, float value)
+{
+    if (record.targetObject == nullptr || !record.targetObject->Is<Renderer>())
+        return false;
+    Renderer& renderer = static_cast<Renderer&>(*record.targetObject);
+    const int32_t index = int32_t(reinterpret_cast<intptr_t>(record.address));
+    if (index < 0 || index >= renderer.GetMaterialCount())
+        return false;
+    Material* material = renderer.GetInstantiatedMaterial(index);
+    if (material == nullptr)
+        return false;
+    const int32_t name = MaterialBindingPropertyOf(record.kind);
+    const int32_t component = MaterialBindingComponentOf(record.kind);
+    switch (MaterialBindingKindOf(record.kind))
+    {
+        case kBindMaterialFloat: material->SetFloat(name, value); return true;
+        case kBindMaterialVector: material->SetColorComponent(name, component, value); return true;
+        case kBindMaterialScaleOffset: material->SetTextureScaleOffsetComponent(name, component, value); return true;
+        default: return false;
+    }
 }
 
 // ---------------------------------------------------------------------------

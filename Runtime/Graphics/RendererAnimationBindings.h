@@ -96,3 +96,9 @@ SpriteRendererAnimationBinding* GetSpriteRendererAnimationBinding();
 RendererAnimationBinding* GetRendererAnimationBinding();
 RendererMaterialAnimationBinding* GetRendererMaterialAnimationBinding();
 FloatPropertyAnimationBinding* GetRendererPropertyAnimationBinding();
+
+// Legacy animation's writer of material curves (kinds 14 float, 15 colour or
+// vector component, 16 texture scale and offset): into the renderer's own
+// instance of the slot's material, made on the first write. False for a slot
+// the renderer does not have.
+bool WriteRendererMaterialCurve(const BoundCurve& record, float value);
