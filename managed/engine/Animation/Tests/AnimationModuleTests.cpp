@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
+#include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Director/Animation/AnimationMixerPlayable.h"
 #include "Runtime/Director/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
@@ -390,5 +391,50 @@ TEST_F(AnimationModuleTest, AMethodTakingTheEventGetsANewOneFilledFromTheClipsEv
     EXPECT_EQ(received->m_IntParameter, 7);
     EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 3.0f);
     EXPECT_FALSE(received->m_ObjectReferenceParameter);
+    EXPECT_EQ(received->m_Source, 0) << "no sender and no clip";
+    EXPECT_FALSE(received->m_StateSender);
+}
+
+TEST_F(AnimationModuleTest, TheEventObjectNamesItsSourceTheSendingStateAndTheAnimatorsClip)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    mrt::Ref<VE::Animation> animation = NewAnimation("Cued");
+    animation->get_gameObject()->AddComponent<WholeEventReceiver>();
+    mrt::Ref<VE::AnimationClip> walk = MoveX(0, 1);
+    animation->AddClip(walk, S("walk"));
+    mrt::Ref<VE::AnimationState> managedState = animation->GetStateAtIndex(0);
+    ::Animation* native = static_cast<::Animation*>(animation->GetCachedPtr());
+    ::AnimationEvent event;
+    event.functionName = "OnCue";
+
+    // A legacy state sends it: source 1 and the state's own managed face.
+    ASSERT_TRUE(FireEvent(event, *native, native->GetStateAtIndex(0), nullptr, nullptr));
+    mrt::Ref<VE::AnimationEvent> received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 1);
+    EXPECT_EQ(received->m_StateSender.Get(), managedState.Get());
+    EXPECT_EQ(event.stateSender, nullptr) << "the senders are cleared after the call";
+
+    // An animator's clip: source 2 and the clip's id and weight.
+    ::AnimatorClipInfo clipInfo;
+    clipInfo.clipInstanceID = static_cast<::Object*>(walk->GetCachedPtr())->GetInstanceID();
+    clipInfo.weight = 0.5f;
+    ASSERT_TRUE(FireEvent(event, *native, nullptr, nullptr, &clipInfo));
+    received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 2);
+    EXPECT_FALSE(received->m_StateSender);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_ClipInstanceID, clipInfo.clipInstanceID);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.5f);
+
+    // A clip that is gone is named by 0.
+    clipInfo.clipInstanceID = 0x7FFFFFF0;
+    ASSERT_TRUE(FireEvent(event, *native, nullptr, nullptr, &clipInfo));
+    received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_ClipInstanceID, 0);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.5f);
 }
 }
