@@ -16,6 +16,9 @@
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -436,5 +439,43 @@ TEST_F(AnimationModuleTest, TheEventObjectNamesItsSourceTheSendingStateAndTheAni
     ASSERT_TRUE(received);
     EXPECT_EQ(received->m_AnimatorClipInfo.m_ClipInstanceID, 0);
     EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.5f);
+}
+class NeverAttachedScript final : public VE::MonoBehaviour
+{
+    MRT_CLASS(NeverAttachedScript, VE::MonoBehaviour)
+public:
+    float m_Glow = 0;
+    static void Bind(mrt::ClassBuilder<NeverAttachedScript>& c) { c.Field("m_Glow", &NeverAttachedScript::m_Glow); }
+};
+
+TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    if (game->FindClass("AnimationModuleTests", "NeverAttachedScript") == nullptr)
+        game->Register<NeverAttachedScript>("AnimationModuleTests", "NeverAttachedScript");
+    mrt::Ref<VE::GameObject> go = NewGameObject("Scripted");
+    go->AddComponent<WholeEventReceiver>();
+    mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+    clip->set_legacy(true);
+    ::AnimationClip* native = static_cast<::AnimationClip*>(static_cast<::Object*>(clip->GetCachedPtr()));
+    TakeLog();
+
+    clip->SetCurve(S("Body"), mrt::TypeOf<NeverAttachedScript>::Get()->GetTypeObject(), S("m_Glow"),
+                   VE::AnimationCurve::Linear(0, 0, 1, 1));
+    EXPECT_TRUE(Logged("The script class couldn't be found"));
+    EXPECT_TRUE(native->GetFloatCurves().empty()) << "the clip is unchanged";
+
+    TakeLog();
+    clip->SetCurve(S("Body"), mrt::TypeOf<WholeEventReceiver>::Get()->GetTypeObject(), S("m_Glow"),
+                   VE::AnimationCurve::Linear(0, 0, 1, 1));
+    EXPECT_FALSE(Logged("The script class couldn't be found"));
+    ASSERT_EQ(native->GetFloatCurves().size(), 1u);
+    const FloatCurve& stored = native->GetFloatCurves()[0];
+    EXPECT_EQ(stored.classID, ::MonoBehaviour::GetTypeStatic());
+    ASSERT_NE(FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get()), nullptr);
+    EXPECT_EQ(stored.script.GetInstanceID(), FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get())->GetInstanceID());
+    EXPECT_EQ(std::string(stored.path.c_str()), "Body");
 }
 }
