@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Light/Light.h"
@@ -62,6 +63,13 @@ namespace
         RecordingModule module;
         Light* light = nullptr;
     };
+}
+
+TEST(LightAnimationBindings, TheEnginesAnimationModuleHoldsTheTableUnderKind25)
+{
+    ASSERT_NE(GetIAnimation(), nullptr) << "the engine starts the animation module";
+    ASSERT_NE(GetLightAnimationBinding(), nullptr);
+    EXPECT_EQ(GetGenericBindingCache().GetCustomBinding(kLightBindingKind), GetLightAnimationBinding());
 }
 
 TEST_F(LightAnimationBindingsTest, TheTableRegistersOnlyWithTheModuleUnderKind25)

@@ -17,11 +17,14 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -614,6 +617,36 @@ TEST_F(LegacyAnimationTest, MaterialCurvesWriteTheRenderersOwnInstanceOfTheSlots
     EXPECT_FLOAT_EQ(shared->GetFloat(gloss), 0.1f) << "the shared material untouched";
     Step(0.25);
     EXPECT_EQ(PPtr<Material>(renderer->GetMaterial(0)).ResolveChecked(), own) << "made once";
+}
+
+TEST_F(LegacyAnimationTest, CurvesReachLightsAndRenderersThroughTheModulesBindings)
+{
+    GameObject* lamp = CreateGameObject("Lamp", true, 0, "Transform", "Light", "MeshRenderer", nullptr);
+    objects.push_back(lamp->GetInstanceID());
+    lamp->QueryTransform()->SetParent(root);
+    Light* light = lamp->QueryComponent<Light>();
+    Renderer* renderer = lamp->QueryComponent<Renderer>();
+    AnimationClip* clip = Clip("Glow", 1);
+    AnimationCurve intensity, gloss, order;
+    intensity.AddKey(Keyframe(0, 0));
+    intensity.AddKey(Keyframe(1, 4));
+    gloss.AddKey(Keyframe(0, 0.5f));
+    gloss.AddKey(Keyframe(1, 0.5f));
+    order.AddKey(Keyframe(0, 7));
+    order.AddKey(Keyframe(1, 7));
+    clip->SetCurve("Lamp", Light::GetTypeStatic(), ScriptPPtr(), "m_Intensity", &intensity);
+    clip->SetCurve("Lamp", MeshRenderer::GetTypeStatic(), ScriptPPtr(), "material._Glossiness", &gloss);
+    clip->SetCurve("Lamp", MeshRenderer::GetTypeStatic(), ScriptPPtr(), "m_SortingOrder", &order);
+    Add(clip);
+    animation->Play("Glow", 0);
+    Step(0.5);
+    EXPECT_NEAR(light->GetIntensity(), 2.0f, 1e-4f);
+    EXPECT_EQ(renderer->GetSortingOrder(), 7);
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr) << "the renderer's own block";
+    const ShaderPropertySheet& block = *renderer->GetCustomProperties();
+    const int32_t index = block.FindFloatIndex(GetPropertyNameId("_Glossiness"));
+    ASSERT_GE(index, 0);
+    EXPECT_FLOAT_EQ(block.GetFloat(index), 0.5f);
 }
 
 TEST_F(LegacyAnimationTest, NetworkStatesCarryEnabledWeightAndTime)

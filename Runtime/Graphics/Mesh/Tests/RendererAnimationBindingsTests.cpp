@@ -6,7 +6,10 @@
 
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Animation/SkeletonTransformBinding.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -94,6 +97,25 @@ TEST_F(RendererAnimationBindingsTest, EveryBindingRegistersUnderItsIdOnlyWithThe
     EXPECT_EQ(GetRendererAnimationBinding(), nullptr) << "no module, nothing made";
     SetIAnimation(&animation);
     RegisterRendererAnimationBindings();
+}
+
+TEST_F(RendererAnimationBindingsTest, ExposedTransformsLearnTheirSkinnedMeshsRootBone)
+{
+    SkinnedRootBoneHashQuery query = GetSkinnedRootBoneHashQuery();
+    ASSERT_NE(query, nullptr) << "installed with the bindings";
+    GameObject* tail = MakeRendererObject("Tail", {SkinnedMeshRenderer::GetTypeStatic()});
+    Mesh* mesh = CreateObjectOfType<Mesh>();
+    mesh->SetRootBoneNameHash(0xC0FFEEu);
+    EXPECT_EQ(query(*tail->QueryTransform()), 0u) << "no mesh yet";
+    Get<SkinnedMeshRenderer>(tail)->SetMesh(mesh);
+    EXPECT_EQ(query(*tail->QueryTransform()), 0xC0FFEEu);
+    EXPECT_EQ(query(*renderer->GetGameObjectPtr()->QueryTransform()), 0u) << "not skinned";
+    UnregisterRendererAnimationBindings();
+    EXPECT_EQ(GetSkinnedRootBoneHashQuery(), nullptr) << "withdrawn with them";
+    RegisterRendererAnimationBindings();
+    Get<SkinnedMeshRenderer>(tail)->SetMesh(nullptr);
+    DestroyRendererObject(tail);
+    DestroySingleObject(mesh);
 }
 
 TEST_F(RendererAnimationBindingsTest, PathsThatBindAndPathsThatDoNot)
