@@ -54,8 +54,8 @@ namespace
         return mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
     }
 
-    Renderer& RendererOf(const BoundCurve& bound) { return *static_cast<Renderer*>(bound.targetObject); }
-    Renderer& RendererOf(Object& target) { return static_cast<Renderer&>(target); }
+    Renderer& AnimatedRendererOf(const BoundCurve& bound) { return *static_cast<Renderer*>(bound.targetObject); }
+    Renderer& AnimatedRendererOf(Object& target) { return static_cast<Renderer&>(target); }
 
     uint32_t MaterialAttribute(const BoundCurve& bound) { return uint32_t(bound.propertyIndex); }
     uint32_t MaterialKind(uint32_t attribute) { return attribute >> 30; }
@@ -84,17 +84,17 @@ namespace
 
     float GetReceiveShadows(Object& target)
     {
-        return (RendererOf(target).GetRendererData().flags & kRendererReceiveShadows) != 0 ? 1.0f : 0.0f;
+        return (AnimatedRendererOf(target).GetRendererData().flags & kRendererReceiveShadows) != 0 ? 1.0f : 0.0f;
     }
     void SetReceiveShadows(Object& target, float value)
     {
-        uint32_t& flags = RendererOf(target).GetRendererData().flags;
+        uint32_t& flags = AnimatedRendererOf(target).GetRendererData().flags;
         if (value > 0.001f || value < -0.001f)
             flags |= kRendererReceiveShadows;
         else
             flags &= ~uint32_t(kRendererReceiveShadows);
     }
-    float GetSortingOrderValue(Object& target) { return float(RendererOf(target).GetSortingOrder()); }
+    float GetSortingOrderValue(Object& target) { return float(AnimatedRendererOf(target).GetSortingOrder()); }
     void SetSortingOrderValue(Object& target, float value)
     {
         // Rounded half up, negative halves toward zero; the low 16 bits as
@@ -103,7 +103,7 @@ namespace
         if (s < 0.0)
             s -= 0.99999994;
         const int64_t whole = (s >= -9.2e18 && s <= 9.2e18) ? int64_t(s) : 0;
-        RendererOf(target).SetSortingOrder(int16_t(uint16_t(uint64_t(whole) & 0xFFFFu)));
+        AnimatedRendererOf(target).SetSortingOrder(int16_t(uint16_t(uint64_t(whole) & 0xFFFFu)));
     }
 
     SkinnedMeshRenderer& SkinnedOf(const BoundCurve& bound) { return *static_cast<SkinnedMeshRenderer*>(bound.targetObject); }
@@ -251,14 +251,14 @@ const AnimationValueType* RendererAnimationBinding::BindValue(Object& target, co
 
 InstanceID RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
-    const Renderer& renderer = RendererOf(bound);
+    const Renderer& renderer = AnimatedRendererOf(bound);
     const int32_t index = bound.propertyIndex;
     return index >= 0 && index < renderer.GetMaterialCount() ? renderer.GetMaterial(index) : 0;
 }
 
 void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, InstanceID value) const
 {
-    Renderer& renderer = RendererOf(bound);
+    Renderer& renderer = AnimatedRendererOf(bound);
     const int32_t index = bound.propertyIndex;
     if (index >= 0 && index < renderer.GetMaterialCount())
         renderer.SetMaterial(value, index);
@@ -322,7 +322,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     const uint32_t kind = MaterialKind(attribute);
     const int32_t component = MaterialComponent(attribute);
     const int32_t name = MaterialPropertyName(attribute);
-    Renderer& renderer = RendererOf(bound);
+    Renderer& renderer = AnimatedRendererOf(bound);
     if (kind == kMaterialPropertyNone || name == -1)
         return;
     ShaderPropertySheet& block = *renderer.GetCustomPropertiesForWrite();
@@ -354,7 +354,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
     const uint32_t kind = MaterialKind(attribute);
     const int32_t component = MaterialComponent(attribute);
     const int32_t name = MaterialPropertyName(attribute);
-    Renderer& renderer = RendererOf(bound);
+    Renderer& renderer = AnimatedRendererOf(bound);
     if (kind == kMaterialPropertyNone || name == -1)
         return 0.0f;
     const bool isVector = kind != kMaterialPropertyFloat;
