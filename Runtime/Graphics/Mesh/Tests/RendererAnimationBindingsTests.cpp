@@ -76,6 +76,18 @@ protected:
 };
 }
 
+TEST(RendererAnimationBindings, TheEnginesAnimationModuleHoldsEveryRendererBindingUnderItsId)
+{
+    ASSERT_NE(GetIAnimation(), nullptr) << "the engine starts the animation module";
+    const GenericBindingCache& cache = GetGenericBindingCache();
+    EXPECT_EQ(cache.GetCustomBinding(kBlendShapeBindingKind), GetBlendshapePropertyBinding());
+    EXPECT_EQ(cache.GetCustomBinding(kRendererBindingKind), GetRendererAnimationBinding());
+    EXPECT_EQ(cache.GetCustomBinding(kRendererMaterialBindingKind), GetRendererMaterialAnimationBinding());
+    EXPECT_EQ(cache.GetCustomBinding(kSpriteRendererBindingKind), GetSpriteRendererAnimationBinding());
+    EXPECT_EQ(cache.GetCustomBinding(kRendererPropertyBindingKind), GetRendererPropertyAnimationBinding());
+    EXPECT_NE(GetRendererPropertyAnimationBinding(), nullptr);
+}
+
 TEST_F(RendererAnimationBindingsTest, EveryBindingRegistersUnderItsIdOnlyWithTheModule)
 {
     ASSERT_EQ(animation.registrations.size(), 5u);
