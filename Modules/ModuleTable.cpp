@@ -28,6 +28,7 @@
 #include "Modules/XR/XRModule.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/CameraAnimationBindings.h"
+#include "Runtime/Camera/Light/LightAnimationBindings.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
@@ -73,6 +74,7 @@ namespace
     const AnimationBindingRegistration kAnimationBindings[] = {
         {&RegisterRendererAnimationBindings, &UnregisterRendererAnimationBindings},
         {&CreateMonoBehaviourAnimationBinding, &DestroyMonoBehaviourAnimationBinding},
+        {&RegisterLightAnimationBindings, &UnregisterLightAnimationBindings},
         {&CreateRectTransformAnimationBinding, &DestroyRectTransformAnimationBinding},
         {&RegisterCameraAnimationBindings, &UnregisterCameraAnimationBindings},
     };

@@ -19,3 +19,12 @@ struct AnimatorStateInfo
 };
 
 static_assert(sizeof(AnimatorStateInfo) == 36);
+
+// The clip an animator event came from, with its weight in the blend.
+struct AnimatorClipInfo
+{
+    int32_t clipInstanceID = 0;
+    float weight = 0;
+};
+
+static_assert(sizeof(AnimatorClipInfo) == 8);

@@ -52,6 +52,11 @@ void SetSkinnedRootBoneHashQuery(SkinnedRootBoneHashQuery query)
     skeleton_transform_binding::s_RootBoneHash = query;
 }
 
+SkinnedRootBoneHashQuery GetSkinnedRootBoneHashQuery()
+{
+    return skeleton_transform_binding::s_RootBoneHash;
+}
+
 void BuildTransformPathTable(Transform& transform, uint32_t running, bool isRoot, TransformPathTable& table,
                              const SkeletonNodeMatch& match)
 {

@@ -66,6 +66,7 @@ struct SkeletonTransformBinding
 // area. While unset no exposed transform follows a root bone.
 typedef uint32_t (*SkinnedRootBoneHashQuery)(Transform& transform);
 void SetSkinnedRootBoneHashQuery(SkinnedRootBoneHashQuery query);
+SkinnedRootBoneHashQuery GetSkinnedRootBoneHashQuery();
 
 SkeletonTransformBinding* CreateSkeletonTransformBinding(Transform& root, const AvatarConstant& avatar,
                                                          RuntimeBaseAllocator& allocator);

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/LegacyCurveBinding.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
@@ -72,6 +73,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererSystems.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -469,6 +471,8 @@ namespace
         SetMotionUserListAccess(&AnimationClipControllerLinks);
         // Material curves name their properties by the shaders' ids.
         SetShaderPropertyIDLookup(&ShaderPropertyIDOf);
+        // Legacy material curves write into the renderers' own materials.
+        SetMaterialCurveWriter(&WriteRendererMaterialCurve);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
@@ -481,6 +485,7 @@ namespace
         SetAnimatorRendererHooks(AnimatorRendererHooks());
         SetLegacyAnimationHooks(LegacyAnimationHooks());
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks());
+        SetMaterialCurveWriter(nullptr);
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
         SetPlayerRenderFrameFunction(nullptr);

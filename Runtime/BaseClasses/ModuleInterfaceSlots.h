@@ -166,14 +166,26 @@ class IAnimationBinding;
 struct RuntimeTypeRecord;
 class IAnimatedPropertyEvaluator;
 class Object;
+struct JobFence;
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
+    // The skeleton node of each bone name hash of an animator that drives an
+    // optimized hierarchy; false when it keeps its transforms, has no
+    // skeleton or a bone is missing (indices written so far stay).
+    virtual bool GetSkeletonIndices(Object* /*animator*/, const uint32_t* /*boneNameHashes*/, uint32_t /*count*/,
+                                    int32_t* /*indices*/)
+    {
+        return false;
+    }
     // Lets curves of the type's properties bind through the binding under a
     // binding kind; a null binding withdraws the registration.
     virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,
                                           IAnimationBinding* /*binding*/) {}
+    // The fence of the animator's last evaluation job, which a skinning job
+    // follows and then replaces; null for an object that is no animator.
+    virtual JobFence* GetAnimatorFence(Object* /*animator*/) { return nullptr; }
     // An evaluator driving the managed target's fields from the clip's float
     // curves; null when the object is not a clip.
     virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* /*clip*/, mrt::Object* /*target*/)

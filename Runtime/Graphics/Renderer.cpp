@@ -555,6 +555,17 @@ void Renderer::SetMaterialCount(int32_t count)
     BoundsChanged();
 }
 
+Material* Renderer::GetInstantiatedMaterial(int32_t index)
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return nullptr;
+    Material* shared = PPtr<Material>(m_Materials[(size_t)index]).ResolveChecked();
+    Material* instance = Material::GetInstantiatedMaterial(shared, GetInstanceID());
+    if (instance != nullptr && instance != shared)
+        m_Materials[(size_t)index] = instance->GetInstanceID();
+    return instance;
+}
+
 ShaderPropertySheet* Renderer::GetCustomPropertiesForWrite()
 {
     if (m_CustomProperties == nullptr)

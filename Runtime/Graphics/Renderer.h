@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class LODGroup;
+class Material;
 class Mesh;
 
 struct StaticBatchInfo
@@ -76,6 +77,10 @@ public:
     InstanceID GetMaterial(int32_t index) const { return m_Materials[index]; }
     void SetMaterial(InstanceID material, int32_t index) { m_Materials[index] = material; }
     void SetMaterialCount(int32_t count);
+    // The slot's material as an instance this renderer owns, made from the
+    // shared one (or the default material) on first use and put in the slot;
+    // null for a slot the renderer does not have.
+    Material* GetInstantiatedMaterial(int32_t index);
     void SetOwnerGate(bool open);
     virtual void UpdateSortingData();
 

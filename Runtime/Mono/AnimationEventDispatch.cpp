@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -32,6 +33,14 @@ ScriptingObjectPtr ReferencedObject(const AnimationEvent& event)
     return ScriptingWrapperForInstanceID(id);
 }
 
+// The managed face of the legacy state that sends the event: the one its
+// handle holds, else a new one of the module's class.
+ScriptingObjectPtr LegacyStateWrapper(AnimationState& state)
+{
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
+    return klass != nullptr ? GetOrCreateRecordWrapper(state.GetScriptingHandle(), &state, klass) : nullptr;
+}
+
 template<class T>
 T& EventField(ScriptingObjectPtr object, const char* name)
 {
@@ -53,8 +62,21 @@ ScriptingObjectPtr ManagedAnimationEvent(ScriptingClassPtr klass, const Animatio
     EventField<float>(managed, "m_FloatParameter") = event.floatParameter;
     EventField<int32_t>(managed, "m_IntParameter") = event.intParameter;
     EventField<int32_t>(managed, "m_MessageOptions") = event.messageOptions;
+    // Where the event comes from: 1 a legacy state, 2 an animator's clip.
+    EventField<int32_t>(managed, "m_Source") = event.stateSender != nullptr ? 1 : event.animatorClipInfo != nullptr ? 2 : 0;
+    if (event.stateSender != nullptr)
+        EventField<mrt::Ref<mrt::Object>>(managed, "m_StateSender") =
+            mrt::Ref<mrt::Object>(LegacyStateWrapper(*static_cast<AnimationState*>(const_cast<void*>(event.stateSender))).Get());
     if (event.animatorStateInfo != nullptr)
         std::memcpy(&EventField<AnimatorStateInfo>(managed, "m_AnimatorStateInfo"), event.animatorStateInfo, sizeof(AnimatorStateInfo));
+    if (event.animatorClipInfo != nullptr)
+    {
+        AnimatorClipInfo info = *static_cast<const AnimatorClipInfo*>(event.animatorClipInfo);
+        // A clip that no longer resolves is named by 0.
+        if (info.clipInstanceID != 0 && PPtrResolve(info.clipInstanceID) == nullptr)
+            info.clipInstanceID = 0;
+        std::memcpy(&EventField<AnimatorClipInfo>(managed, "m_AnimatorClipInfo"), &info, sizeof(info));
+    }
     return managed;
 }
 

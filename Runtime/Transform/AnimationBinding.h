@@ -103,6 +103,8 @@ public:
     typedef float (*Getter)(Object& target);
     typedef void (*Setter)(Object& target, float value);
 
+    // Flag 1 marks a discrete property (its curves are stepped, not blended).
+    // A table holds at most N: adding more is refused.
     void AddProperty(const char* name, const AnimationValueType* valueType, Getter getter, Setter setter,
                      uint8_t flags = 0);
     size_t GetPropertyCount() const { return m_Count; }
@@ -140,13 +142,19 @@ private:
 };
 
 uint32_t AnimationPropertyNameHash(const char* name);
+// A property added to a full table: "not allowed" (an assertion in debug
+// builds); the table stays as it was.
+void ReportRefusedAnimationProperty(const char* name, size_t capacity);
 
 template<size_t N>
 void GenericPropertyBindingT<N>::AddProperty(const char* name, const AnimationValueType* valueType, Getter getter,
                                              Setter setter, uint8_t flags)
 {
     if (m_Count == N)
+    {
+        ReportRefusedAnimationProperty(name, N);
         return;
+    }
     m_Properties[m_Count++] = Property{AnimationPropertyNameHash(name), getter, setter, valueType, flags};
 }
 
@@ -161,6 +169,7 @@ bool GenericPropertyBindingT<N>::GenerateBinding(const char* propertyName, bool 
         return false;
     binding.attribute = hash;
     binding.isPPtrCurve = 0;
+    binding.isIntCurve = m_Properties[(size_t)Find(hash)].flags & 1;
     return true;
 }
 

@@ -5,12 +5,19 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/CRC32.h"
 
 uint32_t AnimationPropertyNameHash(const char* name)
 {
     return Crc32End(Crc32UpdateBytes(Crc32Begin(), name, std::strlen(name)));
+}
+
+void ReportRefusedAnimationProperty(const char* name, size_t capacity)
+{
+    (void)name, (void)capacity;
+    AssertMsg(false, "Adding more animated properties than the binding table holds is not allowed.");
 }
 
 namespace

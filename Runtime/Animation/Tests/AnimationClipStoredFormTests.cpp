@@ -4,19 +4,25 @@
 #include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/FileEntryData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Named, not anonymous: the test program may be built as one unit.
 namespace animation_clip_stored_form_tests
@@ -318,6 +324,111 @@ TEST(AnimationClipStoredForm, AnEventNameIsPaddedToFourBytes)
     EXPECT_EQ(data[8], (uint8_t)'J');
     EXPECT_EQ(data[13], 0u);
 }
+TEST(AnimationClipStoredForm, TheRemapPassFlagsCurveScriptsAndEventReferencesButNotTheBindings)
+{
+    ClipOwner clip;
+    AnimationCurve glow;
+    glow.GetArray().push_back(Keyframe(0, 1));
+    ScriptPPtr floatScript, spriteScript;
+    floatScript.SetInstanceID(31);
+    spriteScript.SetInstanceID(32);
+    clip->AddFloatCurve(glow, "Body", GameObject::GetTypeStatic(), "m_Glow", floatScript);
+    dynamic_array<PPtrKeyframe> keys;
+    keys.push_back(PPtrKeyframe());
+    keys[0].value.SetInstanceID(41);
+    clip->AddPPtrCurve(keys, "Body", GameObject::GetTypeStatic(), "m_Sprite", spriteScript);
+    AnimationEvent event;
+    event.functionName = "Hit";
+    event.objectReferenceParameter.SetInstanceID(51);
+    clip->SetEvents(&event, 1);
+    // The compiled clip's bindings name the scripts too.
+    clip->EnsureMuscleClip();
+    ASSERT_EQ(clip->GetBindingConstant().genericBindings.size(), 2u);
+
+    struct Recorder : GenerateIDFunctor
+    {
+        std::vector<std::pair<int32_t, uint32_t>> seen;
+        int32_t GenerateInstanceID(int32_t id, uint32_t metaFlags) override
+        {
+            if (id != 0)
+                seen.push_back({id, metaFlags & kFieldMetaRecorded});
+            return id == 0 ? 0 : id + 100;
+        }
+    } recorder;
+    PPtrRemapVisitor remap(0, true);
+    remap.SetFunctor(&recorder);
+    remap.Transfer(*clip.clip, "Base");
+    // The curves' scripts and keys (1), the bindings' scripts and the key
+    // mapping (0), the event's reference (1).
+    const std::vector<std::pair<int32_t, uint32_t>> want = {{31, 1u}, {41, 1u}, {32, 1u}, {32, 0u},
+                                                            {31, 0u}, {41, 0u}, {51, 1u}};
+    EXPECT_EQ(recorder.seen, want);
+    EXPECT_EQ(clip->GetFloatCurves()[0].script.GetInstanceID(), 131) << "stored back";
+    EXPECT_EQ(clip->GetPPtrCurves()[0].curve[0].value.GetInstanceID(), 141);
+    EXPECT_EQ(clip->GetEvents()[0].objectReferenceParameter.GetInstanceID(), 151);
+}
+
+TEST(AnimationClipStoredForm, AClipInABigEndianFileReadsBackByteSwapped)
+{
+    ClipOwner clip("Wave");
+    clip->SetLegacy(true);
+    clip->SetSampleRate(24);
+    clip->SetWrapMode(2);
+    clip->SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    AnimationCurve alpha;
+    alpha.GetArray().push_back(Keyframe(0.25f, 0.75f));
+    alpha.GetArray().push_back(Keyframe(1.5f, -2.0f));
+    clip->AddFloatCurve(alpha, "Body/Arm", nullptr, "m_Alpha");
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Wave";
+    event.floatParameter = 3.25f;
+    event.intParameter = -7;
+    clip->SetEvents(&event, 1);
+
+    char pattern[] = "/tmp/vz-clip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big);
+        const core::string path((folder + (big ? "/big.assets" : "/little.assets")).c_str());
+        SerializedFileWriterOptions options;
+        options.bigEndian = big;
+        SerializedFileWriter writer(options);
+        writer.AddObject(1, *clip.clip, big ? 1 | kStoredByteOrderSwapped : 1);
+        ASSERT_TRUE(writer.WriteToFile(path));
+
+        CreatePersistentManager();
+        PersistentManager& manager = GetPersistentManager();
+        ASSERT_EQ(manager.LoadFileCompletely(path), 0);
+        Object* loaded = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(path, 1));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(loaded->Is<AnimationClip>());
+        AnimationClip& back = static_cast<AnimationClip&>(*loaded);
+        EXPECT_STREQ(back.GetName(), "Wave");
+        EXPECT_TRUE(back.IsLegacy());
+        EXPECT_EQ(back.GetSampleRate(), 24.0f);
+        EXPECT_EQ(back.GetWrapMode(), 2);
+        EXPECT_EQ(back.GetBounds().m_Center.y, 2.0f);
+        EXPECT_EQ(back.GetBounds().m_Extent.z, 6.0f);
+        ASSERT_EQ(back.GetFloatCurves().size(), 1u);
+        EXPECT_EQ(back.GetFloatCurves()[0].path, "Body/Arm");
+        ASSERT_EQ(back.GetFloatCurves()[0].curve.GetKeyCount(), 2);
+        EXPECT_EQ(back.GetFloatCurves()[0].curve.GetKey(1).time, 1.5f);
+        EXPECT_EQ(back.GetFloatCurves()[0].curve.GetKey(1).value, -2.0f);
+        ASSERT_EQ(back.GetEvents().size(), 1u);
+        EXPECT_EQ(back.GetEvents()[0].functionName, "Wave");
+        EXPECT_EQ(back.GetEvents()[0].time, 0.5f);
+        EXPECT_EQ(back.GetEvents()[0].floatParameter, 3.25f);
+        EXPECT_EQ(back.GetEvents()[0].intParameter, -7);
+        DestroySingleObject(loaded);
+        DestroyPersistentManager();
+    }
+    FileEntryData entry(folder.c_str());
+    entry.handler->Delete(entry, true);
+}
+
 // The seeds of the clip-reading fuzz target: VZ_WRITE_CLIP_SEEDS=<dir>
 // writes them (fuzz/corpus/AnimationClipRead is made this way).
 TEST(AnimationClipStoredForm, FuzzSeeds)

@@ -172,9 +172,10 @@ TEST_F(SkeletonBindingTest, OptimizedBindingsExposeRootChildrenWithANode)
     EXPECT_EQ(plain->exposed[1].transform, twin);
     DestroySkeletonTransformBinding(plain, allocator);
 
+    const SkinnedRootBoneHashQuery installed = GetSkinnedRootBoneHashQuery();
     SetSkinnedRootBoneHashQuery(&TailRootBone);
     SkeletonTransformBinding* skinned = CreateSkeletonTransformBindingOptimized(*root, human.avatar, names, 3, allocator);
-    SetSkinnedRootBoneHashQuery(nullptr);
+    SetSkinnedRootBoneHashQuery(installed);
     ASSERT_EQ(skinned->exposedCount, 3u);
     EXPECT_EQ(skinned->exposed[2].transform, tail);
     EXPECT_EQ(skinned->exposed[2].skeletonNode, -1);

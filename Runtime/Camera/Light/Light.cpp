@@ -344,6 +344,28 @@ void Light::SetColorTemperature(float kelvin, bool use)
     });
 }
 
+void Light::SetAnimatedSetting(float LightSharedData::*field, float value, bool validate, bool recalculate)
+{
+    ChangeSettings(
+        [&](LightSharedData& d) {
+            d.*field = value;
+            if (validate)
+                d.Validate();
+        },
+        recalculate);
+}
+
+void Light::SetAnimatedShadowSetting(float ShadowSettings::*field, float value)
+{
+    ChangeSettings([&](LightSharedData& d) { d.m_Shadows.*field = value; }, false);
+}
+
+void Light::SetDrawHalo(bool draw)
+{
+    ChangeSettings([&](LightSharedData& d) { d.m_DrawHalo = draw; }, false);
+    UpdateHalo();
+}
+
 void Light::NotifyChanged()
 {
     if (LightManager* manager = GetLightManager())
@@ -591,8 +613,9 @@ void Light::InitializeClass()
 {
     RegisterFieldRename("Light", "m_IndirectIntensity", "m_BounceIntensity");
     RegisterFieldRename("Light", "m_Color", "m_ColorFilter");
-    // The animation bindings of the light's properties register with the
-    // animation module, which this program does not load yet.
+    // The animation bindings of the light's properties are made by the
+    // animation module's start (RegisterLightAnimationBindings), which the
+    // engine's module table runs once that module's interface is up.
 }
 
 void Light::CleanupClass() {}

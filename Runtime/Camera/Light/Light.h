@@ -193,6 +193,12 @@ public:
     void SetCookie(PPtr<Texture> cookie);
     void SetShadowNearPlane(float nearPlane);
     void SetColorTemperature(float kelvin, bool use);
+    // The animated settings: the value is stored in the light's own record,
+    // then (as asked) the settings are checked, the light manager told and
+    // the derived data recomputed.
+    void SetAnimatedSetting(float LightSharedData::*field, float value, bool validate, bool recalculate);
+    void SetAnimatedShadowSetting(float ShadowSettings::*field, float value);
+    void SetDrawHalo(bool draw);
     const FlarePPtr& GetFlare() const { return m_Flare; }
     // Stores the asset and brings the flare entry up to date.
     void SetFlare(const FlarePPtr& flare);

@@ -103,10 +103,14 @@ void CleanupAnimationModule()
     DestroyGenericBindingCache();
 }
 
-bool RivoridAnimation::GetSkeletonIndices(Object*, const uint32_t*, uint32_t, int32_t*)
+bool RivoridAnimation::GetSkeletonIndices(Object* animator, const uint32_t*, uint32_t count, int32_t*)
 {
+    // No bones: nothing to map.
+    if (count == 0)
+        return true;
     // An animator that keeps its hierarchy has no skeleton indices, and one
     // without it needs its avatar's skeleton, which no avatar class gives yet.
+    (void)animator;
     return false;
 }
 

@@ -13,14 +13,10 @@ struct JobFence;
 class RivoridAnimation final : public IAnimation
 {
 public:
+    bool GetSkeletonIndices(Object* animator, const uint32_t* boneNameHashes, uint32_t count, int32_t* indices) override;
     // Into the generic binding cache.
-    // Optimized hierarchies need an avatar skeleton, which no animator has
-    // yet: false, with the mismatch error only once a skeleton exists.
-    bool GetSkeletonIndices(Object* animator, const uint32_t* boneNameHashes, uint32_t count, int32_t* indices);
-    // The fence of the animator's last evaluation job, which a skinning job
-    // follows and then replaces; null for an object that is no animator.
-    JobFence* GetAnimatorFence(Object* animator);
     void RegisterAnimationBinding(const RuntimeTypeRecord* type, int bindingKind, IAnimationBinding* binding) override;
+    JobFence* GetAnimatorFence(Object* animator) override;
     IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip, mrt::Object* target) override;
     void DestroyAnimationData(IAnimatedPropertyEvaluator*& holder) override;
 };

@@ -16,6 +16,13 @@ namespace legacy_animation_sampling
 inline constexpr float kWeightEpsilon = 1e-4f;
 inline constexpr float kDegreesToRadians = 0.017453292f;
 
+// A record is written when it found a field or a module's binding (custom
+// bindings keep kind 0 and write through their binding).
+bool IsWritten(const BoundCurve& bound)
+{
+    return bound.kind != kBindUnbound || bound.customBinding != nullptr;
+}
+
 bool IsVectorKind(int32_t kind)
 {
     return kind == kBindTransformPosition || kind == kBindTransformScale || kind == kBindTransformEuler;
@@ -344,7 +351,7 @@ void Animation::BlendMasked()
     const size_t count = (size_t)m_ActiveStateCount;
     for (LegacyBoundCurve& bound : m_BoundCurves)
     {
-        if (bound.stateMask == 0 || bound.kind == kBindUnbound)
+        if (bound.stateMask == 0 || !legacy_animation_sampling::IsWritten(bound))
             continue;
         if (!computed || bound.stateMask != current)
         {
@@ -371,7 +378,7 @@ void Animation::BlendUnmasked()
     for (size_t c = 0; c < m_BoundCurves.size(); ++c)
     {
         LegacyBoundCurve& bound = m_BoundCurves[c];
-        if (bound.kind == kBindUnbound)
+        if (!legacy_animation_sampling::IsWritten(bound))
             continue;
         for (size_t i = 0; i < count; ++i)
         {

@@ -38,11 +38,7 @@ namespace RendererScripting
     {
         if (index >= renderer.GetMaterialCount())
             renderer.SetMaterialCount(index + 1);
-        Material* shared = MaterialFromID(renderer.GetMaterial(index));
-        Material* instance = Material::GetInstantiatedMaterial(shared, renderer.GetInstanceID());
-        if (instance != nullptr && instance != shared)
-            renderer.SetMaterial(instance->GetInstanceID(), index);
-        return instance;
+        return renderer.GetInstantiatedMaterial(index);
     }
 
     Material* GetMaterial(Renderer& renderer) { return GetInstantiatedMaterial(renderer, 0); }

@@ -211,6 +211,7 @@ namespace VezozEngine
         c.Field("m_Source", &AnimationEvent::m_Source);
         c.Field("m_StateSender", &AnimationEvent::m_StateSender);
         c.Field("m_AnimatorStateInfo", &AnimationEvent::m_AnimatorStateInfo);
+        c.Field("m_AnimatorClipInfo", &AnimationEvent::m_AnimatorClipInfo);
     }
 
     // StateMachineBehaviour -----------------------------------------------------

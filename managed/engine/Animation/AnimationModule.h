@@ -190,6 +190,12 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<Animator>& c);
     };
 
+    struct AnimatorClipInfo
+    {
+        int32_t m_ClipInstanceID = 0;
+        float m_Weight = 0;
+    };
+
     // What the engine hands to a method an animation event names when the
     // method takes one.
     class AnimationEvent final : public mrt::Object
@@ -208,6 +214,7 @@ namespace VezozEngine
         int32_t m_Source = 0;
         mrt::Ref<AnimationState> m_StateSender;
         AnimatorStateInfo m_AnimatorStateInfo;
+        AnimatorClipInfo m_AnimatorClipInfo;
 
         static void Bind(mrt::ClassBuilder<AnimationEvent>& c);
     };
@@ -219,11 +226,6 @@ namespace VezozEngine
         int32_t m_UserName = 0;
         int32_t m_Name = 0;
         float m_NormalizedTime = 0;
-    };
-    struct AnimatorClipInfo
-    {
-        int32_t m_ClipInstanceID = 0;
-        float m_Weight = 0;
     };
     class AnimatorControllerParameter final : public mrt::Object
     {

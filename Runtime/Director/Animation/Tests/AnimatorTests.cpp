@@ -570,12 +570,14 @@ TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
 
 TEST_F(AnimatorTest, TheModuleHandsOutTheAnimatorsFenceAndNoSkeletonIndices)
 {
-    RivoridAnimation* animation = dynamic_cast<RivoridAnimation*>(GetIAnimation());
-    ASSERT_NE(animation, nullptr);
+    // Through the interface slots, as skinned meshes reach them.
+    IAnimation* animation = GetIAnimation();
+    ASSERT_NE(dynamic_cast<RivoridAnimation*>(animation), nullptr);
     EXPECT_EQ(animation->GetAnimatorFence(animator), &animator->GetEvaluationFence());
     EXPECT_EQ(animation->GetAnimatorFence(controller), nullptr) << "not an animator";
     const uint32_t bones[1] = {StringToHash("Hips")};
     int32_t indices[1] = {-7};
+    EXPECT_TRUE(animation->GetSkeletonIndices(animator, bones, 0, indices)) << "no bones: true at once";
     EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "it keeps its hierarchy";
     animator->m_HasTransformHierarchy = false;
     EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 1, indices)) << "no avatar, no skeleton";

@@ -17,9 +17,14 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -566,6 +571,82 @@ TEST_F(LegacyAnimationTest, AnInvisibleComponentCatchesUpWhenItsRendererShows)
     EXPECT_TRUE(animation->IsInManagerList());
     EXPECT_FLOAT_EQ((float)State("Walk").GetTime(), 3.0f) << "updated at once with the current time";
     EXPECT_NEAR(X(), 3.0f, 1e-4f);
+}
+
+TEST_F(LegacyAnimationTest, MaterialCurvesWriteTheRenderersOwnInstanceOfTheSlotsMaterial)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    objects.push_back(body->GetInstanceID());
+    body->QueryTransform()->SetParent(root);
+    Renderer* renderer = body->QueryComponent<Renderer>();
+    const int32_t gloss = GetPropertyNameId("_Glossiness");
+    const int32_t tint = GetPropertyNameId("_Tint");
+    Material* shared = CreateObjectOfType<Material>();
+    objects.push_back(shared->GetInstanceID());
+    shared->SetName("Skin");
+    shared->SetFloat(gloss, 0.1f);
+    shared->SetColor(tint, ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(shared->GetInstanceID(), 0);
+
+    AnimationClip* clip = Clip("Paint", 1);
+    auto flat = [](float v) {
+        AnimationCurve curve;
+        curve.AddKey(Keyframe(0, v));
+        curve.AddKey(Keyframe(1, v));
+        return curve;
+    };
+    const AnimationCurve half = flat(0.5f), quarter = flat(0.25f), other = flat(0.75f);
+    clip->SetCurve("Body", Material::GetTypeStatic(), ScriptPPtr(), "_Glossiness", &half);
+    clip->SetCurve("Body", Material::GetTypeStatic(), ScriptPPtr(), "_Tint.g", &quarter);
+    // A slot the renderer does not have takes nothing.
+    clip->SetCurve("Body", Material::GetTypeStatic(), ScriptPPtr(), "[3]._Glossiness", &other);
+    Add(clip);
+    animation->Play("Paint", 0);
+    Step(0.25);
+
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    Material* own = PPtr<Material>(renderer->GetMaterial(0)).ResolveChecked();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared) << "an instance of its own";
+    EXPECT_EQ(std::string(own->GetName()), "Skin (Instance)");
+    objects.push_back(own->GetInstanceID());
+    EXPECT_FLOAT_EQ(own->GetFloat(gloss), 0.5f);
+    EXPECT_FLOAT_EQ(own->GetColor(tint).g, 0.25f);
+    EXPECT_FLOAT_EQ(own->GetColor(tint).r, 0.2f) << "the other channels kept";
+    EXPECT_FLOAT_EQ(shared->GetFloat(gloss), 0.1f) << "the shared material untouched";
+    Step(0.25);
+    EXPECT_EQ(PPtr<Material>(renderer->GetMaterial(0)).ResolveChecked(), own) << "made once";
+}
+
+TEST_F(LegacyAnimationTest, CurvesReachLightsAndRenderersThroughTheModulesBindings)
+{
+    GameObject* lamp = CreateGameObject("Lamp", true, 0, "Transform", "Light", "MeshRenderer", nullptr);
+    objects.push_back(lamp->GetInstanceID());
+    lamp->QueryTransform()->SetParent(root);
+    Light* light = lamp->QueryComponent<Light>();
+    Renderer* renderer = lamp->QueryComponent<Renderer>();
+    AnimationClip* clip = Clip("Glow", 1);
+    AnimationCurve intensity, gloss, order;
+    intensity.AddKey(Keyframe(0, 0));
+    intensity.AddKey(Keyframe(1, 4));
+    gloss.AddKey(Keyframe(0, 0.5f));
+    gloss.AddKey(Keyframe(1, 0.5f));
+    order.AddKey(Keyframe(0, 7));
+    order.AddKey(Keyframe(1, 7));
+    clip->SetCurve("Lamp", Light::GetTypeStatic(), ScriptPPtr(), "m_Intensity", &intensity);
+    clip->SetCurve("Lamp", MeshRenderer::GetTypeStatic(), ScriptPPtr(), "material._Glossiness", &gloss);
+    clip->SetCurve("Lamp", MeshRenderer::GetTypeStatic(), ScriptPPtr(), "m_SortingOrder", &order);
+    Add(clip);
+    animation->Play("Glow", 0);
+    Step(0.5);
+    EXPECT_NEAR(light->GetIntensity(), 2.0f, 1e-4f);
+    EXPECT_EQ(renderer->GetSortingOrder(), 7);
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr) << "the renderer's own block";
+    const ShaderPropertySheet& block = *renderer->GetCustomProperties();
+    const int32_t index = block.FindFloatIndex(GetPropertyNameId("_Glossiness"));
+    ASSERT_GE(index, 0);
+    EXPECT_FLOAT_EQ(block.GetFloat(index), 0.5f);
 }
 
 TEST_F(LegacyAnimationTest, NetworkStatesCarryEnabledWeightAndTime)

@@ -869,9 +869,9 @@ TEST_F(SkinnedMeshRendererTest, RendererBindingsRegisterWithTheAnimationModuleAn
     SetIAnimation(&animation);
     RegisterRendererAnimationBindings();
     RegisterRendererAnimationBindings();
-    ASSERT_EQ(animation.registrations.size(), 2u);
+    ASSERT_EQ(animation.registrations.size(), 5u) << "with the three renderer bindings";
     EXPECT_EQ(animation.registrations[0].first, kBlendShapeBindingKind);
-    EXPECT_EQ(animation.registrations[1].first, kSpriteRendererBindingKind);
+    EXPECT_EQ(animation.registrations[3].first, kSpriteRendererBindingKind);
     const BlendshapePropertyBinding& shapes = *GetBlendshapePropertyBinding();
     const SpriteRendererAnimationBinding& sprites = *GetSpriteRendererAnimationBinding();
 
@@ -935,8 +935,9 @@ TEST_F(SkinnedMeshRendererTest, RendererBindingsRegisterWithTheAnimationModuleAn
 
     UnregisterRendererAnimationBindings();
     EXPECT_EQ(GetBlendshapePropertyBinding(), nullptr);
-    ASSERT_EQ(animation.registrations.size(), 4u);
-    EXPECT_EQ(animation.registrations[3].second, nullptr);
+    ASSERT_EQ(animation.registrations.size(), 10u);
+    EXPECT_EQ(animation.registrations[6].first, kSpriteRendererBindingKind);
+    EXPECT_EQ(animation.registrations[6].second, nullptr);
     SetIAnimation(previous);
     RegisterRendererAnimationBindings();
 }

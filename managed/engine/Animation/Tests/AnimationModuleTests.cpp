@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
+#include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Director/Animation/AnimationMixerPlayable.h"
 #include "Runtime/Director/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
@@ -15,6 +16,9 @@
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -390,5 +394,88 @@ TEST_F(AnimationModuleTest, AMethodTakingTheEventGetsANewOneFilledFromTheClipsEv
     EXPECT_EQ(received->m_IntParameter, 7);
     EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 3.0f);
     EXPECT_FALSE(received->m_ObjectReferenceParameter);
+    EXPECT_EQ(received->m_Source, 0) << "no sender and no clip";
+    EXPECT_FALSE(received->m_StateSender);
+}
+
+TEST_F(AnimationModuleTest, TheEventObjectNamesItsSourceTheSendingStateAndTheAnimatorsClip)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    mrt::Ref<VE::Animation> animation = NewAnimation("Cued");
+    animation->get_gameObject()->AddComponent<WholeEventReceiver>();
+    mrt::Ref<VE::AnimationClip> walk = MoveX(0, 1);
+    animation->AddClip(walk, S("walk"));
+    mrt::Ref<VE::AnimationState> managedState = animation->GetStateAtIndex(0);
+    ::Animation* native = static_cast<::Animation*>(animation->GetCachedPtr());
+    ::AnimationEvent event;
+    event.functionName = "OnCue";
+
+    // A legacy state sends it: source 1 and the state's own managed face.
+    ASSERT_TRUE(FireEvent(event, *native, native->GetStateAtIndex(0), nullptr, nullptr));
+    mrt::Ref<VE::AnimationEvent> received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 1);
+    EXPECT_EQ(received->m_StateSender.Get(), managedState.Get());
+    EXPECT_EQ(event.stateSender, nullptr) << "the senders are cleared after the call";
+
+    // An animator's clip: source 2 and the clip's id and weight.
+    ::AnimatorClipInfo clipInfo;
+    clipInfo.clipInstanceID = static_cast<::Object*>(walk->GetCachedPtr())->GetInstanceID();
+    clipInfo.weight = 0.5f;
+    ASSERT_TRUE(FireEvent(event, *native, nullptr, nullptr, &clipInfo));
+    received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 2);
+    EXPECT_FALSE(received->m_StateSender);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_ClipInstanceID, clipInfo.clipInstanceID);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.5f);
+
+    // A clip that is gone is named by 0.
+    clipInfo.clipInstanceID = 0x7FFFFFF0;
+    ASSERT_TRUE(FireEvent(event, *native, nullptr, nullptr, &clipInfo));
+    received = std::move(WholeEventReceiver::s_Received);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_ClipInstanceID, 0);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.5f);
+}
+class NeverAttachedScript final : public VE::MonoBehaviour
+{
+    MRT_CLASS(NeverAttachedScript, VE::MonoBehaviour)
+public:
+    float m_Glow = 0;
+    static void Bind(mrt::ClassBuilder<NeverAttachedScript>& c) { c.Field("m_Glow", &NeverAttachedScript::m_Glow); }
+};
+
+TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    if (game->FindClass("AnimationModuleTests", "NeverAttachedScript") == nullptr)
+        game->Register<NeverAttachedScript>("AnimationModuleTests", "NeverAttachedScript");
+    mrt::Ref<VE::GameObject> go = NewGameObject("Scripted");
+    go->AddComponent<WholeEventReceiver>();
+    mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+    clip->set_legacy(true);
+    ::AnimationClip* native = static_cast<::AnimationClip*>(static_cast<::Object*>(clip->GetCachedPtr()));
+    TakeLog();
+
+    clip->SetCurve(S("Body"), mrt::TypeOf<NeverAttachedScript>::Get()->GetTypeObject(), S("m_Glow"),
+                   VE::AnimationCurve::Linear(0, 0, 1, 1));
+    EXPECT_TRUE(Logged("The script class couldn't be found"));
+    EXPECT_TRUE(native->GetFloatCurves().empty()) << "the clip is unchanged";
+
+    TakeLog();
+    clip->SetCurve(S("Body"), mrt::TypeOf<WholeEventReceiver>::Get()->GetTypeObject(), S("m_Glow"),
+                   VE::AnimationCurve::Linear(0, 0, 1, 1));
+    EXPECT_FALSE(Logged("The script class couldn't be found"));
+    ASSERT_EQ(native->GetFloatCurves().size(), 1u);
+    const FloatCurve& stored = native->GetFloatCurves()[0];
+    EXPECT_EQ(stored.classID, ::MonoBehaviour::GetTypeStatic());
+    ASSERT_NE(FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get()), nullptr);
+    EXPECT_EQ(stored.script.GetInstanceID(), FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get())->GetInstanceID());
+    EXPECT_EQ(std::string(stored.path.c_str()), "Body");
 }
 }
