@@ -2192,11 +2192,12 @@ namespace PlayerScreensTestsFile
                                    "screenshot feature-build.png 256x144\n"
                                    "check engine-in-development == \"\"\n"
                                    "tap \"" + card + "ConfirmButton\"\n"
+                                   // Read before the running game's HUD summary takes the log.
+                                   "check cash-log-label == \"Engine 1\"\n"
+                                   "check cash-log-amount < 0\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check engine-in-development == \"Engine 1\"\n"
-                                   "check cash-log-label == \"Engine 1\"\n"
-                                   "check cash-log-amount < 0\n"
                                    "check paused == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
