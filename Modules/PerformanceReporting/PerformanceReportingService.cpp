@@ -6,6 +6,7 @@
 #include "Modules/VezozAnalytics/RemoteSettings/ConfigRecords.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -252,7 +253,9 @@ namespace VezozEngine::Analytics
 
 namespace
 {
-    const char s_PerformanceReportingModule = 0;
+    // The module's descriptor in the lifecycle record, which reads every
+    // descriptor as a requirements list: this module requires nothing.
+    ModuleComponentRequirements s_PerformanceReportingModule = {};
     bool s_PerformanceReportingStarted = false;
 
     void PerformanceReportingNothing() {}

@@ -580,7 +580,7 @@ void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_
         const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
         Float4 a = (lifetime - remaining) / lifetime * 100.0f;
         a = remaining <= zero ? full : a;
-        a = (lifetime == zero) | (lifetime == infinite) ? zero : a;
+        a = ((lifetime == zero) | (lifetime == infinite)) ? zero : a;
         const Float4 inv = one / lifetime;
         std::memcpy(age + n, &a, sizeof(a));
         std::memcpy(inverse + n, &inv, sizeof(inv));
