@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/SpookyHash.h"
 #include "Runtime/Input/TimeManager.h"
@@ -27,6 +28,11 @@
 #include "Runtime/Utilities/Word.h"
 
 using VezozEngine::Analytics::EventWriter;
+using VezozEngine::Analytics::WriteBoolMember;
+using VezozEngine::Analytics::WriteIntMember;
+using VezozEngine::Analytics::WriteMember;
+using VezozEngine::Analytics::WriteStringListMember;
+using VezozEngine::Analytics::WriteUintMember;
 
 namespace
 {
@@ -35,92 +41,67 @@ namespace
     // How long the worker waits for the crash service's answer.
     constexpr auto kUploadAnswerWait = std::chrono::seconds(30);
 
-    void PutString(EventWriter& w, const char* key, const core::string& value) { VezozEngine::Analytics::WriteMember(w, key, value); }
-    void PutInt(EventWriter& w, const char* key, int64_t value)
-    {
-        w.Key(key);
-        w.Int64(value);
-    }
-    void PutUnsigned(EventWriter& w, const char* key, uint64_t value)
-    {
-        w.Key(key);
-        w.Uint64(value);
-    }
-    void PutBool(EventWriter& w, const char* key, bool value)
-    {
-        w.Key(key);
-        w.Bool(value);
-    }
-    void PutStrings(EventWriter& w, const char* key, const std::vector<core::string>& values)
-    {
-        w.Key(key);
-        w.StartArray();
-        for (const core::string& value : values)
-            w.String(value.c_str(), (rapidjson::SizeType)value.size());
-        w.EndArray();
-    }
-
     void WriteCommon(EventWriter& w, const CrashReport& report)
     {
         const CrashReportCommon& c = report.common;
-        PutString(w, "app_build", c.appBuild);
-        PutString(w, "install_mode", c.installMode);
-        PutString(w, "install_store", c.installStore);
-        PutString(w, "name", c.name);
-        PutString(w, "version", c.version);
-        PutString(w, "build_guid", c.buildGuid);
-        PutStrings(w, "build_tags", c.buildTags);
-        PutString(w, "client_report_id", report.clientReportId);
-        PutInt(w, "client_ts", c.clientTs);
-        PutString(w, "userid", c.userId);
-        PutBool(w, "debug_device", c.debugDevice);
-        PutString(w, "cpu", c.cpu);
-        PutInt(w, "cpu_count", c.cpuCount);
-        PutInt(w, "cpu_freq", c.cpuFreq);
-        PutUnsigned(w, "device_info_flags", c.deviceInfoFlags);
-        PutBool(w, "rooted_or_jailbroken", c.rootedOrJailbroken);
-        PutString(w, "device_model", c.deviceModel);
-        PutInt(w, "device_ram", c.deviceRam);
-        PutString(w, "screen_size", c.screenSize);
-        PutInt(w, "screen_dpi", c.screenDpi);
-        PutInt(w, "refresh_rate", c.refreshRate);
-        PutUnsigned(w, "sensor_flags", c.sensorFlags);
-        PutString(w, "system_language", c.systemLanguage);
-        PutInt(w, "device_type", 1);
-        PutInt(w, "device_vram", c.deviceVram);
-        PutStrings(w, "enabled_vr_devices", c.enabledVrDevices);
-        PutUnsigned(w, "gpu_api", c.gpuApi);
-        PutUnsigned(w, "gpu_caps", c.gpuCaps);
-        PutUnsigned(w, "gpu_copy_texture_support", c.gpuCopyTextureSupport);
-        PutInt(w, "gpu_device_id", c.gpuDeviceId);
-        PutInt(w, "gpu_vendor_id", c.gpuVendorId);
-        PutString(w, "gpu_driver", c.gpuDriver);
-        PutInt(w, "gpu_max_cubemap_size", c.gpuMaxCubemapSize);
-        PutInt(w, "gpu_max_texture_size", c.gpuMaxTextureSize);
-        PutString(w, "gfx", c.gfx);
-        PutUnsigned(w, "gpu_render_texture_support", c.gpuRenderTextureSupport);
-        PutUnsigned(w, "gpu_shader_caps", c.gpuShaderCaps);
-        PutInt(w, "gpu_supported_render_target_count", c.gpuSupportedRenderTargetCount);
-        PutUnsigned(w, "gpu_texture_format_support", c.gpuTextureFormatSupport);
-        PutString(w, "gpu_vendor", c.gpuVendor);
-        PutString(w, "gpu_version", c.gpuVersion);
-        PutBool(w, "is_editor", false);
-        PutBool(w, "is_fullscreen", c.isFullscreen);
-        PutBool(w, "is_wsar_remote", c.isWsarRemote);
-        PutBool(w, "is_ar_app", c.isArApp);
-        PutString(w, "localprojectid", c.localProjectId);
-        PutInt(w, "os_family", c.osFamily);
-        PutString(w, "os", c.os);
-        PutString(w, "platform", "iPhonePlayer");
-        PutUnsigned(w, "platformid", 8);
-        PutString(w, "appid", c.appId);
-        PutInt(w, "screen_orientation", c.screenOrientation);
-        PutString(w, "scripting_backend", "DU2VED");
-        PutInt(w, "sessionid", c.sessionId);
-        PutString(w, "sdk_ver", AnalyticsCoreStats::GetEngineVersionText());
-        PutString(w, "sdk_ver_full", "6.4.24f1_5e0c2b7d41a8");
-        PutString(w, "vr_device_name", c.vrDeviceName);
-        PutString(w, "vr_device_model", c.vrDeviceModel);
+        WriteMember(w, "app_build", c.appBuild);
+        WriteMember(w, "install_mode", c.installMode);
+        WriteMember(w, "install_store", c.installStore);
+        WriteMember(w, "name", c.name);
+        WriteMember(w, "version", c.version);
+        WriteMember(w, "build_guid", c.buildGuid);
+        WriteStringListMember(w, "build_tags", c.buildTags);
+        WriteMember(w, "client_report_id", report.clientReportId);
+        WriteIntMember(w, "client_ts", c.clientTs);
+        WriteMember(w, "userid", c.userId);
+        WriteBoolMember(w, "debug_device", c.debugDevice);
+        WriteMember(w, "cpu", c.cpu);
+        WriteIntMember(w, "cpu_count", c.cpuCount);
+        WriteIntMember(w, "cpu_freq", c.cpuFreq);
+        WriteUintMember(w, "device_info_flags", c.deviceInfoFlags);
+        WriteBoolMember(w, "rooted_or_jailbroken", c.rootedOrJailbroken);
+        WriteMember(w, "device_model", c.deviceModel);
+        WriteIntMember(w, "device_ram", c.deviceRam);
+        WriteMember(w, "screen_size", c.screenSize);
+        WriteIntMember(w, "screen_dpi", c.screenDpi);
+        WriteIntMember(w, "refresh_rate", c.refreshRate);
+        WriteUintMember(w, "sensor_flags", c.sensorFlags);
+        WriteMember(w, "system_language", c.systemLanguage);
+        WriteIntMember(w, "device_type", 1);
+        WriteIntMember(w, "device_vram", c.deviceVram);
+        WriteStringListMember(w, "enabled_vr_devices", c.enabledVrDevices);
+        WriteUintMember(w, "gpu_api", c.gpuApi);
+        WriteUintMember(w, "gpu_caps", c.gpuCaps);
+        WriteUintMember(w, "gpu_copy_texture_support", c.gpuCopyTextureSupport);
+        WriteIntMember(w, "gpu_device_id", c.gpuDeviceId);
+        WriteIntMember(w, "gpu_vendor_id", c.gpuVendorId);
+        WriteMember(w, "gpu_driver", c.gpuDriver);
+        WriteIntMember(w, "gpu_max_cubemap_size", c.gpuMaxCubemapSize);
+        WriteIntMember(w, "gpu_max_texture_size", c.gpuMaxTextureSize);
+        WriteMember(w, "gfx", c.gfx);
+        WriteUintMember(w, "gpu_render_texture_support", c.gpuRenderTextureSupport);
+        WriteUintMember(w, "gpu_shader_caps", c.gpuShaderCaps);
+        WriteIntMember(w, "gpu_supported_render_target_count", c.gpuSupportedRenderTargetCount);
+        WriteUintMember(w, "gpu_texture_format_support", c.gpuTextureFormatSupport);
+        WriteMember(w, "gpu_vendor", c.gpuVendor);
+        WriteMember(w, "gpu_version", c.gpuVersion);
+        WriteBoolMember(w, "is_editor", false);
+        WriteBoolMember(w, "is_fullscreen", c.isFullscreen);
+        WriteBoolMember(w, "is_wsar_remote", c.isWsarRemote);
+        WriteBoolMember(w, "is_ar_app", c.isArApp);
+        WriteMember(w, "localprojectid", c.localProjectId);
+        WriteIntMember(w, "os_family", c.osFamily);
+        WriteMember(w, "os", c.os);
+        WriteMember(w, "platform", "iPhonePlayer");
+        WriteUintMember(w, "platformid", 8);
+        WriteMember(w, "appid", c.appId);
+        WriteIntMember(w, "screen_orientation", c.screenOrientation);
+        WriteMember(w, "scripting_backend", "DU2VED");
+        WriteIntMember(w, "sessionid", c.sessionId);
+        WriteMember(w, "sdk_ver", AnalyticsCoreStats::GetEngineVersionText());
+        WriteMember(w, "sdk_ver_full", GetEngineVersionRevisionString());
+        WriteMember(w, "vr_device_name", c.vrDeviceName);
+        WriteMember(w, "vr_device_model", c.vrDeviceModel);
     }
 
     void WriteThreads(EventWriter& w, const CrashReport& report)
@@ -130,23 +111,23 @@ namespace
         for (const CrashThread& thread : report.threads)
         {
             w.StartObject();
-            PutUnsigned(w, "number", thread.number);
-            PutString(w, "name", thread.name);
-            PutBool(w, "crashed", thread.crashed);
+            WriteUintMember(w, "number", thread.number);
+            WriteMember(w, "name", thread.name);
+            WriteBoolMember(w, "crashed", thread.crashed);
             w.Key("frames");
             w.StartArray();
             for (const CrashFrame& f : thread.frames)
             {
                 w.StartObject();
-                PutString(w, "image_uuid", f.imageUuid);
-                PutString(w, "image_name", f.imageName);
-                PutInt(w, "image_base_address", f.imageBaseAddress);
-                PutString(w, "pdb_name", f.pdbName);
-                PutBool(w, "is_user_image", f.isUserImage);
-                PutInt(w, "absolute_pc", f.absolutePc);
-                PutInt(w, "relative_pc", f.relativePc);
-                PutBool(w, "managed", f.managed);
-                PutString(w, "managed_frame_desc", f.managedFrameDesc);
+                WriteMember(w, "image_uuid", f.imageUuid);
+                WriteMember(w, "image_name", f.imageName);
+                WriteIntMember(w, "image_base_address", f.imageBaseAddress);
+                WriteMember(w, "pdb_name", f.pdbName);
+                WriteBoolMember(w, "is_user_image", f.isUserImage);
+                WriteIntMember(w, "absolute_pc", f.absolutePc);
+                WriteIntMember(w, "relative_pc", f.relativePc);
+                WriteBoolMember(w, "managed", f.managed);
+                WriteMember(w, "managed_frame_desc", f.managedFrameDesc);
                 w.EndObject();
             }
             w.EndArray();
@@ -205,24 +186,24 @@ core::string WriteCrashReportJson(const CrashReport& report)
     EventWriter w;
     w.StartObject();
     WriteCommon(w, report);
-    PutUnsigned(w, "counter", report.counter);
+    WriteUintMember(w, "counter", report.counter);
     if (report.managedExceptionPresent)
     {
         w.Key("managed_exception");
         w.StartObject();
-        PutString(w, "type", report.exceptionType);
-        PutString(w, "message", report.exceptionMessage);
-        PutString(w, "stack_trace", report.exceptionStackTrace);
+        WriteMember(w, "type", report.exceptionType);
+        WriteMember(w, "message", report.exceptionMessage);
+        WriteMember(w, "stack_trace", report.exceptionStackTrace);
         w.EndObject();
     }
     if (report.nativeCrashPresent)
     {
         w.Key("native_crash");
         w.StartObject();
-        PutString(w, "signal_name", report.signalName);
-        PutString(w, "signal_code", report.signalCode);
-        PutInt(w, "signal_address", report.signalAddress);
-        PutInt(w, "signal_pc", report.signalPc);
+        WriteMember(w, "signal_name", report.signalName);
+        WriteMember(w, "signal_code", report.signalCode);
+        WriteIntMember(w, "signal_address", report.signalAddress);
+        WriteIntMember(w, "signal_pc", report.signalPc);
         WriteThreads(w, report);
         w.EndObject();
     }
@@ -231,10 +212,10 @@ core::string WriteCrashReportJson(const CrashReport& report)
     for (const CrashLogEntry& entry : report.logMessages)
     {
         w.StartObject();
-        PutString(w, "message", entry.message);
-        PutInt(w, "ts", entry.timeStamp);
-        PutUnsigned(w, "frame", entry.frame);
-        PutInt(w, "type", entry.logType);
+        WriteMember(w, "message", entry.message);
+        WriteIntMember(w, "ts", entry.timeStamp);
+        WriteUintMember(w, "frame", entry.frame);
+        WriteIntMember(w, "type", entry.logType);
         w.EndObject();
     }
     w.EndArray();
@@ -243,8 +224,8 @@ core::string WriteCrashReportJson(const CrashReport& report)
     for (const CrashUserMetadataPair& pair : report.userMetadata)
     {
         w.StartObject();
-        PutString(w, "key", pair.key);
-        PutString(w, "value", pair.value);
+        WriteMember(w, "key", pair.key);
+        WriteMember(w, "value", pair.value);
         w.EndObject();
     }
     w.EndArray();

@@ -17,27 +17,6 @@ namespace VezozEngine::Analytics
     namespace
     {
         DeviceInfoSourcesHook s_DeviceSourcesHook = nullptr;
-
-        void DeviceWriteStringList(EventWriter& writer, const char* key, const std::vector<core::string>& list)
-        {
-            writer.Key(key);
-            writer.StartArray();
-            for (const core::string& entry : list)
-                writer.String(entry.c_str(), static_cast<rapidjson::SizeType>(entry.size()));
-            writer.EndArray();
-        }
-
-        void DeviceWriteUint(EventWriter& writer, const char* key, uint32_t value)
-        {
-            writer.Key(key);
-            writer.Uint(value);
-        }
-
-        void DeviceWriteInt(EventWriter& writer, const char* key, int32_t value)
-        {
-            writer.Key(key);
-            writer.Int(value);
-        }
     }
 
     void SetDeviceInfoSourcesHook(DeviceInfoSourcesHook hook) { s_DeviceSourcesHook = hook; }
@@ -163,48 +142,48 @@ namespace VezozEngine::Analytics
         if (!s.vrDeviceModel.empty())
             WriteMember(writer, "vr_device_model", s.vrDeviceModel);
         if (!s.vrDevices.empty())
-            DeviceWriteStringList(writer, "vr_devices", s.vrDevices);
+            WriteStringListMember(writer, "vr_devices", s.vrDevices);
         if (!s.buildTags.empty())
-            DeviceWriteStringList(writer, "build_tags", s.buildTags);
+            WriteStringListMember(writer, "build_tags", s.buildTags);
         if (s.arPluginLoaded)
         {
             writer.Key("ar_plugin_loaded");
             writer.Bool(true);
         }
-        DeviceWriteUint(writer, "device_info_hash", hash);
+        WriteUintMember(writer, "device_info_hash", hash);
         WriteMember(writer, "model", s.model);
         WriteMember(writer, "device_name", s.deviceName);
         WriteMember(writer, "cpu", s.cpu);
-        DeviceWriteUint(writer, "cpu_count", s.cpuCount);
-        DeviceWriteUint(writer, "cpu_freq", 0);
-        DeviceWriteUint(writer, "ram", s.ram);
-        DeviceWriteUint(writer, "vram", s.vram);
+        WriteUintMember(writer, "cpu_count", s.cpuCount);
+        WriteUintMember(writer, "cpu_freq", 0);
+        WriteUintMember(writer, "ram", s.ram);
+        WriteUintMember(writer, "vram", s.vram);
         WriteMember(writer, "screen", s.screen);
         WriteMember(writer, "app_resolution", s.appResolution);
-        DeviceWriteUint(writer, "dpi", s.dpi);
+        WriteUintMember(writer, "dpi", s.dpi);
         WriteMember(writer, "lang", s.language);
-        DeviceWriteUint(writer, "sensors", s.sensors);
-        DeviceWriteUint(writer, "flags", s.flags);
+        WriteUintMember(writer, "sensors", s.sensors);
+        WriteUintMember(writer, "flags", s.flags);
         WriteMember(writer, "app_name", s.appName);
         WriteMember(writer, "app_install_mode", s.installMode);
         WriteMember(writer, "app_install_store", s.installStore);
         WriteMember(writer, "app_build_ver", s.buildVersion);
         WriteMember(writer, "license_type", "personal");
-        DeviceWriteInt(writer, "gfx_device_id", s.gfxDeviceId);
-        DeviceWriteInt(writer, "gfx_device_vendor_id", s.gfxVendorId);
+        WriteIntMember(writer, "gfx_device_id", s.gfxDeviceId);
+        WriteIntMember(writer, "gfx_device_vendor_id", s.gfxVendorId);
         WriteMember(writer, "gfx_name", s.gfxName);
         WriteMember(writer, "gfx_vendor", s.gfxVendor);
         WriteMember(writer, "gfx_ver", s.gfxVersion);
         WriteMember(writer, "gfx_driver", s.gfxDriver);
-        DeviceWriteUint(writer, "gfx_shader", s.gfxShader);
-        DeviceWriteUint(writer, "gfx_api", s.gfxApi);
-        DeviceWriteUint(writer, "gfx_tex", s.gfxTex);
-        DeviceWriteUint(writer, "gfx_rt", s.gfxRt);
-        DeviceWriteUint(writer, "gfx_flags", s.gfxFlags);
-        DeviceWriteInt(writer, "max_texture_size", s.maxTextureSize);
-        DeviceWriteUint(writer, "copy_texture_support", s.copyTextureSupport);
-        DeviceWriteInt(writer, "max_cubemap_size", s.maxCubemapSize);
-        DeviceWriteInt(writer, "render_target_count", s.renderTargetCount);
+        WriteUintMember(writer, "gfx_shader", s.gfxShader);
+        WriteUintMember(writer, "gfx_api", s.gfxApi);
+        WriteUintMember(writer, "gfx_tex", s.gfxTex);
+        WriteUintMember(writer, "gfx_rt", s.gfxRt);
+        WriteUintMember(writer, "gfx_flags", s.gfxFlags);
+        WriteIntMember(writer, "max_texture_size", s.maxTextureSize);
+        WriteUintMember(writer, "copy_texture_support", s.copyTextureSupport);
+        WriteIntMember(writer, "max_cubemap_size", s.maxCubemapSize);
+        WriteIntMember(writer, "render_target_count", s.renderTargetCount);
     }
 
     EventLimitReachedEvent::EventLimitReachedEvent(int32_t maxPerHour, int64_t sinceHourMs, int64_t leftMs,
@@ -217,7 +196,7 @@ namespace VezozEngine::Analytics
     void EventLimitReachedEvent::TransferFields(EventWriter& writer) const
     {
         BaseAnalyticsEvent::TransferFields(writer);
-        DeviceWriteUint(writer, "limit", static_cast<uint32_t>(limit));
+        WriteUintMember(writer, "limit", static_cast<uint32_t>(limit));
         writer.Key("time_remaining_in_msec");
         writer.Int64(sinceHourStart);
         writer.Key("limit_reached_in_msec");
@@ -235,7 +214,7 @@ namespace VezozEngine::Analytics
     void EventLimitResumedEvent::TransferFields(EventWriter& writer) const
     {
         BaseAnalyticsEvent::TransferFields(writer);
-        DeviceWriteUint(writer, "dropped_events", static_cast<uint32_t>(droppedEvents));
+        WriteUintMember(writer, "dropped_events", static_cast<uint32_t>(droppedEvents));
         if (!limitedName.empty())
             WriteMember(writer, "name", limitedName);
     }

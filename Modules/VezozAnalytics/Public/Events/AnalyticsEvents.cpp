@@ -154,6 +154,33 @@ namespace VezozEngine::Analytics
         writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
     }
 
+    void WriteIntMember(EventWriter& writer, const char* key, int64_t value)
+    {
+        writer.Key(key);
+        writer.Int64(value);
+    }
+
+    void WriteUintMember(EventWriter& writer, const char* key, uint64_t value)
+    {
+        writer.Key(key);
+        writer.Uint64(value);
+    }
+
+    void WriteBoolMember(EventWriter& writer, const char* key, bool value)
+    {
+        writer.Key(key);
+        writer.Bool(value);
+    }
+
+    void WriteStringListMember(EventWriter& writer, const char* key, const std::vector<core::string>& values)
+    {
+        writer.Key(key);
+        writer.StartArray();
+        for (const core::string& value : values)
+            writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+        writer.EndArray();
+    }
+
     void BaseAnalyticsEvent::TransferFields(EventWriter& writer) const
     {
         writer.Key("ts");

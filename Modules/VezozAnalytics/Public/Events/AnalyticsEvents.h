@@ -54,6 +54,11 @@ namespace VezozEngine::Analytics
 
     // Writes a string member.
     void WriteMember(EventWriter& writer, const char* key, const core::string& value);
+    // Writes a member of the kind the name says.
+    void WriteIntMember(EventWriter& writer, const char* key, int64_t value);
+    void WriteUintMember(EventWriter& writer, const char* key, uint64_t value);
+    void WriteBoolMember(EventWriter& writer, const char* key, bool value);
+    void WriteStringListMember(EventWriter& writer, const char* key, const std::vector<core::string>& values);
 
     class BaseAnalyticsEvent
     {
