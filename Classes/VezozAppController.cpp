@@ -46,6 +46,8 @@ namespace
     std::atomic<uint64_t> s_MetalDrawsLastFrame{0};
     // The frames whose main-display drawable was presented.
     std::atomic<uint64_t> s_MetalPresents{0};
+    // Frames drawn over a rebuilt surface and left unpresented on purpose.
+    std::atomic<uint64_t> s_MetalSkippedPresents{0};
 
     // A broken contract of the delegate (the assertion handler's report).
     void ContractFailed(const char* message)
@@ -364,7 +366,11 @@ void VezozAppController::callbackGfxInited()
 void VezozAppController::callbackPresent()
 {
     if (s_ShellState.skipPresent || s_ShellState.appResignedActive)
+    {
+        if (s_ShellState.skipPresent && s_ShellState.selectedRenderingApi == apiMetal)
+            s_MetalSkippedPresents.fetch_add(1);
         return;
+    }
     if (s_ShellState.selectedRenderingApi == apiMetal)
     {
         // The main display presents on the engine's frame command buffer,
@@ -538,11 +544,12 @@ int IosShellRunPlayer(int argc, char** argv)
     if (s_ShellState.selectedRenderingApi == apiMetal)
     {
         // The Metal stand-in draws nothing: what a run did is its frames, the
-        // frames that presented the main display's drawable and the draws of
-        // the last one (the stand-in's validation count follows at exit).
-        PrintConsole("Metal: %llu frames, %llu drawables presented, %llu draws in the last frame\n",
+        // frames that presented the main display's drawable, those drawn over
+        // a rebuilt surface and left unpresented, and the draws of the last
+        // one (the stand-in's validation count follows at exit).
+        PrintConsole("Metal: %llu frames, %llu drawables presented, %llu left unpresented, %llu draws in the last frame\n",
                      (unsigned long long)controller.GetPlayerFrameCount(), (unsigned long long)s_MetalPresents.load(),
-                     (unsigned long long)s_MetalDrawsLastFrame.load());
+                     (unsigned long long)s_MetalSkippedPresents.load(), (unsigned long long)s_MetalDrawsLastFrame.load());
     }
     IosShellReleaseRenderingAPI();
     return status != 0 ? status : backend.OffscreenCaptureFailed() ? 1 : 0;

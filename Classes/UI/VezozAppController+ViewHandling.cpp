@@ -207,7 +207,11 @@ void VezozAppController::showGameUI()
     state.engineReady = true;
     state.skipPresent = true;
     if (!IosPlayerIsPaused())
+    {
         IosShellRepaint();
+        // The frame presents on the render thread: it sees the flag.
+        IosPlayerFinishRendering();
+    }
     state.skipPresent = false;
     repaint();
     appshell::View::SetAnimationsEnabled(true);

@@ -136,6 +136,8 @@ void VezozView::recreateRenderingSurface()
                 IosShellRepaint();
                 ++m_RebuildRepaints;
             }
+            // The presents run on the render thread: they see the flag.
+            IosPlayerFinishRendering();
         }
         state.skipPresent = false;
     }

@@ -93,11 +93,16 @@ int IosPlayerGetRenderingApi()
     return VezozSelectedRenderingAPI();
 }
 
+void IosPlayerFinishRendering()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->Finish();
+}
+
 void IosPlayerOrientationChanged()
 {
     // Work queued for the old orientation ends before the interface turns.
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->Finish();
+    IosPlayerFinishRendering();
 }
 
 void IosPlayerRecreateRenderingSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)

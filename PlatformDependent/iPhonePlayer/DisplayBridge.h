@@ -43,6 +43,9 @@ int IosPlayerGetRenderingApi();
 bool IosPlayerGlesHasExtension(const char* name);
 
 void IosPlayerOrientationChanged();
+// Returns once the render thread has run every command submitted so far (the
+// frames' presents among them); at once without a device.
+void IosPlayerFinishRendering();
 void IosPlayerRecreateRenderingSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Whoever makes the shell's render surfaces answers their pixel size and
 // makes a pair the device's active target.

@@ -326,7 +326,8 @@ namespace PlayerPicturesTestsFile
     // The render-check scene with Metal first in its API list: the player
     // takes the Metal device over the stand-in, which draws nothing and
     // validates every call. 60 frames each present the main display's
-    // drawable, every renderer of the scene (the cube and six sprites) is a
+    // drawable (but the one drawn over the surface the game's view rebuilds
+    // at start, which is left unpresented on purpose), every renderer of the scene (the cube and six sprites) is a
     // draw of the last frame, the stand-in counted no broken rule and the
     // run logs nothing amiss.
     TEST(PlayerPictures, MetalRunPresentsEveryFrameAndDrawsTheSceneWithoutValidationErrors)
@@ -340,13 +341,14 @@ namespace PlayerPicturesTestsFile
         EXPECT_NE(text.find("Initializing Metal device caps: "), std::string::npos) << log;
         const size_t at = text.find("Metal: ");
         ASSERT_NE(at, std::string::npos) << log;
-        unsigned long long frames = 0, presented = 0, draws = 0;
-        ASSERT_EQ(std::sscanf(text.c_str() + at, "Metal: %llu frames, %llu drawables presented, %llu draws in the last frame", &frames,
-                              &presented, &draws),
-                  3)
+        unsigned long long frames = 0, presented = 0, unpresented = 0, draws = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "Metal: %llu frames, %llu drawables presented, %llu left unpresented, %llu draws in the last frame",
+                              &frames, &presented, &unpresented, &draws),
+                  4)
             << log;
-        EXPECT_GE(frames, 60u) << log;
-        EXPECT_EQ(presented, frames) << "a present per frame; " << log;
+        EXPECT_GE(presented, 60u) << log;
+        EXPECT_EQ(unpresented, 1u) << "the start's rebuilt surface; " << log;
+        EXPECT_EQ(presented + unpresented, frames) << "a present per frame; " << log;
         EXPECT_EQ(draws, 7u) << log;
         EXPECT_NE(text.find("Metal stand-in: 0 validation errors\n"), std::string::npos) << log;
         // Every logged error and warning carries its file line.
