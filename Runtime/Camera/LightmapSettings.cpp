@@ -82,7 +82,147 @@ void EnlightenSceneMapping::RebuildRendererLookup()
         m_RendererLookup.push_back(RendererLookupEntry{m_Renderers[i].renderer.GetInstanceID(), (int32_t)i});
     std::stable_sort(m_RendererLookup.begin(), m_RendererLookup.end(),
                      [](const RendererLookupEntry& a, const RendererLookupEntry& b) { return a.rendererID < b.rendererID; });
+    // The first entry of a renderer listed twice wins.
+    m_RendererLookup.erase(std::unique(m_RendererLookup.begin(), m_RendererLookup.end(),
+                                       [](const RendererLookupEntry& a, const RendererLookupEntry& b) { return a.rendererID == b.rendererID; }),
+                           m_RendererLookup.end());
     m_LookupCount = (int32_t)m_RendererLookup.size();
+}
+
+void EnlightenSceneMapping::SetSingleScene(int32_t scene)
+{
+    m_SceneRanges.clear();
+    if (m_Systems.empty() && m_Probesets.empty())
+        return;
+    LightmapSceneRange range;
+    range.scene = scene;
+    range.count = (int32_t)m_Systems.size();
+    range.secondCount = (int32_t)m_Probesets.size();
+    m_SceneRanges.push_back(range);
+}
+
+void EnlightenSceneMapping::AppendScene(int32_t scene, const EnlightenSceneMapping& other)
+{
+    const int32_t renderers = (int32_t)m_Renderers.size(), systems = (int32_t)m_Systems.size();
+    const int32_t atlases = (int32_t)m_SystemAtlases.size(), probeSets = (int32_t)m_Probesets.size();
+    LightmapSceneRange range;
+    range.scene = scene;
+    range.firstIndex = systems;
+    range.count = (int32_t)other.m_Systems.size();
+    range.secondFirstIndex = probeSets;
+    range.secondCount = (int32_t)other.m_Probesets.size();
+    m_SceneRanges.push_back(range);
+    for (EnlightenRendererInformation renderer : other.m_Renderers)
+    {
+        renderer.systemId += systems;
+        m_Renderers.push_back(renderer);
+    }
+    for (EnlightenSystemInformation system : other.m_Systems)
+    {
+        system.rendererIndex += (uint32_t)renderers;
+        system.atlasIndex += atlases;
+        m_Systems.push_back(system);
+    }
+    for (EnlightenSystemAtlasInformation atlas : other.m_SystemAtlases)
+    {
+        atlas.firstSystemId += systems;
+        m_SystemAtlases.push_back(atlas);
+    }
+    for (EnlightenTerrainChunksInformation chunks : other.m_TerrainChunks)
+    {
+        chunks.firstSystemId += systems;
+        m_TerrainChunks.push_back(chunks);
+    }
+    for (const Hash128& probeSet : other.m_Probesets)
+        m_Probesets.push_back(probeSet);
+    RebuildRendererLookup();
+}
+
+LightmapIndexShift EnlightenSceneMapping::RemoveScene(size_t rangeIndex)
+{
+    LightmapIndexShift shift;
+    if (rangeIndex >= m_SceneRanges.size())
+        return shift;
+    const LightmapSceneRange range = m_SceneRanges[rangeIndex];
+    m_SceneRanges.erase(m_SceneRanges.begin() + rangeIndex);
+    const bool wasLast = rangeIndex == m_SceneRanges.size();
+    // A range read from a damaged file may reach past the arrays: it is cut
+    // to what is there.
+    const size_t firstSystem = std::min((size_t)std::max(range.firstIndex, 0), m_Systems.size());
+    const size_t systemCount = std::min((size_t)std::max(range.count, 0), m_Systems.size() - firstSystem);
+    const size_t firstProbeSet = std::min((size_t)std::max(range.secondFirstIndex, 0), m_Probesets.size());
+    const size_t probeSetCount = std::min((size_t)std::max(range.secondCount, 0), m_Probesets.size() - firstProbeSet);
+    size_t removedAtlases = 0;
+    int32_t lastAtlas = -1;
+    if (systemCount > 0)
+    {
+        const EnlightenSystemInformation& head = m_Systems[firstSystem];
+        const EnlightenSystemInformation& tail = m_Systems[firstSystem + systemCount - 1];
+        const size_t firstRenderer = std::min((size_t)head.rendererIndex, m_Renderers.size());
+        const size_t endRenderer = std::max(firstRenderer, std::min((size_t)tail.rendererIndex + tail.rendererSize, m_Renderers.size()));
+        const size_t rendererCount = endRenderer - firstRenderer;
+        int32_t firstAtlas = (int32_t)m_SystemAtlases.size();
+        for (size_t i = firstSystem; i < firstSystem + systemCount; ++i)
+        {
+            firstAtlas = std::min(firstAtlas, m_Systems[i].atlasIndex);
+            lastAtlas = std::max(lastAtlas, m_Systems[i].atlasIndex);
+        }
+        firstAtlas = std::max(firstAtlas, 0);
+        if (lastAtlas >= firstAtlas && (size_t)firstAtlas < m_SystemAtlases.size())
+        {
+            const size_t end = std::min((size_t)lastAtlas + 1, m_SystemAtlases.size());
+            removedAtlases = end - (size_t)firstAtlas;
+            m_SystemAtlases.erase(m_SystemAtlases.begin() + firstAtlas, m_SystemAtlases.begin() + end);
+        }
+        m_Renderers.erase(m_Renderers.begin() + firstRenderer, m_Renderers.begin() + endRenderer);
+        m_Systems.erase(m_Systems.begin() + firstSystem, m_Systems.begin() + firstSystem + systemCount);
+        const int32_t c = (int32_t)systemCount;
+        for (size_t i = firstRenderer; i < m_Renderers.size(); ++i)
+            m_Renderers[i].systemId -= c;
+        for (size_t i = firstSystem; i < m_Systems.size(); ++i)
+        {
+            m_Systems[i].rendererIndex -= (uint32_t)rendererCount;
+            m_Systems[i].atlasIndex -= (int32_t)removedAtlases;
+        }
+        for (size_t i = (size_t)firstAtlas; i < m_SystemAtlases.size(); ++i)
+            m_SystemAtlases[i].firstSystemId -= c;
+        const int32_t s = (int32_t)firstSystem;
+        size_t kept = 0;
+        for (size_t i = 0; i < m_TerrainChunks.size(); ++i)
+        {
+            EnlightenTerrainChunksInformation chunks = m_TerrainChunks[i];
+            if (chunks.firstSystemId >= s && chunks.firstSystemId < s + c)
+                continue;
+            if (chunks.firstSystemId >= s + c)
+                chunks.firstSystemId -= c;
+            m_TerrainChunks[kept++] = chunks;
+        }
+        m_TerrainChunks.resize_uninitialized(kept);
+    }
+    if (probeSetCount > 0)
+        m_Probesets.erase(m_Probesets.begin() + firstProbeSet, m_Probesets.begin() + firstProbeSet + probeSetCount);
+    for (size_t i = rangeIndex; i < m_SceneRanges.size(); ++i)
+    {
+        if (m_SceneRanges[i].count > 0)
+            m_SceneRanges[i].firstIndex -= (int32_t)systemCount;
+        if (m_SceneRanges[i].secondCount > 0)
+            m_SceneRanges[i].secondFirstIndex -= (int32_t)probeSetCount;
+    }
+    RebuildRendererLookup();
+    if (systemCount > 0 && !wasLast)
+    {
+        shift.threshold = lastAtlas + 1;
+        shift.delta = -(int32_t)removedAtlases;
+    }
+    return shift;
+}
+
+int32_t EnlightenSceneMapping::FindSceneRange(int32_t scene) const
+{
+    for (size_t i = 0; i < m_SceneRanges.size(); ++i)
+        if (m_SceneRanges[i].scene == scene)
+            return (int32_t)i;
+    return -1;
 }
 
 int32_t EnlightenSceneMapping::FindRendererIndex(int32_t rendererID) const
@@ -277,16 +417,7 @@ int64_t LightmapSettings::RemoveSceneLightmaps(int32_t scene)
 
 void LightmapSettings::AssignAllToScene(int32_t scene)
 {
-    EnlightenSceneMapping& mapping = m_EnlightenSceneMapping;
-    mapping.m_SceneRanges.clear();
-    if (!mapping.m_Systems.empty() || !mapping.m_Probesets.empty())
-    {
-        LightmapSceneRange range;
-        range.scene = scene;
-        range.count = (int32_t)mapping.m_Systems.size();
-        range.secondCount = (int32_t)mapping.m_Probesets.size();
-        mapping.m_SceneRanges.push_back(range);
-    }
+    m_EnlightenSceneMapping.SetSingleScene(scene);
     if (!m_Lightmaps.empty())
     {
         m_SceneRanges.clear();

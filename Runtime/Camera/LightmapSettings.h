@@ -141,6 +141,22 @@ struct EnlightenTerrainChunksInformation
     }
 };
 
+// Indices at or above the threshold (markers 0xFFFE and 0xFFFF aside) move
+// by the delta; a threshold of -1 moves nothing.
+struct LightmapIndexShift
+{
+    int32_t threshold = -1;
+    int32_t delta = 0;
+
+    bool MovesNothing() const { return threshold < 0 || delta == 0; }
+    uint16_t Apply(uint16_t index) const
+    {
+        if (MovesNothing() || index >= 0xFFFE || (int32_t)index < threshold)
+            return index;
+        return (uint16_t)((int32_t)index + delta);
+    }
+};
+
 struct EnlightenSceneMapping
 {
     EnlightenSceneMapping();
@@ -163,6 +179,19 @@ struct EnlightenSceneMapping
     void RebuildRendererLookup();
     // The entry of a renderer, -1 when it has none.
     int32_t FindRendererIndex(int32_t rendererID) const;
+
+    // Every system and probe set belongs to one scene: one range, or none
+    // when the mapping is empty.
+    void SetSingleScene(int32_t scene);
+    // Another scene's mapping behind this one's, its indices moved past
+    // this one's entries, under one range for the scene.
+    void AppendScene(int32_t scene, const EnlightenSceneMapping& other);
+    // Takes out one range's systems, renderers, atlases, terrain chunks and
+    // probe sets, moving the later ranges' indices down; answers how the
+    // renderers' dynamic lightmap indices move.
+    LightmapIndexShift RemoveScene(size_t rangeIndex);
+    // The first range of a scene, -1 when it has none.
+    int32_t FindSceneRange(int32_t scene) const;
 
     static const char* GetTypeString() { return "EnlightenSceneMapping"; }
     template<class TransferFunction>

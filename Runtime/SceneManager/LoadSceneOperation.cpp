@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Input/TimeManager.h"
@@ -58,10 +59,20 @@ LoadSceneOperation::LoadSceneOperation(MemLabelId label)
     : LoadOperation(label), m_Scene(nullptr), m_LevelFile(label), m_AwakeQueue(kMemSerialization), m_Mode(kSceneLoadSingle),
       m_AllowSceneActivation(true), m_ActivationDeferred(false), m_MustCompleteNextFrame(false)
 {
+    // Realtime GI waits until the scene's GI data is read.
+    if (IRealtimeGI* gi = GetIRealtimeGI())
+    {
+        gi->PauseUpdates();
+        m_PausedGI = true;
+    }
 }
 
 LoadSceneOperation::~LoadSceneOperation()
 {
+    // A load that ends before its activation reads no GI data: the update
+    // goes on without (an empty mapping reads nothing).
+    if (m_PausedGI)
+        LoadSceneGIData(nullptr);
     m_AwakeQueue.Free();
     if (m_Scene)
         m_Scene->Release();
@@ -183,8 +194,6 @@ void LoadSceneOperation::Perform()
                 static_cast<Vezoz::Component*>(item.object)->GetGameObjectPtr() == nullptr)
                 m_Scene->GetOwnedObjects().push_back(item.instanceID);
 
-    // The global-illumination module is not part of this build: the scene's
-    // realtime lighting data has no reader.
     SetProgress(0.9f);
 }
 
@@ -204,11 +213,40 @@ bool LoadSceneOperation::IntegrateTimeSliced(int timeSliceMs)
     return false;
 }
 
+void LoadSceneOperation::LoadSceneGIData(LightmapSettings* settings)
+{
+    m_PausedGI = false;
+    IRealtimeGI* gi = GetIRealtimeGI();
+    if (gi == nullptr)
+        return;
+    const int32_t handle = m_Scene != nullptr ? m_Scene->GetHandle() : 0;
+    if (settings == nullptr)
+    {
+        EnlightenSceneMapping none;
+        gi->LoadSceneData(handle, core::string(), none);
+        return;
+    }
+    core::string path;
+    gi->GetSceneGIDataPath(handle, path);
+    gi->LoadSceneData(handle, path, settings->GetEnlightenSceneMapping());
+    if (settings->GetGISettings().IsRealtimeLightmapsEnabled())
+    {
+        gi->QueueAllMaterialUpdates();
+        gi->ForceEnvironmentUpdate();
+    }
+}
+
 void LoadSceneOperation::CommonActivation()
 {
     m_AwakeQueue.CheckConsistencyAll();
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.SetupLevelGameManagers(*m_Scene, &m_AwakeQueue);
+    // The scene's own lightmap settings name its GI systems and probe sets.
+    {
+        const InstanceID id = m_Scene->GetLevelGameManagerID(kSceneLightmapSettings);
+        Object* object = id != 0 ? FindObjectInRegistry(id) : nullptr;
+        LoadSceneGIData(object != nullptr && object->Is<LightmapSettings>() ? static_cast<LightmapSettings*>(object) : nullptr);
+    }
     if (m_Mode != kSceneLoadAdditive)
         scenes.InstallLevelGameManagers(*m_Scene);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();

@@ -9,6 +9,8 @@
 #include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 
+class LightmapSettings;
+
 class LoadSceneOperation : public LoadOperation
 {
 public:
@@ -36,6 +38,9 @@ public:
 private:
     void SingleSceneActivation();
     void CommonActivation();
+    // Hands the realtime GI the scene's GI data folder and mapping (none:
+    // an empty one), which ends the pause the load began with.
+    void LoadSceneGIData(LightmapSettings* settings);
 
     SceneRecord* m_Scene;
     core::string m_LevelFile;
@@ -44,6 +49,7 @@ private:
     bool m_AllowSceneActivation;
     bool m_ActivationDeferred;
     bool m_MustCompleteNextFrame;
+    bool m_PausedGI = false;
 };
 
 // What the scene-load-time listeners (analytics) receive per finished load.

@@ -17,6 +17,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/SceneLighting.h"
 #include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -206,6 +207,7 @@ RuntimeSceneManager::RuntimeSceneManager()
     callbacks.Get<kGlobalCallbackSceneUnloaded>().Register(&ForwardSceneUnloaded);
     callbacks.Get<kGlobalCallbackActiveSceneChanged>().Register(&ForwardActiveSceneChanged);
     callbacks.Get<kGlobalCallbackMarkGarbageCollectorRoots>().Register(&MarkLevelManagerRoots);
+    SceneLighting::Register();
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
@@ -214,6 +216,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     callbacks.Get<kGlobalCallbackSceneUnloaded>().Unregister(&ForwardSceneUnloaded);
     callbacks.Get<kGlobalCallbackActiveSceneChanged>().Unregister(&ForwardActiveSceneChanged);
     callbacks.Get<kGlobalCallbackMarkGarbageCollectorRoots>().Unregister(&MarkLevelManagerRoots);
+    SceneLighting::Unregister();
     for (SceneRecord* scene : m_LoadingScenes)
         scene->Release();
     m_LoadingScenes.clear();

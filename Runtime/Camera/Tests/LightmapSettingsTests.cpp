@@ -278,4 +278,90 @@ TEST_F(LightmapSettingsTest, RoundTripsAndGathersRenderersThroughTheirSeam)
     ASSERT_EQ(renderers.size(), 1u);
     EXPECT_EQ(renderers[0], settings);
 }
+
+namespace
+{
+    // A scene's mapping part: n systems, one renderer and one atlas each.
+    EnlightenSceneMapping SceneMapping(int systems, int probeSets, uint64_t tag)
+    {
+        EnlightenSceneMapping mapping;
+        for (int i = 0; i < systems; ++i)
+        {
+            EnlightenRendererInformation renderer;
+            renderer.systemId = i;
+            renderer.instanceHash = Hash128(tag, uint64_t(i));
+            mapping.m_Renderers.push_back(renderer);
+            EnlightenSystemInformation system;
+            system.rendererIndex = (uint32_t)i;
+            system.rendererSize = 1;
+            system.atlasIndex = i;
+            system.inputSystemHash = Hash128(tag, uint64_t(i));
+            mapping.m_Systems.push_back(system);
+            EnlightenSystemAtlasInformation atlas;
+            atlas.firstSystemId = i;
+            mapping.m_SystemAtlases.push_back(atlas);
+        }
+        EnlightenTerrainChunksInformation chunks;
+        chunks.firstSystemId = systems - 1;
+        if (systems > 0)
+            mapping.m_TerrainChunks.push_back(chunks);
+        for (int i = 0; i < probeSets; ++i)
+            mapping.m_Probesets.push_back(Hash128(tag, 100 + uint64_t(i)));
+        return mapping;
+    }
+}
+
+// Scenes A (2 systems, 1 probe set), B (3, 2) and C (1, 0) merged into one
+// mapping; taking B out moves C's entries down and answers the dynamic
+// lightmap shift past B's atlases; taking out the last scene moves nothing.
+TEST_F(LightmapSettingsTest, MergedScenesLeaveTheMappingWithTheirIndicesAndShiftTheLaterOnes)
+{
+    EnlightenSceneMapping active = SceneMapping(2, 1, 1);
+    active.SetSingleScene(10);
+    ASSERT_EQ(active.m_SceneRanges.size(), 1u);
+    EXPECT_EQ(active.m_SceneRanges[0].count, 2);
+    EXPECT_EQ(active.m_SceneRanges[0].secondCount, 1);
+    active.AppendScene(20, SceneMapping(3, 2, 2));
+    active.AppendScene(30, SceneMapping(1, 0, 3));
+    ASSERT_EQ(active.m_Systems.size(), 6u);
+    EXPECT_EQ(active.m_Systems[5].rendererIndex, 5u);
+    EXPECT_EQ(active.m_Systems[5].atlasIndex, 5);
+    EXPECT_EQ(active.m_Renderers[5].systemId, 5);
+    EXPECT_EQ(active.m_SystemAtlases[5].firstSystemId, 5);
+    EXPECT_EQ(active.m_TerrainChunks[2].firstSystemId, 5);
+    EXPECT_EQ(active.FindSceneRange(30), 2);
+    EXPECT_EQ(active.m_SceneRanges[1].firstIndex, 2);
+    EXPECT_EQ(active.m_SceneRanges[1].secondFirstIndex, 1);
+    EXPECT_EQ(active.FindRendererIndex(0), 0) << "every renderer here has id 0: the first wins";
+    EXPECT_EQ(active.m_RendererLookup.size(), 1u);
+
+    const LightmapIndexShift shift = active.RemoveScene((size_t)active.FindSceneRange(20));
+    EXPECT_EQ(shift.threshold, 5);
+    EXPECT_EQ(shift.delta, -3);
+    ASSERT_EQ(active.m_Systems.size(), 3u);
+    EXPECT_EQ(active.m_Systems[2].inputSystemHash, Hash128(3, 0));
+    EXPECT_EQ(active.m_Systems[2].rendererIndex, 2u);
+    EXPECT_EQ(active.m_Systems[2].atlasIndex, 2);
+    EXPECT_EQ(active.m_Renderers[2].systemId, 2);
+    EXPECT_EQ(active.m_SystemAtlases[2].firstSystemId, 2);
+    ASSERT_EQ(active.m_TerrainChunks.size(), 2u);
+    EXPECT_EQ(active.m_TerrainChunks[1].firstSystemId, 2);
+    EXPECT_EQ(active.m_Probesets.size(), 1u);
+    ASSERT_EQ(active.m_SceneRanges.size(), 2u);
+    EXPECT_EQ(active.m_SceneRanges[1].firstIndex, 2);
+    EXPECT_EQ(active.m_SceneRanges[1].secondFirstIndex, 3) << "a range without probe sets keeps its start";
+
+    EXPECT_TRUE(active.RemoveScene(1).MovesNothing()) << "the last scene moves nothing";
+    EXPECT_TRUE(active.RemoveScene(7).MovesNothing());
+    EXPECT_EQ(active.m_Systems.size(), 2u);
+
+    // Markers never move; indices below the threshold stay.
+    const struct
+    {
+        uint16_t index, moved;
+    } cases[] = {{4, 4}, {5, 2}, {9, 6}, {0xFFFE, 0xFFFE}, {0xFFFF, 0xFFFF}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shift.Apply(c.index), c.moved) << c.index;
+}
+
 }  // namespace LightmapSettingsTestsFile

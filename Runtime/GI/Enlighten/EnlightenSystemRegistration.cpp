@@ -373,6 +373,21 @@ void EnlightenRuntimeManager::UpdateForUnloadedScene(int32_t sceneHandle, const 
     LightProbes* probes = GetSceneLightProbes();
     ProbeSetHashMap hashMap;
     SyncProbeOutput(probes, hashMap);
+    // Scenes with realtime lightmaps off and no GI data (every scene of a
+    // game that uses none) make no update manager, so start no worker
+    // threads: the update would not run it anyway.
+    LightmapSettings* active = GetLightmapSettingsOrNull();
+    const bool realtime = active != nullptr && active->GetGISettings().IsRealtimeLightmapsEnabled();
+    if (m_UpdateManager == nullptr && !realtime && wantedSystems.empty() && wantedProbeSets.empty() && m_Systems.empty() &&
+        m_ProbeSetIds.empty())
+    {
+        m_DataStore.RemoveSystemsNotIn(wantedSystems);
+        m_DataStore.RemoveProbeSetsNotIn(wantedProbeSets);
+        if (probes != nullptr)
+            probes->SetRealtimeCoefficients(&m_ProbeSHOutput);
+        UpdateRealtimeTextureIds();
+        return;
+    }
     GetUpdateManager();
     SyncSystems(wantedSystems, mapping, true);
     SyncProbeSets(wantedProbeSets, hashMap, true);

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/SceneManager/SceneLighting.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
@@ -364,6 +370,147 @@ TEST_F(LoadSceneOperationTest, AReferenceToALocalIdPastTheSceneFileResolvesToNot
         Scenes().DestroyScene(other);
         operation->Release();
     }
+}
+
+namespace
+{
+    // Records what the scene loading asks of the realtime GI, in order.
+    class RecordingRealtimeGI : public IRealtimeGI
+    {
+    public:
+        RecordingRealtimeGI() : m_Previous(GetIRealtimeGI()) { SetIRealtimeGI(this); }
+        ~RecordingRealtimeGI() override { SetIRealtimeGI(m_Previous); }
+
+        void GetSceneGIDataPath(int32_t scene, core::string& out) override
+        {
+            calls.push_back("path " + std::to_string(scene));
+            out = "gi-folder";
+        }
+        void UpdateForLoadedScene(int32_t scene) override
+        {
+            LightmapSettings* active = GetLightmapSettingsOrNull();
+            calls.push_back("loaded " + std::to_string(scene) + " with " +
+                            std::to_string(active ? active->GetEnlightenSceneMapping().m_Systems.size() : 0) + " systems");
+        }
+        void UpdateForUnloadedScene(int32_t scene, const core::string&, EnlightenSceneMapping& mapping) override
+        {
+            calls.push_back("unloaded " + std::to_string(scene) + " leaving " + std::to_string(mapping.m_Systems.size()) + " systems");
+        }
+        bool LoadSceneData(int32_t scene, const core::string& path, EnlightenSceneMapping& mapping) override
+        {
+            calls.push_back("data " + std::to_string(scene) + " '" + std::string(path.c_str()) + "' " + std::to_string(mapping.m_Systems.size()) +
+                            " systems");
+            return true;
+        }
+        void QueueAllMaterialUpdates() override { calls.push_back("materials"); }
+        void ForceEnvironmentUpdate() override { calls.push_back("environment"); }
+        void PauseUpdates() override { calls.push_back("pause"); }
+
+        std::vector<std::string> Take() { return std::exchange(calls, {}); }
+        std::vector<std::string> calls;
+
+    private:
+        IRealtimeGI* m_Previous;
+    };
+}
+
+// The realtime GI pauses when a load starts, is handed the scene's GI data
+// folder and mapping once its lightmap settings are known, which ends the
+// pause, and hears of the merged scene; an additive scene's lightmaps and GI systems join the active
+// settings behind theirs and leave again with the scene.
+TEST_F(LoadSceneOperationTest, TheRealtimeGIHearsEachLoadAndTheActiveLightmapsTakeInAndGiveBackAnAdditiveScene)
+{
+    RecordingRealtimeGI gi;
+    LevelSpec first;
+    first.lightmaps = 2;
+    first.lightmapsMode = 0;
+    first.giSystems = 1;
+    SceneRecord* firstScene = LoadFirstScene(first);
+    ASSERT_NE(firstScene, nullptr);
+    const std::string h1 = std::to_string(firstScene->GetHandle());
+    EXPECT_EQ(gi.Take(), (std::vector<std::string>{"pause", "path " + h1, "data " + h1 + " 'gi-folder' 1 systems", "materials", "environment",
+                                                   "loaded " + h1 + " with 1 systems"}));
+    LightmapSettings* active = GetLightmapSettingsOrNull();
+    ASSERT_NE(active, nullptr);
+    ASSERT_EQ(active->GetEnlightenSceneMapping().m_SceneRanges.size(), 1u);
+
+    LevelSpec second{{"Second"}};
+    second.lightmaps = 3;
+    second.lightmapsMode = 1;
+    second.giSystems = 2;
+    WriteLevel(1, second);
+    LogCapture log;
+    LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    SceneRecord* added = operation->GetScene();
+    const std::string h2 = std::to_string(added->GetHandle());
+    EXPECT_EQ(gi.Take(), (std::vector<std::string>{"pause", "path " + h2, "data " + h2 + " 'gi-folder' 2 systems", "materials", "environment",
+                                                   "loaded " + h2 + " with 3 systems"}));
+    EXPECT_EQ(log.Count("The loaded level has a different lightmaps mode than the current one. Current: Non-Directional. Loaded: "
+                        "Directional. Will use: Non-Directional."),
+              1);
+    EXPECT_EQ(active->GetLightmapsMode(), 0);
+    EXPECT_EQ(active->GetLightmaps().size(), 5u);
+    const EnlightenSceneMapping& mapping = active->GetEnlightenSceneMapping();
+    ASSERT_EQ(mapping.m_Systems.size(), 3u);
+    EXPECT_EQ(mapping.m_Systems[2].atlasIndex, 2) << "the added systems' atlases follow the active ones";
+    EXPECT_EQ(mapping.m_SystemAtlases[2].firstSystemId, 2);
+    ASSERT_EQ(mapping.m_SceneRanges.size(), 2u);
+    EXPECT_EQ(mapping.m_SceneRanges[1].firstIndex, 1);
+    EXPECT_EQ(mapping.m_SceneRanges[1].count, 2);
+
+    // A scene that stores no lightmap settings gets default ones, which name
+    // no GI data.
+    WriteLevel(2, LevelSpec{{"Third"}});
+    LoadSceneOperation* plain = StartLoad(2, kSceneLoadAdditive);
+    ASSERT_NE(plain, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const std::string h3 = std::to_string(plain->GetScene()->GetHandle());
+    EXPECT_EQ(gi.Take(), (std::vector<std::string>{"pause", "path " + h3, "data " + h3 + " 'gi-folder' 0 systems", "materials", "environment",
+                                                   "loaded " + h3 + " with 3 systems"}));
+
+    EXPECT_TRUE(Scenes().UnloadScene(added, true));
+    EXPECT_EQ(gi.Take(), (std::vector<std::string>{"unloaded " + h2 + " leaving 1 systems"}));
+    EXPECT_EQ(active->GetLightmaps().size(), 2u);
+    EXPECT_EQ(active->GetEnlightenSceneMapping().m_SystemAtlases.size(), 1u);
+    plain->Release();
+    operation->Release();
+}
+
+// Renderers of a scene appended behind 5 lightmaps and 2 atlases: indices
+// 0..2 become 5..7, the markers stay; a removal's shift moves only what
+// lies past the removed entries.
+TEST(SceneLighting, RendererLightmapIndicesMoveByTheirShiftsAndMarkersStay)
+{
+    dynamic_array<Renderer*> renderers(kMemTempAlloc);
+    const uint16_t indices[] = {0, 2, 0xFFFE, 0xFFFF};
+    for (uint16_t index : indices)
+    {
+        MeshRenderer* renderer = CreateObjectOfType<MeshRenderer>();
+        renderer->GetRendererData().lightmapIndex = index;
+        renderer->GetRendererData().dynamicLightmapIndex = index;
+        renderers.push_back(renderer);
+    }
+    LightmapIndexShift baked, dynamic;
+    baked.threshold = dynamic.threshold = 0;
+    baked.delta = 5;
+    dynamic.delta = 2;
+    SceneLighting::RemapRendererLightmapIndices(renderers, baked, dynamic);
+    const uint16_t bakedAfter[] = {5, 7, 0xFFFE, 0xFFFF}, dynamicAfter[] = {2, 4, 0xFFFE, 0xFFFF};
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        EXPECT_EQ(renderers[i]->GetRendererData().lightmapIndex, bakedAfter[i]) << i;
+        EXPECT_EQ(renderers[i]->GetRendererData().dynamicLightmapIndex, dynamicAfter[i]) << i;
+    }
+    // Scene ranges {5..7} removed from 8 lightmaps of which the last scene
+    // held 7: what came after moves down by 3.
+    const LightmapIndexShift removal = SceneLighting::BakedShiftFromRemoval((int64_t)(((uint64_t)(uint32_t)-3 << 32) | 8u));
+    EXPECT_EQ(removal.threshold, 8);
+    EXPECT_EQ(removal.delta, -3);
+    EXPECT_TRUE(SceneLighting::BakedShiftFromRemoval(0xFFFFFFFFll).MovesNothing());
+    for (Renderer* renderer : renderers)
+        DestroySingleObject(renderer);
 }
 
 }  // namespace LoadSceneOperationTestsFile

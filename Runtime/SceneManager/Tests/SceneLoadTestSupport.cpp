@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -205,7 +206,8 @@ namespace SceneLoadTest
         for (InstanceID id : ids)
             if (Object* object = FindObjectInRegistry(id))
                 DestroyObjectHighLevel(object, true);
-        for (const RuntimeTypeRecord* type : {SceneTestAsset::GetTypeStatic(), RenderSettings::GetTypeStatic(), PreloadData::GetTypeStatic()})
+        for (const RuntimeTypeRecord* type :
+             {SceneTestAsset::GetTypeStatic(), RenderSettings::GetTypeStatic(), LightmapSettings::GetTypeStatic(), PreloadData::GetTypeStatic()})
         {
             objects.clear();
             Object::FindObjectsOfType(type, objects, false);
@@ -319,6 +321,27 @@ namespace SceneLoadTest
         {
             RenderSettings* settings = CreateObjectOfType<RenderSettings>();
             settings->m_FogMode = 7 + i;
+            made.push_back(settings);
+            level.MapReference(settings->GetInstanceID(), 0, pathID++);
+            ordered.push_back(settings);
+        }
+        if (spec.lightmaps >= 0)
+        {
+            LightmapSettings* settings = CreateObjectOfType<LightmapSettings>();
+            settings->GetLightmaps().resize_initialized((size_t)spec.lightmaps);
+            settings->SetLightmapsMode(spec.lightmapsMode);
+            EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+            for (int i = 0; i < spec.giSystems; ++i)
+            {
+                EnlightenSystemInformation system;
+                system.atlasIndex = i;
+                system.inputSystemHash = Hash128(uint64_t(buildIndex) * 100 + uint64_t(i) + 1, 1);
+                system.radiositySystemHash = system.inputSystemHash;
+                mapping.m_Systems.push_back(system);
+                EnlightenSystemAtlasInformation atlas;
+                atlas.firstSystemId = i;
+                mapping.m_SystemAtlases.push_back(atlas);
+            }
             made.push_back(settings);
             level.MapReference(settings->GetInstanceID(), 0, pathID++);
             ordered.push_back(settings);

@@ -87,6 +87,12 @@ namespace SceneLoadTest
         // When set, the first root's probe refers to this local id of the
         // scene file, which holds no such object.
         int64_t danglingLocalID = 0;
+        // A lightmap settings manager with that many (empty) lightmaps, that
+        // lightmaps mode and that many realtime GI systems in its mapping,
+        // each with an atlas of its own; none when negative.
+        int lightmaps = -1;
+        int32_t lightmapsMode = 1;
+        int giSystems = 0;
     };
 
     class Fixture : public ::testing::Test
