@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/GIKit/GeoCore.h"
+#include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
@@ -252,6 +253,14 @@ void EnlightenRuntimeManager::GetSceneGIDataPath(int32_t sceneHandle, core::stri
         const dynamic_array<core::string>& built = build->GetScenes();
         if (buildIndex >= 0 && size_t(buildIndex) < built.size())
             path = built[size_t(buildIndex)];
+    }
+    else if (IAssetBundle* bundles = GetIAssetBundle())
+    {
+        // A scene of a loaded bundle keeps its GI data beside the scene's
+        // path in the bundle's project.
+        core::string mapped, sceneFile, sharedAssetsFile;
+        if (bundles->GetStreamedSceneFiles(path, mapped, sceneFile, sharedAssetsFile))
+            path = mapped;
     }
     MakeGIDataPathFromScenePath(path, out);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Tests/RuntimeManagerTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -278,6 +279,35 @@ TEST(EnlightenRuntimeManager, ASceneInTheBuildSettingsTakesItsPathFromThem)
     scene->SetBuildIndex(0);
     manager->GetSceneGIDataPath(scene->GetHandle(), path);
     EXPECT_STREQ(path.c_str(), "Assets/Levels/GI/Office");
+
+    // Outside the build, a loaded bundle that holds the scene names its path.
+    struct BonusBundles final : public IAssetBundle
+    {
+        const char* GetArchivePathPrefix() override { return "archive:/"; }
+        bool GetStreamedSceneFiles(const core::string& name, core::string& scenePath, core::string& sceneFile, core::string& shared) override
+        {
+            if (name != "Bonus.vezoz")
+                return false;
+            scenePath = "Assets/Bundled/Bonus.vezoz";
+            sceneFile = "archive:/CAB-bonus/BuildPlayer-Bonus";
+            shared = sceneFile + ".sharedAssets";
+            return true;
+        }
+        void CollectDependencies(const StringVector&, dynamic_array<int32_t>&, int) override {}
+        void CollectLoadedBundleObjects(dynamic_array<int32_t>&) override {}
+        bool IsAssetBundleType(const RuntimeTypeRecord*) override { return false; }
+        bool CollectPreloadDataForPath(Object*, const core::string&, dynamic_array<int32_t>&) override { return false; }
+    } bundles;
+    IAssetBundle* previousBundles = GetIAssetBundle();
+    SetIAssetBundle(&bundles);
+    scene->SetBuildIndex(-1);
+    scene->SetPath("Bonus.vezoz");
+    manager->GetSceneGIDataPath(scene->GetHandle(), path);
+    EXPECT_STREQ(path.c_str(), "Assets/Bundled/GI/Bonus");
+    scene->SetPath("Assets/Elsewhere/Copy.vezoz");
+    manager->GetSceneGIDataPath(scene->GetHandle(), path);
+    EXPECT_STREQ(path.c_str(), "Assets/Elsewhere/GI/Copy") << "a scene the bundles do not hold keeps its own path";
+    SetIAssetBundle(previousBundles);
 
     core::string untouched = "kept";
     manager->GetSceneGIDataPath(-12345, untouched);
