@@ -7,7 +7,11 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Tests/PhysicsWorldTestSupport.h"
+#include "Runtime/File/FileFunctions.h"
+#include "Runtime/File/PlayerData.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -211,6 +215,51 @@ TEST_F(MeshColliderTest, ALoadedMeshBakesTheKitMeshesItsUsageFlagsAskFor)
             EXPECT_EQ(GetSharedTriangleMesh(*cube), data.triangleMesh) << "a collider later shares the baked mesh";
         }
     }
+}
+
+// A mesh whose vertex bytes stream from a resource file keeps none of them
+// after its upload: the kit meshes its usage flags ask for are cooked from
+// the loaded bytes on the upload's worker.
+TEST_F(MeshColliderTest, AStreamedMeshBakesFromTheBytesOfItsUpload)
+{
+    // The device reads the streamed bytes in for the upload.
+    RecordingGfxDevice device;
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    Mesh* cube = Cube();
+    const VertexData& stored = cube->GetVertexData();
+    const uint32_t size = uint32_t(stored.GetDataSize());
+    const core::string folder = GetApplicationDataPath();
+    CreateDirectoryRecursive(folder);
+    ASSERT_TRUE(WriteBytesToFile(stored.GetDataPtr(), size, AppendPathName(folder, "collider-streaming.resS")));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*cube, bytes);
+    for (const int32_t flags : {Mesh::kMeshUsageBakeTriangles | Mesh::kMeshUsageBakeConvex, 0})
+    {
+        SCOPED_TRACE(flags);
+        Mesh* mesh = CreateObjectOfType<Mesh>();
+        meshes.push_back(mesh);
+        ASSERT_TRUE(ReadObjectFromVector(*mesh, bytes));
+        mesh->SetMeshUsageFlags(flags);
+        mesh->GetGeometryForWriting().vertexData.FreeData();
+        mesh->GetStreamData().path = "collider-streaming.resS";
+        mesh->GetStreamData().offset = 0;
+        mesh->GetStreamData().size = size;
+        mesh->SetIsReadable(false);
+        mesh->PostLoadAssetWork();
+        ASSERT_NE(mesh->GetAsyncUpload(), nullptr);
+        mesh->AwakeAfterLoad(0);
+        EXPECT_EQ(mesh->GetVertexData().GetDataPtr(), nullptr) << "the upload leaves no bytes on the mesh";
+        const CollisionMeshData& data = mesh->GetCollisionMeshData();
+        EXPECT_EQ(data.convexMesh != nullptr, flags != 0);
+        ASSERT_EQ(data.triangleMesh != nullptr, flags != 0);
+        if (flags != 0)
+        {
+            EXPECT_EQ(static_cast<kit3d::TriangleMesh*>(data.triangleMesh)->getNbTriangles(), 12u);
+            EXPECT_EQ(GetSharedTriangleMesh(*mesh), data.triangleMesh) << "a collider shares the baked mesh";
+        }
+    }
+    DeleteFileOrDirectory(AppendPathName(folder, "collider-streaming.resS").c_str(), false);
+    SetGfxDevice(previousDevice);
 }
 
 TEST_F(MeshColliderTest, CollidersOfOneMeshShareItsKitMeshUnlessTheirOptionsDiffer)

@@ -317,6 +317,10 @@ public:
     void FinishLoad();
     void FormatVertexDataForDevice();
     void FillAsyncUpload(MeshAsyncUpload& upload);
+    // On the upload's worker: the kit meshes the usage flags ask for, cooked
+    // from the loaded vertex bytes in the device layout, which the mesh does
+    // not keep.
+    void PrebakeCollisionMeshFromBytes(uint8_t* vertexBytes);
     void FinishAsyncUpload();
     MeshAsyncUpload* GetAsyncUpload() const { return m_AsyncUpload; }
 

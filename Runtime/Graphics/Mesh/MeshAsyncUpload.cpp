@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -67,7 +68,8 @@ void PrepareJob(void* userData)
     if (upload.layoutsDiffer)
         CopyVertexChannels(upload.vertexCount, upload.fileLayout.GetChannelMask() & upload.deviceLayout.GetChannelMask(),
                            upload.fileLayout, upload.readBuffer, upload.deviceLayout, upload.convertedData);
-    // No physics module cooks meshes in this build; the collision data stays as it is.
+    if (upload.collision != nullptr && upload.mesh != nullptr)
+        upload.mesh->PrebakeCollisionMeshFromBytes(upload.convertedData);
     GfxDevice* device = GetMeshRealDevice();
     if (device != nullptr)
     {
@@ -298,6 +300,19 @@ void Mesh::FillAsyncUpload(MeshAsyncUpload& upload)
     upload.bufferName = GetName();
     upload.mesh = this;
     upload.collision = &m_CollisionMesh;
+}
+
+void Mesh::PrebakeCollisionMeshFromBytes(uint8_t* vertexBytes)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr || vertexBytes == nullptr || (m_MeshUsageFlags & (kMeshUsageBakeTriangles | kMeshUsageBakeConvex)) == 0)
+        return;
+    VertexData& vd = m_Geometry->vertexData;
+    if (vd.GetDataPtr() != nullptr)
+        return;
+    vd.BorrowData(vertexBytes);
+    physics->PrebakeCollisionMesh(*this);
+    vd.BorrowData(nullptr);
 }
 
 void Mesh::FinishAsyncUpload()

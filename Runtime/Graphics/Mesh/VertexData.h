@@ -172,6 +172,10 @@ public:
     const uint8_t* GetDataPtr() const { return m_Data; }
     // For the owner that fills the channel table by hand (tests, readers).
     ChannelInfo* GetChannelsForWriting() { return m_Channels; }
+    // Points a data without bytes of its own at another owner's bytes in
+    // this layout for the time of one call (nullptr lets go again); borrowed
+    // bytes are never freed here.
+    void BorrowData(uint8_t* data) { m_Data = data; }
     // Allocates m_DataSize zeroed bytes, freeing what was there.
     void AllocateData();
 
