@@ -7,6 +7,8 @@
 #include "Modules/Physics2D/ParticleCollisions2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
+#include "Modules/Physics2D/PhysicsQuery2D.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/PhysicsScripting2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -258,6 +260,18 @@ void PhysicsManager2D::SegmentHitsColliders(ParticleSegmentBlock* blocks, int bl
 void PhysicsManager2D::ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count)
 {
     Physics2D::ApplyParticleForces(forces, count);
+}
+
+GameObject* PhysicsManager2D::RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask)
+{
+    PhysicsSceneData2D* scene = GetGameObjectPhysicsScene(from);
+    if (scene == nullptr)
+        return nullptr;
+    std::vector<RaycastHit2D> hits;
+    if (Physics2DQueries::GetRayIntersection(scene, ray.origin, ray.direction, distance, (int32_t)layerMask, hits) == 0)
+        return nullptr;
+    Object* collider = FindObjectInRegistry(hits[0].collider);
+    return collider != nullptr && collider->Is<Collider2D>() ? static_cast<Collider2D*>(collider)->GetGameObjectPtr() : nullptr;
 }
 
 ScriptingObjectPtr PhysicsManager2D::ConvertCollisionToManaged(void* collision)

@@ -38,6 +38,9 @@ public:
     IPhysics2D* GetInterface() override { return this; }
     // The argument of a 2D collision message: a pair snapshot.
     ScriptingObjectPtr ConvertCollisionToManaged(void* collision) override;
+    // The nearest collider a camera's picking ray meets on the colliders'
+    // levels in the camera's 2D physics scene: its game object, or null.
+    GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask) override;
     void FindParticleCollisions(int sceneHandle, float timeStep, const ParticleCollisionBlock* blocks, int particleCount,
                                 const ParticleCollisionParams& params, ParticleCollisionHitList& hits,
                                 ParticleColliderForceList& forces) override;

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "managed/engine/Physics/Physics.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
@@ -314,6 +315,21 @@ protected:
         box->get_gameObject()->AddComponent<MouseReceiver>();
         return box->get_gameObject();
     }
+    // A unit square of the 2D physics at the position, facing the camera.
+    mrt::Ref<VE::GameObject> Target2D(const char* name, VE::Vector3 position)
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject(name);
+        go->get_transform()->set_position(position);
+        mrt::Ref<VE::PolygonCollider2D> square = go->AddComponent<VE::PolygonCollider2D>();
+        mrt::Ref<mrt::Array<VE::Vector2>> corners = mrt::Array<VE::Vector2>::New(4);
+        (*corners)[0] = VE::Vector2(-0.5f, -0.5f);
+        (*corners)[1] = VE::Vector2(0.5f, -0.5f);
+        (*corners)[2] = VE::Vector2(0.5f, 0.5f);
+        (*corners)[3] = VE::Vector2(-0.5f, 0.5f);
+        square->set_points(corners);
+        go->AddComponent<MouseReceiver>();
+        return go;
+    }
     // The pointer over the world point, the button as given, one dispatch.
     std::vector<std::string> Frame(VE::Vector3 world, bool down, bool held)
     {
@@ -345,10 +361,16 @@ protected:
 
 using Strings = std::vector<std::string>;
 
-TEST_F(SendMouseEventsTest, PressAndReleaseOverOneObjectAndMovesBetweenObjects)
+// The same pointer sequences over 3D boxes and over 2D squares.
+class SendMouseEventsKindTest : public SendMouseEventsTest, public ::testing::WithParamInterface<bool>
 {
-    Target("A", VE::Vector3(0, 0, 5));
-    Target("B", VE::Vector3(3, 0, 5));
+};
+
+TEST_P(SendMouseEventsKindTest, PressAndReleaseOverOneObjectAndMovesBetweenObjects)
+{
+    const bool flat = GetParam();
+    for (const auto& [name, x] : {std::pair<const char*, float>{"A", 0.0f}, {"B", 3.0f}})
+        flat ? Target2D(name, VE::Vector3(x, 0, 5)) : Target(name, VE::Vector3(x, 0, 5));
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"}));
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), true, true), (Strings{"A.Down", "A.Over"}));
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.UpAsButton", "A.Up", "A.Over"}));
@@ -359,6 +381,9 @@ TEST_F(SendMouseEventsTest, PressAndReleaseOverOneObjectAndMovesBetweenObjects)
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, true), (Strings{"B.Drag", "B.Exit", "A.Enter", "A.Over"}));
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"B.Up", "A.Over"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(SendMouseEvents, SendMouseEventsKindTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Square2D" : "Box3D"); });
 
 TEST_F(SendMouseEventsTest, AUsedMouseFindsNoHitsAndTheObjectUnderItIsLeft)
 {
@@ -382,6 +407,7 @@ class SendMouseEventsCameraTest : public SendMouseEventsTestsFile::SendMouseEven
 TEST_F(SendMouseEventsCameraTest, ALaterCameraThatClearsTheBackgroundHidesAnEarlierCamerasHit)
 {
     Target("A", VE::Vector3(0, 0, 5));
+    Target2D("Q", VE::Vector3(0, 0, 5));
     camera->set_depth(0.0f);
     camera->set_clearFlags(VE::CameraClearFlags::Depth);
     mrt::Ref<VE::GameObject> other = NewGameObject("Away");
@@ -389,8 +415,9 @@ TEST_F(SendMouseEventsCameraTest, ALaterCameraThatClearsTheBackgroundHidesAnEarl
     mrt::Ref<VE::Camera> away = other->AddComponent<VE::Camera>();
     away->set_depth(1.0f);
     away->set_clearFlags(VE::CameraClearFlags::Depth);
-    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over"})) << "a camera that keeps the background";
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Enter", "A.Over", "Q.Enter", "Q.Over"}))
+        << "a camera that keeps the background";
     away->set_clearFlags(VE::CameraClearFlags::Skybox);
-    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit"})) << "a camera that clears it";
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit", "Q.Exit"})) << "a camera that clears it";
 }
 }
