@@ -202,6 +202,7 @@ public:
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     void SetDepth(float depth);
     float GetDepth() const { return m_Depth; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }

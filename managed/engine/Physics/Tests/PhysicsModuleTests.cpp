@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/Camera.h"
+#include "testing/EngineTestEnvironment.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScriptingClasses.h"
@@ -419,5 +422,49 @@ TEST_F(SendMouseEventsCameraTest, ALaterCameraThatClearsTheBackgroundHidesAnEarl
         << "a camera that keeps the background";
     away->set_clearFlags(VE::CameraClearFlags::Skybox);
     EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"A.Exit", "Q.Exit"})) << "a camera that clears it";
+}
+}
+
+namespace SendMouseEventsGUITestsFile
+{
+namespace VE = VezozEngine;
+using Strings = std::vector<std::string>;
+
+// A legacy screen-space element covering the whole screen.
+class FullScreenElement : public GUIElement
+{
+    DECLARE_RUNTIME_TYPE(FullScreenElement, GUIElement)
+public:
+    explicit FullScreenElement(MemLabelId label) : GUIElement(label) {}
+    void RenderGUIElement(const Rectf&, GlobalShaderState&) override {}
+    Rectf GetScreenRect(const Rectf& cameraRect) override { return cameraRect; }
+};
+RUNTIME_TYPE_RECORD(FullScreenElement, &GUIElement::s_TypeRecord, "FullScreenElement", "", 920311, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+
+void RegisterElementType() { RegisterTypeWithModule(FullScreenElement::s_TypeRecord, "Core", ProduceHelper<FullScreenElement>); }
+void FillElementOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterElementType); }
+const EngineTestSetup s_ElementSetup(&FillElementOptions);
+
+class SendMouseEventsGUITest : public SendMouseEventsTestsFile::SendMouseEventsTest
+{
+};
+
+// A camera with event mask 0 casts no rays but still hit-tests its GUI layer.
+TEST_F(SendMouseEventsGUITest, ACameraWithEventMaskZeroStillHitTestsItsGUILayer)
+{
+    Target("A", VE::Vector3(0, 0, 5));
+    camera->get_gameObject()->AddComponent<VE::GUILayer>();
+    mrt::Ref<VE::GameObject> panel = NewGameObject("Panel");
+    panel->AddComponent<SendMouseEventsTestsFile::MouseReceiver>();
+    ::GameObject& nativePanel = *static_cast<::GameObject*>(panel->GetCachedPtr());
+    Vezoz::Component* element = AddComponentByName(nativePanel, "FullScreenElement", nullptr);
+    ASSERT_NE(element, nullptr);
+    GetGUIElementRegistry().QueueAdd(element->GetInstanceID());
+    ::Camera& nativeCamera = *static_cast<::Camera*>(camera->GetCachedPtr());
+    nativeCamera.SetEventMask(0);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"Panel.Enter", "Panel.Over"})) << "the GUI layer alone";
+    nativeCamera.SetEventMask(0xFFFFFFFFu);
+    EXPECT_EQ(Frame(VE::Vector3(0, 0, 5), false, false), (Strings{"Panel.Over", "A.Enter", "A.Over"}));
+    GetGUIElementRegistry().Clear();
 }
 }
