@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/events/EventServices.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
@@ -95,6 +96,12 @@ namespace Game
         const Company* company = office && office->director ? office->director->Company.Get() : nullptr;
         if (panel && company)
             panel->ApplyRoom(company->officeLevel > 3 ? room : mrt::Nullable<int32_t>());
+        if (!company || !roomAnnouncer || !room.HasValue())
+            return;
+        if (room.get_Value() == 2)
+            roomAnnouncer->AnnounceRightRoom(office->director->Company.Get());
+        else if (room.get_Value() == 0)
+            roomAnnouncer->AnnounceLeftRoom(office->director->Company.Get());
     }
 
     void ViewRegistry::RefreshOverlays()
@@ -464,6 +471,7 @@ namespace Game
     void ViewRegistry::Bind(mrt::ClassBuilder<ViewRegistry>& c)
     {
         c.Field("office", &ViewRegistry::office).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("roomAnnouncer", &ViewRegistry::roomAnnouncer).Attr<injection::InjectAttribute>().NonSerialized();
     }
 
     bool OfficeDragPanel::IsVisible()

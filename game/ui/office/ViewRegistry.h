@@ -17,6 +17,7 @@
 
 namespace Game
 {
+    class MessageCatalog;
     class OfficeView;
     class RoomPanel;
 
@@ -32,6 +33,8 @@ namespace Game
 
         // Injected: the scene's office.
         mrt::Ref<OfficeView> office;
+        // Injected: introduces each side room once per company.
+        mrt::Ref<MessageCatalog> roomAnnouncer;
 
         // A character's first lookup makes its view and seats it.
         mrt::Ref<CharacterView> MakeView(Character* character) override;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/events/EventServices.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -432,6 +434,33 @@ namespace ViewRegistryTestsFile
         EXPECT_TRUE(aRoundWithoutGrowth);
         EXPECT_EQ(reg->views->Count(), 7);
         EXPECT_EQ(office->staffViews->Count(), 7);
+    }
+
+    // The camera stopping in a side room introduces it, once per company.
+    TEST_F(ViewRegistryTest, EachSideRoomIsAnnouncedTheFirstTimeTheCameraStopsInIt)
+    {
+        director->Company->officeLevel = 4;
+        director->Company->progress = mrt::New<Game::CompanyProgress>();
+        reg->roomAnnouncer = mrt::New<Game::MessageCatalog>();
+        const auto queued = [&] { return director->Company->scheduledNotifications ? director->Company->scheduledNotifications->Count() : 0; };
+        reg->OnRoomChanged(1);
+        reg->OnRoomChanged(mrt::Nullable<int32_t>());
+        EXPECT_EQ(queued(), 0) << "the main room and no room announce nothing";
+        reg->OnRoomChanged(2);
+        ASSERT_EQ(queued(), 1);
+        const Game::Notification& right = *(*director->Company->scheduledNotifications)[0];
+        EXPECT_EQ(mrt::ToUtf8(right.header), "room_right_announce_header");
+        EXPECT_DOUBLE_EQ(right.delay, 0.35);
+        EXPECT_EQ(right.type, 10);
+        EXPECT_TRUE(director->Company->progress->RightRoomAnnounced);
+        EXPECT_FALSE(director->Company->progress->LeftRoomAnnounced);
+        reg->OnRoomChanged(2);
+        EXPECT_EQ(queued(), 1) << "a second stop in the right room queues nothing";
+        reg->OnRoomChanged(0);
+        reg->OnRoomChanged(0);
+        ASSERT_EQ(queued(), 2);
+        EXPECT_EQ(mrt::ToUtf8((*director->Company->scheduledNotifications)[1]->header), "room_left_announce_header");
+        EXPECT_TRUE(director->Company->progress->LeftRoomAnnounced);
     }
 
     TEST(RoomActors, ThresholdsAndRatiosFollowTheRoomsAmount)
