@@ -463,9 +463,10 @@ namespace Game
             if (self->moveRunning)
                 d->PauseGame(true);
         });
-        // The transition panel hides the office until the rebuild.
+        // The transition panel holds the taps and the cover hides the office until the rebuild.
         if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
             result->ShowPanelAndInvoke({});
+        office->SetMoveCoverVisible(true);
         const double start = NowMs();
         LoadLevelAssets(level, [self, start] {
             const double elapsed = self->NowMs() - start;
@@ -504,6 +505,8 @@ namespace Game
             RefreshStaffButtons();
             RefreshRoomPanel();
         }
+        if (office)
+            office->SetMoveCoverVisible(false);
         if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
             result->HidePanelAndInvoke({});
         moveRunning = false;
