@@ -699,6 +699,47 @@ TEST_F(GameSavingTest, TheCurrentHeadlineSurvivesASaveAndAnOlderRecordHasNone)
     EXPECT_FALSE(director().Company->progress->Headline);
 }
 
+// The side rooms' announcement flags survive a save; a record without them
+// loads with neither room announced; a flag of the wrong type is refused by name.
+TEST_F(GameSavingTest, TheSideRoomsAnnouncementFlagsSurviveASaveAndMayBeAbsent)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->progress->RightRoomAnnounced = true;
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(director().Company->progress->RightRoomAnnounced);
+    EXPECT_FALSE(director().Company->progress->LeftRoomAnnounced);
+
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+    const auto load = [&](const std::string& text, std::string& error) {
+        store->slots["4"] = text;
+        bool done = false;
+        error.clear();
+        director().LoadGame(S("4"), [&] { done = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+        return done;
+    };
+    std::string without = saved;
+    for (const std::string member : {"\"LeftRoomAnnounced\":false,", "\"RightRoomAnnounced\":true,"})
+    {
+        const size_t at = without.find(member);
+        ASSERT_NE(at, std::string::npos) << member;
+        without.erase(at, member.size());
+    }
+    std::string error;
+    ASSERT_TRUE(load(without, error)) << error;
+    EXPECT_FALSE(director().Company->progress->LeftRoomAnnounced);
+    EXPECT_FALSE(director().Company->progress->RightRoomAnnounced);
+
+    std::string wrong = saved;
+    const std::string flag = "\"RightRoomAnnounced\":true";
+    wrong.replace(wrong.find(flag), flag.size(), "\"RightRoomAnnounced\":\"yes\"");
+    EXPECT_FALSE(load(wrong, error));
+    EXPECT_NE(error.find("RightRoomAnnounced"), std::string::npos) << error;
+    EXPECT_EQ(store->slots["4"], wrong) << "the refused record stays as it was";
+}
+
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
 {
     director().NewGame();

@@ -129,6 +129,8 @@ namespace Game
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
         c.Field("CameraStop", &CompanyProgress::CameraStop);
+        c.Field("LeftRoomAnnounced", &CompanyProgress::LeftRoomAnnounced);
+        c.Field("RightRoomAnnounced", &CompanyProgress::RightRoomAnnounced);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("ResearchOrderTiers", &CompanyProgress::ResearchOrderTiers);
         c.Field("Headline", &CompanyProgress::Headline);

@@ -168,6 +168,10 @@ namespace Game
         mrt::Nullable<int32_t> CameraStop;
         double LabABudgetShare = 0;
         double LabBBudgetShare = 0;
+        // Each lab is introduced once, the first time the camera stops in it;
+        // records written before these flags load with both unset.
+        bool LeftRoomAnnounced = false;
+        bool RightRoomAnnounced = false;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
         // Job candidates take names of the second set at one half instead of one quarter.

@@ -186,6 +186,9 @@ namespace Game
         mrt::Ref<Notification> GetLowScoreMessage(const Company& company, const GameProject& game) const;
         void ScheduleOnceMessageA(Company* company);
         void ScheduleOnceMessageB(Company* company);
+        // The side rooms of the headquarters, each introduced once per company.
+        void AnnounceLeftRoom(Company* company);
+        void AnnounceRightRoom(Company* company);
 
         static void Bind(mrt::ClassBuilder<MessageCatalog>& c);
 

@@ -163,6 +163,32 @@ namespace Game
         Schedule(*company, n);
     }
 
+    namespace
+    {
+        // A side room's introduction: once per company, the flag set with it.
+        void AnnounceStoryRoom(Company* company, bool CompanyProgress::*announced, const char16_t* headerKey, const char16_t* textKey)
+        {
+            CompanyProgress& p = Progress(company);
+            if (p.*announced)
+                return;
+            p.*announced = true;
+            auto n = mrt::New<Notification>(Text(headerKey), StaticHelpers::FormatArgs(Text(textKey), {company->name}), DefaultButton(),
+                                            StoryMessages::kOnceDelay);
+            n->type = NotificationType::EventResult;
+            Schedule(*company, n);
+        }
+    }
+
+    void MessageCatalog::AnnounceLeftRoom(Company* company)
+    {
+        AnnounceStoryRoom(company, &CompanyProgress::LeftRoomAnnounced, StoryMessages::kLeftRoomHeaderKey, StoryMessages::kLeftRoomTextKey);
+    }
+
+    void MessageCatalog::AnnounceRightRoom(Company* company)
+    {
+        AnnounceStoryRoom(company, &CompanyProgress::RightRoomAnnounced, StoryMessages::kRightRoomHeaderKey, StoryMessages::kRightRoomTextKey);
+    }
+
     mrt::Ref<mrt::String> CatalogReviewMail::GetFirstGameMailText(Company* company, GameProject* project)
     {
         if (!company || !project)

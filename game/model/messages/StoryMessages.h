@@ -42,6 +42,10 @@ namespace Game
         static constexpr const char16_t* kOnceBHeaderKey = u"once_research_header";
         static constexpr const char16_t* kOnceBTextKey = u"once_research_text";
         static constexpr double kOnceDelay = 0.35;
+        static constexpr const char16_t* kLeftRoomHeaderKey = u"room_left_announce_header";
+        static constexpr const char16_t* kLeftRoomTextKey = u"room_left_announce_text";
+        static constexpr const char16_t* kRightRoomHeaderKey = u"room_right_announce_header";
+        static constexpr const char16_t* kRightRoomTextKey = u"room_right_announce_text";
 
         // The score word key of a sequel's reaction and of the sales reaction.
         static const char16_t* GetSequelScoreWordKey(double score);

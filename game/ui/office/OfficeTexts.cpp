@@ -33,4 +33,6 @@ namespace Game::OfficeTexts
     const char16_t* const kRegistryMissing = u"ViewRegistry: {0} needs the running company's {1}; nothing was done.";
     const char16_t* const kNoFreeDesk = u"ViewRegistry: every desk of the office of level {0} is taken by its {1} staff members, yet it is not full.";
     const char16_t* const kMoveQueued = u"ViewRegistry: an office move was asked for while one is running; it starts once the running move has rebuilt the office.";
+    const char16_t* const kSignHeadProjectId = u"lab_a_engine_rewrite";
+    const char16_t* const kSignExcludedPlatforms[7] = {u"pc", u"mobile_a", u"mobile_b", u"mobile_c", u"ostrand_grid", u"ostrand_grid2", u"korvane_kx"};
 }

@@ -43,4 +43,9 @@ namespace Game::OfficeTexts
     extern const char16_t* const kRegistryMissing; // {operation} {missing}
     extern const char16_t* const kNoFreeDesk;      // {level} {staff}
     extern const char16_t* const kMoveQueued;
+    // The headquarters' sign: the left room's project whose own picture
+    // goes on the sign, and the platforms never shown there (the home
+    // computer, the handsets, the cloud services and the hybrid).
+    extern const char16_t* const kSignHeadProjectId;
+    extern const char16_t* const kSignExcludedPlatforms[7];
 }

@@ -224,6 +224,8 @@ namespace Game
         SetActive(midLevelPropB, visible);
     }
 
+    void OfficeView::SetMoveCoverVisible(bool visible) { SetActive(moveCover, visible); }
+
     void OfficeView::SetLeftRoomPropAVisible(bool visible) { SetActive(leftRoomPropA, visible); }
     void OfficeView::SetLeftRoomPropBVisible(bool visible) { SetActive(leftRoomPropB, visible); }
     void OfficeView::SetRightRoomPropAVisible(bool visible) { SetActive(rightRoomPropA, visible); }
@@ -413,6 +415,7 @@ namespace Game
         c.Field("rightRoomIndicator", &OfficeView::rightRoomIndicator);
         c.Field("midLevelPropA", &OfficeView::midLevelPropA);
         c.Field("midLevelPropB", &OfficeView::midLevelPropB);
+        c.Field("moveCover", &OfficeView::moveCover);
         c.Field("leftRoomPropA", &OfficeView::leftRoomPropA);
         c.Field("leftRoomPropB", &OfficeView::leftRoomPropB);
         c.Field("rightRoomPropA", &OfficeView::rightRoomPropA);

@@ -57,6 +57,8 @@ namespace Game
         mrt::Ref<VezozEngine::Component> rightRoomIndicator;
         mrt::Ref<VezozEngine::Component> midLevelPropA;
         mrt::Ref<VezozEngine::Component> midLevelPropB;
+        // Hides the office while it moves to another level (it follows the camera).
+        mrt::Ref<VezozEngine::Component> moveCover;
         mrt::Ref<VezozEngine::Behaviour> leftRoomPropA;
         mrt::Ref<VezozEngine::Behaviour> leftRoomPropB;
         mrt::Ref<VezozEngine::Behaviour> rightRoomPropA;
@@ -84,6 +86,7 @@ namespace Game
         void ShowAllDesks();
         void SetSignSprite(const mrt::Ref<mrt::String>& fileName);
         void SetMidLevelPropsVisible(bool visible);
+        void SetMoveCoverVisible(bool visible);
         void SetLeftRoomPropAVisible(bool visible);
         void SetLeftRoomPropBVisible(bool visible);
         void SetRightRoomPropAVisible(bool visible);

@@ -8,7 +8,12 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/events/EventServices.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/staff/CharacterView.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/ui/charts/SalesCards.h"
@@ -52,6 +57,7 @@ namespace Game
         if (office)
             office->Refresh();
         ShowFigures();
+        RebuildOfficeActors();
         RefreshRoomPanel();
         // A game started or loaded shows what it has on the market.
         if (office && office->director)
@@ -95,6 +101,12 @@ namespace Game
         const Company* company = office && office->director ? office->director->Company.Get() : nullptr;
         if (panel && company)
             panel->ApplyRoom(company->officeLevel > 3 ? room : mrt::Nullable<int32_t>());
+        if (!company || !roomAnnouncer || !room.HasValue())
+            return;
+        if (room.get_Value() == 2)
+            roomAnnouncer->AnnounceRightRoom(office->director->Company.Get());
+        else if (room.get_Value() == 0)
+            roomAnnouncer->AnnounceLeftRoom(office->director->Company.Get());
     }
 
     void ViewRegistry::RefreshOverlays()
@@ -295,6 +307,112 @@ namespace Game
         return x < 1 ? x - 1 : x;
     }
 
+    void ViewRegistry::RebuildOfficeActors()
+    {
+        officeActors.clear();
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        // The room's capacity counts the staff.
+        if (!d || !d->Company || !d->Company->progress || !d->Company->staff)
+            return;
+        // The same workers the company's lists keep (made once, or restored
+        // from a load's records) and wired as the headless office wires them.
+        LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+        BuildRoomActors(0);
+        BuildRoomActors(2);
+        RefreshRoomPanel();
+        if (d->Company->officeLevel == 4)
+            OnRoomChanged(d->Company->progress->CameraStop);
+    }
+
+    void ViewRegistry::BuildRoomActors(int32_t kind)
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        Company& company = *d->Company;
+        const bool open = kind == 0 ? company.progress->LabAOpen : company.progress->LabBOpen;
+        if (company.officeLevel < 4 || !open)
+            return;
+        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& list = kind == 0 ? company.activityListA : company.activityListB;
+        if (!list)
+            return;
+        const int64_t capacity = kind == 0 ? d->GetLabBudgetCapA() : d->GetLabBudgetCapB();
+        GameDirector* dir = d.Get();
+        std::vector<OfficeActorEntry> heldBack;
+        for (int32_t i = 0; i < list->Count() && i < kRoomActorCount; ++i)
+        {
+            const mrt::Ref<LabWorker> worker = mrt::As<LabWorker>((*list)[i]);
+            if (!worker)
+                continue;
+            // The share is read at every call: the room panel's slider moves it.
+            OfficeActorEntry entry{worker, [dir, kind, capacity, i] {
+                                       const CompanyProgress* p = dir->Company ? dir->Company->progress.Get() : nullptr;
+                                       const double share = !p ? 0.0 : kind == 0 ? p->LabABudgetShare : p->LabBBudgetShare;
+                                       return RoomActorRatio(share * static_cast<double>(capacity), capacity, i);
+                                   }};
+            const bool held = i == 7 || (kind == 0 ? i == 3 : i == 5);
+            (held ? heldBack : officeActors).push_back(std::move(entry));
+        }
+        for (OfficeActorEntry& entry : heldBack)
+            officeActors.push_back(std::move(entry));
+        if (kind == 0)
+            ShowSignPlatform();
+    }
+
+    void ViewRegistry::ApplySignSprite(const mrt::Ref<mrt::String>& fileName)
+    {
+        if (office)
+            office->SetSignSprite(fileName);
+    }
+
+    void ViewRegistry::ShowSignPlatform()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !d->Company || !d->Company->progress)
+            return;
+        Company& company = *d->Company;
+        if (company.officeLevel != 4 || !company.progress->LabAOpen)
+            return;
+        // The left room's own project puts its picture on the sign.
+        if (d->LabProjectA && d->LabProjectA->Id == mrt::Str(OfficeTexts::kSignHeadProjectId))
+        {
+            ApplySignSprite(d->LabProjectA->IconName);
+            return;
+        }
+        const auto shown = [](const mrt::Ref<Platform>& p) {
+            if (!p)
+                return false;
+            for (const char16_t* id : OfficeTexts::kSignExcludedPlatforms)
+                if (p->id == mrt::Str(id))
+                    return false;
+            return true;
+        };
+        const auto firstPlatform = [](const mrt::Ref<GameProject>& game) {
+            return game && game->platforms && game->platforms->Count() > 0 ? (*game->platforms)[0] : mrt::Ref<Platform>();
+        };
+        mrt::Ref<Platform> platform;
+        if (company.ownPlatforms)
+            for (const mrt::Ref<Platform>& p : *company.ownPlatforms)
+                if (p && p->IsCustom)
+                    platform = p;
+        if (!platform && shown(firstPlatform(company.currentProject)))
+            platform = firstPlatform(company.currentProject);
+        if (!platform && company.releasedGames)
+            for (int32_t i = company.releasedGames->Count() - 1; i >= 1 && !platform; --i)
+                if (shown(firstPlatform((*company.releasedGames)[i])))
+                    platform = firstPlatform((*company.releasedGames)[i]);
+        if (!platform)
+            return;
+        if (const mrt::Ref<mrt::String> icon = SignIconName(platform.Get(), company.week))
+            ApplySignSprite(icon);
+    }
+
+    mrt::Ref<mrt::String> ViewRegistry::SignIconName(Platform* platform, double week)
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        return root && root->InjectedData ? root->InjectedData->GetIconName(platform, week) : nullptr;
+    }
+
+    void ViewRegistry::InitScene() { RefreshOfficeViews(); }
+
     void ViewRegistry::LoadLevelAssets(int32_t level, mrt::Function<void()> done)
     {
         const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
@@ -345,9 +463,10 @@ namespace Game
             if (self->moveRunning)
                 d->PauseGame(true);
         });
-        // The transition panel hides the office until the rebuild.
+        // The transition panel holds the taps and the cover hides the office until the rebuild.
         if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
             result->ShowPanelAndInvoke({});
+        office->SetMoveCoverVisible(true);
         const double start = NowMs();
         LoadLevelAssets(level, [self, start] {
             const double elapsed = self->NowMs() - start;
@@ -386,6 +505,8 @@ namespace Game
             RefreshStaffButtons();
             RefreshRoomPanel();
         }
+        if (office)
+            office->SetMoveCoverVisible(false);
         if (const mrt::Ref<IGameResultController> result = ViewLookup::Find<IGameResultController>())
             result->HidePanelAndInvoke({});
         moveRunning = false;
@@ -464,6 +585,7 @@ namespace Game
     void ViewRegistry::Bind(mrt::ClassBuilder<ViewRegistry>& c)
     {
         c.Field("office", &ViewRegistry::office).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("roomAnnouncer", &ViewRegistry::roomAnnouncer).Attr<injection::InjectAttribute>().NonSerialized();
     }
 
     bool OfficeDragPanel::IsVisible()

@@ -9,14 +9,17 @@
 // covers the office.
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/CameraHolder.h"
+#include "game/flow/LabWorker.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 namespace Game
 {
+    class MessageCatalog;
     class OfficeView;
     class RoomPanel;
 
@@ -32,6 +35,8 @@ namespace Game
 
         // Injected: the scene's office.
         mrt::Ref<OfficeView> office;
+        // Injected: introduces each side room once per company.
+        mrt::Ref<MessageCatalog> roomAnnouncer;
 
         // A character's first lookup makes its view and seats it.
         mrt::Ref<CharacterView> MakeView(Character* character) override;
@@ -53,6 +58,27 @@ namespace Game
         // and capacity: -4 while the amount is 0; below 1 it empties.
         static double RoomActorRatio(double amount, int64_t capacity, int32_t index);
         static int64_t RoomActorThreshold(int64_t capacity, int32_t index) { return capacity / 12 * (index + 1); }
+
+        // The side rooms' workers as the office lists them: the held-back
+        // ones (3 and 7 of the left room, 5 and 7 of the right) after the
+        // rest of their room; with each its fill ratio, read at every call.
+        struct OfficeActorEntry
+        {
+            mrt::Ref<LabWorker> actor;
+            mrt::Function<double()> ratio;
+        };
+        const std::vector<OfficeActorEntry>& GetOfficeActors() const { return officeActors; }
+        // The workers of the open side rooms of a level-4 office, made or
+        // restored from the company's lists, and the room panel's entries.
+        void RebuildOfficeActors();
+        // The sign of the headquarters shows the platform the studio is
+        // known for: its own, else the one it works on, else the one of its
+        // latest released game (the first game never counts); platforms in
+        // `OfficeTexts::kSignExcludedPlatforms` are never shown.
+        void ShowSignPlatform();
+        // A new or loaded game: the office, the side rooms, every view and
+        // the sales cards as the company stands.
+        void InitScene();
 
         void ShowDesk(Character* character) override;
         void RefreshOfficeViews() override;
@@ -80,6 +106,10 @@ namespace Game
         mrt::Ref<RoomPanel> FindRoomPanel();
 
     protected:
+        // The office's sign shows the sprite of that file name.
+        virtual void ApplySignSprite(const mrt::Ref<mrt::String>& fileName);
+        // The platform's icon at the week (the platform catalogue's).
+        virtual mrt::Ref<mrt::String> SignIconName(Platform* platform, double week);
         // Loads the asset groups of the office level and calls done once
         // they are in (at once where the director has no loader).
         virtual void LoadLevelAssets(int32_t level, mrt::Function<void()> done);
@@ -98,8 +128,10 @@ namespace Game
         void RemoveStaffView(const mrt::Ref<CharacterView>& view);
         // Logs once per call and answers false without a company, its staff or the office.
         bool HasScene(const char* operation);
+        void BuildRoomActors(int32_t kind);
         mrt::Ref<RoomPanel> roomPanel;
         bool roomPanelSought = false;
+        std::vector<OfficeActorEntry> officeActors;
         mrt::Ref<VezozEngine::GameObject> founderFigure;
         int32_t founderLevel = 0;
     };

@@ -1759,6 +1759,8 @@ namespace PlayerScreensTestsFile
                                    "wait frames 50\n"
                                    "check paused == 1\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
+                                   // The cartons of the move hide the old office.
+                                   "screenshot moving.png 256x144\n"
                                    "wait frames 20\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
@@ -1769,6 +1771,7 @@ namespace PlayerScreensTestsFile
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/moving.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moving.png");
         ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png");
     }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/events/EventServices.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -30,6 +32,7 @@ namespace ViewRegistryTestsFile
         int loads = 0;
         // What the office panel was told of the hire spot, in order.
         std::vector<std::string> hireSpot;
+        std::vector<std::string> signs;
 
         void Advance(double ms)
         {
@@ -57,6 +60,11 @@ namespace ViewRegistryTestsFile
         double NowMs() override { return now; }
         void ShowHireSpot(int32_t level, int32_t desk) override { hireSpot.push_back("show " + std::to_string(level) + " " + std::to_string(desk)); }
         void HideHireSpot() override { hireSpot.push_back("hide"); }
+        void ApplySignSprite(const mrt::Ref<mrt::String>& name) override { signs.push_back(mrt::ToUtf8(name)); }
+        mrt::Ref<mrt::String> SignIconName(Game::Platform* p, double week) override
+        {
+            return mrt::Str("icon:" + mrt::ToUtf8(p->id) + "@" + std::to_string(static_cast<int>(week)));
+        }
         void RunDelayed(mrt::Function<void()> step, float seconds) override
         {
             pendingStep = std::move(step);
@@ -432,6 +440,115 @@ namespace ViewRegistryTestsFile
         EXPECT_TRUE(aRoundWithoutGrowth);
         EXPECT_EQ(reg->views->Count(), 7);
         EXPECT_EQ(office->staffViews->Count(), 7);
+    }
+
+    // The camera stopping in a side room introduces it, once per company.
+    TEST_F(ViewRegistryTest, EachSideRoomIsAnnouncedTheFirstTimeTheCameraStopsInIt)
+    {
+        director->Company->officeLevel = 4;
+        director->Company->progress = mrt::New<Game::CompanyProgress>();
+        reg->roomAnnouncer = mrt::New<Game::MessageCatalog>();
+        const auto queued = [&] { return director->Company->scheduledNotifications ? director->Company->scheduledNotifications->Count() : 0; };
+        reg->OnRoomChanged(1);
+        reg->OnRoomChanged(mrt::Nullable<int32_t>());
+        EXPECT_EQ(queued(), 0) << "the main room and no room announce nothing";
+        reg->OnRoomChanged(2);
+        ASSERT_EQ(queued(), 1);
+        const Game::Notification& right = *(*director->Company->scheduledNotifications)[0];
+        EXPECT_EQ(mrt::ToUtf8(right.header), "room_right_announce_header");
+        EXPECT_DOUBLE_EQ(right.delay, 0.35);
+        EXPECT_EQ(right.type, 10);
+        EXPECT_TRUE(director->Company->progress->RightRoomAnnounced);
+        EXPECT_FALSE(director->Company->progress->LeftRoomAnnounced);
+        reg->OnRoomChanged(2);
+        EXPECT_EQ(queued(), 1) << "a second stop in the right room queues nothing";
+        reg->OnRoomChanged(0);
+        reg->OnRoomChanged(0);
+        ASSERT_EQ(queued(), 2);
+        EXPECT_EQ(mrt::ToUtf8((*director->Company->scheduledNotifications)[1]->header), "room_left_announce_header");
+        EXPECT_TRUE(director->Company->progress->LeftRoomAnnounced);
+    }
+
+    TEST_F(ViewRegistryTest, TheSideRoomsListTheirHeldBackWorkersLastAndReadTheShareAtEachCall)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        Member(0, "founder");
+        company.progress->LabAOpen = true;
+        company.progress->LabBOpen = true;
+        company.progress->LabABudgetShare = 0.5;
+        reg->RebuildOfficeActors();
+        const auto& actors = reg->GetOfficeActors();
+        ASSERT_EQ(actors.size(), 26u);
+        std::vector<int32_t> left, right;
+        for (size_t i = 0; i < actors.size(); ++i)
+            (i < 13 ? left : right).push_back(actors[i].actor->Slot);
+        EXPECT_EQ(left, (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 3, 7}));
+        EXPECT_EQ(right, (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 8, 9, 10, 11, 12, 5, 7}));
+        for (size_t i = 0; i < 13; ++i)
+            EXPECT_EQ(actors[i].actor->LabKind, 0);
+        // The founder holds no lab flag: the capacity is 3,000,000.
+        const auto ratioOfLeft = [&](int32_t slot) {
+            for (const auto& a : actors)
+                if (a.actor->LabKind == 0 && a.actor->Slot == slot)
+                    return a.ratio();
+            return 99.0;
+        };
+        EXPECT_DOUBLE_EQ(ratioOfLeft(0), 6.0);
+        EXPECT_DOUBLE_EQ(ratioOfLeft(5), 1.0);
+        EXPECT_NEAR(ratioOfLeft(6), -0.142857, 1e-6);
+        company.progress->LabABudgetShare = 0;
+        EXPECT_DOUBLE_EQ(ratioOfLeft(0), -4.0) << "the next call reads the new share";
+        // The same workers again: the company's lists keep them.
+        const mrt::Ref<Game::LabWorker> first = actors[0].actor;
+        reg->RebuildOfficeActors();
+        EXPECT_EQ(reg->GetOfficeActors()[0].actor, first);
+        company.progress->LabBOpen = false;
+        company.activityListB = nullptr;
+        reg->RebuildOfficeActors();
+        EXPECT_EQ(reg->GetOfficeActors().size(), 13u) << "a closed room has no workers in the office";
+    }
+
+    TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.week = 120;
+        company.progress->LabAOpen = true;
+        const auto platform = [](const char* id, bool own = false) {
+            auto p = mrt::New<Game::Platform>();
+            p->id = mrt::Str(id);
+            p->IsCustom = own;
+            return p;
+        };
+        const auto game = [&](const char* id) {
+            auto g = mrt::New<Game::GameProject>();
+            g->platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+            g->platforms->Add(platform(id));
+            return g;
+        };
+        company.releasedGames = mrt::New<mrt::List<mrt::Ref<Game::GameProject>>>();
+        company.releasedGames->Add(game("korvane_k8"));
+        company.releasedGames->Add(game("pc"));
+        company.releasedGames->Add(game("mobile_a"));
+        company.currentProject = game("ostrand_grid");
+        reg->ShowSignPlatform();
+        EXPECT_TRUE(reg->signs.empty()) << "only the first released game is on a shown platform";
+        company.releasedGames->Add(game("halcyon_arc"));
+        reg->ShowSignPlatform();
+        EXPECT_EQ(reg->signs, (std::vector<std::string>{"icon:halcyon_arc@120"}));
+        company.currentProject = game("brightmoor_nova");
+        company.ownPlatforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+        company.ownPlatforms->Add(platform("own_1", true));
+        company.ownPlatforms->Add(platform("own_2", true));
+        company.ownPlatforms->Add(platform("licensed"));
+        reg->signs.clear();
+        reg->ShowSignPlatform();
+        EXPECT_EQ(reg->signs, (std::vector<std::string>{"icon:own_2@120"})) << "the last own platform";
+        company.progress->LabAOpen = false;
+        reg->signs.clear();
+        reg->ShowSignPlatform();
+        EXPECT_TRUE(reg->signs.empty()) << "the sign changes only with the left room open";
     }
 
     TEST(RoomActors, ThresholdsAndRatiosFollowTheRoomsAmount)

@@ -50,6 +50,8 @@ namespace PlayerDataBuild::Office
         constexpr int32_t kOrderFrontRow = 40;
         constexpr int32_t kOrderProp = 60;
         constexpr int32_t kOrderCover = 80;
+        // Over every figure and bubble-less prop of the office.
+        constexpr int32_t kOrderMoveCover = 1000;
         // The rounded rectangle's corners are 16 pixels at 100 a unit.
         constexpr float kCircleUnits = 0.64f;
 
@@ -957,6 +959,27 @@ namespace PlayerDataBuild::Office
         // The camera holder on the office camera.
         GameObject* camera = FindSceneObject(build, "Main Camera");
         MonoBehaviour* holder = camera != nullptr ? scene.Script(*camera, GameScript("CameraHolder")) : nullptr;
+        if (camera != nullptr)
+        {
+            // While the company moves the camera sees the removal van's
+            // cartons, not the old office; it moves with the camera.
+            GameObject* cover = paint.Node("Move Cover", camera, Vector2f(0.0f, 0.0f));
+            // In front of the camera, well within its clipping range.
+            cover->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 5.0f));
+            paint.Box("Backdrop", cover, Vector2f(0.0f, 0.0f), Vector2f(48.0f, 28.0f), Rgb(38, 44, 58), kOrderMoveCover);
+            paint.Box("Floor", cover, Vector2f(0.0f, -4.6f), Vector2f(48.0f, 3.0f), Rgb(58, 64, 80), kOrderMoveCover + 1);
+            const struct
+            {
+                float x, y, w, h;
+            } cartons[5] = {{-3.4f, -2.3f, 2.6f, 1.8f}, {-0.6f, -2.5f, 2.2f, 1.4f}, {2.2f, -2.2f, 2.8f, 2.0f}, {-2.2f, -0.5f, 2.0f, 1.6f}, {1.6f, -0.3f, 1.8f, 1.5f}};
+            for (const auto& c : cartons)
+            {
+                paint.Box("Carton", cover, Vector2f(c.x, c.y + 0.0f), Vector2f(c.w, c.h), Rgb(196, 150, 96), kOrderMoveCover + 2);
+                paint.Box("Tape", cover, Vector2f(c.x, c.y + 0.0f), Vector2f(0.3f, c.h), Rgb(226, 200, 150), kOrderMoveCover + 3);
+            }
+            f.SetObject(view, "moveCover", cover->QueryTransform());
+            build.storedInactive.push_back(cover);
+        }
         if (holder != nullptr)
         {
             f.SetObject(holder, "OfficeScene", view);
