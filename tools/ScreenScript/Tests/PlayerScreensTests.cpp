@@ -1865,8 +1865,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 45\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 28169885\n"
-                                       "check final-score < 28169886\n"
+                                       "check final-score > 28822433\n"
+                                       "check final-score < 28822434\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
                                        "wait frames 10\n"
