@@ -580,6 +580,8 @@ namespace driver
         {
             m_LastSpendWeek = week;
             SearchStaff();
+            if (FounderOverdueForTraining())
+                Train();
             Research();
             Train();
             if (TakeContract())
@@ -769,6 +771,28 @@ namespace driver
             researchTopic();
     }
 
+    namespace
+    {
+        // A member trains once in four game years at most.
+        constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
+    }
+
+    bool HeadlessDriver::FounderOverdueForTraining() const
+    {
+        const Game::GameDirector& d = *m_Director;
+        const Game::Company& company = *d.Company;
+        if (!company.staff || company.staff->Count() == 0 || !company.releasedGames || company.releasedGames->Count() == 0)
+            return false;
+        const Game::Character* founder = (*company.staff)[0].Get();
+        if (!founder || !founder->condition || !IsFree(*founder))
+            return false;
+        if (founder->condition->lastTrainingTime != 0)
+            return d.ElapsedGameMs - founder->condition->lastTrainingTime > 2 * kTrainingEveryMs;
+        // Never trained: counted from the first release, when trainings begin.
+        const Game::GameProject* first = (*company.releasedGames)[0].Get();
+        return first && (company.week - first->releaseWeek) * 4000.0 > 2 * kTrainingEveryMs;
+    }
+
     void HeadlessDriver::Train()
     {
         Game::GameDirector& d = *m_Director;
@@ -778,7 +802,6 @@ namespace driver
             return;
         // A member trains once in four game years at most, and only once the
         // first game is out: before that the cash goes into the game.
-        constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
         if (!company.releasedGames || company.releasedGames->Count() == 0)
             return;
 

@@ -272,6 +272,10 @@ namespace driver
         void Research();
         // A training for an idle member whose skills the cash can raise.
         void Train();
+        // The founder has waited twice a member's training interval for
+        // one: the research screen is the first to take him when he is free,
+        // so a player who notices books his training first.
+        bool FounderOverdueForTraining() const;
         // When the cash is short: a client's game the team can make well
         // enough, else the best-paid work offer. True when one was taken.
         bool TakeContract();

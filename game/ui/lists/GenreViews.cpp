@@ -35,6 +35,8 @@ namespace Game
         set_Data(genre);
         // A copy of the prefab has no director of its own: the running game's.
         RunningGame::Fill(director, RunningGame::Director());
+        // Nor the sprites its icon is looked up in.
+        RunningGame::Fill(assets, RunningGame::Sprites());
         const bool selected = selection && mrt::As<GameGenreType>(selection).Get() == genre.Get();
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, genre ? genre->get_DisplayName() : mrt::Str(""));
         Required(icon).SetSprite(GetGenreIcon(assets.Get(), genre.Get()));
@@ -67,6 +69,7 @@ namespace Game
 
     void GenreChip::Show(const mrt::Ref<GameGenreType>& genre, const mrt::Ref<mrt::String>& grade)
     {
+        RunningGame::Fill(assets, RunningGame::Sprites());
         const mrt::Ref<VE::Sprite> sprite = GetGenreIcon(assets.Get(), genre.Get());
         VE::UI::Image& image = Required(icon);
         image.set_sprite(sprite);

@@ -132,6 +132,7 @@ namespace Game
         RunningGame::Fill(director, RunningGame::Director());
         RunningGame::Fill(catalog, RunningGame::Platforms());
         RunningGame::Fill(fitHints, RunningGame::Knowledge());
+        RunningGame::Fill(assets, RunningGame::Sprites());
         if (!purchase)
             if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
             {

@@ -45,6 +45,7 @@ namespace Game
         // A copy of the prefab has no director or fit hints of its own: the running game's.
         RunningGame::Fill(director, RunningGame::Director());
         RunningGame::Fill(fitHints, RunningGame::Knowledge());
+        RunningGame::Fill(assets, RunningGame::Sprites());
         const TopicEntryContext& c = Required(mrt::As<TopicEntryContext>(context));
         allowedTopics = c.allowedTopics;
         const Topic& t = Required(topic);

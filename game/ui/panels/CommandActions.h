@@ -17,13 +17,14 @@ namespace Game
     {
         MRT_CLASS(ICommandActions, mrt::Object)
     public:
-        // The company's and the staff member's commands, one per button.
-        static constexpr int32_t kMainCommandCount = 15;
+        // The company's and the staff member's commands, one per button;
+        // the last builds an engine.
+        static constexpr int32_t kMainCommandCount = 16;
         // Cancel the running job, the job list, a side job.
         static constexpr int32_t kModeCommandCount = 3;
 
         // A main command's button was tapped: `index` is its position among
-        // the panel's command buttons (0 to 14). The panel's
+        // the panel's command buttons (0 to 15). The panel's
         // `selectedCharacter` is the member the menu opened for, or none.
         virtual void RunMainCommand(const mrt::Ref<MainScreenPanel>& panel, int32_t index) = 0;
         // A mode command's button was tapped (0 to 2).

@@ -47,7 +47,7 @@ namespace Game
             UiStateNames::ProjectBoost, UiStateNames::GameCreation,   UiStateNames::GamePicker,    UiStateNames::GamePicker,
             UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::PresetPicker,   UiStateNames::Office,
             UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
-            UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal,
+            UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal, UiStateNames::FeatureBuild,
         };
         constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobOffer, UiStateNames::JobOffer};
 
@@ -88,6 +88,7 @@ namespace Game
         case 12: OnStaffDetailsCommand(panel); break;
         case 13: OnSendToRestCommand(panel); break;
         case 14: OnDismissCommand(panel); break;
+        case 15: OnBuildEngineCommand(panel); break;
         default: break;
         }
     }
@@ -289,6 +290,14 @@ namespace Game
         Click(panel);
         if (panel.resultController)
             panel.resultController->OpenOfficeState({});
+    }
+
+    // The engine parts the company has researched are built into an engine
+    // on the feature build, opened as its own screen (no notification).
+    void MainCommandActions::OnBuildEngineCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        GoToUiState(nullptr, UiStateNames::FeatureBuild, mrt::New<NoticeArgs>(nullptr, GameUiController::Action{}));
     }
 
     void MainCommandActions::OnReleasedGamesCommand(MainScreenPanel& panel)

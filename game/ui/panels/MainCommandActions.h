@@ -75,6 +75,7 @@ namespace Game
         void OnStaffDetailsCommand(MainScreenPanel& panel);
         void OnSendToRestCommand(MainScreenPanel& panel);
         void OnDismissCommand(MainScreenPanel& panel);
+        void OnBuildEngineCommand(MainScreenPanel& panel);
 
         // ---- mode commands ----
         void OnCancelJobCommand(MainScreenPanel& panel);

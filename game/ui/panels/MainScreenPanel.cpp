@@ -65,6 +65,7 @@ namespace Game
             {u"command_staff_details", u"command_icon_staff_details"},
             {u"command_send_to_rest", u"command_icon_send_to_rest"},
             {u"command_dismiss", u"command_icon_dismiss"},
+            {u"command_build_engine", u"command_icon_build_engine"},
         };
 
         constexpr CommandLook kModeCommands[ICommandActions::kModeCommandCount] = {
@@ -487,6 +488,9 @@ namespace Game
                   characterAvailable && company->officeLevel >= 2 && selectedCharacter->condition && selectedCharacter->condition->needsVacation);
         const bool notFounder = selectedCharacter && !mrt::String::Equals(selectedCharacter->id, mrt::Str(Company::kFounderId));
         configure(14, none, notFounder);
+        // Engines are built between games, once the development research
+        // has made their parts buildable.
+        configure(15, none, mainMode && idle && company->HasResearchedItemA());
 
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())

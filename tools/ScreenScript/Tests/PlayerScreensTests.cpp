@@ -1868,8 +1868,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 45\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 28169885\n"
-                                       "check final-score < 28169886\n"
+                                       "check final-score > 28822433\n"
+                                       "check final-score < 28822434\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
                                        "wait frames 10\n"
@@ -2145,8 +2145,7 @@ namespace PlayerScreensTestsFile
 
     // The feature build over the running game, from the seed-1 career's first
     // release (the garage idle after the reviews) with the development
-    // research done: entered as its state (no command of the menu opens it),
-    // it lists the engine parts the company can build with by category, the
+    // research done: opened by the office menu's engine command, it lists the engine parts the company can build with by category, the
     // status bar docked over it and the default name counting the company's
     // engines; nothing ticked costs 0 and cannot be confirmed; the first
     // engine part costs its worth, and building it charges that under the
@@ -2178,7 +2177,10 @@ namespace PlayerScreensTestsFile
                                    "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
                                    "wait frames 30\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "enter ObjectState\n"
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command15\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command15\"\n"
                                    "wait active \"" + part + "\" 120\n"
                                    "wait frames 40\n"
                                    "check screen-state == \"FeatureBuild\"\n"

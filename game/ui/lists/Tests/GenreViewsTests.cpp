@@ -5,6 +5,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/lists/GenreViews.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "managed/engine/UI/UIModule.h"
@@ -115,6 +116,31 @@ namespace GenreViewsTestsFile
         EXPECT_EQ(row->director.Get(), other.Get());
         EXPECT_TRUE(row->button->IsInteractable());
         Game::AppRoot::Get()->Director = before;
+    }
+
+    // A row or chip copied from a prefab has no sprite table of its own:
+    // both show the glyph of the scene's lookup.
+    TEST_F(GenreViewsTest, ARowAndAChipWithoutSpritesTakeTheScenesLookup)
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject("Lookup");
+        go->SetActive(false);
+        mrt::Ref<Game::GameAssetLookup> lookup = go->AddComponent<Game::GameAssetLookup>();
+        const mrt::Ref<VE::Sprite> glyph = NewSprite();
+        glyph->set_name(mrt::Str("genre_icon_action"));
+        lookup->ids->Add(mrt::Str("genre_icon_action"));
+        lookup->sprites->Add(glyph);
+        go->SetActive(true);
+
+        mrt::Ref<Game::GenreEntryView> row = Row();
+        row->assets = nullptr;
+        row->SetModel(genres->genre0, genres->genre0);
+        EXPECT_EQ(row->icon->image->get_sprite().Get(), glyph.Get());
+        mrt::Ref<Game::GenreChip> chip = Chip();
+        chip->assets = nullptr;
+        chip->Show(genres->genre0, nullptr);
+        EXPECT_EQ(chip->icon->get_sprite().Get(), glyph.Get());
+        EXPECT_TRUE(chip->icon->get_enabled());
+        VE::Object::DestroyImmediate(go);
     }
 
     TEST_F(GenreViewsTest, TheRowShowsTheGenresNameAndIconAndASelectionOfAnotherTypeIsNone)

@@ -312,4 +312,19 @@ namespace MainCommandActionsTestsFile
         ASSERT_NE(mode, nullptr);
         EXPECT_EQ(mode->value, 0);
     }
+
+    // The engine command opens the feature build as a screen of its own: no
+    // notification to consume, nothing to run when it closes.
+    TEST_F(MainCommandActionsTest, TheEngineCommandOpensTheFeatureBuildWithoutANotification)
+    {
+        ASSERT_TRUE(Game::AppRoot::Get());
+        Game::AppRoot::Get()->Panels = states;
+        actions->RunMainCommand(panel, 15);
+        ASSERT_EQ(states->states.size(), 1u);
+        EXPECT_EQ(states->states.back(), "FeatureBuild");
+        const mrt::Ref<Game::NoticeArgs> args = mrt::As<Game::NoticeArgs>(states->arguments.back());
+        ASSERT_TRUE(args);
+        EXPECT_FALSE(args->Notification);
+        EXPECT_FALSE(bool(args->OnDone));
+    }
 }

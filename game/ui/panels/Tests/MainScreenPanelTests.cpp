@@ -14,6 +14,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -149,12 +151,12 @@ namespace MainScreenPanelTestsFile
         mrt::Ref<MainScreenPanel> panel;
     };
 
-    TEST_F(MainScreenPanelTest, ACommandCountOtherThanFifteenIsAnErrorNamingFifteenAndThePanelGoesOn)
+    TEST_F(MainScreenPanelTest, ACommandCountOtherThanSixteenIsAnErrorNamingSixteenAndThePanelGoesOn)
     {
-        MakePanel(14);
-        EXPECT_EQ(CountWith(LogLevel::Error, "expected 15"), 1);
-        EXPECT_EQ(CountWith(LogLevel::Error, "holds 14"), 1);
-        EXPECT_EQ(panel->commandButtons->Count(), 14);
+        MakePanel(15);
+        EXPECT_EQ(CountWith(LogLevel::Error, "expected 16"), 1);
+        EXPECT_EQ(CountWith(LogLevel::Error, "holds 15"), 1);
+        EXPECT_EQ(panel->commandButtons->Count(), 15);
         EXPECT_FALSE(panel->get_DecisionButtonShown()) << "the wake-up goes on past the error";
     }
 
@@ -178,6 +180,30 @@ namespace MainScreenPanelTestsFile
 
         Tap(1);
         EXPECT_EQ(journal->heard, std::vector<std::string>{"main 1"});
+    }
+
+    // Engines are built between games once the development research is
+    // done: the command shows with the other idle commands and runs as the
+    // sixteenth.
+    TEST_F(MainScreenPanelTest, TheEngineCommandShowsOnceTheDevelopmentResearchIsDoneAndTheCompanyIdle)
+    {
+        MakePanel();
+        company->gameData = mrt::New<Game::GameDataRegistry>();
+        company->gameData->D2 = mrt::New<Game::ResearchItem>();
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(Shown(15)) << "nothing to build an engine of yet";
+        panel->CloseCommandMenuIfOpen();
+        director->ResumeGame(true);
+        company->researched->Add(company->gameData->D2);
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_TRUE(Shown(15));
+        Tap(15);
+        EXPECT_EQ(journal->heard, std::vector<std::string>{"main 15"});
+        panel->CloseCommandMenuIfOpen();
+        director->ResumeGame(true);
+        director->CreationStep = 3;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(Shown(15)) << "not while a game is being made";
     }
 
     // The main-commands controller goes to the shown buttons' animators in
@@ -269,14 +295,14 @@ namespace MainScreenPanelTestsFile
         EXPECT_TRUE(ShownCommands().empty());
     }
 
-    TEST_F(MainScreenPanelTest, TheDebugSwitchForEveryCommandShowsAndBindsAllFifteen)
+    TEST_F(MainScreenPanelTest, TheDebugSwitchForEveryCommandShowsAndBindsAllSixteen)
     {
         config->HideDebugFeatures = false;
         config->AllMenuButtonsAvailable = true;
         MakePanel();
         director->CreationStep = 3;
         panel->OpenCommandMenu(640.0f, 360.0f);
-        EXPECT_EQ(ShownCommands().size(), 15u);
+        EXPECT_EQ(ShownCommands().size(), 16u);
         Tap(14);
         EXPECT_EQ(journal->heard, std::vector<std::string>{"main 14"});
     }

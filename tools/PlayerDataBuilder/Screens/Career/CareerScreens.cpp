@@ -285,7 +285,8 @@ namespace PlayerDataBuild::Career
         // and tabs: each research category's glyph under the category's
         // number, and a glyph for each kind of staff action (the tasks of the
         // office, the specialties, the lab, research and training), drawn
-        // from the list glyphs. The sprites answer by their own names too.
+        // from the list glyphs; the genres', topics' and platforms' glyphs.
+        // The sprites answer by their own names too.
         void PlanAssetLookup(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Asset Lookup", canvas, RectLayout::Stretch());
@@ -296,6 +297,15 @@ namespace PlayerDataBuild::Career
             const char* const groupGlyphs[] = {"kind_icon_contract", "icon_points", "category_icon_11", "category_icon_7", "category_icon_4"};
             for (int group = 0; group < 5; ++group)
                 table.push_back({"staff_group_icon_" + std::to_string(group), groupGlyphs[group]});
+            // The genres', topics' and platforms' glyphs, each under its own
+            // name: the genre and topic rows ask by id key, the platform rows
+            // by the icon name the catalogue gives.
+            for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
+            {
+                const std::string name = shape.name;
+                if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0)
+                    table.push_back({name, name});
+            }
             std::vector<std::string> ids;
             std::vector<Object*> sprites;
             for (const auto& [id, glyph] : table)

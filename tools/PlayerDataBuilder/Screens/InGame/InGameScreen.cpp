@@ -292,8 +292,8 @@ namespace PlayerDataBuild::InGame
             // and each card's drawer hangs to its left, opening towards the office.
             Charts::SalesBoard(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -300.0f), Vector2f(0.0f, 400.0f)));
 
-            // The menu: fifteen buttons in a grid of three columns; hidden
-            // buttons leave no gap.
+            // The menu: a button per main command in a grid of three columns;
+            // hidden buttons leave no gap.
             GameObject* menuRect = scene.UIObject("Command Menu", object, Box(0.0f, 0.0f, 720.0f, 420.0f));
             GameObject* layout = scene.UIObject("Command Layout", menuRect, RectLayout::Stretch());
             MonoBehaviour* grid = scene.Script(*layout, UIScript("GridLayoutGroup"));
@@ -301,7 +301,7 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(12.0f, 12.0f));
             scene.fields.SetEnum(grid, "m_Constraint", 1);
             scene.fields.SetNumber(grid, "m_ConstraintCount", 3);
-            for (int i = 0; i < 15; ++i)
+            for (int i = 0; i < Game::ICommandActions::kMainCommandCount; ++i)
             {
                 const std::string name = std::string(i < 10 ? "Command0" : "Command") + std::to_string(i);
                 GameObject* button = Widgets::Button(scene, layout, Box(0.0f, 0.0f, 228.0f, 72.0f), name.c_str(), "");
@@ -385,7 +385,7 @@ namespace PlayerDataBuild::InGame
                 "kind_icon_engine", "kind_icon_game", "Arrow",           "icon_points",      "kind_icon_contract",
                 "Arrow",            "CheckMark",      "RoundedRect",     "kind_icon_game",   "icon_cash",
                 "kind_icon_engine", "kind_icon_contract", "silhouette_first", "Circle",     "silhouette_second",
-                "Circle",           "kind_icon_contract", "icon_cash",
+                "kind_icon_engine", "Circle",           "kind_icon_contract", "icon_cash",
             };
             size_t next = 0;
             for (const auto& looks : {Game::MainCommandLooks(), Game::ModeCommandLooks()})
