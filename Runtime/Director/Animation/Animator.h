@@ -23,6 +23,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 class AnimatorControllerPlayable;
+struct BoundAnimationOutput;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
@@ -151,6 +152,11 @@ public:
     // or reset the animator from a message: the walk stops for them.
     bool SendBehaviourMessages(int32_t mask, int32_t layer);
     bool HasStateMachineBehaviours() const;
+    // The events of the clips the step crossed, in the trees of these
+    // sources, delivered to this animator's scripts with the state and clip
+    // information (through the clips' event dispatcher); stops when a
+    // handler leaves the animator uninitialized.
+    void FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount);
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 

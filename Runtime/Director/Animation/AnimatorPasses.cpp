@@ -322,6 +322,36 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
     return sent;
 }
 
+void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount)
+{
+    // Every tree at weight 1, whatever its output's weight.
+    dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
+    for (uint32_t i = 0; i < sourceCount; ++i)
+        if (sources[i].source != nullptr)
+            sources[i].source->CollectAnimationEvents(events, 1.0f);
+    for (const AnimationClipEventRange& range : events)
+    {
+        // A handler may change the controller (the animator is bound anew) or
+        // destroy the clip: both end what the ranges describe.
+        if (!IsInitialized())
+            return;
+        AnimationClip* clip = dynamic_cast<AnimationClip*>(PPtrResolve(range.clipInstanceID));
+        if (clip == nullptr)
+            continue;
+        const AnimatorClipInfo clipInfo{range.clipInstanceID, range.weight};
+        AnimationEventRequest request;
+        request.previousTime = range.fromTime;
+        request.currentTime = range.toTime;
+        request.direction = range.direction;
+        // A range that ends exactly where a cycle ends leaves the next
+        // cycle's start to the next frame.
+        request.fireEventsAtWrap = range.fireAtEnd;
+        request.stateInfo = &range.stateInfo;
+        request.clipInfo = &clipInfo;
+        clip->DispatchEventsInRange(request, this);
+    }
+}
+
 uint32_t Animator::PassBlockSize(uint32_t count)
 {
     return count == 0 ? 1 : static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
@@ -449,10 +479,15 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     {
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
-        // Behaviour messages on the main thread, after every step.
+        // Animation events, then behaviour messages, on the main thread,
+        // after every step.
         for (AnimatorPassEntry& entry : pass.entries)
+        {
+            if (entry.animator->IsInitialized())
+                entry.animator->FireAnimationEvents(entry.sources.data(), static_cast<uint32_t>(entry.sources.size()));
             if (entry.animator->IsInitialized())
                 entry.animator->SendBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
+        }
         for (AnimatorPassEntry& entry : pass.entries)
         {
             dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);

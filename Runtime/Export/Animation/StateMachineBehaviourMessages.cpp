@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/StateMachineBehaviourDispatch.h"
 #include "Runtime/Director/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -53,6 +55,17 @@ namespace
     }
 
     MonoBehaviour* ScriptOf(Object& behaviour) { return dynamic_cast<MonoBehaviour*>(&behaviour); }
+
+    // An animator's clip events go to the scripts beside it, with the state
+    // and clip information of the range that crossed them.
+    bool DispatchAnimatorClipEvent(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
+    {
+        Vezoz::Component* component = dynamic_cast<Vezoz::Component*>(target);
+        if (component == nullptr)
+            return false;
+        return FireEvent(event, *component, nullptr, static_cast<const AnimatorStateInfo*>(request.stateInfo),
+                         static_cast<const AnimatorClipInfo*>(request.clipInfo));
+    }
 } // namespace
 
 void RegisterStateMachineBehaviourMessages()
@@ -68,6 +81,7 @@ void RegisterStateMachineBehaviourMessages()
     RegisterMonoScriptFixedEntry(26, &ValidateMessageMethod<26>, "OnStateMachineEnter");
     RegisterMonoScriptFixedEntry(27, &ValidateMessageMethod<27>, "OnStateMachineExit");
     RegisterScriptCacheCreatedCallback(&MarkStateMachineClass);
+    SetAnimationEventDispatcher(&DispatchAnimatorClipEvent);
 }
 
 int32_t StateMachineBehaviourMethodParameterCount(Object& behaviour, int32_t slot)

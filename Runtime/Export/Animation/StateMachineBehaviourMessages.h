@@ -12,7 +12,8 @@
 class Object;
 struct StateMachineMessageArguments;
 
-// Once, before any script cache is built.
+// Once, before any script cache is built; also installs the delivery of an
+// animator's clip events to its scripts.
 void RegisterStateMachineBehaviourMessages();
 
 // Parameters of the behaviour's method in that slot; -1 for a behaviour that

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -484,6 +485,81 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
     EXPECT_EQ(Frame(0.05f), 4.0f);
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+namespace animator_tests
+{
+// The clip events the animator delivers, as its dispatcher sees them.
+struct DeliveredEvents
+{
+    struct Delivery
+    {
+        std::string function;
+        Object* target;
+        uint32_t state;
+        int32_t clip;
+    };
+    static inline std::vector<Delivery> s_Delivered;
+    static inline Animator* s_ChangeControllerOf = nullptr;
+    static bool Record(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
+    {
+        const AnimatorStateInfo* info = static_cast<const AnimatorStateInfo*>(request.stateInfo);
+        const AnimatorClipInfo* clip = static_cast<const AnimatorClipInfo*>(request.clipInfo);
+        s_Delivered.push_back(Delivery{event.functionName.c_str(), target, info != nullptr ? info->nameID : 0,
+                                       clip != nullptr ? clip->clipInstanceID : 0});
+        if (s_ChangeControllerOf != nullptr)
+            s_ChangeControllerOf->SetRuntimeAnimatorController(nullptr);
+        return true;
+    }
+    DeliveredEvents()
+    {
+        s_Delivered.clear();
+        s_ChangeControllerOf = nullptr;
+        SetAnimationEventDispatcher(&Record);
+    }
+    ~DeliveredEvents() { SetAnimationEventDispatcher(nullptr); }
+};
+
+void SetClipEvents(AnimationClip& clip, std::initializer_list<std::pair<float, const char*>> events)
+{
+    std::vector<AnimationEvent> records;
+    for (const auto& [time, name] : events)
+    {
+        AnimationEvent& event = records.emplace_back();
+        event.time = time;
+        event.functionName = name;
+    }
+    clip.SetEvents(records.data(), records.size());
+}
+} // namespace animator_tests
+
+TEST_F(AnimatedArmTest, TheControllersClipEventsReachTheAnimatorOncePerCrossingAndLayer)
+{
+    DeliveredEvents delivered;
+    SetClipEvents(*clips[0], {{0.12f, "Step"}, {0.5f, "Late"}});
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_TRUE(DeliveredEvents::s_Delivered.empty()) << "0.1 s in, nothing crossed yet";
+    Frame(0.05f);
+    // Both layers play Idle (the second is synchronized to the first).
+    ASSERT_EQ(DeliveredEvents::s_Delivered.size(), 2u);
+    for (const DeliveredEvents::Delivery& step : DeliveredEvents::s_Delivered)
+    {
+        EXPECT_EQ(step.function, "Step");
+        EXPECT_EQ(step.target, animator) << "delivered to the animator's object";
+        EXPECT_EQ(step.state, kIdle) << "with the playing state's information";
+        EXPECT_EQ(step.clip, static_cast<int32_t>(clips[0]->GetInstanceID())) << "and its clip's";
+    }
+    DeliveredEvents::s_Delivered.clear();
+    Frame(0.05f);
+    EXPECT_TRUE(DeliveredEvents::s_Delivered.empty()) << "once per crossing";
+
+    // A handler that takes the controller away ends the frame's events.
+    DeliveredEvents::s_ChangeControllerOf = animator;
+    Frame(0.35f);
+    ASSERT_EQ(DeliveredEvents::s_Delivered.size(), 1u) << "the other layer's crossing is not delivered";
+    EXPECT_EQ(DeliveredEvents::s_Delivered[0].function, "Late");
 }
 
 TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)

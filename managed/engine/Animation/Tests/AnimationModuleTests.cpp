@@ -629,4 +629,33 @@ TEST_F(StateMachineScriptTest, MessagesReachTheScriptWithTheirArguments)
     EXPECT_FALSE(InvokeStateMachineBehaviourMethod(*native, 23, animator, state, false, playable));
     EXPECT_TRUE(Logged("update refused"));
 }
+
+TEST_F(StateMachineScriptTest, AnAnimatorsClipEventReachesTheScriptsBesideItWithTheClipInformation)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    animatorObject->get_gameObject()->AddComponent<WholeEventReceiver>();
+    ::AnimationClip* clip = CreateObjectOfType<::AnimationClip>(kMemAnimation);
+    ::AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "OnCue";
+    clip->SetEvents(&event, 1);
+    AnimatorStateInfo info;
+    info.length = 2.0f;
+    const AnimatorClipInfo clipInfo{static_cast<int32_t>(clip->GetInstanceID()), 0.75f};
+    AnimationEventRequest request;
+    request.previousTime = 0.25f;
+    request.currentTime = 0.75f;
+    request.stateInfo = &info;
+    request.clipInfo = &clipInfo;
+    clip->DispatchEventsInRange(request, animator);
+    mrt::Ref<VE::AnimationEvent> received = WholeEventReceiver::s_Received;
+    WholeEventReceiver::s_Received = nullptr;
+    DestroySingleObject(clip);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 2) << "an animator's event";
+    EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 2.0f);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.75f);
+}
 } // namespace AnimationModuleTestsFile
