@@ -157,8 +157,20 @@ public:
     // information (through the clips' event dispatcher); stops when a
     // handler leaves the animator uninitialized.
     void FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount);
+    // After the step's messages: a script's "OnAnimatorMove" or the
+    // behaviours' OnStateMove take the root's motion over; else, with
+    // m_ApplyRootMotion, the motion moves the animator's transform (unless a
+    // body takes it through "OnAnimatorMoveBuiltin"). The transform's own
+    // animated position and rotation are written only when nothing moved it;
+    // its scale always.
+    void ApplyRootMotion();
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
+
+private:
+    bool ApplyBuiltinRootMotion(Transform& root);
+
+public:
 
     void OnBoundOutputsChanged() override { ClearBindings(); }
     void OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, int32_t port) override;

@@ -562,6 +562,51 @@ TEST_F(AnimatedArmTest, TheControllersClipEventsReachTheAnimatorOncePerCrossingA
     EXPECT_EQ(DeliveredEvents::s_Delivered[0].function, "Late");
 }
 
+namespace animator_tests
+{
+// Idle also walks the animator's own object along x, one unit over its
+// second, easing in and out (flat keys): 0.15625 at 0.25 s, 0.5 at 0.5 s,
+// 0.84375 at 0.75 s.
+struct WalkingTest : AnimatedArmTest
+{
+    Transform* body = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        AnimationCurveVector3 walk;
+        walk.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+        walk.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+        clips[0]->AddPositionCurve(walk, "");
+        body = go->QueryComponent<Transform>();
+        body->SetLocalPosition(Vector3f(10, 0, 0));
+    }
+};
+} // namespace animator_tests
+
+TEST_F(WalkingTest, WithoutRootMotionTheRootTakesItsAnimatedPlace)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x, 0.5f, 1e-4f) << "the curve's value, where the object stood aside";
+}
+
+TEST_F(WalkingTest, RootMotionMovesTheRootByTheFramesMotion)
+{
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    const float first = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - first, 0.34375f, 1e-4f) << "the walk from 0.25 s to 0.5 s";
+    EXPECT_GT(body->GetLocalPosition().x, 10.0f) << "from where it stood, not the curve's place";
+    // Turned half round, the walk goes the other way.
+    body->SetLocalRotation(Quaternionf(0, 1, 0, 0));
+    const float turned = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - turned, -0.34375f, 1e-4f) << "from 0.5 s to 0.75 s";
+}
+
 TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)
 {
     animator->SetRuntimeAnimatorController(controller);
@@ -891,6 +936,27 @@ TEST_F(BehaviourMessageTest, DestroyingThePlayableFromOnStateEnterStopsItsMessag
     Frame(0.05f);
     ASSERT_FALSE(MessageLog::s_Calls.empty());
     EXPECT_EQ(MessageLog::s_Calls.back().slot, 21) << "nothing after the enter that destroyed it";
+}
+
+TEST_F(BehaviourMessageTest, ABehavioursOnStateMoveTakesTheRootMotionOver)
+{
+    AnimationCurveVector3 walk;
+    walk.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+    walk.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+    clips[0]->AddPositionCurve(walk, "");
+    Transform* body = go->QueryComponent<Transform>();
+    body->SetLocalPosition(Vector3f(10, 0, 0));
+    for (bool applyRootMotion : {true, false})
+    {
+        animator->m_ApplyRootMotion = applyRootMotion;
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.25f);
+        Frame(0.25f);
+        EXPECT_TRUE(MessageLog::Has(24, kIdle)) << "OnStateMove heard";
+        EXPECT_EQ(body->GetLocalPosition().x, 10.0f) << "neither moved nor placed, apply " << applyRootMotion;
+        animator->SetRuntimeAnimatorController(nullptr);
+        MessageLog::s_Calls.clear();
+    }
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
