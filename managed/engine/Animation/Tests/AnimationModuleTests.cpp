@@ -23,9 +23,11 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "testing/AnimatorControllerInCode.h"
 #include "testing/TestClasses.h"
 
 namespace AnimationModuleTestsFile
@@ -657,5 +659,54 @@ TEST_F(StateMachineScriptTest, AnAnimatorsClipEventReachesTheScriptsBesideItWith
     EXPECT_EQ(received->m_Source, 2) << "an animator's event";
     EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 2.0f);
     EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.75f);
+}
+
+// Root motion and a script's OnAnimatorMove ------------------------------------
+
+class MoveTaker final : public VE::MonoBehaviour
+{
+    MRT_CLASS(MoveTaker, VE::MonoBehaviour)
+public:
+    static inline int s_Moves = 0;
+    void OnAnimatorMove() { ++s_Moves; }
+    static void Bind(mrt::ClassBuilder<MoveTaker>& c) { c.Method("OnAnimatorMove", &MoveTaker::OnAnimatorMove); }
+};
+
+TEST_F(AnimationModuleTest, AScriptsOnAnimatorMoveTakesTheRootMotionOverUntilItGoes)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "MoveTaker") == nullptr)
+        game->Register<MoveTaker>("AnimationModuleTests", "MoveTaker");
+    MoveTaker::s_Moves = 0;
+    // One looping state walking the object one unit along x over its second.
+    ::AnimationClip* walk = CreateObjectOfType<::AnimationClip>(kMemAnimation);
+    AnimationCurveVector3 curve;
+    curve.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+    curve.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+    walk->AddPositionCurve(curve, "");
+    testing_controllers::ControllerInCode look({}, {{"Walk", 0, true}}, {}, {walk->GetInstanceID()});
+    ::AnimatorController* controller = look.Create("Walker");
+    ASSERT_NE(controller, nullptr);
+    mrt::Ref<VE::GameObject> go = NewGameObject("Walker");
+    ::Transform* body = static_cast<::GameObject*>(go->GetCachedPtr())->QueryComponent<::Transform>();
+    body->SetLocalPosition(Vector3f(10, 0, 0));
+    mrt::Ref<VE::Animator> animator = go->AddComponent<VE::Animator>();
+    ::Animator& native = *static_cast<::Animator*>(static_cast<::Object*>(animator->GetCachedPtr()));
+    native.m_ApplyRootMotion = true;
+    mrt::Ref<MoveTaker> taker = go->AddComponent<MoveTaker>();
+    animator->set_runtimeAnimatorController(
+        mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    EXPECT_EQ(MoveTaker::s_Moves, 2) << "once a frame";
+    EXPECT_EQ(body->GetLocalPosition().x, 10.0f) << "the script moves the object, or nothing does";
+
+    DestroyNow(taker);
+    taker = nullptr;
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x, 10.34375f, 1e-4f) << "the built-in motion from 0.5 s to 0.75 s";
+    DestroyNow(go);
+    DestroySingleObject(controller);
+    DestroySingleObject(walk);
 }
 } // namespace AnimationModuleTestsFile
