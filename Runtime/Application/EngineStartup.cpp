@@ -120,6 +120,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Runtime/Export/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -477,8 +478,9 @@ namespace
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
         SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
-        SetStateMachineBehaviourHooks(
-            StateMachineBehaviourHooks{&BehaviourScriptClassName, &BehaviourIsShared, &CloneBehaviour, &DestroyBehaviour});
+        SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{
+            &BehaviourScriptClassName, &BehaviourIsShared, &CloneBehaviour, &DestroyBehaviour,
+            &StateMachineBehaviourMethodParameterCount, &IsStateMachineBehaviourEnabled, &InvokeStateMachineBehaviourMethod});
     }
     void RemoveEngineHooks()
     {

@@ -191,7 +191,10 @@ void AnimationClipPlayable::SetTime(double time)
 
 void AnimationClipPlayable::AdvanceTime(double delta)
 {
-    m_PreviousTime = static_cast<float>(GetTime());
+    // A time set this frame (a state machine's blend tree sets time and
+    // previous time together) stays as it was set.
+    if (!HasFlag(kPlayableTimeSetExplicitly))
+        m_PreviousTime = static_cast<float>(GetTime());
     AnimationPlayable::AdvanceTime(delta);
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 class AnimatorControllerPlayable;
+struct BoundAnimationOutput;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
@@ -151,8 +152,25 @@ public:
     // or reset the animator from a message: the walk stops for them.
     bool SendBehaviourMessages(int32_t mask, int32_t layer);
     bool HasStateMachineBehaviours() const;
+    // The events of the clips the step crossed, in the trees of these
+    // sources, delivered to this animator's scripts with the state and clip
+    // information (through the clips' event dispatcher); stops when a
+    // handler leaves the animator uninitialized.
+    void FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount);
+    // After the step's messages: a script's "OnAnimatorMove" or the
+    // behaviours' OnStateMove take the root's motion over; else, with
+    // m_ApplyRootMotion, the motion moves the animator's transform (unless a
+    // body takes it through "OnAnimatorMoveBuiltin"). The transform's own
+    // animated position and rotation are written only when nothing moved it;
+    // its scale always.
+    void ApplyRootMotion();
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
+
+private:
+    bool ApplyBuiltinRootMotion(Transform& root);
+
+public:
 
     void OnBoundOutputsChanged() override { ClearBindings(); }
     void OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, int32_t port) override;

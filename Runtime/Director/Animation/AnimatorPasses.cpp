@@ -12,7 +12,9 @@
 #include "Runtime/Animation/AnimatedValueWriters.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -246,8 +248,10 @@ struct AnimatorPass
         {
             Animator& animator = *self.sorted[i]->animator;
             const uint64_t extra = 0;
+            // The animator's own transform is written where root motion is
+            // applied.
             WriteTransformValuesNoSync(animator.m_PropertyBinding->targets, *animator.m_EvaluationOutput->values,
-                                       nullptr, extra);
+                                       animator.GetRootTransform(), extra);
         }
     }
 };
@@ -320,6 +324,115 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
         }
     }
     return sent;
+}
+
+void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount)
+{
+    // Every tree at weight 1, whatever its output's weight.
+    dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
+    for (uint32_t i = 0; i < sourceCount; ++i)
+        if (sources[i].source != nullptr)
+            sources[i].source->CollectAnimationEvents(events, 1.0f);
+    for (const AnimationClipEventRange& range : events)
+    {
+        // A handler may change the controller (the animator is bound anew) or
+        // destroy the clip: both end what the ranges describe.
+        if (!IsInitialized())
+            return;
+        AnimationClip* clip = dynamic_cast<AnimationClip*>(PPtrResolve(range.clipInstanceID));
+        if (clip == nullptr)
+            continue;
+        const AnimatorClipInfo clipInfo{range.clipInstanceID, range.weight};
+        AnimationEventRequest request;
+        request.previousTime = range.fromTime;
+        request.currentTime = range.toTime;
+        request.direction = range.direction;
+        // A range that ends exactly where a cycle ends leaves the next
+        // cycle's start to the next frame.
+        request.fireEventsAtWrap = range.fireAtEnd;
+        request.stateInfo = &range.stateInfo;
+        request.clipInfo = &clipInfo;
+        clip->DispatchEventsInRange(request, this);
+    }
+}
+
+bool Animator::ApplyBuiltinRootMotion(Transform& root)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || m_EvaluationOutput == nullptr)
+        return false;
+    // The motion is in the root's own space, scaled as it is.
+    const RootMotionOutput& motion = m_EvaluationOutput->motion;
+    const Vector3f position = root.GetPosition();
+    const Quaternionf rotation = root.GetRotation();
+    const Vector3f scale = root.GetWorldScaleLossy();
+    const Vector3f local(motion.m_DeltaPosition.x * scale.x, motion.m_DeltaPosition.y * scale.y,
+                         motion.m_DeltaPosition.z * scale.z);
+    Quaternionf delta(motion.m_DeltaRotation.x, motion.m_DeltaRotation.y, motion.m_DeltaRotation.z,
+                      motion.m_DeltaRotation.w);
+    const float deltaLength = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z + delta.w * delta.w);
+    delta = deltaLength > 1e-30f ? delta * (1.0f / deltaLength) : Quaternionf(0, 0, 0, 1);
+    Quaternionf target = rotation * delta;
+    const float targetLength =
+        std::sqrt(target.x * target.x + target.y * target.y + target.z * target.z + target.w * target.w);
+    target = targetLength > 1e-30f ? target * (1.0f / targetLength) : Quaternionf(0, 0, 0, 1);
+
+    // Bodies and character controllers beside the animator take the motion
+    // over.
+    RootMotionData data;
+    data.deltaPosition = RotateVectorByQuat(rotation, local);
+    data.targetRotation = target;
+    MessageData message;
+    message.type = &kMessageParameterRootMotionData;
+    message.value.pointerValue = &data;
+    gameObject->SendMessageAny(kMsgOnAnimatorMoveBuiltin, message);
+    if (data.didApply || !IsInitialized())
+        return false;
+    const Vector3f moved = position + data.deltaPosition;
+    if (moved == position && target == rotation)
+        return false;
+    root.SetPositionAndRotation(moved, target);
+    return true;
+}
+
+void Animator::ApplyRootMotion()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = GetRootTransform();
+    if (gameObject == nullptr || root == nullptr || m_EvaluationOutput == nullptr || m_PropertyBinding == nullptr)
+        return;
+    // A script's "OnAnimatorMove", then the behaviours' OnStateMove, take the
+    // motion over.
+    bool handled = false;
+    if (gameObject->WillHandleMessage(kMsgOnAnimatorMove))
+    {
+        MessageData message;
+        gameObject->SendMessageAny(kMsgOnAnimatorMove, message);
+        handled = true;
+    }
+    if (!IsInitialized())
+        return;
+    const uint32_t previous = SetDisallowedCallFlags(1);
+    handled = SendBehaviourMessages(kStateMessageMove, -1) || handled;
+    SetDisallowedCallFlags(previous);
+    if (!IsInitialized())
+        return;
+    bool changed = false;
+    if (!handled && m_ApplyRootMotion)
+    {
+        changed = ApplyBuiltinRootMotion(*root);
+        if (!IsInitialized())
+            return;
+    }
+    // The root's own animated values: its place only when nothing moves it.
+    const TransformAccess access = root->GetTransformAccess();
+    if (access.hierarchy != nullptr)
+        changed = WriteRootTransformValues(m_PropertyBinding->targets, *m_EvaluationOutput->values, *access.hierarchy,
+                                           access.index, handled || m_ApplyRootMotion, 0) ||
+                  changed;
+    if (changed)
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            dispatch->QueueHierarchy(*access.hierarchy);
 }
 
 uint32_t Animator::PassBlockSize(uint32_t count)
@@ -449,16 +562,23 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     {
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
-        // Behaviour messages on the main thread, after every step.
+        // Animation events, then behaviour messages, on the main thread,
+        // after every step.
         for (AnimatorPassEntry& entry : pass.entries)
+        {
+            if (entry.animator->IsInitialized())
+                entry.animator->FireAnimationEvents(entry.sources.data(), static_cast<uint32_t>(entry.sources.size()));
             if (entry.animator->IsInitialized())
                 entry.animator->SendBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
+        }
         for (AnimatorPassEntry& entry : pass.entries)
         {
             dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
             entry.animator->CollectControllerPlayables(playables);
             for (AnimatorControllerPlayable* playable : playables)
                 playable->MarkFirstEvaluationDone();
+            if (entry.animator->IsInitialized())
+                entry.animator->ApplyRootMotion();
         }
     }
     if (writePass)

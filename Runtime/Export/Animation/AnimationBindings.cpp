@@ -1,4 +1,5 @@
 #include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Runtime/Export/Animation/StateMachineBehaviourMessages.h"
 
 #include <atomic>
 
@@ -224,6 +225,7 @@ void RegisterAnimationBindings()
     static std::atomic<bool> s_Done{false};
     if (s_Done.exchange(true))
         return;
+    RegisterStateMachineBehaviourMessages();
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/AnimationModule.inc"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 }

@@ -50,6 +50,39 @@ namespace VezozEngine::Playables
         c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration, {"asset", "ptrToDouble"});
     }
 
+    mrt::Ref<mrt::Object> PlayableBehaviour::Clone()
+    {
+        mrt::ClassInfo* klass = GetClass();
+        mrt::Ref<mrt::Object> copy = klass->CreateInstance();
+        for (mrt::ClassInfo* owner = klass; owner != nullptr; owner = owner->Parent())
+            for (mrt::FieldInfo* field : owner->Fields())
+            {
+                mrt::ClassInfo* type = field->GetType();
+                if (field->IsStatic() || field->Offset() < 0 || type == nullptr)
+                    continue;
+                void* from = field->AddressIn(this);
+                void* to = field->AddressIn(copy.Get());
+                if (type->IsReferenceType())
+                {
+                    // The slot holds the reference as its type stores it;
+                    // the counts go through the object it names.
+                    void* shared = *static_cast<void**>(from);
+                    void* previous = *static_cast<void**>(to);
+                    if (shared != nullptr)
+                        mrt::detail::Retain(type->ReferenceToObject(shared));
+                    *static_cast<void**>(to) = shared;
+                    if (previous != nullptr)
+                        mrt::detail::Release(type->ReferenceToObject(previous));
+                    continue;
+                }
+                if (type->HoldsReferences())
+                    mrt::Throw<mrt::NotSupportedException>(
+                        ("the field " + field->Name() + " is copied only by its own type").c_str());
+                std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+            }
+        return copy;
+    }
+
     void PlayableBehaviour::Bind(mrt::ClassBuilder<PlayableBehaviour>& c)
     {
         c.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart);
@@ -62,6 +95,7 @@ namespace VezozEngine::Playables
         c.Method("PrepareData", &PlayableBehaviour::PrepareData);
         c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame);
         c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame);
+        c.Method("Clone", &PlayableBehaviour::Clone);
     }
 
     void RegisterPlayableTypeClasses(mrt::Assembly& coreModule)

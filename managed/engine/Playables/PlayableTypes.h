@@ -135,6 +135,12 @@ namespace VezozEngine::Playables
         virtual void PrepareData(Playable, FrameData) {}
         virtual void PrepareFrame(Playable, FrameData) {}
         virtual void ProcessFrame(Playable, FrameData, mrt::Ref<mrt::Object>) {}
+        // A new object of this one's class, its registered instance fields
+        // copied member by member (references shared, values copied).
+        // NotSupportedException for a value field holding references, whose
+        // copy only its own type knows; MissingMethodException for a class
+        // without a default constructor.
+        virtual mrt::Ref<mrt::Object> Clone();
 
         static void Bind(mrt::ClassBuilder<PlayableBehaviour>& c);
     };

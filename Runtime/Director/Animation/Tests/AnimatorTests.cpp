@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -486,6 +487,126 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
 }
 
+namespace animator_tests
+{
+// The clip events the animator delivers, as its dispatcher sees them.
+struct DeliveredEvents
+{
+    struct Delivery
+    {
+        std::string function;
+        Object* target;
+        uint32_t state;
+        int32_t clip;
+    };
+    static inline std::vector<Delivery> s_Delivered;
+    static inline Animator* s_ChangeControllerOf = nullptr;
+    static bool Record(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
+    {
+        const AnimatorStateInfo* info = static_cast<const AnimatorStateInfo*>(request.stateInfo);
+        const AnimatorClipInfo* clip = static_cast<const AnimatorClipInfo*>(request.clipInfo);
+        s_Delivered.push_back(Delivery{event.functionName.c_str(), target, info != nullptr ? info->nameID : 0,
+                                       clip != nullptr ? clip->clipInstanceID : 0});
+        if (s_ChangeControllerOf != nullptr)
+            s_ChangeControllerOf->SetRuntimeAnimatorController(nullptr);
+        return true;
+    }
+    DeliveredEvents()
+    {
+        s_Delivered.clear();
+        s_ChangeControllerOf = nullptr;
+        SetAnimationEventDispatcher(&Record);
+    }
+    ~DeliveredEvents() { SetAnimationEventDispatcher(nullptr); }
+};
+
+void SetClipEvents(AnimationClip& clip, std::initializer_list<std::pair<float, const char*>> events)
+{
+    std::vector<AnimationEvent> records;
+    for (const auto& [time, name] : events)
+    {
+        AnimationEvent& event = records.emplace_back();
+        event.time = time;
+        event.functionName = name;
+    }
+    clip.SetEvents(records.data(), records.size());
+}
+} // namespace animator_tests
+
+TEST_F(AnimatedArmTest, TheControllersClipEventsReachTheAnimatorOncePerCrossingAndLayer)
+{
+    DeliveredEvents delivered;
+    SetClipEvents(*clips[0], {{0.12f, "Step"}, {0.5f, "Late"}});
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_TRUE(DeliveredEvents::s_Delivered.empty()) << "0.1 s in, nothing crossed yet";
+    Frame(0.05f);
+    // Both layers play Idle (the second is synchronized to the first).
+    ASSERT_EQ(DeliveredEvents::s_Delivered.size(), 2u);
+    for (const DeliveredEvents::Delivery& step : DeliveredEvents::s_Delivered)
+    {
+        EXPECT_EQ(step.function, "Step");
+        EXPECT_EQ(step.target, animator) << "delivered to the animator's object";
+        EXPECT_EQ(step.state, kIdle) << "with the playing state's information";
+        EXPECT_EQ(step.clip, static_cast<int32_t>(clips[0]->GetInstanceID())) << "and its clip's";
+    }
+    DeliveredEvents::s_Delivered.clear();
+    Frame(0.05f);
+    EXPECT_TRUE(DeliveredEvents::s_Delivered.empty()) << "once per crossing";
+
+    // A handler that takes the controller away ends the frame's events.
+    DeliveredEvents::s_ChangeControllerOf = animator;
+    Frame(0.35f);
+    ASSERT_EQ(DeliveredEvents::s_Delivered.size(), 1u) << "the other layer's crossing is not delivered";
+    EXPECT_EQ(DeliveredEvents::s_Delivered[0].function, "Late");
+}
+
+namespace animator_tests
+{
+// Idle also walks the animator's own object along x, one unit over its
+// second, easing in and out (flat keys): 0.15625 at 0.25 s, 0.5 at 0.5 s,
+// 0.84375 at 0.75 s.
+struct WalkingTest : AnimatedArmTest
+{
+    Transform* body = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        AnimationCurveVector3 walk;
+        walk.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+        walk.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+        clips[0]->AddPositionCurve(walk, "");
+        body = go->QueryComponent<Transform>();
+        body->SetLocalPosition(Vector3f(10, 0, 0));
+    }
+};
+} // namespace animator_tests
+
+TEST_F(WalkingTest, WithoutRootMotionTheRootTakesItsAnimatedPlace)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x, 0.5f, 1e-4f) << "the curve's value, where the object stood aside";
+}
+
+TEST_F(WalkingTest, RootMotionMovesTheRootByTheFramesMotion)
+{
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    const float first = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - first, 0.34375f, 1e-4f) << "the walk from 0.25 s to 0.5 s";
+    EXPECT_GT(body->GetLocalPosition().x, 10.0f) << "from where it stood, not the curve's place";
+    // Turned half round, the walk goes the other way.
+    body->SetLocalRotation(Quaternionf(0, 1, 0, 0));
+    const float turned = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - turned, -0.34375f, 1e-4f) << "from 0.5 s to 0.75 s";
+}
+
 TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)
 {
     animator->SetRuntimeAnimatorController(controller);
@@ -815,6 +936,27 @@ TEST_F(BehaviourMessageTest, DestroyingThePlayableFromOnStateEnterStopsItsMessag
     Frame(0.05f);
     ASSERT_FALSE(MessageLog::s_Calls.empty());
     EXPECT_EQ(MessageLog::s_Calls.back().slot, 21) << "nothing after the enter that destroyed it";
+}
+
+TEST_F(BehaviourMessageTest, ABehavioursOnStateMoveTakesTheRootMotionOver)
+{
+    AnimationCurveVector3 walk;
+    walk.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+    walk.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+    clips[0]->AddPositionCurve(walk, "");
+    Transform* body = go->QueryComponent<Transform>();
+    body->SetLocalPosition(Vector3f(10, 0, 0));
+    for (bool applyRootMotion : {true, false})
+    {
+        animator->m_ApplyRootMotion = applyRootMotion;
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.25f);
+        Frame(0.25f);
+        EXPECT_TRUE(MessageLog::Has(24, kIdle)) << "OnStateMove heard";
+        EXPECT_EQ(body->GetLocalPosition().x, 10.0f) << "neither moved nor placed, apply " << applyRootMotion;
+        animator->SetRuntimeAnimatorController(nullptr);
+        MessageLog::s_Calls.clear();
+    }
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)

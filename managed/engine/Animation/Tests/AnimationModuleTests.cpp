@@ -8,7 +8,9 @@
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/StateMachineBehaviourDispatch.h"
 #include "Runtime/Director/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Export/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/Director/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
@@ -21,9 +23,11 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "testing/AnimatorControllerInCode.h"
 #include "testing/TestClasses.h"
 
 namespace AnimationModuleTestsFile
@@ -479,3 +483,230 @@ TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
     EXPECT_EQ(std::string(stored.path.c_str()), "Body");
 }
 }
+
+// State machine behaviours as scripts ------------------------------------------
+
+namespace AnimationModuleTestsFile
+{
+// Declares OnStateEnter with the controller playable, OnStateExit without it,
+// OnStateMachineEnter, and an OnStateUpdate that throws; the other messages
+// are the base's.
+class StateRecorder final : public VE::StateMachineBehaviour
+{
+    MRT_CLASS(StateRecorder, VE::StateMachineBehaviour)
+public:
+    struct Call
+    {
+        std::string message;
+        int32_t animatorID = 0;
+        uint32_t state = 0;
+        float length = 0;
+        int32_t layerOrHash = 0;
+        PlayableHandle playable;
+    };
+    static inline std::vector<Call> s_Calls;
+    static int32_t IDOf(const mrt::Ref<VE::Animator>& animator)
+    {
+        return animator ? static_cast<::Object*>(animator->GetCachedPtr())->GetInstanceID() : 0;
+    }
+    void OnStateEnterWithPlayable(mrt::Ref<VE::Animator> animator, VE::AnimatorStateInfo info, int32_t layer,
+                                  const VA::AnimatorControllerPlayable& controller) override
+    {
+        s_Calls.push_back(Call{"Enter", IDOf(animator), static_cast<uint32_t>(info.m_FullPath), info.m_Length, layer,
+                               controller.GetHandle()});
+    }
+    void OnStateExit(mrt::Ref<VE::Animator> animator, VE::AnimatorStateInfo info, int32_t layer) override
+    {
+        s_Calls.push_back(Call{"Exit", IDOf(animator), static_cast<uint32_t>(info.m_FullPath), info.m_Length, layer, {}});
+    }
+    void OnStateUpdate(mrt::Ref<VE::Animator>, VE::AnimatorStateInfo, int32_t) override
+    {
+        mrt::Throw<mrt::InvalidOperationException>(S("update refused"));
+    }
+    void OnStateMachineEnter(mrt::Ref<VE::Animator> animator, int32_t hash) override
+    {
+        s_Calls.push_back(Call{"MachineEnter", IDOf(animator), 0, 0, hash, {}});
+    }
+    static void Bind(mrt::ClassBuilder<StateRecorder>& c)
+    {
+        c.Method("OnStateEnter", &StateRecorder::OnStateEnterWithPlayable);
+        c.Method("OnStateExit", &StateRecorder::OnStateExit);
+        c.Method("OnStateUpdate", &StateRecorder::OnStateUpdate);
+        c.Method("OnStateMachineEnter", &StateRecorder::OnStateMachineEnter);
+    }
+};
+
+class StateMachineScriptTest : public AnimationModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationModuleTest::SetUp();
+        RegisterStateMachineBehaviourMessages();
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+        if (game->FindClass("AnimationModuleTests", "StateRecorder") == nullptr)
+            game->Register<StateRecorder>("AnimationModuleTests", "StateRecorder");
+        StateRecorder::s_Calls.clear();
+        managed = VE::ScriptableObject::CreateInstance<StateRecorder>();
+        ASSERT_TRUE(managed);
+        native = static_cast<::Object*>(managed->GetCachedPtr());
+        ASSERT_NE(native, nullptr);
+        animatorObject = NewGameObject("Animated")->AddComponent<VE::Animator>();
+        animator = static_cast<::Object*>(animatorObject->GetCachedPtr());
+    }
+    void TearDown() override
+    {
+        StateRecorder::s_Calls.clear();
+        managed = nullptr;
+        animatorObject = nullptr;
+        AnimationModuleTest::TearDown();
+    }
+    mrt::Ref<StateRecorder> managed;
+    mrt::Ref<VE::Animator> animatorObject;
+    ::Object* native = nullptr;
+    ::Object* animator = nullptr;
+};
+
+TEST_F(StateMachineScriptTest, TheCacheHoldsOnlyTheMessagesTheClassDeclaresInTheirForms)
+{
+    // Enter takes the playable, exit does not, the base's empty methods count as none.
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 21), 4);
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 22), 3);
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 23), 3);
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 24), -1) << "OnStateMove is the base's";
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 26), 2);
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 27), -1);
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*native, 20), -1) << "not a message slot";
+    EXPECT_EQ(StateMachineBehaviourMethodParameterCount(*animator, 21), -1) << "no script";
+    ::MonoBehaviour* script = dynamic_cast<::MonoBehaviour*>(native);
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(script->GetScriptCache(), nullptr);
+    EXPECT_TRUE(script->GetScriptCache()->isStateMachine);
+    EXPECT_FALSE(script->GetScriptCache()->isSharedBetweenAnimators);
+    EXPECT_TRUE(IsStateMachineBehaviourEnabled(*native));
+    script->SetEnabled(false);
+    EXPECT_FALSE(IsStateMachineBehaviourEnabled(*native));
+    EXPECT_FALSE(IsStateMachineBehaviourEnabled(*animator));
+}
+
+TEST_F(StateMachineScriptTest, MessagesReachTheScriptWithTheirArguments)
+{
+    StateMachineMessageArguments state;
+    state.stateMessage = true;
+    state.stateInfo.fullPathID = 0xBEEFu;
+    state.stateInfo.length = 1.25f;
+    state.layerIndex = 2;
+    // Only the handle's bytes travel: a node of the test's own stands for the playable.
+    DirectorHandleNode node{};
+    HPlayable playable;
+    playable.node = &node;
+    playable.version = 6;
+    EXPECT_TRUE(InvokeStateMachineBehaviourMethod(*native, 21, animator, state, true, playable));
+    EXPECT_TRUE(InvokeStateMachineBehaviourMethod(*native, 22, animator, state, false, playable));
+    StateMachineMessageArguments machine;
+    machine.stateMessage = false;
+    machine.stateMachinePathHash = 77;
+    machine.layerIndex = 5;
+    EXPECT_TRUE(InvokeStateMachineBehaviourMethod(*native, 26, animator, machine, false, playable));
+    ASSERT_EQ(StateRecorder::s_Calls.size(), 3u);
+    const StateRecorder::Call& enter = StateRecorder::s_Calls[0];
+    EXPECT_EQ(enter.message, "Enter");
+    EXPECT_EQ(enter.animatorID, animator->GetInstanceID());
+    EXPECT_EQ(enter.state, 0xBEEFu);
+    EXPECT_EQ(enter.length, 1.25f);
+    EXPECT_EQ(enter.layerOrHash, 2);
+    EXPECT_EQ(enter.playable.m_Handle, static_cast<void*>(&node)) << "the controller playable's handle";
+    EXPECT_EQ(enter.playable.m_Version, 6u);
+    EXPECT_EQ(StateRecorder::s_Calls[1].message, "Exit");
+    EXPECT_EQ(StateRecorder::s_Calls[1].layerOrHash, 2);
+    EXPECT_EQ(StateRecorder::s_Calls[2].message, "MachineEnter");
+    EXPECT_EQ(StateRecorder::s_Calls[2].layerOrHash, 77) << "the path hash, no layer";
+
+    // A form that does not match the cached method is not called.
+    EXPECT_FALSE(InvokeStateMachineBehaviourMethod(*native, 22, animator, state, true, playable));
+    EXPECT_FALSE(InvokeStateMachineBehaviourMethod(*native, 24, animator, state, false, playable)) << "declares none";
+    EXPECT_EQ(StateRecorder::s_Calls.size(), 3u);
+    // A throwing message is logged and reported as not completed.
+    TakeLog();
+    EXPECT_FALSE(InvokeStateMachineBehaviourMethod(*native, 23, animator, state, false, playable));
+    EXPECT_TRUE(Logged("update refused"));
+}
+
+TEST_F(StateMachineScriptTest, AnAnimatorsClipEventReachesTheScriptsBesideItWithTheClipInformation)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "WholeEventReceiver") == nullptr)
+        game->Register<WholeEventReceiver>("AnimationModuleTests", "WholeEventReceiver");
+    animatorObject->get_gameObject()->AddComponent<WholeEventReceiver>();
+    ::AnimationClip* clip = CreateObjectOfType<::AnimationClip>(kMemAnimation);
+    ::AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "OnCue";
+    clip->SetEvents(&event, 1);
+    AnimatorStateInfo info;
+    info.length = 2.0f;
+    const AnimatorClipInfo clipInfo{static_cast<int32_t>(clip->GetInstanceID()), 0.75f};
+    AnimationEventRequest request;
+    request.previousTime = 0.25f;
+    request.currentTime = 0.75f;
+    request.stateInfo = &info;
+    request.clipInfo = &clipInfo;
+    clip->DispatchEventsInRange(request, animator);
+    mrt::Ref<VE::AnimationEvent> received = WholeEventReceiver::s_Received;
+    WholeEventReceiver::s_Received = nullptr;
+    DestroySingleObject(clip);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->m_Source, 2) << "an animator's event";
+    EXPECT_EQ(received->m_AnimatorStateInfo.get_length(), 2.0f);
+    EXPECT_EQ(received->m_AnimatorClipInfo.m_Weight, 0.75f);
+}
+
+// Root motion and a script's OnAnimatorMove ------------------------------------
+
+class MoveTaker final : public VE::MonoBehaviour
+{
+    MRT_CLASS(MoveTaker, VE::MonoBehaviour)
+public:
+    static inline int s_Moves = 0;
+    void OnAnimatorMove() { ++s_Moves; }
+    static void Bind(mrt::ClassBuilder<MoveTaker>& c) { c.Method("OnAnimatorMove", &MoveTaker::OnAnimatorMove); }
+};
+
+TEST_F(AnimationModuleTest, AScriptsOnAnimatorMoveTakesTheRootMotionOverUntilItGoes)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "MoveTaker") == nullptr)
+        game->Register<MoveTaker>("AnimationModuleTests", "MoveTaker");
+    MoveTaker::s_Moves = 0;
+    // One looping state walking the object one unit along x over its second.
+    ::AnimationClip* walk = CreateObjectOfType<::AnimationClip>(kMemAnimation);
+    AnimationCurveVector3 curve;
+    curve.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+    curve.GetArray().push_back(KeyframeVector3(1, Vector3f(1, 0, 0)));
+    walk->AddPositionCurve(curve, "");
+    testing_controllers::ControllerInCode look({}, {{"Walk", 0, true}}, {}, {walk->GetInstanceID()});
+    ::AnimatorController* controller = look.Create("Walker");
+    ASSERT_NE(controller, nullptr);
+    mrt::Ref<VE::GameObject> go = NewGameObject("Walker");
+    ::Transform* body = static_cast<::GameObject*>(go->GetCachedPtr())->QueryComponent<::Transform>();
+    body->SetLocalPosition(Vector3f(10, 0, 0));
+    mrt::Ref<VE::Animator> animator = go->AddComponent<VE::Animator>();
+    ::Animator& native = *static_cast<::Animator*>(static_cast<::Object*>(animator->GetCachedPtr()));
+    native.m_ApplyRootMotion = true;
+    mrt::Ref<MoveTaker> taker = go->AddComponent<MoveTaker>();
+    animator->set_runtimeAnimatorController(
+        mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    EXPECT_EQ(MoveTaker::s_Moves, 2) << "once a frame";
+    EXPECT_EQ(body->GetLocalPosition().x, 10.0f) << "the script moves the object, or nothing does";
+
+    DestroyNow(taker);
+    taker = nullptr;
+    testing_controllers::DirectorAnimationFrame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x, 10.34375f, 1e-4f) << "the built-in motion from 0.5 s to 0.75 s";
+    DestroyNow(go);
+    DestroySingleObject(controller);
+    DestroySingleObject(walk);
+}
+} // namespace AnimationModuleTestsFile

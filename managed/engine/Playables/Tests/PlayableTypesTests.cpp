@@ -97,3 +97,53 @@ TEST_F(PlayableTypesTest, TheDurationIsTheAssetsOwnOrInfinity)
     EXPECT_THROW(VP::PlayableAsset::Internal_GetPlayableAssetDuration(nullptr, &duration), mrt::Thrown<mrt::NullReferenceException>);
 }
 }
+
+namespace PlayableTypesTestsFile
+{
+// A behaviour with a value, a text and an object reference among its fields.
+class TrackState final : public VP::PlayableBehaviour
+{
+    MRT_CLASS(TrackState, VP::PlayableBehaviour)
+public:
+    float speed = 1.0f;
+    int32_t loops = 0;
+    mrt::Ref<mrt::String> label;
+    mrt::Ref<mrt::Object> target;
+    static void Bind(mrt::ClassBuilder<TrackState>& c)
+    {
+        c.Field("speed", &TrackState::speed);
+        c.Field("loops", &TrackState::loops);
+        c.Field("label", &TrackState::label);
+        c.Field("target", &TrackState::target);
+    }
+};
+
+TEST_F(PlayableTypesTest, CloneIsANewObjectOfTheClassWithItsFieldsCopiedAndReferencesShared)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("PlayableTypesTests", "TrackState") == nullptr)
+        game->Register<TrackState>("PlayableTypesTests", "TrackState");
+    mrt::Ref<TrackState> original = mrt::New<TrackState>();
+    original->speed = 2.5f;
+    original->loops = 3;
+    original->label = mrt::String::FromUtf8("drums");
+    original->target = mrt::New<TimedAsset>();
+    mrt::WeakRef<mrt::Object> shared(original->target);
+
+    mrt::Ref<TrackState> copy = mrt::As<TrackState>(original->Clone());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), original.Get());
+    EXPECT_EQ(copy->speed, 2.5f);
+    EXPECT_EQ(copy->loops, 3);
+    EXPECT_EQ(copy->label.Get(), original->label.Get()) << "a shallow copy shares its references";
+    EXPECT_EQ(copy->target.Get(), original->target.Get());
+    copy->speed = 0.5f;
+    EXPECT_EQ(original->speed, 2.5f) << "values are the copy's own";
+
+    // Both hold the shared object: it lives until neither does.
+    original = nullptr;
+    EXPECT_TRUE(shared.IsAlive());
+    copy = nullptr;
+    EXPECT_FALSE(shared.IsAlive());
+}
+} // namespace PlayableTypesTestsFile
