@@ -261,6 +261,28 @@ TEST_F(TriggerModuleTest, TriggerMessageClampsAgesAndDispatchWaitsForNoDeactivat
         EXPECT_TRUE(List(system, k).empty());
 }
 
+TEST_F(TriggerModuleTest, NothingIsDeliveredWhileTheObjectIsBeingDeactivated)
+{
+    BallVolumes world;
+    ParticleSystem& system = MakeTriggered();
+    system.GetModules().trigger.inside = 2;
+    system.GetModules().trigger.collisionShapes[0] = PPtr<Vezoz::Component>(MakeVolume("Ball", Vector3f(0.0f, 0.0f, 0.0f)));
+    system.Play();
+    Place(system, 0, 0.0f);
+    Frame(0.1f);
+    ASSERT_EQ(1u, ReceivedMessages().size());
+    // The update's results are applied by the deactivation itself.
+    time.deltaTime = time.unscaledDeltaTime = 0.1f;
+    time.gameTime += 0.1f;
+    ParticleSystem::BeginUpdateAll();
+    system.GetGameObject().SetActive(false);
+    EXPECT_EQ(1u, ReceivedMessages().size());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(List(system, k).empty());
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(1u, ReceivedMessages().size());
+}
+
 TEST_F(TriggerModuleTest, TriggerSubEmittersFireForRecordedParticles)
 {
     BallVolumes world;
