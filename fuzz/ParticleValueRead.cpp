@@ -10,7 +10,9 @@
 // initial module (bit 4 picks the older version 1 or 2), else the main
 // settings (bits 4 and 5 pick the older version 1, 3 or 4). Bit 6: a whole
 // system with its 22 modules instead (with bit 2 an older one of version 1,
-// 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3). Bit 7:
+// 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3; with
+// bit 3 one of version 5 holding a collision module of version 1 or 2 by
+// bit 4, which then collides a few particles with a plane). Bit 7:
 // the shape module instead (with bit 2 an older one of version 2 to 5 by
 // bits 4 and 5), which then emits a batch and gives its bounds. A whole
 // system's emission module counts particles over a few steps.
@@ -26,6 +28,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/Transform/Transform.h"
@@ -48,6 +51,8 @@ struct Trees
     TypeTree initial[3];
     // Versions 1, 2, 5 and the current one.
     TypeTree system[4];
+    // Version 5 with a collision module of version 1 or 2.
+    TypeTree collisionSystem[2];
     // Versions 2 to 5 and the current one.
     TypeTree shape[5];
 };
@@ -92,6 +97,14 @@ const Trees& GetTrees()
         }
         WholeSystemObject system;
         BuildTypeTreeForValue(system, "ParticleSystem", t->system[3]);
+        for (int i = 0; i < 2; ++i)
+        {
+            OldWholeSystemObject old;
+            old.settings.version = 5;
+            old.withCollision = true;
+            old.collision.version = i + 1;
+            BuildTypeTreeForValue(old, "ParticleSystem", t->collisionSystem[i]);
+        }
         for (int i = 0; i < 4; ++i)
         {
             OldShapeModule old;
@@ -209,8 +222,40 @@ void Exercise(EmissionModule& emission, float duration)
     }
 }
 
+// The stored response settings on five particles just through a floor, of
+// ages from new to already dead.
+void ExerciseCollision(CollisionModule& collision, ParticleSystemReadOnlyState& settings, ParticleSystemState& state)
+{
+    typedef ParticleStorage S;
+    ParticleStorage storage(kMemTempAlloc);
+    storage.Reserve(8);
+    storage.SetSize(5);
+    dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        for (S::FloatChannel c : {S::kPositionX, S::kPositionZ, S::kVelocityX, S::kVelocityZ, S::kAnimatedVelocityX,
+                                  S::kAnimatedVelocityY, S::kAnimatedVelocityZ, S::kStartSizeX})
+            storage.Get(c)[i] = 0.0f;
+        storage.Get(S::kPositionY)[i] = -0.01f * float(i);
+        storage.Get(S::kVelocityY)[i] = -1.0f - float(i);
+        storage.Get(S::kAgePercent)[i] = 30.0f * float(i);
+        storage.Get(S::kInvStartLifetime)[i] = 1.0f;
+        storage.Get(S::kRandomSeed)[i] = std::uint32_t(i);
+        hits.push_back(ParticleCollisionHit{std::int32_t(i), {0, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 0}, 1, 1});
+    }
+    storage.SetCollectCollisionEvents(collision.collisionMessages);
+    ParticleSystemUpdateContext context;
+    context.settings = &settings;
+    context.state = &state;
+    CollisionQueryParameters params;
+    collision.FillQueryParameters(context, 0, 5, params);
+    params.cache = nullptr;
+    collision.ApplyCollisionResponse(context, storage, hits.data(), hits.size(), 0.1f, params);
+}
+
 void Exercise(WholeSystemObject& system)
 {
+    ExerciseCollision(system.modules.collision, system.state, system.runtime);
     system.state.CheckConsistency();
     Exercise(system.state.startDelay);
     Exercise(system.modules.initial);
@@ -257,6 +302,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int version = (data[0] & 4) != 0 ? 0 : 1;
     if ((data[0] & 0x80) != 0)
         ReadAndExercise<ShapeModule>(bytes, typeTree, trees.shape[(data[0] & 4) != 0 ? (data[0] >> 4) % 4 : 4]);
+    else if ((data[0] & 0x48) == 0x48)
+        ReadAndExercise<WholeSystemObject>(bytes, typeTree, trees.collisionSystem[(data[0] >> 4) & 1]);
     else if ((data[0] & 0x40) != 0)
         ReadAndExercise<WholeSystemObject>(bytes, typeTree, trees.system[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);
     else if ((data[0] & 9) == 9)

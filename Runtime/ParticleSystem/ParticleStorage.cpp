@@ -74,6 +74,8 @@ ParticleStorage::ParticleStorage(MemLabelId label)
         channel.set_memory_label(label);
     for (auto& channel : m_Word)
         channel.set_memory_label(label);
+    for (auto& list : triggerLists)
+        list.set_memory_label(label);
     for (auto& stream : m_CustomData)
         for (auto& channel : stream)
             channel.set_memory_label(label);

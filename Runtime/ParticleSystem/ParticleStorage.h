@@ -209,6 +209,9 @@ public:
     void SetParticleRecords(const Particle* in, size_t count, size_t first);
 
     dynamic_array<ParticleCollisionEvent> collisionEvents;
+    // The trigger module's particle indices of the last update: inside,
+    // outside, enter, exit.
+    dynamic_array<std::uint32_t> triggerLists[4];
     ParticleBitSet lightBits;
     ParticleBitSet triggerBits;
     ParticleTrailHistory trailHistory;

@@ -146,6 +146,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->collision.SetRandomSeed(*m_Settings);
     m_Modules->noise.ResetScroll();
     m_State->maxScriptSize = 0.0f;
     m_State->scriptModified = m_State->script3DRotation = m_State->script3DSize = false;
@@ -247,6 +248,9 @@ void ParticleSystem::ResetOwnSeeds()
     m_Modules->initial.SetRandomSeed(*m_Settings);
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
+    m_Modules->collision.SetRandomSeed(*m_Settings);
+    // A restarted system finds its contacts afresh.
+    m_Modules->collision.ClearCache();
     m_Modules->noise.ResetScroll();
 }
 

@@ -256,6 +256,11 @@ public:
     static void MaterializePendingEmissions(ParticleSystemUpdateContext& context, ParticleStorage& storage);
     size_t GetPendingEmissionCount() const;
     static void ApplyUpdateResults(ParticleSystem& system);
+    // The collision and trigger messages of the last update (main thread),
+    // then the trigger lists emptied.
+    static void DispatchEvents(ParticleSystem& system);
+    // The pushes of the world collisions handed to the physics, emptied.
+    static void ApplyCollisionForces(dynamic_array<ParticleSystem*>& list);
 
     // What scripts do; each waits for the update job first. An offset
     // outside [0, count] copies nothing (GetParticles answers 0).

@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
+#include "Runtime/ParticleSystem/ParticleCollisionMessages.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -116,10 +117,51 @@ void ParticleSystem::SyncAllSystems()
             SyncJobs(*(*list)[i], false);
 }
 
+void ParticleSystem::DispatchEvents(ParticleSystem& system)
+{
+    ParticleStorage& storage = *system.m_Particles;
+    const ParticleSystemModules& modules = *system.m_Modules;
+    GameObject* go = system.GetGameObjectPtr();
+    // Nothing is delivered while the game object is being deactivated.
+    if (go != nullptr && (go->GetActivationState() & kGameObjectDeactivatingComponents) == 0 &&
+        ((modules.collision.enabled && modules.collision.collisionMessages) || modules.trigger.enabled))
+    {
+        const std::uint32_t previous = SetDisallowedCallFlags(GetDisallowedCallFlags() | kDisallowImmediateDestroy);
+        if (modules.collision.enabled && modules.collision.collisionMessages)
+            SendCollisionMessages(storage.collisionEvents, system);
+        if (modules.trigger.enabled)
+            SendTriggerMessages(system, storage);
+        SetDisallowedCallFlags(previous);
+    }
+    for (dynamic_array<std::uint32_t>& list : storage.triggerLists)
+        list.resize_uninitialized(0);
+}
+
+void ParticleSystem::ApplyCollisionForces(dynamic_array<ParticleSystem*>& list)
+{
+    for (ParticleSystem* system : list)
+    {
+        CollisionModule& collision = system->m_Modules->collision;
+        if (!collision.forces3D.empty())
+        {
+            if (IRaycast* raycast = GetIRaycast())
+                raycast->ApplyParticleForces(collision.forces3D);
+            collision.forces3D.resize_uninitialized(0);
+        }
+        if (!collision.forces2D.empty())
+        {
+            if (IPhysics2D* physics = GetIPhysics2D())
+                physics->ApplyParticleForces(collision.forces2D.data(), collision.forces2D.size());
+            collision.forces2D.resize_uninitialized(0);
+        }
+    }
+}
+
 void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
 {
-    // Collision and trigger events, the renderer's switch and the lights
-    // come with their modules and the particle renderer.
+    DispatchEvents(system);
+    // The renderer's switch and the lights come with the particle renderer
+    // and the lights module.
     if (system.IsStopped())
         system.SetTransformInterests(false);
     system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
@@ -174,6 +216,7 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     // Systems that query physics finish before the physics scene moves on.
     for (size_t i = physicsFences.size(); i-- > 0;)
         SyncFence(*physicsFences[i]);
+    ApplyCollisionForces(*list);
 }
 
 void ParticleSystem::EndUpdateAllCallback()
@@ -194,6 +237,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
     system.UpdateRigidbodyVelocity();
     if (system.m_Modules->sub.enabled)
         BuildSubEmitterRecords(context);
+    if (system.m_Modules->collision.enabled)
+        system.m_Modules->collision.PrepareUpdate(*system.m_Settings, *system.m_State);
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
 }
@@ -425,9 +470,15 @@ void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, Par
     ParticleSystemModules& modules = *context.system->m_Modules;
     end = std::min(end, storage.GetCount());
     if (modules.collision.enabled)
+    {
         Report(context, ParticleModuleCall::Collision);
+        modules.collision.Update(context, storage, first, end, dt);
+    }
     if (modules.trigger.enabled)
+    {
         Report(context, ParticleModuleCall::Trigger);
+        modules.trigger.Update(context, storage, first, end, dt);
+    }
     if (modules.lights.enabled)
         Report(context, ParticleModuleCall::Lights);
     if (modules.trail.enabled && modules.trail.mode == 0)

@@ -1,7 +1,14 @@
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 
+#include <cmath>
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/ParticleCollisionCache.h"
 
 namespace
 {
@@ -23,6 +30,94 @@ void ReadOldFactor(TransferFunction& transfer, MinMaxCurve& curve, const char* n
         curve.RefreshPolynomial();
     }
 }
+}
+
+namespace
+{
+// A plane's normal made unit with its distance scaled alike; tiny
+// components count as 0 and a zero normal becomes up.
+void NormalizeCollisionPlane(ParticleCollisionPlane& plane)
+{
+    float inv = 1.0f;
+    const Vector3f n = NormalizeRobust(Vector3f(plane.normal[0], plane.normal[1], plane.normal[2]), inv, 1e-5f);
+    if (inv == 0.0f)
+        inv = 1.0f;
+    plane.normal[0] = n.x;
+    plane.normal[1] = n.y;
+    plane.normal[2] = n.z;
+    plane.distance *= inv;
+}
+} // namespace
+
+CollisionModule::CollisionModule(MemLabelId label)
+    : m_Dampen(label), m_Bounce(label), m_EnergyLossOnCollision(label), forces3D(label), forces2D(label)
+{
+    // Every lane starts from seed 0.
+    for (int k = 0; k < 4; ++k)
+    {
+        random.words[k] = 0u;
+        random.words[4 + k] = 1u;
+        random.words[8 + k] = 1812433254u;
+        random.words[12 + k] = 1900727103u;
+    }
+    CollisionModule::Reset();
+}
+
+CollisionModule::~CollisionModule()
+{
+    DeleteWithLabel(m_Cache, kMemParticles);
+}
+
+void CollisionModule::SetRandomSeed(const ParticleSystemReadOnlyState& mainSettings)
+{
+    SimdRandomInit(random, std::uint32_t(mainSettings.randomSeed));
+}
+
+void CollisionModule::ClearCache()
+{
+    if (m_Cache != nullptr)
+        m_Cache->Clear();
+}
+
+void CollisionModule::PrepareUpdate(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state)
+{
+    if (m_Cache == nullptr && type == 1 && quality > 0)
+        m_Cache = NewWithLabel<ParticleCollisionCache>(kMemParticles, alignof(ParticleCollisionCache));
+    m_PlaneCount = 0;
+    if (type != 0)
+        return;
+    for (int slot = 0; slot < kMaxPlanes; ++slot)
+    {
+        Transform* t = planes[slot].Resolve();
+        if (t == nullptr)
+            continue;
+        ParticleCollisionPlane& plane = m_Planes[m_PlaneCount++];
+        const Vector3f n = RotateVectorByQuat(t->GetRotation(), Vector3f(0.0f, 1.0f, 0.0f));
+        const Vector3f p = t->GetPosition();
+        plane.normal[0] = n.x;
+        plane.normal[1] = n.y;
+        plane.normal[2] = n.z;
+        plane.distance = -(n.x * p.x + n.y * p.y + n.z * p.z);
+        plane.transformID = std::int32_t(t->GetInstanceID());
+        NormalizeCollisionPlane(plane);
+    }
+    if (mainSettings.moveWithTransform == 1)
+        return;
+    const Matrix4x4f& m = state.worldToLocal;
+    for (int k = 0; k < m_PlaneCount; ++k)
+    {
+        ParticleCollisionPlane& plane = m_Planes[k];
+        const Vector3f n(plane.normal[0], plane.normal[1], plane.normal[2]);
+        Vector3f moved = m.MultiplyVector3(n);
+        const float length = std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z);
+        moved = length <= 1e-5f ? Vector3f(0.0f, 0.0f, 1.0f) : moved / length;
+        const Vector3f q = m.MultiplyPoint3(n * -plane.distance);
+        plane.normal[0] = moved.x;
+        plane.normal[1] = moved.y;
+        plane.normal[2] = moved.z;
+        plane.distance = -(q.x * moved.x + q.y * moved.y + q.z * moved.z);
+        NormalizeCollisionPlane(plane);
+    }
 }
 
 void CollisionModule::Reset()

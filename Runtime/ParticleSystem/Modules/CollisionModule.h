@@ -7,22 +7,63 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ParticleCollisionRecords3D.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/Random.h"
 #include "Runtime/serialize/BitField.h"
 
+class IPhysics2D;
+class IRaycast;
+class ParticleCollisionCache;
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
 class Transform;
+struct ParticleSystemState;
+struct ParticleSystemUpdateContext;
+
+// A plane of the planes mode: normal . p + distance = 0, in simulation
+// space, and the instance id of its transform.
+struct ParticleCollisionPlane
+{
+    float normal[3];
+    float distance;
+    std::int32_t transformID;
+};
+
+// What one update's detection and response read.
+struct CollisionQueryParameters
+{
+    const MinMaxCurve* bounceCurve = nullptr;
+    const MinMaxCurve* energyLossCurve = nullptr;
+    const MinMaxCurve* dampenCurve = nullptr;
+    float minKillSpeedSq = 0.0f;
+    float maxKillSpeedSq = 0.0f;
+    float halfRadiusScale = 0.5f;
+    ParticleCollisionCache* cache = nullptr;
+    IRaycast* raycast = nullptr;
+    IPhysics2D* physics2D = nullptr;
+    int sceneHandle3D = -1;
+    int sceneHandle2D = -1;
+    std::int32_t rayBudget = 0;
+    std::uint64_t budgetStart = 0;
+    float voxelSize = 0.5f;
+    bool isWorld = false;
+    // The block the physics query receives.
+    ParticleCollisionParams query;
+};
 
 class CollisionModule : public ParticleSystemModule
 {
 public:
     static constexpr int kMaxPlanes = 6;
 
-    explicit CollisionModule(MemLabelId label = kMemParticles) : m_Dampen(label), m_Bounce(label), m_EnergyLossOnCollision(label)
-    {
-        CollisionModule::Reset();
-    }
+    explicit CollisionModule(MemLabelId label = kMemParticles);
+    ~CollisionModule() override;
+    CollisionModule(const CollisionModule&) = delete;
+    CollisionModule& operator=(const CollisionModule&) = delete;
 
     static const char* GetTypeString() { return "CollisionModule"; }
 
@@ -54,4 +95,43 @@ public:
     float voxelSize;
     bool collisionMessages;
     PPtr<Transform> planes[kMaxPlanes];
+
+    // Run-time state, never stored.
+    // Four xorshift128 lanes for the curves' random blend of the response.
+    SimdRandomState random;
+
+    // Reseeds random from the main settings' seed.
+    void SetRandomSeed(const ParticleSystemReadOnlyState& mainSettings);
+    // Forgets every cached contact (the system restarted).
+    void ClearCache();
+    // Main thread, before the update job: makes the cache when the world
+    // mode asks for one and builds the planes in simulation space.
+    void PrepareUpdate(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state);
+    void ReleasePlanes() { m_PlaneCount = 0; }
+    // Detection and response for the particles [first, end) of the update.
+    void Update(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt);
+
+    const ParticleCollisionCache* GetCache() const { return m_Cache; }
+    int GetPlaneCount() const { return m_PlaneCount; }
+    const ParticleCollisionPlane* GetPlanes() const { return m_Planes; }
+    // The pushes the last update's 3D or 2D world hits give rigid bodies;
+    // handed to the physics after the jobs and emptied.
+    dynamic_array<ParticleCollisionForce> forces3D;
+    dynamic_array<ParticleColliderForce2D> forces2D;
+
+    // The steps of Update, for the tests.
+    void FillQueryParameters(const ParticleSystemUpdateContext& context, size_t first, size_t end, CollisionQueryParameters& params);
+    void FindPlaneCollisions(const ParticleStorage& storage, size_t first, size_t end, const CollisionQueryParameters& params,
+                             dynamic_array<ParticleCollisionHit>& hits) const;
+    void FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first, size_t end,
+                             float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits);
+    static void FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from, size_t to,
+                                     float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits);
+    void ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage, const ParticleCollisionHit* hits,
+                                size_t hitCount, float dt, const CollisionQueryParameters& params);
+
+private:
+    ParticleCollisionCache* m_Cache = nullptr;
+    ParticleCollisionPlane m_Planes[kMaxPlanes];
+    int m_PlaneCount = 0;
 };

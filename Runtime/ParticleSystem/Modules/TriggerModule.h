@@ -10,10 +10,14 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
+#include "Runtime/Utilities/DynamicArray.h"
+
 namespace Vezoz
 {
 class Component;
 }
+class ParticleStorage;
+struct ParticleSystemUpdateContext;
 
 class TriggerModule : public ParticleSystemModule
 {
@@ -50,6 +54,18 @@ public:
         if (radiusScale < 0.0001f)
             radiusScale = 0.0001f;
     }
+
+    // Classifies the particles [first, end) against the volumes and applies
+    // the four actions (update job).
+    void Update(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt) const;
+    // Appends the index to list (when given) and fires the trigger
+    // sub-emitters for the particle.
+    static void RecordParticle(dynamic_array<std::uint32_t>* list, size_t index, ParticleSystemUpdateContext& context,
+                               ParticleStorage& storage);
+    // The colliders of the six references, at most one per reference: the
+    // first 3D or 2D collider of the referenced component's game object.
+    int GatherColliders(Vezoz::Component* colliders3D[kMaxCollisionShapes], int& count3D,
+                        Vezoz::Component* colliders2D[kMaxCollisionShapes], int& count2D) const;
 
     // 0 ignore, 1 kill, 2 callback.
     std::int32_t inside;

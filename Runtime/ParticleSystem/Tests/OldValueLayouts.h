@@ -288,11 +288,37 @@ struct WholeSystemObject
 // An older whole system: its main settings in their older form, its start
 // settings of version 1 or 2, its emission of version 1 to 3 and no other
 // module.
+// The collision module before version 3: version 1 kept dampen and bounce
+// as plain numbers.
+struct OldCollisionModule
+{
+    int version = 1;
+    std::int32_t type = 0, collisionMode = 0;
+    float dampen = 0.5f, bounce = 3.0f, radiusScale = 1.0f;
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(collisionMode, "collisionMode");
+        if (version <= 1)
+        {
+            transfer.Transfer(dampen, "dampen");
+            transfer.Transfer(bounce, "bounce");
+        }
+        transfer.Transfer(radiusScale, "radiusScale");
+    }
+};
+
 struct OldWholeSystemObject
 {
     OldSystemObject settings;
     OldInitialModule initial;
     OldEmissionModule emission;
+    // An older collision module too, when set.
+    bool withCollision = false;
+    OldCollisionModule collision;
     static const char* GetTypeString() { return "ParticleSystem"; }
     template<class T>
     void Transfer(T& transfer)
@@ -300,6 +326,8 @@ struct OldWholeSystemObject
         settings.Transfer(transfer);
         transfer.Transfer(initial, "InitialModule");
         transfer.Transfer(emission, "EmissionModule");
+        if (withCollision)
+            transfer.Transfer(collision, "CollisionModule");
     }
 };
 

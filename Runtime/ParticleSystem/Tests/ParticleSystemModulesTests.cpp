@@ -536,27 +536,6 @@ TEST(EmissionModule, ABurstOfVersionOneKeepsItsCountRange)
 
 // The stored collision module of versions 1 and 2: the three factors plain
 // numbers up to version 1.
-struct OldCollisionModule
-{
-    int version = 1;
-    std::int32_t type = 0, collisionMode = 0;
-    float dampen = 0.5f, bounce = 3.0f, radiusScale = 1.0f;
-    static const char* GetTypeString() { return "CollisionModule"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(type, "type");
-        transfer.Transfer(collisionMode, "collisionMode");
-        if (version <= 1)
-        {
-            transfer.Transfer(dampen, "dampen");
-            transfer.Transfer(bounce, "bounce");
-        }
-        transfer.Transfer(radiusScale, "radiusScale");
-    }
-};
-
 TEST(CollisionModule, AReadByNameConvertsOlderVersions)
 {
     struct Case

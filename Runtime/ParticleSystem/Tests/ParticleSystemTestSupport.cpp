@@ -10,12 +10,35 @@
 
 RUNTIME_TYPE_RECORD(ParticleRigidbodyStandIn, &Vezoz::Component::s_TypeRecord, "Rigidbody", "", 54, kRuntimeTypeConcrete,
                     kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(ParticleColliderStandIn, &Vezoz::Component::s_TypeRecord, "Collider", "", 56, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(ParticleCollider2DStandIn, &Vezoz::Component::s_TypeRecord, "Collider2D", "", 53, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
 
 namespace
 {
 void RegisterTypes()
 {
     RegisterTypeWithModule(ParticleRigidbodyStandIn::s_TypeRecord, "Core", ProduceHelper<ParticleRigidbodyStandIn>);
+    RegisterTypeWithModule(ParticleColliderStandIn::s_TypeRecord, "Core", ProduceHelper<ParticleColliderStandIn>);
+    RegisterTypeWithModule(ParticleCollider2DStandIn::s_TypeRecord, "Core", ProduceHelper<ParticleCollider2DStandIn>);
+}
+
+void OnParticleMessage(void* receiver, int, MessageData& data, const char* name)
+{
+    Object& object = *static_cast<Object*>(receiver);
+    const Object* argument = static_cast<const Object*>(data.value.pointerValue);
+    ParticleSystemTest::ReceivedMessages().push_back({object.GetInstanceID(), name, argument != nullptr ? argument->GetInstanceID() : 0});
+    if (ParticleSystemTest::MessageHook())
+        ParticleSystemTest::MessageHook()(object, name);
+}
+void OnCollisionMessage(void* receiver, int id, MessageData& data)
+{
+    OnParticleMessage(receiver, id, data, "OnParticleCollision");
+}
+void OnTriggerMessage(void* receiver, int id, MessageData& data)
+{
+    OnParticleMessage(receiver, id, data, "OnParticleTrigger");
 }
 
 void OnStopped(void* receiver, int, MessageData&)
@@ -25,6 +48,10 @@ void OnStopped(void* receiver, int, MessageData&)
 void RegisterMessages()
 {
     GetMessageHandler().RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnParticleSystemStopped, OnStopped, nullptr);
+    GetMessageHandler().RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnParticleCollision, OnCollisionMessage, nullptr);
+    GetMessageHandler().RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnParticleTrigger, OnTriggerMessage, nullptr);
+    GetMessageHandler().RegisterMessageCallback(ParticleColliderStandIn::GetTypeStatic(), kMsgOnParticleCollision, OnCollisionMessage,
+                                                nullptr);
 }
 void FillOptions(EngineStartOptions& options)
 {
@@ -48,6 +75,18 @@ std::map<InstanceID, int>& ParticleSystemTest::StoppedMessages()
     return messages;
 }
 
+std::vector<ReceivedParticleMessage>& ParticleSystemTest::ReceivedMessages()
+{
+    static std::vector<ReceivedParticleMessage> messages;
+    return messages;
+}
+
+std::function<void(Object& receiver, const char* message)>& ParticleSystemTest::MessageHook()
+{
+    static std::function<void(Object& receiver, const char* message)> hook;
+    return hook;
+}
+
 std::vector<ParticleModuleCall>& ParticleSystemTest::Calls()
 {
     static std::vector<ParticleModuleCall> calls;
@@ -62,6 +101,8 @@ void ParticleSystemTest::SetUp()
     SetParticleSystemTimeOverride(&time);
     Calls().clear();
     StoppedMessages().clear();
+    ReceivedMessages().clear();
+    MessageHook() = nullptr;
     SetParticleModuleCallHook(&Record);
 }
 

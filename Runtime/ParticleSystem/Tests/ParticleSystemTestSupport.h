@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,12 +22,40 @@ public:
     explicit ParticleRigidbodyStandIn(MemLabelId label) : Vezoz::Component(label) {}
 };
 
+// A 3D and a 2D collider's types, for the trigger volumes and the bodies
+// that world collisions hit.
+class ParticleColliderStandIn : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(ParticleColliderStandIn, Vezoz::Component)
+public:
+    explicit ParticleColliderStandIn(MemLabelId label) : Vezoz::Component(label) {}
+};
+class ParticleCollider2DStandIn : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(ParticleCollider2DStandIn, Vezoz::Component)
+public:
+    explicit ParticleCollider2DStandIn(MemLabelId label) : Vezoz::Component(label) {}
+};
+
+// A collision or trigger message as a receiver heard it.
+struct ReceivedParticleMessage
+{
+    InstanceID receiver;
+    std::string message;
+    // The game object passed along, 0 for none.
+    InstanceID argument;
+};
+
 class ParticleSystemTest : public ::testing::Test
 {
 public:
     static std::vector<ParticleModuleCall>& Calls();
     // "OnParticleSystemStopped" by receiving system.
     static std::map<InstanceID, int>& StoppedMessages();
+    // "OnParticleCollision" to systems and 3D collider stand-ins,
+    // "OnParticleTrigger" to systems; the hook runs inside each delivery.
+    static std::vector<ReceivedParticleMessage>& ReceivedMessages();
+    static std::function<void(Object& receiver, const char* message)>& MessageHook();
     // A context for calling the update's steps directly.
     static ParticleSystemUpdateContext ContextOf(ParticleSystem& system)
     {

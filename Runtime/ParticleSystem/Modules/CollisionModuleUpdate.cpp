@@ -1,0 +1,470 @@
+// The collision module's update: the planes test, the world sweeps through
+// the physics services within the frame's ray budget with the voxel cache
+// answering for the rest, and the response that bounces, slows, ages and
+// kills the particles hit, fires their collision sub-emitters and records
+// the events for scripts.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleCollisionMessages.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/SubEmitterTriggers.h"
+#include "Runtime/ParticleSystem/VelocityKernels.h"
+#include "Runtime/Utilities/ParticleCollisionCache.h"
+
+namespace
+{
+typedef ParticleStorage CollisionStorage;
+
+// The current size: the per-frame size when the storage keeps one, else the
+// start size; the largest axis of per-axis sizes.
+float CollisionParticleSize(const ParticleStorage& s, size_t i)
+{
+    const bool current = s.Has(CollisionStorage::kHasSize);
+    const float x = s.Get(current ? CollisionStorage::kSizeX : CollisionStorage::kStartSizeX)[i];
+    if (!s.Has(CollisionStorage::kHas3DSize))
+        return x;
+    const float y = s.Get(current ? CollisionStorage::kSizeY : CollisionStorage::kStartSizeY)[i];
+    const float z = s.Get(current ? CollisionStorage::kSizeZ : CollisionStorage::kStartSizeZ)[i];
+    return std::max(x, std::max(y, z));
+}
+
+Vector3f CollisionParticlePosition(const ParticleStorage& s, size_t i)
+{
+    return Vector3f(s.Get(CollisionStorage::kPositionX)[i], s.Get(CollisionStorage::kPositionY)[i],
+                    s.Get(CollisionStorage::kPositionZ)[i]);
+}
+
+// Velocity with the animated velocity, times the speed modifier when the
+// storage has one.
+Vector3f CollisionParticleVelocity(const ParticleStorage& s, size_t i)
+{
+    Vector3f v(s.Get(CollisionStorage::kVelocityX)[i] + s.Get(CollisionStorage::kAnimatedVelocityX)[i],
+               s.Get(CollisionStorage::kVelocityY)[i] + s.Get(CollisionStorage::kAnimatedVelocityY)[i],
+               s.Get(CollisionStorage::kVelocityZ)[i] + s.Get(CollisionStorage::kAnimatedVelocityZ)[i]);
+    if (s.Has(CollisionStorage::kHasSpeedModifier))
+        v = v * s.Get(CollisionStorage::kSpeedModifier)[i];
+    return v;
+}
+
+float CollisionDot(const Vector3f& a, const Vector3f& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+void CollisionStore3(float out[3], const Vector3f& v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+Vector3f CollisionLoad3(const float v[3])
+{
+    return Vector3f(v[0], v[1], v[2]);
+}
+
+bool CollisionInWorldSpace(const ParticleSystemUpdateContext& context)
+{
+    return context.settings->moveWithTransform == 1;
+}
+
+// Three curve values per hit, at curve time 0, blended by one fresh random
+// lane each; kept on the stack for the usual few hits.
+struct CollisionCurveValues
+{
+    static constexpr size_t kStackHits = 496;
+    float stack[3][kStackHits];
+    dynamic_array<float> heap{kMemTempAlloc};
+    float* bounceFactor;
+    float* lifetimeLoss;
+    float* dampFactor;
+
+    explicit CollisionCurveValues(size_t padded)
+    {
+        if (padded <= kStackHits)
+        {
+            bounceFactor = stack[0];
+            lifetimeLoss = stack[1];
+            dampFactor = stack[2];
+            return;
+        }
+        heap.resize_uninitialized(padded * 3);
+        bounceFactor = heap.data();
+        lifetimeLoss = bounceFactor + padded;
+        dampFactor = lifetimeLoss + padded;
+    }
+};
+} // namespace
+
+void CollisionModule::FillQueryParameters(const ParticleSystemUpdateContext& context, size_t first, size_t end,
+                                          CollisionQueryParameters& params)
+{
+    params.bounceCurve = &m_Bounce;
+    params.energyLossCurve = &m_EnergyLossOnCollision;
+    params.dampenCurve = &m_Dampen;
+    params.minKillSpeedSq = minKillSpeed * minKillSpeed;
+    params.maxKillSpeedSq = maxKillSpeed * maxKillSpeed;
+    params.halfRadiusScale = radiusScale * 0.5f;
+    params.isWorld = type != 0;
+    params.cache = params.isWorld && quality > 0 ? m_Cache : nullptr;
+    params.raycast = collisionMode == 0 ? GetIRaycast() : nullptr;
+    params.physics2D = collisionMode == 1 ? GetIPhysics2D() : nullptr;
+    const GameObject* go = context.system != nullptr ? context.system->GetGameObjectPtr() : nullptr;
+    params.sceneHandle3D = -1;
+    if (params.raycast != nullptr)
+    {
+        IPhysics* physics = GetIPhysics();
+        params.sceneHandle3D = physics != nullptr && go != nullptr ? physics->GetPhysicsSceneHandleOfGameObject(*go) : 0;
+    }
+    params.sceneHandle2D = params.physics2D != nullptr && go != nullptr ? params.physics2D->GetPhysicsSceneHandle(*go) : -1;
+    const std::uint64_t budget = context.state->collisionRayBudget;
+    params.rayBudget = std::int32_t(std::min<std::uint64_t>(budget, 0x7FFFFFFCu));
+    const std::uint64_t cursor = context.state->collisionRayCursor;
+    params.budgetStart = cursor < end ? std::max<std::uint64_t>(first, cursor) : first;
+    params.voxelSize = voxelSize;
+    params.query.collidesWith = collidesWith.m_Bits;
+    params.query.maxCollisionShapes = maxCollisionShapes;
+    params.query.colliderForce = colliderForce;
+    params.query.collidesWithDynamic = quality == 0 && collidesWithDynamic ? 1 : 0;
+    params.query.multiplyColliderForceByParticleSize = multiplyColliderForceByParticleSize ? 1 : 0;
+    params.query.multiplyColliderForceByParticleSpeed = multiplyColliderForceByParticleSpeed ? 1 : 0;
+    params.query.multiplyColliderForceByCollisionAngle = multiplyColliderForceByCollisionAngle ? 1 : 0;
+}
+
+void CollisionModule::Update(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    if (first >= end)
+        return;
+    storage.SetCollectCollisionEvents(collisionMessages);
+    CollisionQueryParameters params;
+    FillQueryParameters(context, first, end, params);
+    dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
+    hits.reserve(std::min<size_t>(end - first, 32));
+    if (type == 0)
+        FindPlaneCollisions(storage, first, end, params, hits);
+    else if (params.raycast != nullptr || params.physics2D != nullptr)
+        FindWorldCollisions(context, storage, first, end, dt, params, hits);
+    if (hits.empty())
+        return;
+    ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params);
+    if (storage.Has(CollisionStorage::kCollectsCollisionEvents))
+        SortCollisionEventsByBody(storage.collisionEvents);
+}
+
+void CollisionModule::FindPlaneCollisions(const ParticleStorage& storage, size_t first, size_t end,
+                                          const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits) const
+{
+    if (m_PlaneCount == 0)
+        return;
+    for (size_t i = first; i < end; ++i)
+    {
+        const Vector3f p = CollisionParticlePosition(storage, i);
+        const Vector3f v = CollisionParticleVelocity(storage, i);
+        const float r = params.halfRadiusScale * CollisionParticleSize(storage, i);
+        for (int k = 0; k < m_PlaneCount; ++k)
+        {
+            const ParticleCollisionPlane& plane = m_Planes[k];
+            const Vector3f n = CollisionLoad3(plane.normal);
+            const float dist = CollisionDot(n, p) + plane.distance;
+            if (dist > r)
+                continue;
+            const float vn = CollisionDot(n, v);
+            if (vn == 0.0f)
+                continue;
+            const float t = -(dist - r) / vn;
+            ParticleCollisionHit hit;
+            hit.particleIndex = std::int32_t(i);
+            CollisionStore3(hit.start, p);
+            CollisionStore3(hit.direction, v);
+            CollisionStore3(hit.normal, n);
+            CollisionStore3(hit.position, p + v * t);
+            hit.colliderInstanceID = hit.bodyInstanceID = plane.transformID;
+            hits.push_back(hit);
+            break;
+        }
+    }
+}
+
+void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first,
+                                          size_t end, float dt, const CollisionQueryParameters& params,
+                                          dynamic_array<ParticleCollisionHit>& hits)
+{
+    ParticleCollisionCache* cache = params.cache;
+    const std::uint64_t budget = std::uint64_t(std::max(params.rayBudget, 0));
+    size_t c = first;
+    size_t queryEnd = end;
+    if (cache != nullptr)
+    {
+        c = params.budgetStart >= first && params.budgetStart < end ? size_t(params.budgetStart) : first;
+        queryEnd = size_t(std::min<std::uint64_t>(std::uint64_t(c) + budget, end));
+    }
+    const size_t n = queryEnd - c;
+    ParticleSystemState& state = *context.state;
+    state.collisionRayCursor = params.budgetStart + budget;
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t(budget) - std::int64_t(n), 0);
+    state.collisionRayBudget = (std::uint64_t(left) + 3u) & ~std::uint64_t(3);
+
+    const bool world = CollisionInWorldSpace(context);
+    if (n > 0)
+    {
+        const size_t groups = (n + 3) / 4;
+        dynamic_array<ParticleWorldCollisionBlock> batch(kMemTempAlloc);
+        batch.resize_uninitialized(groups);
+        const float length = std::max(params.voxelSize, 4.0f * params.voxelSize);
+        for (size_t j = 0; j < groups * 4; ++j)
+        {
+            ParticleWorldCollisionBlock& block = batch[j / 4];
+            const size_t lane = j % 4;
+            if (j >= n)
+            {
+                // Padding repeats lane 0 and carries the range's end.
+                block.indices[lane] = std::int32_t(end);
+                block.previousX[lane] = block.previousX[0];
+                block.previousY[lane] = block.previousY[0];
+                block.previousZ[lane] = block.previousZ[0];
+                block.currentX[lane] = block.currentX[0];
+                block.currentY[lane] = block.currentY[0];
+                block.currentZ[lane] = block.currentZ[0];
+                block.radii[lane] = block.radii[0];
+                continue;
+            }
+            const size_t i = c + j;
+            const Vector3f p = CollisionParticlePosition(storage, i);
+            const Vector3f d = CollisionParticleVelocity(storage, i) * dt;
+            Vector3f start = p - d;
+            Vector3f stop = p;
+            if (cache != nullptr)
+            {
+                const float sq = CollisionDot(d, d);
+                stop = sq <= 1e-30f ? start : start + d * (length / std::sqrt(sq));
+            }
+            if (!world)
+            {
+                start = context.state->localToWorld.MultiplyPoint3(start);
+                stop = context.state->localToWorld.MultiplyPoint3(stop);
+            }
+            block.indices[lane] = std::int32_t(i);
+            block.previousX[lane] = start.x;
+            block.previousY[lane] = start.y;
+            block.previousZ[lane] = start.z;
+            block.currentX[lane] = stop.x;
+            block.currentY[lane] = stop.y;
+            block.currentZ[lane] = stop.z;
+            block.radii[lane] = CollisionParticleSize(storage, i) * params.halfRadiusScale;
+        }
+        const size_t before = hits.size();
+        if (params.raycast != nullptr)
+        {
+            const float step[4] = {dt, dt, dt, dt};
+            params.raycast->ParticleWorldCollision(params.sceneHandle3D, step, batch.data(), int(groups), int(end), params.query, hits,
+                                                   forces3D);
+        }
+        else
+        {
+            // The 2D blocks keep the two heights where the 3D ones keep z.
+            dynamic_array<ParticleCollisionBlock> blocks(kMemTempAlloc);
+            blocks.resize_uninitialized(groups);
+            for (size_t g = 0; g < groups; ++g)
+            {
+                const ParticleWorldCollisionBlock& from = batch[g];
+                ParticleCollisionBlock& to = blocks[g];
+                std::memcpy(to.indices, from.indices, sizeof(to.indices));
+                std::memcpy(to.startX, from.previousX, sizeof(to.startX));
+                std::memcpy(to.startY, from.previousY, sizeof(to.startY));
+                std::memcpy(to.z, from.previousZ, sizeof(to.z));
+                std::memcpy(to.endX, from.currentX, sizeof(to.endX));
+                std::memcpy(to.endY, from.currentY, sizeof(to.endY));
+                std::memcpy(to.reserved, from.currentZ, sizeof(to.reserved));
+                std::memcpy(to.radii, from.radii, sizeof(to.radii));
+            }
+            params.physics2D->FindParticleCollisions(params.sceneHandle2D, dt, blocks.data(), int(n), params.query, hits, forces2D);
+        }
+        // A service may answer for lanes it was not asked about: those hits
+        // are dropped rather than written past the range.
+        size_t kept = before;
+        for (size_t h = before; h < hits.size(); ++h)
+        {
+            const std::int32_t index = hits[h].particleIndex;
+            if (index >= std::int32_t(c) && index < std::int32_t(queryEnd))
+                hits[kept++] = hits[h];
+        }
+        hits.resize_uninitialized(kept);
+        if (!world)
+        {
+            const Matrix4x4f& back = context.state->worldToLocal;
+            for (size_t h = before; h < hits.size(); ++h)
+            {
+                ParticleCollisionHit& hit = hits[h];
+                CollisionStore3(hit.position, back.MultiplyPoint3(CollisionLoad3(hit.position)));
+                Vector3f normal = back.MultiplyVector3(CollisionLoad3(hit.normal));
+                const float sq = CollisionDot(normal, normal);
+                normal = sq <= 1e-30f ? Vector3f(0.0f, 0.0f, 0.0f) : normal / std::sqrt(sq);
+                CollisionStore3(hit.normal, normal);
+            }
+        }
+        if (cache != nullptr)
+            for (size_t h = before; h < hits.size(); ++h)
+            {
+                const ParticleCollisionHit& hit = hits[h];
+                cache->Store(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
+                             params.voxelSize);
+            }
+    }
+    if (cache != nullptr)
+    {
+        FindCachedCollisions(context, storage, first, c, dt, params, hits);
+        if (queryEnd < end)
+            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits);
+    }
+}
+
+void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from,
+                                           size_t to, float dt, const CollisionQueryParameters& params,
+                                           dynamic_array<ParticleCollisionHit>& hits)
+{
+    const bool world = CollisionInWorldSpace(context);
+    for (size_t i = from; i < to; ++i)
+    {
+        Vector3f stop = CollisionParticlePosition(storage, i);
+        Vector3f start = stop - CollisionParticleVelocity(storage, i) * dt;
+        if (!world)
+        {
+            start = context.state->localToWorld.MultiplyPoint3(start);
+            stop = context.state->localToWorld.MultiplyPoint3(stop);
+        }
+        ParticleCollisionHit hit;
+        CollisionStore3(hit.start, start);
+        CollisionStore3(hit.direction, stop - start);
+        if (!params.cache->Lookup(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
+                                  params.voxelSize))
+            continue;
+        hit.particleIndex = std::int32_t(i);
+        hits.push_back(hit);
+    }
+}
+
+void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage,
+                                             const ParticleCollisionHit* hits, size_t hitCount, float dt,
+                                             const CollisionQueryParameters& params)
+{
+    const size_t padded = (hitCount + 3) & ~size_t(3);
+    CollisionCurveValues values(padded);
+    const float kRandomScale = std::bit_cast<float>(0x34000001u);
+    const MinMaxCurve* curves[3] = {params.bounceCurve, params.energyLossCurve, params.dampenCurve};
+    float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
+    for (size_t g = 0; g < padded; g += 4)
+        for (int c = 0; c < 3; ++c)
+        {
+            std::uint32_t w[4];
+            StepSimdRandom(random, w);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float v = curves[c]->Evaluate(0.0f, float(w[lane] & 0x7FFFFFu) * kRandomScale);
+                outputs[c][g + lane] = c == 1 ? v : 1.0f - v;
+            }
+        }
+
+    const size_t countBefore = storage.GetCount();
+    float* age = storage.Get(CollisionStorage::kAgePercent);
+    const bool speedModifier = storage.Has(CollisionStorage::kHasSpeedModifier);
+    const bool world = CollisionInWorldSpace(context);
+    const int collisionChildren = context.subEmitterCounts[kSubEmitterCollision];
+    for (size_t h = hitCount; h-- > 0;)
+    {
+        const ParticleCollisionHit& hit = hits[h];
+        const size_t i = size_t(hit.particleIndex);
+        if (i >= countBefore)
+            continue;
+        const Vector3f va(storage.Get(CollisionStorage::kAnimatedVelocityX)[i], storage.Get(CollisionStorage::kAnimatedVelocityY)[i],
+                          storage.Get(CollisionStorage::kAnimatedVelocityZ)[i]);
+        const Vector3f v = CollisionParticleVelocity(storage, i);
+        const Vector3f p = CollisionParticlePosition(storage, i);
+        Vector3f c = CollisionLoad3(hit.position);
+        const Vector3f n = CollisionLoad3(hit.normal);
+        if (params.cache != nullptr)
+        {
+            // A cached contact is only a candidate: the real step must cross
+            // its plane towards the surface.
+            const Vector3f d = v * dt;
+            const float a = CollisionDot(n, d);
+            if (a >= 0.0f || std::fabs(a) < 1.1920929e-7f)
+                continue;
+            const Vector3f p0 = p - d;
+            const float s = -(CollisionDot(n, p0) - CollisionDot(n, c)) / a;
+            if (s < 0.0f || s > 1.0f)
+                continue;
+            c = p0 + d * s;
+        }
+        const float old = age[i];
+        age[i] = old + values.lifetimeLoss[h] * 100.0f;
+        const float speedSq = CollisionDot(v, v);
+        if (age[i] > 100.0f || speedSq < params.minKillSpeedSq || speedSq > params.maxKillSpeedSq)
+            age[i] = std::bit_cast<float>(0x42C80001u);
+        const float normalisedAge = std::clamp(age[i] * 0.01f, 0.0f, 1.0f);
+
+        const float damp = values.dampFactor[h];
+        const float bounce = values.bounceFactor[h];
+        const Vector3f e = p - c;
+        const Vector3f e1 = (e - n * (2.0f * CollisionDot(e, n))) * damp;
+        const Vector3f e2 = e1 - n * (bounce * CollisionDot(e1, n));
+        const Vector3f position = c + e2;
+        storage.Get(CollisionStorage::kPositionX)[i] = position.x;
+        storage.Get(CollisionStorage::kPositionY)[i] = position.y;
+        storage.Get(CollisionStorage::kPositionZ)[i] = position.z;
+        const Vector3f v1 = (v - n * (2.0f * CollisionDot(v, n))) * damp;
+        Vector3f v2 = v1 - n * (bounce * CollisionDot(v1, n));
+        if (speedModifier)
+        {
+            const float k = storage.Get(CollisionStorage::kSpeedModifier)[i];
+            v2 = Vector3f(DivideBySpeedModifier(v2.x, k), DivideBySpeedModifier(v2.y, k), DivideBySpeedModifier(v2.z, k));
+        }
+        storage.Get(CollisionStorage::kVelocityX)[i] = v2.x - va.x;
+        storage.Get(CollisionStorage::kVelocityY)[i] = v2.y - va.y;
+        storage.Get(CollisionStorage::kVelocityZ)[i] = v2.z - va.z;
+        if (old > 100.0f)
+            continue;
+
+        if (collisionChildren > 0)
+        {
+            const float ageSeconds = normalisedAge / storage.Get(CollisionStorage::kInvStartLifetime)[i];
+            for (int k = 0; k < collisionChildren; ++k)
+            {
+                ParticleSystemEmissionState record;
+                record.invCount = 0.0f;
+                record.remainder = 0.0f;
+                record.random.Seed(storage.Get(CollisionStorage::kRandomSeed)[i] + context.state->emissionState.random.x);
+                TriggerSubEmitter(record, context, storage, kSubEmitterCollision, k, i, 0.0f, ageSeconds, normalisedAge, normalisedAge,
+                                  0.0f);
+            }
+        }
+        if (storage.Has(CollisionStorage::kCollectsCollisionEvents) && hit.colliderInstanceID != 0)
+        {
+            Vector3f point = c, normal = n, velocity = v;
+            if (!world)
+            {
+                point = context.state->localToWorld.MultiplyPoint3(point);
+                normal = context.state->localToWorld.MultiplyVector3(normal);
+                velocity = context.state->localToWorld.MultiplyVector3(velocity);
+            }
+            ParticleCollisionEvent event;
+            CollisionStore3(event.intersection, point);
+            CollisionStore3(event.normal, normal);
+            CollisionStore3(event.velocity, velocity);
+            event.colliderInstanceID = hit.colliderInstanceID;
+            event.bodyInstanceID = hit.bodyInstanceID;
+            storage.collisionEvents.push_back(event);
+        }
+    }
+    if (storage.GetCount() != countBefore)
+        storage.SetSize(countBefore);
+}

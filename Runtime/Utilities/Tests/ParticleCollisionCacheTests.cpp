@@ -1,0 +1,136 @@
+#include "Runtime/Utilities/ParticleCollisionCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct CacheProbe
+{
+    float first[3] = {-7.0f, -7.0f, -7.0f};
+    float second[3] = {-7.0f, -7.0f, -7.0f};
+    std::int32_t a = -7;
+    std::int32_t b = -7;
+};
+
+bool Probe(const ParticleCollisionCache& cache, const float (&p)[3], const float (&d)[3], CacheProbe& out, float voxel = 1.0f)
+{
+    return cache.Lookup(p, d, out.first, out.second, out.a, out.b, voxel);
+}
+
+void Put(ParticleCollisionCache& cache, const float (&p)[3], const float (&d)[3], std::int32_t id, float voxel = 1.0f)
+{
+    const float n[3] = {0.0f, 1.0f, 0.0f};
+    const float c[3] = {float(id), 0.0f, 0.0f};
+    EXPECT_TRUE(cache.Store(p, d, n, c, id, id + 1, voxel));
+}
+} // namespace
+
+TEST(ParticleCollisionCache, SameVoxelAndDirectionShareAnEntryOppositeSignDoesNot)
+{
+    ParticleCollisionCache cache;
+    Put(cache, {0.1f, 0.2f, 0.3f}, {2.0f, 0.5f, -1.0f}, 5);
+    CacheProbe out;
+    ASSERT_TRUE(Probe(cache, {0.9f, 3.9f, 0.7f}, {1.0f, 0.9f, 0.0f}, out));
+    EXPECT_EQ(5, out.a);
+    EXPECT_EQ(6, out.b);
+    EXPECT_EQ(0.0f, out.first[0]);
+    EXPECT_EQ(1.0f, out.first[1]);
+    EXPECT_EQ(5.0f, out.second[0]);
+    EXPECT_FALSE(Probe(cache, {0.9f, 0.2f, 0.7f}, {-1.0f, 0.9f, 0.0f}, out));
+}
+
+TEST(ParticleCollisionCache, VoxelsAreFourTimesTall)
+{
+    const float d[3] = {1.0f, 0.0f, 0.0f};
+    const float low[3] = {0.2f, 0.5f, 0.2f}, high[3] = {0.2f, 3.5f, 0.2f}, above[3] = {0.2f, 4.5f, 0.2f};
+    const float x0[3] = {0.5f, 0.0f, 0.0f}, x1[3] = {1.5f, 0.0f, 0.0f};
+    EXPECT_EQ(ParticleCollisionCache::ComputeKey(low, d, 1.0f), ParticleCollisionCache::ComputeKey(high, d, 1.0f));
+    EXPECT_NE(ParticleCollisionCache::ComputeKey(low, d, 1.0f), ParticleCollisionCache::ComputeKey(above, d, 1.0f));
+    EXPECT_NE(ParticleCollisionCache::ComputeKey(x0, d, 1.0f), ParticleCollisionCache::ComputeKey(x1, d, 1.0f));
+    // Negative positions floor away from zero.
+    const float m[3] = {-0.5f, 0.0f, 0.0f};
+    EXPECT_NE(ParticleCollisionCache::ComputeKey(m, d, 1.0f), ParticleCollisionCache::ComputeKey(x0, d, 1.0f));
+}
+
+TEST(ParticleCollisionCache, DirectionIndexTable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float d[3];
+        std::uint32_t index;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, 1},   {{1.0f, 0.0f, 0.0f}, 0},  {{-1.0f, 0.0f, 0.0f}, 1}, {{0.0f, 2.0f, 1.0f}, 2},
+        {{0.0f, -2.0f, 1.0f}, 3},  {{0.0f, 1.0f, 3.0f}, 4},  {{0.5f, 1.0f, -3.0f}, 5}, {{1.0f, 1.0f, 1.0f}, 0},
+        {{0.0f, 1.0f, 1.0f}, 2},   {{nan, 0.0f, 0.0f}, 3},   {{0.0f, 0.0f, nan}, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.index, ParticleCollisionCache::DirectionIndex(c.d)) << c.d[0] << " " << c.d[1] << " " << c.d[2];
+}
+
+TEST(ParticleCollisionCache, StoringTwiceKeepsOneEntryWithTheSecondValue)
+{
+    ParticleCollisionCache cache;
+    EXPECT_EQ(1u, cache.bucket_count());
+    Put(cache, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 1);
+    EXPECT_EQ(64u, cache.bucket_count());
+    Put(cache, {0.3f, 0.3f, 0.3f}, {0.0f, 1.0f, 0.0f}, 2);
+    EXPECT_EQ(1u, cache.size());
+    CacheProbe out;
+    ASSERT_TRUE(Probe(cache, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, out));
+    EXPECT_EQ(2, out.a);
+}
+
+TEST(ParticleCollisionCache, GrowsAtTwoThirdsAndStartsAfreshWhenFull)
+{
+    ParticleCollisionCache cache;
+    const float d[3] = {1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 1000; ++i)
+    {
+        Put(cache, {float(i), 0.0f, 0.0f}, d, i);
+        ASSERT_LE(cache.size() * 3, cache.bucket_count() * 2) << i;
+    }
+    EXPECT_EQ(1000u, cache.size());
+    for (size_t i = cache.size(); i < ParticleCollisionCache::kMaxEntries; ++i)
+        Put(cache, {float(i), 0.0f, 0.0f}, d, int(i));
+    EXPECT_EQ(ParticleCollisionCache::kMaxEntries, cache.size());
+    // A present key is still only overwritten.
+    Put(cache, {3.0f, 0.0f, 0.0f}, d, 33);
+    EXPECT_EQ(ParticleCollisionCache::kMaxEntries, cache.size());
+    Put(cache, {-5.0f, 0.0f, 0.0f}, d, 7);
+    EXPECT_EQ(1u, cache.size());
+    CacheProbe out;
+    EXPECT_TRUE(Probe(cache, {-5.0f, 0.0f, 0.0f}, d, out));
+    cache.Clear();
+    EXPECT_EQ(0u, cache.size());
+    EXPECT_EQ(1u, cache.bucket_count());
+}
+
+TEST(ParticleCollisionCache, AbsentKeyLeavesTheOutputsUntouched)
+{
+    ParticleCollisionCache cache;
+    CacheProbe out;
+    EXPECT_FALSE(Probe(cache, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, out));
+    Put(cache, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 4);
+    EXPECT_FALSE(Probe(cache, {9.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, out));
+    EXPECT_EQ(-7, out.a);
+    EXPECT_EQ(-7, out.b);
+    EXPECT_EQ(-7.0f, out.first[0]);
+    EXPECT_EQ(-7.0f, out.second[2]);
+}
+
+TEST(ParticleCollisionCache, FarAndNaNPositionsStayInTheOuterVoxels)
+{
+    const float d[3] = {1.0f, 0.0f, 0.0f};
+    const float far1[3] = {1e30f, -1e30f, 0.0f}, far2[3] = {3e38f, -3e38f, 0.0f};
+    EXPECT_EQ(ParticleCollisionCache::ComputeKey(far1, d, 1.0f), ParticleCollisionCache::ComputeKey(far2, d, 1.0f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float bad[3] = {nan, nan, nan};
+    ParticleCollisionCache cache;
+    const float n[3] = {0.0f, 1.0f, 0.0f};
+    EXPECT_TRUE(cache.Store(bad, d, n, n, 1, 1, 0.5f));
+    EXPECT_EQ(1u, cache.size());
+}
