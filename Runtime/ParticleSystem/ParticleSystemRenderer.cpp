@@ -14,6 +14,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
@@ -94,7 +95,16 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label)
     m_EffectiveStreams[0] = kParticleStreamEnd;
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() {}
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    if (m_InstanceBuffer == nullptr)
+        return;
+    // The device's jobs and the render thread may still read the buffer.
+    GfxDevice& device = GetGfxDevice();
+    device.CompleteAllGeometryJobs();
+    device.WaitOnCPUFence(device.InsertCPUFence());
+    delete m_InstanceBuffer;
+}
 
 void ParticleSystemRenderer::ResetDefaults()
 {
@@ -129,6 +139,7 @@ void ParticleSystemRenderer::AwakeAfterLoad(int mode)
     if (GetMaterialCount() <= 1)
         SetMaterialCount(2);
     RefreshMaskProperty();
+    RefreshParticleMeshes();
 }
 
 void ParticleSystemRenderer::CheckConsistency()
