@@ -199,4 +199,28 @@ TEST_F(ParticleRendererMeshesTest, InstancedSetupCountsMeshesAndSizesTheBuffer)
     // The buffer goes with the renderer, while its device is current.
     DestroyObjectHighLevel(&system.GetGameObject(), true);
 }
+TEST_F(ParticleRendererMeshesTest, StretchedBoundsReachBackAlongVelocity)
+{
+    ParticleSystem& system = SystemOf(1);
+    ParticleSystemRenderer& renderer = MakeRenderer(system);
+    renderer.SetRenderMode(kParticleRenderStretched);
+    renderer.EditSettings().m_VelocityScale = 0.5f;
+    renderer.EditSettings().m_LengthScale = 2.0f;
+    system.GetState().scriptModified = true;
+    ParticleStorage& storage = system.GetParticles();
+    storage.Get(ParticleStorage::kPositionX)[0] = 10.0f;
+    // At rest: the position alone (and the size margin).
+    system.UpdateBounds();
+    EXPECT_NEAR(10.0f - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+    EXPECT_NEAR(10.0f + 0.71f, system.GetState().boundsMax.x, 1e-5f);
+    // Speed 2: back by v (0.5 + 1 x 2 / 2) = 3.
+    storage.Get(ParticleStorage::kVelocityX)[0] = 2.0f;
+    system.UpdateBounds();
+    EXPECT_NEAR(7.0f - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+    EXPECT_NEAR(10.0f + 0.71f, system.GetState().boundsMax.x, 1e-5f);
+    // Billboards do not reach back.
+    renderer.SetRenderMode(kParticleRenderBillboard);
+    system.UpdateBounds();
+    EXPECT_NEAR(10.0f - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+}
 } // namespace ParticleRendererMeshesTestsFile
