@@ -792,6 +792,6 @@ void RunParticleGeometryJob(ParticleGeometryBatch& batch, std::uint32_t index)
     if (request.vertexData == nullptr && request.indexData != nullptr)
         FillQuadIndices(reinterpret_cast<std::uint16_t*>(request.indexData), request.indexCount);
     else if (request.vertexData != nullptr)
-        GenerateParticleGeometry(job, request.vertexData);
+        GenerateParticleGeometry(job, request.vertexData, request.indexCount != 0 ? request.indexData : nullptr);
     ReleaseGeometryJobInputs(job);
 }

@@ -29,6 +29,7 @@ struct ParticleRenderData
     std::uint32_t particleCount = 0;
     std::int32_t meshCount = 0;
     std::uint32_t meshIndexCount = 0;
+    std::uint32_t meshVertexCount = 0;
     bool instanced = false;
     VertexLayout* layout = nullptr;
     std::uint32_t channelMask = 0;
@@ -115,6 +116,13 @@ public:
     bool SetupMeshParticles(ParticleMeshBlock& block, const ParticleGeometrySnapshot& particles, bool instanced, bool supports32BitIndices);
     // The instance buffer of the last instanced setup (null before).
     const ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
+    // Whether a slot was set since the last rebuild (cleared by asking).
+    bool TakeMeshesChanged()
+    {
+        const bool changed = m_MeshesChanged;
+        m_MeshesChanged = false;
+        return changed;
+    }
     void SetMaskInteraction(std::int32_t interaction);
     std::int32_t GetMaskInteraction() const { return m_MaskInteraction; }
 
@@ -156,7 +164,7 @@ private:
     Vector3f m_MeshBoundsMin = Vector3f(0, 0, 0);
     Vector3f m_MeshBoundsMax = Vector3f(0, 0, 0);
     ComputeBuffer* m_InstanceBuffer = nullptr;
-    std::vector<std::uint8_t> m_InstanceStreams;
+    bool m_MeshesChanged = false;
 };
 
 // The legacy 32-bit stream mask as a stream list (45-terminated).

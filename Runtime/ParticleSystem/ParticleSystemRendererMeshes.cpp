@@ -33,6 +33,7 @@ Mesh* ParticleSystemRenderer::GetResolvedMesh(int k) const
 
 void ParticleSystemRenderer::RefreshParticleMeshes()
 {
+    m_MeshesChanged = false;
     const float inf = std::numeric_limits<float>::infinity();
     m_MeshBoundsMin = Vector3f(inf, inf, inf);
     m_MeshBoundsMax = Vector3f(-inf, -inf, -inf);
