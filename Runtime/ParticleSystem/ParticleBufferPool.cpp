@@ -61,12 +61,12 @@ ParticleBufferPool::Entry* ParticleBufferPool::MakeEntry(GfxDevice& device, std:
 
 void ParticleBufferPool::Create(GfxDevice& device)
 {
-    m_Pools[0].target = kInitialVertexBytes;
-    m_Pools[1].target = kInitialIndexBytes;
+    m_Pools[0].target.store(kInitialVertexBytes);
+    m_Pools[1].target.store(kInitialIndexBytes);
     for (int p = 0; p < 2; ++p)
     {
         m_Pools[p].desired.store(1);
-        m_Pools[p].entries.push_back(MakeEntry(device, p == 0 ? kVertexPool : kIndexPool, m_Pools[p].target));
+        m_Pools[p].entries.push_back(MakeEntry(device, p == 0 ? kVertexPool : kIndexPool, m_Pools[p].target.load()));
     }
     m_Created = true;
 }
@@ -85,7 +85,7 @@ GeometryBufferRef ParticleBufferPool::Acquire(GfxDevice& device, std::uint32_t k
     }
     std::shared_lock<std::shared_mutex> read(m_Lock);
     Pool& pool = m_Pools[PoolIndex(kind)];
-    const std::uint8_t parity = m_AcquireParity;
+    const std::uint8_t parity = m_AcquireParity.load(std::memory_order_acquire);
     bool allTaken = true;
     for (Entry* e : pool.entries)
     {
@@ -107,7 +107,12 @@ GeometryBufferRef ParticleBufferPool::Acquire(GfxDevice& device, std::uint32_t k
     if (allTaken)
         pool.desired.fetch_add(1, std::memory_order_acq_rel);
     if (!pool.entries.empty() && pool.entries[0]->size < bytes)
-        pool.target = std::max(pool.target, GrowthTarget(bytes));
+    {
+        const std::uint32_t grown = GrowthTarget(bytes);
+        std::uint32_t target = pool.target.load();
+        while (target < grown && !pool.target.compare_exchange_weak(target, grown))
+            ;
+    }
     return none;
 }
 
@@ -117,7 +122,7 @@ void ParticleBufferPool::EndOfFrame(GfxDevice& device, int phase)
         return;
     if (phase == 0)
     {
-        m_AcquireParity ^= 1u;
+        m_AcquireParity.fetch_xor(1u, std::memory_order_acq_rel);
         m_Busy.store(true, std::memory_order_release);
         return;
     }
@@ -129,7 +134,8 @@ void ParticleBufferPool::EndOfFrame(GfxDevice& device, int phase)
     {
         Pool& pool = m_Pools[p];
         const std::uint32_t kind = p == 0 ? kVertexPool : kIndexPool;
-        if (!m_Released && !pool.entries.empty() && pool.entries[0]->size < pool.target)
+        const std::uint32_t target = pool.target.load();
+        if (!m_Released && !pool.entries.empty() && pool.entries[0]->size < target)
         {
             std::unique_lock<std::shared_mutex> write(m_Lock);
             for (Entry*& e : pool.entries)
@@ -140,7 +146,7 @@ void ParticleBufferPool::EndOfFrame(GfxDevice& device, int phase)
                         device.EndBufferWrite(e->buffer, 0);
                     m_Deletions.push_back(e->buffer);
                 }
-                Entry* fresh = MakeEntry(device, kind, pool.target);
+                Entry* fresh = MakeEntry(device, kind, target);
                 delete e;
                 e = fresh;
             }
@@ -149,11 +155,13 @@ void ParticleBufferPool::EndOfFrame(GfxDevice& device, int phase)
         {
             std::unique_lock<std::shared_mutex> write(m_Lock);
             while (pool.entries.size() < pool.desired.load())
-                pool.entries.push_back(MakeEntry(device, kind, pool.target));
+                pool.entries.push_back(MakeEntry(device, kind, target));
         }
     }
     {
-        std::shared_lock<std::shared_mutex> read(m_Lock);
+        // Held for writing: an acquisition that passed the busy wait just
+        // before this frame's end may still be reading the entries.
+        std::unique_lock<std::shared_mutex> write(m_Lock);
         for (Pool& pool : m_Pools)
             for (Entry* e : pool.entries)
             {

@@ -63,7 +63,7 @@ public:
     void ReleaseAll(GfxDevice& device);
 
     bool Exists() const { return m_Created; }
-    std::uint32_t GetTargetSize(std::uint32_t kind) const { return m_Pools[PoolIndex(kind)].target; }
+    std::uint32_t GetTargetSize(std::uint32_t kind) const { return m_Pools[PoolIndex(kind)].target.load(); }
     std::uint32_t GetDesiredCount(std::uint32_t kind) const { return m_Pools[PoolIndex(kind)].desired.load(); }
     std::size_t GetEntryCount(std::uint32_t kind) const { return m_Pools[PoolIndex(kind)].entries.size(); }
     const Entry& GetEntry(std::uint32_t kind, std::size_t k) const { return *m_Pools[PoolIndex(kind)].entries[k]; }
@@ -77,7 +77,7 @@ private:
     struct Pool
     {
         std::vector<Entry*> entries;
-        std::uint32_t target = 0;
+        std::atomic<std::uint32_t> target{0};
         std::atomic<std::uint32_t> desired{1};
     };
     static int PoolIndex(std::uint32_t kind) { return kind == kIndexPool ? 1 : 0; }
@@ -92,7 +92,7 @@ private:
     std::atomic<bool> m_Busy{false};
     bool m_Released = false;
     bool m_Created = false;
-    std::uint8_t m_AcquireParity = 0;
+    std::atomic<std::uint8_t> m_AcquireParity{0};
     std::uint8_t m_ClearParity = 0;
     std::vector<GfxBuffer*> m_Deletions;
     DeviceTest m_DeviceTest = &ServesDevice;
