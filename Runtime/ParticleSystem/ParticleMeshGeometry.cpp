@@ -181,6 +181,8 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     if (tangent.at == nullptr)
         tangent = {reinterpret_cast<const std::uint8_t*>(kZeroFloats), 0};
     MeshChannelReader colors = ColorChannel(vd);
+    // Without mesh colours every vertex takes the particle's exactly.
+    const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kWhite);
     const std::uint32_t uvSets = std::min<std::uint32_t>(cx.uvSets, 8);
     MeshChannelReader uv[8];
     for (std::uint32_t k = 0; k < uvSets; ++k)
@@ -247,9 +249,13 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
         tangent.at += tangent.stride;
         if constexpr (kColor)
         {
-            std::uint32_t m;
-            std::memcpy(&m, colors.at, 4);
-            const std::uint32_t c = MixMeshColor(color, m);
+            std::uint32_t c = color;
+            if (!plainColor)
+            {
+                std::uint32_t m;
+                std::memcpy(&m, colors.at, 4);
+                c = MixMeshColor(color, m);
+            }
             std::memcpy(out, &c, 4);
             out += 4;
         }
@@ -535,7 +541,7 @@ void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleG
         const float theta = p.rotation[2][i];
         const float s = std::sin(theta * 0.5f);
         const Quaternionf turn(axis.x * s, axis.y * s, axis.z * s, std::cos(theta * 0.5f));
-        q = Hamilton(turn, Quaternionf(0, 0, std::sin(-setup.roll * 0.5f), std::cos(-setup.roll * 0.5f)));
+        q = setup.roll == 0.0f ? turn : Hamilton(turn, Quaternionf(0, 0, std::sin(-setup.roll * 0.5f), std::cos(-setup.roll * 0.5f)));
     }
     Vector3f m[3];
     QuaternionColumns(q, m);
