@@ -24,25 +24,25 @@ Vector3f MeshNormalizeOr(const Vector3f& v, const Vector3f& fallback)
 }
 Vector3f MeshMul(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vector3f MeshColumn(const Matrix4x4f& m, int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); }
-Vector3f ApplyBasis(const Vector3f (&b)[3], const Vector3f& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
+Vector3f MeshApplyBasis(const Vector3f (&b)[3], const Vector3f& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
 
 std::uint32_t MeshVertexLimit(const ParticleMeshBlock& block) { return block.supports32BitIndices ? 0xFFFFFFFFu : 0xFFFFu; }
 
-// The quaternion of a turn by a about x, then... : q_y * q_x * q_z.
-Quaternionf EulerQuaternion(const Vector3f& a)
+// The turn by the angles a: about z first, then x, then y (q_y q_x q_z).
+Quaternionf MeshEulerQuaternion(const Vector3f& a)
 {
     const Vector3f h = a * 0.5f;
     const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y), cz = std::cos(h.z), sz = std::sin(h.z);
     return Quaternionf(sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz, cx * cy * sz - sx * sy * cz, cx * cy * cz + sx * sy * sz);
 }
 
-Quaternionf Hamilton(const Quaternionf& a, const Quaternionf& b)
+Quaternionf MeshHamilton(const Quaternionf& a, const Quaternionf& b)
 {
     return Quaternionf(a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
                        a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
 }
 
-void QuaternionColumns(const Quaternionf& q, Vector3f (&m)[3])
+void MeshQuaternionColumns(const Quaternionf& q, Vector3f (&m)[3])
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     m[0] = Vector3f(1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * w * z, 2 * x * z - 2 * w * y);
@@ -58,10 +58,10 @@ struct MeshChannelReader
     std::uint32_t stride = 0;
 };
 
-const float kZeroFloats[4] = {0, 0, 0, 0};
-const std::uint32_t kWhite = 0xFFFFFFFFu;
+const float kMeshZeroFloats[4] = {0, 0, 0, 0};
+const std::uint32_t kMeshWhite = 0xFFFFFFFFu;
 
-MeshChannelReader FloatChannel(const VertexData& vd, std::uint32_t channel, std::uint32_t dimension)
+MeshChannelReader MeshFloatChannel(const VertexData& vd, std::uint32_t channel, std::uint32_t dimension)
 {
     const ChannelInfo& info = vd.GetChannel(channel);
     if ((vd.GetChannelMask() & (1u << channel)) == 0 || info.format != kVertexFormatFloat32 || info.GetDimension() < dimension ||
@@ -71,13 +71,13 @@ MeshChannelReader FloatChannel(const VertexData& vd, std::uint32_t channel, std:
     return {vd.GetDataPtr() + stream.offset + info.offset, stream.stride};
 }
 
-MeshChannelReader ColorChannel(const VertexData& vd)
+MeshChannelReader MeshColorChannel(const VertexData& vd)
 {
     const ChannelInfo& info = vd.GetChannel(kVertexChannelColor);
     if ((vd.GetChannelMask() & (1u << kVertexChannelColor)) == 0 ||
         (info.format != kVertexFormatColorUNorm8 && info.format != kVertexFormatUNorm8) || info.GetDimension() < 4 ||
         vd.GetDataPtr() == nullptr)
-        return {reinterpret_cast<const std::uint8_t*>(&kWhite), 0};
+        return {reinterpret_cast<const std::uint8_t*>(&kMeshWhite), 0};
     const VertexStream& stream = vd.GetStream(info.stream);
     return {vd.GetDataPtr() + stream.offset + info.offset, stream.stride};
 }
@@ -94,25 +94,25 @@ std::uint32_t MixMeshColor(std::uint32_t particle, std::uint32_t mesh)
     return out;
 }
 
-Vector3f ReadVector3(const std::uint8_t* at)
+Vector3f MeshReadVector3(const std::uint8_t* at)
 {
     Vector3f v;
     std::memcpy(&v.x, at, 12);
     return v;
 }
 
-void PutFloat(std::uint8_t*& out, float v)
+void MeshPutFloat(std::uint8_t*& out, float v)
 {
     std::memcpy(out, &v, 4);
     out += 4;
 }
-void PutVector3(std::uint8_t*& out, const Vector3f& v)
+void MeshPutVector3(std::uint8_t*& out, const Vector3f& v)
 {
     std::memcpy(out, &v.x, 12);
     out += 12;
 }
 
-Vector3f TransformNormal(const MeshNormalMatrix& n, const Vector3f& v)
+Vector3f MeshTransformNormal(const MeshNormalMatrix& n, const Vector3f& v)
 {
     const Vector3f r = n.c[0] * v.x + n.c[1] * v.y + n.c[2] * v.z;
     const float sq = Dot(r, r);
@@ -121,7 +121,7 @@ Vector3f TransformNormal(const MeshNormalMatrix& n, const Vector3f& v)
 
 // The per-particle values of the custom streams that depend on the
 // transform: centre, velocity through R and its speed.
-void FillTransformStreams(const StreamSlotTable& slots, std::uint8_t* block0, std::uint8_t* block, const MeshParticleTransform& t,
+void FillMeshTransformStreams(const StreamSlotTable& slots, std::uint8_t* block0, std::uint8_t* block, const MeshParticleTransform& t,
                           const Vector3f& velocity)
 {
     auto at = [&](int id) { return slots.slots[id] == nullptr ? nullptr : block + (slots.slots[id] - block0); };
@@ -139,7 +139,7 @@ void FillTransformStreams(const StreamSlotTable& slots, std::uint8_t* block0, st
 }
 
 // One sheet remap of a UV set.
-struct SheetRemap
+struct MeshSheetRemap
 {
     bool sprites = false;
     const SpriteFrameRect* frames = nullptr;
@@ -148,7 +148,7 @@ struct SheetRemap
     float spriteLast = 0.0f;
 };
 
-Vector3f SheetUV(const SheetRemap& sheet, std::uint32_t g, float u, float v)
+Vector3f MeshSheetUV(const MeshSheetRemap& sheet, std::uint32_t g, float u, float v)
 {
     if (sheet.sprites)
     {
@@ -171,25 +171,25 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
 {
     const VertexData& vd = *mesh.vertexData;
     const std::uint32_t n = vd.GetVertexCount();
-    MeshChannelReader position = FloatChannel(vd, kVertexChannelPosition, 3);
+    MeshChannelReader position = MeshFloatChannel(vd, kVertexChannelPosition, 3);
     if (position.at == nullptr)
-        position = {reinterpret_cast<const std::uint8_t*>(kZeroFloats), 0};
-    MeshChannelReader normal = FloatChannel(vd, kVertexChannelNormal, 3);
+        position = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
+    MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
     if (normal.at == nullptr)
-        normal = {reinterpret_cast<const std::uint8_t*>(kZeroFloats), 0};
-    MeshChannelReader tangent = FloatChannel(vd, kVertexChannelTangent, 4);
+        normal = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
+    MeshChannelReader tangent = MeshFloatChannel(vd, kVertexChannelTangent, 4);
     if (tangent.at == nullptr)
-        tangent = {reinterpret_cast<const std::uint8_t*>(kZeroFloats), 0};
-    MeshChannelReader colors = ColorChannel(vd);
+        tangent = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
+    MeshChannelReader colors = MeshColorChannel(vd);
     // Without mesh colours every vertex takes the particle's exactly.
-    const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kWhite);
+    const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kMeshWhite);
     const std::uint32_t uvSets = std::min<std::uint32_t>(cx.uvSets, 8);
     MeshChannelReader uv[8];
     for (std::uint32_t k = 0; k < uvSets; ++k)
     {
-        uv[k] = FloatChannel(vd, kVertexChannelTexCoord0 + k, 2);
+        uv[k] = MeshFloatChannel(vd, kVertexChannelTexCoord0 + k, 2);
         if (uv[k].at == nullptr)
-            uv[k] = k == 0 ? MeshChannelReader{reinterpret_cast<const std::uint8_t*>(kZeroFloats), 0} : uv[k - 1];
+            uv[k] = k == 0 ? MeshChannelReader{reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0} : uv[k - 1];
     }
     const MeshNormalMatrix normals = (kNormal || kTangent) ? ComputeMeshNormalMatrix(t) : MeshNormalMatrix{};
 
@@ -203,7 +203,7 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     {
         block = cx.blocks + std::size_t(i) * cx.blockBytes;
         const ParticleGeometrySnapshot& p = *cx.particles;
-        FillTransformStreams(slots, cx.blocks, block, t, Vector3f(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]));
+        FillMeshTransformStreams(slots, cx.blocks, block, t, Vector3f(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]));
         auto at = [&](int id) { return slots.slots[id] == nullptr ? nullptr : block + (slots.slots[id] - cx.blocks); };
         for (std::uint32_t k = 0; k < uvSets && k < 4; ++k)
             uvSlot[k] = at(kParticleStreamTexCoordA + int(k));
@@ -211,7 +211,7 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     }
 
     // The sheet frames of this particle.
-    SheetRemap sheet;
+    MeshSheetRemap sheet;
     std::uint32_t mask = 0, g0 = 0;
     float blend = 0.0f, frame = 0.0f;
     if constexpr (kSheet)
@@ -233,18 +233,18 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
 
     for (std::uint32_t j = 0; j < n; ++j)
     {
-        const Vector3f v = ReadVector3(position.at);
+        const Vector3f v = MeshReadVector3(position.at);
         position.at += position.stride;
-        PutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
+        MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
         if constexpr (kNormal)
-            PutVector3(out, TransformNormal(normals, ReadVector3(normal.at)));
+            MeshPutVector3(out, MeshTransformNormal(normals, MeshReadVector3(normal.at)));
         normal.at += normal.stride;
         if constexpr (kTangent)
         {
             float w;
             std::memcpy(&w, tangent.at + 12, 4);
-            PutVector3(out, TransformNormal(normals, ReadVector3(tangent.at)));
-            PutFloat(out, w);
+            MeshPutVector3(out, MeshTransformNormal(normals, MeshReadVector3(tangent.at)));
+            MeshPutFloat(out, w);
         }
         tangent.at += tangent.stride;
         if constexpr (kColor)
@@ -269,7 +269,7 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
             if constexpr (kSheet)
                 if ((mask & (1u << k)) != 0)
                 {
-                    const Vector3f r = SheetUV(sheet, k == 0 ? g0 : g0 + 1u, w[0], w[1]);
+                    const Vector3f r = MeshSheetUV(sheet, k == 0 ? g0 : g0 + 1u, w[0], w[1]);
                     w[0] = r.x, w[1] = r.y;
                     set1Remapped = set1Remapped || k == 1;
                 }
@@ -279,8 +279,8 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
                 out += 8;
                 if (k == 1)
                 {
-                    PutFloat(out, set1Remapped ? blend : 0.0f);
-                    PutFloat(out, set1Remapped ? frame : 0.0f);
+                    MeshPutFloat(out, set1Remapped ? blend : 0.0f);
+                    MeshPutFloat(out, set1Remapped ? frame : 0.0f);
                 }
             }
             else if (k < 4 && uvSlot[k] != nullptr)
@@ -469,7 +469,7 @@ MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const 
             else
             {
                 Vector3f m[3];
-                QuaternionColumns(params.systemRotation, m);
+                MeshQuaternionColumns(params.systemRotation, m);
                 for (int c = 0; c < 3; ++c)
                     setup.basis[c] = m[c];
             }
@@ -532,7 +532,7 @@ void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleG
         Vector3f a(p.rotation[0][i], p.rotation[1][i], p.rotation[2][i] - setup.roll);
         if (setup.reverse)
             a = -a;
-        q = EulerQuaternion(a);
+        q = MeshEulerQuaternion(a);
     }
     else
     {
@@ -541,14 +541,14 @@ void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleG
         const float theta = p.rotation[2][i];
         const float s = std::sin(theta * 0.5f);
         const Quaternionf turn(axis.x * s, axis.y * s, axis.z * s, std::cos(theta * 0.5f));
-        q = setup.roll == 0.0f ? turn : Hamilton(turn, Quaternionf(0, 0, std::sin(-setup.roll * 0.5f), std::cos(-setup.roll * 0.5f)));
+        q = setup.roll == 0.0f ? turn : MeshHamilton(turn, Quaternionf(0, 0, std::sin(-setup.roll * 0.5f), std::cos(-setup.roll * 0.5f)));
     }
     Vector3f m[3];
-    QuaternionColumns(q, m);
+    MeshQuaternionColumns(q, m);
     for (int k = 0; k < 3; ++k)
     {
-        out.r[k] = ApplyBasis(b, m[k]);
-        out.t[k] = ApplyBasis(b, MeshMul(setup.systemScale, m[k]) * sigma[k]);
+        out.r[k] = MeshApplyBasis(b, m[k]);
+        out.t[k] = MeshApplyBasis(b, MeshMul(setup.systemScale, m[k]) * sigma[k]);
     }
     out.t[3] = position + out.t[0] * setup.pivot.x + out.t[1] * setup.pivot.y + out.t[2] * setup.pivot.z;
 }
@@ -653,7 +653,7 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
             const std::int32_t k = block.count == 1 ? 0 : ChooseParticleMesh(block.count, p.seed[i]);
             std::uint8_t* out = vertices + std::size_t(next[k]++) * block.instanceStride;
             for (int c = 0; c < 4; ++c)
-                PutVector3(out, t.t[c]);
+                MeshPutVector3(out, t.t[c]);
             if (colour)
             {
                 std::memcpy(out, &scratch.colors[i], 4);
@@ -661,11 +661,11 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
             }
             if (!settings.m_UseCustomVertexStreams)
             {
-                PutFloat(out, scratch.frames != nullptr ? scratch.frames[i] * job.params.frameCount : 0.0f);
+                MeshPutFloat(out, scratch.frames != nullptr ? scratch.frames[i] * job.params.frameCount : 0.0f);
                 continue;
             }
             std::uint8_t* mine = blocks + std::size_t(i) * b;
-            FillTransformStreams(slots, blocks, mine, t, Vector3f(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]));
+            FillMeshTransformStreams(slots, blocks, mine, t, Vector3f(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]));
             if (b >= 4)
                 std::memcpy(out, mine, std::size_t(b / 4) * 4);
         }
