@@ -541,9 +541,10 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
             // Expanded copies into the frame's 16-bit index range.
             ParticleMeshBlock block;
             const bool wide = GetGraphicsCaps().has32BitIndexBuffers;
-            if (!renderer.SetupMeshParticles(block, *snapshot, false, wide))
+            if (!renderer.SetupMeshParticles(block, *snapshot, false, wide, true))
             {
-                ErrorString("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.");
+                WarningStringWithInstanceID("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.",
+                                            renderer.GetInstanceID());
                 continue;
             }
             if (block.count == 0 || block.indexFormat != 0 || block.expandedVertexCount == 0)

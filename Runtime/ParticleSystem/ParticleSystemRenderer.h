@@ -112,8 +112,11 @@ public:
     // 0's shader.
     bool DrawsMeshParticlesInstanced() const;
     // The job's mesh block for this frame's particles; false when the
-    // meshes need 32-bit indices that the device cannot draw.
-    bool SetupMeshParticles(ParticleMeshBlock& block, const ParticleGeometrySnapshot& particles, bool instanced, bool supports32BitIndices);
+    // meshes need 32-bit indices that the device cannot draw. output16:
+    // the copies go to 16-bit indices whatever the meshes hold (the totals
+    // then stay below 65535 vertices).
+    bool SetupMeshParticles(ParticleMeshBlock& block, const ParticleGeometrySnapshot& particles, bool instanced, bool supports32BitIndices,
+                            bool output16 = false);
     // The instance buffer of the last instanced setup (null before).
     const ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
     // Whether a slot was set since the last rebuild (cleared by asking).

@@ -101,7 +101,7 @@ bool ParticleSystemRenderer::DrawsMeshParticlesInstanced() const
 }
 
 bool ParticleSystemRenderer::SetupMeshParticles(ParticleMeshBlock& block, const ParticleGeometrySnapshot& particles, bool instanced,
-                                                bool supports32BitIndices)
+                                                bool supports32BitIndices, bool output16)
 {
     block = ParticleMeshBlock();
     block.supports32BitIndices = supports32BitIndices;
@@ -164,8 +164,15 @@ bool ParticleSystemRenderer::SetupMeshParticles(ParticleMeshBlock& block, const 
         if (supports32BitIndices && std::uint64_t(MeshEntryVertexCount(block.meshes[k])) * particles.count > 0xFFFFu)
             block.indexFormat = 1;
     }
+    const bool refused = block.indexFormat == 1 && !supports32BitIndices;
+    if (output16 && !refused)
+    {
+        // Copied into 16-bit indices: the totals stay within their range.
+        block.indexFormat = 0;
+        block.supports32BitIndices = false;
+    }
     const MeshVertexBudget budget = CountMeshParticleVertices(block, particles);
     block.expandedVertexCount = budget.vertexCount;
     block.expandedIndexCount = budget.indexCount;
-    return !(block.indexFormat == 1 && !supports32BitIndices);
+    return !refused;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
@@ -160,6 +161,8 @@ TEST_F(ParticleRendererMeshesTest, ExpandedSetupOnASixteenBitDevice)
     EXPECT_EQ(70000u, block.expandedVertexCount);
     Mesh* wide = MakeMesh("Wide", 3);
     wide->SetIndexFormat(kMeshIndexFormat32);
+    const std::uint32_t triangle[3] = {0, 1, 2};
+    wide->SetIndices(triangle, 3, 0, kMeshTopologyTriangles, 0, 0);
     renderer.SetMesh(0, wide);
     renderer.RefreshParticleMeshes();
     EXPECT_FALSE(renderer.SetupMeshParticles(block, *p, false, false));
@@ -199,6 +202,51 @@ TEST_F(ParticleRendererMeshesTest, InstancedSetupCountsMeshesAndSizesTheBuffer)
     // The buffer goes with the renderer, while its device is current.
     DestroyObjectHighLevel(&system.GetGameObject(), true);
 }
+TEST_F(ParticleRendererMeshesTest, PreparationRefusesWideIndicesOnANarrowDevice)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    CameraCullingSnapshot view;
+    view.worldToCamera = Matrix4x4f::identity;
+    view.viewWidthAtReference = 1000.0f;
+    CameraRenderParams params;
+    params.view = &view;
+    const bool saved = GetGraphicsCaps().has32BitIndexBuffers;
+    ParticleSystemRenderer& renderer = MakeRenderer(SystemOf(3));
+    Mesh* wide = MakeMesh("Wide", 3);
+    wide->SetIndexFormat(kMeshIndexFormat32);
+    const std::uint32_t triangle[3] = {0, 1, 2};
+    wide->SetIndices(triangle, 3, 0, kMeshTopologyTriangles, 0, 0);
+    renderer.SetMesh(0, wide);
+    BaseRenderer* list[1] = {&renderer};
+    for (bool has32 : {true, false})
+    {
+        GetGraphicsCaps().has32BitIndexBuffers = has32;
+        GfxLogCapture log;
+        PrepareParticleRenderers(list, 1, &params);
+        const ParticlePreparationStats& stats = GetLastParticlePreparationStats();
+        if (has32)
+        {
+            // A 32-bit mesh copied into 16-bit indices: 3 particles x 3.
+            ASSERT_EQ(1u, stats.requests.size());
+            EXPECT_EQ(9u, stats.requests[0].vertexCount);
+            EXPECT_EQ(9u, stats.requests[0].indexCount);
+            EXPECT_TRUE(log.messages.empty());
+            int32_t fence = renderer.GetRenderData().geometryJob;
+            device.SyncGeometryJob(&fence);
+            device.CompleteAllGeometryJobs();
+        }
+        else
+        {
+            EXPECT_TRUE(stats.requests.empty());
+            ASSERT_EQ(1u, log.messages.size());
+            EXPECT_EQ("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.", log.messages[0]);
+            EXPECT_EQ(0u, renderer.GetRenderData().meshIndexCount);
+        }
+    }
+    GetGraphicsCaps().has32BitIndexBuffers = saved;
+}
+
 TEST_F(ParticleRendererMeshesTest, StretchedBoundsReachBackAlongVelocity)
 {
     ParticleSystem& system = SystemOf(1);
