@@ -344,7 +344,10 @@ D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base
 {
     const std::uint32_t count = mesh.indexCount > 0 ? std::uint32_t(mesh.indexCount) : 0u;
     if (mesh.indexData == nullptr)
+    {
+        std::fill(destination, destination + count, D(base));
         return destination + count;
+    }
     if (mesh.indexFormat == 1)
         return CopyIndicesWithOffset(destination, static_cast<const std::uint32_t*>(mesh.indexData), count, base);
     return CopyIndicesWithOffset(destination, static_cast<const std::uint16_t*>(mesh.indexData), count, base);
