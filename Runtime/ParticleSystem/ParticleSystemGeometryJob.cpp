@@ -427,9 +427,9 @@ ParticleGeometrySnapshot* CreateParticleGeometrySnapshot(const ParticleStorage& 
     p->noiseNow = storage.Has(ParticleStorage::kHasNoiseB);
     p->customData[0] = storage.Has(ParticleStorage::kHasCustomData0);
     p->customData[1] = storage.Has(ParticleStorage::kHasCustomData1);
-    // 3 + 3 + 3 + 3 + 3 position .. size, age, inverse lifetime, sheet,
-    // 8 custom, 6 noise, colour and seed.
-    const size_t arrays = 15 + 3 + 8 + 6 + 2;
+    // 3 + 3 + 3 + 3 + 3 + 3 position .. size and axis, age, inverse
+    // lifetime, sheet, 8 custom, 6 noise, colour and seed.
+    const size_t arrays = 18 + 3 + 8 + 6 + 2;
     const size_t stride = size_t(n) * 4;
     std::uint8_t* block = static_cast<std::uint8_t*>(AllocateWithLabel(std::max<size_t>(16, arrays * stride), kMemParticles, 16));
     std::memset(block, 0, std::max<size_t>(16, arrays * stride));
@@ -450,6 +450,8 @@ ParticleGeometrySnapshot* CreateParticleGeometrySnapshot(const ParticleStorage& 
         p->spin[c] = take();
     for (int c = 0; c < 3; ++c)
         p->size[c] = take();
+    for (int c = 0; c < 3; ++c)
+        p->axis[c] = take();
     p->agePercent = take();
     p->inverseLifetime = take();
     p->sheetPosition = take();
@@ -474,6 +476,7 @@ ParticleGeometrySnapshot* CreateParticleGeometrySnapshot(const ParticleStorage& 
         CopyChannel(p->noise[1][c], storage, S::FloatChannel(S::kNoiseBX + c), count, 0.0f);
         // The current size when kept, else the start size; one size per
         // particle repeats x.
+        CopyChannel(p->axis[c], storage, S::FloatChannel(S::kAxisX + c), count, c == 1 ? 1.0f : 0.0f);
         const bool current = storage.Has(S::kHasSize);
         const int axis = p->size3D ? c : 0;
         CopyChannel(p->size[c], storage, S::FloatChannel((current ? S::kSizeX : S::kStartSizeX) + axis), count, 1.0f);
@@ -711,10 +714,24 @@ void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scra
                         (job.settings.m_RenderMode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
 }
 
-void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices)
+void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices, std::uint8_t* indices)
 {
     if (job.particles == nullptr)
         return;
+    if (job.settings.m_RenderMode == kParticleRenderMesh)
+    {
+        if (job.meshes.count <= 0)
+            return;
+        const ParticleGeometrySnapshot& p = *job.particles;
+        GeometryScratch scratch = AllocateGeometryScratch(p.count, SheetFramesNeeded(p), job.settings.m_SortMode != 0);
+        if (p.count != 0)
+        {
+            CompleteGeometryJobViewData(job, scratch);
+            GenerateMeshParticles(job, scratch, vertices, indices);
+        }
+        FreeGeometryScratch(scratch);
+        return;
+    }
     // The quad kernels write each corner's position first: a stored custom
     // stream list without it at its head sizes vertices they would overrun,
     // so such a layout draws nothing.
@@ -775,6 +792,6 @@ void RunParticleGeometryJob(ParticleGeometryBatch& batch, std::uint32_t index)
     if (request.vertexData == nullptr && request.indexData != nullptr)
         FillQuadIndices(reinterpret_cast<std::uint16_t*>(request.indexData), request.indexCount);
     else if (request.vertexData != nullptr)
-        GenerateParticleGeometry(job, request.vertexData);
+        GenerateParticleGeometry(job, request.vertexData, request.indexCount != 0 ? request.indexData : nullptr);
     ReleaseGeometryJobInputs(job);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class ParticleStorage;
@@ -102,6 +103,9 @@ struct ParticleGeometrySnapshot
     float* rotation[3] = {};
     float* spin[3] = {};
     float* size[3] = {};
+    // The axis of the turn of particles without separate rotations per
+    // axis ((0, 1, 0) when the particles keep none).
+    float* axis[3] = {};
     float* agePercent = nullptr;
     float* inverseLifetime = nullptr;
     float* sheetPosition = nullptr;
@@ -150,6 +154,12 @@ struct ParticleGeometryJob
     std::uint16_t stride = 0;
     std::uint16_t packedBytes = 0;
     ParticleGeometrySnapshot* particles = nullptr;
+    // Mesh mode: the meshes, the union of their bounds and the UV sets
+    // copied from them.
+    ParticleMeshBlock meshes;
+    Vector3f meshBoundsMin = Vector3f(0, 0, 0);
+    Vector3f meshBoundsMax = Vector3f(0, 0, 0);
+    std::uint16_t meshUVSets = 0;
 };
 
 // The per-job arrays: colours, sheet frames (when needed), sort records
@@ -199,9 +209,10 @@ void SortRecordsAscending(std::uint64_t* first, std::uint64_t* last, std::int64_
 // The view-dependent part a job completes on its worker: camera velocity in
 // camera space, the billboard axes, the bend factor, colours and frames.
 void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scratch);
-// Scratch, view data and the chosen kernel into the vertex output. Modes
-// without a kernel yet write nothing.
-void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices);
+// Scratch, view data and the chosen kernel into the vertex output (mesh
+// particles also into the index output). Modes without a kernel write
+// nothing.
+void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices, std::uint8_t* indices = nullptr);
 // Drops the job's use of its particle copy; the last user frees it.
 void ReleaseGeometryJobInputs(ParticleGeometryJob& job);
 

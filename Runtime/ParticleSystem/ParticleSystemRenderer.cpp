@@ -14,6 +14,8 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
@@ -94,7 +96,16 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label)
     m_EffectiveStreams[0] = kParticleStreamEnd;
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() {}
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    if (m_InstanceBuffer == nullptr)
+        return;
+    // The device's jobs and the render thread may still read the buffer.
+    GfxDevice& device = GetGfxDevice();
+    device.CompleteAllGeometryJobs();
+    device.WaitOnCPUFence(device.InsertCPUFence());
+    delete m_InstanceBuffer;
+}
 
 void ParticleSystemRenderer::ResetDefaults()
 {
@@ -129,6 +140,7 @@ void ParticleSystemRenderer::AwakeAfterLoad(int mode)
     if (GetMaterialCount() <= 1)
         SetMaterialCount(2);
     RefreshMaskProperty();
+    RefreshParticleMeshes();
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -227,6 +239,7 @@ void ParticleSystemRenderer::SetMesh(int slot, Mesh* mesh)
 {
     m_Meshes[slot] = PPtr<Mesh>(mesh);
     m_LayoutHash = 0;
+    m_MeshesChanged = true;
 }
 
 int ParticleSystemRenderer::GetMeshCount() const
@@ -473,6 +486,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     std::vector<std::pair<ParticleSystem*, ParticleGeometrySnapshot*>> snapshots;
     std::vector<ParticleSystemRenderer*> quadRenderers;
     std::vector<std::size_t> quadRequests;
+    std::vector<ParticleSystemRenderer*> meshRenderers;
+    std::vector<std::size_t> meshRequests;
     std::uint32_t largestQuads = 0;
     for (int r = 0; r < count; ++r)
     {
@@ -500,9 +515,14 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         if (particles != 0 && system != nullptr &&
             AddParticleTrailRequest(prepared->trails, prepared->requests, renderer, *system, view.worldToCamera, shadow))
             prepared->jobs.emplace_back();
-        // Mesh particles and the other quad modes come with their own
-        // kernels; until then they draw nothing.
-        if (particles == 0 || system == nullptr || settings.m_RenderMode != kParticleRenderBillboard)
+        // The other quad modes come with their own kernels; until then they
+        // draw nothing.
+        const bool meshMode = settings.m_RenderMode == kParticleRenderMesh;
+        if (particles == 0 || system == nullptr || (settings.m_RenderMode != kParticleRenderBillboard && !meshMode))
+            continue;
+        if (meshMode && renderer.TakeMeshesChanged())
+            renderer.RefreshParticleMeshes();
+        if (meshMode && renderer.GetResolvedMeshCount() == 0)
             continue;
 
         ParticleGeometrySnapshot* snapshot = nullptr;
@@ -515,6 +535,40 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
             ShareSnapshot(snapshot, system->GetModules().uv);
             ParticleRenderColorPass(system->GetModules(), system->GetParticles(), snapshot->color, snapshot->sheetPosition);
             snapshots.emplace_back(system, snapshot);
+        }
+        if (meshMode)
+        {
+            // Expanded copies into the frame's 16-bit index range.
+            ParticleMeshBlock block;
+            const bool wide = GetGraphicsCaps().has32BitIndexBuffers;
+            if (!renderer.SetupMeshParticles(block, *snapshot, false, wide, true))
+            {
+                WarningStringWithInstanceID("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.",
+                                            renderer.GetInstanceID());
+                continue;
+            }
+            if (block.count == 0 || block.indexFormat != 0 || block.expandedVertexCount == 0)
+                continue;
+            ParticleGeometryJob& job = prepared->jobs.emplace_back();
+            FillGeometryJobParams(renderer, *system, view, shadow, job);
+            job.particles = snapshot;
+            snapshot->pendingUsers.fetch_add(1, std::memory_order_acq_rel);
+            job.meshes = block;
+            job.meshCount = block.count;
+            job.meshBoundsMin = renderer.GetMeshBoundsMin();
+            job.meshBoundsMax = renderer.GetMeshBoundsMax();
+            job.meshUVSets = renderer.GetLayout().uvSetCount;
+            data.meshCount = block.count;
+            data.meshIndexCount = block.expandedIndexCount;
+            data.meshVertexCount = block.expandedVertexCount;
+            GfxDynamicGeometrySubJob& request = prepared->requests.emplace_back();
+            request.vertexCount = block.expandedVertexCount;
+            request.vertexStride = data.stride;
+            request.indexCount = block.expandedIndexCount;
+            request.indexSize = 2;
+            meshRenderers.push_back(&renderer);
+            meshRequests.push_back(prepared->requests.size() - 1);
+            continue;
         }
         ParticleGeometryJob& job = prepared->jobs.emplace_back();
         FillGeometryJobParams(renderer, *system, view, shadow, job);
@@ -590,6 +644,15 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         data.vertices = jobs.vertexBuffer;
         data.indices = jobs.indexBuffer;
     }
+    for (size_t k = 0; k < meshRenderers.size(); ++k)
+    {
+        ParticleRenderData& data = meshRenderers[k]->GetRenderData();
+        data.vertexByteOffset = layout[meshRequests[k]].vertexOffset;
+        data.indexByteOffset = layout[meshRequests[k]].indexOffset;
+        data.geometryJob = jobs.jobId;
+        data.vertices = jobs.vertexBuffer;
+        data.indices = jobs.indexBuffer;
+    }
     device.ScheduleDynamicGeometryJobs(&jobs);
 }
 
@@ -601,6 +664,20 @@ const ParticlePreparationStats& GetLastParticlePreparationStats() { return LastS
 int BuildBillboardDrawRanges(const ParticleRenderData& data, GfxDrawRange* ranges, int capacity)
 {
     int n = 0;
+    if (data.meshCount > 0)
+    {
+        // Expanded mesh copies: one range of their own indices.
+        if (capacity < 1 || data.meshIndexCount == 0)
+            return 0;
+        GfxDrawRange& range = ranges[0];
+        range = GfxDrawRange();
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = data.indexByteOffset;
+        range.indexCount = data.meshIndexCount;
+        range.baseVertex = data.stride != 0 ? data.vertexByteOffset / data.stride : 0;
+        range.vertexCount = data.meshVertexCount;
+        return 1;
+    }
     std::uint32_t byteOffset = data.vertexByteOffset;
     for (std::uint32_t first = 0; first < data.particleCount && n < capacity; first += kMaxSharedQuads)
     {

@@ -8,6 +8,7 @@
 // into one shared vertex range, all quads share one 16-bit index range.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
+class ComputeBuffer;
 class ParticleSystem;
 class VertexLayout;
 struct CameraRenderParams;
@@ -27,6 +29,7 @@ struct ParticleRenderData
     std::uint32_t particleCount = 0;
     std::int32_t meshCount = 0;
     std::uint32_t meshIndexCount = 0;
+    std::uint32_t meshVertexCount = 0;
     bool instanced = false;
     VertexLayout* layout = nullptr;
     std::uint32_t channelMask = 0;
@@ -96,6 +99,33 @@ public:
     InstanceID GetMeshID(int slot) const { return m_Meshes[slot].GetInstanceID(); }
     // How many of the four mesh slots name a live mesh.
     int GetMeshCount() const;
+    // The usable meshes of the four slots, packed to the front in slot
+    // order: readable, with exactly one sub-mesh (a strip kept as a list).
+    // An unreadable mesh's slot is cleared; run on awake after load.
+    void RefreshParticleMeshes();
+    int GetResolvedMeshCount() const { return m_ResolvedMeshCount; }
+    Mesh* GetResolvedMesh(int k) const;
+    const std::vector<std::uint32_t>& GetMeshTriangleList(int k) const { return m_MeshIndices[k]; }
+    const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
+    const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
+    // Instancing on, supported by the device and by a pass of material
+    // 0's shader.
+    bool DrawsMeshParticlesInstanced() const;
+    // The job's mesh block for this frame's particles; false when the
+    // meshes need 32-bit indices that the device cannot draw. output16:
+    // the copies go to 16-bit indices whatever the meshes hold (the totals
+    // then stay below 65535 vertices).
+    bool SetupMeshParticles(ParticleMeshBlock& block, const ParticleGeometrySnapshot& particles, bool instanced, bool supports32BitIndices,
+                            bool output16 = false);
+    // The instance buffer of the last instanced setup (null before).
+    const ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
+    // Whether a slot was set since the last rebuild (cleared by asking).
+    bool TakeMeshesChanged()
+    {
+        const bool changed = m_MeshesChanged;
+        m_MeshesChanged = false;
+        return changed;
+    }
     void SetMaskInteraction(std::int32_t interaction);
     std::int32_t GetMaskInteraction() const { return m_MaskInteraction; }
 
@@ -130,6 +160,14 @@ private:
     std::uint32_t m_LayoutHash;
     std::int32_t m_TrailFlag;
     ParticleRenderData m_RenderData;
+
+    PPtr<Mesh> m_ResolvedMeshes[4];
+    int m_ResolvedMeshCount = 0;
+    std::vector<std::uint32_t> m_MeshIndices[4];
+    Vector3f m_MeshBoundsMin = Vector3f(0, 0, 0);
+    Vector3f m_MeshBoundsMax = Vector3f(0, 0, 0);
+    ComputeBuffer* m_InstanceBuffer = nullptr;
+    bool m_MeshesChanged = false;
 };
 
 // The legacy 32-bit stream mask as a stream list (45-terminated).

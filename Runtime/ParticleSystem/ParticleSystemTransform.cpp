@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -147,6 +148,22 @@ void ParticleSystem::UpdateBounds()
         }
         lo = Vector3f(los[0], los[1], los[2]);
         hi = Vector3f(his[0], his[1], his[2]);
+        // Stretched billboards reach back along their velocity; a particle
+        // at rest reaches by the velocity scale alone (no length term).
+        if (const ParticleSystemRenderer* renderer = FindRenderer(); renderer != nullptr && renderer->GetSettings().m_RenderMode == 1)
+        {
+            const float velocityScale = renderer->GetSettings().m_VelocityScale;
+            const float lengthScale = renderer->GetSettings().m_LengthScale;
+            for (size_t i = 0; i < count; ++i)
+            {
+                Vector3f v(storage.Get(S::kVelocityX)[i], storage.Get(S::kVelocityY)[i], storage.Get(S::kVelocityZ)[i]);
+                if (storage.IsPresent(S::kAnimatedVelocityX))
+                    v += Vector3f(storage.Get(S::kAnimatedVelocityX)[i], storage.Get(S::kAnimatedVelocityY)[i], storage.Get(S::kAnimatedVelocityZ)[i]);
+                const float sq = Dot(v, v);
+                const float factor = sq <= 1e-30f ? velocityScale : velocityScale + storage.Get(S::kStartSizeX)[i] * lengthScale / std::sqrt(sq);
+                Include(lo, hi, Vector3f(px[i], py[i], pz[i]) - v * factor);
+            }
+        }
     }
     else
     {
@@ -168,6 +185,16 @@ void ParticleSystem::UpdateBounds()
         hi += Vector3f(std::max(g.x, 0.0f), std::max(g.y, 0.0f), std::max(g.z, 0.0f));
         lo += Vector3f(std::min(g.x, 0.0f), std::min(g.y, 0.0f), std::min(g.z, 0.0f));
         AddMotionModuleBounds(modules.velocity, modules.force, state.worldToLocal, longest, lo, hi);
+        if (const ParticleSystemRenderer* renderer = FindRenderer(); renderer != nullptr && renderer->GetSettings().m_RenderMode == 1)
+        {
+            const float fastest = std::max(std::fabs(speed.lower), std::fabs(speed.upper));
+            const ValueRange size = (modules.initial.size3D ? modules.initial.startSizeY : modules.initial.startSize).FindMinMax();
+            float grow = fastest * std::fabs(renderer->GetSettings().m_VelocityScale);
+            if (fastest > 1e-6f)
+                grow += std::fabs(renderer->GetSettings().m_LengthScale) * size.upper;
+            lo -= Vector3f(grow, grow, grow);
+            hi += Vector3f(grow, grow, grow);
+        }
     }
 
     // The particles' own size.

@@ -128,7 +128,8 @@ std::uint32_t HashParticleStreamList(const std::uint8_t* list)
 }
 
 void WritePackedParticleStreams(const std::uint8_t* list, std::uint8_t* block, std::uint32_t packedBytes, bool rotation3D,
-                                float frameCount, const ParticleGeometrySnapshot& p, const float* frames, StreamSlotTable& slots)
+                                float frameCount, const ParticleGeometrySnapshot& p, const float* frames, StreamSlotTable& slots,
+                                bool instancedMesh)
 {
     std::memset(slots.slots, 0, sizeof(slots.slots));
     std::uint32_t offset = 0;
@@ -141,7 +142,7 @@ void WritePackedParticleStreams(const std::uint8_t* list, std::uint8_t* block, s
             ReportUnexpectedParticleStream(id);
             continue;
         }
-        const int bytes = GetParticleStreamBlockBytes(id, false);
+        const int bytes = GetParticleStreamBlockBytes(id, instancedMesh);
         slots.slots[id] = id <= kParticleStreamColor32 ? block : block + offset;
         for (std::uint32_t i = 0; i < n && bytes != 0; ++i)
         {

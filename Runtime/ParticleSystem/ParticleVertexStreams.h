@@ -108,9 +108,11 @@ struct StreamSlotTable
 
 // Fills one block of packedBytes per particle (count raised to a multiple
 // of 4 particles) in list order; values the vertex writer owns are left.
-// frames: the scratch frame array (null: none).
+// frames: the scratch frame array (null: none). Instanced mesh particles
+// keep no UV sets in their blocks.
 void WritePackedParticleStreams(const std::uint8_t* list, std::uint8_t* block, std::uint32_t packedBytes, bool rotation3D,
-                                float frameCount, const ParticleGeometrySnapshot& particles, const float* frames, StreamSlotTable& slots);
+                                float frameCount, const ParticleGeometrySnapshot& particles, const float* frames, StreamSlotTable& slots,
+                                bool instancedMesh = false);
 
 // One corner's texture coordinates.
 struct QuadUV
