@@ -9,7 +9,7 @@
 
 namespace PlayerDataBuild
 {
-    Animator* PlanAnimator(SceneAuthoring& scene, GameObject& object, const AnimatorPlan& plan, std::string& error)
+    AnimatorController* PlanController(SceneAuthoring& scene, const AnimatorPlan& plan, std::string& error)
     {
         Build& build = scene.build();
         std::vector<InstanceID> clipIDs;
@@ -25,6 +25,14 @@ namespace PlayerDataBuild
         for (AnimationClip* clip : plan.clips)
             scene.AddAsset(clip);
         scene.AddAsset(controller);
+        return controller;
+    }
+
+    Animator* PlanAnimator(SceneAuthoring& scene, GameObject& object, const AnimatorPlan& plan, std::string& error)
+    {
+        AnimatorController* controller = PlanController(scene, plan, error);
+        if (controller == nullptr)
+            return nullptr;
         Animator* animator = scene.Native<Animator>(object);
         // The scene's objects are not awake in the builder: this only names the controller.
         animator->SetRuntimeAnimatorController(controller);
