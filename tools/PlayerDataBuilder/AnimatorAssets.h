@@ -40,4 +40,9 @@ namespace PlayerDataBuild
     // the animators that get it at run time (the settings hand it over);
     // null, with the error, as above.
     AnimatorController* PlanController(SceneAuthoring& scene, const AnimatorPlan& plan, std::string& error);
+
+    // The selected look of a list item's button: its animator's "Selected"
+    // bool swells the button's plate a little and holds it there, and
+    // brings it back to size when the bool falls.
+    Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error);
 }
