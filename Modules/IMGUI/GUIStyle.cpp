@@ -53,11 +53,9 @@ namespace
         Object* object = id != 0 ? FindObjectInRegistry(id) : nullptr;
         return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
     }
-    Texture2D* ResolveBackground(const GUIStyleState& state)
-    {
-        Object* object = state.m_Background.GetInstanceID() != 0 ? FindObjectInRegistry(state.m_Background.GetInstanceID()) : nullptr;
-        return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
-    }
+    // Through the reference, so that a skin's texture still in its file (the
+    // built-in skin's, which nothing else loads) is read on first use.
+    Texture2D* ResolveBackground(const GUIStyleState& state) { return state.m_Background.ResolveChecked(); }
 
     ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
     ColorRGBA32 To32(const ColorRGBAf& c)

@@ -13,6 +13,7 @@
 
 class AnimationClip;
 class Animator;
+class AnimatorController;
 class GameObject;
 
 namespace PlayerDataBuild
@@ -34,4 +35,14 @@ namespace PlayerDataBuild
     // null, with the error, when the description does not make a
     // controller.
     Animator* PlanAnimator(SceneAuthoring& scene, GameObject& object, const AnimatorPlan& plan, std::string& error);
+
+    // The controller alone, among the scene's assets with its clips, for
+    // the animators that get it at run time (the settings hand it over);
+    // null, with the error, as above.
+    AnimatorController* PlanController(SceneAuthoring& scene, const AnimatorPlan& plan, std::string& error);
+
+    // The selected look of a list item's button: its animator's "Selected"
+    // bool swells the button's plate a little and holds it there, and
+    // brings it back to size when the bool falls.
+    Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error);
 }

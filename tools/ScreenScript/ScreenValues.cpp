@@ -593,6 +593,34 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().x);
              }},
+            // An object's own scale along x (what an animator's scale curve writes).
+            {"scale-x", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 GameObject* object = FindObjectByPath(path);
+                 Transform* transform = object != nullptr ? object->QueryComponent<Transform>() : nullptr;
+                 if (transform == nullptr)
+                 {
+                     why = "no transform at " + path;
+                     return std::nullopt;
+                 }
+                 return NumberValue(transform->GetLocalScale().x);
+             }},
+            // The name hash of the state an object's animator plays on its
+            // first layer; 0 while it plays no controller.
+            {"animator-state", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 // Reached through a script of the object, as the game's code reaches it.
+                 mrt::Ref<VezozEngine::Animator> animator;
+                 for (const mrt::Ref<mrt::Object>& script : ScriptsAt(path, why))
+                     if (const auto component = mrt::As<VezozEngine::Component>(script); component && !animator)
+                         animator = component->GetComponent<VezozEngine::Animator>();
+                 if (VezozEngine::Object::op_Equality(animator, nullptr))
+                 {
+                     why = "no animator at " + path;
+                     return std::nullopt;
+                 }
+                 return NumberValue(animator->get_hasBoundPlayables() ? (double)animator->GetCurrentStateInfo(0).m_Name : 0.0);
+             }},
             // Screen recording as the settings page reads it: available, and the record button shown.
             {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},
             {"recording-overlay", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_OverlayShown(); })},

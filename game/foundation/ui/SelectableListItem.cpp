@@ -1,6 +1,7 @@
 #include "game/foundation/ui/SelectableListItem.h"
 
 #include "game/foundation/ui/ButtonWidget.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -38,9 +39,22 @@ namespace Game
         UpdateSelectedLook();
     }
 
-    // The player has no animator component, so no button has one: the
-    // selected look is the view's own, set in OnSelectionChanged.
-    void SelectableListItemBase::UpdateSelectedLook() {}
+    int32_t SelectableListItemBase::SelectedParameterId()
+    {
+        static const int32_t id = VezozEngine::Animator::StringToHash(mrt::Str(kSelectedParameter));
+        return id;
+    }
+
+    // The button's animator shows the selection; a button without one
+    // keeps the view's own look (OnSelectionChanged).
+    void SelectableListItemBase::UpdateSelectedLook()
+    {
+        if (!button || !VezozEngine::Object::op_Implicit(button))
+            return;
+        const mrt::Ref<VezozEngine::Animator> animator = button->GetComponent<VezozEngine::Animator>();
+        if (VezozEngine::Object::op_Implicit(animator))
+            animator->SetBool(SelectedParameterId(), isSelected);
+    }
 
     void SelectableListItemBase::RefreshSelectedLook() { UpdateSelectedLook(); }
 

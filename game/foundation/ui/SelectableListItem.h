@@ -35,6 +35,8 @@ namespace Game
         static constexpr int32_t kToggleNever = 2;
         // The bool parameter of the item prefabs' button animators.
         static constexpr const char* kSelectedParameter = "Selected";
+        // Its id, hashed once.
+        static int32_t SelectedParameterId();
 
         mrt::Ref<ButtonWidget> button;
         mrt::Ref<ClickCallback> clickCallback;

@@ -61,7 +61,9 @@ namespace Game
         selected = value;
         animatorSelected = value;
         ++animatorWrites;
-        const mrt::Ref<VE::Animator> animator = GetComponent<VE::Animator>();
+        // The button's animator shows it (the item's own object when no button is set).
+        const mrt::Ref<VE::Animator> animator =
+            button && VE::Object::op_Implicit(button) ? button->GetComponent<VE::Animator>() : GetComponent<VE::Animator>();
         if (!VE::Object::op_Equality(animator, nullptr))
             animator->SetBool(mrt::Str(kSelectedParameter), value);
     }

@@ -20,7 +20,7 @@ namespace Game
     void CashLogRow::Fill(const mrt::Ref<CashLogEntry>& entry)
     {
         const CashLogEntry& e = Required(entry);
-        Required(amountText).set_color(e.amount >= 0 ? positiveColour : negativeColour);
+        Required(amountText).set_Color(e.amount >= 0 ? positiveColour : negativeColour);
         VE::TextMesh::RtlTextSetter::SetCanvasText(amountText, TextFormat::ShortNumber(std::floor(e.amount)));
         VE::TextMesh::RtlTextSetter::SetCanvasText(labelText, e.label);
     }

@@ -150,9 +150,10 @@ namespace Game
         VE::TextMesh::RtlTextSetter::SetCanvasText(hintText, hint);
         if (hintText)
         {
-            VE::Color c = hintText->get_color();
+            // The text's own colour: the one its glyphs are drawn in.
+            VE::Color c = hintText->get_Color();
             c.a = alpha;
-            hintText->set_color(c);
+            hintText->set_Color(c);
         }
         if (hintObject)
             hintObject->SetActive(hint->Length() > 0);

@@ -103,7 +103,7 @@ namespace Game
                 categoryVariant->SetText(StaticHelpers::LocaGet(mrt::Str(kHintCategoryNamePrefix) + id));
                 const VE::Color colour = CategoryColour(value->category);
                 if (const auto label = categoryVariant->get_label(); IsLive(label))
-                    label->set_color(colour);
+                    label->set_Color(colour);
             }
         }
         else if (Is(value->kind, kHintKindBadgeB))

@@ -126,7 +126,7 @@ namespace Game
 
     void KindRow::SetHeader(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetCanvasText(headerText, text); }
     void KindRow::SetText(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetCanvasText(valueText, text); }
-    void KindRow::SetTextColour(const VE::Color& colour) { Required(valueText).set_color(colour); }
+    void KindRow::SetTextColour(const VE::Color& colour) { Required(valueText).set_Color(colour); }
 
     void KindRow::SetIcon(const mrt::Ref<VE::Sprite>& sprite)
     {

@@ -681,7 +681,13 @@ namespace PlayerScreensTestsFile
                                    std::string(kContinueSaved) +
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                    "tap @640,360\n"
-                                   "wait frames 20\n"
+                                   // The settings' main-commands controller plays each
+                                   // button's entrance: it grows to size, then rests.
+                                   "wait frames 2\n"
+                                   "check \"scale-x(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" < 1\n"
+                                   "wait frames 18\n"
+                                   "check \"scale-x(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" == 1\n"
+                                   "check \"animator-state(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" != 0\n"
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 1\n"

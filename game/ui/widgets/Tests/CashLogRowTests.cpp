@@ -56,7 +56,7 @@ namespace CashLogRowTestsFile
         {
             SCOPED_TRACE(c.amount);
             row->Fill(Entry(c.amount, "Rent"));
-            EXPECT_EQ(row->amountText->get_color(), c.negative ? row->negativeColour : row->positiveColour);
+            EXPECT_EQ(row->amountText->get_Color(), c.negative ? row->negativeColour : row->positiveColour);
             EXPECT_EQ(mrt::ToUtf8(row->amountText->get_Text()), mrt::ToUtf8(Game::TextFormat::ShortNumber(std::floor(c.amount))));
             EXPECT_EQ(mrt::ToUtf8(row->labelText->get_Text()), "Rent");
         }

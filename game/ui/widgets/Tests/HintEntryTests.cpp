@@ -101,11 +101,11 @@ namespace HintEntryTestsFile
     TEST_F(HintEntryTest, AnUnknownCategoryIsATableErrorAndGetsTheDefaultColour)
     {
         entry->SetRecord(Record(Texts::kHintKindCategory, "design"));
-        const VE::Color design = entry->categoryVariant->get_label()->get_color();
+        const VE::Color design = entry->categoryVariant->get_label()->get_Color();
         EXPECT_EQ(Count(LogLevel::Error), 0);
         entry->SetRecord(Record(Texts::kHintKindCategory, "weather"));
         EXPECT_EQ(Count(LogLevel::Error), 1);
-        const VE::Color other = entry->categoryVariant->get_label()->get_color();
+        const VE::Color other = entry->categoryVariant->get_label()->get_Color();
         EXPECT_NE(design.b, other.b);
         EXPECT_EQ(other.r + other.g + other.b, 3.0f);
         entry->Fill(nullptr);

@@ -111,11 +111,11 @@ namespace ReleasedGameDetailViewTestsFile
         p->figureB = -3.5;
         view->Show(p, 0);
         EXPECT_EQ(Value(DetailRowKind::Profit), mrt::ToUtf8(Game::TextFormat::ShortNumber(-50)));
-        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_color(), view->lossColor);
+        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_Color(), view->lossColor);
         EXPECT_EQ(Header(DetailRowKind::Profit), "detail_row_loss");
         EXPECT_EQ(Value(DetailRowKind::Units), "0");
         view->Show(Project(90, 80), 0);
-        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_color(), view->normalColor);
+        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_Color(), view->normalColor);
     }
 
     TEST_F(ReleasedGameDetailViewTest, AGameReleasedThisWeekShowsItsDate)

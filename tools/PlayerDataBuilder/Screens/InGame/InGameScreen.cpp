@@ -1,7 +1,14 @@
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/SetupScreens.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -9,6 +16,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
@@ -261,7 +269,41 @@ namespace PlayerDataBuild::InGame
             SetEaseOutCurve(scene, bar, "expandCurveY");
         }
 
-        void PlanMainScreen(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)
+        // The command buttons' entrance, played once each time a button
+        // shows: the company's commands pop up to size with a small
+        // overshoot; a member's commands grow in while their icons swing
+        // into place, so the two menus read apart. Each ends in a state
+        // that plays nothing, so the menu then rests as laid out.
+        AnimationClip* CommandClip(SceneAuthoring& scene, const char* name, std::initializer_list<std::pair<float, float>> scaleKeys,
+                                   std::initializer_list<std::pair<float, float>> iconTurnKeys)
+        {
+            AnimationClip* clip = scene.build().Make<AnimationClip>();
+            clip->SetName(name);
+            AnimationCurveVector3 scale;
+            for (const auto& [t, size] : scaleKeys)
+                scale.GetArray().push_back(KeyframeVector3(t, Vector3f(size, size, 1.0f)));
+            clip->AddScaleCurve(scale, "");
+            if (iconTurnKeys.size() > 0)
+            {
+                AnimationCurveVector3 turn;
+                for (const auto& [t, degrees] : iconTurnKeys)
+                    turn.GetArray().push_back(KeyframeVector3(t, Vector3f(0.0f, 0.0f, degrees)));
+                clip->AddEulerCurve(turn, "Icon");
+            }
+            return clip;
+        }
+
+        AnimatorController* PlanCommandController(SceneAuthoring& scene, const char* name, AnimationClip* entrance, std::string& error)
+        {
+            AnimatorPlan plan;
+            plan.controllerName = name;
+            plan.states = {{"Enter", 0}, {"Rest"}};
+            plan.transitions = {animator_controllers::TransitionSpec::AtExit("Enter", "Rest")};
+            plan.clips = {entrance};
+            return PlanController(scene, plan, error);
+        }
+
+        void PlanMainScreen(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons, std::string& error)
         {
             GameObject* object = scene.UIObject("Main Screen", canvas, RectLayout::Stretch());
             // The office behind everything else of the screen: clear, but it takes the taps.
@@ -301,6 +343,13 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(12.0f, 12.0f));
             scene.fields.SetEnum(grid, "m_Constraint", 1);
             scene.fields.SetNumber(grid, "m_ConstraintCount", 3);
+            AnimatorController* mainCommands =
+                PlanCommandController(scene, "Main Commands", CommandClip(scene, "Command Pop", {{0.0f, 0.5f}, {0.28f, 1.08f}, {0.4f, 1.0f}}, {}), error);
+            AnimatorController* characterCommands = PlanCommandController(
+                scene, "Character Commands",
+                CommandClip(scene, "Command Swing", {{0.0f, 0.7f}, {0.32f, 1.0f}}, {{0.0f, -35.0f}, {0.24f, 12.0f}, {0.4f, 0.0f}}), error);
+            if (mainCommands == nullptr || characterCommands == nullptr)
+                return;
             for (int i = 0; i < Game::ICommandActions::kMainCommandCount; ++i)
             {
                 const std::string name = std::string(i < 10 ? "Command0" : "Command") + std::to_string(i);
@@ -315,13 +364,19 @@ namespace PlayerDataBuild::InGame
                 scene.Script(*icon, GameScript("VectorImage"));
                 scene.Native<UI::CanvasGroup>(*button);
                 scene.Script(*button, GameScript("CommandButton"));
+                // Its controller comes from the settings at each opening.
+                Animator* animator = scene.Native<Animator>(*button);
+                animator->SetRuntimeAnimatorController(mainCommands);
             }
 
             MonoBehaviour* panel = Panel(scene, *object, "MainScreenPanel");
             MonoBehaviour* blocker = scene.Script(*object, GameScript("TouchBlocker"));
             MonoBehaviour* blur = scene.Script(*object, GameScript("BackgroundBlur"));
             SceneFields& fields = scene.fields;
-            fields.SetObject(panel, "assetLookup", FindSceneScript(scene.build(), "GameConfig"));
+            MonoBehaviour* config = FindSceneScript(scene.build(), "GameConfig");
+            fields.SetObject(panel, "assetLookup", config);
+            fields.SetObject(config, "MainCommandsAnimator", mainCommands);
+            fields.SetObject(config, "CharacterCommandsAnimator", characterCommands);
             fields.SetObject(panel, "iconRegistry", icons);
             fields.SetObject(panel, "commandLayout", layout);
             fields.SetObject(panel, "commandMenuRect", menuRect->QueryComponent<UI::RectTransform>());
@@ -417,7 +472,9 @@ namespace PlayerDataBuild::InGame
         GameObject* main = Canvas(scene, "Main Canvas", 2);
         GameObject* dialogs = Canvas(scene, "Dialog Canvas", 3);
         GameObject* overlay = Canvas(scene, "Overlay Canvas", 6);
-        PlanMainScreen(scene, main, icons);
+        PlanMainScreen(scene, main, icons, error);
+        if (!error.empty())
+            return false;
         PlanTray(scene, main);
         PlanSideBar(scene, main);
         PlanNotificationDialog(scene, dialogs, icons);

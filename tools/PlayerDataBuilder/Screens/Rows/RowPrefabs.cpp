@@ -1,5 +1,8 @@
 #include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 
+#include <cstdio>
+#include <string>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -7,6 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -52,7 +56,12 @@ namespace PlayerDataBuild::Rows
         {
             root = scene.UIObject(name, parent, layout);
             MonoBehaviour* row = scene.Script(*root, GameScript(view));
-            scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+            MonoBehaviour* button = ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr);
+            scene.fields.SetObject(row, "button", button);
+            // The list's selection shows through the button's animator.
+            std::string error;
+            if (PlanSelectedLook(scene, *button->GetGameObjectPtr(), error) == nullptr)
+                std::fprintf(stderr, "PlayerDataBuilder: %s: %s\n", name, error.c_str());
             return row;
         }
 

@@ -56,10 +56,13 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* cash = nullptr;
         MonoBehaviour* date = nullptr;
         MonoBehaviour* fans = nullptr;
-        GameObject* cashCell = Label(scene, cells, "Cash", RectLayout::Stretch(), "", 30.0f, kBody, &cash);
+        // The cash figure keeps clear of the coin at its cell's left, also
+        // in the docked bar's narrower cells.
+        GameObject* cashCell = scene.UIObject("Cash", cells, RectLayout::Stretch());
+        Label(scene, cashCell, "Figure", RectLayout::Stretch(26.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kBody, &cash);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
         Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
-        GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(20.0f, 20.0f)));
+        GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(18.0f, 18.0f)));
         Widgets::Sprite(scene, *extra, "Circle", kHeading);
         std::vector<Object*> marks;
         for (int i = 0; i < 4; ++i)
