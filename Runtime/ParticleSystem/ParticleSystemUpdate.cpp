@@ -194,6 +194,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
     system.UpdateRigidbodyVelocity();
     if (system.m_Modules->sub.enabled)
         BuildSubEmitterRecords(context);
+    if (system.m_Modules->externalForces.enabled)
+        system.m_Modules->externalForces.PrepareForces(context.externalForces);
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
 }
@@ -379,7 +381,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     Report(context, ParticleModuleCall::Initial);
     modules.initial.Update(*context.settings, *context.state, storage, first, end, steps, RotationModulesOn(modules));
     if (modules.externalForces.enabled)
+    {
         Report(context, ParticleModuleCall::ExternalForces);
+        modules.externalForces.ApplyForces(context.externalForces, *context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.rotation.enabled)
     {
         Report(context, ParticleModuleCall::Rotation);
