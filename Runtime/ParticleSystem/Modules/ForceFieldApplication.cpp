@@ -79,6 +79,19 @@ int ForceFieldVoxelIndex(float local, float outerRange, int count)
     return int(f);
 }
 
+// A curve's value for a particle; a constant needs no random draw.
+struct ForceFieldCurve
+{
+    explicit ForceFieldCurve(const MinMaxCurve& c) : curve(c), constant(c.GetMode() == MinMaxCurveMode::Constant), scalar(c.GetScalar()) {}
+    float operator()(float t, std::uint32_t seed, std::uint32_t salt) const
+    {
+        return constant ? scalar : curve.Evaluate(t, ParticleRandom01(seed, salt));
+    }
+    const MinMaxCurve& curve;
+    bool constant;
+    float scalar;
+};
+
 template<ForceFieldShape Shape>
 bool ForceFieldDistance(const Vector3f& q, float halfLength, float& d, Vector3f& g)
 {
@@ -127,6 +140,9 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
                              record.voxelDepth > 0 && record.vectorFieldAttraction.GetScalar() > 0.0f;
     const bool drag = record.drag.GetScalar() != 0.0f;
 
+    const ForceFieldCurve gravityCurve(record.gravity), orbitSpeedCurve(record.orbitSpeed),
+        orbitAttractionCurve(record.orbitAttraction), vectorSpeedCurve(record.vectorFieldSpeed),
+        vectorAttractionCurve(record.vectorFieldAttraction), dragCurve(record.drag);
     const float* px = storage.Get(ParticleStorage::kPositionX);
     const float* py = storage.Get(ParticleStorage::kPositionY);
     const float* pz = storage.Get(ParticleStorage::kPositionZ);
@@ -183,14 +199,14 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             Vector3f n = ForceFieldNormalise(fieldToSim.MultiplyVector3(tilt.Undo(g)));
             if (focus > d)
                 n = -n;
-            const float G = record.gravity.Evaluate(t, ParticleRandom01(seed, kGravitySalt)) * multiplier;
+            const float G = gravityCurve(t, seed, kGravitySalt) * multiplier;
             v -= n * G;
         }
         if (orbit)
         {
             const Vector3f u = ForceFieldNormalise(fieldToSim.MultiplyVector3(tilt.Undo(Vector3f(q.z, 0.0f, -q.x))));
-            const float S = record.orbitSpeed.Evaluate(t, ParticleRandom01(seed, kOrbitSpeedSalt)) * multiplier;
-            const float A = record.orbitAttraction.Evaluate(t, ParticleRandom01(seed, kOrbitAttractionSalt)) * multiplier;
+            const float S = orbitSpeedCurve(t, seed, kOrbitSpeedSalt) * multiplier;
+            const float A = orbitAttractionCurve(t, seed, kOrbitAttractionSalt) * multiplier;
             v += (u * S - v) * A;
         }
         if (vectorField)
@@ -203,8 +219,8 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             {
                 const ColorRGBAf& voxel = record.voxels[index];
                 const Vector3f w = fieldToSim.MultiplyVector3(Vector3f(voxel.r, voxel.g, voxel.b));
-                const float S = record.vectorFieldSpeed.Evaluate(t, ParticleRandom01(seed, kVectorFieldSpeedSalt));
-                const float A = record.vectorFieldAttraction.Evaluate(t, ParticleRandom01(seed, kVectorFieldAttractionSalt)) *
+                const float S = vectorSpeedCurve(t, seed, kVectorFieldSpeedSalt);
+                const float A = vectorAttractionCurve(t, seed, kVectorFieldAttractionSalt) *
                                 multiplier;
                 v += (w * S - v) * A;
             }
@@ -217,7 +233,7 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             float size = sizeX[i];
             if (size3D)
                 size = std::max(size, std::max(sizeY[i], sizeZ[i]));
-            float D = record.drag.Evaluate(t, ParticleRandom01(seed, kDragSalt));
+            float D = dragCurve(t, seed, kDragSalt);
             if (record.multiplyDragByParticleSize)
                 D *= 3.1415927f * (size * 0.5f) * (size * 0.5f);
             if (record.multiplyDragByParticleVelocity)
