@@ -12,15 +12,15 @@ namespace
 // The random salts of the effects.
 enum : std::uint32_t
 {
-    kTiltZSalt = 0x89375938u,
-    kTiltXSalt = 0xEEF627ABu,
-    kDirectionSalt = 0x49CA3FC1u,
-    kGravitySalt = 0xF04DBBABu,
-    kOrbitSpeedSalt = 0xBFB09356u,
-    kOrbitAttractionSalt = 0xA12A3ABAu,
-    kVectorFieldSpeedSalt = 0x06539BFFu,
-    kVectorFieldAttractionSalt = 0x011BBAF4u,
-    kDragSalt = 0x653AECF2u,
+    kFieldTiltZSalt = 0x89375938u,
+    kFieldTiltXSalt = 0xEEF627ABu,
+    kFieldDirectionSalt = 0x49CA3FC1u,
+    kFieldGravitySalt = 0xF04DBBABu,
+    kFieldOrbitSpeedSalt = 0xBFB09356u,
+    kFieldOrbitAttractionSalt = 0xA12A3ABAu,
+    kFieldVectorFieldSpeedSalt = 0x06539BFFu,
+    kFieldVectorFieldAttractionSalt = 0x011BBAF4u,
+    kFieldDragSalt = 0x653AECF2u,
 };
 
 // Cosine from a polynomial in turns.
@@ -169,8 +169,8 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
         Vector3f q = p;
         if (tilting)
         {
-            const float alpha = tiltZ * (ParticleRandom01(seed, kTiltZSalt) - 0.5f);
-            const float beta = tiltX * (ParticleRandom01(seed, kTiltXSalt) - 0.5f);
+            const float alpha = tiltZ * (ParticleRandom01(seed, kFieldTiltZSalt) - 0.5f);
+            const float beta = tiltX * (ParticleRandom01(seed, kFieldTiltXSalt) - 0.5f);
             tilt.ca = ForceFieldCos(alpha);
             tilt.sa = ForceFieldSin(alpha);
             tilt.cb = ForceFieldCos(beta);
@@ -189,7 +189,7 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
         if (directional)
         {
             float r[3];
-            ParticleRandom01Triple(seed, kDirectionSalt, r);
+            ParticleRandom01Triple(seed, kFieldDirectionSalt, r);
             const Vector3f f(record.directionX.Evaluate(t, r[0]), record.directionY.Evaluate(t, r[1]),
                              record.directionZ.Evaluate(t, r[2]));
             v += fieldToSim.MultiplyVector3(f) * (dt * multiplier);
@@ -199,14 +199,14 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             Vector3f n = ForceFieldNormalise(fieldToSim.MultiplyVector3(tilt.Undo(g)));
             if (focus > d)
                 n = -n;
-            const float G = gravityCurve(t, seed, kGravitySalt) * multiplier;
+            const float G = gravityCurve(t, seed, kFieldGravitySalt) * multiplier;
             v -= n * G;
         }
         if (orbit)
         {
             const Vector3f u = ForceFieldNormalise(fieldToSim.MultiplyVector3(tilt.Undo(Vector3f(q.z, 0.0f, -q.x))));
-            const float S = orbitSpeedCurve(t, seed, kOrbitSpeedSalt) * multiplier;
-            const float A = orbitAttractionCurve(t, seed, kOrbitAttractionSalt) * multiplier;
+            const float S = orbitSpeedCurve(t, seed, kFieldOrbitSpeedSalt) * multiplier;
+            const float A = orbitAttractionCurve(t, seed, kFieldOrbitAttractionSalt) * multiplier;
             v += (u * S - v) * A;
         }
         if (vectorField)
@@ -219,8 +219,8 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             {
                 const ColorRGBAf& voxel = record.voxels[index];
                 const Vector3f w = fieldToSim.MultiplyVector3(Vector3f(voxel.r, voxel.g, voxel.b));
-                const float S = vectorSpeedCurve(t, seed, kVectorFieldSpeedSalt);
-                const float A = vectorAttractionCurve(t, seed, kVectorFieldAttractionSalt) *
+                const float S = vectorSpeedCurve(t, seed, kFieldVectorFieldSpeedSalt);
+                const float A = vectorAttractionCurve(t, seed, kFieldVectorFieldAttractionSalt) *
                                 multiplier;
                 v += (w * S - v) * A;
             }
@@ -233,7 +233,7 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             float size = sizeX[i];
             if (size3D)
                 size = std::max(size, std::max(sizeY[i], sizeZ[i]));
-            float D = dragCurve(t, seed, kDragSalt);
+            float D = dragCurve(t, seed, kFieldDragSalt);
             if (record.multiplyDragByParticleSize)
                 D *= 3.1415927f * (size * 0.5f) * (size * 0.5f);
             if (record.multiplyDragByParticleVelocity)

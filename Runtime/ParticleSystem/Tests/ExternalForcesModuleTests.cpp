@@ -69,8 +69,6 @@ protected:
     {
         if (dynamic_array<Vezoz::Component*>* list = GetForceFieldList())
             list->clear();
-        for (WindZone* zone : zones)
-            zone->node.Unlink();
         for (Object* o : loose)
             DestroySingleObject(o);
         ParticleSystemTest::TearDown();
@@ -87,11 +85,8 @@ protected:
             GetForceFieldList()->push_back(field);
         return *field;
     }
-    void Link(WindZone& zone)
-    {
-        zones.push_back(&zone);
-        WindManager::GetInstance()->AddZone(zone);
-    }
+    // The zone unlinks itself when it goes.
+    static void Link(WindZone& zone) { WindManager::GetInstance()->AddZone(zone); }
     static std::vector<const void*> Gathered(const ExternalForcesUpdateData& data)
     {
         std::vector<const void*> out;
@@ -100,7 +95,6 @@ protected:
         return out;
     }
 
-    std::vector<WindZone*> zones;
     std::vector<Object*> loose;
 };
 
