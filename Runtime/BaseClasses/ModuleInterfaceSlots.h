@@ -203,7 +203,25 @@ public:
     // Runs the pending capture (the frame's framebuffer bound for reading).
     virtual void Capture() = 0;
 };
-class IWind { public: virtual ~IWind() {} };
+struct AABB;
+struct Vector3f;
+struct Vector4f;
+class WindZone;
+struct WindZoneListNode;
+// The wind zones of the scene and their sums over a box (Runtime/Graphics/Wind).
+class IWind
+{
+public:
+    virtual ~IWind() {}
+    // The sum of every zone's (pulse x main x direction, pulse x turbulence).
+    virtual Vector4f ComputeWindForce(const AABB& bounds, float time) const = 0;
+    // The sum of direction x main over the zones of the mode.
+    virtual Vector3f GetWindDirection(const AABB& bounds, int mode) const = 0;
+    // The head of the circular zone list.
+    virtual WindZoneListNode* GetWindZones() = 0;
+    // The zone record of the object's wind zone, or null.
+    virtual WindZone* GetWindZone(const GameObject& gameObject) const = 0;
+};
 class IParticleSystem
 {
 public:

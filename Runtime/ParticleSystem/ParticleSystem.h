@@ -87,6 +87,8 @@ struct ParticleSystemUpdateContext
     int subEmitterCounts[kSubEmitterTypeCount] = {};
     // The scheduled tree of updates this context belongs to, if any.
     ParticleUpdateTree* tree = nullptr;
+    // The external forces gathered for this update.
+    ExternalForcesUpdateData externalForces;
 };
 
 // One entry of the update hierarchy: a system, its context, the fence its

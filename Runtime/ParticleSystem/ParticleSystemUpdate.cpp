@@ -239,6 +239,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
         BuildSubEmitterRecords(context);
     if (system.m_Modules->collision.enabled)
         system.m_Modules->collision.PrepareUpdate(*system.m_Settings, *system.m_State);
+    if (system.m_Modules->externalForces.enabled)
+        system.m_Modules->externalForces.PrepareForces(context.externalForces);
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
 }
@@ -424,7 +426,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
     Report(context, ParticleModuleCall::Initial);
     modules.initial.Update(*context.settings, *context.state, storage, first, end, steps, RotationModulesOn(modules));
     if (modules.externalForces.enabled)
+    {
         Report(context, ParticleModuleCall::ExternalForces);
+        modules.externalForces.ApplyForces(context.externalForces, *context.settings, *context.state, storage, first, end, steps);
+    }
     if (modules.rotation.enabled)
     {
         Report(context, ParticleModuleCall::Rotation);

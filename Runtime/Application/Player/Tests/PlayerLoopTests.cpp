@@ -149,10 +149,12 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool performance = name == "EarlyUpdate/PerformanceAnalyticsUpdate";
         // The social platform's module installs the step that runs its queued answers.
         const bool socialAnswers = name == "PostLateUpdate/ExecuteGameCenterCallbacks";
+        // The tree-wind start-up installs the wind update.
+        const bool wind = name == "PreUpdate/WindUpdate";
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
                       guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director || xr ||
-                      constraints || legacyAnimation || realtimeGI || analytics || performance || socialAnswers)
+                      constraints || legacyAnimation || realtimeGI || analytics || performance || socialAnswers || wind)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
