@@ -273,6 +273,9 @@ namespace audiokit
         // Hooks of the manual output and the synthetic drivers.
         std::vector<std::string> manualDrivers{"Manual Output"};
         bool manualDriversChanged = false;
+        // A channel ended in the mixer since update() last looked: only then
+        // does update() walk the channel slots to end them.
+        bool channelsEnded = false;
         std::string wavSinkPath;
         float toneFrequency = 440.0f;
         float toneAmplitude = 0.5f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Platform/AudioKit/KitInternal.h"
 #include "Platform/AudioKit/SoundData.h"
@@ -730,9 +731,12 @@ namespace audiokit
             }
         if (!s->initialised)
             return kOk;
-        for (auto& c : s->slots)
-            if (c->used && c->ended && !c->ending)
-                EndChannel(*s, lock, c.get());
+        // Cleared before the walk: a channel the mixer ends while an end's
+        // callback runs unlocked is found by the next update.
+        if (std::exchange(s->channelsEnded, false))
+            for (auto& c : s->slots)
+                if (c->used && c->ended && !c->ending)
+                    EndChannel(*s, lock, c.get());
         bool changed = s->output && s->output->PollDriversChanged();
         if (s->outputType == kOutputManual && s->manualDriversChanged)
         {
@@ -1877,7 +1881,7 @@ namespace audiokit
                 if (c.sound)
                 {
                     if (!RenderSound(s, c, out, begin, stop, oc))
-                        c.ended = true;
+                        c.ended = s.channelsEnded = true;
                 }
                 else
                     RenderGenerator(s, c, in, out, begin, stop, oc);
@@ -1885,7 +1889,7 @@ namespace audiokit
             if (begin < frames)
                 c.delaySet[kDelayDspClockStart] = false;
             if (endAtClock)
-                c.ended = true;
+                c.ended = s.channelsEnded = true;
             if (pauseAtClock)
             {
                 c.paused = true;

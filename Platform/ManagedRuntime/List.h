@@ -40,8 +40,8 @@ public:
         if (capacity == Capacity())
             return;
         Ref<Array<T>> a = capacity > 0 ? Array<T>::New(capacity) : Ref<Array<T>>();
-        for (int32_t i = 0; i < m_Size; ++i)
-            (*a)[i] = (*m_Items)[i];
+        if (m_Size > 0)
+            std::move(m_Items->begin(), m_Items->begin() + m_Size, a->begin());
         m_Items = a;
     }
     T& operator[](int32_t i)
@@ -55,7 +55,14 @@ public:
     void Add(const T& v)
     {
         if (m_Size == Capacity())
+        {
+            // The value may be one of this list's own items, which growing moves.
+            T value = v;
             Grow(m_Size + 1);
+            m_Items->begin()[m_Size++] = std::move(value);
+            ++m_Version;
+            return;
+        }
         // The slot is below the capacity just made sure of.
         m_Items->begin()[m_Size++] = v;
         ++m_Version;
@@ -64,11 +71,14 @@ public:
     {
         if (static_cast<uint32_t>(index) > static_cast<uint32_t>(m_Size))
             Throw<ArgumentOutOfRangeException>("index");
+        // The value may be one of this list's own items, which the shift moves.
+        T value = v;
         if (m_Size == Capacity())
             Grow(m_Size + 1);
-        for (int32_t i = m_Size; i > index; --i)
-            (*m_Items)[i] = (*m_Items)[i - 1];
-        (*m_Items)[index] = v;
+        // Moved, not copied: shifting references touches no reference count.
+        T* items = m_Items->begin();
+        std::move_backward(items + index, items + m_Size, items + m_Size + 1);
+        items[index] = std::move(value);
         ++m_Size;
         ++m_Version;
     }
@@ -76,9 +86,9 @@ public:
     {
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(m_Size))
             Throw<ArgumentOutOfRangeException>("index");
-        for (int32_t i = index; i + 1 < m_Size; ++i)
-            (*m_Items)[i] = (*m_Items)[i + 1];
-        (*m_Items)[--m_Size] = T{};
+        T* items = m_Items->begin();
+        std::move(items + index + 1, items + m_Size, items + index);
+        items[--m_Size] = T{};
         ++m_Version;
     }
     int32_t IndexOf(const T& v) const
@@ -157,8 +167,8 @@ private:
         if (cap < min)
             cap = min;
         Ref<Array<T>> a = Array<T>::New(cap);
-        for (int32_t i = 0; i < m_Size; ++i)
-            (*a)[i] = (*m_Items)[i];
+        if (m_Size > 0)
+            std::move(m_Items->begin(), m_Items->begin() + m_Size, a->begin());
         m_Items = a;
     }
 

@@ -106,6 +106,31 @@ TEST_F(ObjectTests, ListCapacityGrowsAndShrinksWithTheItemsButNeverBelowTheCount
     EXPECT_EQ((*l)[0], 4);
 }
 
+// Shifting and growing move the references along: every item stays held
+// exactly once, and a value taken from the list itself survives the move.
+TEST_F(ObjectTests, ListShiftsKeepEveryReferenceAndAcceptTheirOwnItems)
+{
+    Ref<List<Ref<String>>> l = New<List<Ref<String>>>();
+    for (const char* s : {"a", "b", "c", "d"})
+        l->Add(Str(s));
+    ASSERT_EQ(l->Capacity(), 4);
+    l->Add((*l)[0]);
+    ASSERT_EQ(l->Count(), 5);
+    EXPECT_EQ((*l)[4]->ToUtf8(), "a") << "an item added to a full list from the list itself";
+    l->Insert(0, (*l)[3]);
+    EXPECT_EQ((*l)[0]->ToUtf8(), "d") << "an item inserted from the part of the list that shifts";
+    l->RemoveAt(1);
+    l->RemoveAt(l->Count() - 1);
+    const char* expected[] = {"d", "b", "c", "d"};
+    ASSERT_EQ(l->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*l)[i]->ToUtf8(), expected[i]) << "item " << i;
+    Ref<String> held = (*l)[1];
+    l->RemoveAt(1);
+    l->Clear();
+    EXPECT_EQ(held->ToUtf8(), "b") << "a removed item another holder keeps stays alive";
+}
+
 TEST_F(ObjectTests, ReferenceCountingAndWeakReferences)
 {
     Peer::destroyed = 0;

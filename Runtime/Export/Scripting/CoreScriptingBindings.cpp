@@ -55,23 +55,6 @@ namespace
     Vezoz::Component* SelfComponent(mrt::Object* self) { return ScriptingBindingSelf<Vezoz::Component>(self); }
     MonoBehaviour* SelfBehaviour(mrt::Object* self) { return ScriptingBindingSelf<MonoBehaviour>(self); }
 
-    ObjectRef Search(GameObject* gameObject, mrt::Object* type, mrt::Object* list, bool recursive, bool single, bool includeInactive,
-                     int32_t upwards, bool typed, bool flag0, bool flag1)
-    {
-        ComponentSearchRequest request;
-        request.gameObject = gameObject;
-        request.systemType = type;
-        request.resultList = list;
-        request.recursive = recursive;
-        request.single = single;
-        request.includeInactive = includeInactive;
-        request.upwards = upwards;
-        request.typedArray = typed;
-        request.reserved0 = flag0;
-        request.reserved1 = flag1;
-        return SearchComponentsOrRaise(request);
-    }
-
     // The result goes into a typed slot of the caller, never below it.
     void WriteFastPathResult(GameObject& gameObject, mrt::Object* type, ObjectRef* result)
     {
@@ -87,7 +70,13 @@ namespace
 
 ObjectRef GameObjectBindings::GetComponent(mrt::Object* self, mrt::Object* type)
 {
-    return Search(SelfGameObject(self), type, nullptr, false, true, true, 0, true, true, true);
+    return SearchComponentsOrRaise({.gameObject = SelfGameObject(self),
+                                    .systemType = type,
+                                    .single = true,
+                                    .includeInactive = true,
+                                    .typedArray = true,
+                                    .reserved0 = true,
+                                    .reserved1 = true});
 }
 
 void GameObjectBindings::GetComponentFastPath(mrt::Object* self, mrt::Object* type, ObjectRef* result)
@@ -106,18 +95,38 @@ ObjectRef GameObjectBindings::GetComponentByName(mrt::Object* self, mrt::String*
 
 ObjectRef GameObjectBindings::GetComponentInChildren(mrt::Object* self, mrt::Object* type, bool includeInactive)
 {
-    return Search(SelfGameObject(self), type, nullptr, true, true, includeInactive, 0, true, true, false);
+    return SearchComponentsOrRaise({.gameObject = SelfGameObject(self),
+                                    .systemType = type,
+                                    .recursive = true,
+                                    .single = true,
+                                    .includeInactive = includeInactive,
+                                    .typedArray = true,
+                                    .reserved0 = true});
 }
 
 ObjectRef GameObjectBindings::GetComponentInParent(mrt::Object* self, mrt::Object* type)
 {
-    return Search(SelfGameObject(self), type, nullptr, true, true, false, 1, true, true, false);
+    return SearchComponentsOrRaise({.gameObject = SelfGameObject(self),
+                                    .systemType = type,
+                                    .recursive = true,
+                                    .single = true,
+                                    .upwards = 1,
+                                    .typedArray = true,
+                                    .reserved0 = true});
 }
 
 ScriptingArrayPtr GameObjectBindings::GetComponentsInternal(mrt::Object* self, mrt::Object* type, bool typed, bool recursive,
                                                    bool includeInactive, bool reverse, mrt::Object* list)
 {
-    ObjectRef result = Search(SelfGameObject(self), type, list, recursive, false, includeInactive, reverse ? 1 : 0, typed, true, true);
+    ObjectRef result = SearchComponentsOrRaise({.gameObject = SelfGameObject(self),
+                                                .systemType = type,
+                                                .resultList = list,
+                                                .recursive = recursive,
+                                                .includeInactive = includeInactive,
+                                                .upwards = reverse ? 1 : 0,
+                                                .typedArray = typed,
+                                                .reserved0 = true,
+                                                .reserved1 = true});
     return ScriptingArrayPtr(static_cast<mrt::ArrayBase*>(result.Get()));
 }
 
@@ -219,7 +228,12 @@ void ComponentBindings::GetComponentsForListInternal(mrt::Object* self, mrt::Obj
     GameObject* gameObject = SelfComponent(self)->GetGameObjectPtr();
     if (gameObject == nullptr)
         RaiseScriptingException(CreateNullReferenceException());
-    Search(gameObject, type, list, false, false, true, 0, false, true, true);
+    SearchComponentsOrRaise({.gameObject = gameObject,
+                             .systemType = type,
+                             .resultList = list,
+                             .includeInactive = true,
+                             .reserved0 = true,
+                             .reserved1 = true});
 }
 
 void ComponentBindings::SendMessage(mrt::Object* self, mrt::String* methodName, mrt::Object* value, int32_t)

@@ -109,12 +109,21 @@ namespace VezozEngine::UI
         {
         case ScreenMatchMode::MatchWidthOrHeight:
         {
+            MatchedScale& last = m_LastMatch;
+            if (last.valid && last.screenSize.x == screenSize.x && last.screenSize.y == screenSize.y &&
+                last.referenceResolution.x == m_ReferenceResolution.x && last.referenceResolution.y == m_ReferenceResolution.y &&
+                last.match == m_MatchWidthOrHeight)
+            {
+                scaleFactor = last.scaleFactor;
+                break;
+            }
             // Averaged in log space: a match of 0.5 gives the geometric mean
             // of the two ratios, not their arithmetic mean.
             const float logWidth = Mathf::Log(screenSize.x / m_ReferenceResolution.x, kLogBase);
             const float logHeight = Mathf::Log(screenSize.y / m_ReferenceResolution.y, kLogBase);
             const float logWeighted = Mathf::Lerp(logWidth, logHeight, m_MatchWidthOrHeight);
             scaleFactor = Mathf::Pow(kLogBase, logWeighted);
+            last = MatchedScale{screenSize, m_ReferenceResolution, m_MatchWidthOrHeight, scaleFactor, true};
             break;
         }
         case ScreenMatchMode::Expand:

@@ -93,6 +93,18 @@ namespace VezozEngine::UI
         mrt::Ref<Canvas> m_Canvas;
         float m_PrevScaleFactor = 1.0f;
         float m_PrevReferencePixelsPerUnit = 100.0f;
+        // The last width-or-height match: screen and reference sizes, the
+        // match and the factor they gave (the logarithms are taken again
+        // only when one of them changes).
+        struct MatchedScale
+        {
+            Vector2 screenSize;
+            Vector2 referenceResolution;
+            float match = 0.0f;
+            float scaleFactor = 0.0f;
+            bool valid = false;
+        };
+        MatchedScale m_LastMatch;
     };
 
     void RegisterCanvasScalerClasses(mrt::Assembly& ui);

@@ -105,6 +105,42 @@ TEST_F(Scaler, AReferenceResolutionFitsTheScreenByTheMatchMode)
     }
 }
 
+// The matched factor is kept between frames: each of its inputs changing on
+// its own gives the factor of the new inputs, and going back gives the old.
+TEST_F(Scaler, AMatchedFactorFollowsEachOfItsInputs)
+{
+    mrt::Ref<CanvasScaler> scaler = NewScaler(Mode::ScaleWithScreenSize);
+    scaler->set_screenMatchMode(Match::MatchWidthOrHeight);
+    scaler->set_matchWidthOrHeight(0.0f);
+    struct Step
+    {
+        const char* what;
+        int width;
+        int height;
+        float referenceWidth;
+        float match;
+        float factor;
+    } steps[] = {
+        {"the screen as made", 1600, 900, 800.0f, 0.0f, 2.0f},
+        {"the same inputs again", 1600, 900, 800.0f, 0.0f, 2.0f},
+        {"a wider screen", 2400, 900, 800.0f, 0.0f, 3.0f},
+        {"a wider reference", 2400, 900, 1200.0f, 0.0f, 2.0f},
+        {"a taller screen, matched by height", 2400, 1200, 1200.0f, 1.0f, 2.0f},
+        {"a shorter screen", 2400, 600, 1200.0f, 1.0f, 1.0f},
+        {"back to the first inputs", 1600, 900, 800.0f, 0.0f, 2.0f},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        screen.width = s.width;
+        screen.height = s.height;
+        scaler->set_referenceResolution(VE::Vector2(s.referenceWidth, 600.0f));
+        scaler->set_matchWidthOrHeight(s.match);
+        scaler->Handle();
+        EXPECT_NEAR(canvas->get_scaleFactor(), s.factor, 1e-4f);
+    }
+}
+
 TEST_F(Scaler, SettersGuardTheValuesThatWouldBreakTheComputation)
 {
     mrt::Ref<CanvasScaler> scaler = NewScaler(Mode::ConstantPixelSize);
