@@ -22,7 +22,7 @@ class TypeTreeReadVisitor;
 class BinaryReadVisitor;
 struct ParticleSystemUpdateContext;
 struct ParticleSystemState;
-struct ParticleSystemReadOnlyState;
+class ParticleSystemReadOnlyState;
 
 typedef dynamic_array<PPtr<ParticleSystemForceField>> InfluenceList;
 
