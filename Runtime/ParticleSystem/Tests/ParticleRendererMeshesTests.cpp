@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
@@ -199,8 +201,11 @@ TEST_F(ParticleRendererMeshesTest, InstancedSetupCountsMeshesAndSizesTheBuffer)
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(block.meshes[k].particleCount, again.meshes[k].particleCount);
     DestroyParticleGeometrySnapshot(p);
-    // The buffer goes with the renderer, while its device is current.
-    DestroyObjectHighLevel(&system.GetGameObject(), true);
+    // The buffer goes with the renderer, while its device is current (the
+    // fixture no longer holds the object).
+    GameObject* go = &system.GetGameObject();
+    roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    DestroyObjectHighLevel(go, true);
 }
 TEST_F(ParticleRendererMeshesTest, PreparationRefusesWideIndicesOnANarrowDevice)
 {
