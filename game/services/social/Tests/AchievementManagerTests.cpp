@@ -17,6 +17,7 @@
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
+#include "game/services/social/Tests/SocialBackends.h"
 
 namespace AchievementManagerTestsFile
 {
@@ -25,7 +26,7 @@ using Game::Achievement;
 using Game::AchievementFacts;
 using Game::AchievementManager;
 using Game::PlatformAchievement;
-using nativeservices::ScriptedSocialPlatform;
+using SocialBackendsForTests::Backend;
 using PlatformServiceTest::S;
 using TallowinCommonCore::AnalyticsService;
 namespace fs = std::filesystem;
@@ -52,12 +53,12 @@ namespace
             Fixture::SetUp();
             TestClasses::Register("AchievementManagerTests.dll",
                                   [](mrt::Assembly& a) { a.Register<CountingBackend>("AchievementManagerTests", "CountingBackend"); });
-            platform = std::make_shared<ScriptedSocialPlatform>();
+            platform = SocialBackendsForTests::MakeBackend(UnderTest(), folder);
             auto service = mrt::New<Game::GameCenterService>();
             service->idMap = mrt::New<Game::AchievementIdTable>();
             for (const auto& row : Game::SocialTexts::kAchievements)
                 service->idMap->SetPlatformId(S(row.id), mrt::Str(std::string("native.") + row.id));
-            service->platform = platform.get();
+            service->platform = &platform->Seam();
             backend = mrt::New<CountingBackend>();
             AnalyticsService::AddBackend(backend);
             genres = mrt::New<Game::GameGenres>();
@@ -122,7 +123,11 @@ namespace
             return g;
         }
 
-        std::shared_ptr<ScriptedSocialPlatform> platform;
+        // The platform the service reports to: the scripted one, unless a
+        // test runs on both.
+        virtual Backend UnderTest() const { return Backend::Scripted; }
+
+        std::unique_ptr<SocialBackendsForTests::SocialBackend> platform;
         mrt::Ref<CountingBackend> backend;
         mrt::Ref<Game::GameGenres> genres;
         mrt::Ref<AchievementManager> manager;
@@ -243,32 +248,40 @@ TEST_F(AchievementManagerTest, GenreMasterNeedsAGoodGameInEachOfTheFirstFiveGenr
     EXPECT_TRUE(release(2, 7.0)) << "right after the release that covers the last genre";
 }
 
-TEST_F(AchievementManagerTest, ReportsAreSentOncePerRunAndUnlockedAtTheNextCheck)
+// The platform's share of the manager's work runs on the scripted platform
+// and on the engine's Social over the local kit alike.
+class AchievementManagerOnPlatform : public AchievementManagerTest, public ::testing::WithParamInterface<Backend>
 {
-    platform->authenticated = true;
+protected:
+    Backend UnderTest() const override { return GetParam(); }
+};
+
+TEST_P(AchievementManagerOnPlatform, ReportsAreSentOncePerRunAndUnlockedAtTheNextCheck)
+{
+    platform->SignIn();
     auto company = mrt::New<Game::Company>();
     manager->Unlock(Definition(13));
     manager->Report(Definition(13));
     manager->Report(Definition(15));
     manager->Report(Definition(15));
-    platform->Queue().Drain();
+    platform->Drain();
     EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:market_mover", "achievement_reported:secret_studio"}));
-    ASSERT_EQ(platform->reports.size(), 2u);
-    EXPECT_EQ(platform->reports[1].first, "native.secret_studio");
+    ASSERT_EQ(platform->ReportedIds().size(), 2u);
+    EXPECT_EQ(platform->ReportedIds()[1], "native.secret_studio");
     EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{15})) << "13 is unlocked already";
 
-    platform->authenticated = false;
+    platform->SignOut();
     entries.clear();
     manager->Report(Definition(19));
-    EXPECT_TRUE(platform->Queue().Empty());
-    EXPECT_EQ(platform->reports.size(), 2u);
+    EXPECT_TRUE(platform->Idle());
+    EXPECT_EQ(platform->ReportedIds().size(), 2u);
     EXPECT_EQ(Count(kLogTypeWarning, Game::SocialTexts::kNotSignedInReport), 1u);
     EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{15, 19}));
 }
 
 TEST_F(AchievementManagerTest, AnEasterEggReportsTheCollectorWhichTheNextCheckUnlocks)
 {
-    platform->authenticated = true;
+    platform->SignIn();
     auto company = CompanyWithGame("Pixel Pioneer", 2);
     auto met = manager->GetNewlyMetDefinitions(company.Get());
     EXPECT_EQ(Numbers(met), (std::vector<int>{22}));
@@ -306,29 +319,26 @@ TEST_F(AchievementManagerTest, UnlockRecordsOnceAndSavesAndDisabledAchievementsD
     EXPECT_FALSE(manager->IsUnlocked(Definition(15)));
 }
 
-TEST_F(AchievementManagerTest, TheSyncUnlocksWhatThePlatformHasAndResendsWhatItLacks)
+TEST_P(AchievementManagerOnPlatform, TheSyncUnlocksWhatThePlatformHasAndResendsWhatItLacks)
 {
-    platform->authenticated = true;
+    platform->SignIn();
     manager->Unlock(Definition(14));
-    platform->achievements = {{"native.office_secret", true}, {"native.team_of_seven", false}, {"native.retired", true}};
+    platform->Hold({{"native.office_secret", true}, {"native.team_of_seven", false}, {"native.retired", true}});
     entries.clear();
     manager->RequestSync();
     ASSERT_EQ(delays.size(), 1u);
     EXPECT_EQ(delays[0].second, 2.0f);
-    EXPECT_EQ(platform->loads, 0) << "nothing before the delay";
+    EXPECT_EQ(platform->Loads(), 0) << "nothing before the delay";
     delays[0].first();
-    platform->Queue().Drain();
+    platform->Drain();
     EXPECT_EQ(UnlockedIds(), (std::vector<std::string>{"team_of_seven", "office_secret"}));
     EXPECT_TRUE(manager->reportedIds->Count() == 1 && mrt::ToUtf8(manager->reportedIds->operator[](0)) == "egg_hunter")
         << "the unlocked egg's callback reported the collector";
-    std::vector<std::string> sent;
-    for (const auto& r : platform->reports)
-        sent.push_back(r.first);
-    EXPECT_EQ(sent, (std::vector<std::string>{"native.egg_hunter", "native.team_of_seven"}));
+    EXPECT_EQ(platform->ReportedIds(), (std::vector<std::string>{"native.egg_hunter", "native.team_of_seven"}));
     EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:egg_hunter"})) << "the re-send has no analytics";
     EXPECT_EQ(Count(kLogTypeError, std::string(Game::SocialTexts::kUnknownPlatformAchievement) + Game::AchievementIdTable::kUnknownKey), 1u);
 
-    platform->authenticated = false;
+    platform->SignOut();
     manager->RequestSync();
     EXPECT_EQ(delays.size(), 1u);
     EXPECT_EQ(Count(kLogTypeError, Game::SocialTexts::kNotSignedInSync), 1u);
@@ -346,5 +356,8 @@ TEST_F(AchievementManagerTest, ResetAllEmptiesTheRecordAndReportsTheFreshStartWi
     EXPECT_EQ(backend->events.back(), "achievement_reported:fresh_start");
     EXPECT_EQ(fs::last_write_time(file), written);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPlatforms, AchievementManagerOnPlatform, ::testing::Values(Backend::Scripted, Backend::Engine),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(SocialBackendsForTests::BackendName(info.param)); });
 
 }

@@ -5,13 +5,9 @@
 
 #include <unistd.h>
 
-#include "Modules/GameCenter/GameCenterGlue.h"
-#include "Platform/NativeServices/SocialKit/SocialKit.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "game/services/save/Tests/PlatformServiceTestSupport.h"
-#include "game/services/social/EngineSocialPlatform.h"
 #include "game/services/social/SocialService.h"
-#include "managed/engine/GameCenter/GameCenterPlatform.h"
+#include "game/services/social/Tests/SocialBackends.h"
 
 namespace EngineSocialSeamTestsFile
 {
@@ -29,13 +25,6 @@ namespace EngineSocialSeamTestsFile
         void SetUp() override
         {
             Fixture::SetUp();
-            RegisterGameCenterBindings();
-            MonoManager& scripts = GetMonoManager();
-            if (scripts.FindAssemblyIndex(VezozEngine::SocialPlatforms::kGameCenterModuleAssembly) < 0)
-            {
-                scripts.GetAssemblyNames().push_back(VezozEngine::SocialPlatforms::kGameCenterModuleAssembly);
-                scripts.LoadAssemblies();
-            }
             folder = fs::temp_directory_path() / ("vz-social-seam-" + std::to_string(::getpid()));
             fs::remove_all(folder);
             fs::create_directories(folder);
@@ -51,19 +40,11 @@ namespace EngineSocialSeamTestsFile
         // A run of the game: a fresh engine state over the same data folder.
         void Start()
         {
-            ResetGameCenterForTests();
-            VezozEngine::SocialPlatforms::GameCenter::GameCenterPlatform::ResetState();
-            VezozEngine::SocialPlatforms::ActivePlatform::Reset();
-            socialkit::Options options;
-            options.dataFolder = folder.string();
-            options.descriptions = {{"native.first_hit", "First hit", "", "", false, 10}, {"native.retired", "Retired", "", "", false, 10}};
-            kit = std::make_shared<socialkit::Kit>(options);
-            socialkit::Kit::Install(kit);
-            platform = std::make_shared<Game::EngineSocialPlatform>();
-            platform->stepEngine = [this] {
-                kit->WaitIdle();
-                RunOneGameCenterCallback();
-            };
+            engine = std::make_unique<SocialBackendsForTests::EngineBackend>(
+                folder.string(), std::vector<socialkit::AchievementDescription>{{"native.first_hit", "First hit", "", "", false, 10},
+                                                                                {"native.retired", "Retired", "", "", false, 10}});
+            kit = engine->kit;
+            platform = engine->platform;
             service = mrt::New<GameCenterService>();
             service->idMap = mrt::New<AchievementIdTable>();
             service->idMap->SetPlatformId(S("first_hit"), S("native.first_hit"));
@@ -72,12 +53,10 @@ namespace EngineSocialSeamTestsFile
         }
         void Stop()
         {
-            kit->WaitIdle();
             service = nullptr;
             platform.reset();
-            ResetGameCenterForTests();
-            socialkit::Kit::Install(nullptr);
             kit.reset();
+            engine.reset();
         }
 
         bool SignIn()
@@ -89,6 +68,7 @@ namespace EngineSocialSeamTestsFile
         }
 
         fs::path folder;
+        std::unique_ptr<SocialBackendsForTests::EngineBackend> engine;
         std::shared_ptr<socialkit::Kit> kit;
         std::shared_ptr<Game::EngineSocialPlatform> platform;
         mrt::Ref<GameCenterService> service;
