@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -586,6 +587,8 @@ void ParticleSystemStaticInitialize()
     GlobalCallbackList<kGlobalCallbackDidLoadScene>::Type& sceneLoaded = GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>();
     sceneLoaded.Unregister(&UpdateAfterSceneLoad);
     sceneLoaded.Register(&UpdateAfterSceneLoad);
+    // Clips animate systems only when an animation module is present.
+    CreateParticleSystemPropertyBinding();
 }
 
 void ParticleSystemStaticCleanup()
@@ -601,6 +604,7 @@ void ParticleSystemStaticCleanup()
         hierarchy->UnregisterSystem(s_HierarchySystem);
     s_TRSSystem = -1;
     s_HierarchySystem = -1;
+    DestroyParticleSystemPropertyBinding();
     ParticleModuleShutdown();
 }
 }

@@ -1,0 +1,65 @@
+#include "Runtime/ParticleSystem/Modules/ModulePropertyAccess.h"
+
+namespace particle_property
+{
+namespace
+{
+    // Both scalars raised to at least lowest, the polynomial rebuilt between.
+    void RaiseCurveScalars(MinMaxCurve& curve, float lowest)
+    {
+        curve.SetScalar(AtLeast(curve.GetScalar(), lowest));
+        curve.SetMinScalar(AtLeast(curve.GetMinScalar(), lowest));
+    }
+
+    float* GradientComponent(MinMaxGradient& gradient, std::uint32_t component)
+    {
+        ColorRGBAf& color = component < 4 ? gradient.minColor : gradient.maxColor;
+        float* const channels[4] = {&color.r, &color.g, &color.b, &color.a};
+        return component < 8 ? channels[component & 3u] : nullptr;
+    }
+} // namespace
+
+void WriteCurve(ParticleSystem& system, bool completeFences, MinMaxCurve& curve, bool minScalar, float value,
+                CurveClamp clamp)
+{
+    Wait(system, completeFences);
+    if (minScalar)
+        curve.SetMinScalar(value);
+    else
+        curve.SetScalar(value);
+    Wait(system, completeFences);
+    switch (clamp)
+    {
+        case CurveClamp::Rebuild: curve.RefreshPolynomial(); break;
+        case CurveClamp::Symmetric100000: curve.ClampScalarsSymmetric100000(); break;
+        case CurveClamp::Positive100000: curve.ClampScalarsPositive100000(); break;
+        case CurveClamp::Angle: curve.ClampScalarsAngle(); break;
+        case CurveClamp::Positive10000000: curve.ClampScalarsPositive10000000(); break;
+        case CurveClamp::Unit: curve.ClampScalarsUnit(); break;
+        case CurveClamp::ZeroToTwo: curve.ClampScalarsZeroToTwo(); break;
+        case CurveClamp::BelowOne: curve.ClampScalarsBelowOne(); break;
+        case CurveClamp::AtLeastZero: RaiseCurveScalars(curve, 0.0f); break;
+        case CurveClamp::AtLeastTenThousandth: RaiseCurveScalars(curve, 0.0001f); break;
+    }
+}
+
+float ReadGradientColor(const MinMaxGradient& gradient, std::uint32_t component)
+{
+    const float* channel = GradientComponent(const_cast<MinMaxGradient&>(gradient), component);
+    return channel != nullptr ? *channel : 0.0f;
+}
+
+void WriteGradientColor(MinMaxGradient& gradient, std::uint32_t component, float value)
+{
+    if (float* channel = GradientComponent(gradient, component))
+        *channel = value;
+}
+
+void WriteRangeComponent(ParticleSystem& system, bool completeFences, Vector2f& range, std::uint32_t component, float value)
+{
+    Component(range, component) = value;
+    Wait(system, completeFences);
+    range.x = AtLeast(range.x, 0.0f);
+    range.y = AtLeast(range.y, 0.0f);
+}
+} // namespace particle_property
