@@ -429,11 +429,6 @@ static_assert(KeysAreDistinct(), "two particle property names share a CRC-32 key
 static_assert(RowsAreGrouped(), "a module's property rows are split or misnumbered");
 
 ParticleSystemPropertyBinding* s_Binding = nullptr;
-
-bool KeyLess(const ParticlePropertyEntry& entry, std::int32_t key)
-{
-    return entry.key < key;
-}
 } // namespace particle_property_binding
 
 const ParticlePropertyDefinition* GetParticlePropertyDefinitions(size_t& count)
@@ -452,7 +447,7 @@ void IParticleSystemModulePropertyBindings::AppendModuleProperties(dynamic_array
                                                   row.valueType, row.index});
 }
 
-ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Table(kMemParticles)
+ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Table(kMemParticles), m_Keys(kMemParticles)
 {
     m_Table.reserve(kParticleSystemPropertyCount);
     const IParticleSystemModulePropertyBindings* const modules[] = {
@@ -464,13 +459,28 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Table(kMemPar
         module->RegisterProperties(m_Table);
     std::sort(m_Table.begin(), m_Table.end(),
               [](const ParticlePropertyEntry& a, const ParticlePropertyEntry& b) { return a.key < b.key; });
+    m_Keys.reserve(m_Table.size());
+    for (const ParticlePropertyEntry& entry : m_Table)
+        m_Keys.push_back(entry.key);
 }
 
 const ParticlePropertyEntry* ParticleSystemPropertyBinding::Find(std::int32_t key) const
 {
-    const ParticlePropertyEntry* it =
-        std::lower_bound(m_Table.begin(), m_Table.end(), key, &particle_property_binding::KeyLess);
-    return it != m_Table.end() && it->key == key ? it : nullptr;
+    // The first key not less than the wanted one. The keys sit apart from
+    // the entries, so the search stays in a few cache lines; playback looks
+    // up every bound property every frame, mostly in the same order, which
+    // the comparisons' branches learn.
+    size_t count = m_Keys.size();
+    if (count == 0)
+        return nullptr;
+    const std::int32_t* first = m_Keys.data();
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        first += first[half - 1] < key ? half : 0;
+        count -= half;
+    }
+    return *first == key ? &m_Table[size_t(first - m_Keys.data())] : nullptr;
 }
 
 float ParticleSystemPropertyBinding::GetFloatValue(const BoundCurve& bound) const

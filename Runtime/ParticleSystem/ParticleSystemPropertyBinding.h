@@ -150,6 +150,8 @@ public:
 
 private:
     dynamic_array<ParticlePropertyEntry> m_Table;
+    // The entries' keys in the same order, searched on their own.
+    dynamic_array<std::int32_t> m_Keys;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;

@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/Modules/ModulePropertyAccess.h"
 
+#include <cstddef>
+
 namespace particle_property
 {
 namespace
@@ -22,15 +24,31 @@ namespace
 void WriteCurve(ParticleSystem& system, bool completeFences, MinMaxCurve& curve, bool minScalar, float value,
                 CurveClamp clamp)
 {
-    Wait(system, completeFences);
+    // Storing the scalar rebuilds the polynomial form.
     if (minScalar)
         curve.SetMinScalar(value);
     else
         curve.SetScalar(value);
     Wait(system, completeFences);
+    // The clamps rebuild it again, which only matters when they change a
+    // scalar; a NaN passes them.
+    struct Bounds
+    {
+        float lower, upper;
+    };
+    static constexpr Bounds kBounds[] = {
+        {-__builtin_inff(), __builtin_inff()}, {-100000.0f, 100000.0f}, {0.0f, 100000.0f},
+        {-1745.3292236328125f, 1745.3292236328125f}, {0.0f, 10000000.0f}, {0.0f, 1.0f}, {0.0f, 2.0f},
+        {0.0f, 0.99989998340606689f}, {0.0f, __builtin_inff()}, {0.0001f, __builtin_inff()},
+    };
+    static_assert(sizeof(kBounds) / sizeof(kBounds[0]) == size_t(CurveClamp::AtLeastTenThousandth) + 1);
+    const Bounds bounds = kBounds[size_t(clamp)];
+    const auto inside = [&](float v) { return !(v < bounds.lower) && !(v > bounds.upper); };
+    if (inside(curve.GetScalar()) && inside(curve.GetMinScalar()))
+        return;
     switch (clamp)
     {
-        case CurveClamp::Rebuild: curve.RefreshPolynomial(); break;
+        case CurveClamp::Rebuild: break;
         case CurveClamp::Symmetric100000: curve.ClampScalarsSymmetric100000(); break;
         case CurveClamp::Positive100000: curve.ClampScalarsPositive100000(); break;
         case CurveClamp::Angle: curve.ClampScalarsAngle(); break;

@@ -61,17 +61,20 @@ enum class CurveClamp : std::uint8_t
     AtLeastTenThousandth,
 };
 
-// Waits for the system's pending update job.
+// Waits for the system's pending update job (and, with completeFences, the
+// particle systems' pending render fences).
 inline void Wait(ParticleSystem& system, bool completeFences)
 {
-    ParticleSystem::SyncJobs(system, completeFences);
+    if (completeFences || system.IsJobPending())
+        ParticleSystem::SyncJobs(system, completeFences);
 }
 
 inline float ReadCurve(const MinMaxCurve& curve, bool minScalar)
 {
     return minScalar ? curve.GetMinScalar() : curve.GetScalar();
 }
-// Only the written scalar changes; the mode and keys stay.
+// After the caller's wait: the scalar stored, the system waited for again,
+// then the clamp. Only the written scalar changes; the mode and keys stay.
 void WriteCurve(ParticleSystem& system, bool completeFences, MinMaxCurve& curve, bool minScalar, float value,
                 CurveClamp clamp);
 
