@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
@@ -83,6 +86,32 @@ TEST(ParticlePropertyBinding, TheEnginesAnimationModuleHoldsTheBindingUnderKind2
     ASSERT_NE(GetIAnimation(), nullptr) << "the engine starts the animation module";
     ASSERT_NE(GetParticleSystemPropertyBinding(), nullptr);
     EXPECT_EQ(GetGenericBindingCache().GetCustomBinding(kParticleSystemBindingKind), GetParticleSystemPropertyBinding());
+}
+
+// Through the engine's own animation path: a legacy clip built in code
+// drives the start size of the system on its object.
+TEST_F(ParticleSystemTest, AClipAnimatesTheStartSizeOfASystem)
+{
+    ParticleSystem& system = MakeSystem("Burst");
+    GameObject& go = system.GetGameObject();
+    Animation* animation = static_cast<Animation*>(AddComponent(go, Animation::GetTypeStatic(), nullptr, nullptr));
+    ASSERT_NE(animation, nullptr);
+    system.GetModules().initial.startSize.Reset(MinMaxCurveMode::Constant, 1.0f);
+
+    AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    clip->SetName("Grow");
+    clip->SetLegacy(true);
+    AnimationCurve size;
+    size.AddKey(Keyframe(0.0f, 3.5f));
+    size.AddKey(Keyframe(1.0f, 3.5f));
+    clip->SetCurve("", ParticleSystem::GetTypeStatic(), ScriptPPtr(), "InitialModule.startSize.scalar", &size);
+    animation->AddClip(clip, "Grow");
+    ASSERT_TRUE(animation->Play("Grow", 0));
+    animation->Sample();
+    EXPECT_EQ(system.GetModules().initial.startSize.GetScalar(), 3.5f);
+    EXPECT_EQ(system.GetModules().initial.startSize.GetMode(), MinMaxCurveMode::Constant);
+    DestroyObjectHighLevel(animation, true);
+    DestroySingleObject(clip);
 }
 
 TEST_F(ParticlePropertyBindingTest, OneBindingRegistersForParticleSystemUnderKind27AndWithdrawsOnCleanup)
