@@ -450,10 +450,13 @@ void IParticleSystemModulePropertyBindings::AppendModuleProperties(dynamic_array
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Table(kMemParticles), m_Keys(kMemParticles)
 {
     m_Table.reserve(kParticleSystemPropertyCount);
+    // In member order; the sort below makes the order of equal keys moot,
+    // and the names have none.
     const IParticleSystemModulePropertyBindings* const modules[] = {
-        &m_ClampVelocity, &m_Collision, &m_ColorBySpeed,    &m_Color,    &m_CustomData, &m_ExternalForces, &m_Emission,
-        &m_Force,         &m_InheritVelocity, &m_Initial,   &m_Lights,   &m_Noise,      &m_RotationBySpeed, &m_Rotation,
-        &m_Shape,         &m_SizeBySpeed, &m_Size,          &m_Trail,    &m_Trigger,    &m_UV,             &m_Velocity,
+        &m_ClampVelocity, &m_Collision, &m_ColorBySpeed,    &m_Color,    &m_CustomData, &m_ExternalForces,
+        &m_Emission,      &m_Force,     &m_InheritVelocity, &m_Initial,  &m_Lights,     &m_Noise,
+        &m_RotationBySpeed, &m_Rotation, &m_Shape,          &m_SizeBySpeed, &m_Size,    &m_Trail,
+        &m_Trigger,       &m_UV,        &m_Velocity,
     };
     for (const IParticleSystemModulePropertyBindings* module : modules)
         module->RegisterProperties(m_Table);

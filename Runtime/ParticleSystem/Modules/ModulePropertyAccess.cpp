@@ -13,11 +13,20 @@ namespace
         curve.SetMinScalar(AtLeast(curve.GetMinScalar(), lowest));
     }
 
-    float* GradientComponent(MinMaxGradient& gradient, std::uint32_t component)
+    // Components 0-3 of the min colour, 4-7 of the max colour; null past them.
+    template<class Gradient>
+    auto GradientComponent(Gradient& gradient, std::uint32_t component) -> decltype(&gradient.minColor.r)
     {
-        ColorRGBAf& color = component < 4 ? gradient.minColor : gradient.maxColor;
-        float* const channels[4] = {&color.r, &color.g, &color.b, &color.a};
-        return component < 8 ? channels[component & 3u] : nullptr;
+        if (component >= 8)
+            return nullptr;
+        auto& color = component < 4 ? gradient.minColor : gradient.maxColor;
+        switch (component & 3u)
+        {
+            case 0: return &color.r;
+            case 1: return &color.g;
+            case 2: return &color.b;
+            default: return &color.a;
+        }
     }
 } // namespace
 
@@ -63,7 +72,7 @@ void WriteCurve(ParticleSystem& system, bool completeFences, MinMaxCurve& curve,
 
 float ReadGradientColor(const MinMaxGradient& gradient, std::uint32_t component)
 {
-    const float* channel = GradientComponent(const_cast<MinMaxGradient&>(gradient), component);
+    const float* channel = GradientComponent(gradient, component);
     return channel != nullptr ? *channel : 0.0f;
 }
 
