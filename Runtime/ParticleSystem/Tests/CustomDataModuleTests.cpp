@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 #include "Runtime/serialize/SerializeUtility.h"
 
@@ -204,6 +208,58 @@ TEST(CustomDataModule, StoredModesAndCountsReadIntoTheirRanges)
         EXPECT_EQ(c.count1Read, read.vectorComponentCount[1]) << c.count1;
         EXPECT_EQ(3.5f, read.vector[1][3].GetScalar()) << "every curve is stored";
     }
+}
+
+// A whole system with both modules on reads back as written, by its bytes
+// and under its type tree.
+TEST(CustomDataModule, ASystemWithLightsAndCustomDataReadsBack)
+{
+    WholeSystemObject written;
+    ParticleSystemModules& m = written.modules;
+    m.customData.enabled = true;
+    m.customData.mode[0] = 1;
+    m.customData.vectorComponentCount[0] = 3;
+    m.customData.vector[0][2].Reset(MinMaxCurveMode::TwoConstants, 4.0f);
+    m.customData.mode[1] = 2;
+    m.customData.color[1].Reset(MinMaxGradientMode::TwoColors);
+    m.customData.color[1].minColor = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    m.lights.enabled = true;
+    m.lights.ratio = 0.5f;
+    m.lights.randomDistribution = false;
+    m.lights.maxLights = 7;
+    m.lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 2.5f);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        ASSERT_TRUE(typeTree ? ReadAsStored(written, read, "ParticleSystem") : ReadObjectFromVector(read, data)) << typeTree;
+        const ParticleSystemModules& r = read.modules;
+        EXPECT_TRUE(r.customData.enabled);
+        EXPECT_EQ(3, r.customData.vectorComponentCount[0]);
+        EXPECT_EQ(MinMaxCurveMode::TwoConstants, r.customData.vector[0][2].GetMode());
+        EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), r.customData.color[1].minColor);
+        EXPECT_TRUE(r.lights.enabled);
+        EXPECT_FALSE(r.lights.randomDistribution);
+        EXPECT_EQ(0.5f, r.lights.ratio);
+        EXPECT_EQ(7, r.lights.maxLights);
+        EXPECT_EQ(2.5f, r.lights.rangeCurve.GetScalar());
+    }
+
+    // The particle value fuzz target's seeds of such a system:
+    // VZ_WRITE_PARTICLE_LIGHTS_SEEDS=<dir> writes them
+    // (fuzz/corpus/ParticleValueRead/system-lights-custom-data-* are made
+    // this way).
+    if (const char* dir = std::getenv("VZ_WRITE_PARTICLE_LIGHTS_SEEDS"))
+        for (const bool typeTree : {false, true})
+        {
+            const std::string path = std::string(dir) + "/system-lights-custom-data-" + (typeTree ? "typetree" : "binary");
+            FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            std::fputc(typeTree ? 0x42 : 0x40, f);
+            std::fwrite(data.data(), 1, data.size(), f);
+            std::fclose(f);
+        }
 }
 
 class CustomDataSystemTest : public ParticleSystemTest
