@@ -347,6 +347,13 @@ void LightsModule::AddVisibleLights(SceneCullResults& results, VisibleLightList&
     }
 }
 
+float LightsModule::GetBoundsSizeFactor() const
+{
+    if (m_Template == nullptr)
+        return 1.0f;
+    return std::max(m_Template->m_Range * rangeCurve.GetScalar(), 1.0f);
+}
+
 void LightsModule::ReleaseList(dynamic_array<LightSharedData*>& list)
 {
     for (LightSharedData* record : list)

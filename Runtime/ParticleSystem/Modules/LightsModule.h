@@ -66,6 +66,10 @@ public:
     // to one camera: each visible one is appended to block (which holds a
     // reference until the camera's render releases it) and counted.
     void AddVisibleLights(SceneCullResults& results, VisibleLightList& block, std::int32_t& count, std::int32_t lightType);
+    // How much the particles' size margin of the bounds grows so that the
+    // lights reach as far as they shine: the template's range times the
+    // range multiplier, at least 1 (1 without a template).
+    float GetBoundsSizeFactor() const;
     // Drops the template and every record.
     void Cleanup();
     // Drops every record (the template stays).

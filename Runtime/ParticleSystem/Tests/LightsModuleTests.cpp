@@ -428,11 +428,20 @@ TEST_F(LightsModuleTest, TheTemplateDecidesWhatTheRecordsAre)
     EXPECT_TRUE(lights.GetActiveRecords().empty());
     EXPECT_EQ(5u, lights.GetRecordCount());
     EXPECT_TRUE(TestCamera().Offer(lights).empty());
+    EXPECT_EQ(1.0f, lights.GetBoundsSizeFactor()) << "no template";
 
     // The same template again reuses them.
     lights.light = PPtr<Light>(&first);
     Place(system);
     EXPECT_EQ(5u, lights.GetRecordCount());
+
+    // The bounds' size margin grows with the template's reach.
+    EXPECT_EQ(2.0f, lights.GetBoundsSizeFactor());
+    lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 3.0f);
+    EXPECT_EQ(6.0f, lights.GetBoundsSizeFactor());
+    lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 0.1f);
+    EXPECT_EQ(1.0f, lights.GetBoundsSizeFactor());
+    lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 1.0f);
 
     // Another template drops them all at the next update.
     Light& second = MakeLight(kLightSpot, 6.0f, 1.0f);
