@@ -7,10 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
@@ -567,6 +569,57 @@ TEST_F(LightsModuleTest, APlayingSystemLightsItsParticlesForTheCameras)
     // Stopped and cleared: the records go.
     system.StopEmitting(false);
     EXPECT_EQ(0u, m.lights.GetRecordCount());
+}
+
+class LightsScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 200; }
+    int GetHeight() const override { return 100; }
+};
+
+// A camera's cull: the gathering asks the visible particle renderers'
+// systems, whose records join the point lights.
+TEST_F(LightsModuleTest, ACamerasCullGathersTheLightsOfVisibleSystems)
+{
+    LightsScreen screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    Light& light = MakeLight(kLightPoint, 1.0f, 1.0f);
+    light.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 50.0f, -500.0f));
+    ParticleSystem& system = MakeSystem();
+    if (system.FindRenderer() == nullptr)
+        AddComponent(*system.GetGameObjectPtr(), ParticleSystemRenderer::GetTypeStatic(), nullptr, nullptr);
+    system.GetGameObjectPtr()->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 10.0f));
+    ParticleSystemModules& m = system.GetModules();
+    m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 100.0f);
+    m.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 0.0f);
+    m.lights.enabled = true;
+    m.lights.ratio = 1.0f;
+    m.lights.maxLights = 4;
+    m.lights.light = PPtr<Light>(&light);
+    system.Play();
+    Frames(3, 0.05f);
+    m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+    Frame(0.05f);
+    ASSERT_GT(m.lights.GetActiveRecords().size(), 4u);
+
+    GameObject* eye = MakeObject("Eye");
+    Camera* camera = static_cast<Camera*>(AddComponent(*eye, Camera::GetTypeStatic(), nullptr, nullptr));
+    ASSERT_NE(nullptr, camera);
+    {
+        SceneCullResults results;
+        camera->Cull(results);
+        ASSERT_TRUE(results.complete);
+        std::vector<InstanceID> records;
+        for (const VisibleLightEntry& e : results.visibleLights.entries)
+            if (e.lightData->m_OwnerID != light.GetInstanceID())
+                records.push_back(e.lightData->m_OwnerID);
+        EXPECT_EQ(ActiveIds(system, 4), records);
+        EXPECT_EQ(2, m.lights.GetActiveRecords()[0]->GetRefCount()) << "held by the camera's lights";
+    }
+    EXPECT_EQ(1, m.lights.GetActiveRecords()[0]->GetRefCount());
+    SetScreenManager(previousScreen);
 }
 
 } // namespace LightsModuleTestsFile
