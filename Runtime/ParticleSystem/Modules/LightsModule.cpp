@@ -48,7 +48,7 @@ float NextLightSelection(std::uint32_t words[4])
     return float(words[3] & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
 }
 
-bool IsAreaLight(std::int32_t type)
+bool IsAreaLightType(std::int32_t type)
 {
     return type == kLightRectangle || type == kLightDisc;
 }
@@ -224,7 +224,7 @@ void LightsModule::UpdateLights(const ParticleSystemUpdateContext& context, Part
     const bool hasSize = particles.Has(S::kHasSize);
     const size_t limit = size_t(std::max(modules.initial.maxNumParticles, 0));
     const LightSharedData& templ = *m_Template;
-    const float baseRange = IsAreaLight(templ.m_Type) ? templ.m_AreaLightRange : templ.m_Range;
+    const float baseRange = IsAreaLightType(templ.m_Type) ? templ.m_AreaLightRange : templ.m_Range;
 
     end = std::min(end, particles.GetCount());
     particles.lightBits.Grow(end);

@@ -515,7 +515,9 @@ TEST_F(LightsModuleTest, RecordsAreLimitedPerSystemAndPerProcess)
     Place(many);
     EXPECT_EQ(LightsModule::kMaxRecordsPerProcess - others, many.GetModules().lights.GetActiveRecords().size());
     EXPECT_EQ(LightsModule::kMaxRecordsPerProcess, LightsModule::GetProcessRecordCount());
-    DestroyObjectHighLevel(many.GetGameObjectPtr(), true);
+    GameObject* manyObject = many.GetGameObjectPtr();
+    roots.erase(std::find(roots.begin(), roots.end(), manyObject));
+    DestroyObjectHighLevel(manyObject, true);
     EXPECT_EQ(others, LightsModule::GetProcessRecordCount()) << "the destroyed system let go of its records";
 }
 
