@@ -12,7 +12,8 @@
 // system with its 22 modules instead (with bit 2 an older one of version 1,
 // 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3; with
 // bit 3 one of version 5 holding a collision module of version 1 or 2 by
-// bit 4, which then collides a few particles with a plane). Bit 7:
+// bit 4, which then collides a few particles with a plane); its lights select
+// and its custom data fill a few particles. Bit 7:
 // the shape module instead (with bit 2 an older one of version 2 to 5 by
 // bits 4 and 5), which then emits a batch and gives its bounds. A whole
 // system's emission module counts particles over a few steps.
@@ -253,8 +254,31 @@ void ExerciseCollision(CollisionModule& collision, ParticleSystemReadOnlyState& 
     collision.ApplyCollisionResponse(context, storage, hits.data(), hits.size(), 0.1f, params);
 }
 
+// The stored lights selection and custom data over six particles of ages
+// from new to past their end, one of them over two emissions.
+void ExerciseLightsAndCustomData(ParticleSystemModules& modules)
+{
+    typedef ParticleStorage S;
+    ParticleStorage storage(kMemTempAlloc);
+    storage.Reserve(8);
+    storage.SetSize(6);
+    storage.EnsureCustomData(0);
+    storage.EnsureCustomData(1);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        storage.Get(S::kAgePercent)[i] = 25.0f * float(i);
+        storage.Get(S::kRandomSeed)[i] = std::uint32_t(i * 2654435761u);
+    }
+    modules.lights.SeedRandom(7u);
+    modules.lights.SelectParticles(storage, 0, 3);
+    modules.lights.SelectParticles(storage, 3, 3);
+    modules.customData.Update(storage, 0, 6);
+    modules.customData.Update(storage, 2, 3);
+}
+
 void Exercise(WholeSystemObject& system)
 {
+    ExerciseLightsAndCustomData(system.modules);
     ExerciseCollision(system.modules.collision, system.state, system.runtime);
     system.state.CheckConsistency();
     Exercise(system.state.startDelay);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/Modules/LightsModule.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ void ParticleModuleStartup()
 
 void ParticleModuleShutdown()
 {
+    UnregisterParticleLightsCallback();
     if (s_ParticleSystemRegistry != nullptr)
     {
         s_ParticleSystemRegistry->~ParticleSystemRegistry();

@@ -115,6 +115,14 @@ void ParticleSystem::CheckConsistency()
     m_Modules->shape.CheckConsistency();
     m_Modules->emission.CheckConsistency(m_Settings->lengthInSec);
     m_Modules->uv.CheckConsistency();
+    m_Modules->customData.CheckConsistency();
+}
+
+void ParticleSystem::CleanupBeforeDestroy()
+{
+    SyncJobs(*this, false);
+    m_Modules->lights.Cleanup();
+    Super::CleanupBeforeDestroy();
 }
 
 void ParticleSystem::ResetToDefaults()
@@ -148,6 +156,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
     m_Modules->collision.SetRandomSeed(*m_Settings);
+    m_Modules->lights.SeedRandom(std::uint32_t(m_Settings->randomSeed));
     m_Modules->noise.ResetScroll();
     m_State->maxScriptSize = 0.0f;
     m_State->scriptModified = m_State->script3DRotation = m_State->script3DSize = false;
@@ -250,6 +259,7 @@ void ParticleSystem::ResetOwnSeeds()
     m_Modules->shape.ReseedRandom(*m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
     m_Modules->collision.SetRandomSeed(*m_Settings);
+    m_Modules->lights.SeedRandom(seed);
     // A restarted system finds its contacts afresh.
     m_Modules->collision.ClearCache();
     m_Modules->noise.ResetScroll();
@@ -367,7 +377,10 @@ void ParticleSystem::FinishStop()
 {
     ClearParticles();
     if (m_State->emissionStopped)
+    {
         m_State->playState = 0;
+        m_Modules->lights.ReleaseLights();
+    }
     m_State->proceduralUpdate = ProceduralCheck();
     UpdateBounds();
 }
@@ -518,6 +531,7 @@ void ParticleSystem::EndUpdateAll()
         if (system->m_Particles->GetCount() != 0 || !system->m_State->emissionStopped)
             continue;
         system->m_State->playState = 0;
+        system->m_Modules->lights.ReleaseLights();
         system->RemoveFromList();
         const std::int32_t action = system->m_Settings->stopAction;
         if (action == 0 || system->m_State->isSubEmitter || !IsPlayMode())

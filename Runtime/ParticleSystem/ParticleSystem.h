@@ -140,6 +140,8 @@ public:
 
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
+    // The lights module lets go of its template and light records.
+    void CleanupBeforeDestroy() override;
     void Deactivate(int mode) override;
 
     template<class TransferFunction>

@@ -225,6 +225,8 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
             RotationColumns(state.emitterRotation, shape.emitterRotation);
         modules.shape.GenerateParticles(shape);
     }
+    if (modules.lights.enabled)
+        modules.lights.SelectParticles(storage, first, count);
 
     // The birth triggers below may emit into children on this thread, whose
     // own emission needs a buffer of its own.

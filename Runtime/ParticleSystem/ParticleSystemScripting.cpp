@@ -323,6 +323,8 @@ void ParticleSystem::EmitWithParams(const EmitParams& params, int count)
                     storage.Get(ParticleStorage::kVelocityZ)[i] = given.velocity[2];
                 }
         }
+        if (modules.lights.enabled)
+            modules.lights.SelectParticles(storage, first, n);
         if (modules.trail.enabled && modules.trail.mode == 0 && storage.Has(ParticleStorage::kHasTrailHistory))
             for (size_t i = first; i < end; ++i)
                 storage.trailHistory.ResetParticle(i);

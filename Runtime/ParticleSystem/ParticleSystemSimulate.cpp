@@ -277,6 +277,8 @@ void ParticleSystem::MaterializePendingEmissions(ParticleSystemUpdateContext& co
         std::copy(kept, kept + 4, modules.shape.shapeRandom);
         modules.shape.emittedCount = emittedBefore;
     }
+    if (modules.lights.enabled)
+        modules.lights.SelectParticles(storage, 0, generated);
 
     // The age of each particle is what its start values left of its life:
     // the record's age plus its place within the pass.

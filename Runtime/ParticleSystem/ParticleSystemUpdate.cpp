@@ -160,8 +160,11 @@ void ParticleSystem::ApplyCollisionForces(dynamic_array<ParticleSystem*>& list)
 void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
 {
     DispatchEvents(system);
-    // The renderer's switch and the lights come with the particle renderer
-    // and the lights module.
+    // The renderer's switch comes with the particle renderer.
+    // Cameras ask the lights modules for their lights from the first update
+    // that has one on.
+    if (system.m_Modules->lights.enabled)
+        RegisterParticleLightsCallback();
     if (system.IsStopped())
         system.SetTransformInterests(false);
     system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
@@ -243,6 +246,8 @@ void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
         system.m_Modules->externalForces.PrepareForces(context.externalForces);
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
+    if (system.m_Modules->lights.enabled)
+        system.m_Modules->lights.PrepareLights(system);
 }
 
 void ParticleSystem::UpdateImmediate(ParticleSystem& system, std::uint32_t flags, std::int32_t rayBudget, float dt)
@@ -466,7 +471,10 @@ void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& co
         modules.rotationBySpeed.Update(storage, modules.initial.randomizeRotationDirection, first, end);
     }
     if (modules.customData.enabled)
+    {
         Report(context, ParticleModuleCall::CustomData);
+        modules.customData.Update(storage, first, end);
+    }
 }
 
 void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
@@ -485,7 +493,10 @@ void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, Par
         modules.trigger.Update(context, storage, first, end, dt);
     }
     if (modules.lights.enabled)
+    {
         Report(context, ParticleModuleCall::Lights);
+        modules.lights.UpdateLights(context, storage, first, end);
+    }
     if (modules.trail.enabled && modules.trail.mode == 0)
     {
         Report(context, ParticleModuleCall::Trail);

@@ -93,8 +93,10 @@ LightSharedData::LightSharedData(MemLabelId label) : SharedLightingRecord(label)
     m_CullingMask.m_Bits = 0xFFFFFFFFu;
 }
 
-LightSharedData::LightSharedData(const LightSharedData& other)
-    : SharedLightingRecord(other),
+LightSharedData::LightSharedData(const LightSharedData& other) : LightSharedData(other, other.GetMemLabel()) {}
+
+LightSharedData::LightSharedData(const LightSharedData& other, MemLabelId label)
+    : SharedLightingRecord(label),
       m_OwnerID(other.m_OwnerID),
       m_Color(other.m_Color),
       m_CullingMask(other.m_CullingMask),

@@ -93,6 +93,9 @@ class LightSharedData : public SharedLightingRecord
 public:
     explicit LightSharedData(MemLabelId label);
     LightSharedData(const LightSharedData& other);
+    // A copy of other's settings freed with its own label (the particle
+    // lights' records).
+    LightSharedData(const LightSharedData& other, MemLabelId label);
     ~LightSharedData();
     LightSharedData& operator=(const LightSharedData&) = delete;
 

@@ -4,11 +4,14 @@
 // over its lifetime, or a colour.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class ParticleStorage;
 
 class CustomDataModule : public ParticleSystemModule
 {
@@ -56,6 +59,13 @@ public:
                 transfer.Transfer(vector[s][c], kVectors[s][c]);
         }
     }
+
+    // Fills the streams that are on: numbers for the particles of
+    // [first, end), a colour for every live particle. Streams that are off
+    // keep what they hold.
+    void Update(ParticleStorage& particles, size_t first, size_t end) const;
+    // Nothing to check: the transfer keeps the modes and counts in range.
+    void CheckConsistency() {}
 
     // 0 off, 1 numbers, 2 colour.
     std::int32_t mode[2];
