@@ -416,6 +416,10 @@ namespace Game
 
     void AppRoot::OnSaveLoaded()
     {
+        // The settings store is read: the stored language (or the device's)
+        // is known now and applied before the first screen shows.
+        if (Director)
+            ApplySettings();
         if (sound)
             sound->Init();
         if (Director)

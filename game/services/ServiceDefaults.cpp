@@ -96,9 +96,15 @@ namespace Game
     {
         uiRootName = mrt::Str("AppRoot");
         ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        // English (system language 10): the one language table the game ships.
+        // The language tables the game ships: English (system language 10)
+        // and German (15). The localisation loads a language's own table only
+        // when it is listed as supported, and English otherwise.
         supportedLanguageIds = mrt::New<mrt::List<int32_t>>();
         supportedLanguageIds->Add(10);
+        supportedLanguageIds->Add(15);
+        supportedLanguages->Clear();
+        supportedLanguages->Add(VezozEngine::SystemLanguage::English);
+        supportedLanguages->Add(VezozEngine::SystemLanguage::German);
     }
 
     AppRoot::~AppRoot() = default;

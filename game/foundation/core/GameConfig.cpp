@@ -8,8 +8,10 @@ namespace Game
         : PreloadListA(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), PreloadListB(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
           TextInputLimits(mrt::New<mrt::List<int32_t>>()), Languages(mrt::New<mrt::List<mrt::Ref<LanguageEntry>>>())
     {
-        // English (system language 10) is the one table the game ships.
+        // The tables the game ships, each under its name in that language:
+        // English (system language 10) and German (15).
         Languages->Add(mrt::New<LanguageEntry>(10, mrt::Str("English")));
+        Languages->Add(mrt::New<LanguageEntry>(15, mrt::Str("Deutsch")));
         for (int32_t limit : {64, 20, 20, 35, 20, 20})
             TextInputLimits->Add(limit);
     }

@@ -75,6 +75,14 @@ namespace PlayerDataBuild::Screens
         return nullptr;
     }
 
+    void LocalizedCaption(SceneAuthoring& scene, MonoBehaviour* mesh, const char* key)
+    {
+        if (mesh == nullptr || mesh->GetGameObjectPtr() == nullptr)
+            return;
+        MonoBehaviour* adapter = scene.Script(*mesh->GetGameObjectPtr(), GameScript("CanvasTextAdapter"));
+        scene.fields.SetText(adapter, "key", key);
+    }
+
     GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
     {
         GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());

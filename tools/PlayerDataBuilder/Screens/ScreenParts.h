@@ -31,6 +31,11 @@ namespace PlayerDataBuild::Screens
     MonoBehaviour* ScriptOn(SceneAuthoring& scene, GameObject* object, const char* className);
     // The caption's mesh text of a button made by Widgets::Button, or null.
     MonoBehaviour* CaptionOf(SceneAuthoring& scene, GameObject* button);
+    // A caption that no screen's code sets, shown in the player's language:
+    // the text adapter looks the key up when the caption starts and again
+    // whenever the language changes. The key's english text is the caption
+    // as authored.
+    void LocalizedCaption(SceneAuthoring& scene, MonoBehaviour* mesh, const char* key);
     RectLayout Box(float x, float y, float width, float height);
     // A canvas over the whole screen at the sorting order, fitted by CanvasScalerFit.
     GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order);

@@ -823,6 +823,60 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(second.status, 0) << second.output;
     }
 
+    // The language page over a continued game: the second language's entry
+    // switches the interface to German, the settings caption names it in
+    // its own language and its code is stored; once the settings page is
+    // left, a second run on the same data folder starts in it. The settings page in German equals
+    // game/ui/pages/Tests/data/settings-page-german.png.
+    TEST(PlayerScreens, TheLanguagePageSwitchesTheInterfaceToTheSecondLanguage)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Menu Canvas/Main Menu/Card/";
+        const Played first = Play("language",
+                                  "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                  "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                  "wait frames 60\n"
+                                  "check screen-state == \"InGame\"\n"
+                                  "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                  "wait frames 10\n"
+                                  "tap \"" + card + "Page1/MenuRoot/MenuButton6\"\n"
+                                  "wait frames 5\n"
+                                  "check language == \"en\"\n"
+                                  "check \"text(" + card + "Page2/LanguageButton/Text)\" == \"English\"\n"
+                                  "tap \"" + card + "Page2/LanguageButton\"\n"
+                                  "wait active \"" + card + "Page6/List/Viewport/Content/ListItem1\" 120\n"
+                                  "wait frames 30\n"
+                                  "tap \"" + card + "Page6/List/Viewport/Content/ListItem1\"\n"
+                                  "wait frames 20\n"
+                                  "check language == \"de\"\n"
+                                  "check \"active(" + card + "Page2)\" == 1\n"
+                                  "check setting(language) == \"de\"\n"
+                                  "check \"text(" + card + "Page2/LanguageButton/Text)\" == \"Deutsch\"\n"
+                                  // The captions no code sets follow the language too.
+                                  "check \"text(" + card + "Page2/SoundToggleCaption)\" == \"Soundeffekte\"\n"
+                                  "check \"text(Main Canvas/Main Screen/MenuButton/Text)\" == \"Menü\"\n"
+                                  "screenshot settings-page-german.png 256x144\n"
+                                  // Leaving the settings page stores the settings, in the cloud too.
+                                  "tap \"" + card + "Header/BackButton\"\n"
+                                  "wait frames 20\n"
+                                  "check \"active(" + card + "Page1/MenuRoot)\" == 1\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(first.status, 0) << first.output;
+        ExpectShotMatchesReference(first.documents + "/settings-page-german.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/settings-page-german.png");
+
+        const std::string kept = fs::path(first.documents).parent_path().parent_path().string();
+        const Played second = Play("language-again",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "check setting(language) == \"de\"\n"
+                                   "check language == \"de\"\n"
+                                   "check \"text(Start Canvas/Start Screen/ContinueButton/Text)\" == \"Weiterspielen\"\n"
+                                   "check \"text(Start Canvas/Start Screen/Tagline)\" == \"Führe dein eigenes Spielestudio\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, kept);
+        EXPECT_EQ(second.status, 0) << second.output;
+    }
+
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
     // the paused game, and its button closes it again.

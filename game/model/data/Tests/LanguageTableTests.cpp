@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TextKeys.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/data/LanguageFragments.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
@@ -176,11 +177,26 @@ TEST_F(LanguageTableTest, TheGameSerializerCarriesTheTableToTheLocalisationManag
     EXPECT_TRUE(Localization::get_MissingTable()->ContainsKey(mrt::Str("absent")));
 }
 
-// The shipped english table: read without a fault, and a text for every key
-// the game's code asks for, holding exactly the placeholders the code fills.
-TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
+// The language tables the game ships: one folder each under data/game/lang.
+std::vector<std::string> ShippedLanguages()
 {
-    const LanguageFragments fragments = LanguageTest::ReadShippedLanguage("english");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(VZ_SOURCE_DIR) / "data" / "game" / "lang"))
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ShippedLanguageTest : public LanguageTableTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// Each shipped table: read without a fault, and a text for every key the
+// game's code asks for, holding exactly the placeholders the code fills.
+TEST_P(ShippedLanguageTest, HasATextForEveryKeyOfTheGame)
+{
+    const LanguageFragments fragments = LanguageTest::ReadShippedLanguage(GetParam());
     EXPECT_EQ(fragments.Errors(), std::vector<std::string>{});
     LoadEnglish(fragments);
     Game::TextKeyList keys = Game::AllTextKeys();
@@ -194,7 +210,7 @@ TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
         const mrt::Ref<mrt::String> k = mrt::String::New(key.key);
         if (!Localization::Contains(k))
         {
-            ADD_FAILURE() << "no english text for the key " << name;
+            ADD_FAILURE() << "no " << GetParam() << " text for the key " << name;
             continue;
         }
         const mrt::Ref<mrt::String> text = Localization::Get(k);
@@ -214,6 +230,74 @@ TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
         }
     }
 }
+
+// A translation holds the keys of the english table, no more and no fewer,
+// each with the same placeholders and the same page and line marks, in the
+// fragment of the same name.
+TEST_P(ShippedLanguageTest, HoldsTheKeysAndMarksOfEnglish)
+{
+    const auto read = [](const std::string& language) {
+        std::map<std::string, std::pair<std::string, std::string>> texts;
+        const fs::path folder = fs::path(VZ_SOURCE_DIR) / "data" / "game" / "lang" / language;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            std::istringstream lines(ReadFile(entry.path()));
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line[0] != '#' && line.find(';') != std::string::npos)
+                    texts[line.substr(0, line.find(';'))] = {entry.path().filename().string(), line.substr(line.find(';') + 1)};
+        }
+        return texts;
+    };
+    const auto marks = [](const std::string& text) {
+        std::multiset<std::string> found;
+        for (const char* mark : {"[page]", "[br]", "\\n"})
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+                found.insert(mark);
+        std::vector<int32_t> indices;
+        Game::ReadPlaceholders(mrt::Utf8ToUtf16(text), indices);
+        for (int32_t i : std::set<int32_t>(indices.begin(), indices.end()))
+            found.insert("{" + std::to_string(i) + "}");
+        return found;
+    };
+    const auto english = read("english");
+    const auto translated = read(GetParam());
+    for (const auto& [key, text] : english)
+    {
+        const auto found = translated.find(key);
+        if (found == translated.end())
+        {
+            ADD_FAILURE() << GetParam() << " has no text for " << key;
+            continue;
+        }
+        EXPECT_EQ(found->second.first, text.first) << key;
+        EXPECT_EQ(marks(found->second.second), marks(text.second)) << key << ": " << found->second.second;
+    }
+    for (const auto& [key, text] : translated)
+        EXPECT_TRUE(english.count(key)) << GetParam() << " has a text for " << key << ", which english has not";
+}
+
+// The languages the settings offer are the tables the game ships: each
+// entry's table is found under its own name, and every table is offered.
+TEST_F(LanguageTableTest, TheOfferedLanguagesAreTheShippedTables)
+{
+    const mrt::Ref<Game::GameConfig> config = mrt::New<Game::GameConfig>();
+    const mrt::Ref<TallowinCommonCore::LanguageList> supported = mrt::New<TallowinCommonCore::LanguageList>();
+    for (const mrt::Ref<Game::LanguageEntry>& entry : *config->Languages)
+        supported->Add(static_cast<VezozEngine::SystemLanguage>(entry->languageId));
+    Localization::set_SupportedLanguages(supported);
+    std::vector<std::string> offered;
+    for (const mrt::Ref<Game::LanguageEntry>& entry : *config->Languages)
+    {
+        Localization::set_CurrentLanguage(static_cast<VezozEngine::SystemLanguage>(entry->languageId));
+        offered.push_back(Localization::get_GUILanguage()->ToUtf8());
+        EXPECT_FALSE(mrt::String::IsNullOrEmpty(entry->nativeName)) << offered.back();
+    }
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, ShippedLanguages());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguageTest, ::testing::ValuesIn(ShippedLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A damaged table in the player data is refused with the reason in the log:
 // the texts loaded before stay, and nothing the table holds can make a text

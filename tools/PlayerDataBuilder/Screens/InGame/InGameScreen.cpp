@@ -317,6 +317,7 @@ namespace PlayerDataBuild::InGame
             Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 20.0f), Vector2f(200.0f, 28.0f)), "", 18.0f, kMuted,
                   &version, Widgets::kAlignLeftMiddle);
             GameObject* menu = Widgets::Button(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-90.0f, -44.0f), Vector2f(156.0f, 64.0f)), "MenuButton", "Menu");
+            LocalizedCaption(scene, CaptionOf(scene, menu), "hud_menu_button");
             GameObject* decision = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(300.0f, 72.0f)), "DecisionButton",
                                                 "A decision awaits");
             GameObject* saved = scene.UIObject("SavedNotice", object, Box(0.0f, 300.0f, 320.0f, 56.0f));

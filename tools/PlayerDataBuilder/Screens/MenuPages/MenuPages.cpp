@@ -47,6 +47,8 @@ namespace PlayerDataBuild::MenuPages
             GameObject* button = Widgets::Button(prefab, root, RectLayout::Stretch(), "RowButton", "");
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 4.0f, 24.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            // The caption lies over the row's button: taps go through it.
+            prefab.fields.SetBool(text, "m_RaycastTarget", false);
             MonoBehaviour* row = prefab.Script(*root, GameScript(className));
             prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, button));
             prefab.fields.SetObject(row, captionField, text);
@@ -62,11 +64,12 @@ namespace PlayerDataBuild::MenuPages
         }
 
         // A caption on the left of a row, its switch on the right.
-        MonoBehaviour* SettingRow(SceneAuthoring& scene, GameObject* parent, float y, const char* caption, const char* name)
+        MonoBehaviour* SettingRow(SceneAuthoring& scene, GameObject* parent, float y, const char* caption, const char* key, const char* name)
         {
             MonoBehaviour* text = nullptr;
             Label(scene, parent, (std::string(name) + "Caption").c_str(), Box(-150.0f, y, 340.0f, 52.0f), caption, 26.0f, kBody, &text,
                   Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, text, key);
             GameObject* toggle = Widgets::Option(scene, parent, Box(190.0f, y, 260.0f, 52.0f), name, "On");
             return ScriptOn(scene, toggle, "SelectableButtonWidget");
         }
@@ -78,11 +81,12 @@ namespace PlayerDataBuild::MenuPages
             f.SetObject(host, "languageButton", ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(-165.0f, 236.0f, 310.0f, 56.0f), "LanguageButton", "English")));
             f.SetObject(host, "notificationsButton",
                         ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(165.0f, 236.0f, 310.0f, 56.0f), "NotificationsButton", "Notifications")));
-            f.SetObject(host, "soundToggle", SettingRow(scene, page, 164.0f, "Sound effects", "SoundToggle"));
-            f.SetObject(host, "musicToggle", SettingRow(scene, page, 104.0f, "Music", "MusicToggle"));
-            f.SetObject(host, "fitHintsToggle", SettingRow(scene, page, 44.0f, "Fit hints", "FitHintsToggle"));
+            f.SetObject(host, "soundToggle", SettingRow(scene, page, 164.0f, "Sound effects", "settings_sound_caption", "SoundToggle"));
+            f.SetObject(host, "musicToggle", SettingRow(scene, page, 104.0f, "Music", "settings_music_caption", "MusicToggle"));
+            f.SetObject(host, "fitHintsToggle", SettingRow(scene, page, 44.0f, "Fit hints", "settings_fit_hints_caption", "FitHintsToggle"));
             MonoBehaviour* text = nullptr;
             Label(scene, page, "HintModeCaption", Box(0.0f, -12.0f, 640.0f, 40.0f), "Tutorial hints", 24.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, text, "settings_hint_mode_caption");
             std::vector<Object*> modes;
             const char* const captions[] = {"Once", "Every game", "Never"};
             for (int i = 0; i < 3; ++i)
@@ -94,7 +98,7 @@ namespace PlayerDataBuild::MenuPages
             f.SetObjects(host, "hintModeButtons", modes);
             GameObject* recording = scene.UIObject("Recording", page, Box(0.0f, -134.0f, 640.0f, 60.0f));
             f.SetObject(host, "recordingSection", recording);
-            f.SetObject(host, "overlayToggle", SettingRow(scene, recording, 0.0f, "Record button", "OverlayToggle"));
+            f.SetObject(host, "overlayToggle", SettingRow(scene, recording, 0.0f, "Record button", "settings_overlay_caption", "OverlayToggle"));
             f.SetObject(host, "privacyButton", ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(0.0f, -220.0f, 310.0f, 56.0f), "PrivacyButton", "Privacy")));
         }
 

@@ -22,6 +22,7 @@ namespace PlayerDataBuild::Start
         Label(scene, object, "Title", Box(0.0f, 150.0f, 900.0f, 120.0f), "VEZOZ", 96.0f, kHeading, &title);
         MonoBehaviour* tagline = nullptr;
         Label(scene, object, "Tagline", Box(0.0f, 70.0f, 900.0f, 48.0f), "Run your own game studio", 32.0f, kBody, &tagline);
+        LocalizedCaption(scene, tagline, "start_tagline");
         MonoBehaviour* loadingMesh = nullptr;
         GameObject* loading = Label(scene, object, "Loading", Box(0.0f, -60.0f, 600.0f, 48.0f), "Getting ready", 28.0f, kMuted, &loadingMesh);
         MonoBehaviour* loadingText = scene.Script(*loading, GameScript("AnimatedText"));
