@@ -17,7 +17,7 @@ RUNTIME_TYPE_RECORD(Animator, &Behaviour::s_TypeRecord, "Animator", "", 95, kRun
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
-Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this) {}
+Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this), m_AvatarLink(this) {}
 
 void Animator::LinkToController(RuntimeAnimatorController* controller)
 {
@@ -40,12 +40,18 @@ void OnDidModifyAnimatorController(void* receiver, int, MessageData&)
 {
     static_cast<Animator*>(static_cast<Object*>(receiver))->OnControllerModified();
 }
+
+void OnDidModifyAnimatorAvatar(void* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))->OnAvatarModified();
+}
 } // namespace
 
 Animator::~Animator()
 {
     ClearBindings(false);
     m_ControllerLink.RemoveFromList();
+    m_AvatarLink.RemoveFromList();
 }
 
 void Animator::Reset()
@@ -498,4 +504,6 @@ void Animator::RegisterMessages()
 {
     GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAnimatorController,
                                                 &OnDidModifyAnimatorController, nullptr);
+    GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAvatar, &OnDidModifyAnimatorAvatar,
+                                                nullptr);
 }

@@ -12,6 +12,9 @@
 #include "Runtime/Animation/AnimatedValueWriters.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
@@ -49,13 +52,90 @@ Transform* Animator::GetRootTransform() const
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
+// ---------------------------------------------------------------- avatar
+
+Avatar* Animator::GetAvatar() const
+{
+    return dynamic_cast<Avatar*>(PPtrResolve(m_Avatar.GetInstanceID()));
+}
+
+const AvatarConstant* Animator::GetBoundAvatarConstant()
+{
+    if (m_AvatarBound)
+        return m_AvatarConstant;
+    Avatar* avatar = GetAvatar();
+    if (avatar != nullptr)
+        avatar->GetUsers().push_back(m_AvatarLink);
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    // Without a constant only an animator that keeps its hierarchy binds
+    // (as if its avatar were empty: no skeleton, no human).
+    if (constant == nullptr && !m_HasTransformHierarchy)
+        return nullptr;
+    m_AvatarConstant = constant;
+    m_AvatarBound = true;
+    return constant;
+}
+
+void Animator::UnbindAvatar()
+{
+    m_AvatarLink.RemoveFromList();
+    m_AvatarConstant = nullptr;
+    m_AvatarBound = false;
+}
+
+void Animator::OnAvatarModified()
+{
+    m_AvatarRootID = 0;
+    // The constant may be gone: nothing derived from it stays.
+    ClearBindings();
+}
+
+Transform* Animator::GetAvatarRootTransform()
+{
+    Transform* own = GetRootTransform();
+    if (own == nullptr)
+        return nullptr;
+    if (m_AvatarRootID != 0)
+        if (Transform* cached = dynamic_cast<Transform*>(PPtrResolve(m_AvatarRootID)))
+            return cached;
+    Transform* root = own;
+    Avatar* avatar = GetAvatar();
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    if (const Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr)
+    {
+        // Without a hierarchy only names are left to match; a skeleton
+        // without its node-name hashes then matches nothing.
+        const bool byStructure = m_HasTransformHierarchy;
+        const bool namesFit = constant->m_SkeletonNameIDArray.size() == skeleton->nodes.size();
+        if (byStructure || namesFit)
+            if (Transform* best = FindBestMatchingRoot(*skeleton, namesFit ? constant->m_SkeletonNameIDArray.data() : nullptr,
+                                                       *own, byStructure))
+                root = best;
+    }
+    m_AvatarRootID = root->GetInstanceID();
+    return root;
+}
+
+float Animator::ComputePassDeltaTime(int32_t updateMode, double graphDelta)
+{
+    if (updateMode == kAnimatorUpdateUnscaledTime && IsPlayMode())
+        if (const TimeManager* time = GetTimeManagerPtr())
+            return time->GetUnscaledDeltaTime();
+    return static_cast<float>(graphDelta);
+}
+
 // ---------------------------------------------------------------- bindings
 
 void Animator::ClearBindings(bool releaseSources)
 {
+    // The write-back reads the bindings: clearing waits for a later call.
+    if (HasStatus(kStatusWriteBack))
+        return;
     // A skinning job may still read the evaluation data.
     SyncFence(m_EvaluationFence);
     m_Initialized = false;
+    UnbindAvatar();
+    m_AvatarRootID = 0;
     if (releaseSources)
         for (AnimationPlayableOutput* output : GetBoundOutputs())
             if (AnimationPlayable* source = LiveSource(output))
@@ -87,10 +167,15 @@ bool Animator::EnsureInitialized()
 
 bool Animator::BuildBindings()
 {
+    if (HasStatus(kStatusWriteBack))
+        return false;
     ClearBindings();
-    Transform* root = GetRootTransform();
     // Without an avatar and without a hierarchy there is nothing to bind.
-    if (root == nullptr || (m_Avatar.IsNull() && !m_HasTransformHierarchy) || GetBoundOutputs().empty())
+    const AvatarConstant* avatar = GetBoundAvatarConstant();
+    if (!m_AvatarBound || GetBoundOutputs().empty())
+        return false;
+    Transform* root = GetAvatarRootTransform();
+    if (root == nullptr)
         return false;
 
     dynamic_array<const AnimationClip*> collected(kMemTempAlloc);
@@ -104,7 +189,7 @@ bool Animator::BuildBindings()
     if (m_SetBindings == nullptr || m_SetBindings->animationSet == nullptr)
         return false;
     m_PropertyBinding =
-        CreatePropertyBinding(*m_SetBindings, *root, nullptr, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+        CreatePropertyBinding(*m_SetBindings, *root, avatar, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
     if (m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr)
         return false;
     const BoundValueSet& bound = *m_PropertyBinding->valueSet;
@@ -158,7 +243,8 @@ bool Animator::BuildBindings()
         }
     }
 
-    m_EvaluationOutput = CreateEvaluationOutput(bound.values, false, true, m_BindingAllocator);
+    const bool humanoid = IsHumanAvatarConstant(avatar);
+    m_EvaluationOutput = CreateEvaluationOutput(bound.values, humanoid, true, m_BindingAllocator);
     if (m_EvaluationOutput == nullptr || !CreateEvaluationInputMasks(bound.values, m_EvaluationInput, m_BindingAllocator))
         return false;
     CopyValueArray(*bound.valueArray, *m_EvaluationOutput->values);
@@ -173,6 +259,11 @@ bool Animator::BuildBindings()
     constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
     constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
     constant.rootBound = constant.root.position >= 0 || constant.root.rotation >= 0 || constant.root.scale >= 0;
+    constant.avatar = avatar;
+    constant.humanoid = humanoid;
+    constant.noSecondPose = true;
+    // A human moves its root itself; a generic avatar may name a bone.
+    constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
 
     // Every tree binds again against the new values.
     for (AnimationPlayableOutput* output : GetBoundOutputs())

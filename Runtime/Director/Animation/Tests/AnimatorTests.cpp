@@ -9,6 +9,9 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -992,4 +995,163 @@ TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
     EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f) << "Idle's 0 and Run's 4 at half weight";
     PlayableGraph::DestroyNow(other);
     EXPECT_EQ(animator->GetBoundOutputs().size(), 1u);
+}
+
+// ---------------------------------------------------------------- the avatar
+
+namespace animator_tests
+{
+// A generic skeleton of a root and the given paths (each a child of the
+// root), copied into an avatar asset.
+struct TestAvatar
+{
+    std::vector<SkeletonNode> nodes;
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> names;
+    Skeleton skeleton;
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+
+    explicit TestAvatar(std::vector<const char*> paths, const char* name = "Rig")
+    {
+        nodes.resize(paths.size() + 1);
+        ids.push_back(0);
+        names.push_back(0);
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            nodes[i + 1].parentIndex = 0;
+            ids.push_back(PathHashOf(paths[i]));
+            names.push_back(PathHashOf(paths[i]));
+        }
+        avatar->SetName(name);
+        Set();
+    }
+    ~TestAvatar() { DestroySingleObject(avatar); }
+    void Set()
+    {
+        skeleton.nodes.Assign(nodes.data(), (uint32_t)nodes.size());
+        skeleton.nodeIds.Assign(ids.data(), (uint32_t)ids.size());
+        rivorid::memory::HeapAllocator allocator{kMemAnimation};
+        AvatarConstant* constant =
+            CreateAvatarConstant(&skeleton, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+        constant->m_SkeletonNameIDArray.Assign(names.data(), (uint32_t)names.size());
+        EXPECT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+        DestroyAvatarConstant(constant, allocator);
+    }
+};
+
+// The arm moved two levels down, under "Holder/Rig": only an avatar whose
+// skeleton names "Arm" finds the root it is animated from.
+struct AvatarArmTest : AnimatedArmTest
+{
+    Transform* rig = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        GameObject* holder = CreateGameObject("Holder", true, 0, "Transform", nullptr);
+        holder->QueryComponent<Transform>()->SetParent(go->QueryComponent<Transform>());
+        GameObject* rigObject = CreateGameObject("Rig", true, 0, "Transform", nullptr);
+        rig = rigObject->QueryComponent<Transform>();
+        rig->SetParent(holder->QueryComponent<Transform>());
+        arm->SetParent(rig);
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+    }
+};
+} // namespace animator_tests
+
+TEST_F(AvatarArmTest, TheAvatarsSkeletonChoosesTheRootTheClipsBindBelow)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "no avatar: \"Arm\" is not below the animator";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->OnAvatarModified();
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "Idle's place, bound below the rig";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), rig);
+    EXPECT_TRUE(animator->IsAvatarBound());
+    EXPECT_EQ(animator->GetEvaluationConstant().avatar, avatar.avatar->GetAvatarConstant());
+    EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
+    EXPECT_EQ(avatar.avatar->GetUsers().size(), 1u) << "linked into the avatar's users";
+
+    // The avatar changes: the animator hears of it, chooses again and binds
+    // anew at the next frame.
+    avatar.ids[1] = PathHashOf("Leg");
+    avatar.Set();
+    EXPECT_FALSE(animator->IsInitialized());
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "no transform matches: the animator's own is the root";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+    animator->m_Avatar = AvatarPPtr();
+}
+
+TEST_F(AvatarArmTest, ADestroyedAvatarLeavesTheAnimatorUnboundAndAliveWithoutAHierarchy)
+{
+    {
+        TestAvatar avatar({"Arm"});
+        animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+        animator->m_HasTransformHierarchy = false;
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        EXPECT_TRUE(animator->IsInitialized()) << "an avatar lets it bind without a hierarchy";
+        EXPECT_EQ(animator->GetAvatarRootTransform(), rig) << "by the names of the root's children";
+    }
+    EXPECT_FALSE(animator->IsInitialized()) << "the avatar's destruction cleared the bindings";
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    EXPECT_FALSE(animator->IsInitialized()) << "no avatar and no hierarchy: nothing binds";
+}
+
+TEST_F(AnimatorTest, SkeletonIndicesMapBoneHashesThroughTheAvatarsSkeleton)
+{
+    IAnimation* animation = GetIAnimation();
+    TestAvatar avatar({"Hips", "Hips/Spine", "Tail"}, "Fox");
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    const uint32_t bones[3] = {PathHashOf("Tail"), PathHashOf("Hips"), PathHashOf("Hips/Spine")};
+    int32_t indices[3] = {-7, -7, -7};
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 3, indices)) << "it keeps its hierarchy";
+    animator->m_HasTransformHierarchy = false;
+    {
+        WarningCapture capture;
+        EXPECT_TRUE(animation->GetSkeletonIndices(animator, bones, 3, indices));
+        EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    }
+    EXPECT_EQ(std::vector<int32_t>(indices, indices + 3), (std::vector<int32_t>{3, 1, 2}));
+
+    const uint32_t wrong[3] = {PathHashOf("Hips"), PathHashOf("Wing"), PathHashOf("Tail")};
+    int32_t partial[3] = {-7, -7, -7};
+    WarningCapture capture;
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, wrong, 3, partial));
+    EXPECT_EQ(std::vector<int32_t>(partial, partial + 3), (std::vector<int32_t>{1, -7, -7})) << "those before stay";
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u) << "once per call";
+    EXPECT_EQ(WarningCapture::s_Messages[0],
+              "The input bones do not match the skeleton of the Avatar(Fox).\nPlease check if the Avatar is generated "
+              "in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
+    EXPECT_EQ(WarningCapture::s_Contexts[0], avatar.avatar->GetInstanceID());
+    animator->m_Avatar = AvatarPPtr();
+}
+
+TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericCurves)
+{
+    rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+    Human* human = avatarfixture::BuildHuman(built);
+    AvatarConstant* constant = CreateAvatarConstant(human->skeleton.Get(), human->referencePose.Get(),
+                                                    human->referencePose.Get(), human, nullptr, -1, xform(), built);
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+    ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    ASSERT_TRUE(avatar->IsHuman());
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "\"Arm\" is no human bone: its curve is written as before";
+    EXPECT_TRUE(animator->GetEvaluationConstant().humanoid);
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_NE(animator->GetEvaluationOutput()->humanPose, nullptr);
+    animator->SetTrigger(kGo);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 4.0f, 1e-5f);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
 }
