@@ -205,6 +205,14 @@ public:
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 
+    // IK rounds of a humanoid animator: one per layer of its controllers;
+    // a layer takes part when its IK pass is on. Each round sends
+    // "OnAnimatorIK" with the layer, then the behaviours' OnStateIK of that
+    // layer.
+    int32_t GetIKLayerCount() const;
+    bool WantsIKOnLayer(int32_t layer) const;
+    void SendIKMessages(int32_t layer);
+
 private:
     bool ApplyBuiltinRootMotion(Transform& root);
 

@@ -419,6 +419,15 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
 
 void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount)
 {
+    // Events raised from inside an event handler do not fire again.
+    if (HasStatus(kStatusEventDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusEventDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusEventDispatch;
     // Every tree at weight 1, whatever its output's weight.
     dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
     for (uint32_t i = 0; i < sourceCount; ++i)
@@ -450,7 +459,7 @@ void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t
 bool Animator::ApplyBuiltinRootMotion(Transform& root)
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || m_EvaluationOutput == nullptr)
+    if (gameObject == nullptr || m_EvaluationOutput == nullptr || !HasStatus(kStatusRootMotionDispatch))
         return false;
     // The motion is in the root's own space, scaled as it is.
     const RootMotionOutput& motion = m_EvaluationOutput->motion;
@@ -492,6 +501,15 @@ void Animator::ApplyRootMotion()
     Transform* root = GetRootTransform();
     if (gameObject == nullptr || root == nullptr || m_EvaluationOutput == nullptr || m_PropertyBinding == nullptr)
         return;
+    // A move handler that asks for the motion again gets nothing.
+    if (HasStatus(kStatusRootMotionDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusRootMotionDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusRootMotionDispatch;
     // A script's "OnAnimatorMove", then the behaviours' OnStateMove, take the
     // motion over.
     bool handled = false;
@@ -632,6 +650,78 @@ void RunGroupWrite(AnimatorPass& pass)
 }
 } // namespace
 
+int32_t Animator::GetIKLayerCount() const
+{
+    if (!IsInitialized() || !m_EvaluationConstant.humanoid)
+        return 0;
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    int32_t count = 0;
+    for (AnimatorControllerPlayable* playable : playables)
+        count = std::max(count, playable->GetLayerCount());
+    return count;
+}
+
+bool Animator::WantsIKOnLayer(int32_t layer) const
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        const ControllerConstant* constant = playable->GetControllerConstant();
+        if (constant == nullptr || layer >= static_cast<int32_t>(constant->m_LayerArray.size()))
+            continue;
+        const LayerConstant* layerConstant = constant->m_LayerArray[static_cast<uint32_t>(layer)].Get();
+        if (layerConstant != nullptr && layerConstant->m_IKPass)
+            return true;
+    }
+    return false;
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || HasStatus(kStatusIKDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusIKDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusIKDispatch;
+    if (gameObject->WillHandleMessage(kMsgOnAnimatorIK))
+    {
+        MessageData message;
+        message.type = &kMessageParameterInt;
+        message.value.intValue = layer;
+        gameObject->SendMessageAny(kMsgOnAnimatorIK, message);
+    }
+    if (!IsInitialized())
+        return;
+    const uint32_t previous = SetDisallowedCallFlags(1);
+    SendBehaviourMessages(kStateMessageIK, layer);
+    SetDisallowedCallFlags(previous);
+}
+
+namespace
+{
+void SendAnimatorIKPasses(dynamic_array<AnimatorPassEntry>& entries)
+{
+    // Humanoid animators only; one round per layer up to the most layers
+    // any of them has.
+    int32_t layers = 0;
+    for (AnimatorPassEntry& entry : entries)
+        layers = std::max(layers, entry.animator->GetIKLayerCount());
+    for (int32_t layer = 0; layer < layers; ++layer)
+        for (AnimatorPassEntry& entry : entries)
+        {
+            Animator& animator = *entry.animator;
+            if (animator.GetIKLayerCount() > layer && animator.WantsIKOnLayer(layer))
+                animator.SendIKMessages(layer);
+        }
+}
+} // namespace
+
 void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
                                bool forced)
 {
@@ -649,8 +739,15 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     CollectEntries(outputs, stateMachinePass, forced, pass.entries);
     if (pass.entries.empty())
         return;
+    // The delta of the graph that owns the first output.
+    double graphDelta = 0;
+    if (!outputs.empty() && outputs[0] != nullptr)
+        if (PlayableGraph* graph = outputs[0]->GetGraph())
+            graphDelta = graph->GetLastDelta();
     if (stateMachinePass)
     {
+        for (AnimatorPassEntry& entry : pass.entries)
+            entry.animator->m_PassDeltaTime = ComputePassDeltaTime(entry.animator->m_UpdateMode, graphDelta);
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
         // Animation events, then behaviour messages, on the main thread,
@@ -676,18 +773,24 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     {
         pass.pass = kAnimationPass;
         RunParallelStep(pass);
+        SendAnimatorIKPasses(pass.entries);
         RunGroupWrite(pass);
-        // Properties other than transforms are written on the main thread.
+        // Properties other than transforms are written on the main thread;
+        // meanwhile the bindings are neither cleared nor built.
+        const uint32_t previous = SetDisallowedCallFlags(1);
         for (AnimatorPassEntry& entry : pass.entries)
         {
             Animator& animator = *entry.animator;
             if (!animator.IsInitialized() || !animator.IsActiveInHierarchy())
                 continue;
+            animator.m_Status |= kStatusWriteBack;
             const ValueArray& values = *animator.m_EvaluationOutput->values;
             WriteFloatValues(animator.m_PropertyBinding->targets, values);
             WriteIntValues(animator.m_PropertyBinding->targets, values);
             WriteObjectReferenceValues(animator.m_PropertyBinding->targets, values);
+            animator.m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
         }
+        SetDisallowedCallFlags(previous);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include <algorithm>
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -847,6 +849,11 @@ struct MessageLog
     static inline std::vector<Call> s_Calls;
     static inline Animator* s_Animator = nullptr;
     static inline bool s_Destroy = false;
+    // Each IK or move message asks the animator for the same dispatch
+    // again; the deepest nesting seen.
+    static inline bool s_Reenter = false;
+    static inline int32_t s_Depth = 0;
+    static inline int32_t s_MaxDepth = 0;
 
     static core::string Name(Object&) { return "Logger"; }
     static bool Shared(Object&) { return true; }
@@ -856,6 +863,15 @@ struct MessageLog
                        HPlayable playable)
     {
         s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_Reenter && s_Animator != nullptr)
+        {
+            s_MaxDepth = std::max(s_MaxDepth, ++s_Depth);
+            if (slot == StateMachineMessageMethodSlot(kStateMessageIK))
+                s_Animator->SendIKMessages(arguments.layerIndex);
+            if (slot == StateMachineMessageMethodSlot(kStateMessageMove))
+                s_Animator->ApplyRootMotion();
+            --s_Depth;
+        }
         if (s_Destroy && slot == 21)
             if (Playable* node = playable.Resolve())
                 node->GetGraph()->DestroyPlayable(playable);
@@ -866,6 +882,8 @@ struct MessageLog
     {
         s_Calls.clear();
         s_Destroy = false;
+        s_Reenter = false;
+        s_Depth = s_MaxDepth = 0;
         SetStateMachineBehaviourHooks(
             StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
     }
@@ -1131,14 +1149,24 @@ TEST_F(AnimatorTest, SkeletonIndicesMapBoneHashesThroughTheAvatarsSkeleton)
     animator->m_Avatar = AvatarPPtr();
 }
 
-TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericCurves)
+namespace animator_tests
+{
+// The humanoid fixture's avatar as an asset.
+Avatar* MakeHumanAvatar()
 {
     rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
     Human* human = avatarfixture::BuildHuman(built);
     AvatarConstant* constant = CreateAvatarConstant(human->skeleton.Get(), human->referencePose.Get(),
                                                     human->referencePose.Get(), human, nullptr, -1, xform(), built);
     Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
-    ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    EXPECT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    return avatar;
+}
+} // namespace animator_tests
+
+TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericCurves)
+{
+    Avatar* avatar = MakeHumanAvatar();
     ASSERT_TRUE(avatar->IsHuman());
     animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
     animator->SetRuntimeAnimatorController(controller);
@@ -1154,4 +1182,52 @@ TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericC
     animator->SetRuntimeAnimatorController(nullptr);
     animator->m_Avatar = AvatarPPtr();
     DestroySingleObject(avatar);
+}
+
+TEST_F(BehaviourMessageTest, HumanoidAnimatorsSendOnStateIKAndNoDispatchReenters)
+{
+    const int32_t ik = StateMachineMessageMethodSlot(kStateMessageIK);
+    auto countIK = [&]() {
+        return std::count_if(MessageLog::s_Calls.begin(), MessageLog::s_Calls.end(),
+                             [&](const MessageLog::Call& call) { return call.slot == ik; });
+    };
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_EQ(countIK(), 0) << "a generic animator has no IK rounds";
+
+    Avatar* avatar = MakeHumanAvatar();
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->OnAvatarModified();
+    Frame(0.05f);
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    const auto once = countIK();
+    EXPECT_GE(once, 1) << "layer 0's IK pass is on";
+    for (const MessageLog::Call& call : MessageLog::s_Calls)
+        EXPECT_TRUE(call.slot != ik || call.layer == 0);
+
+    // Asked again from inside its own IK or move message, the animator
+    // sends nothing more.
+    MessageLog::s_Reenter = true;
+    MessageLog::s_Animator = animator;
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    EXPECT_EQ(countIK(), once);
+    EXPECT_EQ(MessageLog::s_MaxDepth, 1);
+    EXPECT_EQ(animator->GetStatus(), 0u) << "every guard is down after the frame";
+    MessageLog::s_Reenter = false;
+    MessageLog::s_Animator = nullptr;
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+TEST(AnimatorPasses, TheUnscaledModeTakesTheRealFrameTimeInPlayMode)
+{
+    const float real = GetTimeManagerPtr() != nullptr ? GetTimeManagerPtr()->GetUnscaledDeltaTime() : 0.0f;
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateNormal, 0.25), 0.25f);
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateAnimatePhysics, 0.25), 0.25f);
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateUnscaledTime, 0.25),
+              IsPlayMode() && GetTimeManagerPtr() != nullptr ? real : 0.25f);
 }
