@@ -353,6 +353,7 @@ void Animator::CleanupBeforeDestroy()
 {
     UnwatchRenderers();
     ClearBindings();
+    m_StreamBindings.Release();
     DestroyControllerPlayable();
     // Outputs of other graphs drop this animator as their target (each
     // leaves the bound list as it does); its own go with its graph.

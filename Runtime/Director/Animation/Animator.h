@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
+#include "Runtime/Director/Animation/AnimatorStreamBindings.h"
 #include "Runtime/Director/Core/DirectorHandles.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -172,6 +173,8 @@ public:
         kStatusWriteBack = 0x10,
     };
     uint32_t GetStatus() const { return m_Status; }
+    // Extra bindings outside code asks for; empty in the engine.
+    AnimatorStreamBindings& GetStreamBindings() { return m_StreamBindings; }
     bool HasStatus(uint32_t bits) const { return (m_Status & bits) != 0; }
     // The delta time of the animator's last pass: the real frame time for
     // the unscaled update mode in play mode, else its graph's.
@@ -265,6 +268,7 @@ private:
     InstanceID m_AvatarRootID = 0;
     uint32_t m_Status = 0;
     float m_PassDeltaTime = 0;
+    AnimatorStreamBindings m_StreamBindings;
     void UnbindAvatar();
     HPlayableGraph m_Graph;
     HPlayableOutput m_Output;

@@ -182,6 +182,9 @@ bool Animator::BuildBindings()
     for (AnimationPlayableOutput* output : GetBoundOutputs())
         if (AnimationPlayable* source = LiveSource(output))
             source->CollectAnimationClips(collected);
+    // The hidden clip of the stream requests makes their properties bound.
+    if (const AnimationClip* generated = m_StreamBindings.GetGeneratedClip())
+        collected.push_back(generated);
     AnimationClipVector clips;
     for (const AnimationClip* clip : collected)
         clips.push_back(AnimationClipPPtr(clip->GetInstanceID()));
@@ -264,6 +267,8 @@ bool Animator::BuildBindings()
     constant.noSecondPose = true;
     // A human moves its root itself; a generic avatar may name a bone.
     constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
+
+    m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
 
     // Every tree binds again against the new values.
     for (AnimationPlayableOutput* output : GetBoundOutputs())
@@ -584,6 +589,7 @@ void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMac
                 existing->sources.push_back(bound);
             continue;
         }
+        animator->GetStreamBindings().RefreshTransformAccess();
         entries.emplace_back();
         AnimatorPassEntry& entry = entries.back();
         entry.animator = animator;
@@ -747,7 +753,10 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     if (stateMachinePass)
     {
         for (AnimatorPassEntry& entry : pass.entries)
+        {
             entry.animator->m_PassDeltaTime = ComputePassDeltaTime(entry.animator->m_UpdateMode, graphDelta);
+            entry.animator->m_StreamBindings.ReadBoundProperties();
+        }
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
         // Animation events, then behaviour messages, on the main thread,
@@ -788,6 +797,7 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
             WriteFloatValues(animator.m_PropertyBinding->targets, values);
             WriteIntValues(animator.m_PropertyBinding->targets, values);
             WriteObjectReferenceValues(animator.m_PropertyBinding->targets, values);
+            animator.m_StreamBindings.WriteBoundProperties();
             animator.m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
         }
         SetDisallowedCallFlags(previous);

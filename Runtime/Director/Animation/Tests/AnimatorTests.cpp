@@ -1231,3 +1231,104 @@ TEST(AnimatorPasses, TheUnscaledModeTakesTheRealFrameTimeInPlayMode)
     EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateUnscaledTime, 0.25),
               IsPlayMode() && GetTimeManagerPtr() != nullptr ? real : 0.25f);
 }
+
+// ---------------------------------------------------------------- stream bindings
+
+namespace animator_tests
+{
+StreamBindingRequest TransformRequest(const char* path, int32_t part)
+{
+    StreamBindingRequest request;
+    request.path = path;
+    request.pathID = StringToHash(path);
+    request.transformPart = part;
+    request.bindingType = part;
+    request.type = Transform::GetTypeStatic();
+    return request;
+}
+
+StreamBindingRequest ActiveRequest(const char* path, int32_t bindingType)
+{
+    StreamBindingRequest request;
+    request.path = path;
+    request.pathID = StringToHash(path);
+    request.propertyName = "m_IsActive";
+    request.propertyID = StringToHash("m_IsActive");
+    request.bindingType = bindingType;
+    request.type = GameObject::GetTypeStatic();
+    return request;
+}
+} // namespace animator_tests
+
+TEST_F(AvatarArmTest, StreamRequestsResolveThroughAHiddenClipAndWriteTheirPropertiesBack)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    AnimatorStreamBindings& streams = animator->GetStreamBindings();
+    EXPECT_EQ(streams.GetGeneratedClip(), nullptr) << "no requests, no clip";
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "and the passes as before";
+
+    streams.AddRequest(TransformRequest("Arm", 1));
+    streams.AddRequest(TransformRequest("Arm", 4));
+    streams.AddRequest(ActiveRequest("Arm", kBindGameObjectActive));
+    streams.AddRequest(ActiveRequest("Arm", 8));
+    WarningCapture capture;
+    animator->OnAvatarModified();
+    Frame(0.05f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty()) << "type 8 stays unresolved without a word";
+
+    AnimationClip* clip = streams.PeekGeneratedClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetHideFlags(), 61u);
+    EXPECT_EQ(clip->GetPositionCurves().size(), 1u);
+    EXPECT_EQ(clip->GetRotationCurves().size(), 1u) << "part 4 is a rotation";
+    EXPECT_EQ(clip->GetFloatCurves().size(), 1u);
+    const dynamic_array<StreamBindingRequest>& requests = streams.GetRequests();
+    EXPECT_EQ(requests[0].resolvedValueIndex, 0) << "the arm's position";
+    EXPECT_EQ(requests[1].resolvedValueIndex, 0) << "its rotation";
+    EXPECT_EQ(requests[0].resolvedTransformIndex, 1) << "its skeleton node";
+    EXPECT_EQ(requests[2].resolvedValueIndex, 0) << "the first float";
+    EXPECT_EQ(requests[3].resolvedValueIndex, -1);
+    EXPECT_EQ(streams.GetBoundTransforms().size(), 2u);
+    ASSERT_EQ(streams.GetBoundProperties().size(), 1u);
+    StreamBoundProperty& active = streams.GetBoundProperties()[0];
+    EXPECT_EQ(active.value.floatValue, 1.0f) << "read before the evaluation";
+
+    // A value dirtied between the passes goes out after the evaluation.
+    DirectorManager& director = GetDirectorManager();
+    director.ProcessGraphCommands();
+    director.SampleTime(0.05f, 0.05f, 1);
+    director.PrepareStage(3);
+    director.ProcessStage(3);
+    EXPECT_EQ(active.value.floatValue, 1.0f);
+    active.value.floatValue = 0;
+    active.dirty = true;
+    director.PrepareStage(4);
+    director.ProcessStage(4);
+    EXPECT_FALSE(arm->GetGameObject().IsActive());
+    EXPECT_FALSE(streams.GetBoundProperties()[0].dirty);
+
+    const InstanceID clipID = clip->GetInstanceID();
+    streams.Release();
+    EXPECT_EQ(PPtrResolve(clipID), nullptr) << "the clip goes with the release";
+    EXPECT_TRUE(streams.GetBoundProperties().empty());
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+}
+
+TEST_F(AnimatedArmTest, AStreamTransformRequestNeedsAnAvatarSkeleton)
+{
+    animator->GetStreamBindings().AddRequest(TransformRequest("Arm", 1));
+    animator->GetStreamBindings().AddRequest(ActiveRequest("Arm", kBindGameObjectActive));
+    WarningCapture capture;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Could not resolve 'Arm' because the avatar is invalid. Please assign a "
+                                             "valid Avatar or create one with AvatarBuilder.");
+    EXPECT_EQ(WarningCapture::s_Contexts[0], 0) << "no context object";
+    EXPECT_EQ(animator->GetStreamBindings().GetRequests()[1].resolvedValueIndex, 0) << "the float still resolves";
+    animator->SetRuntimeAnimatorController(nullptr);
+}
