@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/humanoid/HumanoidPasses.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipValues.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -30,6 +31,7 @@ struct BoundAnimationOutput;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
+struct SkeletonTransformBinding;
 struct ClipBindingSet;
 
 // Held by reference under the avatar's stored name.
@@ -208,6 +210,13 @@ public:
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 
+    // The humanoid steps of the animation pass (on the job workers): the
+    // blended human pose onto the human skeleton, IK, into the avatar's
+    // skeleton pose that the write puts on the bound transforms.
+    void RunHumanoidPasses();
+    const AvatarMotionMemory& GetMotionMemory() const { return m_MotionMemory; }
+    const SkeletonPose* GetAvatarSkeletonPose() const { return m_AvatarLocalPose; }
+
     // IK rounds of a humanoid animator: one per layer of its controllers;
     // a layer takes part when its IK pass is on. Each round sends
     // "OnAnimatorIK" with the layer, then the behaviours' OnStateIK of that
@@ -269,7 +278,18 @@ private:
     uint32_t m_Status = 0;
     float m_PassDeltaTime = 0;
     AnimatorStreamBindings m_StreamBindings;
+    AvatarMotionMemory m_MotionMemory;
+    // Humanoid records, made with the bindings of a human avatar.
+    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    SkeletonPose* m_HumanLocalPose = nullptr;
+    SkeletonPose* m_HumanGlobalPose = nullptr;
+    SkeletonPose* m_HumanScratchPose = nullptr;
+    SkeletonPose* m_AvatarLocalPose = nullptr;
+    SkeletonPose* m_AvatarGlobalPose = nullptr;
+    HumanPose* m_RetargetPose = nullptr;
     void UnbindAvatar();
+    bool CreateHumanoidRecords(Transform& root);
+    void DestroyHumanoidRecords();
     HPlayableGraph m_Graph;
     HPlayableOutput m_Output;
     HPlayable m_ControllerPlayable;

@@ -13,7 +13,10 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/SkeletonTransformBinding.h"
 #include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/humanoid/HumanPoseOps.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -124,6 +127,68 @@ float Animator::ComputePassDeltaTime(int32_t updateMode, double graphDelta)
     return static_cast<float>(graphDelta);
 }
 
+// ---------------------------------------------------------------- humanoid
+
+bool Animator::CreateHumanoidRecords(Transform& root)
+{
+    const AvatarConstant* avatar = m_AvatarConstant;
+    if (!IsHumanAvatarConstant(avatar) || avatar->m_AvatarSkeleton.Get() == nullptr)
+        return false;
+    const Skeleton& humanSkeleton = *avatar->m_Human->skeleton;
+    const Skeleton& avatarSkeleton = *avatar->m_AvatarSkeleton;
+    m_HumanLocalPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_HumanGlobalPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_HumanScratchPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_AvatarLocalPose = NewSkeletonPose(avatarSkeleton, m_BindingAllocator);
+    m_AvatarGlobalPose = NewSkeletonPose(avatarSkeleton, m_BindingAllocator);
+    void* pose = m_BindingAllocator.Allocate(sizeof(HumanPose), alignof(HumanPose));
+    m_RetargetPose = pose != nullptr ? new (pose) HumanPose() : nullptr;
+    if (m_HasTransformHierarchy)
+        m_SkeletonBinding = CreateSkeletonTransformBinding(root, *avatar, m_BindingAllocator);
+    if (m_SkeletonBinding != nullptr)
+        WatchSkeletonTransforms(*m_SkeletonBinding);
+    m_MotionMemory = AvatarMotionMemory();
+    return m_HumanLocalPose != nullptr && m_HumanGlobalPose != nullptr && m_HumanScratchPose != nullptr &&
+           m_AvatarLocalPose != nullptr && m_AvatarGlobalPose != nullptr && m_RetargetPose != nullptr;
+}
+
+void Animator::DestroyHumanoidRecords()
+{
+    DestroySkeletonTransformBinding(m_SkeletonBinding, m_BindingAllocator);
+    m_SkeletonBinding = nullptr;
+    for (SkeletonPose** pose :
+         {&m_HumanLocalPose, &m_HumanGlobalPose, &m_HumanScratchPose, &m_AvatarLocalPose, &m_AvatarGlobalPose})
+    {
+        if (*pose != nullptr)
+            FreeSkeletonPose(*pose, m_BindingAllocator);
+        *pose = nullptr;
+    }
+    if (m_RetargetPose != nullptr)
+        m_BindingAllocator.Deallocate(m_RetargetPose);
+    m_RetargetPose = nullptr;
+}
+
+void Animator::RunHumanoidPasses()
+{
+    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
+    if (!m_EvaluationConstant.humanoid || m_EvaluationOutput == nullptr || m_EvaluationOutput->humanPose == nullptr ||
+        m_HumanLocalPose == nullptr || m_AvatarLocalPose == nullptr)
+        return;
+    HumanoidPassSettings settings;
+    settings.humanScale = avatar->m_Human->scale;
+    settings.deltaTime = m_PassDeltaTime;
+    HumanPose& pose = *m_EvaluationOutput->humanPose;
+    // The pose is in the avatar's own space: its root maps body space there.
+    const xform identity;
+    HumanRetargetPass(avatar, settings, m_MotionMemory, pose, nullptr, identity, m_MotionMemory.m_AvatarX,
+                      *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose);
+    xform feet[2];
+    HumanHintsAndSolve(avatar, *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose, *m_HumanScratchPose, false,
+                       feet);
+    HumanToAvatarSkeleton(avatar, *m_HumanLocalPose, identity, *m_AvatarLocalPose, *m_HumanScratchPose,
+                          *m_HumanGlobalPose, *m_AvatarGlobalPose);
+}
+
 // ---------------------------------------------------------------- bindings
 
 void Animator::ClearBindings(bool releaseSources)
@@ -134,6 +199,7 @@ void Animator::ClearBindings(bool releaseSources)
     // A skinning job may still read the evaluation data.
     SyncFence(m_EvaluationFence);
     m_Initialized = false;
+    DestroyHumanoidRecords();
     UnbindAvatar();
     m_AvatarRootID = 0;
     if (releaseSources)
@@ -269,6 +335,8 @@ bool Animator::BuildBindings()
     constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
 
     m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
+    if (humanoid && !CreateHumanoidRecords(*root))
+        return false;
 
     // Every tree binds again against the new values.
     for (AnimationPlayableOutput* output : GetBoundOutputs())
@@ -328,6 +396,8 @@ struct AnimatorPass
         EvaluateBoundAnimationOutputs(pass, entry.sources.data(), static_cast<uint32_t>(entry.sources.size()),
                                       animator.m_EvaluationConstant, animator.m_EvaluationInput, output,
                                       animator.m_BindingAllocator);
+        if (pass == kAnimationPass)
+            animator.RunHumanoidPasses();
     }
     static void EvaluateBlock(void* userData, unsigned block)
     {
@@ -344,6 +414,11 @@ struct AnimatorPass
         {
             Animator& animator = *self.sorted[i]->animator;
             const uint64_t extra = 0;
+            // A human's skeleton pose first (its root stays the animator's),
+            // then the generic transform values.
+            if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&
+                animator.m_EvaluationConstant.humanoid)
+                WriteSkeletonPoseNoSync(*animator.m_SkeletonBinding, *animator.m_AvatarLocalPose, 1, extra);
             // The animator's own transform is written where root motion is
             // applied.
             WriteTransformValuesNoSync(animator.m_PropertyBinding->targets, *animator.m_EvaluationOutput->values,
@@ -781,6 +856,18 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     if (writePass)
     {
         pass.pass = kAnimationPass;
+        // The avatar's place before its humanoid steps.
+        for (AnimatorPassEntry& entry : pass.entries)
+            if (Transform* own = entry.animator->GetRootTransform())
+            {
+                const Vector3f p = own->GetPosition();
+                const Quaternionf q = own->GetRotation();
+                const Vector3f sc = own->GetWorldScaleLossy();
+                xform& x = entry.animator->m_MotionMemory.m_AvatarX;
+                x.t = float3(p.x, p.y, p.z, 0);
+                x.q = float4(q.x, q.y, q.z, q.w);
+                x.s = float3(sc.x, sc.y, sc.z, 1);
+            }
         RunParallelStep(pass);
         SendAnimatorIKPasses(pass.entries);
         RunGroupWrite(pass);
@@ -798,6 +885,8 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
             WriteIntValues(animator.m_PropertyBinding->targets, values);
             WriteObjectReferenceValues(animator.m_PropertyBinding->targets, values);
             animator.m_StreamBindings.WriteBoundProperties();
+            if (graphDelta != 0)
+                animator.m_MotionMemory.m_FirstEvaluation = false;
             animator.m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
         }
         SetDisallowedCallFlags(previous);

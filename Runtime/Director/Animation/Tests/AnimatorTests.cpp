@@ -1332,3 +1332,51 @@ TEST_F(AnimatedArmTest, AStreamTransformRequestNeedsAnAvatarSkeleton)
     EXPECT_EQ(animator->GetStreamBindings().GetRequests()[1].resolvedValueIndex, 0) << "the float still resolves";
     animator->SetRuntimeAnimatorController(nullptr);
 }
+
+TEST_F(AnimatedArmTest, AHumanoidAvatarPosesTheTransformsOfItsBones)
+{
+    // The fixture's human, its nodes renamed to paths of a hierarchy built
+    // under the animator ("N1", "N1/N2", ...).
+    rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+    Human* human = avatarfixture::BuildHuman(built);
+    Skeleton& skeleton = *human->skeleton;
+    std::vector<std::string> paths(skeleton.nodes.size());
+    std::vector<Transform*> bones(skeleton.nodes.size(), nullptr);
+    bones[0] = go->QueryComponent<Transform>();
+    uint32_t* ids = const_cast<uint32_t*>(skeleton.nodeIds.data());
+    ids[0] = 0;
+    for (uint32_t n = 1; n < skeleton.nodes.size(); ++n)
+    {
+        const int32_t parent = skeleton.nodes[n].parentIndex;
+        const std::string name = "N" + std::to_string(n);
+        paths[n] = parent <= 0 ? name : paths[(size_t)parent] + "/" + name;
+        ids[n] = PathHashOf(paths[n].c_str());
+        GameObject* bone = CreateGameObject(name.c_str(), true, 0, "Transform", nullptr);
+        bones[n] = bone->QueryComponent<Transform>();
+        bones[n]->SetParent(bones[(size_t)std::max(parent, 0)]);
+        bones[n]->SetLocalPosition(Vector3f(9, 9, 9));
+    }
+    AvatarConstant* constant = CreateAvatarConstant(&skeleton, human->referencePose.Get(), human->referencePose.Get(),
+                                                    human, nullptr, -1, xform(), built);
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+    ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->GetMotionMemory().m_FirstEvaluation);
+    Frame(0.05f);
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+    EXPECT_FALSE(animator->GetMotionMemory().m_FirstEvaluation) << "cleared after a frame that took time";
+    const int32_t hips = human->boneNodes[human::kHips];
+    ASSERT_GT(hips, 0);
+    const Vector3f placed = bones[(size_t)hips]->GetLocalPosition();
+    EXPECT_NE(placed, Vector3f(9, 9, 9)) << "the hips were posed";
+    EXPECT_TRUE(std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z));
+    const Quaternionf turned = bones[(size_t)human->boneNodes[human::kLeftLowerLeg]]->GetLocalRotation();
+    EXPECT_NEAR(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w, 1.0f, 1e-4f);
+    EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the generic curve as before";
+    EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not posed";
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
