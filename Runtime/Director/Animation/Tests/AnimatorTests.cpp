@@ -801,6 +801,32 @@ TEST(AnimatorRecord, SceneLoadFuzzSeeds)
         const std::string name = "level-animator-v" + std::to_string(version);
         EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
     }
+    {
+        // An animator over a humanoid avatar stored in the same file.
+        rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+        Human* human = avatarfixture::BuildHuman(built);
+        AvatarConstant* constant = CreateAvatarConstant(human->skeleton.Get(), human->referencePose.Get(),
+                                                        human->referencePose.Get(), human, nullptr, -1, xform(), built);
+        Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+        avatar->SetName("Runner");
+        ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {{1, core::string("Hips")}}));
+        GameObject* go = CreateGameObjectWithComponents("Runner", "Transform", "Animator", nullptr);
+        Animator* animator = go->QueryComponent<Animator>();
+        animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+        SerializedFileWriter writer;
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(animator->GetInstanceID(), 0, 12);
+        writer.MapReference(avatar->GetInstanceID(), 0, 13);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        writer.AddObject(12, *animator);
+        writer.AddObject(13, *avatar);
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        DestroySingleObject(avatar);
+        EXPECT_TRUE(WriteFuzzSeed(dir, "level-animator-avatar", 0, bytes.data(), bytes.size()));
+    }
     AnimatorOverrideController* override = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
     override->SetName("Knight");
     SerializedFileWriter writer;
