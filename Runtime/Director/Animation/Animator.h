@@ -216,6 +216,10 @@ public:
     void RunHumanoidPasses();
     const AvatarMotionMemory& GetMotionMemory() const { return m_MotionMemory; }
     const SkeletonPose* GetAvatarSkeletonPose() const { return m_AvatarLocalPose; }
+    // The avatar skeleton's global pose the write pass left (valid while the
+    // motion memory says the pose output was written).
+    const SkeletonPose* GetAvatarGlobalPose() const { return m_AvatarGlobalPose; }
+    const AvatarConstant* GetAvatarConstantInUse() const { return m_AvatarConstant; }
 
     // IK rounds of a humanoid animator: one per layer of its controllers;
     // a layer takes part when its IK pass is on. Each round sends
