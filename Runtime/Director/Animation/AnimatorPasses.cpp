@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorSkinning.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -132,8 +133,16 @@ float Animator::ComputePassDeltaTime(int32_t updateMode, double graphDelta)
 bool Animator::CreateHumanoidRecords(Transform& root)
 {
     const AvatarConstant* avatar = m_AvatarConstant;
-    if (!IsHumanAvatarConstant(avatar) || avatar->m_AvatarSkeleton.Get() == nullptr)
+    if (avatar == nullptr || avatar->m_AvatarSkeleton.Get() == nullptr)
         return false;
+    m_MotionMemory = AvatarMotionMemory();
+    if (!IsHumanAvatarConstant(avatar))
+    {
+        // A flattened hierarchy still poses its skeleton, for skinning.
+        m_AvatarLocalPose = NewSkeletonPose(*avatar->m_AvatarSkeleton, m_BindingAllocator);
+        m_AvatarGlobalPose = NewSkeletonPose(*avatar->m_AvatarSkeleton, m_BindingAllocator);
+        return m_AvatarLocalPose != nullptr && m_AvatarGlobalPose != nullptr;
+    }
     const Skeleton& humanSkeleton = *avatar->m_Human->skeleton;
     const Skeleton& avatarSkeleton = *avatar->m_AvatarSkeleton;
     m_HumanLocalPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
@@ -147,7 +156,6 @@ bool Animator::CreateHumanoidRecords(Transform& root)
         m_SkeletonBinding = CreateSkeletonTransformBinding(root, *avatar, m_BindingAllocator);
     if (m_SkeletonBinding != nullptr)
         WatchSkeletonTransforms(*m_SkeletonBinding);
-    m_MotionMemory = AvatarMotionMemory();
     return m_HumanLocalPose != nullptr && m_HumanGlobalPose != nullptr && m_HumanScratchPose != nullptr &&
            m_AvatarLocalPose != nullptr && m_AvatarGlobalPose != nullptr && m_RetargetPose != nullptr;
 }
@@ -335,7 +343,8 @@ bool Animator::BuildBindings()
     constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
 
     m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
-    if (humanoid && !CreateHumanoidRecords(*root))
+    if ((humanoid || (!m_HasTransformHierarchy && avatar != nullptr && avatar->m_AvatarSkeleton.Get() != nullptr)) &&
+        !CreateHumanoidRecords(*root))
         return false;
 
     // Every tree binds again against the new values.
@@ -419,6 +428,11 @@ struct AnimatorPass
             if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&
                 animator.m_EvaluationConstant.humanoid)
                 WriteSkeletonPoseNoSync(*animator.m_SkeletonBinding, *animator.m_AvatarLocalPose, 1, extra);
+            // A flattened hierarchy: the skeleton's pose, kept for skinning.
+            if (!animator.m_HasTransformHierarchy && animator.m_AvatarLocalPose != nullptr &&
+                animator.m_AvatarGlobalPose != nullptr &&
+                ComputeAnimatorSkeletonPose(animator, *animator.m_AvatarLocalPose, *animator.m_AvatarGlobalPose))
+                animator.m_MotionMemory.m_PoseOutputWritten = true;
             // The animator's own transform is written where root motion is
             // applied.
             WriteTransformValuesNoSync(animator.m_PropertyBinding->targets, *animator.m_EvaluationOutput->values,
@@ -831,6 +845,9 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
         {
             entry.animator->m_PassDeltaTime = ComputePassDeltaTime(entry.animator->m_UpdateMode, graphDelta);
             entry.animator->m_StreamBindings.ReadBoundProperties();
+            // A skinning job may still read last frame's pose.
+            SyncFence(entry.animator->m_EvaluationFence);
+            entry.animator->m_MotionMemory.m_PoseOutputWritten = false;
         }
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);

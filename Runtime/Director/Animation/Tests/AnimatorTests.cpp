@@ -23,6 +23,7 @@
 #include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorSkinning.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
 #include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -1405,4 +1406,78 @@ TEST_F(AnimatedArmTest, AHumanoidAvatarPosesTheTransformsOfItsBones)
     animator->SetRuntimeAnimatorController(nullptr);
     animator->m_Avatar = AvatarPPtr();
     DestroySingleObject(avatar);
+}
+
+// ---------------------------------------------------------------- skinning
+
+TEST_F(AnimatorTest, ASkinJobWithoutAPoseGivesIdentityMatricesAndOneError)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    const int32_t bones[2] = {0, 1};
+    alignas(16) Matrix4x4f out[2];
+    for (Matrix4x4f& m : out)
+        for (float& f : m.m_Data)
+            f = 7;
+    AnimatorSkinningJobData data;
+    data.animator = animator;
+    data.boneIndices = bones;
+    data.boneCount = 2;
+    data.outMatrices = out;
+    WarningCapture capture;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_EQ(WarningCapture::s_Messages, std::vector<std::string>{kNoAnimatedPoseMessage});
+    for (const Matrix4x4f& m : out)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(m.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->m_HasTransformHierarchy = false;
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_TRUE(animator->GetMotionMemory().m_PoseOutputWritten);
+    ASSERT_NE(animator->GetAvatarGlobalPose(), nullptr);
+    EXPECT_NEAR(animator->GetAvatarGlobalPose()->xforms[1].t.x, 5.0f, 1e-5f) << "Idle's place below the avatar";
+
+    const int32_t bones[1] = {1};
+    alignas(16) Matrix4x4f out[1];
+    AnimatorSkinningJobData data;
+    data.animator = animator;
+    data.boneIndices = bones;
+    data.boneCount = 1;
+    data.outMatrices = out;
+    data.skipRootInverse = true;
+    WarningCapture capture;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "the bone's global matrix";
+    // Relative to the root bone (the avatar's node 0, at 5), times a bind
+    // pose one to the side.
+    Matrix4x4f bind;
+    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    data.skipRootInverse = false;
+    data.bindPoses = &bind;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_EQ(out[0].Get(3, 3), 1.0f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+
+    // Between the passes the written pose is stale: the job computes one
+    // from the values.
+    DirectorManager& director = GetDirectorManager();
+    director.ProcessGraphCommands();
+    director.SampleTime(0.05f, 0.05f, 1);
+    director.PrepareStage(3);
+    director.ProcessStage(3);
+    ASSERT_FALSE(animator->GetMotionMemory().m_PoseOutputWritten);
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    director.PrepareStage(4);
+    director.ProcessStage(4);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
 }
