@@ -80,7 +80,7 @@ void DestroyAvatarConstant(AvatarConstant* avatar, RuntimeBaseAllocator& allocat
 
 namespace
 {
-bool AvatarSkeletonHolds(const Skeleton& skeleton)
+bool AvatarSkeletonIndicesHold(const Skeleton& skeleton)
 {
     const uint32_t count = skeleton.nodes.size();
     if (skeleton.nodeIds.size() != count)
@@ -97,12 +97,12 @@ bool AvatarSkeletonHolds(const Skeleton& skeleton)
     return true;
 }
 
-bool PoseFits(const SkeletonPose* pose, uint32_t nodeCount)
+bool AvatarPoseFits(const SkeletonPose* pose, uint32_t nodeCount)
 {
     return pose == nullptr || pose->xforms.size() == nodeCount;
 }
 
-bool IndicesInside(const BlobArray<int32_t>& map, uint32_t limit)
+bool AvatarIndicesInside(const BlobArray<int32_t>& map, uint32_t limit)
 {
     for (int32_t index : map)
         if (index < -1 || index >= static_cast<int32_t>(limit))
@@ -111,7 +111,7 @@ bool IndicesInside(const BlobArray<int32_t>& map, uint32_t limit)
 }
 
 template<size_t N>
-bool NodesInside(const staticvector<int32_t, N>& nodes, uint32_t limit)
+bool AvatarNodesInside(const staticvector<int32_t, N>& nodes, uint32_t limit)
 {
     for (int32_t index : nodes)
         if (index < -1 || index >= static_cast<int32_t>(limit))
@@ -119,7 +119,7 @@ bool NodesInside(const staticvector<int32_t, N>& nodes, uint32_t limit)
     return true;
 }
 
-uint32_t NodeCountOf(const Skeleton* skeleton)
+uint32_t AvatarNodeCountOf(const Skeleton* skeleton)
 {
     return skeleton != nullptr ? skeleton->nodes.size() : 0;
 }
@@ -149,10 +149,10 @@ void NormalizeAvatarConstant(AvatarConstant& avatar)
 bool ValidateAvatarConstant(const AvatarConstant& avatar)
 {
     const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
-    if (skeleton != nullptr && !AvatarSkeletonHolds(*skeleton))
+    if (skeleton != nullptr && !AvatarSkeletonIndicesHold(*skeleton))
         return false;
-    const uint32_t nodes = NodeCountOf(skeleton);
-    if (!PoseFits(avatar.m_AvatarSkeletonPose.Get(), nodes) || !PoseFits(avatar.m_DefaultPose.Get(), nodes))
+    const uint32_t nodes = AvatarNodeCountOf(skeleton);
+    if (!AvatarPoseFits(avatar.m_AvatarSkeletonPose.Get(), nodes) || !AvatarPoseFits(avatar.m_DefaultPose.Get(), nodes))
         return false;
     if (!avatar.m_SkeletonNameIDArray.empty() && avatar.m_SkeletonNameIDArray.size() != nodes)
         return false;
@@ -163,13 +163,13 @@ bool ValidateAvatarConstant(const AvatarConstant& avatar)
     if (const Human* human = avatar.m_Human.Get())
     {
         const Skeleton* humanSkeleton = human->skeleton.Get();
-        if (humanSkeleton != nullptr && !AvatarSkeletonHolds(*humanSkeleton))
+        if (humanSkeleton != nullptr && !AvatarSkeletonIndicesHold(*humanSkeleton))
             return false;
-        humanNodes = NodeCountOf(humanSkeleton);
-        if (!PoseFits(human->referencePose.Get(), humanNodes) || !NodesInside(human->boneNodes, humanNodes))
+        humanNodes = AvatarNodeCountOf(humanSkeleton);
+        if (!AvatarPoseFits(human->referencePose.Get(), humanNodes) || !AvatarNodesInside(human->boneNodes, humanNodes))
             return false;
         for (const Hand* hand : {human->leftHand.Get(), human->rightHand.Get()})
-            if (hand != nullptr && !NodesInside(hand->boneNodes, humanNodes))
+            if (hand != nullptr && !AvatarNodesInside(hand->boneNodes, humanNodes))
                 return false;
     }
     // The maps between the two skeletons: one entry per node when present.
@@ -177,17 +177,17 @@ bool ValidateAvatarConstant(const AvatarConstant& avatar)
         return false;
     if (!avatar.m_HumanSkeletonReverseIndexArray.empty() && avatar.m_HumanSkeletonReverseIndexArray.size() != nodes)
         return false;
-    if (!IndicesInside(avatar.m_HumanSkeletonIndexArray, nodes) ||
-        !IndicesInside(avatar.m_HumanSkeletonReverseIndexArray, humanNodes))
+    if (!AvatarIndicesInside(avatar.m_HumanSkeletonIndexArray, nodes) ||
+        !AvatarIndicesInside(avatar.m_HumanSkeletonReverseIndexArray, humanNodes))
         return false;
 
     const Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
-    if (chain != nullptr && !AvatarSkeletonHolds(*chain))
+    if (chain != nullptr && !AvatarSkeletonIndicesHold(*chain))
         return false;
     if (!avatar.m_RootMotionSkeletonIndexArray.empty() &&
-        avatar.m_RootMotionSkeletonIndexArray.size() != NodeCountOf(chain))
+        avatar.m_RootMotionSkeletonIndexArray.size() != AvatarNodeCountOf(chain))
         return false;
-    return IndicesInside(avatar.m_RootMotionSkeletonIndexArray, nodes);
+    return AvatarIndicesInside(avatar.m_RootMotionSkeletonIndexArray, nodes);
 }
 
 bool IsHumanAvatarConstant(const AvatarConstant* avatar)
