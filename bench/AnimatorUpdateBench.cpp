@@ -1,13 +1,19 @@
-// One frame of 200 animators, each playing a two-state controller whose
-// states hold 16 transforms below the animator at two poses, half way
-// through a transition: the director's stage 3 (the controllers' step), pass
-// begin and pass end (the passes as jobs, the writes one job per
-// hierarchy). Against a plain loop that samples the same two clips of every
-// animator, lerps them by the same weight and stores the results into the
-// same transforms. Both report the time per frame; the ratio is the
-// animators over the plain loop.
+// One frame of 200 animators, each playing a two-layer controller (the
+// second layer synchronized to the first) whose entry state is a 1D blend
+// tree over two clips that hold 16 transforms below the animator at two
+// poses, its parameter half way between the thresholds: the director's
+// stage 3 (the controllers' step), pass begin and pass end (the passes as
+// jobs on 2 worker threads, the writes one job per hierarchy). Against a
+// plain loop that samples the same two clips of every animator, lerps them
+// by the same weight and stores the results into the same transforms. Both
+// report the time per frame; the ratio is the animators over the plain
+// loop.
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -46,6 +52,13 @@ AnimationCurveVector3 Still(Vector3f at)
 struct Scene
 {
     TwoStateConstant built;
+    // The entry state's tree: a 1D node over the two clips, thresholds 0
+    // and 3, on the float parameter (1.5 by default).
+    BlendTreeNodeConstant blendNodes[3];
+    OffsetPtr<BlendTreeNodeConstant> blendSlots[3];
+    Blend1dDataConstant blend1d;
+    float thresholds[2] = {0, 3};
+    uint32_t children[2] = {1, 2};
     CodeController* controller = nullptr;
     AnimationClip* clips[2] = {};
     std::vector<GameObject*> roots;
@@ -54,6 +67,16 @@ struct Scene
 
     Scene()
     {
+        blend1d.m_ChildThresholdArray.Assign(thresholds, 2);
+        blendNodes[0].m_BlendType = kBlendTreeSimple1D;
+        blendNodes[0].m_BlendEventID = kSpeed;
+        blendNodes[0].m_ChildIndices.Assign(children, 2);
+        blendNodes[0].m_Blend1dData.Set(&blend1d);
+        blendNodes[1].m_ClipID = 0;
+        blendNodes[2].m_ClipID = 1;
+        for (int n = 0; n < 3; ++n)
+            blendSlots[n].Set(&blendNodes[n]);
+        built.trees[0].m_NodeArray.Assign(blendSlots, 3);
         controller = CreateObjectOfType<CodeController>(kMemAnimation);
         controller->constant = &built.constant;
         for (int c = 0; c < 2; ++c)
@@ -77,14 +100,8 @@ struct Scene
             roots.push_back(root);
             animators.push_back(animator);
         }
-        // Into the transition, then held half way (speed 0 keeps it there).
         Frame(0.02f);
-        for (Animator* animator : animators)
-            animator->SetTrigger(kGo);
         Frame(0.02f);
-        Frame(0.05f);
-        for (Animator* animator : animators)
-            animator->GetControllerPlayable()->SetSpeed(0);
     }
     static void Frame(float deltaTime)
     {
@@ -109,6 +126,9 @@ void BM_AnimatorFrame(benchmark::State& state)
     Scene& scene = GetScene();
     for (auto _ : state)
         Scene::Frame(0.016f);
+    // Half of each clip's place: the tree blends, the plain loop measures the same.
+    if (std::fabs(scene.bones[3]->GetLocalPosition().y - 2.0f) > 1e-4f)
+        state.SkipWithError("the blend tree did not blend the two clips");
     benchmark::DoNotOptimize(scene.bones[0]->GetLocalPosition());
 }
 
@@ -153,14 +173,29 @@ BENCHMARK(BM_PlainSampleAndLerp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Three processors for the process: the main thread and 2 workers.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 3)
+    {
+        cpu_set_t three;
+        CPU_ZERO(&three);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+            {
+                CPU_SET(cpu, &three);
+                ++taken;
+            }
+        sched_setaffinity(0, sizeof(three), &three);
+    }
     EngineStartOptions options;
     options.registerNativeTypes.push_back(
         [] { RegisterTypeWithModule(CodeController::s_TypeRecord, "Core", ProduceHelper<CodeController>); });
     StartProgramEngine(options);
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatio("BM_AnimatorFrame", "BM_PlainSampleAndLerp",
-                            "(200 animators of a two-state controller over 16 transforms, half way through a "
-                            "transition, one frame of the step and both passes on the job workers, against a plain "
-                            "loop sampling and lerping the same clips into the same transforms)");
+                            "(200 animators of a two-layer controller with a 1D blend tree over 16 transforms, one "
+                            "frame of the step and both passes on 2 worker threads, against a plain loop sampling "
+                            "and lerping the same clips into the same transforms)");
     });
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/LegacyCurveBinding.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
@@ -215,6 +216,7 @@ void RegisterAllClasses()
     RegisterCanvasGroupType();
     RegisterAnimationClipTypes();
     RegisterAnimatorControllerTypes();
+    RegisterAvatarType();
     RegisterAnimatorType();
     RegisterConstraintTypes();
     RegisterAnimationType();

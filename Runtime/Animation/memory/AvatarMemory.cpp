@@ -77,3 +77,121 @@ void DestroyAvatarConstant(AvatarConstant* avatar, RuntimeBaseAllocator& allocat
             allocator.Deallocate(map->data());
     allocator.Deallocate(avatar);
 }
+
+namespace
+{
+bool AvatarSkeletonIndicesHold(const Skeleton& skeleton)
+{
+    const uint32_t count = skeleton.nodes.size();
+    if (skeleton.nodeIds.size() != count)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SkeletonNode& node = skeleton.nodes[i];
+        // Parents come first, so walks up a chain always end.
+        if (node.parentIndex < -1 || node.parentIndex >= static_cast<int32_t>(i))
+            return false;
+        if (node.axesIndex < -1 || node.axesIndex >= static_cast<int32_t>(skeleton.axes.size()))
+            return false;
+    }
+    return true;
+}
+
+bool AvatarPoseFits(const SkeletonPose* pose, uint32_t nodeCount)
+{
+    return pose == nullptr || pose->xforms.size() == nodeCount;
+}
+
+bool AvatarIndicesInside(const BlobArray<int32_t>& map, uint32_t limit)
+{
+    for (int32_t index : map)
+        if (index < -1 || index >= static_cast<int32_t>(limit))
+            return false;
+    return true;
+}
+
+template<size_t N>
+bool AvatarNodesInside(const staticvector<int32_t, N>& nodes, uint32_t limit)
+{
+    for (int32_t index : nodes)
+        if (index < -1 || index >= static_cast<int32_t>(limit))
+            return false;
+    return true;
+}
+
+uint32_t AvatarNodeCountOf(const Skeleton* skeleton)
+{
+    return skeleton != nullptr ? skeleton->nodes.size() : 0;
+}
+} // namespace
+
+void NormalizeAvatarConstant(AvatarConstant& avatar)
+{
+    if (avatar.m_AvatarSkeleton.Get() != nullptr && avatar.m_AvatarSkeleton->nodes.empty())
+        avatar.m_AvatarSkeleton.Set(nullptr);
+    if (avatar.m_AvatarSkeletonPose.Get() != nullptr && avatar.m_AvatarSkeletonPose->xforms.empty())
+        avatar.m_AvatarSkeletonPose.Set(nullptr);
+    if (avatar.m_DefaultPose.Get() != nullptr && avatar.m_DefaultPose->xforms.empty())
+        avatar.m_DefaultPose.Set(nullptr);
+    if (avatar.m_RootMotionSkeleton.Get() != nullptr && avatar.m_RootMotionSkeleton->nodes.empty())
+        avatar.m_RootMotionSkeleton.Set(nullptr);
+    if (Human* human = avatar.m_Human.Get())
+    {
+        if (human->skeleton.Get() != nullptr && human->skeleton->nodes.empty())
+            human->skeleton.Set(nullptr);
+        if (human->referencePose.Get() != nullptr && human->referencePose->xforms.empty())
+            human->referencePose.Set(nullptr);
+        if (human->skeleton.Get() == nullptr)
+            avatar.m_Human.Set(nullptr);
+    }
+}
+
+bool ValidateAvatarConstant(const AvatarConstant& avatar)
+{
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (skeleton != nullptr && !AvatarSkeletonIndicesHold(*skeleton))
+        return false;
+    const uint32_t nodes = AvatarNodeCountOf(skeleton);
+    if (!AvatarPoseFits(avatar.m_AvatarSkeletonPose.Get(), nodes) || !AvatarPoseFits(avatar.m_DefaultPose.Get(), nodes))
+        return false;
+    if (!avatar.m_SkeletonNameIDArray.empty() && avatar.m_SkeletonNameIDArray.size() != nodes)
+        return false;
+    if (avatar.m_RootMotionBoneIndex < -1 || avatar.m_RootMotionBoneIndex >= static_cast<int32_t>(nodes))
+        return false;
+
+    uint32_t humanNodes = 0;
+    if (const Human* human = avatar.m_Human.Get())
+    {
+        const Skeleton* humanSkeleton = human->skeleton.Get();
+        if (humanSkeleton != nullptr && !AvatarSkeletonIndicesHold(*humanSkeleton))
+            return false;
+        humanNodes = AvatarNodeCountOf(humanSkeleton);
+        if (!AvatarPoseFits(human->referencePose.Get(), humanNodes) || !AvatarNodesInside(human->boneNodes, humanNodes))
+            return false;
+        for (const Hand* hand : {human->leftHand.Get(), human->rightHand.Get()})
+            if (hand != nullptr && !AvatarNodesInside(hand->boneNodes, humanNodes))
+                return false;
+    }
+    // The maps between the two skeletons: one entry per node when present.
+    if (!avatar.m_HumanSkeletonIndexArray.empty() && avatar.m_HumanSkeletonIndexArray.size() != humanNodes)
+        return false;
+    if (!avatar.m_HumanSkeletonReverseIndexArray.empty() && avatar.m_HumanSkeletonReverseIndexArray.size() != nodes)
+        return false;
+    if (!AvatarIndicesInside(avatar.m_HumanSkeletonIndexArray, nodes) ||
+        !AvatarIndicesInside(avatar.m_HumanSkeletonReverseIndexArray, humanNodes))
+        return false;
+
+    const Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    if (chain != nullptr && !AvatarSkeletonIndicesHold(*chain))
+        return false;
+    if (!avatar.m_RootMotionSkeletonIndexArray.empty() &&
+        avatar.m_RootMotionSkeletonIndexArray.size() != AvatarNodeCountOf(chain))
+        return false;
+    return AvatarIndicesInside(avatar.m_RootMotionSkeletonIndexArray, nodes);
+}
+
+bool IsHumanAvatarConstant(const AvatarConstant* avatar)
+{
+    const Human* human = avatar != nullptr ? avatar->m_Human.Get() : nullptr;
+    return human != nullptr && human->skeleton.Get() != nullptr && !human->skeleton->nodes.empty();
+}

@@ -6,6 +6,10 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Director/Animation/Animator.h"
@@ -103,15 +107,37 @@ void CleanupAnimationModule()
     DestroyGenericBindingCache();
 }
 
-bool RivoridAnimation::GetSkeletonIndices(Object* animator, const uint32_t*, uint32_t count, int32_t*)
+bool RivoridAnimation::GetSkeletonIndices(Object* animator, const uint32_t* boneNameHashes, uint32_t count,
+                                          int32_t* indices)
 {
     // No bones: nothing to map.
     if (count == 0)
         return true;
-    // An animator that keeps its hierarchy has no skeleton indices, and one
-    // without it needs its avatar's skeleton, which no avatar class gives yet.
-    (void)animator;
-    return false;
+    Animator* target = dynamic_cast<Animator*>(animator);
+    // An animator that keeps its hierarchy has no skeleton indices.
+    if (target == nullptr || target->m_HasTransformHierarchy)
+        return false;
+    const AvatarConstant* constant = target->GetBoundAvatarConstant();
+    const Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t node = FindNodeByID(*skeleton, boneNameHashes[i]);
+        if (node < 0)
+        {
+            Avatar* avatar = target->GetAvatar();
+            ErrorStringWithInstanceID(
+                FormatString("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar "
+                             "is generated in optimized mode, or if the Avatar is valid for the attached "
+                             "SkinnedMeshRenderer.",
+                             avatar != nullptr ? avatar->GetName() : "NULL"),
+                avatar != nullptr ? avatar->GetInstanceID() : 0);
+            return false;
+        }
+        indices[i] = node;
+    }
+    return true;
 }
 
 JobFence* RivoridAnimation::GetAnimatorFence(Object* animator)

@@ -17,7 +17,7 @@ RUNTIME_TYPE_RECORD(Animator, &Behaviour::s_TypeRecord, "Animator", "", 95, kRun
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
-Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this) {}
+Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this), m_AvatarLink(this) {}
 
 void Animator::LinkToController(RuntimeAnimatorController* controller)
 {
@@ -40,12 +40,18 @@ void OnDidModifyAnimatorController(void* receiver, int, MessageData&)
 {
     static_cast<Animator*>(static_cast<Object*>(receiver))->OnControllerModified();
 }
+
+void OnDidModifyAnimatorAvatar(void* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))->OnAvatarModified();
+}
 } // namespace
 
 Animator::~Animator()
 {
     ClearBindings(false);
     m_ControllerLink.RemoveFromList();
+    m_AvatarLink.RemoveFromList();
 }
 
 void Animator::Reset()
@@ -347,6 +353,7 @@ void Animator::CleanupBeforeDestroy()
 {
     UnwatchRenderers();
     ClearBindings();
+    m_StreamBindings.Release();
     DestroyControllerPlayable();
     // Outputs of other graphs drop this animator as their target (each
     // leaves the bound list as it does); its own go with its graph.
@@ -498,4 +505,6 @@ void Animator::RegisterMessages()
 {
     GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAnimatorController,
                                                 &OnDidModifyAnimatorController, nullptr);
+    GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAvatar, &OnDidModifyAnimatorAvatar,
+                                                nullptr);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/humanoid/HumanoidPasses.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipValues.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -19,17 +20,21 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
+#include "Runtime/Director/Animation/AnimatorStreamBindings.h"
 #include "Runtime/Director/Core/DirectorHandles.h"
 #include "Runtime/Jobs/JobQueue.h"
 
 class AnimatorControllerPlayable;
+class Avatar;
+struct AvatarConstant;
 struct BoundAnimationOutput;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
+struct SkeletonTransformBinding;
 struct ClipBindingSet;
 
-// The avatar class sits beside this one: held by reference under its stored name.
+// Held by reference under the avatar's stored name.
 struct AvatarPPtr : PPtr<Object>
 {
     AvatarPPtr() = default;
@@ -138,7 +143,45 @@ public:
     const AnimationPlayableEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
     const AnimationPlayableEvaluationOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
     const AnimatorPropertyBindingRecord* GetPropertyBinding() const { return m_PropertyBinding; }
+    // The animator's own transform (root motion moves it, culling watches
+    // the renderers below it).
     Transform* GetRootTransform() const;
+    // The transform the bindings treat as the root: the animator's own,
+    // unless its avatar has a skeleton; then the transform at or below it
+    // that matches the skeleton best (by structure with a transform
+    // hierarchy, by child names without). Cached until "OnDidModifyAvatar"
+    // or a clear.
+    Transform* GetAvatarRootTransform();
+
+    // m_Avatar as an avatar asset, null when it does not resolve to one.
+    Avatar* GetAvatar() const;
+    // Binds the avatar when not yet bound (links into its user list, takes
+    // its constant) and answers the constant in use: null without an avatar
+    // (an animator keeping its hierarchy then binds as if it had an empty
+    // one, see IsAvatarBound).
+    const AvatarConstant* GetBoundAvatarConstant();
+    bool IsAvatarBound() const { return m_AvatarBound; }
+    // "OnDidModifyAvatar": the root is chosen again and the bindings rebuilt.
+    void OnAvatarModified();
+
+    // Status bits guarding an animator against re-entry from the scripts its
+    // passes call: root-motion, IK, event dispatch and the write-back (while
+    // that runs, bindings are neither built nor cleared).
+    enum StatusBits : uint32_t
+    {
+        kStatusRootMotionDispatch = 0x2,
+        kStatusIKDispatch = 0x4,
+        kStatusEventDispatch = 0x8,
+        kStatusWriteBack = 0x10,
+    };
+    uint32_t GetStatus() const { return m_Status; }
+    // Extra bindings outside code asks for; empty in the engine.
+    AnimatorStreamBindings& GetStreamBindings() { return m_StreamBindings; }
+    bool HasStatus(uint32_t bits) const { return (m_Status & bits) != 0; }
+    // The delta time of the animator's last pass: the real frame time for
+    // the unscaled update mode in play mode, else its graph's.
+    float GetPassDeltaTime() const { return m_PassDeltaTime; }
+    static float ComputePassDeltaTime(int32_t updateMode, double graphDelta);
 
     // The stage callbacks: pass begin runs the root-motion pass, pass end the
     // animation pass and the writes, each animator's work on the job workers.
@@ -166,6 +209,25 @@ public:
     void ApplyRootMotion();
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
+
+    // The humanoid steps of the animation pass (on the job workers): the
+    // blended human pose onto the human skeleton, IK, into the avatar's
+    // skeleton pose that the write puts on the bound transforms.
+    void RunHumanoidPasses();
+    const AvatarMotionMemory& GetMotionMemory() const { return m_MotionMemory; }
+    const SkeletonPose* GetAvatarSkeletonPose() const { return m_AvatarLocalPose; }
+    // The avatar skeleton's global pose the write pass left (valid while the
+    // motion memory says the pose output was written).
+    const SkeletonPose* GetAvatarGlobalPose() const { return m_AvatarGlobalPose; }
+    const AvatarConstant* GetAvatarConstantInUse() const { return m_AvatarConstant; }
+
+    // IK rounds of a humanoid animator: one per layer of its controllers;
+    // a layer takes part when its IK pass is on. Each round sends
+    // "OnAnimatorIK" with the layer, then the behaviours' OnStateIK of that
+    // layer.
+    int32_t GetIKLayerCount() const;
+    bool WantsIKOnLayer(int32_t layer) const;
+    void SendIKMessages(int32_t layer);
 
 private:
     bool ApplyBuiltinRootMotion(Transform& root);
@@ -212,6 +274,26 @@ private:
 
     // In the controller's user list, so its change messages come here.
     ListNode<Object> m_ControllerLink;
+    // In the avatar's user list, for "OnDidModifyAvatar".
+    ListNode<Object> m_AvatarLink;
+    const AvatarConstant* m_AvatarConstant = nullptr;
+    bool m_AvatarBound = false;
+    InstanceID m_AvatarRootID = 0;
+    uint32_t m_Status = 0;
+    float m_PassDeltaTime = 0;
+    AnimatorStreamBindings m_StreamBindings;
+    AvatarMotionMemory m_MotionMemory;
+    // Humanoid records, made with the bindings of a human avatar.
+    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    SkeletonPose* m_HumanLocalPose = nullptr;
+    SkeletonPose* m_HumanGlobalPose = nullptr;
+    SkeletonPose* m_HumanScratchPose = nullptr;
+    SkeletonPose* m_AvatarLocalPose = nullptr;
+    SkeletonPose* m_AvatarGlobalPose = nullptr;
+    HumanPose* m_RetargetPose = nullptr;
+    void UnbindAvatar();
+    bool CreateHumanoidRecords(Transform& root);
+    void DestroyHumanoidRecords();
     HPlayableGraph m_Graph;
     HPlayableOutput m_Output;
     HPlayable m_ControllerPlayable;

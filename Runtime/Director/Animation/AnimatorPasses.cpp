@@ -12,11 +12,18 @@
 #include "Runtime/Animation/AnimatedValueWriters.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/SkeletonTransformBinding.h"
+#include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/humanoid/HumanPoseOps.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorSkinning.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -49,13 +56,160 @@ Transform* Animator::GetRootTransform() const
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
+// ---------------------------------------------------------------- avatar
+
+Avatar* Animator::GetAvatar() const
+{
+    return dynamic_cast<Avatar*>(PPtrResolve(m_Avatar.GetInstanceID()));
+}
+
+const AvatarConstant* Animator::GetBoundAvatarConstant()
+{
+    if (m_AvatarBound)
+        return m_AvatarConstant;
+    Avatar* avatar = GetAvatar();
+    if (avatar != nullptr)
+        avatar->GetUsers().push_back(m_AvatarLink);
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    // Without a constant only an animator that keeps its hierarchy binds
+    // (as if its avatar were empty: no skeleton, no human).
+    if (constant == nullptr && !m_HasTransformHierarchy)
+        return nullptr;
+    m_AvatarConstant = constant;
+    m_AvatarBound = true;
+    return constant;
+}
+
+void Animator::UnbindAvatar()
+{
+    m_AvatarLink.RemoveFromList();
+    m_AvatarConstant = nullptr;
+    m_AvatarBound = false;
+}
+
+void Animator::OnAvatarModified()
+{
+    m_AvatarRootID = 0;
+    // The constant may be gone: nothing derived from it stays.
+    ClearBindings();
+}
+
+Transform* Animator::GetAvatarRootTransform()
+{
+    Transform* own = GetRootTransform();
+    if (own == nullptr)
+        return nullptr;
+    if (m_AvatarRootID != 0)
+        if (Transform* cached = dynamic_cast<Transform*>(PPtrResolve(m_AvatarRootID)))
+            return cached;
+    Transform* root = own;
+    Avatar* avatar = GetAvatar();
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    if (const Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr)
+    {
+        // Without a hierarchy only names are left to match; a skeleton
+        // without its node-name hashes then matches nothing.
+        const bool byStructure = m_HasTransformHierarchy;
+        const bool namesFit = constant->m_SkeletonNameIDArray.size() == skeleton->nodes.size();
+        if (byStructure || namesFit)
+            if (Transform* best = FindBestMatchingRoot(*skeleton, namesFit ? constant->m_SkeletonNameIDArray.data() : nullptr,
+                                                       *own, byStructure))
+                root = best;
+    }
+    m_AvatarRootID = root->GetInstanceID();
+    return root;
+}
+
+float Animator::ComputePassDeltaTime(int32_t updateMode, double graphDelta)
+{
+    if (updateMode == kAnimatorUpdateUnscaledTime && IsPlayMode())
+        if (const TimeManager* time = GetTimeManagerPtr())
+            return time->GetUnscaledDeltaTime();
+    return static_cast<float>(graphDelta);
+}
+
+// ---------------------------------------------------------------- humanoid
+
+bool Animator::CreateHumanoidRecords(Transform& root)
+{
+    const AvatarConstant* avatar = m_AvatarConstant;
+    if (avatar == nullptr || avatar->m_AvatarSkeleton.Get() == nullptr)
+        return false;
+    m_MotionMemory = AvatarMotionMemory();
+    if (!IsHumanAvatarConstant(avatar))
+    {
+        // A flattened hierarchy still poses its skeleton, for skinning.
+        m_AvatarLocalPose = NewSkeletonPose(*avatar->m_AvatarSkeleton, m_BindingAllocator);
+        m_AvatarGlobalPose = NewSkeletonPose(*avatar->m_AvatarSkeleton, m_BindingAllocator);
+        return m_AvatarLocalPose != nullptr && m_AvatarGlobalPose != nullptr;
+    }
+    const Skeleton& humanSkeleton = *avatar->m_Human->skeleton;
+    const Skeleton& avatarSkeleton = *avatar->m_AvatarSkeleton;
+    m_HumanLocalPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_HumanGlobalPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_HumanScratchPose = NewSkeletonPose(humanSkeleton, m_BindingAllocator);
+    m_AvatarLocalPose = NewSkeletonPose(avatarSkeleton, m_BindingAllocator);
+    m_AvatarGlobalPose = NewSkeletonPose(avatarSkeleton, m_BindingAllocator);
+    void* pose = m_BindingAllocator.Allocate(sizeof(HumanPose), alignof(HumanPose));
+    m_RetargetPose = pose != nullptr ? new (pose) HumanPose() : nullptr;
+    if (m_HasTransformHierarchy)
+        m_SkeletonBinding = CreateSkeletonTransformBinding(root, *avatar, m_BindingAllocator);
+    if (m_SkeletonBinding != nullptr)
+        WatchSkeletonTransforms(*m_SkeletonBinding);
+    return m_HumanLocalPose != nullptr && m_HumanGlobalPose != nullptr && m_HumanScratchPose != nullptr &&
+           m_AvatarLocalPose != nullptr && m_AvatarGlobalPose != nullptr && m_RetargetPose != nullptr;
+}
+
+void Animator::DestroyHumanoidRecords()
+{
+    DestroySkeletonTransformBinding(m_SkeletonBinding, m_BindingAllocator);
+    m_SkeletonBinding = nullptr;
+    for (SkeletonPose** pose :
+         {&m_HumanLocalPose, &m_HumanGlobalPose, &m_HumanScratchPose, &m_AvatarLocalPose, &m_AvatarGlobalPose})
+    {
+        if (*pose != nullptr)
+            FreeSkeletonPose(*pose, m_BindingAllocator);
+        *pose = nullptr;
+    }
+    if (m_RetargetPose != nullptr)
+        m_BindingAllocator.Deallocate(m_RetargetPose);
+    m_RetargetPose = nullptr;
+}
+
+void Animator::RunHumanoidPasses()
+{
+    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
+    if (!m_EvaluationConstant.humanoid || m_EvaluationOutput == nullptr || m_EvaluationOutput->humanPose == nullptr ||
+        m_HumanLocalPose == nullptr || m_AvatarLocalPose == nullptr)
+        return;
+    HumanoidPassSettings settings;
+    settings.humanScale = avatar->m_Human->scale;
+    settings.deltaTime = m_PassDeltaTime;
+    HumanPose& pose = *m_EvaluationOutput->humanPose;
+    // The pose is in the avatar's own space: its root maps body space there.
+    const xform identity;
+    HumanRetargetPass(avatar, settings, m_MotionMemory, pose, nullptr, identity, m_MotionMemory.m_AvatarX,
+                      *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose);
+    xform feet[2];
+    HumanHintsAndSolve(avatar, *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose, *m_HumanScratchPose, false,
+                       feet);
+    HumanToAvatarSkeleton(avatar, *m_HumanLocalPose, identity, *m_AvatarLocalPose, *m_HumanScratchPose,
+                          *m_HumanGlobalPose, *m_AvatarGlobalPose);
+}
+
 // ---------------------------------------------------------------- bindings
 
 void Animator::ClearBindings(bool releaseSources)
 {
+    // The write-back reads the bindings: clearing waits for a later call.
+    if (HasStatus(kStatusWriteBack))
+        return;
     // A skinning job may still read the evaluation data.
     SyncFence(m_EvaluationFence);
     m_Initialized = false;
+    DestroyHumanoidRecords();
+    UnbindAvatar();
+    m_AvatarRootID = 0;
     if (releaseSources)
         for (AnimationPlayableOutput* output : GetBoundOutputs())
             if (AnimationPlayable* source = LiveSource(output))
@@ -87,16 +241,24 @@ bool Animator::EnsureInitialized()
 
 bool Animator::BuildBindings()
 {
+    if (HasStatus(kStatusWriteBack))
+        return false;
     ClearBindings();
-    Transform* root = GetRootTransform();
     // Without an avatar and without a hierarchy there is nothing to bind.
-    if (root == nullptr || (m_Avatar.IsNull() && !m_HasTransformHierarchy) || GetBoundOutputs().empty())
+    const AvatarConstant* avatar = GetBoundAvatarConstant();
+    if (!m_AvatarBound || GetBoundOutputs().empty())
+        return false;
+    Transform* root = GetAvatarRootTransform();
+    if (root == nullptr)
         return false;
 
     dynamic_array<const AnimationClip*> collected(kMemTempAlloc);
     for (AnimationPlayableOutput* output : GetBoundOutputs())
         if (AnimationPlayable* source = LiveSource(output))
             source->CollectAnimationClips(collected);
+    // The hidden clip of the stream requests makes their properties bound.
+    if (const AnimationClip* generated = m_StreamBindings.GetGeneratedClip())
+        collected.push_back(generated);
     AnimationClipVector clips;
     for (const AnimationClip* clip : collected)
         clips.push_back(AnimationClipPPtr(clip->GetInstanceID()));
@@ -104,7 +266,7 @@ bool Animator::BuildBindings()
     if (m_SetBindings == nullptr || m_SetBindings->animationSet == nullptr)
         return false;
     m_PropertyBinding =
-        CreatePropertyBinding(*m_SetBindings, *root, nullptr, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+        CreatePropertyBinding(*m_SetBindings, *root, avatar, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
     if (m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr)
         return false;
     const BoundValueSet& bound = *m_PropertyBinding->valueSet;
@@ -158,7 +320,8 @@ bool Animator::BuildBindings()
         }
     }
 
-    m_EvaluationOutput = CreateEvaluationOutput(bound.values, false, true, m_BindingAllocator);
+    const bool humanoid = IsHumanAvatarConstant(avatar);
+    m_EvaluationOutput = CreateEvaluationOutput(bound.values, humanoid, true, m_BindingAllocator);
     if (m_EvaluationOutput == nullptr || !CreateEvaluationInputMasks(bound.values, m_EvaluationInput, m_BindingAllocator))
         return false;
     CopyValueArray(*bound.valueArray, *m_EvaluationOutput->values);
@@ -173,6 +336,16 @@ bool Animator::BuildBindings()
     constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
     constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
     constant.rootBound = constant.root.position >= 0 || constant.root.rotation >= 0 || constant.root.scale >= 0;
+    constant.avatar = avatar;
+    constant.humanoid = humanoid;
+    constant.noSecondPose = true;
+    // A human moves its root itself; a generic avatar may name a bone.
+    constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
+
+    m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
+    if ((humanoid || (!m_HasTransformHierarchy && avatar != nullptr && avatar->m_AvatarSkeleton.Get() != nullptr)) &&
+        !CreateHumanoidRecords(*root))
+        return false;
 
     // Every tree binds again against the new values.
     for (AnimationPlayableOutput* output : GetBoundOutputs())
@@ -232,6 +405,8 @@ struct AnimatorPass
         EvaluateBoundAnimationOutputs(pass, entry.sources.data(), static_cast<uint32_t>(entry.sources.size()),
                                       animator.m_EvaluationConstant, animator.m_EvaluationInput, output,
                                       animator.m_BindingAllocator);
+        if (pass == kAnimationPass)
+            animator.RunHumanoidPasses();
     }
     static void EvaluateBlock(void* userData, unsigned block)
     {
@@ -248,6 +423,16 @@ struct AnimatorPass
         {
             Animator& animator = *self.sorted[i]->animator;
             const uint64_t extra = 0;
+            // A human's skeleton pose first (its root stays the animator's),
+            // then the generic transform values.
+            if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&
+                animator.m_EvaluationConstant.humanoid)
+                WriteSkeletonPoseNoSync(*animator.m_SkeletonBinding, *animator.m_AvatarLocalPose, 1, extra);
+            // A flattened hierarchy: the skeleton's pose, kept for skinning.
+            if (!animator.m_HasTransformHierarchy && animator.m_AvatarLocalPose != nullptr &&
+                animator.m_AvatarGlobalPose != nullptr &&
+                ComputeAnimatorSkeletonPose(animator, *animator.m_AvatarLocalPose, *animator.m_AvatarGlobalPose))
+                animator.m_MotionMemory.m_PoseOutputWritten = true;
             // The animator's own transform is written where root motion is
             // applied.
             WriteTransformValuesNoSync(animator.m_PropertyBinding->targets, *animator.m_EvaluationOutput->values,
@@ -328,6 +513,15 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
 
 void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount)
 {
+    // Events raised from inside an event handler do not fire again.
+    if (HasStatus(kStatusEventDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusEventDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusEventDispatch;
     // Every tree at weight 1, whatever its output's weight.
     dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
     for (uint32_t i = 0; i < sourceCount; ++i)
@@ -359,7 +553,7 @@ void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t
 bool Animator::ApplyBuiltinRootMotion(Transform& root)
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || m_EvaluationOutput == nullptr)
+    if (gameObject == nullptr || m_EvaluationOutput == nullptr || !HasStatus(kStatusRootMotionDispatch))
         return false;
     // The motion is in the root's own space, scaled as it is.
     const RootMotionOutput& motion = m_EvaluationOutput->motion;
@@ -401,6 +595,15 @@ void Animator::ApplyRootMotion()
     Transform* root = GetRootTransform();
     if (gameObject == nullptr || root == nullptr || m_EvaluationOutput == nullptr || m_PropertyBinding == nullptr)
         return;
+    // A move handler that asks for the motion again gets nothing.
+    if (HasStatus(kStatusRootMotionDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusRootMotionDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusRootMotionDispatch;
     // A script's "OnAnimatorMove", then the behaviours' OnStateMove, take the
     // motion over.
     bool handled = false;
@@ -475,6 +678,7 @@ void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMac
                 existing->sources.push_back(bound);
             continue;
         }
+        animator->GetStreamBindings().RefreshTransformAccess();
         entries.emplace_back();
         AnimatorPassEntry& entry = entries.back();
         entry.animator = animator;
@@ -541,6 +745,78 @@ void RunGroupWrite(AnimatorPass& pass)
 }
 } // namespace
 
+int32_t Animator::GetIKLayerCount() const
+{
+    if (!IsInitialized() || !m_EvaluationConstant.humanoid)
+        return 0;
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    int32_t count = 0;
+    for (AnimatorControllerPlayable* playable : playables)
+        count = std::max(count, playable->GetLayerCount());
+    return count;
+}
+
+bool Animator::WantsIKOnLayer(int32_t layer) const
+{
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    CollectControllerPlayables(playables);
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        const ControllerConstant* constant = playable->GetControllerConstant();
+        if (constant == nullptr || layer >= static_cast<int32_t>(constant->m_LayerArray.size()))
+            continue;
+        const LayerConstant* layerConstant = constant->m_LayerArray[static_cast<uint32_t>(layer)].Get();
+        if (layerConstant != nullptr && layerConstant->m_IKPass)
+            return true;
+    }
+    return false;
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || HasStatus(kStatusIKDispatch))
+        return;
+    struct StatusScope
+    {
+        uint32_t& status;
+        ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusIKDispatch); }
+    } scope{m_Status};
+    m_Status |= kStatusIKDispatch;
+    if (gameObject->WillHandleMessage(kMsgOnAnimatorIK))
+    {
+        MessageData message;
+        message.type = &kMessageParameterInt;
+        message.value.intValue = layer;
+        gameObject->SendMessageAny(kMsgOnAnimatorIK, message);
+    }
+    if (!IsInitialized())
+        return;
+    const uint32_t previous = SetDisallowedCallFlags(1);
+    SendBehaviourMessages(kStateMessageIK, layer);
+    SetDisallowedCallFlags(previous);
+}
+
+namespace
+{
+void SendAnimatorIKPasses(dynamic_array<AnimatorPassEntry>& entries)
+{
+    // Humanoid animators only; one round per layer up to the most layers
+    // any of them has.
+    int32_t layers = 0;
+    for (AnimatorPassEntry& entry : entries)
+        layers = std::max(layers, entry.animator->GetIKLayerCount());
+    for (int32_t layer = 0; layer < layers; ++layer)
+        for (AnimatorPassEntry& entry : entries)
+        {
+            Animator& animator = *entry.animator;
+            if (animator.GetIKLayerCount() > layer && animator.WantsIKOnLayer(layer))
+                animator.SendIKMessages(layer);
+        }
+}
+} // namespace
+
 void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
                                bool forced)
 {
@@ -558,8 +834,21 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     CollectEntries(outputs, stateMachinePass, forced, pass.entries);
     if (pass.entries.empty())
         return;
+    // The delta of the graph that owns the first output.
+    double graphDelta = 0;
+    if (!outputs.empty() && outputs[0] != nullptr)
+        if (PlayableGraph* graph = outputs[0]->GetGraph())
+            graphDelta = graph->GetLastDelta();
     if (stateMachinePass)
     {
+        for (AnimatorPassEntry& entry : pass.entries)
+        {
+            entry.animator->m_PassDeltaTime = ComputePassDeltaTime(entry.animator->m_UpdateMode, graphDelta);
+            entry.animator->m_StreamBindings.ReadBoundProperties();
+            // A skinning job may still read last frame's pose.
+            SyncFence(entry.animator->m_EvaluationFence);
+            entry.animator->m_MotionMemory.m_PoseOutputWritten = false;
+        }
         pass.pass = kRootMotionPass;
         RunParallelStep(pass);
         // Animation events, then behaviour messages, on the main thread,
@@ -584,19 +873,40 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
     if (writePass)
     {
         pass.pass = kAnimationPass;
+        // The avatar's place before its humanoid steps.
+        for (AnimatorPassEntry& entry : pass.entries)
+            if (Transform* own = entry.animator->GetRootTransform())
+            {
+                const Vector3f p = own->GetPosition();
+                const Quaternionf q = own->GetRotation();
+                const Vector3f sc = own->GetWorldScaleLossy();
+                xform& x = entry.animator->m_MotionMemory.m_AvatarX;
+                x.t = float3(p.x, p.y, p.z, 0);
+                x.q = float4(q.x, q.y, q.z, q.w);
+                x.s = float3(sc.x, sc.y, sc.z, 1);
+            }
         RunParallelStep(pass);
+        SendAnimatorIKPasses(pass.entries);
         RunGroupWrite(pass);
-        // Properties other than transforms are written on the main thread.
+        // Properties other than transforms are written on the main thread;
+        // meanwhile the bindings are neither cleared nor built.
+        const uint32_t previous = SetDisallowedCallFlags(1);
         for (AnimatorPassEntry& entry : pass.entries)
         {
             Animator& animator = *entry.animator;
             if (!animator.IsInitialized() || !animator.IsActiveInHierarchy())
                 continue;
+            animator.m_Status |= kStatusWriteBack;
             const ValueArray& values = *animator.m_EvaluationOutput->values;
             WriteFloatValues(animator.m_PropertyBinding->targets, values);
             WriteIntValues(animator.m_PropertyBinding->targets, values);
             WriteObjectReferenceValues(animator.m_PropertyBinding->targets, values);
+            animator.m_StreamBindings.WriteBoundProperties();
+            if (graphDelta != 0)
+                animator.m_MotionMemory.m_FirstEvaluation = false;
+            animator.m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
         }
+        SetDisallowedCallFlags(previous);
     }
 }
 

@@ -9,6 +9,11 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/TransformPathHash.h"
+#include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include <algorithm>
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -18,6 +23,7 @@
 #include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Animation/AnimatorSkinning.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
 #include "Runtime/Director/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -796,6 +802,32 @@ TEST(AnimatorRecord, SceneLoadFuzzSeeds)
         const std::string name = "level-animator-v" + std::to_string(version);
         EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
     }
+    {
+        // An animator over a humanoid avatar stored in the same file.
+        rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+        Human* human = avatarfixture::BuildHuman(built);
+        AvatarConstant* constant = CreateAvatarConstant(human->skeleton.Get(), human->referencePose.Get(),
+                                                        human->referencePose.Get(), human, nullptr, -1, xform(), built);
+        Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+        avatar->SetName("Runner");
+        ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {{1, core::string("Hips")}}));
+        GameObject* go = CreateGameObjectWithComponents("Runner", "Transform", "Animator", nullptr);
+        Animator* animator = go->QueryComponent<Animator>();
+        animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+        SerializedFileWriter writer;
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(animator->GetInstanceID(), 0, 12);
+        writer.MapReference(avatar->GetInstanceID(), 0, 13);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        writer.AddObject(12, *animator);
+        writer.AddObject(13, *avatar);
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        DestroySingleObject(avatar);
+        EXPECT_TRUE(WriteFuzzSeed(dir, "level-animator-avatar", 0, bytes.data(), bytes.size()));
+    }
     AnimatorOverrideController* override = CreateObjectOfType<AnimatorOverrideController>(kMemAnimation);
     override->SetName("Knight");
     SerializedFileWriter writer;
@@ -844,6 +876,11 @@ struct MessageLog
     static inline std::vector<Call> s_Calls;
     static inline Animator* s_Animator = nullptr;
     static inline bool s_Destroy = false;
+    // Each IK or move message asks the animator for the same dispatch
+    // again; the deepest nesting seen.
+    static inline bool s_Reenter = false;
+    static inline int32_t s_Depth = 0;
+    static inline int32_t s_MaxDepth = 0;
 
     static core::string Name(Object&) { return "Logger"; }
     static bool Shared(Object&) { return true; }
@@ -853,6 +890,15 @@ struct MessageLog
                        HPlayable playable)
     {
         s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_Reenter && s_Animator != nullptr)
+        {
+            s_MaxDepth = std::max(s_MaxDepth, ++s_Depth);
+            if (slot == StateMachineMessageMethodSlot(kStateMessageIK))
+                s_Animator->SendIKMessages(arguments.layerIndex);
+            if (slot == StateMachineMessageMethodSlot(kStateMessageMove))
+                s_Animator->ApplyRootMotion();
+            --s_Depth;
+        }
         if (s_Destroy && slot == 21)
             if (Playable* node = playable.Resolve())
                 node->GetGraph()->DestroyPlayable(playable);
@@ -863,6 +909,8 @@ struct MessageLog
     {
         s_Calls.clear();
         s_Destroy = false;
+        s_Reenter = false;
+        s_Depth = s_MaxDepth = 0;
         SetStateMachineBehaviourHooks(
             StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
     }
@@ -992,4 +1040,444 @@ TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
     EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f) << "Idle's 0 and Run's 4 at half weight";
     PlayableGraph::DestroyNow(other);
     EXPECT_EQ(animator->GetBoundOutputs().size(), 1u);
+}
+
+// ---------------------------------------------------------------- the avatar
+
+namespace animator_tests
+{
+// A generic skeleton of a root and the given paths (each a child of the
+// root), copied into an avatar asset.
+struct TestAvatar
+{
+    std::vector<SkeletonNode> nodes;
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> names;
+    Skeleton skeleton;
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+
+    explicit TestAvatar(std::vector<const char*> paths, const char* name = "Rig")
+    {
+        nodes.resize(paths.size() + 1);
+        ids.push_back(0);
+        names.push_back(0);
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            nodes[i + 1].parentIndex = 0;
+            ids.push_back(PathHashOf(paths[i]));
+            names.push_back(PathHashOf(paths[i]));
+        }
+        avatar->SetName(name);
+        Set();
+    }
+    ~TestAvatar() { DestroySingleObject(avatar); }
+    void Set()
+    {
+        skeleton.nodes.Assign(nodes.data(), (uint32_t)nodes.size());
+        skeleton.nodeIds.Assign(ids.data(), (uint32_t)ids.size());
+        rivorid::memory::HeapAllocator allocator{kMemAnimation};
+        AvatarConstant* constant =
+            CreateAvatarConstant(&skeleton, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+        constant->m_SkeletonNameIDArray.Assign(names.data(), (uint32_t)names.size());
+        EXPECT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+        DestroyAvatarConstant(constant, allocator);
+    }
+};
+
+// The arm moved two levels down, under "Holder/Rig": only an avatar whose
+// skeleton names "Arm" finds the root it is animated from.
+struct AvatarArmTest : AnimatedArmTest
+{
+    Transform* rig = nullptr;
+    void SetUp() override
+    {
+        AnimatedArmTest::SetUp();
+        GameObject* holder = CreateGameObject("Holder", true, 0, "Transform", nullptr);
+        holder->QueryComponent<Transform>()->SetParent(go->QueryComponent<Transform>());
+        GameObject* rigObject = CreateGameObject("Rig", true, 0, "Transform", nullptr);
+        rig = rigObject->QueryComponent<Transform>();
+        rig->SetParent(holder->QueryComponent<Transform>());
+        arm->SetParent(rig);
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+    }
+};
+} // namespace animator_tests
+
+TEST_F(AvatarArmTest, TheAvatarsSkeletonChoosesTheRootTheClipsBindBelow)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "no avatar: \"Arm\" is not below the animator";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->OnAvatarModified();
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "Idle's place, bound below the rig";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), rig);
+    EXPECT_TRUE(animator->IsAvatarBound());
+    EXPECT_EQ(animator->GetEvaluationConstant().avatar, avatar.avatar->GetAvatarConstant());
+    EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
+    EXPECT_EQ(avatar.avatar->GetUsers().size(), 1u) << "linked into the avatar's users";
+
+    // The avatar changes: the animator hears of it, chooses again and binds
+    // anew at the next frame.
+    avatar.ids[1] = PathHashOf("Leg");
+    avatar.Set();
+    EXPECT_FALSE(animator->IsInitialized());
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f) << "no transform matches: the animator's own is the root";
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+    animator->m_Avatar = AvatarPPtr();
+}
+
+TEST_F(AvatarArmTest, ADestroyedAvatarLeavesTheAnimatorUnboundAndAliveWithoutAHierarchy)
+{
+    {
+        TestAvatar avatar({"Arm"});
+        animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+        animator->m_HasTransformHierarchy = false;
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        EXPECT_TRUE(animator->IsInitialized()) << "an avatar lets it bind without a hierarchy";
+        EXPECT_EQ(animator->GetAvatarRootTransform(), rig) << "by the names of the root's children";
+    }
+    EXPECT_FALSE(animator->IsInitialized()) << "the avatar's destruction cleared the bindings";
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 9.0f);
+    EXPECT_FALSE(animator->IsInitialized()) << "no avatar and no hierarchy: nothing binds";
+}
+
+TEST_F(AnimatorTest, SkeletonIndicesMapBoneHashesThroughTheAvatarsSkeleton)
+{
+    IAnimation* animation = GetIAnimation();
+    TestAvatar avatar({"Hips", "Hips/Spine", "Tail"}, "Fox");
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    const uint32_t bones[3] = {PathHashOf("Tail"), PathHashOf("Hips"), PathHashOf("Hips/Spine")};
+    int32_t indices[3] = {-7, -7, -7};
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, bones, 3, indices)) << "it keeps its hierarchy";
+    animator->m_HasTransformHierarchy = false;
+    {
+        WarningCapture capture;
+        EXPECT_TRUE(animation->GetSkeletonIndices(animator, bones, 3, indices));
+        EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    }
+    EXPECT_EQ(std::vector<int32_t>(indices, indices + 3), (std::vector<int32_t>{3, 1, 2}));
+
+    const uint32_t wrong[3] = {PathHashOf("Hips"), PathHashOf("Wing"), PathHashOf("Tail")};
+    int32_t partial[3] = {-7, -7, -7};
+    WarningCapture capture;
+    EXPECT_FALSE(animation->GetSkeletonIndices(animator, wrong, 3, partial));
+    EXPECT_EQ(std::vector<int32_t>(partial, partial + 3), (std::vector<int32_t>{1, -7, -7})) << "those before stay";
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u) << "once per call";
+    EXPECT_EQ(WarningCapture::s_Messages[0],
+              "The input bones do not match the skeleton of the Avatar(Fox).\nPlease check if the Avatar is generated "
+              "in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
+    EXPECT_EQ(WarningCapture::s_Contexts[0], avatar.avatar->GetInstanceID());
+    animator->m_Avatar = AvatarPPtr();
+}
+
+namespace animator_tests
+{
+// The humanoid fixture's avatar as an asset.
+Avatar* MakeHumanAvatar()
+{
+    rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+    Human* human = avatarfixture::BuildHuman(built);
+    AvatarConstant* constant = CreateAvatarConstant(human->skeleton.Get(), human->referencePose.Get(),
+                                                    human->referencePose.Get(), human, nullptr, -1, xform(), built);
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+    EXPECT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    return avatar;
+}
+} // namespace animator_tests
+
+TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericCurves)
+{
+    Avatar* avatar = MakeHumanAvatar();
+    ASSERT_TRUE(avatar->IsHuman());
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "\"Arm\" is no human bone: its curve is written as before";
+    EXPECT_TRUE(animator->GetEvaluationConstant().humanoid);
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_NE(animator->GetEvaluationOutput()->humanPose, nullptr);
+    animator->SetTrigger(kGo);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 4.0f, 1e-5f);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+TEST_F(BehaviourMessageTest, HumanoidAnimatorsSendOnStateIKAndNoDispatchReenters)
+{
+    const int32_t ik = StateMachineMessageMethodSlot(kStateMessageIK);
+    auto countIK = [&]() {
+        return std::count_if(MessageLog::s_Calls.begin(), MessageLog::s_Calls.end(),
+                             [&](const MessageLog::Call& call) { return call.slot == ik; });
+    };
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_EQ(countIK(), 0) << "a generic animator has no IK rounds";
+
+    Avatar* avatar = MakeHumanAvatar();
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->OnAvatarModified();
+    Frame(0.05f);
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    const auto once = countIK();
+    EXPECT_GE(once, 1) << "layer 0's IK pass is on";
+    for (const MessageLog::Call& call : MessageLog::s_Calls)
+        EXPECT_TRUE(call.slot != ik || call.layer == 0);
+
+    // Asked again from inside its own IK or move message, the animator
+    // sends nothing more.
+    MessageLog::s_Reenter = true;
+    MessageLog::s_Animator = animator;
+    MessageLog::s_Calls.clear();
+    Frame(0.05f);
+    EXPECT_EQ(countIK(), once);
+    EXPECT_EQ(MessageLog::s_MaxDepth, 1);
+    EXPECT_EQ(animator->GetStatus(), 0u) << "every guard is down after the frame";
+    MessageLog::s_Reenter = false;
+    MessageLog::s_Animator = nullptr;
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+TEST(AnimatorPasses, TheUnscaledModeTakesTheRealFrameTimeInPlayMode)
+{
+    const float real = GetTimeManagerPtr() != nullptr ? GetTimeManagerPtr()->GetUnscaledDeltaTime() : 0.0f;
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateNormal, 0.25), 0.25f);
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateAnimatePhysics, 0.25), 0.25f);
+    EXPECT_EQ(Animator::ComputePassDeltaTime(kAnimatorUpdateUnscaledTime, 0.25),
+              IsPlayMode() && GetTimeManagerPtr() != nullptr ? real : 0.25f);
+}
+
+// ---------------------------------------------------------------- stream bindings
+
+namespace animator_tests
+{
+StreamBindingRequest TransformRequest(const char* path, int32_t part)
+{
+    StreamBindingRequest request;
+    request.path = path;
+    request.pathID = StringToHash(path);
+    request.transformPart = part;
+    request.bindingType = part;
+    request.type = Transform::GetTypeStatic();
+    return request;
+}
+
+StreamBindingRequest ActiveRequest(const char* path, int32_t bindingType)
+{
+    StreamBindingRequest request;
+    request.path = path;
+    request.pathID = StringToHash(path);
+    request.propertyName = "m_IsActive";
+    request.propertyID = StringToHash("m_IsActive");
+    request.bindingType = bindingType;
+    request.type = GameObject::GetTypeStatic();
+    return request;
+}
+} // namespace animator_tests
+
+TEST_F(AvatarArmTest, StreamRequestsResolveThroughAHiddenClipAndWriteTheirPropertiesBack)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    AnimatorStreamBindings& streams = animator->GetStreamBindings();
+    EXPECT_EQ(streams.GetGeneratedClip(), nullptr) << "no requests, no clip";
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "and the passes as before";
+
+    streams.AddRequest(TransformRequest("Arm", 1));
+    streams.AddRequest(TransformRequest("Arm", 4));
+    streams.AddRequest(ActiveRequest("Arm", kBindGameObjectActive));
+    streams.AddRequest(ActiveRequest("Arm", 8));
+    WarningCapture capture;
+    animator->OnAvatarModified();
+    Frame(0.05f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty()) << "type 8 stays unresolved without a word";
+
+    AnimationClip* clip = streams.PeekGeneratedClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetHideFlags(), 61u);
+    EXPECT_EQ(clip->GetPositionCurves().size(), 1u);
+    EXPECT_EQ(clip->GetRotationCurves().size(), 1u) << "part 4 is a rotation";
+    EXPECT_EQ(clip->GetFloatCurves().size(), 1u);
+    const dynamic_array<StreamBindingRequest>& requests = streams.GetRequests();
+    EXPECT_EQ(requests[0].resolvedValueIndex, 0) << "the arm's position";
+    EXPECT_EQ(requests[1].resolvedValueIndex, 0) << "its rotation";
+    EXPECT_EQ(requests[0].resolvedTransformIndex, 1) << "its skeleton node";
+    EXPECT_EQ(requests[2].resolvedValueIndex, 0) << "the first float";
+    EXPECT_EQ(requests[3].resolvedValueIndex, -1);
+    EXPECT_EQ(streams.GetBoundTransforms().size(), 2u);
+    ASSERT_EQ(streams.GetBoundProperties().size(), 1u);
+    StreamBoundProperty& active = streams.GetBoundProperties()[0];
+    EXPECT_EQ(active.value.floatValue, 1.0f) << "read before the evaluation";
+
+    // A value dirtied between the passes goes out after the evaluation.
+    DirectorManager& director = GetDirectorManager();
+    director.ProcessGraphCommands();
+    director.SampleTime(0.05f, 0.05f, 1);
+    director.PrepareStage(3);
+    director.ProcessStage(3);
+    EXPECT_EQ(active.value.floatValue, 1.0f);
+    active.value.floatValue = 0;
+    active.dirty = true;
+    director.PrepareStage(4);
+    director.ProcessStage(4);
+    EXPECT_FALSE(arm->GetGameObject().IsActive());
+    EXPECT_FALSE(streams.GetBoundProperties()[0].dirty);
+
+    const InstanceID clipID = clip->GetInstanceID();
+    streams.Release();
+    EXPECT_EQ(PPtrResolve(clipID), nullptr) << "the clip goes with the release";
+    EXPECT_TRUE(streams.GetBoundProperties().empty());
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+}
+
+TEST_F(AnimatedArmTest, AStreamTransformRequestNeedsAnAvatarSkeleton)
+{
+    animator->GetStreamBindings().AddRequest(TransformRequest("Arm", 1));
+    animator->GetStreamBindings().AddRequest(ActiveRequest("Arm", kBindGameObjectActive));
+    WarningCapture capture;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0], "Could not resolve 'Arm' because the avatar is invalid. Please assign a "
+                                             "valid Avatar or create one with AvatarBuilder.");
+    EXPECT_EQ(WarningCapture::s_Contexts[0], 0) << "no context object";
+    EXPECT_EQ(animator->GetStreamBindings().GetRequests()[1].resolvedValueIndex, 0) << "the float still resolves";
+    animator->SetRuntimeAnimatorController(nullptr);
+}
+
+TEST_F(AnimatedArmTest, AHumanoidAvatarPosesTheTransformsOfItsBones)
+{
+    // The fixture's human, its nodes renamed to paths of a hierarchy built
+    // under the animator ("N1", "N1/N2", ...).
+    rivorid::memory::ChainedAllocator built{4096, kMemAnimation};
+    Human* human = avatarfixture::BuildHuman(built);
+    Skeleton& skeleton = *human->skeleton;
+    std::vector<std::string> paths(skeleton.nodes.size());
+    std::vector<Transform*> bones(skeleton.nodes.size(), nullptr);
+    bones[0] = go->QueryComponent<Transform>();
+    uint32_t* ids = const_cast<uint32_t*>(skeleton.nodeIds.data());
+    ids[0] = 0;
+    for (uint32_t n = 1; n < skeleton.nodes.size(); ++n)
+    {
+        const int32_t parent = skeleton.nodes[n].parentIndex;
+        const std::string name = "N" + std::to_string(n);
+        paths[n] = parent <= 0 ? name : paths[(size_t)parent] + "/" + name;
+        ids[n] = PathHashOf(paths[n].c_str());
+        GameObject* bone = CreateGameObject(name.c_str(), true, 0, "Transform", nullptr);
+        bones[n] = bone->QueryComponent<Transform>();
+        bones[n]->SetParent(bones[(size_t)std::max(parent, 0)]);
+        bones[n]->SetLocalPosition(Vector3f(9, 9, 9));
+    }
+    AvatarConstant* constant = CreateAvatarConstant(&skeleton, human->referencePose.Get(), human->referencePose.Get(),
+                                                    human, nullptr, -1, xform(), built);
+    Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
+    ASSERT_TRUE(avatar->SetAvatarConstant(*constant, {}));
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->GetMotionMemory().m_FirstEvaluation);
+    Frame(0.05f);
+    EXPECT_EQ(animator->GetAvatarRootTransform(), go->QueryComponent<Transform>());
+    EXPECT_FALSE(animator->GetMotionMemory().m_FirstEvaluation) << "cleared after a frame that took time";
+    const int32_t hips = human->boneNodes[human::kHips];
+    ASSERT_GT(hips, 0);
+    const Vector3f placed = bones[(size_t)hips]->GetLocalPosition();
+    EXPECT_NE(placed, Vector3f(9, 9, 9)) << "the hips were posed";
+    EXPECT_TRUE(std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z));
+    const Quaternionf turned = bones[(size_t)human->boneNodes[human::kLeftLowerLeg]]->GetLocalRotation();
+    EXPECT_NEAR(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w, 1.0f, 1e-4f);
+    EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the generic curve as before";
+    EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not posed";
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+// ---------------------------------------------------------------- skinning
+
+TEST_F(AnimatorTest, ASkinJobWithoutAPoseGivesIdentityMatricesAndOneError)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    const int32_t bones[2] = {0, 1};
+    alignas(16) Matrix4x4f out[2];
+    for (Matrix4x4f& m : out)
+        for (float& f : m.m_Data)
+            f = 7;
+    AnimatorSkinningJobData data;
+    data.animator = animator;
+    data.boneIndices = bones;
+    data.boneCount = 2;
+    data.outMatrices = out;
+    WarningCapture capture;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_EQ(WarningCapture::s_Messages, std::vector<std::string>{kNoAnimatedPoseMessage});
+    for (const Matrix4x4f& m : out)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(m.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->m_HasTransformHierarchy = false;
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_TRUE(animator->GetMotionMemory().m_PoseOutputWritten);
+    ASSERT_NE(animator->GetAvatarGlobalPose(), nullptr);
+    EXPECT_NEAR(animator->GetAvatarGlobalPose()->xforms[1].t.x, 5.0f, 1e-5f) << "Idle's place below the avatar";
+
+    const int32_t bones[1] = {1};
+    alignas(16) Matrix4x4f out[1];
+    AnimatorSkinningJobData data;
+    data.animator = animator;
+    data.boneIndices = bones;
+    data.boneCount = 1;
+    data.outMatrices = out;
+    data.skipRootInverse = true;
+    WarningCapture capture;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "the bone's global matrix";
+    // Relative to the root bone (the avatar's node 0, at 5), times a bind
+    // pose one to the side.
+    Matrix4x4f bind;
+    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    data.skipRootInverse = false;
+    data.bindPoses = &bind;
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_EQ(out[0].Get(3, 3), 1.0f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+
+    // Between the passes the written pose is stale: the job computes one
+    // from the values.
+    DirectorManager& director = GetDirectorManager();
+    director.ProcessGraphCommands();
+    director.SampleTime(0.05f, 0.05f, 1);
+    director.PrepareStage(3);
+    director.ProcessStage(3);
+    ASSERT_FALSE(animator->GetMotionMemory().m_PoseOutputWritten);
+    AnimatorSkinMatricesJob(&data);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    director.PrepareStage(4);
+    director.ProcessStage(4);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
 }
