@@ -230,12 +230,12 @@ bool ForceFieldDistance(const Vector3f& q, float halfLength, float& d, Vector3f&
         return true;
     }
 }
-} // namespace
-
+// The body of ForceFieldApply, kept inside this file: its per-particle
+// lambda holds this file's own types.
 template<ForceFieldShape Shape>
-void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const Matrix4x4f& simToField,
-                     const Matrix4x4f& fieldToSim, const ParticleSystemForceFieldParameters& record, const float* steps,
-                     float multiplier)
+void ForceFieldApplyHere(ParticleStorage& storage, size_t first, size_t end, const Matrix4x4f& simToField,
+                         const Matrix4x4f& fieldToSim, const ParticleSystemForceFieldParameters& record, const float* steps,
+                         float multiplier)
 {
     const float outer = record.outerRange;
     if (outer == 0.0f || multiplier == 0.0f)
@@ -456,6 +456,16 @@ void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const M
             continue;
         applyEffects(i, q, d, g, tilt);
     }
+}
+
+} // namespace
+
+template<ForceFieldShape Shape>
+void ForceFieldApply(ParticleStorage& storage, size_t first, size_t end, const Matrix4x4f& simToField,
+                     const Matrix4x4f& fieldToSim, const ParticleSystemForceFieldParameters& record, const float* steps,
+                     float multiplier)
+{
+    ForceFieldApplyHere<Shape>(storage, first, end, simToField, fieldToSim, record, steps, multiplier);
 }
 
 template void ForceFieldApply<kForceFieldSphere>(ParticleStorage&, size_t, size_t, const Matrix4x4f&, const Matrix4x4f&,
