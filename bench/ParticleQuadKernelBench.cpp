@@ -162,6 +162,8 @@ BENCHMARK(BM_PlainCornerLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // Four jobs on a queue of four workers, as the goal names.
+    LimitProcessorsForJobWorkers(kWorkers);
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& r) {
         r.PrintRatio("BM_QuadKernelSingle", "BM_PlainCornerLoop", "(100,000 particles, one thread; goal at most 0.5)");
         r.PrintRatio("BM_QuadKernelFourWorkers", "BM_PlainCornerLoop", "(100,000 particles, four jobs; goal at most 0.2)");

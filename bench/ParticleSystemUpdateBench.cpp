@@ -115,6 +115,8 @@ BENCHMARK(BM_ParticleFramePlainLoop)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
+    // The goal names four workers.
+    LimitProcessorsForJobWorkers(4);
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
         const double particles = double(kSystems) * kParticles;
         std::printf("workers: %d\n", JobQueue::GetWorkerThreadCount());

@@ -1330,10 +1330,15 @@ JobQueue* GetJobQueue()
 
 void CreateJobSystem()
 {
+    CreateJobSystemWithWorkers(JobQueue::CalculateWorkerCount(GetProcessorCount()));
+}
+
+void CreateJobSystemWithWorkers(int workerCount)
+{
     if (s_MainQueue != nullptr)
         return;
     CreatePools();
-    const int workers = JobQueue::CalculateWorkerCount(GetProcessorCount());
+    const int workers = std::clamp(workerCount, 1, JobQueue::kMaxWorkerCount);
     const int idleLimit =
         BootConfigInt{&GetBootConfigData(), "max-num-loops-no-job-before-going-idle", JobQueue::kDefaultIdleLoopLimit}
             .Get();

@@ -291,5 +291,8 @@ bool ExecuteOneJobQueueJob();
 JobQueue* GetJobQueue();
 
 void CreateJobSystem();
+// The same with a fixed number of workers (at least 1), whatever the
+// processors: tests that compare results across worker counts.
+void CreateJobSystemWithWorkers(int workerCount);
 void ShutdownJobSystem();
 void DestroyJobSystem();

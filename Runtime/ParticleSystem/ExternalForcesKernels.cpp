@@ -212,15 +212,64 @@ bool ForceFieldSet::Contains(const void* pointer) const
 void ApplyDirectionalWind(ParticleStorage& storage, size_t first, size_t end, const Vector3f& direction, float strength,
                           const float* steps)
 {
-    float* vx = storage.Get(ParticleStorage::kVelocityX);
-    float* vy = storage.Get(ParticleStorage::kVelocityY);
-    float* vz = storage.Get(ParticleStorage::kVelocityZ);
-    for (size_t k = first; k < end; ++k)
+    ApplyDirectionalWinds(storage, first, end, &direction, &strength, 1, steps);
+}
+
+void ApplyDirectionalWinds(ParticleStorage& storage, size_t first, size_t end, const Vector3f* directions, const float* strengths,
+                           int count, const float* steps)
+{
+    float* __restrict vx = storage.Get(ParticleStorage::kVelocityX);
+    float* __restrict vy = storage.Get(ParticleStorage::kVelocityY);
+    float* __restrict vz = storage.Get(ParticleStorage::kVelocityZ);
+    const float* __restrict dt = steps;
+    // Kept in locals: the stores cannot then be taken to change them.
+    constexpr int kMaxWinds = 8;
+    for (int w0 = 0; w0 < count; w0 += kMaxWinds)
     {
-        const float step = steps[k] * strength;
-        vx[k] += direction.x * step;
-        vy[k] += direction.y * step;
-        vz[k] += direction.z * step;
+        const int n = count - w0 < kMaxWinds ? count - w0 : kMaxWinds;
+        float dx[kMaxWinds], dy[kMaxWinds], dz[kMaxWinds], s[kMaxWinds];
+        for (int w = 0; w < n; ++w)
+        {
+            dx[w] = directions[w0 + w].x;
+            dy[w] = directions[w0 + w].y;
+            dz[w] = directions[w0 + w].z;
+            s[w] = strengths[w0 + w];
+        }
+        // Four particles at a time, then the rest one by one.
+        typedef float WindFloat4 __attribute__((vector_size(16)));
+        size_t k = first;
+        for (; k + 4 <= end; k += 4)
+        {
+            WindFloat4 x, y, z, t;
+            std::memcpy(&x, vx + k, sizeof(x));
+            std::memcpy(&y, vy + k, sizeof(y));
+            std::memcpy(&z, vz + k, sizeof(z));
+            std::memcpy(&t, dt + k, sizeof(t));
+            for (int w = 0; w < n; ++w)
+            {
+                const WindFloat4 step = t * s[w];
+                x += dx[w] * step;
+                y += dy[w] * step;
+                z += dz[w] * step;
+            }
+            std::memcpy(vx + k, &x, sizeof(x));
+            std::memcpy(vy + k, &y, sizeof(y));
+            std::memcpy(vz + k, &z, sizeof(z));
+        }
+        for (; k < end; ++k)
+        {
+            float x = vx[k], y = vy[k], z = vz[k];
+            for (int w = 0; w < n; ++w)
+            {
+                const float step = dt[k] * s[w];
+                x += dx[w] * step;
+                y += dy[w] * step;
+                z += dz[w] * step;
+            }
+            vx[k] = x;
+            vy[k] = y;
+            vz[k] = z;
+        }
     }
 }
 

@@ -99,26 +99,28 @@ void ParticleStorage::Release(ParticleStorage* storage, MemLabelId label)
 
 std::uint64_t ParticleStorage::PresentFloatChannels() const
 {
-    const auto bits = [](std::initializer_list<FloatChannel> channels) {
+    // Masks known when compiling: no guarded statics on a path every spawn
+    // takes several times.
+    constexpr auto bits = [](std::initializer_list<FloatChannel> channels) {
         std::uint64_t m = 0;
         for (FloatChannel c : channels)
             m |= std::uint64_t(1) << c;
         return m;
     };
-    static const std::uint64_t kAll = (std::uint64_t(1) << kFloatChannelCount) - 1;
-    static const std::uint64_t kInherited = bits({kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ});
-    static const std::uint64_t kAxes = bits({kAxisX, kAxisY, kAxisZ});
-    static const std::uint64_t kRotationXY = bits({kRotationX, kRotationY});
-    static const std::uint64_t kAngularXY = bits({kAngularVelocityX, kAngularVelocityY});
-    static const std::uint64_t kAngularZ = bits({kAngularVelocityZ});
-    static const std::uint64_t kStartSizeYZ = bits({kStartSizeY, kStartSizeZ});
-    static const std::uint64_t kSizeXBit = bits({kSizeX});
-    static const std::uint64_t kSizeYZ = bits({kSizeY, kSizeZ});
-    static const std::uint64_t kNoiseABits = bits({kNoiseAX, kNoiseAY, kNoiseAZ});
-    static const std::uint64_t kNoiseBBits = bits({kNoiseBX, kNoiseBY, kNoiseBZ});
-    static const std::uint64_t kModifier = bits({kSpeedModifier});
-    static const std::uint64_t kAccumulator0 = bits({kEmitAccumulator0});
-    static const std::uint64_t kAccumulator1 = bits({kEmitAccumulator1});
+    static constexpr std::uint64_t kAll = (std::uint64_t(1) << kFloatChannelCount) - 1;
+    static constexpr std::uint64_t kInherited = bits({kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ});
+    static constexpr std::uint64_t kAxes = bits({kAxisX, kAxisY, kAxisZ});
+    static constexpr std::uint64_t kRotationXY = bits({kRotationX, kRotationY});
+    static constexpr std::uint64_t kAngularXY = bits({kAngularVelocityX, kAngularVelocityY});
+    static constexpr std::uint64_t kAngularZ = bits({kAngularVelocityZ});
+    static constexpr std::uint64_t kStartSizeYZ = bits({kStartSizeY, kStartSizeZ});
+    static constexpr std::uint64_t kSizeXBit = bits({kSizeX});
+    static constexpr std::uint64_t kSizeYZ = bits({kSizeY, kSizeZ});
+    static constexpr std::uint64_t kNoiseABits = bits({kNoiseAX, kNoiseAY, kNoiseAZ});
+    static constexpr std::uint64_t kNoiseBBits = bits({kNoiseBX, kNoiseBY, kNoiseBZ});
+    static constexpr std::uint64_t kModifier = bits({kSpeedModifier});
+    static constexpr std::uint64_t kAccumulator0 = bits({kEmitAccumulator0});
+    static constexpr std::uint64_t kAccumulator1 = bits({kEmitAccumulator1});
     std::uint64_t absent = 0;
     absent |= Has(kHasInheritedVelocity) ? 0 : kInherited;
     absent |= Has(kHasAxis) ? 0 : kAxes;

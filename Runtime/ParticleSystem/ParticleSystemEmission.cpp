@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
@@ -100,8 +101,25 @@ void Integrate(ParticleStorage& storage, size_t first, size_t end, const float* 
     }
 }
 
-// The whole step's integration: one time step for all, in loops the
-// compiler can widen (the channels never overlap).
+// Four lanes of the whole-step loops below, written out: the optimiser at
+// this build's level widens no loop that needs a scalar remainder.
+typedef float AgeingFloat4 __attribute__((vector_size(16)));
+typedef std::int32_t AgeingInt4 __attribute__((vector_size(16)));
+
+AgeingFloat4 AgeingLoad4(const float* p)
+{
+    AgeingFloat4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void AgeingStore4(float* p, AgeingFloat4 v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// The whole step's integration: one time step for all (the channels never
+// overlap).
 void IntegrateAll(ParticleStorage& storage, size_t first, size_t end, float dt)
 {
     const float* __restrict modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
@@ -110,12 +128,21 @@ void IntegrateAll(ParticleStorage& storage, size_t first, size_t end, float dt)
         float* __restrict p = storage.Get(S::FloatChannel(S::kPositionX + a));
         const float* __restrict v = storage.Get(S::FloatChannel(S::kVelocityX + a));
         const float* __restrict av = storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a));
+        size_t i = first;
         if (modifier != nullptr)
-            for (size_t i = first; i < end; ++i)
+        {
+            for (; i + 4 <= end; i += 4)
+                AgeingStore4(p + i, AgeingLoad4(p + i) + (AgeingLoad4(v + i) + AgeingLoad4(av + i)) * dt * AgeingLoad4(modifier + i));
+            for (; i < end; ++i)
                 p[i] += (v[i] + av[i]) * dt * modifier[i];
+        }
         else
-            for (size_t i = first; i < end; ++i)
+        {
+            for (; i + 4 <= end; i += 4)
+                AgeingStore4(p + i, AgeingLoad4(p + i) + (AgeingLoad4(v + i) + AgeingLoad4(av + i)) * dt * 1.0f);
+            for (; i < end; ++i)
                 p[i] += (v[i] + av[i]) * dt * 1.0f;
+        }
     }
 }
 
@@ -128,9 +155,43 @@ void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, floa
     {
         float* __restrict r = storage.Get(S::FloatChannel(S::kRotationX + a));
         const float* __restrict w = storage.Get(S::FloatChannel(S::kAngularVelocityX + a));
-        for (size_t i = first; i < end; ++i)
+        size_t i = first;
+        for (; i + 4 <= end; i += 4)
+            AgeingStore4(r + i, AgeingLoad4(r + i) + AgeingLoad4(w + i) * dt);
+        for (; i < end; ++i)
             r[i] += w[i] * dt;
     }
+}
+
+// age = std::min(age + scale x inverse lifetime, cap), four at a time; true
+// when any particle of the range is past 100 %.
+bool AgeAll(float* __restrict age, const float* __restrict inv, size_t first, size_t end, float scale, float cap)
+{
+    const AgeingFloat4 capLanes = {cap, cap, cap, cap};
+    const AgeingFloat4 full = {100.0f, 100.0f, 100.0f, 100.0f};
+    AgeingInt4 dead = {0, 0, 0, 0};
+    size_t i = first;
+    for (; i + 4 <= end; i += 4)
+    {
+        const AgeingFloat4 value = AgeingLoad4(age + i) + scale * AgeingLoad4(inv + i);
+        // std::min(value, cap): cap only where it is below the value.
+        const AgeingInt4 below = capLanes < value;
+        AgeingInt4 v, c;
+        std::memcpy(&v, &value, sizeof(v));
+        std::memcpy(&c, &capLanes, sizeof(c));
+        const AgeingInt4 bits = (c & below) | (v & ~below);
+        AgeingFloat4 aged;
+        std::memcpy(&aged, &bits, sizeof(aged));
+        AgeingStore4(age + i, aged);
+        dead |= aged > full;
+    }
+    bool any = (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
+    for (; i < end; ++i)
+    {
+        age[i] = std::min(age[i] + scale * inv[i], cap);
+        any |= age[i] > 100.0f;
+    }
+    return any;
 }
 }
 
@@ -389,9 +450,9 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
                 value -= loopEnd - loopStart;
             age[i] = std::min(value, cap);
         }
-    else
-        for (size_t i = first; i < n; ++i)
-            age[i] = std::min(age[i] + scale * inv[i], cap);
+    bool anyDead = false;
+    if (mode != 2)
+        anyDead = AgeAll(age, inv, first, n, scale, cap);
 
     const bool keepTrails = modules.trail.enabled && modules.trail.mode == 0 && !modules.trail.dieWithParticles &&
                             storage.Has(S::kHasTrailHistory);
@@ -403,9 +464,9 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
                     storage.Get(c)[i] = 0.0f;
     IntegrateAll(storage, first, n, dt);
 
-    bool anyDead = false;
-    for (size_t i = first; i < n; ++i)
-        anyDead |= age[i] > 100.0f;
+    if (mode == 2)
+        for (size_t i = first; i < n; ++i)
+            anyDead |= age[i] > 100.0f;
     if (mode != 1 && anyDead)
     {
         const auto dead = [&](size_t i) {

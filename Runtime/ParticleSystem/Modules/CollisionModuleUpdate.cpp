@@ -362,11 +362,29 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
     const float kRandomScale = std::bit_cast<float>(0x34000001u);
     const MinMaxCurve* curves[3] = {params.bounceCurve, params.energyLossCurve, params.dampenCurve};
     float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
+    // A constant, or a single curve (read at time 0 only), gives every hit
+    // one value without its draw: the stream still steps for it, as for the
+    // others.
+    bool constant[3];
+    float constantValue[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const MinMaxCurveMode mode = curves[c]->GetMode();
+        constant[c] = mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::Curve;
+        const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
+        constantValue[c] = c == 1 ? v : 1.0f - v;
+    }
     for (size_t g = 0; g < padded; g += 4)
         for (int c = 0; c < 3; ++c)
         {
             std::uint32_t w[4];
             StepSimdRandom(random, w);
+            if (constant[c])
+            {
+                for (int lane = 0; lane < 4; ++lane)
+                    outputs[c][g + lane] = constantValue[c];
+                continue;
+            }
             for (int lane = 0; lane < 4; ++lane)
             {
                 const float v = curves[c]->Evaluate(0.0f, float(w[lane] & 0x7FFFFFu) * kRandomScale);
@@ -375,20 +393,42 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
         }
 
     const size_t countBefore = storage.GetCount();
-    float* age = storage.Get(CollisionStorage::kAgePercent);
     const bool speedModifier = storage.Has(CollisionStorage::kHasSpeedModifier);
     const bool world = CollisionInWorldSpace(context);
     const int collisionChildren = context.subEmitterCounts[kSubEmitterCollision];
+    // The channels, taken once rather than at every access (a store through
+    // one could otherwise be taken to move the others); taken again after a
+    // sub-emitter ran.
+    struct Channels
+    {
+        float *age, *px, *py, *pz, *vx, *vy, *vz;
+        const float *ax, *ay, *az, *modifier;
+    } ch;
+    const auto bind = [&]() {
+        ch.age = storage.Get(CollisionStorage::kAgePercent);
+        ch.px = storage.Get(CollisionStorage::kPositionX);
+        ch.py = storage.Get(CollisionStorage::kPositionY);
+        ch.pz = storage.Get(CollisionStorage::kPositionZ);
+        ch.vx = storage.Get(CollisionStorage::kVelocityX);
+        ch.vy = storage.Get(CollisionStorage::kVelocityY);
+        ch.vz = storage.Get(CollisionStorage::kVelocityZ);
+        ch.ax = storage.Get(CollisionStorage::kAnimatedVelocityX);
+        ch.ay = storage.Get(CollisionStorage::kAnimatedVelocityY);
+        ch.az = storage.Get(CollisionStorage::kAnimatedVelocityZ);
+        ch.modifier = speedModifier ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr;
+    };
+    bind();
     for (size_t h = hitCount; h-- > 0;)
     {
         const ParticleCollisionHit& hit = hits[h];
         const size_t i = size_t(hit.particleIndex);
         if (i >= countBefore)
             continue;
-        const Vector3f va(storage.Get(CollisionStorage::kAnimatedVelocityX)[i], storage.Get(CollisionStorage::kAnimatedVelocityY)[i],
-                          storage.Get(CollisionStorage::kAnimatedVelocityZ)[i]);
-        const Vector3f v = CollisionParticleVelocity(storage, i);
-        const Vector3f p = CollisionParticlePosition(storage, i);
+        const Vector3f va(ch.ax[i], ch.ay[i], ch.az[i]);
+        Vector3f v(ch.vx[i] + va.x, ch.vy[i] + va.y, ch.vz[i] + va.z);
+        if (speedModifier)
+            v = v * ch.modifier[i];
+        const Vector3f p(ch.px[i], ch.py[i], ch.pz[i]);
         Vector3f c = CollisionLoad3(hit.position);
         const Vector3f n = CollisionLoad3(hit.normal);
         if (params.cache != nullptr)
@@ -405,6 +445,7 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
                 continue;
             c = p0 + d * s;
         }
+        float* age = ch.age;
         const float old = age[i];
         age[i] = old + values.lifetimeLoss[h] * 100.0f;
         const float speedSq = CollisionDot(v, v);
@@ -418,19 +459,19 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
         const Vector3f e1 = (e - n * (2.0f * CollisionDot(e, n))) * damp;
         const Vector3f e2 = e1 - n * (bounce * CollisionDot(e1, n));
         const Vector3f position = c + e2;
-        storage.Get(CollisionStorage::kPositionX)[i] = position.x;
-        storage.Get(CollisionStorage::kPositionY)[i] = position.y;
-        storage.Get(CollisionStorage::kPositionZ)[i] = position.z;
+        ch.px[i] = position.x;
+        ch.py[i] = position.y;
+        ch.pz[i] = position.z;
         const Vector3f v1 = (v - n * (2.0f * CollisionDot(v, n))) * damp;
         Vector3f v2 = v1 - n * (bounce * CollisionDot(v1, n));
         if (speedModifier)
         {
-            const float k = storage.Get(CollisionStorage::kSpeedModifier)[i];
+            const float k = ch.modifier[i];
             v2 = Vector3f(DivideBySpeedModifier(v2.x, k), DivideBySpeedModifier(v2.y, k), DivideBySpeedModifier(v2.z, k));
         }
-        storage.Get(CollisionStorage::kVelocityX)[i] = v2.x - va.x;
-        storage.Get(CollisionStorage::kVelocityY)[i] = v2.y - va.y;
-        storage.Get(CollisionStorage::kVelocityZ)[i] = v2.z - va.z;
+        ch.vx[i] = v2.x - va.x;
+        ch.vy[i] = v2.y - va.y;
+        ch.vz[i] = v2.z - va.z;
         if (old > 100.0f)
             continue;
 
@@ -446,6 +487,7 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
                 TriggerSubEmitter(record, context, storage, kSubEmitterCollision, k, i, 0.0f, ageSeconds, normalisedAge, normalisedAge,
                                   0.0f);
             }
+            bind();
         }
         if (storage.Has(CollisionStorage::kCollectsCollisionEvents) && hit.colliderInstanceID != 0)
         {

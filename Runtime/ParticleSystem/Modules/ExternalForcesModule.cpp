@@ -162,15 +162,34 @@ void ExternalForcesModule::ApplyForces(const ExternalForcesUpdateData& data, con
     if (!inWorld)
         box = TransformAABB(box, simToWorld);
 
+    // Directional winds next to each other in the list go over the particles
+    // in one pass; each is still added in its turn.
+    constexpr int kWindRun = 8;
+    Vector3f runDirections[kWindRun];
+    float runStrengths[kWindRun];
+    int run = 0;
+    const auto flushWinds = [&]() {
+        if (run > 0)
+            ApplyDirectionalWinds(storage, first, end, runDirections, runStrengths, run, steps);
+        run = 0;
+    };
     for (const ExternalForceEntry& entry : data.forceEntries)
     {
         const Vector3f position = entry.transform.GetPosition();
+        if (entry.kind == kExternalForceWind && entry.windMode == 0)
+        {
+            if (run == kWindRun)
+                flushWinds();
+            runDirections[run] = worldToSim.MultiplyVector3(entry.transform.GetAxisZ());
+            runStrengths[run] = entry.windStrength * multiplier;
+            ++run;
+            continue;
+        }
+        flushWinds();
         if (entry.kind == kExternalForceWind)
         {
             const float strength = entry.windStrength * multiplier;
-            if (entry.windMode == 0)
-                ApplyDirectionalWind(storage, first, end, worldToSim.MultiplyVector3(entry.transform.GetAxisZ()), strength, steps);
-            else if (entry.windMode == 1 && IntersectSphereAABB(Sphere(position, entry.windRadius), box))
+            if (entry.windMode == 1 && IntersectSphereAABB(Sphere(position, entry.windRadius), box))
                 ApplySphericalWind(storage, first, end, worldToSim.MultiplyPoint3(position), entry.windRadius, strength, steps);
             continue;
         }
@@ -190,6 +209,7 @@ void ExternalForcesModule::ApplyForces(const ExternalForcesUpdateData& data, con
             continue;
         ForceFieldApplyShape(entry.kind, storage, first, end, simToField, fieldToSim, *entry.parameters, steps, multiplier);
     }
+    flushWinds();
 }
 
 void ExternalForcesModule::ReleaseForces(ExternalForcesUpdateData& data)

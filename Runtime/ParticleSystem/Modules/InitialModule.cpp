@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -164,7 +165,25 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& mainSettings, cons
         // taken into the system's frame once.
         float lastStep = __builtin_nanf("");
         Vector3f G(0.0f, 0.0f, 0.0f);
+        typedef float GravityFloat4 __attribute__((vector_size(16)));
+        const auto add4 = [](float* to, float value) {
+            GravityFloat4 v;
+            std::memcpy(&v, to, sizeof(v));
+            v += value;
+            std::memcpy(to, &v, sizeof(v));
+        };
         for (size_t i = first; i < end; i += 4)
+        {
+            // A block of the same step as the last adds one increment to
+            // all four lanes.
+            if (deltaTime4[i] == lastStep && deltaTime4[i + 1] == lastStep && deltaTime4[i + 2] == lastStep &&
+                deltaTime4[i + 3] == lastStep)
+            {
+                add4(vx + i, G.x);
+                add4(vy + i, G.y);
+                add4(vz + i, G.z);
+                continue;
+            }
             for (size_t l = i; l < i + 4; ++l)
             {
                 if (!(deltaTime4[l] == lastStep))
@@ -176,6 +195,7 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& mainSettings, cons
                 vy[l] += G.y;
                 vz[l] += G.z;
             }
+        }
     }
     // Whole blocks, as the passes above.
     const size_t padded = first < end ? first + (end - first + 3) / 4 * 4 : first;

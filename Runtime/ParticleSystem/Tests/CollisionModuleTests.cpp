@@ -10,9 +10,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleCollisionMessages.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
@@ -634,5 +637,99 @@ TEST_F(CollisionModuleTest, FramesDeliverTheCollisionMessages)
     // The floor's transform is the body: the collider stand-in on its game
     // object hears it.
     EXPECT_EQ(1, toFloor);
+}
+} // namespace CollisionModuleTestsFile
+
+namespace CollisionModuleTestsFile
+{
+// Plane and world collisions with random bounce and dampen, on three
+// workers and in place: the same particles to the bit.
+TEST_F(CollisionModuleTest, CollisionScenesGiveTheSameParticlesOnThreeWorkersAndInPlace)
+{
+    const auto run = [&]() {
+        FloorWorld3D world;
+        world.floorY = -0.5f;
+        std::vector<ParticleSystem*> systems;
+        Transform& floor = MakePlane("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+        Transform& wall = MakePlane("Wall", Vector3f(0.0f, 0.0f, 2.0f), Quaternionf(-0.7071068f, 0.0f, 0.0f, 0.7071068f));
+        for (int k = 0; k < 7; ++k)
+        {
+            ParticleSystem& s = MakeSystem(k == 0 ? "World" : "Planes");
+            ParticleSystemModules& m = s.GetModules();
+            s.GetSettings().moveWithTransform = k % 2 == 0 ? 1 : 0;
+            s.GetSettings().autoRandomSeed = false;
+            s.GetSettings().randomSeed = std::uint32_t(500 + k);
+            m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 150.0f);
+            m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.0f);
+            m.initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 1.5f);
+            m.initial.startLifetime.SetMinScalar(0.5f);
+            m.collision.enabled = true;
+            m.collision.m_Bounce.Reset(MinMaxCurveMode::TwoConstants, 0.9f);
+            m.collision.m_Bounce.SetMinScalar(0.3f);
+            m.collision.m_Dampen.Reset(MinMaxCurveMode::TwoConstants, 0.4f);
+            m.collision.m_Dampen.SetMinScalar(0.1f);
+            m.collision.m_EnergyLossOnCollision.Reset(MinMaxCurveMode::Constant, 0.05f);
+            if (k == 0)
+            {
+                m.collision.type = 1;
+                m.collision.quality = 1;
+                m.collision.voxelSize = 0.25f;
+            }
+            else
+            {
+                m.collision.planes[0] = PPtr<Transform>(&floor);
+                m.collision.planes[1] = PPtr<Transform>(&wall);
+            }
+            s.Play();
+            systems.push_back(&s);
+        }
+        for (int f = 0; f < 40; ++f)
+            Frame(1.0f / 30.0f);
+        std::vector<std::uint32_t> bits;
+        for (ParticleSystem* s : systems)
+        {
+            const ParticleStorage& p = s->GetParticles();
+            bits.push_back(std::uint32_t(p.GetCount()));
+            for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY, S::kVelocityZ,
+                                            S::kAgePercent})
+                for (size_t i = 0; i < p.GetCount(); ++i)
+                {
+                    std::uint32_t word;
+                    std::memcpy(&word, p.Get(channel) + i, 4);
+                    bits.push_back(word);
+                }
+        }
+        size_t bounced = 0;
+        for (ParticleSystem* s : systems)
+        {
+            const ParticleStorage& p = s->GetParticles();
+            for (size_t i = 0; i < p.GetCount(); ++i)
+                bounced += p.Get(S::kVelocityY)[i] > 0.0f ? 1 : 0;
+        }
+        const size_t queries = world.queries.size();
+        for (ParticleSystem* s : systems)
+        {
+            s->GetGameObject().Deactivate(0);
+            s->ClearParticles();
+        }
+        return std::make_tuple(bits, bounced, queries);
+    };
+    // A budget smaller than the world system's particles: the rest are
+    // answered from the cache.
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+    quality->GetQualitySettingsList().resize_initialized(1);
+    quality->SetCurrentIndexValue(0);
+    quality->FindCurrent()->particleRaycastBudget = 24;
+    const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace(run);
+    SetManagerInSlot(kQualitySettingsSlot, previous);
+    DestroySingleObject(quality);
+    // Particles hit the planes and the floor of the world, which was asked.
+    EXPECT_GT(std::get<1>(onWorkers), 50u);
+    EXPECT_GT(std::get<2>(onWorkers), 0u);
+    EXPECT_EQ(std::get<2>(onWorkers), std::get<2>(inPlace));
+    EXPECT_EQ(std::get<1>(onWorkers), std::get<1>(inPlace));
+    EXPECT_TRUE(std::get<0>(onWorkers) == std::get<0>(inPlace));
 }
 } // namespace CollisionModuleTestsFile

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/ParticleSystem/Modules/ForceFieldApplication.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceFieldParameters.h"
@@ -226,3 +227,66 @@ TEST(ForceFieldApply, TiltZeroIsExactlyUntiltedAndOnlyAPositiveComponentSwitches
     EXPECT_LT(outside, 8);
 }
 }
+
+namespace ForceFieldApplicationTestsFile
+{
+// Many particles in one call (four at a time, a gathering pass for a lone
+// gravity) against one call per particle (the single-particle path): the
+// same velocities to the bit, for each shape, with the usual attractor and
+// with effects mixed, in a turned, scaled and moved field.
+TEST(ForceFieldApply, BlocksOfFourMatchTheSingleParticlePathToTheBit)
+{
+    constexpr size_t kCount = 1203;
+    Matrix4x4f fieldToSim;
+    fieldToSim.SetTRS(Vector3f(0.5f, -0.25f, 1.0f), Quaternionf(0.2f, 0.3f, -0.1f, 0.927362f), Vector3f(1.5f, 0.75f, 1.25f));
+    Matrix4x4f simToField;
+    ASSERT_TRUE(InvertMatrix4x4Full(fieldToSim, simToField));
+    struct Mix
+    {
+        const char* what;
+        bool mixed;
+        float flip;
+    };
+    const Mix mixes[] = {{"gravity alone", false, 0.0f}, {"gravity pushing out", false, 1.0f}, {"gravity, orbit and drag", true, 0.3f}};
+    for (int shape = kForceFieldSphere; shape <= kForceFieldBox; ++shape)
+        for (const Mix& mix : mixes)
+        {
+            FieldRecord f(shape, 0.5f, 2.5f);
+            f.record.gravity.Reset(MinMaxCurveMode::Constant, 0.7f);
+            f.record.gravityFlipFraction = mix.flip;
+            if (mix.mixed)
+            {
+                f.record.orbitSpeed.Reset(MinMaxCurveMode::Constant, 1.5f);
+                f.record.orbitAttraction.Reset(MinMaxCurveMode::Constant, 0.25f);
+                f.record.drag.Reset(MinMaxCurveMode::Constant, 0.5f);
+            }
+            MotionParticles together(kCount), alone(kCount);
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                // A lattice through the field, its centre and axes included.
+                const Vector3f p(float(int(i % 11) - 5) * 0.55f, float(int(i / 11 % 11) - 5) * 0.55f, float(int(i / 121) - 5) * 0.55f);
+                const Vector3f v(float(i % 7) * 0.25f - 0.75f, 1.0f, float(i % 5) * -0.5f);
+                for (MotionParticles* m : {&together, &alone})
+                {
+                    m->Set(S::kPositionX, i, fieldToSim.MultiplyPoint3(p));
+                    m->Set(S::kVelocityX, i, v);
+                }
+            }
+            together.SetSteps(0.02f);
+            alone.SetSteps(0.02f);
+            // An odd start leaves a scalar head and tail around the blocks.
+            ForceFieldApplyShape(shape, together.storage, 1, kCount, simToField, fieldToSim, f.record, together.steps.data(), 1.0f);
+            for (size_t i = 1; i < kCount; ++i)
+                ForceFieldApplyShape(shape, alone.storage, i, i + 1, simToField, fieldToSim, f.record, alone.steps.data(), 1.0f);
+            size_t moved = 0, differing = 0;
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                const Vector3f a = together.Get(S::kVelocityX, i), b = alone.Get(S::kVelocityX, i);
+                differing += std::memcmp(&a, &b, sizeof(a)) != 0 ? 1 : 0;
+                moved += a.y != 1.0f ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing) << "shape " << shape << ", " << mix.what;
+            EXPECT_GT(moved, 20u) << "shape " << shape << ", " << mix.what;
+        }
+}
+} // namespace ForceFieldApplicationTestsFile

@@ -1,7 +1,10 @@
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -110,6 +113,65 @@ TEST_F(ParticleSystemTest, RingModeOneNeverAgesOutAndModeTwoLoopsItsAge)
     ParticleSystemUpdateContext context = ContextOf(looping);
     ParticleSystem::AgeAndIntegrate(context, looping.GetParticles(), 0, 0.05f, nullptr);
     EXPECT_NEAR(20.5f, age[0], 1e-3f);
+}
+
+// The step's ageing, integration and rotation go four particles at a time:
+// from an odd first particle to a count that is no multiple of four, every
+// lane gives the bits of the plain per-particle sums, with and without a
+// speed modifier, and a particle that ages past 100 % still dies.
+TEST_F(ParticleSystemTest, WholeStepLoopsGiveThePerParticleSumsToTheBit)
+{
+    for (bool modifier : {false, true})
+    {
+        ParticleSystem& system = Quiet(MakeSystem());
+        system.GetModules().initial.maxNumParticles = 2000;
+        Emit(system, 1203);
+        ParticleStorage& storage = system.GetParticles();
+        ASSERT_EQ(1203u, storage.GetCount());
+        storage.EnsureAngularVelocity();
+        if (modifier)
+            storage.EnsureSpeedModifier();
+        const size_t n = storage.GetCount();
+        const auto value = [](size_t i, int salt) { return float(int((i * 2654435761u + unsigned(salt) * 40503u) % 2001u) - 1000) * 0.00137f; };
+        std::vector<float> before[11];
+        const S::FloatChannel channels[11] = {S::kAgePercent, S::kInvStartLifetime, S::kPositionX, S::kPositionY, S::kPositionZ,
+                                              S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAnimatedVelocityX, S::kRotationZ,
+                                              S::kAngularVelocityZ};
+        for (size_t i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < 11; ++c)
+                storage.Get(channels[c])[i] = value(i, c);
+            storage.Get(S::kAgePercent)[i] = i == 600 ? 99.99f : std::fabs(value(i, 0)) * 50.0f;
+            storage.Get(S::kInvStartLifetime)[i] = 0.2f + std::fabs(value(i, 1));
+            storage.Get(S::kAnimatedVelocityY)[i] = storage.Get(S::kAnimatedVelocityZ)[i] = value(i, 12);
+            if (modifier)
+                storage.Get(S::kSpeedModifier)[i] = 0.5f + std::fabs(value(i, 13));
+        }
+        for (int c = 0; c < 11; ++c)
+            before[c].assign(storage.Get(channels[c]), storage.Get(channels[c]) + n);
+        const float dt = 0.0333f;
+        ParticleSystemUpdateContext context = ContextOf(system);
+        ParticleSystem::AgeAndIntegrate(context, storage, 1, dt, nullptr);
+        // Particle 600 died; the last one took its slot.
+        ASSERT_EQ(n - 1, storage.GetCount());
+        size_t differing = 0;
+        for (size_t i = 1; i < n - 1; ++i)
+        {
+            const size_t k = i == 600 ? n - 1 : i;
+            const float age = std::min(before[0][k] + dt * 100.0f * before[1][k], std::bit_cast<float>(0x42C80001u));
+            const float m = modifier ? storage.Get(S::kSpeedModifier)[i] : 1.0f;
+            const float ax = before[8][k];
+            const float ay = storage.Get(S::kAnimatedVelocityY)[i];
+            const float expected[5] = {age, before[2][k] + (before[5][k] + ax) * dt * m, before[3][k] + (before[6][k] + ay) * dt * m,
+                                       before[4][k] + (before[7][k] + ay) * dt * m, before[9][k] + before[10][k] * dt};
+            const float actual[5] = {storage.Get(S::kAgePercent)[i], storage.Get(S::kPositionX)[i], storage.Get(S::kPositionY)[i],
+                                     storage.Get(S::kPositionZ)[i], storage.Get(S::kRotationZ)[i]};
+            differing += std::memcmp(expected, actual, sizeof(expected)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(0u, differing) << (modifier ? "with" : "without") << " a speed modifier";
+        // The first particle is outside the range.
+        EXPECT_EQ(before[0][0], storage.Get(S::kAgePercent)[0]);
+    }
 }
 
 TEST_F(ParticleSystemTest, DeadParticlesAreRemovedFromEachGroupsLastParticle)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -86,3 +87,19 @@ protected:
     ParticleSystemTime time;
     std::vector<GameObject*> roots;
 };
+
+// Runs a scene once on a job queue of three workers and once with no queue
+// (every job in place), and gives both results, on workers first. The
+// process's own queue is back afterwards.
+template <class Run> auto RunOnThreeWorkersAndInPlace(Run run)
+{
+    DestroyJobSystem();
+    CreateJobSystemWithWorkers(3);
+    auto onWorkers = run();
+    const int workers = JobQueue::GetWorkerThreadCount();
+    DestroyJobSystem();
+    auto inPlace = run();
+    CreateJobSystem();
+    EXPECT_EQ(3, workers);
+    return std::make_pair(std::move(onWorkers), std::move(inPlace));
+}

@@ -595,11 +595,7 @@ TEST_F(SubEmitterTest, TwoSpawnersOfOneChildAtDifferentDepthsTakeTurns)
         const size_t spawned = c.GetParticleCount();
         return std::make_pair(SnapshotAndRetire(systems), spawned);
     };
-    const auto onWorkers = run();
-    ASSERT_NE(nullptr, GetJobQueue());
-    DestroyJobSystem();
-    const auto inPlace = run();
-    CreateJobSystem();
+    const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace(run);
     EXPECT_GT(onWorkers.second, 0u);
     EXPECT_EQ(onWorkers.first, inPlace.first);
 }
@@ -664,11 +660,7 @@ TEST_F(SubEmitterTest, ThreeLevelsGiveTheSameParticlesOnWorkersAndInPlace)
         }
         return std::make_pair(bits, levelThree);
     };
-    const auto onWorkers = run();
-    ASSERT_NE(nullptr, GetJobQueue());
-    DestroyJobSystem();
-    const auto inPlace = run();
-    CreateJobSystem();
+    const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace(run);
     // Particles reached the third level.
     EXPECT_GT(onWorkers.second, 0u);
     EXPECT_EQ(onWorkers.first, inPlace.first);

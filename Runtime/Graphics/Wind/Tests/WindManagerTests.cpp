@@ -4,11 +4,14 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/Graphics/Wind/TerrainRegistrations.h"
 #include "Runtime/Graphics/Wind/TreeWindState.h"
 #include "Runtime/Graphics/Wind/WindManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/FixedSizePool.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -148,8 +151,73 @@ TEST(WindManager, StartUpRegistrationsExist)
     EXPECT_NE(GetTreeWindFullLayoutHash(), GetTreeWindReducedLayoutHash());
 }
 
+TEST(WindManager, TerrainAndEffectRegistrationsExistAfterStart)
+{
+    struct PoolCase
+    {
+        FixedSizePool* pool;
+        const char* name;
+        const char* expectedName;
+        std::uint32_t blockSize;
+        MemLabelId label;
+    };
+    ASSERT_NE(nullptr, GetTerrainModuleState());
+    const PoolCase pools[] = {
+        {GetQuadTreeNodeRendererPool(), kQuadTreeNodeRendererPoolName, "QuadTreeNodeRenderer", kQuadTreeNodeRendererBlockSize, kMemTerrain},
+        {GetQuadTreeBatchedNodeRendererPool(), kQuadTreeBatchedNodeRendererPoolName, "QuadTreeBatchedNodeRenderer",
+         kQuadTreeBatchedNodeRendererBlockSize, kMemTerrain},
+        {GetTerrainModuleState()->pool, kTerrainModulePoolName, "MemPoolAlloc", 64, kMemPoolAlloc},
+    };
+    for (const PoolCase& c : pools)
+    {
+        ASSERT_NE(nullptr, c.pool) << c.expectedName;
+        EXPECT_STREQ(c.expectedName, c.name);
+        EXPECT_EQ(c.blockSize, c.pool->GetBlockSize()) << c.expectedName;
+        EXPECT_EQ(c.label, c.pool->GetMemoryLabel()) << c.expectedName;
+        // One block each way, nothing kept.
+        void* block = c.pool->AllocateBlock();
+        ASSERT_NE(nullptr, block) << c.expectedName;
+        c.pool->Deallocate(block);
+    }
+    EXPECT_EQ(32u * 1024u, GetTerrainModuleState()->pool->GetPageSize());
+    // The terrain module's pool is in the process-wide list: it leaves it with
+    // the shut-down (below) and is back after the restart.
+    EXPECT_GE(GetRegisteredFixedSizePoolCount(), 1u);
+    EXPECT_NE(nullptr, GetTerrainModuleState()->lock);
+    EXPECT_NE(nullptr, GetTerrainModuleState()->completion);
+    EXPECT_TRUE(GetTerrainModuleState()->pending.empty());
+
+    const TerrainSplatNames* splat = GetTerrainSplatNames();
+    ASSERT_NE(nullptr, splat);
+    int32_t id = -1;
+    FastPropertyName::Init(id, "_Control");
+    EXPECT_EQ(id, splat->controlProperty);
+    FastPropertyName::Init(id, "_DstBlend");
+    EXPECT_EQ(id, splat->dstBlendProperty);
+    EXPECT_TRUE(splat->layerPropertyNames.empty());
+    EXPECT_EQ(GetShaderKeywordIndex("_NORMALMAP", kShaderKeywordTypeEngineModule), splat->normalMapKeyword);
+    EXPECT_EQ(GetShaderKeywordIndex("_MASKMAP", kShaderKeywordTypeEngineModule), splat->maskMapKeyword);
+    EXPECT_NE(splat->normalMapKeyword, splat->maskMapKeyword);
+    const std::int32_t tags[] = {splat->splatCountTag, splat->nameTag, splat->formatTag, splat->sizeTag};
+    const char* const tagNames[] = {"SplatCount", "Name", "Format", "Size"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NE(0, tags[i]) << tagNames[i];
+        EXPECT_EQ(GetShaderTagID(tagNames[i]), tags[i]) << tagNames[i];
+    }
+
+    const VisualEffectNames* effects = GetVisualEffectNames();
+    ASSERT_NE(nullptr, effects);
+    FastPropertyName::Init(id, "OnPlay");
+    EXPECT_EQ(id, effects->onPlayProperty);
+    FastPropertyName::Init(id, "OnStop");
+    EXPECT_EQ(id, effects->onStopProperty);
+    EXPECT_TRUE(effects->emptyBuffer.layout.empty() && effects->emptyBuffer.capacities.empty());
+}
+
 TEST(WindManager, ShutdownUndoesTheRegistrations)
 {
+    const size_t registeredPools = GetRegisteredFixedSizePoolCount();
     {
         StoppedEngineScope stopped;
         EXPECT_EQ(nullptr, WindManager::GetInstance());
@@ -157,8 +225,15 @@ TEST(WindManager, ShutdownUndoesTheRegistrations)
         EXPECT_EQ(nullptr, GetTreeLocalWindPool());
         EXPECT_EQ(nullptr, GetTreeWindUpdateState());
         EXPECT_EQ(nullptr, GetPlayerLoopSystemCallback(FindPlayerLoopSystemIndex("PreUpdate/WindUpdate")));
+        EXPECT_EQ(nullptr, GetQuadTreeNodeRendererPool());
+        EXPECT_EQ(nullptr, GetQuadTreeBatchedNodeRendererPool());
+        EXPECT_EQ(nullptr, GetTerrainModuleState());
+        EXPECT_EQ(nullptr, GetTerrainSplatNames());
+        EXPECT_EQ(nullptr, GetVisualEffectNames());
     }
     EXPECT_NE(nullptr, WindManager::GetInstance());
+    EXPECT_NE(nullptr, GetQuadTreeNodeRendererPool());
+    EXPECT_EQ(registeredPools, GetRegisteredFixedSizePoolCount());
 }
 
 TEST(WindManager, TreeWindUpdateRefreshesItsCacheOncePerTimeAndSteersTheTrees)
