@@ -26,6 +26,8 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Physics2D/Collider2D.h"
+#include "managed/engine/Graphics/Renderer.h"
+#include "managed/text-mesh/components/MeshText.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -83,6 +85,15 @@ namespace OfficeSceneTestsFile
             EXPECT_TRUE(layout->get_PropAnchor1() && layout->get_PropAnchor2());
             EXPECT_EQ(bool(layout->get_PropAnchor3()), level != 1) << "the garage has no room for the office items";
             EXPECT_EQ(bool(layout->signRenderer), level != 1);
+            // The name on the sign is a text of the office's world, drawn over
+            // the sign's board; the garage has no sign.
+            EXPECT_EQ(bool(layout->signText), level != 1);
+            if (level != 1 && layout->signText)
+            {
+                EXPECT_TRUE(mrt::As<VE::TextMesh::MTX_MeshText>(layout->signText));
+                EXPECT_GT(layout->signText->GetComponent<VE::Renderer>()->get_sortingOrder(),
+                          layout->signText->get_transform()->get_parent()->Find(mrt::Str("Board"))->GetComponent<VE::Renderer>()->get_sortingOrder());
+            }
         }
         ASSERT_EQ(view->roomAnchors->Count(), 3);
         EXPECT_EQ((*view->roomAnchors)[0]->get_position().x, -22.0f);

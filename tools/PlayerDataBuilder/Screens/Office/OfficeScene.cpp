@@ -11,6 +11,7 @@
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -64,6 +65,12 @@ namespace PlayerDataBuild::Office
         // desks 1 and 2 beside it, 3 to 6 in the front row.
         const Vector2f kFounderDeskAt(-0.41f, -0.12f);
         const Vector2f kDeskAt[kDesks] = {{-6.6f, -0.1f}, {5.8f, -0.1f}, {-8.0f, -4.2f}, {-2.9f, -4.2f}, {2.2f, -4.2f}, {7.3f, -4.2f}};
+        // The company's sign: between the windows, its top under the status
+        // bar, its bottom over the founder's head, left of the trophy shelf.
+        const Vector2f kSignAt(-1.0f, 3.0f);
+        constexpr float kSignWidth = 4.6f;
+        constexpr float kSignHeight = 0.84f;
+        constexpr float kSignFontSize = 4.4f;
         // Desks and figures are drawn at this scale.
         constexpr float kFurnitureScale = 1.35f;
         // A figure sits behind its desk, its middle this far above the desk's top.
@@ -252,9 +259,6 @@ namespace PlayerDataBuild::Office
             }
             else
             {
-                paint.Box("Poster", room, Vector2f(0.0f, 3.7f), Vector2f(1.8f, 2.4f), p.accent, kOrderWallItem);
-                paint.Disc("Poster Sun", room, Vector2f(0.0f, 4.1f), 0.9f, Rgb(255, 240, 200), kOrderWallItem + 1);
-                paint.Box("Poster Hills", room, Vector2f(0.0f, 3.0f), Vector2f(1.5f, 0.7f), Darker(p.accent, 0.7f), kOrderWallItem + 1);
                 paint.Disc("Clock", room, Vector2f(9.0f, 4.9f), 0.9f, Darker(p.wallTrim, 0.6f), kOrderWallItem);
                 paint.Disc("Clock Face", room, Vector2f(9.0f, 4.9f), 0.72f, Rgb(250, 250, 250), kOrderWallItem + 1);
                 paint.Box("Hour Hand", room, Vector2f(9.0f, 5.02f), Vector2f(0.06f, 0.26f), Rgb(40, 40, 44), kOrderWallItem + 2);
@@ -287,6 +291,44 @@ namespace PlayerDataBuild::Office
             paint.Box("Mug", object, Vector2f(-1.05f, 0.3f), Vector2f(0.26f, 0.32f), p.accent, order + 2);
             paint.Box("Glow", object, Vector2f(0.25f, 0.55f), Vector2f(1.3f, 0.8f), Darker(p.screen, 0.35f), order);
             return object;
+        }
+
+        // The sign's board with its logo square and the name beside it,
+        // shrunk to fit the board when the name is long.
+        void PaintSign(Painter& paint, GameObject* room, MonoBehaviour* layout, const Palette& p)
+        {
+            SceneAuthoring& scene = paint.scene;
+            GameObject* sign = paint.Node("Sign", room, kSignAt);
+            paint.Box("Board", sign, Vector2f(0.0f, 0.0f), Vector2f(kSignWidth, kSignHeight), Rgb(34, 38, 46), kOrderWallItem);
+            paint.Box("Face", sign, Vector2f(0.0f, 0.0f), Vector2f(kSignWidth - 0.12f, kSignHeight - 0.12f), Rgb(50, 56, 68), kOrderWallItem + 1);
+            paint.Box("Stripe", sign, Vector2f(0.0f, -kSignHeight / 2.0f + 0.1f), Vector2f(kSignWidth - 0.3f, 0.06f), p.accent, kOrderWallItem + 2);
+            // The logo square shows the accent until the headquarters hang a platform's icon on it.
+            const float logoAt = -kSignWidth / 2.0f + 0.5f;
+            paint.Box("Logo Plate", sign, Vector2f(logoAt, 0.0f), Vector2f(0.62f, 0.62f), p.accent, kOrderWallItem + 2);
+            SpriteRenderer* logo = paint.Box("Logo", sign, Vector2f(logoAt, 0.0f), Vector2f(0.56f, 0.56f), p.accent, kOrderWallItem + 3);
+            scene.fields.SetObject(layout, "signRenderer", logo);
+
+            // A world-space text: 0.1 units a point, drawn by its mesh renderer.
+            const float textLeft = logoAt + 0.5f, textWidth = kSignWidth / 2.0f - 0.15f - textLeft;
+            GameObject* name = scene.UIObject("Name", sign,
+                                              RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(textLeft + textWidth / 2.0f, 0.0f),
+                                                             Vector2f(textWidth, kSignHeight - 0.2f)));
+            MeshRenderer* renderer = scene.Native<MeshRenderer>(*name);
+            renderer->SetSortingOrder(kOrderWallItem + 3);
+            MonoBehaviour* text = scene.Script(*name, TextMeshScript("MTX_MeshText"));
+            SceneFields& f = scene.fields;
+            f.SetText(text, "text", "");
+            f.SetObject(text, "fontAsset", DefaultFontAsset(scene.build()));
+            f.SetNumber(text, "fontSize", kSignFontSize);
+            f.SetNumber(text, "baseFontSize", kSignFontSize);
+            f.SetBool(text, "autoFit", true);
+            f.SetNumber(text, "autoFitMin", kSignFontSize / 2.0f);
+            f.SetNumber(text, "autoFitMax", kSignFontSize);
+            f.SetBool(text, "wrap", false);
+            f.SetColor(text, "color", VezozEngine::Color(0.97f, 0.95f, 0.90f, 1.0f));
+            f.SetNumber(text, "alignment", Widgets::kAlignLeftMiddle);
+            f.SetBool(text, "alignmentMigrated", true);
+            f.SetObject(layout, "signText", text);
         }
 
         struct LayoutParts
@@ -363,14 +405,12 @@ namespace PlayerDataBuild::Office
                 parts.deskAnchors.push_back(anchor->QueryTransform());
                 parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p));
             }
-            // The company's sign over the door from the small office on.
+            // The company's sign from the small office on (the garage has
+            // none): the logo and the name on a board between the windows,
+            // under the status bar and over the founder's head, the trophy
+            // shelf to its right.
             if (level >= 2)
-            {
-                GameObject* sign = paint.Node("Sign", main, Vector2f(0.0f, 5.9f));
-                paint.Box("Board", sign, Vector2f(0.0f, 0.0f), Vector2f(6.0f, 1.1f), Darker(p.wallTrim, 0.8f), kOrderWallItem);
-                SpriteRenderer* logo = paint.Box("Logo", sign, Vector2f(-2.4f, 0.0f), Vector2f(0.8f, 0.8f), p.accent, kOrderWallItem + 1);
-                scene.fields.SetObject(parts.layout, "signRenderer", logo);
-            }
+                PaintSign(paint, main, parts.layout, p);
             // 1 the building, 2 the effects, 3 and 4 the office items, 5 free.
             const Vector2f propAt[5] = {{2.6f, 2.2f}, {0.0f, 2.0f}, {-9.6f, -1.4f}, {9.6f, -4.6f}, {-8.0f, 4.8f}};
             for (int i = 0; i < 5; ++i)
