@@ -91,6 +91,9 @@ namespace Game
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
+        // A game started or loaded: the whole office scene built for the
+        // company as it stands (the office's own views by default).
+        virtual void InitScene() { RefreshOfficeViews(); }
         // The three steps of the office view after a facility was bought.
         virtual void ResetOfficeView() {}
         virtual void RebuildOfficeItems() {}

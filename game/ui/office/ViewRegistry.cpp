@@ -20,6 +20,7 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
@@ -411,7 +412,51 @@ namespace Game
         return root && root->InjectedData ? root->InjectedData->GetIconName(platform, week) : nullptr;
     }
 
-    void ViewRegistry::InitScene() { RefreshOfficeViews(); }
+    void ViewRegistry::InitScene()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !HasScene("InitScene"))
+            return;
+        const mrt::Ref<Company> company = d->Company;
+        // 1. The side rooms' workers take up what a load saved of them.
+        LabWorker::EnsureWorkers(company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+        // 2.
+        office->Refresh();
+        // 3. The display shows again what the director tells it of the game.
+        const mrt::Ref<UiFacade> facade = d->GetUiFacade();
+        facade->CloseHud();
+        // 4. Every staff member's view made again, the founder at the office's place.
+        RebuildViews();
+        ShowFigures();
+        // 5.
+        RebuildOfficeActors();
+        // 6. The display's counters, the point balance among them.
+        facade->RefreshCounters();
+        // 7.
+        facade->ShowProjectTitle();
+        // 8, 9. The cards and charts of what the company has on the market.
+        ShowSalesCards(company);
+        // 10. The game screen has no sliding panel to snap back.
+        // 11.
+        RefreshMainScreen(true);
+        // 12.
+        RefreshStatusPanels(company.Get());
+    }
+
+    void ViewRegistry::ShowSalesCards(const mrt::Ref<Company>& company) { SalesCardsAnswer::ShowCompanyOnScreen(company); }
+
+    void ViewRegistry::RefreshMainScreen(bool force)
+    {
+        if (const mrt::Ref<MainScreenPanel> panel = ViewLookup::Find<MainScreenPanel>(); VE::Object::op_Implicit(panel))
+            panel->RefreshDecisionButton(force);
+    }
+
+    void ViewRegistry::RefreshStatusPanels(Company* company)
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (d && d->Ui)
+            d->Ui->GetPanel<IMainScreen>()->Refresh(company);
+    }
 
     void ViewRegistry::LoadLevelAssets(int32_t level, mrt::Function<void()> done)
     {

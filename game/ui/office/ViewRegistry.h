@@ -76,9 +76,12 @@ namespace Game
         // latest released game (the first game never counts); platforms in
         // `OfficeTexts::kSignExcludedPlatforms` are never shown.
         void ShowSignPlatform();
-        // A new or loaded game: the office, the side rooms, every view and
-        // the sales cards as the company stands.
-        void InitScene();
+        // A new or loaded game, in twelve steps: the side rooms' workers
+        // restored, the office refreshed, the development display closed,
+        // every view made again, the side rooms' workers listed, the
+        // display's counters and project shown, the sales cards and charts
+        // made again, the main screen and the status panels refreshed.
+        void InitScene() override;
 
         void ShowDesk(Character* character) override;
         void RefreshOfficeViews() override;
@@ -121,6 +124,12 @@ namespace Game
         virtual double NowMs();
         // Runs the step after the seconds, on the office's behaviour.
         virtual void RunDelayed(mrt::Function<void()> step, float seconds);
+        // The company's sales cards and platform charts cleared and shown again.
+        virtual void ShowSalesCards(const mrt::Ref<Company>& company);
+        // The main screen's decision button, made again when forced.
+        virtual void RefreshMainScreen(bool force);
+        // The result controller's status panels (the status HUD's figures).
+        virtual void RefreshStatusPanels(Company* company);
 
     private:
         void RebuildAfterMove();

@@ -70,6 +70,57 @@ namespace ViewRegistryTestsFile
             pendingStep = std::move(step);
             stepAt = now + static_cast<double>(seconds) * 1000.0;
         }
+
+    public:
+        // The scene start's calls, in order, with the development display's.
+        std::vector<std::string>* steps = nullptr;
+
+    protected:
+        void ShowSalesCards(const mrt::Ref<Game::Company>&) override { Step("sales cards"); }
+        void RefreshMainScreen(bool force) override { Step(force ? "main screen (forced)" : "main screen"); }
+        void RefreshStatusPanels(Game::Company*) override { Step("status panels"); }
+
+    private:
+        void Step(const std::string& name)
+        {
+            if (steps)
+                steps->push_back(name);
+        }
+    };
+
+    // The development display behind the director's facade: each call
+    // noted with what the scene shows at that moment.
+    class RecordingDisplay final : public Game::IDevelopmentProgressHud
+    {
+        MRT_CLASS(RecordingDisplay, Game::IDevelopmentProgressHud)
+    public:
+        std::vector<std::string>* steps = nullptr;
+        mrt::Function<std::string()> scene;
+        void SetMode(int32_t mode) override { Note("mode " + std::to_string(mode)); }
+        void SetStatusText(const mrt::Ref<mrt::String>&) override { Note("status"); }
+        void SetProgress(mrt::Nullable<double>, bool, mrt::Nullable<double>) override { Note("progress"); }
+        void RefreshCounters() override { Note("display counters"); }
+        Game::PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {}; }
+        void BumpCounter(const mrt::Ref<mrt::String>&, mrt::Function<void()> onDone) override { onDone(); }
+        void ShowProjectTitle() override { Note("display project"); }
+        void Close() override { Note("display closed"); }
+        void Reset() override { Note("display reset"); }
+
+    private:
+        void Note(const std::string& call) { steps->push_back(call + (scene ? " [" + scene() + "]" : "")); }
+    };
+
+    class DisplayHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(DisplayHost, Game::IPanelHost)
+    public:
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override
+        {
+            return display->GetClass()->IsSubclassOf(type) ? mrt::Ref<mrt::Object>(display) : nullptr;
+        }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+        mrt::Ref<RecordingDisplay> display = mrt::New<RecordingDisplay>();
     };
 
     // The transition panel of an office move, counting its shows and hides.
@@ -116,6 +167,8 @@ namespace ViewRegistryTestsFile
                 a->Register<SteppedRegistry>("GameTests", "SteppedViewRegistry");
                 a->Register<RecordingResult>("GameTests", "RecordingMoveResult");
                 a->Register<ResultHost>("GameTests", "MoveResultHost");
+                a->Register<RecordingDisplay>("GameTests", "SceneStartDisplay");
+                a->Register<DisplayHost>("GameTests", "SceneStartDisplayHost");
                 return true;
             }();
             (void)s_Registered;
@@ -507,6 +560,51 @@ namespace ViewRegistryTestsFile
         company.activityListB = nullptr;
         reg->RebuildOfficeActors();
         EXPECT_EQ(reg->GetOfficeActors().size(), 13u) << "a closed room has no workers in the office";
+    }
+
+    // A loaded headquarters with both labs open and a saved worker record:
+    // the scene start's twelve steps in order, each seen by what the scene
+    // holds when the display or the screens are called.
+    TEST_F(ViewRegistryTest, TheSceneStartRunsItsStepsInOrder)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.progress->LabAOpen = true;
+        company.progress->LabBOpen = true;
+        Member(1, "a");
+        Member(3, "b");
+        auto saved = mrt::New<Game::LabWorkerData>();
+        saved->LabKind = 0;
+        saved->Slot = 4;
+        saved->Activity = 0.75;
+        company.activityListA = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+        company.activityListA->Add(saved);
+
+        std::vector<std::string> steps;
+        const mrt::Ref<DisplayHost> host = mrt::New<DisplayHost>();
+        director->Ui = host;
+        host->display->steps = &steps;
+        host->display->scene = [&] {
+            const mrt::Ref<Game::OfficeLayout> shown = office->GetLayout(4);
+            return std::string(shown && shown->get_gameObject()->get_activeSelf() ? "office 4" : "no office") + ", views " +
+                   std::to_string(reg->views->Count()) + ", workers " + std::to_string(reg->GetOfficeActors().size());
+        };
+        reg->steps = &steps;
+        reg->InitScene();
+        director->Ui = nullptr;
+
+        // 1 restores the saved worker before anything is shown; 2 shows the
+        // office before the display closes (3); 4 and 5 make the views and
+        // list the workers before the display's counters (6) and project (7);
+        // then the cards (8, 9), the main screen (11) and the status panels (12).
+        EXPECT_EQ(steps, (std::vector<std::string>{"display closed [office 4, views 0, workers 0]",
+                                                   "display counters [office 4, views 2, workers 14]",
+                                                   "display project [office 4, views 2, workers 14]", "sales cards",
+                                                   "main screen (forced)", "status panels"}));
+        const mrt::Ref<Game::LabWorker> restored = mrt::As<Game::LabWorker>((*company.activityListA)[0]);
+        ASSERT_TRUE(restored) << "the record became its worker";
+        EXPECT_EQ(restored->Slot, 4);
+        EXPECT_DOUBLE_EQ(restored->Activity, 0.75);
     }
 
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)
