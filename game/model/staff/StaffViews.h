@@ -121,5 +121,7 @@ namespace Game
         virtual void ShowDesk(Character*) {}
         virtual void OnRoomChanged(mrt::Nullable<int32_t>) {}
         virtual void RefreshOverlays() {}
+        // Every frame: the side rooms' workers' figures and bubbles follow the workers.
+        virtual void UpdateOfficeActors() {}
     };
 }

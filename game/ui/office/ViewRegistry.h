@@ -66,6 +66,10 @@ namespace Game
         {
             mrt::Ref<LabWorker> actor;
             mrt::Function<double()> ratio;
+            // Its figure at the room's workplace and its bubble over it (none
+            // where the scene has no worker figures or no bubble template).
+            mrt::Ref<VezozEngine::GameObject> figure;
+            mrt::Ref<ISymbolBubbleWidget> bubble;
         };
         const std::vector<OfficeActorEntry>& GetOfficeActors() const { return officeActors; }
         // The workers of the open side rooms of a level-4 office, made or
@@ -93,6 +97,7 @@ namespace Game
         // The room panel follows the camera's room and the side rooms' state.
         void OnRoomChanged(mrt::Nullable<int32_t> room) override;
         void RefreshOverlays() override;
+        void UpdateOfficeActors() override;
         void RefreshRoomPanel();
         // Every staff view's bubble sets its level button up again (after a
         // member left or the office moved).
@@ -138,6 +143,10 @@ namespace Game
         // Logs once per call and answers false without a company, its staff or the office.
         bool HasScene(const char* operation);
         void BuildRoomActors(int32_t kind);
+        // The worker's figure at its workplace of the side room and its bubble.
+        void ShowOfficeActor(OfficeActorEntry& entry, int32_t room);
+        void RemoveOfficeActor(OfficeActorEntry& entry);
+        void UpdateOfficeActor(OfficeActorEntry& entry);
         mrt::Ref<RoomPanel> roomPanel;
         bool roomPanelSought = false;
         std::vector<OfficeActorEntry> officeActors;

@@ -76,10 +76,12 @@ namespace OfficeSceneTestsFile
             for (int32_t desk = 0; desk <= 6; ++desk)
                 EXPECT_TRUE((*layout->deskAnchors)[desk] && (*layout->deskObjects)[desk]) << "desk " << desk;
             ASSERT_EQ(layout->rooms->Count(), level == 4 ? 3 : 1);
-            for (const mrt::Ref<Game::OfficeRoom>& room : *layout->rooms)
+            for (int32_t r = 0; r < layout->rooms->Count(); ++r)
             {
+                const mrt::Ref<Game::OfficeRoom>& room = (*layout->rooms)[r];
                 ASSERT_TRUE(room);
-                EXPECT_EQ(room->seatAnchors->Count(), 4);
+                // A lab's thirteen workplaces, one a worker; a main room's four seats.
+                EXPECT_EQ(room->seatAnchors->Count(), level == 4 && r != 1 ? 13 : 4);
                 EXPECT_TRUE(room->closedCover);
             }
             EXPECT_TRUE(layout->get_PropAnchor1() && layout->get_PropAnchor2());
@@ -98,6 +100,9 @@ namespace OfficeSceneTestsFile
         ASSERT_EQ(view->roomAnchors->Count(), 3);
         EXPECT_EQ((*view->roomAnchors)[0]->get_position().x, -22.0f);
         EXPECT_EQ((*view->roomAnchors)[2]->get_position().x, 22.0f);
+        ASSERT_EQ(view->labWorkerPrefabs->Count(), 4) << "two looks a lab";
+        for (const mrt::Ref<VE::GameObject>& figure : *view->labWorkerPrefabs)
+            EXPECT_TRUE(figure && figure->GetComponent<Game::FigureSpritePlayer>()) << "layered sprites, played as the staff's are";
         ASSERT_EQ(view->figurePrefabs->Count(), 4);
         for (const mrt::Ref<VE::GameObject>& figure : *view->figurePrefabs)
         {

@@ -12,6 +12,9 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/foundation/ui/VectorImage.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -156,6 +159,15 @@ namespace ViewRegistryTestsFile
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
         mrt::Ref<RecordingResult> result = mrt::New<RecordingResult>();
     };
+
+    // Destroyed objects leave their parent at the frame's end; these are the ones still alive.
+    int CountAliveChildren(const mrt::Ref<VE::Transform>& parent)
+    {
+        int alive = 0;
+        for (int32_t i = 0; i < parent->get_childCount(); ++i)
+            alive += VE::Object::op_Implicit(parent->GetChild(i)->get_gameObject()) ? 1 : 0;
+        return alive;
+    }
 
     class ViewRegistryTest : public OfficeFixture
     {
@@ -605,6 +617,70 @@ namespace ViewRegistryTestsFile
         ASSERT_TRUE(restored) << "the record became its worker";
         EXPECT_EQ(restored->Slot, 4);
         EXPECT_DOUBLE_EQ(restored->Activity, 0.75);
+    }
+
+    // Each listed worker of a side room stands at its workplace in the
+    // room's look (two looks a room, in turn), hidden until the room's
+    // budget brings it in; then it shows with its working symbol. A rebuild
+    // takes the old figures away.
+    TEST_F(ViewRegistryTest, TheSideRoomsWorkersStandAtTheirWorkplacesAndShowOnceBroughtIn)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.progress->LabAOpen = true;
+        const mrt::Ref<Game::OfficeLayout> layout = office->GetLayout(4);
+        const mrt::Ref<Game::OfficeRoom> lab = (*layout->rooms)[0];
+        for (int32_t seat = 1; seat < 13; ++seat)
+        {
+            const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
+            anchor->get_transform()->SetParent(lab->get_transform(), false);
+            anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
+            lab->seatAnchors->Add(anchor->get_transform());
+        }
+        for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
+        {
+            const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
+            prefab->SetActive(false);
+            office->labWorkerPrefabs->Add(prefab);
+        }
+        // The bubble template: its symbol image is all the workers' bubbles show here.
+        const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
+        const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
+        const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
+        symbol->AddComponent<VE::UI::Image>();
+        bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
+        bubbleObject->SetActive(false);
+        office->bubbleTemplate = bubble;
+        office->Refresh();
+        reg->RebuildOfficeActors();
+        const auto& actors = reg->GetOfficeActors();
+        ASSERT_EQ(actors.size(), 13u);
+        for (const auto& entry : actors)
+        {
+            SCOPED_TRACE(entry.actor->Slot);
+            ASSERT_TRUE(entry.figure);
+            const mrt::Ref<VE::Transform> seat = (*lab->seatAnchors)[entry.actor->Slot];
+            EXPECT_EQ(entry.figure->get_transform()->get_parent(), seat);
+            EXPECT_EQ(entry.figure->get_transform()->get_position(), seat->get_position());
+            EXPECT_EQ(mrt::ToUtf8(entry.figure->get_name()).rfind(entry.actor->Slot % 2 == 0 ? "Coat A" : "Coat B", 0), 0u);
+            EXPECT_FALSE(entry.figure->get_activeSelf()) << "not brought in yet";
+        }
+
+        Game::LabWorker& first = *actors[0].actor;
+        first.Visibility = 0.02;
+        first.BubbleSymbol = 6;
+        first.BarAlpha = 0.8f;
+        reg->UpdateOfficeActors();
+        EXPECT_TRUE(actors[0].figure->get_activeSelf());
+        ASSERT_TRUE(actors[0].bubble);
+        EXPECT_EQ(actors[0].bubble->GetSymbol(), 6) << "the working symbol";
+        EXPECT_FALSE(actors[1].figure->get_activeSelf());
+        EXPECT_EQ(actors[1].bubble->GetSymbol(), 0);
+
+        reg->RebuildOfficeActors();
+        Frames(1);
+        for (int32_t seat = 0; seat < 13; ++seat)
+            EXPECT_EQ(CountAliveChildren((*lab->seatAnchors)[seat]), 1) << "one figure at workplace " << seat;
     }
 
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)

@@ -109,6 +109,24 @@ namespace PlayerDataBuild::Office
             {Rgb(96, 180, 96), Rgb(250, 214, 180), Rgb(196, 120, 48)},
             {Rgb(150, 92, 200), Rgb(150, 100, 70), Rgb(20, 20, 24)},
         };
+        // The side rooms' workers, two looks a room: the research lab's in
+        // white coats, the hardware lab's in work overalls.
+        constexpr int32_t kLabLooks = 4;
+        const Looks kLabWorkerLooks[kLabLooks] = {
+            {Rgb(242, 244, 246), Rgb(236, 194, 152), Rgb(92, 60, 36)},
+            {Rgb(232, 238, 242), Rgb(160, 110, 78), Rgb(230, 200, 120)},
+            {Rgb(52, 88, 128), Rgb(214, 160, 120), Rgb(40, 34, 30)},
+            {Rgb(224, 128, 40), Rgb(244, 206, 170), Rgb(168, 72, 40)},
+        };
+        // The thirteen workplaces of a lab, along its two benches (clear of
+        // the prototype on the back bench and the printer on the front one):
+        // seven behind the back bench, six behind the front one.
+        constexpr int32_t kLabSeats = 13;
+        // The workers stand further back than the desks' staff: drawn smaller.
+        constexpr float kLabWorkerScale = 1.05f;
+        const Vector2f kLabSeatAt[kLabSeats] = {{-7.4f, -0.2f}, {-5.6f, -0.2f}, {-1.6f, -0.2f}, {0.0f, -0.2f}, {1.6f, -0.2f},
+                                                {3.2f, -0.2f},  {4.8f, -0.2f},  {-7.0f, -3.6f}, {-5.2f, -3.6f}, {-3.4f, -3.6f},
+                                                {-1.6f, -3.6f}, {0.2f, -3.6f},  {4.6f, -3.6f}};
         const ColorRGBAf kCoverColour = Rgb(24, 30, 36);
         const ColorRGBAf kCoverBoard = Rgb(64, 70, 76);
         const ColorRGBAf kShadow = Rgb(0, 0, 0, 0.18f);
@@ -244,6 +262,8 @@ namespace PlayerDataBuild::Office
                     const float y = i == 0 ? -0.9f : -4.3f;
                     const int32_t order = i == 0 ? kOrderBackRow + 5 : kOrderFrontRow + 5;
                     paint.Box("Bench Top", room, Vector2f(-1.0f, y), Vector2f(14.0f, 0.34f), p.deskTop, order + 1);
+                    // The front panel: the workers behind it show from the waist up.
+                    paint.Box("Bench Front", room, Vector2f(-1.0f, y - 0.6f), Vector2f(13.4f, 0.9f), p.deskFront, order + 1);
                     paint.Box("Bench Left Leg", room, Vector2f(-7.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
                     paint.Box("Bench Right Leg", room, Vector2f(5.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
                     paint.Box("Bench Shadow", room, Vector2f(-1.0f, y - 1.45f), Vector2f(14.6f, 0.36f), kShadow, kOrderWall + 3);
@@ -340,17 +360,19 @@ namespace PlayerDataBuild::Office
             Transform* propAnchors[5] = {};
         };
 
-        // A room with its four seats (around its middle desks) and the cover shown while it is closed.
-        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build)
+        // A room with its seats and the cover shown while it is closed: a
+        // main room's four around its middle desks, a lab's thirteen
+        // workplaces at its benches.
+        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build, bool lab)
         {
             SceneAuthoring& scene = paint.scene;
             MonoBehaviour* script = scene.Script(*room, GameScript("OfficeRoom"));
             std::vector<Object*> seats;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < (lab ? kLabSeats : 4); ++i)
             {
                 char name[16];
                 std::snprintf(name, sizeof(name), "Seat %d", i + 1);
-                GameObject* seat = paint.Node(name, room, Vector2f(-4.5f + 3.0f * i, -2.4f));
+                GameObject* seat = paint.Node(name, room, lab ? kLabSeatAt[i] : Vector2f(-4.5f + 3.0f * i, -2.4f));
                 seats.push_back(seat->QueryTransform());
             }
             scene.fields.SetObjects(script, "seatAnchors", seats);
@@ -385,7 +407,7 @@ namespace PlayerDataBuild::Office
                 std::snprintf(name, sizeof(name), rooms == 3 ? (r == 0 ? "Left Lab" : r == 1 ? "Main Room" : "Right Lab") : "Main Room");
                 GameObject* room = paint.Node(name, root, Vector2f(rooms == 3 ? kRoomX[r] : 0.0f, 0.0f));
                 PaintRoom(paint, room, p, level, side);
-                parts.rooms.push_back(PlanRoom(paint, room, build));
+                parts.rooms.push_back(PlanRoom(paint, room, build, side));
                 if (!side)
                     main = room;
             }
@@ -441,15 +463,16 @@ namespace PlayerDataBuild::Office
         // arms, head, hair) played by the figure's player over the chair
         // back, eyes on the head; its box collider takes the taps. Without
         // a definition (no game scripts) the figure is the chair alone.
-        GameObject* PlanFigurePrefab(Build& build, int32_t level, MonoBehaviour* definition, std::string& error)
+        // A lab's worker stands at the bench: the same figure without its chair.
+        GameObject* PlanFigurePrefab(Build& build, const char* path, MonoBehaviour* definition, bool seated, std::string& error)
         {
-            char path[40];
-            std::snprintf(path, sizeof(path), "Office/Figure Level %d", level);
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             Painter paint(prefab);
             GameObject* root = prefab.Object("Figure");
-            root->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
-            paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
+            const float scale = seated ? kFurnitureScale : kLabWorkerScale;
+            root->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+            if (seated)
+                paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
             // A frame is 48 pixels at 100 a unit, its parts drawn at twice
             // that: three times more is the size of the chair's sitter, the
             // head's middle at 0.85 over the figure's.
@@ -480,16 +503,15 @@ namespace PlayerDataBuild::Office
         // under "Office/Figure Definition Level <n>".
         // Null when the build has no game scripts or a frame is missing (the
         // error says which).
-        MonoBehaviour* PlanFigureDefinition(Build& build, int32_t level, std::string& error)
+        MonoBehaviour* PlanFigureDefinition(Build& build, const Looks& looks, const char* lookName, const char* sheet, std::string& error)
         {
-            const Looks& looks = kFigureLooks[level - 1];
             const ColorRGBAf tints[4] = {looks.shirt, Darker(looks.shirt, 0.85f), looks.skin, looks.hair};
             const char* const partNames[4] = {"Body", "Arms", "Head", "Hair"};
             std::vector<mrt::Ref<mrt::Object>> layers;
             for (int32_t layer = 0; layer < 4; ++layer)
             {
                 char path[64];
-                std::snprintf(path, sizeof(path), "Office/Figure Part Level %d %s", level, partNames[layer]);
+                std::snprintf(path, sizeof(path), "Office/Figure Part %s %s", lookName, partNames[layer]);
                 SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
                 GameObject* root = prefab.Object(partNames[layer]);
                 SpriteRenderer* renderer = prefab.Native<SpriteRenderer>(*root);
@@ -526,12 +548,11 @@ namespace PlayerDataBuild::Office
                 return nullptr;
             MonoBehaviour* asset = MakeScriptHost(build, name);
             char assetName[48];
-            std::snprintf(assetName, sizeof(assetName), "Figure Definition Level %d", level);
+            std::snprintf(assetName, sizeof(assetName), "Figure Definition %s", lookName);
             asset->SetName(assetName);
             SceneFields fields(error);
             // The frames are drawn at full size: the sheet names say so, so no index is halved.
-            const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
-            fields.SetTexts(asset, "imageNames", {sheets[level - 1]});
+            fields.SetTexts(asset, "imageNames", {sheet});
             fields.SetText(asset, "definitionName", assetName);
             auto spec = mrt::New<Game::SpriteFrameSpec>();
             spec->width = 48.0f;
@@ -556,7 +577,7 @@ namespace PlayerDataBuild::Office
             fields.SetNumber(asset, "placementA", 0.0);
             fields.SetNumber(asset, "placementB", -0.5);
             fields.SetManagedList(asset, "layers", layers);
-            std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition Level %d", level);
+            std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition %s", lookName);
             build.globalAssets.push_back(Build::GlobalAsset{assetName, asset, asset->GetScript()});
             return fields.ok() ? asset : nullptr;
         }
@@ -895,15 +916,33 @@ namespace PlayerDataBuild::Office
         if (build.options.renderCheck || build.options.widgetCheck)
             return true;
         std::vector<Object*> figures;
+        const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
         for (int32_t level = 1; level <= kLevels; ++level)
         {
-            MonoBehaviour* definition = PlanFigureDefinition(build, level, error);
+            char look[16], path[40];
+            std::snprintf(look, sizeof(look), "Level %d", level);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kFigureLooks[level - 1], look, sheets[level - 1], error);
             if (!error.empty())
                 return false;
-            GameObject* figure = PlanFigurePrefab(build, level, definition, error);
+            std::snprintf(path, sizeof(path), "Office/Figure %s", look);
+            GameObject* figure = PlanFigurePrefab(build, path, definition, true, error);
             if (figure == nullptr)
                 return false;
             figures.push_back(figure);
+        }
+        std::vector<Object*> labFigures;
+        for (int32_t i = 0; i < kLabLooks; ++i)
+        {
+            char look[16], path[40];
+            std::snprintf(look, sizeof(look), "Lab %d", i + 1);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kLabWorkerLooks[i], look, i < 2 ? "figure_researcher_full" : "figure_engineer_full", error);
+            if (!error.empty())
+                return false;
+            std::snprintf(path, sizeof(path), "Office/Lab Worker %d", i + 1);
+            GameObject* figure = PlanFigurePrefab(build, path, definition, false, error);
+            if (figure == nullptr)
+                return false;
+            labFigures.push_back(figure);
         }
         SceneAuthoring scene(build, error);
         Painter paint(scene);
@@ -995,6 +1034,7 @@ namespace PlayerDataBuild::Office
         f.SetObject(view, "rightRoomPropB", sideScripts[3]);
         f.SetObjects(view, "roomAnchors", stops);
         f.SetObjects(view, "figurePrefabs", figures);
+        f.SetObjects(view, "labWorkerPrefabs", labFigures);
 
         // The camera holder on the office camera.
         GameObject* camera = FindSceneObject(build, "Main Camera");
