@@ -19,7 +19,6 @@
 #include "game/ui/charts/SalesCards.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -400,8 +399,6 @@ namespace Game
         const mrt::Ref<SpeechBubbleFactory> bubbles = mrt::New<SpeechBubbleFactory>();
         bubbles->office = office;
         bubbles->director = mrt::As<GameDirector>(director);
-        // The symbols are the scene's sprites, found by their graphic names.
-        bubbles->assetLookup = GameAssetLookup::Current();
         entry.bubble = bubbles->Create(nullptr);
         if (entry.bubble && VE::Object::op_Inequality(seat, nullptr))
         {
