@@ -388,7 +388,7 @@ namespace Game
             WeeklyProcessor->ProcessWeek(Company, mrt::Nullable<double>());
         GameRandomValue = Company->NextRandom();
         if (Views)
-            Views->RefreshOfficeViews();
+            Views->InitScene();
         CreationStep = 0;
         if (OneTimeLog)
             OneTimeLog->Report(Company, mrt::Str(kNewGameEvent));
@@ -895,7 +895,7 @@ namespace Game
     void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone)
     {
         if (Views)
-            Views->RefreshOfficeViews();
+            Views->InitScene();
         if ((CreationStep >= 4 && CreationStep <= 6) || RunningStaffActions > 0)
         {
             const mrt::Ref<UiFacade> facade = GetUiFacade();

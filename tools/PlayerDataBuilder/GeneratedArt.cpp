@@ -1,5 +1,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 
+#include "game/ui/office/OfficeTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -435,6 +437,45 @@ namespace PlayerDataBuild::GeneratedArt
             }
         }
 
+        constexpr int kSymbolCount = 7;
+        // The graphic names the office bubbles look their symbols up by.
+        std::string SymbolName(int index)
+        {
+            std::string name;
+            for (const char16_t* c = Game::OfficeTexts::kSymbolGraphics[index]; *c != 0; ++c)
+                name += static_cast<char>(*c);
+            return name;
+        }
+
+        // The office bubbles' seven symbols, by their place in the symbol list:
+        // a new hire's plus, work at a laptop, a special task's star, a tired
+        // worker's "z", an away member's suitcase, a side room's busy flask
+        // and a signature task's pen nib.
+        Inside SymbolGlyph(int index)
+        {
+            switch (index)
+            {
+            case 0:
+                return Minus(IconDisc(0.5f, 0.5f, 0.46f), Union({IconBox(0.42f, 0.2f, 0.58f, 0.8f, 0.0f), IconBox(0.2f, 0.42f, 0.8f, 0.58f, 0.0f)}));
+            case 1:
+                return Union({Minus(IconBox(0.18f, 0.38f, 0.82f, 0.86f, 0.05f), IconBox(0.25f, 0.45f, 0.75f, 0.79f, 0.0f)),
+                              IconBox(0.06f, 0.2f, 0.94f, 0.32f, 0.04f)});
+            case 2:
+                return IconStar(0.48f, 0.2f);
+            case 3:
+                return Union({Strokes(64.0f, {Vector2f(0.2f, 0.78f), Vector2f(0.56f, 0.78f), Vector2f(0.2f, 0.4f), Vector2f(0.56f, 0.4f)}, 7.0f),
+                              Strokes(64.0f, {Vector2f(0.62f, 0.42f), Vector2f(0.84f, 0.42f), Vector2f(0.62f, 0.16f), Vector2f(0.84f, 0.16f)}, 5.0f)});
+            case 4:
+                return Union({IconBox(0.1f, 0.12f, 0.9f, 0.66f, 0.08f), Minus(IconBox(0.34f, 0.6f, 0.66f, 0.86f, 0.05f), IconBox(0.42f, 0.6f, 0.58f, 0.78f, 0.0f))});
+            case 5:
+                return Union({IconPolygon({Vector2f(0.16f, 0.1f), Vector2f(0.84f, 0.1f), Vector2f(0.6f, 0.56f), Vector2f(0.4f, 0.56f)}),
+                              IconBox(0.4f, 0.5f, 0.6f, 0.84f, 0.0f), IconBox(0.32f, 0.8f, 0.68f, 0.9f, 0.03f)});
+            default:
+                return Minus(IconPolygon({Vector2f(0.5f, 0.06f), Vector2f(0.74f, 0.46f), Vector2f(0.62f, 0.92f), Vector2f(0.38f, 0.92f), Vector2f(0.26f, 0.46f)}),
+                             Union({IconDisc(0.5f, 0.5f, 0.07f), IconBox(0.48f, 0.06f, 0.52f, 0.46f, 0.0f)}));
+            }
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -506,6 +547,9 @@ namespace PlayerDataBuild::GeneratedArt
             for (int category : kResearchCategories)
                 if (name == CategoryIconName(category))
                     return scaled(CategoryInside(category));
+            for (int i = 0; i < kSymbolCount; ++i)
+                if (name == SymbolName(i))
+                    return scaled(SymbolGlyph(i));
             for (int layer = 0; layer < 4; ++layer)
                 for (int frame = 0; frame < kFigureFrames; ++frame)
                     if (name == FigureFrameName(layer, frame))
@@ -546,6 +590,9 @@ namespace PlayerDataBuild::GeneratedArt
                 s_Names.push_back(TopicIconName(id));
             for (const AchievementGlyph& glyph : kAchievementGlyphs)
                 s_Names.push_back(AchievementIconName(glyph.id));
+            // The office bubbles' symbols last, so the glyphs before keep their places.
+            for (int i = 0; i < kSymbolCount; ++i)
+                s_Names.push_back(SymbolName(i));
             for (const std::string& name : s_Names)
                 icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;

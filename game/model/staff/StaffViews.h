@@ -91,6 +91,9 @@ namespace Game
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
+        // A game started or loaded: the whole office scene built for the
+        // company as it stands (the office's own views by default).
+        virtual void InitScene() { RefreshOfficeViews(); }
         // The three steps of the office view after a facility was bought.
         virtual void ResetOfficeView() {}
         virtual void RebuildOfficeItems() {}
@@ -118,5 +121,7 @@ namespace Game
         virtual void ShowDesk(Character*) {}
         virtual void OnRoomChanged(mrt::Nullable<int32_t>) {}
         virtual void RefreshOverlays() {}
+        // Every frame: the side rooms' workers' figures and bubbles follow the workers.
+        virtual void UpdateOfficeActors() {}
     };
 }

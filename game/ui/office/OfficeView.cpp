@@ -41,7 +41,7 @@ namespace Game
 
     OfficeView::OfficeView()
         : logger(TallowinCommonCore::Logger::For<OfficeView>()), layouts(mrt::New<mrt::List<mrt::Ref<OfficeLayout>>>()),
-          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
           staffViews(mrt::New<mrt::List<mrt::Ref<ICharacterView>>>())
     {
     }
@@ -120,6 +120,9 @@ namespace Game
     {
         // The staff views' own per-frame steps come with the figures that
         // sit in the office.
+        // The side rooms' workers show what they do.
+        if (viewRegistry)
+            viewRegistry->UpdateOfficeActors();
         const CompanyProgress* progress = Progress();
         if (!progress)
             return;
@@ -422,6 +425,7 @@ namespace Game
         c.Field("rightRoomPropB", &OfficeView::rightRoomPropB);
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
+        c.Field("labWorkerPrefabs", &OfficeView::labWorkerPrefabs);
         c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);
         c.Field("bubbleLayer", &OfficeView::bubbleLayer);
         c.Method("Awake", &OfficeView::Awake);

@@ -67,6 +67,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Transform>>> roomAnchors;
         // One per office level, index level - 1.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> figurePrefabs;
+        // The side rooms' workers: two looks for the left room, then two for the right.
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> labWorkerPrefabs;
         mrt::Ref<mrt::List<mrt::Ref<ICharacterView>>> staffViews;
         // The staff's bubble template on the overlay canvas and the layer its copies go under.
         mrt::Ref<VezozEngine::Component> bubbleTemplate;

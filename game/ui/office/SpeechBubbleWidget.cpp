@@ -1,5 +1,7 @@
 #include "game/ui/office/SpeechBubbleWidget.h"
 
+#include "game/ui/widgets/GameAssetLookup.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -524,7 +526,11 @@ namespace Game
             clone->get_transform()->SetParent(layer, false);
         clone->SetActive(true);
         widget->sound = sound;
+        // The symbols' graphics: the given lookup, else the running game's,
+        // else the scene's sprites by name.
         widget->assetLookup = assetLookup ? assetLookup : IconRegistry::GameAssets();
+        if (!widget->assetLookup)
+            widget->assetLookup = GameAssetLookup::Current();
         widget->director = director;
         widget->Reset();
         // Both bars start hidden; the view shows them while there is progress or the status is short of full.

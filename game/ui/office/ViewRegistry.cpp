@@ -18,8 +18,10 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/ui/charts/SalesCards.h"
 #include "game/ui/office/OfficeTexts.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
@@ -114,6 +116,13 @@ namespace Game
         // Runs every frame while the camera moves: only places what exists.
         for (int32_t i = 0; i < views->Count(); ++i)
             (*views)[i]->PlaceBubble();
+        // Each side-room worker's bubble 1.5 units over its figure.
+        for (OfficeActorEntry& entry : officeActors)
+            if (entry.bubble && VE::Object::op_Inequality(entry.figure, nullptr))
+            {
+                const VE::Vector3 at = entry.figure->get_transform()->get_position();
+                entry.bubble->SetAnchoredPosition(at.x, at.y + 1.5);
+            }
         // Every frame the camera reports its room: the entries' caches keep this cheap.
         if (const mrt::Ref<RoomPanel> panel = FindRoomPanel())
         {
@@ -309,6 +318,8 @@ namespace Game
 
     void ViewRegistry::RebuildOfficeActors()
     {
+        for (OfficeActorEntry& entry : officeActors)
+            RemoveOfficeActor(entry);
         officeActors.clear();
         const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
         // The room's capacity counts the staff.
@@ -347,7 +358,9 @@ namespace Game
                                        const CompanyProgress* p = dir->Company ? dir->Company->progress.Get() : nullptr;
                                        const double share = !p ? 0.0 : kind == 0 ? p->LabABudgetShare : p->LabBBudgetShare;
                                        return RoomActorRatio(share * static_cast<double>(capacity), capacity, i);
-                                   }};
+                                   },
+                                   nullptr, nullptr};
+            ShowOfficeActor(entry, kind);
             const bool held = i == 7 || (kind == 0 ? i == 3 : i == 5);
             (held ? heldBack : officeActors).push_back(std::move(entry));
         }
@@ -355,6 +368,78 @@ namespace Game
             officeActors.push_back(std::move(entry));
         if (kind == 0)
             ShowSignPlatform();
+    }
+
+    void ViewRegistry::ShowOfficeActor(OfficeActorEntry& entry, int32_t room)
+    {
+        if (!office)
+            return;
+        const mrt::Ref<OfficeLayout> layout = office->GetCurrentLayout();
+        mrt::Ref<OfficeRoom> side;
+        const int32_t slot = entry.actor->Slot;
+        if (VE::Object::op_Equality(layout, nullptr) || !layout->rooms || room >= layout->rooms->Count() ||
+            VE::Object::op_Equality(side = (*layout->rooms)[room], nullptr) || !side->seatAnchors || slot < 0 ||
+            slot >= side->seatAnchors->Count())
+            return;
+        const mrt::Ref<VE::Transform> seat = (*side->seatAnchors)[slot];
+        // Two looks a room, taken in turn along the workplaces.
+        const int32_t look = (room == 0 ? 0 : 2) + slot % 2;
+        const mrt::Ref<mrt::List<mrt::Ref<VE::GameObject>>>& looks = office->labWorkerPrefabs;
+        if (VE::Object::op_Inequality(seat, nullptr) && looks && look < looks->Count() && VE::Object::op_Inequality((*looks)[look], nullptr))
+        {
+            entry.figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate((*looks)[look]));
+            if (VE::Object::op_Inequality(entry.figure, nullptr))
+            {
+                entry.figure->get_transform()->SetParent(seat, false);
+                entry.figure->get_transform()->set_localPosition(VE::Vector3(0, 0, 0));
+                entry.figure->SetActive(false);
+            }
+        }
+        // The bubble shows the worker's bar and its working symbol, never a speech.
+        const mrt::Ref<SpeechBubbleFactory> bubbles = mrt::New<SpeechBubbleFactory>();
+        bubbles->office = office;
+        bubbles->director = mrt::As<GameDirector>(director);
+        entry.bubble = bubbles->Create(nullptr);
+        if (entry.bubble && VE::Object::op_Inequality(seat, nullptr))
+        {
+            const VE::Vector3 at = seat->get_position();
+            entry.bubble->SetAnchoredPosition(at.x, at.y + 1.5);
+        }
+        UpdateOfficeActor(entry);
+    }
+
+    void ViewRegistry::RemoveOfficeActor(OfficeActorEntry& entry)
+    {
+        if (VE::Object::op_Inequality(entry.figure, nullptr))
+            VE::Object::Destroy(entry.figure);
+        if (entry.bubble)
+            entry.bubble->Destroy();
+        entry.figure = nullptr;
+        entry.bubble = nullptr;
+    }
+
+    void ViewRegistry::UpdateOfficeActor(OfficeActorEntry& entry)
+    {
+        const LabWorker& worker = *entry.actor;
+        // A worker shows once the room's budget has brought it in.
+        const bool shown = worker.Visibility > 0;
+        if (VE::Object::op_Inequality(entry.figure, nullptr) && entry.figure->get_activeSelf() != shown)
+            entry.figure->SetActive(shown);
+        if (!entry.bubble)
+            return;
+        const int32_t symbol = shown ? worker.BubbleSymbol : 0;
+        if (entry.bubble->GetSymbol() != symbol)
+            entry.bubble->SetSymbol(symbol);
+        const double alpha = shown ? worker.BarAlpha : 0.0;
+        if (entry.bubble->GetProgressOpacity() != alpha)
+            entry.bubble->SetProgressOpacity(alpha);
+        entry.bubble->SetProgressValue(worker.BarValue);
+    }
+
+    void ViewRegistry::UpdateOfficeActors()
+    {
+        for (OfficeActorEntry& entry : officeActors)
+            UpdateOfficeActor(entry);
     }
 
     void ViewRegistry::ApplySignSprite(const mrt::Ref<mrt::String>& fileName)
@@ -411,7 +496,51 @@ namespace Game
         return root && root->InjectedData ? root->InjectedData->GetIconName(platform, week) : nullptr;
     }
 
-    void ViewRegistry::InitScene() { RefreshOfficeViews(); }
+    void ViewRegistry::InitScene()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !HasScene("InitScene"))
+            return;
+        const mrt::Ref<Company> company = d->Company;
+        // 1. The side rooms' workers take up what a load saved of them.
+        LabWorker::EnsureWorkers(company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+        // 2.
+        office->Refresh();
+        // 3. The display shows again what the director tells it of the game.
+        const mrt::Ref<UiFacade> facade = d->GetUiFacade();
+        facade->CloseHud();
+        // 4. Every staff member's view made again, the founder at the office's place.
+        RebuildViews();
+        ShowFigures();
+        // 5.
+        RebuildOfficeActors();
+        // 6. The display's counters, the point balance among them.
+        facade->RefreshCounters();
+        // 7.
+        facade->ShowProjectTitle();
+        // 8, 9. The cards and charts of what the company has on the market.
+        ShowSalesCards(company);
+        // 10. The game screen has no sliding panel to snap back.
+        // 11.
+        RefreshMainScreen(true);
+        // 12.
+        RefreshStatusPanels(company.Get());
+    }
+
+    void ViewRegistry::ShowSalesCards(const mrt::Ref<Company>& company) { SalesCardsAnswer::ShowCompanyOnScreen(company); }
+
+    void ViewRegistry::RefreshMainScreen(bool force)
+    {
+        if (const mrt::Ref<MainScreenPanel> panel = ViewLookup::Find<MainScreenPanel>(); VE::Object::op_Implicit(panel))
+            panel->RefreshDecisionButton(force);
+    }
+
+    void ViewRegistry::RefreshStatusPanels(Company* company)
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (d && d->Ui)
+            d->Ui->GetPanel<IMainScreen>()->Refresh(company);
+    }
 
     void ViewRegistry::LoadLevelAssets(int32_t level, mrt::Function<void()> done)
     {

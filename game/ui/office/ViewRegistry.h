@@ -66,6 +66,10 @@ namespace Game
         {
             mrt::Ref<LabWorker> actor;
             mrt::Function<double()> ratio;
+            // Its figure at the room's workplace and its bubble over it (none
+            // where the scene has no worker figures or no bubble template).
+            mrt::Ref<VezozEngine::GameObject> figure;
+            mrt::Ref<ISymbolBubbleWidget> bubble;
         };
         const std::vector<OfficeActorEntry>& GetOfficeActors() const { return officeActors; }
         // The workers of the open side rooms of a level-4 office, made or
@@ -76,9 +80,12 @@ namespace Game
         // latest released game (the first game never counts); platforms in
         // `OfficeTexts::kSignExcludedPlatforms` are never shown.
         void ShowSignPlatform();
-        // A new or loaded game: the office, the side rooms, every view and
-        // the sales cards as the company stands.
-        void InitScene();
+        // A new or loaded game, in twelve steps: the side rooms' workers
+        // restored, the office refreshed, the development display closed,
+        // every view made again, the side rooms' workers listed, the
+        // display's counters and project shown, the sales cards and charts
+        // made again, the main screen and the status panels refreshed.
+        void InitScene() override;
 
         void ShowDesk(Character* character) override;
         void RefreshOfficeViews() override;
@@ -90,6 +97,7 @@ namespace Game
         // The room panel follows the camera's room and the side rooms' state.
         void OnRoomChanged(mrt::Nullable<int32_t> room) override;
         void RefreshOverlays() override;
+        void UpdateOfficeActors() override;
         void RefreshRoomPanel();
         // Every staff view's bubble sets its level button up again (after a
         // member left or the office moved).
@@ -121,6 +129,12 @@ namespace Game
         virtual double NowMs();
         // Runs the step after the seconds, on the office's behaviour.
         virtual void RunDelayed(mrt::Function<void()> step, float seconds);
+        // The company's sales cards and platform charts cleared and shown again.
+        virtual void ShowSalesCards(const mrt::Ref<Company>& company);
+        // The main screen's decision button, made again when forced.
+        virtual void RefreshMainScreen(bool force);
+        // The result controller's status panels (the status HUD's figures).
+        virtual void RefreshStatusPanels(Company* company);
 
     private:
         void RebuildAfterMove();
@@ -129,6 +143,10 @@ namespace Game
         // Logs once per call and answers false without a company, its staff or the office.
         bool HasScene(const char* operation);
         void BuildRoomActors(int32_t kind);
+        // The worker's figure at its workplace of the side room and its bubble.
+        void ShowOfficeActor(OfficeActorEntry& entry, int32_t room);
+        void RemoveOfficeActor(OfficeActorEntry& entry);
+        void UpdateOfficeActor(OfficeActorEntry& entry);
         mrt::Ref<RoomPanel> roomPanel;
         bool roomPanelSought = false;
         std::vector<OfficeActorEntry> officeActors;

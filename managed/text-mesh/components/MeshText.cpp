@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "managed/engine/Debug.h"
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/assets/SettingsData.h"
@@ -333,16 +334,32 @@ namespace VezozEngine::TextMesh
         }
     }
 
+    float MTX_MeshText::ScreenPixelsPerUnit()
+    {
+        // The distance field's edge is as wide as a screen pixel, so the
+        // shader needs screen pixels per atlas pixel: a text of world units
+        // seen by an orthographic main camera scales by the camera's pixels
+        // per unit. Without one (or through a perspective camera) a unit
+        // counts as a pixel.
+        const mrt::Ref<Camera> camera = Camera::get_main();
+        if (!Alive(camera) || !camera->get_orthographic())
+            return 1.0f;
+        const float size = camera->get_orthographicSize();
+        const float height = static_cast<float>(camera->get_pixelHeight());
+        return size > 0.0f && height > 0.0f ? height / (2.0f * size) : 1.0f;
+    }
+
     void MTX_MeshText::UpdateScaleData(float scale)
     {
         if (!layoutInfo)
             return;
+        const float pixelsPerUnit = ScreenPixelsPerUnit();
         for (int32_t i = 0; i < layoutInfo->numChars; ++i)
         {
             const MTX_CharacterInfo& c = layoutInfo->characters[static_cast<size_t>(i)];
             if (!c.shown || c.elementKind != TextElementKind::Glyph)
                 continue;
-            float s = c.glyphScale * scale * (1.0f - widthSqueeze);
+            float s = c.glyphScale * scale * pixelsPerUnit * (1.0f - widthSqueeze);
             if (!c.usesAlternateFace && (c.styleBits & StyleBold) != 0)
                 s = -s;
             mrt::Array<Vector2>& uv2 = *layoutInfo->meshes[static_cast<size_t>(c.materialSlot)].texCoords1;

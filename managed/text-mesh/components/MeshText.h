@@ -75,6 +75,9 @@ namespace VezozEngine::TextMesh
         void SetMeshFiltersVisible(bool state);
         void RemoveSubParts();
         void ReloadFontAsset() { PrepareFontAsset(); }
+        // Screen pixels per world unit of the orthographic main camera, 1
+        // without one: the distance field's edge width follows it.
+        float ScreenPixelsPerUnit();
 
         // ---- engine messages and layout callbacks ----
         void Awake() override;

@@ -32,8 +32,9 @@ namespace VezozEngine::TextMesh
                 const mrt::Ref<Transform>& transform = m.GetTransform();
                 lossyScaleY = Alive(transform) ? transform->get_lossyScale().y : 1.0f;
                 m.lastLossyScaleY = lossyScaleY;
+                pixelsPerUnit = m.ScreenPixelsPerUnit();
             }
-            float UvScale(float glyphScale, float squeeze) override { return lossyScaleY * glyphScale * (1.0f - squeeze); }
+            float UvScale(float glyphScale, float squeeze) override { return lossyScaleY * pixelsPerUnit * glyphScale * (1.0f - squeeze); }
             int32_t& BuildPasses() override { return m.buildPasses; }
             void Upload() override
             {
@@ -59,6 +60,7 @@ namespace VezozEngine::TextMesh
         private:
             MTX_MeshText& m;
             float lossyScaleY = 1.0f;
+            float pixelsPerUnit = 1.0f;
         };
     }
 

@@ -189,8 +189,9 @@ namespace GeneratedArtTestsFile
         }
         // The platforms' glyphs follow, one per icon name the catalogue gives,
         // then the list rows' glyphs: research categories, topics and
-        // achievements, each covered somewhere and unlike every other icon.
-        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_"};
+        // achievements, and the office bubbles' symbols, each covered
+        // somewhere and unlike every other icon.
+        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_"};
         size_t counts[std::size(families)] = {};
         size_t family = 0;
         for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
@@ -216,6 +217,7 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(counts[1], 10u);
         EXPECT_EQ(counts[2], 36u);
         EXPECT_EQ(counts[3], 35u);
+        EXPECT_EQ(counts[4], 7u) << "one a symbol of the bubble";
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);

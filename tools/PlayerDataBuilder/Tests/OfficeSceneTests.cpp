@@ -26,6 +26,8 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Physics2D/Collider2D.h"
+#include "managed/engine/Graphics/Renderer.h"
+#include "managed/text-mesh/components/MeshText.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -74,19 +76,33 @@ namespace OfficeSceneTestsFile
             for (int32_t desk = 0; desk <= 6; ++desk)
                 EXPECT_TRUE((*layout->deskAnchors)[desk] && (*layout->deskObjects)[desk]) << "desk " << desk;
             ASSERT_EQ(layout->rooms->Count(), level == 4 ? 3 : 1);
-            for (const mrt::Ref<Game::OfficeRoom>& room : *layout->rooms)
+            for (int32_t r = 0; r < layout->rooms->Count(); ++r)
             {
+                const mrt::Ref<Game::OfficeRoom>& room = (*layout->rooms)[r];
                 ASSERT_TRUE(room);
-                EXPECT_EQ(room->seatAnchors->Count(), 4);
+                // A lab's thirteen workplaces, one a worker; a main room's four seats.
+                EXPECT_EQ(room->seatAnchors->Count(), level == 4 && r != 1 ? 13 : 4);
                 EXPECT_TRUE(room->closedCover);
             }
             EXPECT_TRUE(layout->get_PropAnchor1() && layout->get_PropAnchor2());
             EXPECT_EQ(bool(layout->get_PropAnchor3()), level != 1) << "the garage has no room for the office items";
             EXPECT_EQ(bool(layout->signRenderer), level != 1);
+            // The name on the sign is a text of the office's world, drawn over
+            // the sign's board; the garage has no sign.
+            EXPECT_EQ(bool(layout->signText), level != 1);
+            if (level != 1 && layout->signText)
+            {
+                EXPECT_TRUE(mrt::As<VE::TextMesh::MTX_MeshText>(layout->signText));
+                EXPECT_GT(layout->signText->GetComponent<VE::Renderer>()->get_sortingOrder(),
+                          layout->signText->get_transform()->get_parent()->Find(mrt::Str("Board"))->GetComponent<VE::Renderer>()->get_sortingOrder());
+            }
         }
         ASSERT_EQ(view->roomAnchors->Count(), 3);
         EXPECT_EQ((*view->roomAnchors)[0]->get_position().x, -22.0f);
         EXPECT_EQ((*view->roomAnchors)[2]->get_position().x, 22.0f);
+        ASSERT_EQ(view->labWorkerPrefabs->Count(), 4) << "two looks a lab";
+        for (const mrt::Ref<VE::GameObject>& figure : *view->labWorkerPrefabs)
+            EXPECT_TRUE(figure && figure->GetComponent<Game::FigureSpritePlayer>()) << "layered sprites, played as the staff's are";
         ASSERT_EQ(view->figurePrefabs->Count(), 4);
         for (const mrt::Ref<VE::GameObject>& figure : *view->figurePrefabs)
         {

@@ -12,6 +12,9 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/foundation/ui/VectorImage.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -70,6 +73,57 @@ namespace ViewRegistryTestsFile
             pendingStep = std::move(step);
             stepAt = now + static_cast<double>(seconds) * 1000.0;
         }
+
+    public:
+        // The scene start's calls, in order, with the development display's.
+        std::vector<std::string>* steps = nullptr;
+
+    protected:
+        void ShowSalesCards(const mrt::Ref<Game::Company>&) override { Step("sales cards"); }
+        void RefreshMainScreen(bool force) override { Step(force ? "main screen (forced)" : "main screen"); }
+        void RefreshStatusPanels(Game::Company*) override { Step("status panels"); }
+
+    private:
+        void Step(const std::string& name)
+        {
+            if (steps)
+                steps->push_back(name);
+        }
+    };
+
+    // The development display behind the director's facade: each call
+    // noted with what the scene shows at that moment.
+    class RecordingDisplay final : public Game::IDevelopmentProgressHud
+    {
+        MRT_CLASS(RecordingDisplay, Game::IDevelopmentProgressHud)
+    public:
+        std::vector<std::string>* steps = nullptr;
+        mrt::Function<std::string()> scene;
+        void SetMode(int32_t mode) override { Note("mode " + std::to_string(mode)); }
+        void SetStatusText(const mrt::Ref<mrt::String>&) override { Note("status"); }
+        void SetProgress(mrt::Nullable<double>, bool, mrt::Nullable<double>) override { Note("progress"); }
+        void RefreshCounters() override { Note("display counters"); }
+        Game::PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {}; }
+        void BumpCounter(const mrt::Ref<mrt::String>&, mrt::Function<void()> onDone) override { onDone(); }
+        void ShowProjectTitle() override { Note("display project"); }
+        void Close() override { Note("display closed"); }
+        void Reset() override { Note("display reset"); }
+
+    private:
+        void Note(const std::string& call) { steps->push_back(call + (scene ? " [" + scene() + "]" : "")); }
+    };
+
+    class DisplayHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(DisplayHost, Game::IPanelHost)
+    public:
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override
+        {
+            return display->GetClass()->IsSubclassOf(type) ? mrt::Ref<mrt::Object>(display) : nullptr;
+        }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+        mrt::Ref<RecordingDisplay> display = mrt::New<RecordingDisplay>();
     };
 
     // The transition panel of an office move, counting its shows and hides.
@@ -106,6 +160,15 @@ namespace ViewRegistryTestsFile
         mrt::Ref<RecordingResult> result = mrt::New<RecordingResult>();
     };
 
+    // Destroyed objects leave their parent at the frame's end; these are the ones still alive.
+    int CountAliveChildren(const mrt::Ref<VE::Transform>& parent)
+    {
+        int alive = 0;
+        for (int32_t i = 0; i < parent->get_childCount(); ++i)
+            alive += VE::Object::op_Implicit(parent->GetChild(i)->get_gameObject()) ? 1 : 0;
+        return alive;
+    }
+
     class ViewRegistryTest : public OfficeFixture
     {
     protected:
@@ -116,6 +179,8 @@ namespace ViewRegistryTestsFile
                 a->Register<SteppedRegistry>("GameTests", "SteppedViewRegistry");
                 a->Register<RecordingResult>("GameTests", "RecordingMoveResult");
                 a->Register<ResultHost>("GameTests", "MoveResultHost");
+                a->Register<RecordingDisplay>("GameTests", "SceneStartDisplay");
+                a->Register<DisplayHost>("GameTests", "SceneStartDisplayHost");
                 return true;
             }();
             (void)s_Registered;
@@ -507,6 +572,115 @@ namespace ViewRegistryTestsFile
         company.activityListB = nullptr;
         reg->RebuildOfficeActors();
         EXPECT_EQ(reg->GetOfficeActors().size(), 13u) << "a closed room has no workers in the office";
+    }
+
+    // A loaded headquarters with both labs open and a saved worker record:
+    // the scene start's twelve steps in order, each seen by what the scene
+    // holds when the display or the screens are called.
+    TEST_F(ViewRegistryTest, TheSceneStartRunsItsStepsInOrder)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.progress->LabAOpen = true;
+        company.progress->LabBOpen = true;
+        Member(1, "a");
+        Member(3, "b");
+        auto saved = mrt::New<Game::LabWorkerData>();
+        saved->LabKind = 0;
+        saved->Slot = 4;
+        saved->Activity = 0.75;
+        company.activityListA = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+        company.activityListA->Add(saved);
+
+        std::vector<std::string> steps;
+        const mrt::Ref<DisplayHost> host = mrt::New<DisplayHost>();
+        director->Ui = host;
+        host->display->steps = &steps;
+        host->display->scene = [&] {
+            const mrt::Ref<Game::OfficeLayout> shown = office->GetLayout(4);
+            return std::string(shown && shown->get_gameObject()->get_activeSelf() ? "office 4" : "no office") + ", views " +
+                   std::to_string(reg->views->Count()) + ", workers " + std::to_string(reg->GetOfficeActors().size());
+        };
+        reg->steps = &steps;
+        reg->InitScene();
+        director->Ui = nullptr;
+
+        // 1 restores the saved worker before anything is shown; 2 shows the
+        // office before the display closes (3); 4 and 5 make the views and
+        // list the workers before the display's counters (6) and project (7);
+        // then the cards (8, 9), the main screen (11) and the status panels (12).
+        EXPECT_EQ(steps, (std::vector<std::string>{"display closed [office 4, views 0, workers 0]",
+                                                   "display counters [office 4, views 2, workers 14]",
+                                                   "display project [office 4, views 2, workers 14]", "sales cards",
+                                                   "main screen (forced)", "status panels"}));
+        const mrt::Ref<Game::LabWorker> restored = mrt::As<Game::LabWorker>((*company.activityListA)[0]);
+        ASSERT_TRUE(restored) << "the record became its worker";
+        EXPECT_EQ(restored->Slot, 4);
+        EXPECT_DOUBLE_EQ(restored->Activity, 0.75);
+    }
+
+    // Each listed worker of a side room stands at its workplace in the
+    // room's look (two looks a room, in turn), hidden until the room's
+    // budget brings it in; then it shows with its working symbol. A rebuild
+    // takes the old figures away.
+    TEST_F(ViewRegistryTest, TheSideRoomsWorkersStandAtTheirWorkplacesAndShowOnceBroughtIn)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.progress->LabAOpen = true;
+        const mrt::Ref<Game::OfficeLayout> layout = office->GetLayout(4);
+        const mrt::Ref<Game::OfficeRoom> lab = (*layout->rooms)[0];
+        for (int32_t seat = 1; seat < 13; ++seat)
+        {
+            const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
+            anchor->get_transform()->SetParent(lab->get_transform(), false);
+            anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
+            lab->seatAnchors->Add(anchor->get_transform());
+        }
+        for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
+        {
+            const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
+            prefab->SetActive(false);
+            office->labWorkerPrefabs->Add(prefab);
+        }
+        // The bubble template: its symbol image is all the workers' bubbles show here.
+        const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
+        const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
+        const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
+        symbol->AddComponent<VE::UI::Image>();
+        bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
+        bubbleObject->SetActive(false);
+        office->bubbleTemplate = bubble;
+        office->Refresh();
+        reg->RebuildOfficeActors();
+        const auto& actors = reg->GetOfficeActors();
+        ASSERT_EQ(actors.size(), 13u);
+        for (const auto& entry : actors)
+        {
+            SCOPED_TRACE(entry.actor->Slot);
+            ASSERT_TRUE(entry.figure);
+            const mrt::Ref<VE::Transform> seat = (*lab->seatAnchors)[entry.actor->Slot];
+            EXPECT_EQ(entry.figure->get_transform()->get_parent(), seat);
+            EXPECT_EQ(entry.figure->get_transform()->get_position(), seat->get_position());
+            EXPECT_EQ(mrt::ToUtf8(entry.figure->get_name()).rfind(entry.actor->Slot % 2 == 0 ? "Coat A" : "Coat B", 0), 0u);
+            EXPECT_FALSE(entry.figure->get_activeSelf()) << "not brought in yet";
+        }
+
+        Game::LabWorker& first = *actors[0].actor;
+        first.Visibility = 0.02;
+        first.BubbleSymbol = 6;
+        first.BarAlpha = 0.8f;
+        reg->UpdateOfficeActors();
+        EXPECT_TRUE(actors[0].figure->get_activeSelf());
+        ASSERT_TRUE(actors[0].bubble);
+        EXPECT_EQ(actors[0].bubble->GetSymbol(), 6) << "the working symbol";
+        EXPECT_FALSE(actors[1].figure->get_activeSelf());
+        EXPECT_EQ(actors[1].bubble->GetSymbol(), 0);
+
+        reg->RebuildOfficeActors();
+        Frames(1);
+        for (int32_t seat = 0; seat < 13; ++seat)
+            EXPECT_EQ(CountAliveChildren((*lab->seatAnchors)[seat]), 1) << "one figure at workplace " << seat;
     }
 
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)

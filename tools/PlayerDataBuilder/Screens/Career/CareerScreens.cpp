@@ -299,11 +299,13 @@ namespace PlayerDataBuild::Career
                 table.push_back({"staff_group_icon_" + std::to_string(group), groupGlyphs[group]});
             // The genres', topics' and platforms' glyphs, each under its own
             // name: the genre and topic rows ask by id key, the platform rows
-            // by the icon name the catalogue gives.
+            // by the icon name the catalogue gives, the office bubbles by
+            // their symbols' graphic names.
             for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
             {
                 const std::string name = shape.name;
-                if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0)
+                if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0 ||
+                    name.rfind("symbol_", 0) == 0)
                     table.push_back({name, name});
             }
             std::vector<std::string> ids;

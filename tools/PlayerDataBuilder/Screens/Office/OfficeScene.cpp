@@ -11,6 +11,7 @@
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -64,6 +65,12 @@ namespace PlayerDataBuild::Office
         // desks 1 and 2 beside it, 3 to 6 in the front row.
         const Vector2f kFounderDeskAt(-0.41f, -0.12f);
         const Vector2f kDeskAt[kDesks] = {{-6.6f, -0.1f}, {5.8f, -0.1f}, {-8.0f, -4.2f}, {-2.9f, -4.2f}, {2.2f, -4.2f}, {7.3f, -4.2f}};
+        // The company's sign: between the windows, its top under the status
+        // bar, its bottom over the founder's head, left of the trophy shelf.
+        const Vector2f kSignAt(-1.0f, 3.0f);
+        constexpr float kSignWidth = 4.6f;
+        constexpr float kSignHeight = 0.84f;
+        constexpr float kSignFontSize = 4.4f;
         // Desks and figures are drawn at this scale.
         constexpr float kFurnitureScale = 1.35f;
         // A figure sits behind its desk, its middle this far above the desk's top.
@@ -102,6 +109,24 @@ namespace PlayerDataBuild::Office
             {Rgb(96, 180, 96), Rgb(250, 214, 180), Rgb(196, 120, 48)},
             {Rgb(150, 92, 200), Rgb(150, 100, 70), Rgb(20, 20, 24)},
         };
+        // The side rooms' workers, two looks a room: the research lab's in
+        // white coats, the hardware lab's in work overalls.
+        constexpr int32_t kLabLooks = 4;
+        const Looks kLabWorkerLooks[kLabLooks] = {
+            {Rgb(242, 244, 246), Rgb(236, 194, 152), Rgb(92, 60, 36)},
+            {Rgb(232, 238, 242), Rgb(160, 110, 78), Rgb(230, 200, 120)},
+            {Rgb(52, 88, 128), Rgb(214, 160, 120), Rgb(40, 34, 30)},
+            {Rgb(224, 128, 40), Rgb(244, 206, 170), Rgb(168, 72, 40)},
+        };
+        // The thirteen workplaces of a lab, along its two benches (clear of
+        // the prototype on the back bench and the printer on the front one):
+        // seven behind the back bench, six behind the front one.
+        constexpr int32_t kLabSeats = 13;
+        // The workers stand further back than the desks' staff: drawn smaller.
+        constexpr float kLabWorkerScale = 1.05f;
+        const Vector2f kLabSeatAt[kLabSeats] = {{-7.4f, -0.2f}, {-5.6f, -0.2f}, {-1.6f, -0.2f}, {0.0f, -0.2f}, {1.6f, -0.2f},
+                                                {3.2f, -0.2f},  {4.8f, -0.2f},  {-7.0f, -3.6f}, {-5.2f, -3.6f}, {-3.4f, -3.6f},
+                                                {-1.6f, -3.6f}, {0.2f, -3.6f},  {4.6f, -3.6f}};
         const ColorRGBAf kCoverColour = Rgb(24, 30, 36);
         const ColorRGBAf kCoverBoard = Rgb(64, 70, 76);
         const ColorRGBAf kShadow = Rgb(0, 0, 0, 0.18f);
@@ -237,6 +262,8 @@ namespace PlayerDataBuild::Office
                     const float y = i == 0 ? -0.9f : -4.3f;
                     const int32_t order = i == 0 ? kOrderBackRow + 5 : kOrderFrontRow + 5;
                     paint.Box("Bench Top", room, Vector2f(-1.0f, y), Vector2f(14.0f, 0.34f), p.deskTop, order + 1);
+                    // The front panel: the workers behind it show from the waist up.
+                    paint.Box("Bench Front", room, Vector2f(-1.0f, y - 0.6f), Vector2f(13.4f, 0.9f), p.deskFront, order + 1);
                     paint.Box("Bench Left Leg", room, Vector2f(-7.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
                     paint.Box("Bench Right Leg", room, Vector2f(5.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
                     paint.Box("Bench Shadow", room, Vector2f(-1.0f, y - 1.45f), Vector2f(14.6f, 0.36f), kShadow, kOrderWall + 3);
@@ -252,9 +279,6 @@ namespace PlayerDataBuild::Office
             }
             else
             {
-                paint.Box("Poster", room, Vector2f(0.0f, 3.7f), Vector2f(1.8f, 2.4f), p.accent, kOrderWallItem);
-                paint.Disc("Poster Sun", room, Vector2f(0.0f, 4.1f), 0.9f, Rgb(255, 240, 200), kOrderWallItem + 1);
-                paint.Box("Poster Hills", room, Vector2f(0.0f, 3.0f), Vector2f(1.5f, 0.7f), Darker(p.accent, 0.7f), kOrderWallItem + 1);
                 paint.Disc("Clock", room, Vector2f(9.0f, 4.9f), 0.9f, Darker(p.wallTrim, 0.6f), kOrderWallItem);
                 paint.Disc("Clock Face", room, Vector2f(9.0f, 4.9f), 0.72f, Rgb(250, 250, 250), kOrderWallItem + 1);
                 paint.Box("Hour Hand", room, Vector2f(9.0f, 5.02f), Vector2f(0.06f, 0.26f), Rgb(40, 40, 44), kOrderWallItem + 2);
@@ -289,6 +313,44 @@ namespace PlayerDataBuild::Office
             return object;
         }
 
+        // The sign's board with its logo square and the name beside it,
+        // shrunk to fit the board when the name is long.
+        void PaintSign(Painter& paint, GameObject* room, MonoBehaviour* layout, const Palette& p)
+        {
+            SceneAuthoring& scene = paint.scene;
+            GameObject* sign = paint.Node("Sign", room, kSignAt);
+            paint.Box("Board", sign, Vector2f(0.0f, 0.0f), Vector2f(kSignWidth, kSignHeight), Rgb(34, 38, 46), kOrderWallItem);
+            paint.Box("Face", sign, Vector2f(0.0f, 0.0f), Vector2f(kSignWidth - 0.12f, kSignHeight - 0.12f), Rgb(50, 56, 68), kOrderWallItem + 1);
+            paint.Box("Stripe", sign, Vector2f(0.0f, -kSignHeight / 2.0f + 0.1f), Vector2f(kSignWidth - 0.3f, 0.06f), p.accent, kOrderWallItem + 2);
+            // The logo square shows the accent until the headquarters hang a platform's icon on it.
+            const float logoAt = -kSignWidth / 2.0f + 0.5f;
+            paint.Box("Logo Plate", sign, Vector2f(logoAt, 0.0f), Vector2f(0.62f, 0.62f), p.accent, kOrderWallItem + 2);
+            SpriteRenderer* logo = paint.Box("Logo", sign, Vector2f(logoAt, 0.0f), Vector2f(0.56f, 0.56f), p.accent, kOrderWallItem + 3);
+            scene.fields.SetObject(layout, "signRenderer", logo);
+
+            // A world-space text: 0.1 units a point, drawn by its mesh renderer.
+            const float textLeft = logoAt + 0.5f, textWidth = kSignWidth / 2.0f - 0.15f - textLeft;
+            GameObject* name = scene.UIObject("Name", sign,
+                                              RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(textLeft + textWidth / 2.0f, 0.0f),
+                                                             Vector2f(textWidth, kSignHeight - 0.2f)));
+            MeshRenderer* renderer = scene.Native<MeshRenderer>(*name);
+            renderer->SetSortingOrder(kOrderWallItem + 3);
+            MonoBehaviour* text = scene.Script(*name, TextMeshScript("MTX_MeshText"));
+            SceneFields& f = scene.fields;
+            f.SetText(text, "text", "");
+            f.SetObject(text, "fontAsset", DefaultFontAsset(scene.build()));
+            f.SetNumber(text, "fontSize", kSignFontSize);
+            f.SetNumber(text, "baseFontSize", kSignFontSize);
+            f.SetBool(text, "autoFit", true);
+            f.SetNumber(text, "autoFitMin", kSignFontSize / 2.0f);
+            f.SetNumber(text, "autoFitMax", kSignFontSize);
+            f.SetBool(text, "wrap", false);
+            f.SetColor(text, "color", VezozEngine::Color(0.97f, 0.95f, 0.90f, 1.0f));
+            f.SetNumber(text, "alignment", Widgets::kAlignLeftMiddle);
+            f.SetBool(text, "alignmentMigrated", true);
+            f.SetObject(layout, "signText", text);
+        }
+
         struct LayoutParts
         {
             MonoBehaviour* layout = nullptr;
@@ -298,17 +360,19 @@ namespace PlayerDataBuild::Office
             Transform* propAnchors[5] = {};
         };
 
-        // A room with its four seats (around its middle desks) and the cover shown while it is closed.
-        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build)
+        // A room with its seats and the cover shown while it is closed: a
+        // main room's four around its middle desks, a lab's thirteen
+        // workplaces at its benches.
+        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build, bool lab)
         {
             SceneAuthoring& scene = paint.scene;
             MonoBehaviour* script = scene.Script(*room, GameScript("OfficeRoom"));
             std::vector<Object*> seats;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < (lab ? kLabSeats : 4); ++i)
             {
                 char name[16];
                 std::snprintf(name, sizeof(name), "Seat %d", i + 1);
-                GameObject* seat = paint.Node(name, room, Vector2f(-4.5f + 3.0f * i, -2.4f));
+                GameObject* seat = paint.Node(name, room, lab ? kLabSeatAt[i] : Vector2f(-4.5f + 3.0f * i, -2.4f));
                 seats.push_back(seat->QueryTransform());
             }
             scene.fields.SetObjects(script, "seatAnchors", seats);
@@ -343,7 +407,7 @@ namespace PlayerDataBuild::Office
                 std::snprintf(name, sizeof(name), rooms == 3 ? (r == 0 ? "Left Lab" : r == 1 ? "Main Room" : "Right Lab") : "Main Room");
                 GameObject* room = paint.Node(name, root, Vector2f(rooms == 3 ? kRoomX[r] : 0.0f, 0.0f));
                 PaintRoom(paint, room, p, level, side);
-                parts.rooms.push_back(PlanRoom(paint, room, build));
+                parts.rooms.push_back(PlanRoom(paint, room, build, side));
                 if (!side)
                     main = room;
             }
@@ -363,14 +427,12 @@ namespace PlayerDataBuild::Office
                 parts.deskAnchors.push_back(anchor->QueryTransform());
                 parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p));
             }
-            // The company's sign over the door from the small office on.
+            // The company's sign from the small office on (the garage has
+            // none): the logo and the name on a board between the windows,
+            // under the status bar and over the founder's head, the trophy
+            // shelf to its right.
             if (level >= 2)
-            {
-                GameObject* sign = paint.Node("Sign", main, Vector2f(0.0f, 5.9f));
-                paint.Box("Board", sign, Vector2f(0.0f, 0.0f), Vector2f(6.0f, 1.1f), Darker(p.wallTrim, 0.8f), kOrderWallItem);
-                SpriteRenderer* logo = paint.Box("Logo", sign, Vector2f(-2.4f, 0.0f), Vector2f(0.8f, 0.8f), p.accent, kOrderWallItem + 1);
-                scene.fields.SetObject(parts.layout, "signRenderer", logo);
-            }
+                PaintSign(paint, main, parts.layout, p);
             // 1 the building, 2 the effects, 3 and 4 the office items, 5 free.
             const Vector2f propAt[5] = {{2.6f, 2.2f}, {0.0f, 2.0f}, {-9.6f, -1.4f}, {9.6f, -4.6f}, {-8.0f, 4.8f}};
             for (int i = 0; i < 5; ++i)
@@ -401,15 +463,16 @@ namespace PlayerDataBuild::Office
         // arms, head, hair) played by the figure's player over the chair
         // back, eyes on the head; its box collider takes the taps. Without
         // a definition (no game scripts) the figure is the chair alone.
-        GameObject* PlanFigurePrefab(Build& build, int32_t level, MonoBehaviour* definition, std::string& error)
+        // A lab's worker stands at the bench: the same figure without its chair.
+        GameObject* PlanFigurePrefab(Build& build, const char* path, MonoBehaviour* definition, bool seated, std::string& error)
         {
-            char path[40];
-            std::snprintf(path, sizeof(path), "Office/Figure Level %d", level);
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             Painter paint(prefab);
             GameObject* root = prefab.Object("Figure");
-            root->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
-            paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
+            const float scale = seated ? kFurnitureScale : kLabWorkerScale;
+            root->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+            if (seated)
+                paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
             // A frame is 48 pixels at 100 a unit, its parts drawn at twice
             // that: three times more is the size of the chair's sitter, the
             // head's middle at 0.85 over the figure's.
@@ -440,16 +503,15 @@ namespace PlayerDataBuild::Office
         // under "Office/Figure Definition Level <n>".
         // Null when the build has no game scripts or a frame is missing (the
         // error says which).
-        MonoBehaviour* PlanFigureDefinition(Build& build, int32_t level, std::string& error)
+        MonoBehaviour* PlanFigureDefinition(Build& build, const Looks& looks, const char* lookName, const char* sheet, std::string& error)
         {
-            const Looks& looks = kFigureLooks[level - 1];
             const ColorRGBAf tints[4] = {looks.shirt, Darker(looks.shirt, 0.85f), looks.skin, looks.hair};
             const char* const partNames[4] = {"Body", "Arms", "Head", "Hair"};
             std::vector<mrt::Ref<mrt::Object>> layers;
             for (int32_t layer = 0; layer < 4; ++layer)
             {
                 char path[64];
-                std::snprintf(path, sizeof(path), "Office/Figure Part Level %d %s", level, partNames[layer]);
+                std::snprintf(path, sizeof(path), "Office/Figure Part %s %s", lookName, partNames[layer]);
                 SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
                 GameObject* root = prefab.Object(partNames[layer]);
                 SpriteRenderer* renderer = prefab.Native<SpriteRenderer>(*root);
@@ -486,12 +548,11 @@ namespace PlayerDataBuild::Office
                 return nullptr;
             MonoBehaviour* asset = MakeScriptHost(build, name);
             char assetName[48];
-            std::snprintf(assetName, sizeof(assetName), "Figure Definition Level %d", level);
+            std::snprintf(assetName, sizeof(assetName), "Figure Definition %s", lookName);
             asset->SetName(assetName);
             SceneFields fields(error);
             // The frames are drawn at full size: the sheet names say so, so no index is halved.
-            const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
-            fields.SetTexts(asset, "imageNames", {sheets[level - 1]});
+            fields.SetTexts(asset, "imageNames", {sheet});
             fields.SetText(asset, "definitionName", assetName);
             auto spec = mrt::New<Game::SpriteFrameSpec>();
             spec->width = 48.0f;
@@ -516,7 +577,7 @@ namespace PlayerDataBuild::Office
             fields.SetNumber(asset, "placementA", 0.0);
             fields.SetNumber(asset, "placementB", -0.5);
             fields.SetManagedList(asset, "layers", layers);
-            std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition Level %d", level);
+            std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition %s", lookName);
             build.globalAssets.push_back(Build::GlobalAsset{assetName, asset, asset->GetScript()});
             return fields.ok() ? asset : nullptr;
         }
@@ -855,15 +916,33 @@ namespace PlayerDataBuild::Office
         if (build.options.renderCheck || build.options.widgetCheck)
             return true;
         std::vector<Object*> figures;
+        const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
         for (int32_t level = 1; level <= kLevels; ++level)
         {
-            MonoBehaviour* definition = PlanFigureDefinition(build, level, error);
+            char look[16], path[40];
+            std::snprintf(look, sizeof(look), "Level %d", level);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kFigureLooks[level - 1], look, sheets[level - 1], error);
             if (!error.empty())
                 return false;
-            GameObject* figure = PlanFigurePrefab(build, level, definition, error);
+            std::snprintf(path, sizeof(path), "Office/Figure %s", look);
+            GameObject* figure = PlanFigurePrefab(build, path, definition, true, error);
             if (figure == nullptr)
                 return false;
             figures.push_back(figure);
+        }
+        std::vector<Object*> labFigures;
+        for (int32_t i = 0; i < kLabLooks; ++i)
+        {
+            char look[16], path[40];
+            std::snprintf(look, sizeof(look), "Lab %d", i + 1);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kLabWorkerLooks[i], look, i < 2 ? "figure_researcher_full" : "figure_engineer_full", error);
+            if (!error.empty())
+                return false;
+            std::snprintf(path, sizeof(path), "Office/Lab Worker %d", i + 1);
+            GameObject* figure = PlanFigurePrefab(build, path, definition, false, error);
+            if (figure == nullptr)
+                return false;
+            labFigures.push_back(figure);
         }
         SceneAuthoring scene(build, error);
         Painter paint(scene);
@@ -955,6 +1034,7 @@ namespace PlayerDataBuild::Office
         f.SetObject(view, "rightRoomPropB", sideScripts[3]);
         f.SetObjects(view, "roomAnchors", stops);
         f.SetObjects(view, "figurePrefabs", figures);
+        f.SetObjects(view, "labWorkerPrefabs", labFigures);
 
         // The camera holder on the office camera.
         GameObject* camera = FindSceneObject(build, "Main Camera");

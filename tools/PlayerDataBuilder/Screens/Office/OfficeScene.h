@@ -38,6 +38,13 @@
 // sprite renderer and a `FigureLayerPart`) and the `SpriteDefinition`
 // "Office/Figure Definition Level <n>" over the generated figure frames (12
 // frames of 48 x 48 at full size; idle 0-1, work 2-5, walk 6-9, cheer 10-11).
+// The labs' workers are drawn the same way, standing at their benches: the
+// prefabs "Office/Lab Worker 1".."4" (two looks a lab, parts "Office/Figure
+// Part Lab <n> ..." and definitions "Office/Figure Definition Lab <n>"), in
+// the office view's `labWorkerPrefabs`; each lab room has thirteen seats,
+// one a workplace. From the small office on the layout's sign shows the
+// company's name (a mesh text) and a logo square, between the windows left
+// of the trophy shelf; the garage has no sign.
 // The camera flings on to the next room above two screen widths a second;
 // the room entries' copies, "Left Room Entry" and "Right Room Entry", are
 // drag blockers.
