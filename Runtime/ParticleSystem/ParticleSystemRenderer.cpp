@@ -415,7 +415,8 @@ void FillGeometryJobParams(ParticleSystemRenderer& renderer, ParticleSystem& sys
     p.cameraRotation = view.rotation;
     Transform* transform = system.GetGameObject().QueryTransform();
     p.systemRotation = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
-    p.cameraVelocity = Vector3f(0, 0, 0);
+    // Brought into camera space by the job.
+    p.cameraVelocity = view.velocity;
     p.systemScale = state.emitterScale;
 
     const float s = std::max(p.systemScale.x, 1e-5f);
@@ -515,10 +516,10 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         if (particles != 0 && system != nullptr &&
             AddParticleTrailRequest(prepared->trails, prepared->requests, renderer, *system, view.worldToCamera, shadow))
             prepared->jobs.emplace_back();
-        // The other quad modes come with their own kernels; until then they
-        // draw nothing.
+        // Billboards of every kind (0 to 3) and meshes draw; mode none only
+        // its trails.
         const bool meshMode = settings.m_RenderMode == kParticleRenderMesh;
-        if (particles == 0 || system == nullptr || (settings.m_RenderMode != kParticleRenderBillboard && !meshMode))
+        if (particles == 0 || system == nullptr || settings.m_RenderMode > kParticleRenderMesh)
             continue;
         if (meshMode && renderer.TakeMeshesChanged())
             renderer.RefreshParticleMeshes();
