@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <vector>
 
@@ -275,5 +276,49 @@ TEST_F(ParticleRendererMeshesTest, StretchedBoundsReachBackAlongVelocity)
     renderer.SetRenderMode(kParticleRenderBillboard);
     system.UpdateBounds();
     EXPECT_NEAR(10.0f - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+}
+
+// The size margin of the bounds: mesh particles are as large as their
+// size times the mesh's extent, and a pivot moves them off their place.
+// The mesh spans x -1..1, y 0..1, z 0.5: extent (2, 2, 1), 2 on every axis
+// without 3D sizes. Start size 1.
+TEST_F(ParticleRendererMeshesTest, BoundsMarginsTakeTheMeshExtentAndThePivot)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t mode;
+        Vector3f pivot;
+        float margin;
+    };
+    const Case cases[] = {
+        {"billboard", kParticleRenderBillboard, Vector3f(0, 0, 0), 0.71f},
+        {"mesh", kParticleRenderMesh, Vector3f(0, 0, 0), 2.0f * 0.71f},
+        // The pivot's reach comes before the 0.71: 1 x 0.5, then 0.71.
+        {"billboard with pivot", kParticleRenderBillboard, Vector3f(0, -0.5f, 0.25f), 0.5f + 0.71f},
+        {"mesh with pivot", kParticleRenderMesh, Vector3f(0.5f, 0, 0), 2.0f * 0.5f + 2.0f * 0.71f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& system = SystemOf(1);
+        ParticleSystemRenderer& renderer = MakeRenderer(system);
+        renderer.SetMesh(0, MakeMesh("cube", 6));
+        renderer.RefreshParticleMeshes();
+        renderer.SetRenderMode(c.mode);
+        renderer.EditSettings().m_Pivot = c.pivot;
+        system.GetState().scriptModified = true;
+        system.GetParticles().Get(ParticleStorage::kPositionX)[0] = 10.0f;
+        system.UpdateBounds();
+        EXPECT_NEAR(10.0f - c.margin, system.GetState().boundsMin.x, 1e-5f);
+        EXPECT_NEAR(10.0f + c.margin, system.GetState().boundsMax.x, 1e-5f);
+        EXPECT_NEAR(-c.margin, system.GetState().boundsMin.y, 1e-5f);
+    }
+    // 3D sizes keep the axes apart; bounds that are empty or zero scale nothing.
+    ExpectVectorNear(Vector3f(2, 4, 1.5f), ScaleByParticleMeshExtent(Vector3f(1, 2, 1.5f), Vector3f(-1, 0, 0.5f), Vector3f(1, 1, 0.5f), true));
+    ExpectVectorNear(Vector3f(2, 4, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 1.5f), Vector3f(-1, 0, 0.5f), Vector3f(1, 1, 0.5f), false));
+    ExpectVectorNear(Vector3f(1, 2, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 3), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false));
+    const float inf = std::numeric_limits<float>::infinity();
+    ExpectVectorNear(Vector3f(1, 2, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 3), Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf), false));
 }
 } // namespace ParticleRendererMeshesTestsFile
