@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/ParticleSystem/ParticleBufferPool.h"
 #include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleTrailRendering.h"
@@ -616,9 +617,18 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     prepared->batch.jobs = prepared->jobs.data();
     prepared->batch.count = std::uint32_t(prepared->requests.size());
     GfxDynamicGeometryJobs jobs;
-    jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, vertexBytes, 1);
-    jobs.indexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, indexBytes / 2, 2);
-    jobs.jobId = GetGeometryJobTable().AllocateJobId(true);
+    // Buffers that stay mapped across frames when the pools serve this
+    // device; what they cannot give comes from the device's chunks of the
+    // frame.
+    ParticleBufferPool& pool = GetParticleBufferPool();
+    jobs.vertexBuffer = vertexBytes != 0 ? pool.Acquire(device, ParticleBufferPool::kVertexPool, vertexBytes) : GeometryBufferRef();
+    jobs.indexBuffer = indexBytes != 0 ? pool.Acquire(device, ParticleBufferPool::kIndexPool, indexBytes) : GeometryBufferRef();
+    const bool temporary = jobs.vertexBuffer.buffer == nullptr || jobs.indexBuffer.buffer == nullptr;
+    if (jobs.vertexBuffer.buffer == nullptr)
+        jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, vertexBytes, 1);
+    if (jobs.indexBuffer.buffer == nullptr)
+        jobs.indexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, indexBytes / 2, 2);
+    jobs.jobId = GetGeometryJobTable().AllocateJobId(temporary);
     jobs.jobFunction = &RunPreparedJob;
     jobs.combineFunction = &FreePreparedBatch;
     jobs.userData = prepared;
@@ -820,6 +830,8 @@ void ParticleSystemRendererStaticInitialize()
 
 void ParticleSystemRendererStaticCleanup()
 {
+    if (GfxDevice* device = GetGfxDevicePtr(); device != nullptr && GetParticleBufferPool().Exists())
+        GetParticleBufferPool().ReleaseAll(*device);
     GetWillRenderCallbacks(kRendererParticleSystem).Unregister(&PrepareParticleRenderers);
     ClearRenderNodeCallbacks(kRendererParticleSystem);
     s_MaskInteractionId = -1;
