@@ -358,10 +358,11 @@ TEST_F(ParticleRendererMeshesTest, InstancedMeshesDrawTheirInstancesMeshAfterMes
         block.meshes[k].particleCount = counts[k];
     }
 
-    RenderNodeQueue queue(kMemTempAlloc);
+    // The nodes' scratch outlives the queue, which releases the nodes.
     PageAllocator pool("ParticleMeshNodes", kMemTempJobAlloc);
     LinearPageAllocator linear(pool);
     RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeQueue queue(kMemTempAlloc);
     RenderNode& node = queue.AddExtraNode();
     RenderNodeArgs args;
     args.scratch = &scratch;
