@@ -537,6 +537,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     std::vector<ParticleSystemRenderer*> meshRenderers;
     std::vector<std::size_t> meshRequests;
     std::vector<GfxGeometryJobData> instancedJobs;
+    // Renderers whose systems were still updating: their bounds moved.
+    std::vector<ParticleSystemRenderer*> updatedNow;
     std::uint32_t largestQuads = 0;
     for (int r = 0; r < count; ++r)
     {
@@ -546,6 +548,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         std::uint32_t particles = 0;
         if (system != nullptr)
         {
+            if (system->IsJobPending())
+                updatedNow.push_back(&renderer);
             ParticleSystem::SyncJobs(*system, true);
             particles = std::uint32_t(system->GetParticleCount());
         }
@@ -685,6 +689,9 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         request.indexSize = 2;
         prepared->jobs.emplace_back();
     }
+    for (ParticleSystemRenderer* renderer : updatedNow)
+        if (Transform* transform = renderer->GetGameObject().QueryTransform())
+            RefreshParticleRendererBounds(*renderer, transform->GetLocalToWorldMatrix(), GetRendererScenePtr());
     stats.trailRequests = int(prepared->trails.entries.size());
     stats.instancedJobs = int(instancedJobs.size());
     for (const GfxDynamicGeometrySubJob& request : prepared->requests)
@@ -946,6 +953,31 @@ Vector4f ComputeParticleMeshUVShift(std::uint32_t geometryFlags, std::int32_t ti
 // ---------------------------------------------------------------------------
 // Bounds
 
+void RefreshParticleRendererBounds(Renderer& renderer, const Matrix4x4f& matrix, RendererScene* scene)
+{
+    RendererData& data = renderer.GetRendererData();
+    GameObject* object = renderer.GetGameObjectPtr();
+    ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr;
+    if (system == nullptr)
+    {
+        data.worldAABB = AABB(Vector3f(matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)), Vector3f(0, 0, 0));
+        data.localAABB = AABB::zero();
+    }
+    else
+    {
+        // The particles' bounds are kept in world space; the local box
+        // is that box seen from the renderer's transform.
+        Vector3f centre, extents;
+        system->GetBoundsCenterExtents(centre, extents);
+        data.worldAABB = AABB(centre, extents);
+        Matrix4x4f inverse;
+        InvertMatrix4x4Full(matrix, inverse);
+        data.localAABB = TransformAABB(data.worldAABB, inverse);
+    }
+    if (renderer.IsInScene() && scene != nullptr && renderer.GetSceneIndex() < scene->GetNodeCount())
+        scene->GetBounds()[renderer.GetSceneIndex()] = data.worldAABB;
+}
+
 void UpdateParticleRendererTransforms(RendererUpdateContext* header, void*, const TransformAccess* accesses, const uint64_t*, int count)
 {
     RendererScene* scene = GetRendererScenePtr();
@@ -957,26 +989,7 @@ void UpdateParticleRendererTransforms(RendererUpdateContext* header, void*, cons
         Matrix4x4f matrix;
         accesses[i].hierarchy->GetLocalToWorldMatrix(int32_t(accesses[i].index), matrix);
         RendererData& data = renderer->GetRendererData();
-        GameObject* object = renderer->GetGameObjectPtr();
-        ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr;
-        if (system == nullptr)
-        {
-            data.worldAABB = AABB(Vector3f(matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)), Vector3f(0, 0, 0));
-            data.localAABB = AABB::zero();
-        }
-        else
-        {
-            // The particles' bounds are kept in world space; the local box
-            // is that box seen from the renderer's transform.
-            Vector3f centre, extents;
-            system->GetBoundsCenterExtents(centre, extents);
-            data.worldAABB = AABB(centre, extents);
-            Matrix4x4f inverse;
-            InvertMatrix4x4Full(matrix, inverse);
-            data.localAABB = TransformAABB(data.worldAABB, inverse);
-        }
-        if (renderer->IsInScene() && scene != nullptr && renderer->GetSceneIndex() < scene->GetNodeCount())
-            scene->GetBounds()[renderer->GetSceneIndex()] = data.worldAABB;
+        RefreshParticleRendererBounds(*renderer, matrix, scene);
         data.transformType = uint32_t(accesses[i].hierarchy->GetWorldTransformType(int32_t(accesses[i].index))) & ~4u;
         if (uint32_t(renderer->GetTransformFrameIndex()) != header->frameIndex)
         {

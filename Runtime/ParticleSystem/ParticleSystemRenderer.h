@@ -282,6 +282,10 @@ Vector4f ComputeParticleMeshUVShift(std::uint32_t geometryFlags, std::int32_t ti
 // all from the shared index range.
 int BuildBillboardDrawRanges(const ParticleRenderData& data, GfxDrawRange* ranges, int capacity);
 
+// A renderer's world and local bounds from its system's particles (its
+// transform's position without one), also into the renderer scene.
+class RendererScene;
+void RefreshParticleRendererBounds(Renderer& renderer, const Matrix4x4f& localToWorld, RendererScene* scene);
 // The renderers' matrices and bounds after their transforms changed.
 struct RendererUpdateContext;
 struct TransformAccess;
