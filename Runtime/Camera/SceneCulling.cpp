@@ -138,6 +138,7 @@ CameraCullingSnapshot CameraCullingSnapshot::FromCamera(const Camera& camera, co
     Matrix4x4fToQuaternion(p.cameraToWorld, s.rotation);
     s.position = p.position;
     s.viewDirection = p.viewDirection;
+    s.velocity = camera.GetVelocity();
     s.viewWidthAtReference = p.farPlaneWidth;
     s.nearPlane = p.nearClip;
     s.farPlane = p.farClip;

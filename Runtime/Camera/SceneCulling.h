@@ -112,6 +112,8 @@ struct CameraCullingSnapshot
     Quaternionf rotation;
     Vector3f position = Vector3f(0, 0, 0);
     Vector3f viewDirection = Vector3f(0, 0, 1);
+    // The camera's own velocity (world units a second); still for probes.
+    Vector3f velocity = Vector3f(0, 0, 0);
     float viewWidthAtReference = 0.0f;
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;

@@ -18,7 +18,10 @@ ParticleBufferPool::~ParticleBufferPool()
 
 bool ParticleBufferPool::ServesDevice(GfxDevice& device)
 {
-    if (dynamic_cast<GfxDeviceClient*>(&device) == nullptr)
+    const GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&device);
+    // A front end that waits for the render thread only when a frame ends
+    // may still be drawing from last frame's buffers when this one begins.
+    if (client == nullptr || client->GetFrameWaitMode() != GfxDeviceClient::kFrameWaitAtBegin)
         return false;
     switch (int(device.GetRenderer()))
     {
@@ -30,8 +33,6 @@ bool ParticleBufferPool::ServesDevice(GfxDevice& device)
         case 23:
             return false;
         default:
-            // The front end here always waits for the render thread when a
-            // frame begins (mode 0).
             return true;
     }
 }
@@ -69,14 +70,52 @@ void ParticleBufferPool::Create(GfxDevice& device)
         m_Pools[p].entries.push_back(MakeEntry(device, p == 0 ? kVertexPool : kIndexPool, m_Pools[p].target.load()));
     }
     m_Created = true;
+    m_Device = &device;
+}
+
+void ParticleBufferPool::Forget()
+{
+    std::unique_lock<std::shared_mutex> write(m_Lock);
+    for (Pool& pool : m_Pools)
+    {
+        for (Entry* e : pool.entries)
+            delete e;
+        pool.entries.clear();
+    }
+    m_Deletions.clear();
+    m_Created = false;
+    m_Device = nullptr;
+}
+
+namespace
+{
+void ParticleBufferPoolFrameCallback(GfxDevice& device, int32_t phase)
+{
+    GetParticleBufferPool().EndOfFrame(device, phase);
+}
+} // namespace
+
+void ParticleBufferPool::RegisterFrameCallback(GfxDevice& device)
+{
+    for (GfxDeviceCallback callback : device.GetRegisteredCallbacks())
+        if (callback == &ParticleBufferPoolFrameCallback)
+            return;
+    device.RegisterCallback(&ParticleBufferPoolFrameCallback);
 }
 
 GeometryBufferRef ParticleBufferPool::Acquire(GfxDevice& device, std::uint32_t kind, std::uint32_t bytes)
 {
     GeometryBufferRef none;
     none.kind = kind;
+    // The process's pools end their frames with the device's frame.
+    if (this == &GetParticleBufferPool())
+        RegisterFrameCallback(device);
     if (m_DeviceTest == nullptr || !m_DeviceTest(device))
         return none;
+    // Buffers of a device that is no longer the one asking are not ours to
+    // hand out (nor to delete through another device).
+    if (m_Created && m_Device != &device)
+        Forget();
     if (!m_Created)
         Create(device);
     {
@@ -118,7 +157,9 @@ GeometryBufferRef ParticleBufferPool::Acquire(GfxDevice& device, std::uint32_t k
 
 void ParticleBufferPool::EndOfFrame(GfxDevice& device, int phase)
 {
-    if (!m_Created)
+    // The threaded front end runs phase 1 with its real device on the
+    // render thread; any other device's frame is not the pools'.
+    if (!m_Created || (&device != m_Device && !IsRealDeviceOf(device, m_Device)))
         return;
     if (phase == 0)
     {
@@ -191,6 +232,11 @@ void ParticleBufferPool::ReleaseAll(GfxDevice& device)
 {
     if (!m_Created)
         return;
+    if (&device != m_Device)
+    {
+        Forget();
+        return;
+    }
     {
         std::unique_lock<std::shared_mutex> write(m_Lock);
         m_Released = true;
@@ -211,6 +257,13 @@ void ParticleBufferPool::ReleaseAll(GfxDevice& device)
         pool.entries.clear();
     }
     m_Created = false;
+    m_Device = nullptr;
+}
+
+bool ParticleBufferPool::IsRealDeviceOf(GfxDevice& device, GfxDevice* frontEnd)
+{
+    const GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(frontEnd);
+    return client != nullptr && client->GetRealDevice() == &device;
 }
 
 ParticleBufferPool& GetParticleBufferPool()

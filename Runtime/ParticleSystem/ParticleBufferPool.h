@@ -59,8 +59,13 @@ public:
     GeometryBufferRef Acquire(GfxDevice& device, std::uint32_t kind, std::uint32_t bytes);
     // Called by the device at the end of every frame, phase 0 then 1.
     void EndOfFrame(GfxDevice& device, int phase);
-    // Unmaps and deletes everything (the engine's clean-up).
+    // Unmaps and deletes everything (the engine's clean-up); asked by
+    // another device than the one the pools were made on, it only forgets
+    // their records.
     void ReleaseAll(GfxDevice& device);
+    // Puts the process pools' end of frame among the device's frame
+    // callbacks once (the process's pools register on their first request).
+    static void RegisterFrameCallback(GfxDevice& device);
 
     bool Exists() const { return m_Created; }
     std::uint32_t GetTargetSize(std::uint32_t kind) const { return m_Pools[PoolIndex(kind)].target.load(); }
@@ -82,6 +87,8 @@ private:
     };
     static int PoolIndex(std::uint32_t kind) { return kind == kIndexPool ? 1 : 0; }
     void Create(GfxDevice& device);
+    void Forget();
+    static bool IsRealDeviceOf(GfxDevice& device, GfxDevice* frontEnd);
     Entry* MakeEntry(GfxDevice& device, std::uint32_t kind, std::uint32_t size);
 
     Pool m_Pools[2];
@@ -92,6 +99,8 @@ private:
     std::atomic<bool> m_Busy{false};
     bool m_Released = false;
     bool m_Created = false;
+    // The device whose buffers the pools hold.
+    GfxDevice* m_Device = nullptr;
     std::atomic<std::uint8_t> m_AcquireParity{0};
     std::uint8_t m_ClearParity = 0;
     std::vector<GfxBuffer*> m_Deletions;

@@ -15,6 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class VertexData;
+class Mesh;
 struct GeometryJobParams;
 struct GeometryScratch;
 struct ParticleGeometryJob;
@@ -30,6 +31,9 @@ struct MeshListEntry
     // This frame's particles drawn with this mesh (instanced).
     std::int32_t particleCount = 0;
     const VertexData* vertexData = nullptr;
+    // The mesh itself, for the instanced draw (the jobs read only the
+    // fields above).
+    Mesh* mesh = nullptr;
 };
 
 // What a job knows of its renderer's meshes this frame.

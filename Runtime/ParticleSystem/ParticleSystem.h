@@ -374,3 +374,9 @@ private:
     // Emissions of analytic passes not yet turned into particles.
     dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
 };
+
+// The size margin of mesh particles in the bounds: size per axis times the
+// meshes' extent (twice the largest absolute coordinate of their bounds per
+// axis; the largest of the three on every axis without 3D sizes). Bounds
+// that are empty or all zero leave the size as it is.
+Vector3f ScaleByParticleMeshExtent(const Vector3f& size, const Vector3f& meshMin, const Vector3f& meshMax, bool size3D);

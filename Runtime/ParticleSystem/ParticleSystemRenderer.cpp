@@ -15,12 +15,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/ParticleSystem/ParticleBufferPool.h"
 #include "Runtime/ParticleSystem/ParticleRenderColorPass.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleTrailRendering.h"
@@ -285,6 +288,14 @@ void ParticleSystemRenderer::BuildEffectiveStreams(std::uint8_t (&list)[kParticl
         for (int set = 0; set < 4; ++set)
             if ((vertices.GetChannelMask() & (1u << (kVertexChannelTexCoord0 + set))) != 0)
                 uvSets = set + 1;
+        if (DrawsMeshParticlesInstanced())
+        {
+            // The transform, colour and sheet frame of each instance.
+            const std::uint8_t instancedList[] = {kParticleStreamPosition3, kParticleStreamColor32, kParticleStreamFrameNumber1};
+            std::memcpy(list, instancedList, sizeof(instancedList));
+            list[sizeof(instancedList)] = kParticleStreamEnd;
+            return;
+        }
         list[n++] = kParticleStreamPosition3;
         if ((vertices.GetChannelMask() & (1u << kVertexChannelNormal)) != 0)
             list[n++] = kParticleStreamNormal3;
@@ -305,7 +316,18 @@ void ParticleSystemRenderer::ComputeParticleVertexLayout(bool force)
         return;
     std::uint32_t extraBytes = 0;
     BuildEffectiveStreams(m_EffectiveStreams, extraBytes);
-    WalkParticleVertexLayout(m_EffectiveStreams, m_Settings.m_UseCustomVertexStreams, false, extraBytes, m_Layout);
+    const bool instanced = m_Settings.m_RenderMode == kParticleRenderMesh && DrawsMeshParticlesInstanced();
+    WalkParticleVertexLayout(m_EffectiveStreams, m_Settings.m_UseCustomVertexStreams, instanced, extraBytes, m_Layout);
+    // Instanced meshes keep their own UV sets, as many as the first mesh has.
+    if (instanced && !m_Settings.m_UseCustomVertexStreams)
+        if (Mesh* mesh = ResolveMesh(m_Meshes[0]))
+        {
+            std::uint16_t uvSets = 0;
+            for (int set = 0; set < 4; ++set)
+                if ((mesh->GetVertexData().GetChannelMask() & (1u << (kVertexChannelTexCoord0 + set))) != 0)
+                    uvSets = std::uint16_t(set + 1);
+            m_Layout.uvSetCount = uvSets;
+        }
     m_VertexLayout = nullptr;
     if (MeshVertexFormatManager* formats = GetMeshVertexFormatManager(); formats != nullptr && m_Layout.channelMask != 0)
     {
@@ -334,11 +356,18 @@ uint32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const Render
     node.perTypeData = block;
     node.meshBatchingID = GetBatchingKey();
     node.meshDrawFlags = 1;
+    const bool meshMode = m_Settings.m_RenderMode == kParticleRenderMesh;
+    if (meshMode)
+    {
+        // Nodes of 32-bit and 16-bit indices, and instanced ones, keep apart.
+        const bool wide = m_RenderData.meshBlock.indexFormat == 1;
+        node.meshDrawFlags = m_Settings.m_EnableGPUInstancing ? (wide ? 12 : 13) : (wide ? 0 : 1);
+    }
     // Nodes of another mask interaction draw with another stencil state.
     node.meshDrawFlags2 = GetBatchingKey() ^ (std::uint32_t(m_MaskInteraction) * 0x9E3779B9u);
     node.sortingFudge = m_Settings.m_SortingFudge;
-    node.drawCallback = &DrawBillboardParticlesSingle;
-    node.drawRunCallback = &DrawBillboardParticles;
+    node.drawCallback = meshMode ? &DrawMeshParticlesSingle : &DrawBillboardParticlesSingle;
+    node.drawRunCallback = meshMode ? &DrawMeshParticles : &DrawBillboardParticles;
     node.cleanupCallback = nullptr;
     return index;
 }
@@ -357,6 +386,23 @@ struct PreparedBatch
     dynamic_array<ParticleGeometryJob> jobs{kMemTempJobAlloc};
     ParticleTrailRequests trails;
 };
+
+// An instanced renderer's job: its record and where the device's table put
+// the block the records go to.
+struct InstancedMeshRecord
+{
+    GfxGeometryJobOutput output;
+    ParticleGeometryJob job;
+};
+
+void RunInstancedMeshJob(GfxGeometryJobData* data, uint32_t)
+{
+    InstancedMeshRecord* record = static_cast<InstancedMeshRecord*>(data->userData);
+    if (record->output.vertexData != nullptr)
+        GenerateParticleGeometry(record->job, static_cast<std::uint8_t*>(record->output.vertexData));
+    ReleaseGeometryJobInputs(record->job);
+    delete record;
+}
 
 void RunPreparedJob(void* userData, uint32_t index)
 {
@@ -415,7 +461,8 @@ void FillGeometryJobParams(ParticleSystemRenderer& renderer, ParticleSystem& sys
     p.cameraRotation = view.rotation;
     Transform* transform = system.GetGameObject().QueryTransform();
     p.systemRotation = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
-    p.cameraVelocity = Vector3f(0, 0, 0);
+    // Brought into camera space by the job.
+    p.cameraVelocity = view.velocity;
     p.systemScale = state.emitterScale;
 
     const float s = std::max(p.systemScale.x, 1e-5f);
@@ -476,6 +523,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     ParticlePreparationStats& stats = LastStats();
     stats.requests.clear();
     stats.trailRequests = 0;
+    stats.instancedJobs = 0;
     if (count <= 0 || params == nullptr || params->view == nullptr)
         return;
     const CameraCullingSnapshot& view = *params->view;
@@ -488,6 +536,9 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     std::vector<std::size_t> quadRequests;
     std::vector<ParticleSystemRenderer*> meshRenderers;
     std::vector<std::size_t> meshRequests;
+    std::vector<GfxGeometryJobData> instancedJobs;
+    // Renderers whose systems were still updating: their bounds moved.
+    std::vector<ParticleSystemRenderer*> updatedNow;
     std::uint32_t largestQuads = 0;
     for (int r = 0; r < count; ++r)
     {
@@ -497,6 +548,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         std::uint32_t particles = 0;
         if (system != nullptr)
         {
+            if (system->IsJobPending())
+                updatedNow.push_back(&renderer);
             ParticleSystem::SyncJobs(*system, true);
             particles = std::uint32_t(system->GetParticleCount());
         }
@@ -515,10 +568,10 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         if (particles != 0 && system != nullptr &&
             AddParticleTrailRequest(prepared->trails, prepared->requests, renderer, *system, view.worldToCamera, shadow))
             prepared->jobs.emplace_back();
-        // The other quad modes come with their own kernels; until then they
-        // draw nothing.
+        // Billboards of every kind (0 to 3) and meshes draw; mode none only
+        // its trails.
         const bool meshMode = settings.m_RenderMode == kParticleRenderMesh;
-        if (particles == 0 || system == nullptr || (settings.m_RenderMode != kParticleRenderBillboard && !meshMode))
+        if (particles == 0 || system == nullptr || settings.m_RenderMode > kParticleRenderMesh)
             continue;
         if (meshMode && renderer.TakeMeshesChanged())
             renderer.RefreshParticleMeshes();
@@ -538,13 +591,53 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         }
         if (meshMode)
         {
-            // Expanded copies into the frame's 16-bit index range.
+            // Instance records into the renderer's buffer, or expanded copies
+            // into the frame's 16-bit index range.
             ParticleMeshBlock block;
             const bool wide = GetGraphicsCaps().has32BitIndexBuffers;
-            if (!renderer.SetupMeshParticles(block, *snapshot, false, wide, true))
+            const bool instanced = renderer.DrawsMeshParticlesInstanced();
+            if (!renderer.SetupMeshParticles(block, *snapshot, instanced, wide, true))
             {
                 WarningStringWithInstanceID("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.",
                                             renderer.GetInstanceID());
+                continue;
+            }
+            if (instanced)
+            {
+                ComputeBuffer* buffer = renderer.GetInstanceBuffer();
+                if (block.count == 0 || buffer == nullptr || buffer->GetGpuBuffer() == nullptr)
+                    continue;
+                // The meshes draw from their own device buffers.
+                for (std::int32_t k = 0; k < block.count; ++k)
+                    if (Mesh* mesh = block.meshes[k].mesh; mesh != nullptr && (mesh->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices)) != 0)
+                        mesh->UploadToDevice();
+                InstancedMeshRecord* record = new InstancedMeshRecord();
+                ParticleGeometryJob& job = record->job;
+                FillGeometryJobParams(renderer, *system, view, shadow, job);
+                const UVModule& uv = system->GetModules().uv;
+                const VertexData& first = *block.meshes[0].vertexData;
+                block.uvShift = ComputeParticleMeshUVShift(job.params.flags, uv.tilesX, uv.tilesY, uv.uvChannelMask,
+                                                           (first.GetChannelMask() & (1u << kVertexChannelTexCoord0)) != 0);
+                job.particles = snapshot;
+                snapshot->pendingUsers.fetch_add(1, std::memory_order_acq_rel);
+                job.meshes = block;
+                job.meshCount = block.count;
+                job.instanced = true;
+                job.meshBoundsMin = renderer.GetMeshBoundsMin();
+                job.meshBoundsMax = renderer.GetMeshBoundsMax();
+                job.meshUVSets = renderer.GetLayout().uvSetCount;
+                job.packedBytes = std::uint16_t(ComputeMeshInstanceLayout(renderer.GetEffectiveStreams()).packedBytes);
+                data.meshCount = block.count;
+                data.instanced = true;
+                data.meshBlock = block;
+                data.instanceBuffer = buffer;
+                data.instancedJob = GetGeometryJobTable().AllocateJobId(false);
+                GfxGeometryJobData& entry = instancedJobs.emplace_back();
+                entry.jobId = data.instancedJob;
+                entry.bufferA = buffer->GetGpuBuffer();
+                entry.sizeA = block.instanceStride * particles;
+                entry.output = &record->output;
+                entry.userData = record;
                 continue;
             }
             if (block.count == 0 || block.indexFormat != 0 || block.expandedVertexCount == 0)
@@ -559,6 +652,7 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
             job.meshBoundsMax = renderer.GetMeshBoundsMax();
             job.meshUVSets = renderer.GetLayout().uvSetCount;
             data.meshCount = block.count;
+            data.meshBlock = block;
             data.meshIndexCount = block.expandedIndexCount;
             data.meshVertexCount = block.expandedVertexCount;
             GfxDynamicGeometrySubJob& request = prepared->requests.emplace_back();
@@ -595,16 +689,26 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         request.indexSize = 2;
         prepared->jobs.emplace_back();
     }
+    for (ParticleSystemRenderer* renderer : updatedNow)
+        if (Transform* transform = renderer->GetGameObject().QueryTransform())
+            RefreshParticleRendererBounds(*renderer, transform->GetLocalToWorldMatrix(), GetRendererScenePtr());
     stats.trailRequests = int(prepared->trails.entries.size());
+    stats.instancedJobs = int(instancedJobs.size());
     for (const GfxDynamicGeometrySubJob& request : prepared->requests)
         stats.requests.push_back({request.vertexCount, request.indexCount, request.vertexStride, request.indexSize});
+    GfxDevice& device = GetGfxDevice();
+    // Each instanced renderer's records are written into a block of their
+    // own, which the device's job table copies into the renderer's instance
+    // buffer once the job ran.
+    if (!instancedJobs.empty())
+        GetGeometryJobTable().ScheduleCopyJobs(device, &RunInstancedMeshJob, nullptr, nullptr, instancedJobs.data(),
+                                               std::int32_t(instancedJobs.size()), GetJobQueue() != nullptr);
     if (prepared->requests.empty())
     {
         delete prepared;
         return;
     }
 
-    GfxDevice& device = GetGfxDevice();
     std::uint32_t vertexBytes = 0, indexBytes = 0;
     for (const GfxDynamicGeometrySubJob& request : prepared->requests)
     {
@@ -615,9 +719,18 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     prepared->batch.jobs = prepared->jobs.data();
     prepared->batch.count = std::uint32_t(prepared->requests.size());
     GfxDynamicGeometryJobs jobs;
-    jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, vertexBytes, 1);
-    jobs.indexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, indexBytes / 2, 2);
-    jobs.jobId = GetGeometryJobTable().AllocateJobId(true);
+    // Buffers that stay mapped across frames when the pools serve this
+    // device; what they cannot give comes from the device's chunks of the
+    // frame.
+    ParticleBufferPool& pool = GetParticleBufferPool();
+    jobs.vertexBuffer = vertexBytes != 0 ? pool.Acquire(device, ParticleBufferPool::kVertexPool, vertexBytes) : GeometryBufferRef();
+    jobs.indexBuffer = indexBytes != 0 ? pool.Acquire(device, ParticleBufferPool::kIndexPool, indexBytes) : GeometryBufferRef();
+    const bool temporary = jobs.vertexBuffer.buffer == nullptr || jobs.indexBuffer.buffer == nullptr;
+    if (jobs.vertexBuffer.buffer == nullptr)
+        jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, vertexBytes, 1);
+    if (jobs.indexBuffer.buffer == nullptr)
+        jobs.indexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, indexBytes / 2, 2);
+    jobs.jobId = GetGeometryJobTable().AllocateJobId(temporary);
     jobs.jobFunction = &RunPreparedJob;
     jobs.combineFunction = &FreePreparedBatch;
     jobs.userData = prepared;
@@ -703,7 +816,54 @@ void DrawBillboardParticlesSingle(const RenderNodeQueue& queue, uint32_t nodeInd
     DrawBillboardParticles(queue, batch, channels);
 }
 
-void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
+namespace
+{
+int32_t s_UVShiftId = -1;
+int32_t s_UseMeshColorsId = -1;
+int32_t s_InstanceDataId = -1;
+int32_t s_BaseInstanceId = -1;
+
+// Each mesh of the block drawn with its particles' instances, which lie in
+// the instance buffer mesh after mesh.
+void DrawInstancedMeshParticles(GfxDevice& device, const ParticleRenderData& data, int32_t channels)
+{
+    if (data.instanceBuffer == nullptr)
+        return;
+    int32_t fence = data.instancedJob;
+    device.SyncGeometryJob(&fence);
+    const ParticleMeshBlock& block = data.meshBlock;
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(PropertyId(s_UVShiftId, "vezoz_ParticleUVShiftData"), block.uvShift, 0);
+    sheet.SetFloat(PropertyId(s_UseMeshColorsId, "vezoz_ParticleUseMeshColors"), 0, block.firstMeshHasColors ? 1.0f : 0.0f);
+    sheet.SetInt(PropertyId(s_InstanceDataId, "vezoz_ParticleInstanceData"), std::int32_t(data.instanceBuffer->GetBufferID()), 0);
+    std::uint32_t drawn = 0;
+    for (std::int32_t k = 0; k < block.count && k < 4; ++k)
+    {
+        const MeshListEntry& entry = block.meshes[k];
+        if (entry.particleCount <= 0 || entry.mesh == nullptr)
+            continue;
+        MeshRenderData mesh{};
+        mesh.Init(*entry.mesh, nullptr);
+        MeshDrawBuffers buffers;
+        GfxDrawRange range;
+        if (PrepareSubMeshDraw(device, mesh, std::uint32_t(channels), 0, buffers, range))
+        {
+            sheet.SetFloat(PropertyId(s_BaseInstanceId, "vezoz_BaseInstanceID"), 0, float(drawn) + 0.5f);
+            device.SetExtraShaderProperties(&sheet);
+            range.instanceCount = std::uint32_t(entry.particleCount);
+            range.baseInstance = drawn;
+            device.DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, std::int32_t(buffers.streamCount), &range, 1,
+                               buffers.vertexDeclaration);
+        }
+        mesh.Release();
+        drawn += std::uint32_t(entry.particleCount);
+    }
+}
+
+// What the billboard and mesh draws share: the trails of the batch, then
+// every item's particles: quads and expanded meshes in one draw from the
+// frame's geometry, instanced meshes each on their own.
+void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
 {
     if (batch.count == 0)
         return;
@@ -725,13 +885,18 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
         const RenderNode& node = queue.GetNodes()[record.NodeIndex()];
         const auto* block = static_cast<const ParticleRenderNodeData*>(node.perTypeData);
         if (block == nullptr || record.SubMesh() == 1 || block->renderMode == kParticleRenderNone || block->data.particleCount == 0 ||
-            block->data.layout == nullptr)
+            (block->data.layout == nullptr && !block->data.instanced))
             continue;
         if (block->data.spriteTexture != 0)
         {
             ShaderPropertySheet sheet(kMemTempAlloc);
             sheet.SetTextureWithDimension(PropertyId(s_MainTexId, "_MainTex"), block->data.spriteTexture, 2, 0);
             device.SetExtraShaderProperties(&sheet);
+        }
+        if (block->data.instanced)
+        {
+            DrawInstancedMeshParticles(device, block->data, channels);
+            continue;
         }
         if (first == nullptr)
             first = block;
@@ -755,9 +920,63 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
     draw.declaration = first->data.layout->GetVertexDeclaration(device, std::uint32_t(channels) & first->data.channelMask);
     device.DrawBuffersWithGeometryJob(&draw);
 }
+} // namespace
+
+void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
+{
+    DrawParticleBatch(queue, batch, channels);
+}
+
+void DrawMeshParticlesSingle(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t materialIndex)
+{
+    BatchRecord record{{nodeIndex, materialIndex, 0, 0}};
+    RenderNodeBatch batch;
+    batch.records = &record;
+    batch.count = 1;
+    DrawMeshParticles(queue, batch, channels);
+}
+
+void DrawMeshParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
+{
+    DrawParticleBatch(queue, batch, channels);
+}
+
+Vector4f ComputeParticleMeshUVShift(std::uint32_t geometryFlags, std::int32_t tilesX, std::int32_t tilesY, std::int32_t uvChannelMask,
+                                    bool meshHasUVs)
+{
+    if ((geometryFlags & kParticleGeometrySheetInUse) == 0)
+        return Vector4f(0, 1, 1, 1);
+    const float x = float(std::max(tilesX, 1)), y = float(std::max(tilesY, 1));
+    return Vector4f(meshHasUVs && (uvChannelMask & 1) != 0 ? 1.0f : 0.0f, x, 1.0f / x, 1.0f / y);
+}
 
 // ---------------------------------------------------------------------------
 // Bounds
+
+void RefreshParticleRendererBounds(Renderer& renderer, const Matrix4x4f& matrix, RendererScene* scene)
+{
+    RendererData& data = renderer.GetRendererData();
+    GameObject* object = renderer.GetGameObjectPtr();
+    ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr;
+    if (system == nullptr)
+    {
+        data.worldAABB = AABB(Vector3f(matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)), Vector3f(0, 0, 0));
+        data.localAABB = AABB::zero();
+    }
+    else
+    {
+        // The particles' bounds are kept in world space; the local box
+        // is that box seen from the renderer's transform.
+        Vector3f centre, extents;
+        system->GetBoundsCenterExtents(centre, extents);
+        data.worldAABB = AABB(centre, extents);
+        Matrix4x4f inverse;
+        InvertMatrix4x4Full(matrix, inverse);
+        data.localAABB = TransformAABB(data.worldAABB, inverse);
+    }
+    if (renderer.IsInScene() && scene != nullptr && renderer.GetSceneIndex() < scene->GetNodeCount())
+        scene->GetBounds()[renderer.GetSceneIndex()] = data.worldAABB;
+}
 
 void UpdateParticleRendererTransforms(RendererUpdateContext* header, void*, const TransformAccess* accesses, const uint64_t*, int count)
 {
@@ -770,26 +989,7 @@ void UpdateParticleRendererTransforms(RendererUpdateContext* header, void*, cons
         Matrix4x4f matrix;
         accesses[i].hierarchy->GetLocalToWorldMatrix(int32_t(accesses[i].index), matrix);
         RendererData& data = renderer->GetRendererData();
-        GameObject* object = renderer->GetGameObjectPtr();
-        ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr;
-        if (system == nullptr)
-        {
-            data.worldAABB = AABB(Vector3f(matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)), Vector3f(0, 0, 0));
-            data.localAABB = AABB::zero();
-        }
-        else
-        {
-            // The particles' bounds are kept in world space; the local box
-            // is that box seen from the renderer's transform.
-            Vector3f centre, extents;
-            system->GetBoundsCenterExtents(centre, extents);
-            data.worldAABB = AABB(centre, extents);
-            Matrix4x4f inverse;
-            InvertMatrix4x4Full(matrix, inverse);
-            data.localAABB = TransformAABB(data.worldAABB, inverse);
-        }
-        if (renderer->IsInScene() && scene != nullptr && renderer->GetSceneIndex() < scene->GetNodeCount())
-            scene->GetBounds()[renderer->GetSceneIndex()] = data.worldAABB;
+        RefreshParticleRendererBounds(*renderer, matrix, scene);
         data.transformType = uint32_t(accesses[i].hierarchy->GetWorldTransformType(int32_t(accesses[i].index))) & ~4u;
         if (uint32_t(renderer->GetTransformFrameIndex()) != header->frameIndex)
         {
@@ -819,10 +1019,13 @@ void ParticleSystemRendererStaticInitialize()
 
 void ParticleSystemRendererStaticCleanup()
 {
+    if (GfxDevice* device = GetGfxDevicePtr(); device != nullptr && GetParticleBufferPool().Exists())
+        GetParticleBufferPool().ReleaseAll(*device);
     GetWillRenderCallbacks(kRendererParticleSystem).Unregister(&PrepareParticleRenderers);
     ClearRenderNodeCallbacks(kRendererParticleSystem);
     s_MaskInteractionId = -1;
     s_MainTexId = -1;
+    s_UVShiftId = s_UseMeshColorsId = s_InstanceDataId = s_BaseInstanceId = -1;
 }
 } // namespace
 

@@ -43,6 +43,12 @@ struct ParticleRenderData
     GeometryBufferRef indices;
     GeometryBufferRef trailVertices;
     InstanceID spriteTexture = 0;
+    // Instanced mesh particles: the frame's mesh block (per-mesh counts, UV
+    // shift, colours flag), the renderer's instance buffer and the job that
+    // fills it.
+    ParticleMeshBlock meshBlock;
+    ComputeBuffer* instanceBuffer = nullptr;
+    std::int32_t instancedJob = -1;
 };
 
 // The block a render node carries: the render data, the render mode and the
@@ -111,6 +117,10 @@ public:
     // Instancing on, supported by the device and by a pass of material
     // 0's shader.
     bool DrawsMeshParticlesInstanced() const;
+    // The tests answer the instancing decision themselves (no shader of the
+    // engine's has an instancing pass); null restores the renderer's own.
+    using InstancingDecision = bool (*)(const ParticleSystemRenderer&);
+    static void SetInstancingDecisionForTests(InstancingDecision decision);
     // The job's mesh block for this frame's particles; false when the
     // meshes need 32-bit indices that the device cannot draw. output16:
     // the copies go to 16-bit indices whatever the meshes hold (the totals
@@ -119,6 +129,7 @@ public:
                             bool output16 = false);
     // The instance buffer of the last instanced setup (null before).
     const ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
+    ComputeBuffer* GetInstanceBuffer() { return m_InstanceBuffer; }
     // Whether a slot was set since the last rebuild (cleared by asking).
     bool TakeMeshesChanged()
     {
@@ -253,16 +264,28 @@ struct ParticlePreparationStats
 {
     dynamic_array<ParticlePreparationRequest> requests{kMemTempAlloc};
     int trailRequests = 0;
+    int instancedJobs = 0;
 };
 const ParticlePreparationStats& GetLastParticlePreparationStats();
 
 // The node draws: single and batched, by mask interaction.
 void DrawBillboardParticlesSingle(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t materialIndex);
 void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels);
+void DrawMeshParticlesSingle(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t materialIndex);
+void DrawMeshParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels);
+// The UV shift of instanced mesh particles: (uv, tiles x, 1 / tiles x,
+// 1 / tiles y) with the sheet in use, uv 1 when the mesh has a UV set and
+// the sheet animates UV channel 0; (0, 1, 1, 1) otherwise.
+Vector4f ComputeParticleMeshUVShift(std::uint32_t geometryFlags, std::int32_t tilesX, std::int32_t tilesY, std::int32_t uvChannelMask,
+                                    bool meshHasUVs);
 // The draw ranges of one renderer's billboards: at most 16384 quads each,
 // all from the shared index range.
 int BuildBillboardDrawRanges(const ParticleRenderData& data, GfxDrawRange* ranges, int capacity);
 
+// A renderer's world and local bounds from its system's particles (its
+// transform's position without one), also into the renderer scene.
+class RendererScene;
+void RefreshParticleRendererBounds(Renderer& renderer, const Matrix4x4f& localToWorld, RendererScene* scene);
 // The renderers' matrices and bounds after their transforms changed.
 struct RendererUpdateContext;
 struct TransformAccess;

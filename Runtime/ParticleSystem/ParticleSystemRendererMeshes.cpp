@@ -83,8 +83,24 @@ void ParticleSystemRenderer::RefreshParticleMeshes()
         m_MeshBoundsMin = m_MeshBoundsMax = Vector3f(0, 0, 0);
 }
 
+namespace
+{
+ParticleSystemRenderer::InstancingDecision s_ParticleInstancingDecision = nullptr;
+}
+
+void ParticleSystemRenderer::SetInstancingDecisionForTests(InstancingDecision decision)
+{
+    s_ParticleInstancingDecision = decision;
+}
+
 bool ParticleSystemRenderer::DrawsMeshParticlesInstanced() const
 {
+    // The instance records live in a compute buffer, which a device without
+    // compute buffers cannot make: such a device draws expanded copies.
+    if (!GetGraphicsCaps().hasComputeShader)
+        return false;
+    if (s_ParticleInstancingDecision != nullptr)
+        return s_ParticleInstancingDecision(*this);
     if (!m_Settings.m_EnableGPUInstancing || !GetGraphicsCaps().hasInstancing || GetMaterialCount() == 0)
         return false;
     Object* object = PPtrResolve(GetMaterial(0));
@@ -114,6 +130,7 @@ bool ParticleSystemRenderer::SetupMeshParticles(ParticleMeshBlock& block, const 
             break;
         MeshListEntry& e = block.meshes[n];
         e.vertexData = &mesh->GetVertexData();
+        e.mesh = mesh;
         if (!m_MeshIndices[n].empty())
         {
             e.indexFormat = 1;

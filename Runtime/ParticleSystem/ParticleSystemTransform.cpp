@@ -197,20 +197,53 @@ void ParticleSystem::UpdateBounds()
         }
     }
 
-    // The particles' own size.
+    // The particles' own size, per axis with 3D sizes.
+    const bool size3D = modules.initial.size3D;
     const float x = modules.initial.startSize.FindMinMax().upper;
-    float m = modules.initial.size3D
-                  ? std::max(x, std::max(modules.initial.startSizeY.FindMinMax().upper, modules.initial.startSizeZ.FindMinMax().upper))
-                  : x;
+    Vector3f m = size3D ? Vector3f(x, modules.initial.startSizeY.FindMinMax().upper, modules.initial.startSizeZ.FindMinMax().upper)
+                        : Vector3f(x, x, x);
     if (modules.size.enabled)
-        m *= modules.size.x.FindMinMax().upper;
+        m = m * modules.size.x.FindMinMax().upper;
     if (modules.sizeBySpeed.enabled)
-        m *= modules.sizeBySpeed.x.FindMinMax().upper;
-    float v = std::max(m, state.maxScriptSize) * 0.71f;
+        m = m * modules.sizeBySpeed.x.FindMinMax().upper;
+    const ParticleSystemRenderer* renderer = FindRenderer();
+    if (renderer != nullptr && renderer->GetSettings().m_RenderMode == kParticleRenderMesh)
+        m = ScaleByParticleMeshExtent(m, renderer->GetMeshBoundsMin(), renderer->GetMeshBoundsMax(), size3D);
+    float v = std::max(LargestComponent(m), state.maxScriptSize);
+    // A pivot moves the particle off its position by up to v times its
+    // largest component.
+    if (renderer != nullptr)
+    {
+        const Vector3f& pivot = renderer->GetSettings().m_Pivot;
+        const float reach = v * std::max(std::fabs(pivot.x), std::max(std::fabs(pivot.y), std::fabs(pivot.z)));
+        lo -= Vector3f(reach, reach, reach);
+        hi += Vector3f(reach, reach, reach);
+    }
+    v *= 0.71f;
     if (settings.moveWithTransform == 1)
         v *= LargestComponent(state.emitterScale);
     state.boundsMin = lo - Vector3f(v, v, v);
     state.boundsMax = hi + Vector3f(v, v, v);
+}
+
+Vector3f ScaleByParticleMeshExtent(const Vector3f& size, const Vector3f& meshMin, const Vector3f& meshMax, bool size3D)
+{
+    // The renderer's bounds before any mesh resolved (or with none) are
+    // all zero or empty: nothing to scale by.
+    for (int a = 0; a < 3; ++a)
+        if (!(meshMin[a] <= meshMax[a]) || !std::isfinite(meshMin[a]) || !std::isfinite(meshMax[a]))
+            return size;
+    if (meshMin == Vector3f(0, 0, 0) && meshMax == Vector3f(0, 0, 0))
+        return size;
+    Vector3f extent;
+    for (int a = 0; a < 3; ++a)
+        extent[a] = 2.0f * std::max(std::fabs(meshMin[a]), std::fabs(meshMax[a]));
+    if (!size3D)
+    {
+        const float largest = LargestComponent(extent);
+        extent = Vector3f(largest, largest, largest);
+    }
+    return Vector3f(size.x * extent.x, size.y * extent.y, size.z * extent.z);
 }
 
 void ParticleSystem::GetBoundsCenterExtents(Vector3f& center, Vector3f& extents) const

@@ -1190,7 +1190,7 @@ void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginFrame>)
     if (m_Serialize)
     {
         EndGfxJobsAtSyncPoint(kGfxJobsSyncWaitForPresent);
-        if (m_PresentPending)
+        if (m_PresentPending && m_FrameWaitMode == kFrameWaitAtBegin)
         {
             m_Worker->WaitOnSemaphore(0);
             m_PresentPending = false;
@@ -1209,7 +1209,14 @@ void GfxDeviceClient::Body(GfxOpTag<kGfxOpEndFrame>)
         return;
     SetInsideFrameFlag(false);
     if (m_Serialize)
+    {
         WriteCommand(10096);
+        if (m_PresentPending && m_FrameWaitMode == kFrameWaitAtEnd)
+        {
+            m_Worker->WaitOnSemaphore(0);
+            m_PresentPending = false;
+        }
+    }
     else if (m_RealDevice != nullptr)
         m_RealDevice->EndFrame();
 }

@@ -110,6 +110,15 @@ public:
     bool IsRecording() const { return IsRecordingDisplayList(); }
     int32_t GetPresentCount() const { return m_PresentCount; }
     bool IsPresentPending() const { return m_PresentPending; }
+    // Where the main thread waits for the render thread's last present:
+    // 0 when a frame begins (the default), 1 when it ends.
+    enum FrameWaitMode : int32_t
+    {
+        kFrameWaitAtBegin = 0,
+        kFrameWaitAtEnd = 1,
+    };
+    int32_t GetFrameWaitMode() const { return m_FrameWaitMode; }
+    void SetFrameWaitMode(int32_t mode) { m_FrameWaitMode = mode == kFrameWaitAtEnd ? kFrameWaitAtEnd : kFrameWaitAtBegin; }
 
     // The writer side of the stream.
     void WriteFlattenedSheet(const ShaderPropertySheet& properties);
@@ -185,6 +194,7 @@ private:
     uint32_t m_StateVersion = 0;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
+    int32_t m_FrameWaitMode = kFrameWaitAtBegin;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_SurfaceTracking = true;

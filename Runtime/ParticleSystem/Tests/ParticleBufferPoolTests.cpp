@@ -8,7 +8,9 @@
 #include <atomic>
 #include <thread>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/ParticleSystem/ParticleBufferPool.h"
 
 namespace ParticleBufferPoolTestsFile
@@ -116,6 +118,52 @@ TEST(ParticleBufferPool, RefusedDevicesMakeNothing)
     ParticleBufferPool pool;
     EXPECT_EQ(nullptr, pool.Acquire(direct, ParticleBufferPool::kVertexPool, 10).buffer);
     EXPECT_FALSE(pool.Exists());
+}
+
+// The built-in test on the threaded front end itself: served while it
+// waits for the render thread when a frame begins, refused once it waits
+// when a frame ends, and refused for Metal.
+TEST(ParticleBufferPool, TheFrontEndIsServedOnlyWhileItWaitsWhenAFrameBegins)
+{
+    const auto make = [](GfxDeviceRenderer renderer) {
+        void* memory = AllocateWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, 32);
+        return new (memory) GfxDeviceClient(renderer, kMemGfxDevice, 0, 1u << 16);
+    };
+    const auto destroy = [](GfxDeviceClient* client) {
+        client->~GfxDeviceClient();
+        FreeWithLabel(client, kMemGfxDevice);
+    };
+    GfxDeviceClient* client = make(kGfxRendererOpenGLES3x);
+    EXPECT_EQ(GfxDeviceClient::kFrameWaitAtBegin, client->GetFrameWaitMode());
+    EXPECT_TRUE(ParticleBufferPool::ServesDevice(*client));
+    client->SetFrameWaitMode(GfxDeviceClient::kFrameWaitAtEnd);
+    EXPECT_FALSE(ParticleBufferPool::ServesDevice(*client));
+    ParticleBufferPool pool;
+    EXPECT_EQ(nullptr, pool.Acquire(*client, ParticleBufferPool::kVertexPool, 10).buffer);
+    EXPECT_FALSE(pool.Exists());
+    destroy(client);
+    GfxDeviceClient* metal = make(kGfxRendererMetal);
+    EXPECT_FALSE(ParticleBufferPool::ServesDevice(*metal));
+    destroy(metal);
+}
+
+// Another device's frame end leaves the pools alone; a request from
+// another device forgets the old device's buffers and makes new ones.
+TEST(ParticleBufferPool, BuffersBelongToTheDeviceThatMadeThem)
+{
+    PoolOnDevice t;
+    t.pool.Acquire(t.device, ParticleBufferPool::kVertexPool, 1);
+    GeometryTestDevice other;
+    t.pool.EndOfFrame(other, 0);
+    t.pool.EndOfFrame(other, 1);
+    EXPECT_EQ(nullptr, t.pool.GetEntry(ParticleBufferPool::kVertexPool, 0).mapped);
+    t.EndFrame();
+    EXPECT_NE(nullptr, t.pool.GetEntry(ParticleBufferPool::kVertexPool, 0).mapped);
+    EXPECT_EQ(nullptr, t.pool.Acquire(other, ParticleBufferPool::kVertexPool, 1).buffer);
+    EXPECT_EQ(2u, other.buffers.size());
+    EXPECT_EQ(nullptr, t.pool.GetEntry(ParticleBufferPool::kVertexPool, 0).mapped);
+    t.pool.ReleaseAll(other);
+    EXPECT_FALSE(t.pool.Exists());
 }
 
 TEST(ParticleBufferPool, ReleaseUnmapsAndDeletesEverything)

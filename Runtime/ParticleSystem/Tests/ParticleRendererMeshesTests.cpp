@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -275,5 +279,224 @@ TEST_F(ParticleRendererMeshesTest, StretchedBoundsReachBackAlongVelocity)
     renderer.SetRenderMode(kParticleRenderBillboard);
     system.UpdateBounds();
     EXPECT_NEAR(10.0f - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+}
+
+// The size margin of the bounds: mesh particles are as large as their
+// size times the mesh's extent, and a pivot moves them off their place.
+// The mesh spans x -1..1, y 0..1, z 0.5: extent (2, 2, 1), 2 on every axis
+// without 3D sizes. Start size 1.
+TEST_F(ParticleRendererMeshesTest, BoundsMarginsTakeTheMeshExtentAndThePivot)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t mode;
+        Vector3f pivot;
+        float margin;
+    };
+    const Case cases[] = {
+        {"billboard", kParticleRenderBillboard, Vector3f(0, 0, 0), 0.71f},
+        {"mesh", kParticleRenderMesh, Vector3f(0, 0, 0), 2.0f * 0.71f},
+        // The pivot's reach comes before the 0.71: 1 x 0.5, then 0.71.
+        {"billboard with pivot", kParticleRenderBillboard, Vector3f(0, -0.5f, 0.25f), 0.5f + 0.71f},
+        {"mesh with pivot", kParticleRenderMesh, Vector3f(0.5f, 0, 0), 2.0f * 0.5f + 2.0f * 0.71f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& system = SystemOf(1);
+        ParticleSystemRenderer& renderer = MakeRenderer(system);
+        renderer.SetMesh(0, MakeMesh("cube", 6));
+        renderer.RefreshParticleMeshes();
+        renderer.SetRenderMode(c.mode);
+        renderer.EditSettings().m_Pivot = c.pivot;
+        system.GetState().scriptModified = true;
+        system.GetParticles().Get(ParticleStorage::kPositionX)[0] = 10.0f;
+        system.UpdateBounds();
+        EXPECT_NEAR(10.0f - c.margin, system.GetState().boundsMin.x, 1e-5f);
+        EXPECT_NEAR(10.0f + c.margin, system.GetState().boundsMax.x, 1e-5f);
+        EXPECT_NEAR(-c.margin, system.GetState().boundsMin.y, 1e-5f);
+    }
+    // 3D sizes keep the axes apart; bounds that are empty or zero scale nothing.
+    ExpectVectorNear(Vector3f(2, 4, 1.5f), ScaleByParticleMeshExtent(Vector3f(1, 2, 1.5f), Vector3f(-1, 0, 0.5f), Vector3f(1, 1, 0.5f), true));
+    ExpectVectorNear(Vector3f(2, 4, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 1.5f), Vector3f(-1, 0, 0.5f), Vector3f(1, 1, 0.5f), false));
+    ExpectVectorNear(Vector3f(1, 2, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 3), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false));
+    const float inf = std::numeric_limits<float>::infinity();
+    ExpectVectorNear(Vector3f(1, 2, 3), ScaleByParticleMeshExtent(Vector3f(1, 2, 3), Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf), false));
+}
+
+// Instanced mesh particles draw each mesh with its particles' instances,
+// which lie in the instance buffer mesh after mesh: counts 3, 0, 5, 2 start
+// mesh 2 at instance 3 and mesh 3 at 8 (mesh 1 draws nothing). The node
+// takes the mesh draws and the instanced batching flags.
+TEST_F(ParticleRendererMeshesTest, InstancedMeshesDrawTheirInstancesMeshAfterMesh)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    ParticleSystem& system = SystemOf(10);
+    ParticleSystemRenderer& renderer = MakeRenderer(system);
+    renderer.SetEnableGPUInstancing(true);
+    ComputeBuffer buffer(64, 56, 0);
+    buffer.CreateGpuBuffer();
+    ParticleRenderData& data = renderer.GetRenderData();
+    data.particleCount = 10;
+    data.instanced = true;
+    data.instanceBuffer = &buffer;
+    data.meshCount = 4;
+    ParticleMeshBlock& block = data.meshBlock;
+    block.count = 4;
+    block.instanced = true;
+    block.instanceStride = 56;
+    block.uvShift = Vector4f(1, 4, 0.25f, 0.5f);
+    const std::int32_t counts[4] = {3, 0, 5, 2};
+    for (int k = 0; k < 4; ++k)
+    {
+        Mesh* mesh = MakeMesh("M", 3 * std::uint32_t(k + 1));
+        mesh->UploadToDevice();
+        block.meshes[k].mesh = mesh;
+        block.meshes[k].vertexData = &mesh->GetVertexData();
+        block.meshes[k].particleCount = counts[k];
+    }
+
+    // The nodes' scratch outlives the queue, which releases the nodes.
+    PageAllocator pool("ParticleMeshNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeQueue queue(kMemTempAlloc);
+    RenderNode& node = queue.AddExtraNode();
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    ASSERT_NE(0xFFFFFFFFu, renderer.AddAsRenderNode(&node, args));
+    EXPECT_EQ(&DrawMeshParticlesSingle, node.drawCallback);
+    EXPECT_EQ(&DrawMeshParticles, node.drawRunCallback);
+    EXPECT_EQ(13u, node.meshDrawFlags);
+    node.drawCallback(queue, 0, -1, 0);
+
+    const std::uint32_t drawn[3][2] = {{3, 0}, {5, 3}, {2, 8}};
+    ASSERT_EQ(3u, device.draws.size());
+    for (int d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE(d);
+        ASSERT_EQ(1u, device.draws[d].ranges.size());
+        EXPECT_EQ(drawn[d][0], device.draws[d].ranges[0].instanceCount);
+        EXPECT_EQ(drawn[d][1], device.draws[d].ranges[0].baseInstance);
+    }
+    EXPECT_EQ(3u, device.draws[0].ranges[0].indexCount);
+    EXPECT_EQ(9u, device.draws[1].ranges[0].indexCount);
+    EXPECT_EQ(12u, device.draws[2].ranges[0].indexCount);
+    // Without instancing the node keeps apart by its index width only.
+    renderer.SetEnableGPUInstancing(false);
+    RenderNode& plain = queue.AddExtraNode();
+    renderer.AddAsRenderNode(&plain, args);
+    EXPECT_EQ(1u, plain.meshDrawFlags);
+    data = ParticleRenderData();
+}
+
+// The recording device keeping what reaches compute buffers.
+struct UploadKeepingDevice : GeometryTestDevice
+{
+    std::vector<std::uint8_t> uploaded;
+    GfxBuffer* uploadedTo = nullptr;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override
+    {
+        uploadedTo = buffer;
+        uploaded.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+        EXPECT_EQ(0u, offset);
+    }
+};
+bool AlwaysInstanced(const ParticleSystemRenderer&) { return true; }
+
+// The preparation of instanced mesh particles: no share of the frame's
+// geometry, one job whose records (transform, colour, frame: 56 bytes with
+// the built-in streams) reach the renderer's instance buffer before its
+// draw.
+TEST_F(ParticleRendererMeshesTest, InstancedPreparationFillsTheInstanceBuffer)
+{
+    UploadKeepingDevice device;
+    ScopedDevice current(&device);
+    const bool savedCompute = GetGraphicsCaps().hasComputeShader;
+    GetGraphicsCaps().hasComputeShader = true;
+    ParticleSystemRenderer::SetInstancingDecisionForTests(&AlwaysInstanced);
+    ParticleSystem& system = SystemOf(3);
+    for (int i = 0; i < 3; ++i)
+        system.GetParticles().Get(ParticleStorage::kPositionX)[i] = 2.0f * float(i);
+    ParticleSystemRenderer& renderer = MakeRenderer(system);
+    renderer.SetMesh(0, MakeMesh("A", 3));
+    renderer.RefreshParticleMeshes();
+    CameraCullingSnapshot view;
+    view.viewWidthAtReference = 1000.0f;
+    CameraRenderParams params;
+    params.view = &view;
+    BaseRenderer* list[1] = {&renderer};
+    PrepareParticleRenderers(list, 1, &params);
+    ParticleSystemRenderer::SetInstancingDecisionForTests(nullptr);
+    EXPECT_EQ(1, GetLastParticlePreparationStats().instancedJobs);
+    EXPECT_TRUE(GetLastParticlePreparationStats().requests.empty());
+    const ParticleRenderData& data = renderer.GetRenderData();
+    ASSERT_TRUE(data.instanced);
+    ASSERT_NE(nullptr, renderer.GetInstanceBuffer());
+    EXPECT_EQ(renderer.GetInstanceBuffer(), data.instanceBuffer);
+    EXPECT_EQ(3, data.meshBlock.meshes[0].particleCount);
+    int32_t fence = data.instancedJob;
+    device.SyncGeometryJob(&fence);
+    device.CompleteAllGeometryJobs();
+    EXPECT_EQ(renderer.GetInstanceBuffer()->GetGpuBuffer(), device.uploadedTo);
+    ASSERT_EQ(3u * 56u, device.uploaded.size());
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        float translation[3];
+        std::memcpy(translation, device.uploaded.data() + 56 * i + 36, 12);
+        EXPECT_FLOAT_EQ(2.0f * float(i), translation[0]);
+        std::uint32_t colour = 0;
+        std::memcpy(&colour, device.uploaded.data() + 56 * i + 48, 4);
+        EXPECT_EQ(0xFFFFFFFFu, colour);
+    }
+    // Without compute buffers the same particles are expanded copies, with
+    // the mesh's own streams.
+    GetGraphicsCaps().hasComputeShader = false;
+    ParticleSystemRenderer& other = MakeRenderer(SystemOf(3));
+    other.SetMesh(0, MakeMesh("B", 3));
+    other.RefreshParticleMeshes();
+    ParticleSystemRenderer::SetInstancingDecisionForTests(&AlwaysInstanced);
+    BaseRenderer* expanded[1] = {&other};
+    PrepareParticleRenderers(expanded, 1, &params);
+    ParticleSystemRenderer::SetInstancingDecisionForTests(nullptr);
+    GetGraphicsCaps().hasComputeShader = savedCompute;
+    EXPECT_EQ(0, GetLastParticlePreparationStats().instancedJobs);
+    ASSERT_EQ(1u, GetLastParticlePreparationStats().requests.size());
+    EXPECT_EQ(9u, GetLastParticlePreparationStats().requests[0].vertexCount);
+    EXPECT_FALSE(other.GetRenderData().instanced);
+    EXPECT_EQ(kParticleStreamColor32, other.GetEffectiveStreams()[1]);
+    int32_t expandedFence = other.GetRenderData().geometryJob;
+    device.SyncGeometryJob(&expandedFence);
+    device.CompleteAllGeometryJobs();
+    // The instance buffer goes with its renderer while the device is current.
+    GameObject* go = &system.GetGameObject();
+    roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    DestroyObjectHighLevel(go, true);
+}
+
+TEST(ParticleMeshUVShift, OnlyAnAnimatedSheetShiftsTheMeshUVs)
+{
+    struct Case
+    {
+        std::uint32_t flags;
+        std::int32_t mask;
+        bool uvs;
+        Vector4f shift;
+    };
+    const Case cases[] = {
+        {0, 1, true, Vector4f(0, 1, 1, 1)},
+        {kParticleGeometrySheetInUse, 1, true, Vector4f(1, 4, 0.25f, 0.5f)},
+        {kParticleGeometrySheetInUse, 2, true, Vector4f(0, 4, 0.25f, 0.5f)},
+        {kParticleGeometrySheetInUse, 1, false, Vector4f(0, 4, 0.25f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector4f got = ComputeParticleMeshUVShift(c.flags, 4, 2, c.mask, c.uvs);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(c.shift[k], got[k]) << c.flags << " " << c.mask << " " << c.uvs << " " << k;
+    }
 }
 } // namespace ParticleRendererMeshesTestsFile

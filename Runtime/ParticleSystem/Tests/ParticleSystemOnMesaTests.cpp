@@ -295,6 +295,138 @@ TEST_F(ParticlesOnMesa, FourParticlesDrawFourFlatQuads)
     view.Destroy();
 }
 
+// The other quad modes drawn through the same frame: particles at fixed
+// places, each mode seen by a camera that shows its shape, compared with
+// the texel rectangles the test works out (edges on texel borders).
+struct PlacedParticle
+{
+    Vector3f position;
+    float size;
+    Vector3f velocity;
+};
+struct TexelRect
+{
+    int x0, x1, y0, y1;
+};
+struct QuadModeCase
+{
+    const char* name;
+    std::uint16_t mode;
+    Vector3f cameraPosition;
+    Vector3f cameraEuler;
+    float velocityScale;
+    std::vector<PlacedParticle> particles;
+    std::vector<TexelRect> covered;
+};
+
+class QuadModesOnMesa : public ParticlesOnMesa
+{
+protected:
+    void DrawAndCompare(const QuadModeCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        View view;
+        ASSERT_TRUE(MakeView(view));
+        Transform* cameraTransform = view.cameraObject->QueryTransform();
+        cameraTransform->SetPosition(c.cameraPosition);
+        cameraTransform->SetRotation(EulerToQuaternion(c.cameraEuler, kOrderDefault));
+        GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+        ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterial(view.material->GetInstanceID(), 0);
+        renderer->SetRenderMode(c.mode);
+        renderer->EditSettings().m_VelocityScale = c.velocityScale;
+        renderer->EditSettings().m_LengthScale = 2.0f;
+        system->GetSettings().moveWithTransform = 1;
+        ParticleStorage& storage = system->GetParticles();
+        storage.SetSize(c.particles.size());
+        for (size_t i = 0; i < c.particles.size(); ++i)
+        {
+            for (int k = 0; k < ParticleStorage::kFloatChannelCount; ++k)
+                if (storage.IsPresent(ParticleStorage::FloatChannel(k)))
+                    storage.Get(ParticleStorage::FloatChannel(k))[i] = 0.0f;
+            const PlacedParticle& q = c.particles[i];
+            for (int a = 0; a < 3; ++a)
+            {
+                storage.Get(ParticleStorage::FloatChannel(ParticleStorage::kPositionX + a))[i] = q.position[a];
+                storage.Get(ParticleStorage::FloatChannel(ParticleStorage::kVelocityX + a))[i] = q.velocity[a];
+            }
+            storage.Get(ParticleStorage::kStartSizeX)[i] = q.size;
+            storage.Get(ParticleStorage::kColor)[i] = 0xFFFFFFFFu;
+            storage.Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
+        }
+        system->UpdateTransformData();
+        system->UpdateBounds();
+
+        GetRenderManager().RenderTextureCameras();
+        ASSERT_FALSE(GetLastParticlePreparationStats().requests.empty());
+        RenderTexture::SetActive(view.target);
+        Image image(kSize, kSize, 4);
+        ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+        Pixels expected(got.size());
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
+                bool particle = false;
+                for (const TexelRect& r : c.covered)
+                    particle = particle || (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
+                p[0] = particle ? 204 : 51;
+                p[1] = particle ? 153 : 102;
+                p[2] = particle ? 51 : 153;
+                p[3] = 255;
+            }
+        const std::string picture = std::string("ParticlesOnMesa_") + c.name;
+        if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
+            GlesPictureSupport::WritePNG(picture + ".png", got, kSize, kSize);
+        EXPECT_EQ(GlesPictureSupport::CompareImages(picture, got, expected, kSize, kSize, 0), 0);
+
+        DestroyObjectHighLevel(go, true);
+        view.Destroy();
+    }
+};
+
+// 32 texels a unit, the view's centre on texel border 32; read-back row 0
+// is the bottom of the view. A horizontal or vertical quad of size h has
+// edges of h / sqrt(2): sizes 0.35355339 and 0.70710678 give 8 and 16
+// texels.
+const float kEightTexels = 0.35355339f, kSixteenTexels = 0.70710678f;
+
+// Horizontal quads lie in the world's x-z plane: seen from above (screen
+// right = world x, screen up = world z) they are squares.
+TEST_F(QuadModesOnMesa, HorizontalBillboardsLieFlatUnderACameraLookingDown)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    DrawAndCompare({"horizontal", kParticleRenderHorizontal, Vector3f(0, 10, 0), Vector3f(1.5707964f, 0, 0), 0.0f,
+                    {{Vector3f(-0.5f, 0, 0.5f), kEightTexels, Vector3f(0, 0, 0)}, {Vector3f(0.5f, 0, -0.5f), kSixteenTexels, Vector3f(0, 0, 0)}},
+                    {{12, 20, 44, 52}, {40, 56, 8, 24}}});
+}
+
+// Vertical quads stand upright and turn with a camera turned about the
+// world's up axis: seen from +x (screen right = world z) they face it.
+TEST_F(QuadModesOnMesa, VerticalBillboardsStandUprightFacingATurnedCamera)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    DrawAndCompare({"vertical", kParticleRenderVertical, Vector3f(10, 0, 0), Vector3f(0, -1.5707964f, 0), 0.0f,
+                    {{Vector3f(0, 0.5f, -0.5f), kEightTexels, Vector3f(0, 0, 0)}, {Vector3f(0, -0.5f, 0.5f), kSixteenTexels, Vector3f(0, 0, 0)}},
+                    {{12, 20, 44, 52}, {40, 56, 8, 24}}});
+}
+
+// Stretched quads reach back from the particle against its velocity, as
+// long as speed x 0.25 + size x 2 and as wide as the particle: speed 1 and
+// size 0.25 give 0.75 units (24 texels), one along x and one along -y.
+TEST_F(QuadModesOnMesa, StretchedBillboardsReachBackAlongTheirVelocity)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    DrawAndCompare({"stretched", kParticleRenderStretched, Vector3f(0, 0, -10), Vector3f(0, 0, 0), 0.25f,
+                    {{Vector3f(0.5f, 0.5f, 0), 0.25f, Vector3f(1, 0, 0)}, {Vector3f(-0.5f, -0.75f, 0), 0.25f, Vector3f(0, -1, 0)}},
+                    {{24, 48, 44, 52}, {12, 20, 8, 32}}});
+}
+
 // One horizontal ribbon through three particles at x = -0.75, 0 and 0.75,
 // 1 unit wide, drawn with the flat colour shader as the renderer's second
 // material (its particles not drawn): the texels 8..55 across and the rows

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleBufferPool.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
@@ -341,6 +342,47 @@ TEST_F(ParticleRendererTest, PreparationSharesBuffersAndQuadIndices)
     BaseRenderer* quiet[2] = {&none, &mesh};
     PrepareParticleRenderers(quiet, 2, &params);
     EXPECT_EQ(0u, GetLastParticlePreparationStats().requests.size());
+}
+
+bool PoolServesTheRecordingDevice(GfxDevice&) { return true; }
+
+// The process's pools serve the preparation once they are mapped: the
+// frame that makes them takes the device's chunks, the next one the pools'
+// buffers, filled with the same vertices. The device's end of frame runs
+// the pools' two phases (they register on their first request).
+TEST_F(ParticleRendererTest, ThePreparationTakesThePoolsBuffersFromTheFrameAfterTheyAreMade)
+{
+    GeometryTestDevice device;
+    ScopedDevice current(&device);
+    ParticleBufferPool& pool = GetParticleBufferPool();
+    pool.SetDeviceTest(&PoolServesTheRecordingDevice);
+    IdentityView camera;
+    ParticleSystemRenderer& renderer = MakeRenderer(SystemOf(5));
+    BaseRenderer* list[1] = {&renderer};
+    const ParticleRenderData& data = renderer.GetRenderData();
+    std::vector<std::vector<std::uint8_t>> written;
+    std::vector<GfxBuffer*> vertexBuffers, indexBuffers;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        PrepareParticleRenderers(list, 1, &camera.params);
+        int32_t fence = data.geometryJob;
+        device.SyncGeometryJob(&fence);
+        device.CompleteAllGeometryJobs();
+        vertexBuffers.push_back(data.vertices.buffer);
+        indexBuffers.push_back(data.indices.buffer);
+        const std::uint8_t* at = GeometryTestDevice::Of(data.vertices.buffer).bytes.data() + GetGeometryBufferRefOffset(data.vertices) +
+                                 data.vertexByteOffset;
+        written.emplace_back(at, at + 4 * 8 * data.stride);
+        device.FinishFrameWork();
+    }
+    ASSERT_TRUE(pool.Exists());
+    EXPECT_NE(pool.GetEntry(ParticleBufferPool::kVertexPool, 0).buffer, vertexBuffers[0]);
+    EXPECT_EQ(pool.GetEntry(ParticleBufferPool::kVertexPool, 0).buffer, vertexBuffers[1]);
+    EXPECT_EQ(pool.GetEntry(ParticleBufferPool::kIndexPool, 0).buffer, indexBuffers[1]);
+    EXPECT_EQ(written[0], written[1]);
+    pool.ReleaseAll(device);
+    pool.SetDeviceTest(&ParticleBufferPool::ServesDevice);
+    EXPECT_FALSE(pool.Exists());
 }
 
 TEST_F(ParticleRendererTest, TrailRequestsSitBesideTheBillboardsAtTheirStride)
