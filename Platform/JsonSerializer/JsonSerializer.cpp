@@ -709,10 +709,6 @@ namespace jsonser
 
     // ---- reading ----
 
-    namespace
-    {
-    }
-
     std::string JsonSerializer::Where(const std::vector<PathStep>& path)
     {
         std::string s;
@@ -732,7 +728,6 @@ namespace jsonser
 
     namespace
     {
-
         const char* KindOf(const JsonToken& t)
         {
             switch (t.type())
