@@ -230,8 +230,9 @@ Vector2f GUIStyle::GetTextSize(const Rectf& rect, const GUIContent& content) con
     return Vector2f(generator->GetTextRect().width, generator->GetTextRect().height);
 }
 
-const GUIStyleState& GUIStyle::ChooseState(bool hover, bool active, bool on, bool keyboardFocus) const
+const GUIStyleState& GUIStyle::ChooseState(const GUIStyleDrawStates& states) const
 {
+    const bool hover = states.hover, active = states.active, on = states.on, keyboardFocus = states.keyboardFocus;
     auto qualifies = [](const GUIStyleState* s) { return s != nullptr && ResolveBackground(*s) != nullptr; };
     const GUIStyleState* candidate = nullptr;
     if (hover)
@@ -324,10 +325,10 @@ Rectf GUIStyle::FixedAndSnapped(const Rectf& rectIn) const
     return SnapRectToPixels(rect);
 }
 
-void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus) const
+void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, const GUIStyleDrawStates& states) const
 {
     const Rectf rect = FixedAndSnapped(rectIn);
-    const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
+    const GUIStyleState& chosen = ChooseState(states);
     GUIState& state = GetGUIState();
     const bool disabled = state.m_Enabled == 0;
     const Rectf& visible = state.m_CanvasGUIState.m_GUIClipState.GetVisibleRect();
@@ -402,7 +403,7 @@ void GUIStyle::DrawForControl(const Rectf& rect, const GUIContent& content, int3
     const bool enabled = state.m_Enabled != 0;
     const bool active = hot == controlID && inside && enabled;
     const bool focus = state.m_KeyboardControl == controlID && enabled;
-    Draw(rect, content, hover, active, on, focus);
+    Draw(rect, content, {.hover = hover, .active = active, .on = on, .keyboardFocus = focus});
     if (!content.m_Tooltip.empty())
     {
         if (hot == controlID || insideClip)
@@ -565,8 +566,8 @@ namespace
     }
 }
 
-void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& content, bool hover, bool active, bool on,
-                                     bool keyboardFocus, bool composition, int32_t first, int32_t last,
+void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& content, const GUIStyleDrawStates& states,
+                                     bool composition, int32_t first, int32_t last,
                                      const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const
 {
     const Rectf rect = FixedAndSnapped(rectIn);
@@ -574,8 +575,8 @@ void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& cont
     const Rectf& visible = state.m_CanvasGUIState.m_GUIClipState.GetVisibleRect();
     const float lineHeight = GetLineHeight();
     // Draw the background only: the content follows the selection.
-    Draw(rect, GUIContent(), hover, active, on, keyboardFocus);
-    if (keyboardFocus && state.m_Enabled != 0)
+    Draw(rect, GUIContent(), states);
+    if (states.keyboardFocus && state.m_Enabled != 0)
     {
         SetGUIClipRect(visible);
         Rectf area = MinusPadding(rect, m_Padding);
@@ -594,7 +595,7 @@ void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& cont
                 area.y += offsets.y;
                 SetGUIClipRect(area);
             }
-            const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
+            const GUIStyleState& chosen = ChooseState(states);
             const ColorRGBAf color = Multiply(Multiply(chosen.m_TextColor, state.m_Color), state.m_ContentColor);
             const float thickness = std::max(0.03f * lineHeight, 1.0f);
             const float drop = 0.95f * lineHeight - thickness;
@@ -649,7 +650,7 @@ void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& cont
     GUIStyle contentOnly(*this);
     for (int i = 0; i < 8; ++i)
         contentOnly.GetStyleState(i)->m_Background = PPtr<Texture2D>();
-    const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
+    const GUIStyleState& chosen = ChooseState(states);
     contentOnly.m_Normal.m_TextColor = chosen.m_TextColor;
-    contentOnly.Draw(rect, content, false, false, false, false);
+    contentOnly.Draw(rect, content);
 }

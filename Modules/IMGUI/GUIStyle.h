@@ -61,6 +61,16 @@ enum ImagePosition
     kTextOnly = 3,
 };
 
+// The states a control is in when its style draws it; the style picks the
+// state record (normal, hover, active, focused, each also "on") from them.
+struct GUIStyleDrawStates
+{
+    bool hover = false;
+    bool active = false;
+    bool on = false;
+    bool keyboardFocus = false;
+};
+
 class GUIStyle
 {
 public:
@@ -140,20 +150,20 @@ public:
     TextRendering::Font* GetCurrentFont() const;
     float GetLineHeight() const;
     // The state Draw uses for these flags.
-    const GUIStyleState& ChooseState(bool hover, bool active, bool on, bool keyboardFocus) const;
+    const GUIStyleState& ChooseState(const GUIStyleDrawStates& states) const;
 
     Vector2f CalcSize(const GUIContent& content, Vector2f constraints = Vector2f(0.0f, 0.0f)) const;
     float CalcHeight(const GUIContent& content, float width) const;
     // (min, max)
     Vector2f CalcMinMaxWidth(const GUIContent& content) const;
 
-    void Draw(const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus) const;
+    void Draw(const Rectf& rect, const GUIContent& content, const GUIStyleDrawStates& states = {}) const;
     void DrawForControl(const Rectf& rect, const GUIContent& content, int32_t controlID, bool on) const;
     void DrawCursor(const Rectf& rect, const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor) const;
     // Background, then (with keyboard focus and the GUI enabled) the cursor
     // and selection, or the composition underline, then the content.
-    void DrawWithTextSelection(const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
-                               bool keyboardFocus, bool composition, int32_t first, int32_t last,
+    void DrawWithTextSelection(const Rectf& rect, const GUIContent& content, const GUIStyleDrawStates& states,
+                               bool composition, int32_t first, int32_t last,
                                const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const;
     int32_t GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;

@@ -218,7 +218,7 @@ void GUIStyleBindings::Internal_Draw_Injected(mrt::Object* self, void* rect, mrt
                                               bool focus)
 {
     GUIStyle& style = StyleSelf(self);
-    style.Draw(Read<Rectf>(rect), GUIContent::FromManaged(content), hover, active, on, focus);
+    style.Draw(Read<Rectf>(rect), GUIContent::FromManaged(content), {.hover = hover, .active = active, .on = on, .keyboardFocus = focus});
 }
 
 void GUIStyleBindings::Internal_Draw2_Injected(mrt::Object* self, void* rect, mrt::Object* content, int32_t id, bool on)
@@ -238,8 +238,9 @@ void GUIStyleBindings::Internal_DrawWithTextSelection_Injected(mrt::Object* self
                                                                int32_t last, void* cursorColor, void* selectionColor)
 {
     GUIStyle& style = StyleSelf(self);
-    style.DrawWithTextSelection(Read<Rectf>(rect), GUIContent::FromManaged(content), hover, active, on, focus, composition, first,
-                                last, Read<ColorRGBAf>(cursorColor), Read<ColorRGBAf>(selectionColor));
+    style.DrawWithTextSelection(Read<Rectf>(rect), GUIContent::FromManaged(content),
+                                {.hover = hover, .active = active, .on = on, .keyboardFocus = focus}, composition, first, last,
+                                Read<ColorRGBAf>(cursorColor), Read<ColorRGBAf>(selectionColor));
 }
 
 void GUIStyleBindings::Internal_GetCursorPixelPosition_Injected(mrt::Object* self, void* rect, mrt::Object* content, int32_t index,

@@ -388,6 +388,11 @@ namespace jsonser
         // A name given twice keeps its first place and takes the last value in the tree.
         bool repeatedNames = false;
         std::vector<Field> fields;
+        // Reading: the first field of each name, and the list's converter
+        // for reading the class, asked once in each outermost read (pass).
+        std::unordered_map<std::string_view, const Field*> fieldByName;
+        JsonConverter* reader = nullptr;
+        uint64_t readerPass = 0;
     };
 
     struct JsonSerializer::Layouts
@@ -413,6 +418,18 @@ namespace jsonser
         if (recent.type != type)
             recent = {type, &m_Layouts->byClass[type]};
         return *recent.layout;
+    }
+
+    JsonConverter* JsonSerializer::ReaderFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
+    {
+        if (fieldConverter && fieldConverter->CanRead())
+            return fieldConverter;
+        if (layout.readerPass != m_Layouts->pass)
+        {
+            layout.reader = ConverterFor(type, true, nullptr);
+            layout.readerPass = m_Layouts->pass;
+        }
+        return layout.reader;
     }
 
     JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
@@ -643,9 +660,8 @@ namespace jsonser
         Fail("Values of type " + type->FullName() + " cannot be written");
     }
 
-    void JsonSerializer::WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base)
+    void JsonSerializer::KnowFields(ClassLayout& layout, mrt::ClassInfo* type)
     {
-        ClassLayout& layout = LayoutOf(type);
         if (!layout.fieldsKnown)
         {
             for (mrt::FieldInfo* f : SerializedFields(type))
@@ -662,8 +678,16 @@ namespace jsonser
             for (ClassLayout::Field& f : layout.fields)
                 if (!f.type->IsReferenceType())
                     f.typeLayout = &LayoutOf(f.type);
+            for (const ClassLayout::Field& f : layout.fields)
+                layout.fieldByName.emplace(std::string_view(f.info->Name()), &f);
             layout.fieldsKnown = true;
         }
+    }
+
+    void JsonSerializer::WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base)
+    {
+        ClassLayout& layout = LayoutOf(type);
+        KnowFields(layout, type);
         if (layout.repeatedNames)
         {
             AppendTokenText(out, WriteObjectFields(type, base));
@@ -685,16 +709,25 @@ namespace jsonser
 
     // ---- reading ----
 
+    std::string JsonSerializer::Where(const std::vector<PathStep>& path)
+    {
+        std::string s;
+        for (const PathStep& p : path)
+        {
+            if (p.key == nullptr)
+                s += "[" + std::to_string(p.index) + "]";
+            else
+            {
+                if (!s.empty() || p.index != 0)
+                    s += '.';
+                s += *p.key;
+            }
+        }
+        return s.empty() ? std::string("the root") : "'" + s + "'";
+    }
+
     namespace
     {
-        std::string Where(const std::vector<std::string>& path)
-        {
-            std::string s;
-            for (const std::string& p : path)
-                s += p;
-            return s.empty() ? std::string("the root") : "'" + s + "'";
-        }
-
         const char* KindOf(const JsonToken& t)
         {
             switch (t.type())
@@ -762,8 +795,14 @@ namespace jsonser
 
     void JsonSerializer::ReadSlot(mrt::ClassInfo* type, const JsonToken& token, void* address, JsonConverter* fieldConverter)
     {
+        if (m_Depth == 0)
+        {
+            if (!m_Layouts)
+                m_Layouts = std::make_shared<Layouts>();
+            ++m_Layouts->pass;
+        }
         Nest nest(m_Depth);
-        if (JsonConverter* c = ConverterFor(type, true, fieldConverter))
+        if (JsonConverter* c = ReaderFor(LayoutOf(type), type, fieldConverter))
         {
             mrt::Ref<mrt::Object> existing;
             if (type->IsReferenceType())
@@ -946,9 +985,8 @@ namespace jsonser
             int64_t i = 0;
             for (const JsonToken& item : token)
             {
-                m_Path.push_back("[" + std::to_string(i) + "]");
+                const PathEntry entry(m_Path, {nullptr, i});
                 ReadSlot(element, item, a->ElementAddress(i));
-                m_Path.pop_back();
                 ++i;
             }
             return a;
@@ -964,9 +1002,8 @@ namespace jsonser
             int64_t i = 0;
             for (const JsonToken& item : token)
             {
-                m_Path.push_back("[" + std::to_string(i) + "]");
+                const PathEntry entry(m_Path, {nullptr, i});
                 ReadSlot(element, item, items->ElementAddress(i));
-                m_Path.pop_back();
                 ++i;
             }
             char* base = reinterpret_cast<char*>(list.Get());
@@ -980,7 +1017,7 @@ namespace jsonser
             mrt::Ref<mrt::Object> dict = type->CreateInstance();
             for (auto it = token.begin(); it != token.end(); ++it)
             {
-                m_Path.push_back("." + it.key());
+                const PathEntry entry(m_Path, {&it.key(), 1});
                 d->add(dict.Get(), [&](void* k, void* v) {
                     const std::string& key = it.key();
                     if (d->keyType == mrt::TypeOf<mrt::String>::Get())
@@ -1001,7 +1038,6 @@ namespace jsonser
                     }
                     ReadSlot(d->valueType, it.value(), v);
                 });
-                m_Path.pop_back();
             }
             return dict;
         }
@@ -1019,32 +1055,29 @@ namespace jsonser
     {
         if (!token.is_object())
             Fail(std::string("Cannot read ") + KindOf(token) + " as " + type->FullName() + " at " + Where(m_Path));
-        std::vector<mrt::FieldInfo*> fields = SerializedFields(type);
+        ClassLayout& layout = LayoutOf(type);
+        KnowFields(layout, type);
         for (auto it = token.begin(); it != token.end(); ++it)
         {
             const std::string& name = it.key();
-            mrt::FieldInfo* field = nullptr;
-            for (mrt::FieldInfo* f : fields)
-                if (f->Name() == name)
-                {
-                    field = f;
-                    break;
-                }
+            const ClassLayout::Field* field = nullptr;
+            if (auto exact = layout.fieldByName.find(std::string_view(name)); exact != layout.fieldByName.end())
+                field = exact->second;
             if (!field)
-                for (mrt::FieldInfo* f : fields)
-                    if (f->Name().size() == name.size() &&
-                        std::equal(name.begin(), name.end(), f->Name().begin(), [](char a, char b) {
+                for (const ClassLayout::Field& f : layout.fields)
+                    if (f.info->Name().size() == name.size() &&
+                        std::equal(name.begin(), name.end(), f.info->Name().begin(), [](char a, char b) {
                             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                         }))
                     {
-                        field = f;
+                        field = &f;
                         break;
                     }
             if (!field)
                 continue;
-            m_Path.push_back(m_Path.empty() ? name : "." + name);
-            ReadSlot(field->GetType(), it.value(), field->AddressIn(static_cast<mrt::Object*>(base)), FieldConverter(*field));
-            m_Path.pop_back();
+            const PathEntry entry(m_Path, {&name, m_Path.empty() ? 0 : 1});
+            ReadSlot(field->type, it.value(), field->info->AddressIn(static_cast<mrt::Object*>(base)),
+                     field->converterType ? FieldConverterOf(field->converterType, *field->info) : nullptr);
         }
     }
 

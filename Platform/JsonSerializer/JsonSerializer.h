@@ -79,6 +79,9 @@ namespace jsonser
         struct Layouts;
         ClassLayout& LayoutOf(mrt::ClassInfo* type);
         JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
+        JsonConverter* ReaderFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
+        // The serialized fields of the class, listed once in its layout.
+        void KnowFields(ClassLayout& layout, mrt::ClassInfo* type);
         void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
         // WriteSlotText with the layout of the slot's type already found (null for a reference type).
         void WriteSlotText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address, JsonConverter* fieldConverter);
@@ -88,7 +91,26 @@ namespace jsonser
         void ReadObjectFields(mrt::ClassInfo* type, const JsonToken& token, void* data);
         JsonConverter* ConverterFor(mrt::ClassInfo* type, bool reading, JsonConverter* fieldConverter);
         JsonConverter* FieldConverter(const mrt::FieldInfo& field);
-        std::vector<std::string> m_Path;
+        // One step of the path to the value being read: a field or key name
+        // (key; index 1 when a dot goes before it), or an element (no key).
+        // Spelled out only for a failure's message.
+        struct PathStep
+        {
+            const std::string* key;
+            int64_t index;
+        };
+        // A step on the path while its value is read (taken off again when
+        // the read fails too, so the next read's messages start clean).
+        struct PathEntry
+        {
+            std::vector<PathStep>& path;
+            PathEntry(std::vector<PathStep>& p, PathStep step) : path(p) { path.push_back(step); }
+            ~PathEntry() { path.pop_back(); }
+            PathEntry(const PathEntry&) = delete;
+            PathEntry& operator=(const PathEntry&) = delete;
+        };
+        static std::string Where(const std::vector<PathStep>& path);
+        std::vector<PathStep> m_Path;
         std::vector<mrt::Ref<JsonConverter>> m_FieldConverters;
         int m_Depth = 0;
         std::shared_ptr<Layouts> m_Layouts;

@@ -32,7 +32,7 @@ public:
         GUIClipState& clip = state.m_CanvasGUIState.m_GUIClipState;
         clip.Push(state.GetEvent(), Rectf(0, 0, 32, 64), Vector2f(0, 0), Vector2f(0, 0), false);
         state.m_Enabled = s_Disabled ? 0 : 1;
-        s_Style->Draw(Rectf(8, 8, 48, 48), GUIContent(), false, false, false, false);
+        s_Style->Draw(Rectf(8, 8, 48, 48), GUIContent());
         clip.Pop(state.GetEvent());
     }
     static void Bind(mrt::ClassBuilder<HalfPainter>& c) { c.Method("OnGUI", &HalfPainter::OnGUI); }

@@ -240,7 +240,7 @@ TEST_F(StyleMeasure, StatesWithoutBackgroundsAlwaysDrawNormal)
         for (bool active : {false, true})
             for (bool on : {false, true})
                 for (bool focus : {false, true})
-                    EXPECT_EQ(&style.ChooseState(hover, active, on, focus), &style.m_Normal);
+                    EXPECT_EQ(&style.ChooseState({.hover = hover, .active = active, .on = on, .keyboardFocus = focus}), &style.m_Normal);
 }
 
 TEST(GUIStyleFonts, WithoutAnyFontTheFallbackIsReportedAndSizesArePadding)

@@ -319,11 +319,17 @@ TEST_F(JsonSerializerTests, BadInputRaisesAClearErrorNamingThePlace)
         {"{\"title\":\"\xC3\x28\"}", "Invalid JSON"},
         {"{\"lookup\":" + deep + "}", "nested deeper than 128"},
     };
+    // One serializer for all of them as well: a failed read leaves nothing
+    // of its place behind for the next one's message.
+    JsonSerializer reused;
     for (const Case& c : cases)
     {
         std::string error = ErrorOf([&] { JsonSerializer().Deserialize(c.text, TypeOf<Record>::Get()); });
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << "\n  gave: " << error;
+        error = ErrorOf([&] { reused.Deserialize(c.text, TypeOf<Record>::Get()); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << "reused serializer: " << c.text << "\n  gave: " << error;
     }
+    EXPECT_EQ(ErrorOf([&] { reused.Deserialize(R"({"small":"3"})", TypeOf<Record>::Get()); }).find("entries"), std::string::npos);
     // Names still read as enum values.
     EXPECT_EQ(Cast<Record>(JsonSerializer().Deserialize(R"({"mood":"Angry"})", TypeOf<Record>::Get()))->mood, Mood::Angry);
 }

@@ -112,16 +112,24 @@ float SafeW(float w)
     return std::fabs(w) < 1e-6f ? 1e-6f : w;
 }
 
-void ApplyMotionSettings(xform& x, const float3& level, const float4& offset, const xform& reference, bool bakeOrientation,
-                         bool bakeY, bool bakeXZ)
+// Which parts of a motion key the clip bakes into the pose (keeps those of
+// the reference).
+struct MotionBake
+{
+    bool orientation = false;
+    bool positionY = false;
+    bool positionXZ = false;
+};
+
+void ApplyMotionSettings(xform& x, const float3& level, const float4& offset, const xform& reference, const MotionBake& bake)
 {
     x.t = Add(x.t, level);
     x.q = Normalize(QuatMul(offset, x.q));
-    if (bakeOrientation)
+    if (bake.orientation)
         x.q = reference.q;
-    if (bakeY)
+    if (bake.positionY)
         x.t.y = reference.t.y;
-    if (bakeXZ)
+    if (bake.positionXZ)
     {
         x.t.x = reference.t.x;
         x.t.z = reference.t.z;
@@ -443,10 +451,12 @@ void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipInput& inpu
         float4 offset = OrientationOffsetRotation(constant.m_OrientationOffsetY);
         if (constant.m_KeepOriginalOrientation)
             offset = Normalize(QuatMul(offset, Conj(s.q)));
-        ApplyMotionSettings(s, level, offset, s, false, false, false);
+        ApplyMotionSettings(s, level, offset, s, MotionBake{});
+        const MotionBake bake{.orientation = constant.m_LoopBlendOrientation,
+                              .positionY = constant.m_LoopBlendPositionY,
+                              .positionXZ = constant.m_LoopBlendPositionXZ};
         for (xform* m : {&e, &previousX, &x})
-            ApplyMotionSettings(*m, level, offset, s, constant.m_LoopBlendOrientation, constant.m_LoopBlendPositionY,
-                                constant.m_LoopBlendPositionXZ);
+            ApplyMotionSettings(*m, level, offset, s, bake);
     }
     xform y = r;
     xform previousY = previousR;

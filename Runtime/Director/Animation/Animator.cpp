@@ -306,7 +306,7 @@ void Animator::OnVisibilityChanged(bool visible)
         dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
         for (AnimationPlayableOutput* output : GetBoundOutputs())
             outputs.push_back(output);
-        UpdateAnimators(outputs, m_CullingMode == kAnimatorCullCompletely, true, true);
+        UpdateAnimators(outputs, {.stateMachine = m_CullingMode == kAnimatorCullCompletely, .write = true, .forced = true});
     }
     if (!IsPlayMode())
         return;

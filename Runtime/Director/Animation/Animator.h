@@ -187,8 +187,15 @@ public:
     // animation pass and the writes, each animator's work on the job workers.
     static void PassBeginCallback(const dynamic_array<PlayableOutput*>& outputs);
     static void PassEndCallback(const dynamic_array<PlayableOutput*>& outputs);
-    static void UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
-                                bool forced);
+    // The passes of one update: the state machines with root motion, the
+    // animation with its writes; forced takes disabled animators too.
+    struct UpdatePasses
+    {
+        bool stateMachine = false;
+        bool write = false;
+        bool forced = false;
+    };
+    static void UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, const UpdatePasses& passes);
     // The state machine behaviours' messages of the last step whose bits
     // are in mask, on every layer (-1) or one; true when a behaviour method
     // ran without an exception. Scripts may destroy a controller playable

@@ -817,9 +817,9 @@ void SendAnimatorIKPasses(dynamic_array<AnimatorPassEntry>& entries)
 }
 } // namespace
 
-void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool writePass,
-                               bool forced)
+void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, const UpdatePasses& passes)
 {
+    const bool stateMachinePass = passes.stateMachine;
     if (stateMachinePass)
         // An animator whose controller playable went (its controller changed)
         // makes a new one.
@@ -831,7 +831,7 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
                 animator->Initialise();
         }
     AnimatorPass pass;
-    CollectEntries(outputs, stateMachinePass, forced, pass.entries);
+    CollectEntries(outputs, stateMachinePass, passes.forced, pass.entries);
     if (pass.entries.empty())
         return;
     // The delta of the graph that owns the first output.
@@ -870,7 +870,7 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
                 entry.animator->ApplyRootMotion();
         }
     }
-    if (writePass)
+    if (passes.write)
     {
         pass.pass = kAnimationPass;
         // The avatar's place before its humanoid steps.
@@ -912,10 +912,10 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, bo
 
 void Animator::PassBeginCallback(const dynamic_array<PlayableOutput*>& outputs)
 {
-    UpdateAnimators(outputs, true, false, false);
+    UpdateAnimators(outputs, {.stateMachine = true});
 }
 
 void Animator::PassEndCallback(const dynamic_array<PlayableOutput*>& outputs)
 {
-    UpdateAnimators(outputs, false, true, false);
+    UpdateAnimators(outputs, {.write = true});
 }

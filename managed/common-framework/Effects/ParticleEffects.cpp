@@ -147,7 +147,9 @@ namespace TallowinCommonCore
     {
         if (VezozEngine::Time::get_timeScale() > timeScaleThreshold || !VezozEngine::Object::op_Implicit(m_System))
             return;
-        m_System->Simulate(VezozEngine::Time::get_unscaledDeltaTime(), true, false, false);
+        // Children too, continuing (no restart), by the real frame time.
+        const bool withChildren = true, restart = false, fixedTimeStep = false;
+        m_System->Simulate(VezozEngine::Time::get_unscaledDeltaTime(), withChildren, restart, fixedTimeStep);
     }
 
     void UnscaledTimeParticles::Bind(mrt::ClassBuilder<UnscaledTimeParticles>& c)

@@ -61,7 +61,7 @@ namespace VezozEngine
     {
         if (CurrentType() != EventType::Repaint)
             return;
-        style->Draw(position, content, false, false, false, false);
+        style->DrawInStates(position, content, -1, {});
         mrt::Ref<mrt::String> tooltip = content ? content->get_tooltip() : nullptr;
         const Vector2 mouse = MousePosition();
         if (tooltip && tooltip->Length() != 0 && position.Contains(mouse) && GUIClip::get_visibleRect().Contains(mouse))
@@ -684,7 +684,8 @@ namespace VezozEngine
                     }
                 }
                 if (CurrentType() == EventType::Repaint && background.Get() != none.Get())
-                    background->Draw(position, position.Contains(MousePosition()), false, needsHorizontal && needsVertical, false);
+                    background->DrawInStates(position, GUIContent::none(), -1,
+                                             {.isHover = position.Contains(MousePosition()), .on = needsHorizontal && needsVertical});
 
                 if (needsHorizontal && horizontalScrollbar.Get() != none.Get())
                 {

@@ -130,29 +130,36 @@ namespace VezozEngine
         return *s_None;
     }
 
+    void GUIStyle::DrawInStates(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID, const DrawStates& states)
+    {
+        if (controlID == -1)
+            icall::GUIStyle::Internal_Draw_Injected(this, &position, content.Get(), states.isHover, states.isActive, states.on,
+                                                    states.hasKeyboardFocus);
+        else
+            icall::GUIStyle::Internal_Draw2_Injected(this, &position, content.Get(), controlID, states.on);
+    }
     void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
     {
-        Draw(position, GUIContent::none(), -1, isHover, isActive, on, hasKeyboardFocus);
+        DrawInStates(position, GUIContent::none(), -1,
+                     {.isHover = isHover, .isActive = isActive, .on = on, .hasKeyboardFocus = hasKeyboardFocus});
     }
     void GUIStyle::Draw(Rect position, const mrt::Ref<GUIContent>& content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
     {
-        Draw(position, content, -1, isHover, isActive, on, hasKeyboardFocus);
+        DrawInStates(position, content, -1, {.isHover = isHover, .isActive = isActive, .on = on, .hasKeyboardFocus = hasKeyboardFocus});
     }
     void GUIStyle::Draw(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID)
     {
-        Draw(position, content, controlID, false, false, false, false);
+        DrawInStates(position, content, controlID, {});
     }
     void GUIStyle::Draw(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID, bool on)
     {
-        Draw(position, content, controlID, false, false, on, false);
+        DrawInStates(position, content, controlID, {.on = on});
     }
     void GUIStyle::Draw(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID, bool isHover, bool isActive, bool on,
                         bool hasKeyboardFocus)
     {
-        if (controlID == -1)
-            icall::GUIStyle::Internal_Draw_Injected(this, &position, content.Get(), isHover, isActive, on, hasKeyboardFocus);
-        else
-            icall::GUIStyle::Internal_Draw2_Injected(this, &position, content.Get(), controlID, on);
+        DrawInStates(position, content, controlID,
+                     {.isHover = isHover, .isActive = isActive, .on = on, .hasKeyboardFocus = hasKeyboardFocus});
     }
 
     Color GUIStyle::CursorColor()

@@ -81,6 +81,19 @@ namespace VezozEngine
 
         static mrt::Ref<GUIStyle> get_none();
 
+        // The states a draw shows the control in (the flags of the Draw
+        // overloads, named): the engine's own callers draw through it.
+        struct DrawStates
+        {
+            bool isHover = false;
+            bool isActive = false;
+            bool on = false;
+            bool hasKeyboardFocus = false;
+        };
+        // controlID -1 draws in the given states; any other id lets the
+        // engine work hover, active and focus out for that control.
+        void DrawInStates(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID, const DrawStates& states);
+
         void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
         void Draw(Rect position, const mrt::Ref<GUIContent>& content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
         void Draw(Rect position, const mrt::Ref<GUIContent>& content, int32_t controlID);

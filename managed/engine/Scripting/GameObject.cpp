@@ -155,22 +155,21 @@ namespace VezozEngine
         return Peer<Component>(icall::GameObject::GetComponentInParent(this, type.Get()));
     }
 
-    mrt::Ref<mrt::ArrayBase> GameObject::GetComponentsInternal(mrt::Ref<mrt::Type> type, bool useSearchTypeAsArrayReturnType,
-                                                               bool recursive, bool includeInactive, bool reverse,
+    mrt::Ref<mrt::ArrayBase> GameObject::GetComponentsInternal(mrt::Ref<mrt::Type> type, const ComponentSearch& search,
                                                                mrt::Ref<mrt::Object> resultList)
     {
-        return icall::GameObject::GetComponentsInternal(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
-                                       resultList.Get());
+        return icall::GameObject::GetComponentsInternal(this, type.Get(), search.useSearchTypeAsArrayReturnType, search.recursive,
+                                                        search.includeInactive, search.reverse, resultList.Get());
     }
 
     mrt::Ref<mrt::Array<mrt::Ref<Component>>> GameObject::GetComponents(mrt::Ref<mrt::Type> type)
     {
-        return AsComponentArray(GetComponentsInternal(type, false, false, true, false, nullptr));
+        return AsComponentArray(GetComponentsInternal(type, {}, nullptr));
     }
 
     mrt::Ref<mrt::Array<mrt::Ref<Component>>> GameObject::GetComponentsInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
     {
-        return AsComponentArray(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
+        return AsComponentArray(GetComponentsInternal(type, {.recursive = true, .includeInactive = includeInactive}, nullptr));
     }
 
     bool GameObject::CompareTag(mrt::Ref<mrt::String> tag) { return icall::GameObject::CompareTag(this, tag.Get()); }

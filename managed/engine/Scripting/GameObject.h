@@ -226,8 +226,18 @@ namespace VezozEngine
         void GetComponentFastPath(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object>* result);
         mrt::Ref<Component> GetComponentInChildren(mrt::Ref<mrt::Type> type, bool includeInactive);
         mrt::Ref<Component> GetComponentInParent(mrt::Ref<mrt::Type> type);
-        mrt::Ref<mrt::ArrayBase> GetComponentsInternal(mrt::Ref<mrt::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive,
-                                                       bool includeInactive, bool reverse, mrt::Ref<mrt::Object> resultList);
+        // What a component search looks at and how it answers: typed gives
+        // an array of the searched type, recursive walks the children (or,
+        // with reverse, the parents).
+        struct ComponentSearch
+        {
+            bool useSearchTypeAsArrayReturnType = false;
+            bool recursive = false;
+            bool includeInactive = true;
+            bool reverse = false;
+        };
+        mrt::Ref<mrt::ArrayBase> GetComponentsInternal(mrt::Ref<mrt::Type> type, const ComponentSearch& search,
+                                                       mrt::Ref<mrt::Object> resultList);
         mrt::Ref<mrt::Array<mrt::Ref<Component>>> GetComponents(mrt::Ref<mrt::Type> type);
         mrt::Ref<mrt::Array<mrt::Ref<Component>>> GetComponentsInChildren(mrt::Ref<mrt::Type> type, bool includeInactive);
         bool CompareTag(mrt::Ref<mrt::String> tag);
@@ -273,34 +283,48 @@ namespace VezozEngine
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponents()
         {
-            return ArrayAs<T>(GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, false, true, false, nullptr));
+            return ArrayAs<T>(GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), {.useSearchTypeAsArrayReturnType = true}, nullptr));
         }
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInChildren(bool includeInactive = false)
         {
             return ArrayAs<T>(
-                GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, false, nullptr));
+                GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(),
+                                      {.useSearchTypeAsArrayReturnType = true, .recursive = true, .includeInactive = includeInactive},
+                                      nullptr));
         }
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInParent(bool includeInactive = false)
         {
             return ArrayAs<T>(
-                GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, true, nullptr));
+                GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(),
+                                      {.useSearchTypeAsArrayReturnType = true,
+                                       .recursive = true,
+                                       .includeInactive = includeInactive,
+                                       .reverse = true},
+                                      nullptr));
         }
         template<class T>
         void GetComponents(mrt::Ref<mrt::List<mrt::Ref<T>>> results)
         {
-            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), false, false, true, false, results);
+            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), {}, results);
         }
         template<class T>
         void GetComponentsInChildren(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results)
         {
-            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, false, results);
+            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(),
+                                  {.useSearchTypeAsArrayReturnType = true, .recursive = true, .includeInactive = includeInactive},
+                                  results);
         }
         template<class T>
         void GetComponentsInParent(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results)
         {
-            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, true, results);
+            GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(),
+                                  {.useSearchTypeAsArrayReturnType = true,
+                                   .recursive = true,
+                                   .includeInactive = includeInactive,
+                                   .reverse = true},
+                                  results);
         }
 
         static void Bind(mrt::ClassBuilder<GameObject>& c);

@@ -28,6 +28,7 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/engine/UI/UIModule.h"
+#include "managed/ui/InputField/InputFieldRoutines.h"
 #include "managed/text-mesh/assets/FontAsset.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/controls/SmallInputComponents.h"
@@ -398,8 +399,7 @@ namespace VezozEngine::TextMesh
         void DoStateTransition(SelectionState state, bool instant) override;
 
     private:
-        friend class MTX_CaretBlinkRoutine;
-        friend class MTX_DragScrollRoutine;
+        friend struct MTX_TextInputFieldRoutineAccess;
 
         const TextLayoutInfo* Layout() const;
         int32_t NumChars() const;
@@ -425,45 +425,34 @@ namespace VezozEngine::TextMesh
         bool patternWarned = false;
     };
 
+    // What the caret blink and the drag scroll read and change of the field.
+    struct MTX_TextInputFieldRoutineAccess
+    {
+        using Field = MTX_TextInputField;
+        static bool Blinking(Field& f) { return f.focused && f.blinkRate > 0.0f; }
+        static float Rate(Field& f) { return f.blinkRate; }
+        static float StartTime(Field& f) { return f.blinkEpoch; }
+        static bool& Shown(Field& f) { return f.caretShown; }
+        static bool HasSelection(Field& f) { return f.HasSelection(); }
+        static void MarkCaretDirty(Field& f) { f.MarkCaretDirty(); }
+        static void BlinkEnded(Field& f) { f.blinkRoutine = nullptr; }
+
+        static mrt::Ref<RectTransform> ScrollRect(Field& f);
+        static bool PointerPosition(const mrt::Ref<UI::PointerEventData>& eventData, Vector2& position);
+        static bool MultiLine(Field& f) { return f.get_IsMultiLine(); }
+        static void Up(Field& f) { f.CaretUp(true, true); }
+        static void Down(Field& f) { f.CaretDown(true, true); }
+        static void Left(Field& f) { f.CaretLeft(true, false); }
+        static void Right(Field& f) { f.CaretRight(true, false); }
+        static void RefreshLabel(Field& f) { f.RefreshLabel(); }
+        // A new scaled-time wait for each pause.
+        static mrt::Ref<mrt::Object> StepWait(Field& f, float seconds);
+        static void DragEnded(Field& f) { f.dragRoutine = nullptr; }
+    };
     // The blink: shown at once, then one step per frame while the rate is positive.
-    class MTX_CaretBlinkRoutine final : public mrt::Object, public mrt::IEnumerator, public mrt::IDisposable
-    {
-        MRT_CLASS(MTX_CaretBlinkRoutine, mrt::Object)
-    public:
-        MTX_CaretBlinkRoutine() = default;
-        explicit MTX_CaretBlinkRoutine(mrt::Ref<MTX_TextInputField> field) : m_Field(std::move(field)) {}
-        bool MoveNext() override;
-        mrt::Ref<mrt::Object> get_Current() override { return nullptr; }
-        void Reset() override;
-        void Dispose() override { m_Finished = true; }
-
-    private:
-        mrt::Ref<MTX_TextInputField> m_Field;
-        bool m_Started = false;
-        bool m_Finished = false;
-    };
-
+    using MTX_CaretBlinkRoutine = UI::CaretBlinkRoutine<MTX_TextInputFieldRoutineAccess>;
     // Extends the selection while a drag rests outside the viewport.
-    class MTX_DragScrollRoutine final : public mrt::Object, public mrt::IEnumerator, public mrt::IDisposable
-    {
-        MRT_CLASS(MTX_DragScrollRoutine, mrt::Object)
-    public:
-        MTX_DragScrollRoutine() = default;
-        MTX_DragScrollRoutine(mrt::Ref<MTX_TextInputField> field, mrt::Ref<UI::PointerEventData> eventData)
-            : m_Field(std::move(field)), m_EventData(std::move(eventData))
-        {
-        }
-        bool MoveNext() override;
-        mrt::Ref<mrt::Object> get_Current() override { return m_Current; }
-        void Reset() override;
-        void Dispose() override { m_Finished = true; }
-
-    private:
-        mrt::Ref<MTX_TextInputField> m_Field;
-        mrt::Ref<UI::PointerEventData> m_EventData;
-        mrt::Ref<mrt::Object> m_Current;
-        bool m_Finished = false;
-    };
+    using MTX_DragScrollRoutine = UI::DragScrollRoutine<MTX_TextInputFieldRoutineAccess>;
 
     void RegisterTextInputFieldClasses(mrt::Assembly& textMesh);
 }

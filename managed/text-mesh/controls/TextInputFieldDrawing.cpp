@@ -74,36 +74,6 @@ namespace VezozEngine::TextMesh
         MarkCaretDirty();
     }
 
-    bool MTX_CaretBlinkRoutine::MoveNext()
-    {
-        if (m_Finished || !m_Field)
-            return false;
-        MTX_TextInputField& f = *m_Field;
-        if (!m_Started)
-        {
-            m_Started = true;
-            f.caretShown = true;
-            return true;
-        }
-        if (f.blinkRate <= 0.0f || !f.focused)
-        {
-            f.blinkRoutine = nullptr;
-            m_Finished = true;
-            return false;
-        }
-        const float period = 1.0f / f.blinkRate;
-        const bool shown = std::fmod(Time::get_unscaledTime() - f.blinkEpoch, period) < period * 0.5f;
-        if (shown != f.caretShown)
-        {
-            f.caretShown = shown;
-            if (!f.HasSelection())
-                f.MarkCaretDirty();
-        }
-        return true;
-    }
-
-    void MTX_CaretBlinkRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
-
     // ---- caret geometry
 
     void MTX_TextInputField::MarkCaretDirty() { UI::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(mrt::Ref<UI::ICanvasElement>(this)); }

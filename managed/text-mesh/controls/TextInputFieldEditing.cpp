@@ -712,36 +712,18 @@ namespace VezozEngine::TextMesh
         eventData->Use();
     }
 
-    bool MTX_DragScrollRoutine::MoveNext()
+    mrt::Ref<RectTransform> MTX_TextInputFieldRoutineAccess::ScrollRect(Field& f)
     {
-        if (m_Finished || !m_Field)
-            return false;
-        MTX_TextInputField& f = *m_Field;
         if (!f.dragging || !f.dragOutside || !Alive(f.viewport))
-        {
-            f.dragRoutine = nullptr;
-            m_Finished = true;
-            m_Current = nullptr;
-            return false;
-        }
-        Vector2 local;
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(f.viewport, m_EventData->position, m_EventData->get_pressEventCamera(), &local);
-        const Rect rect = f.viewport->get_rect();
-        if (f.get_IsMultiLine())
-        {
-            if (local.y > rect.get_yMax())
-                f.CaretUp(true, true);
-            else if (local.y < rect.get_yMin())
-                f.CaretDown(true, true);
-        }
-        else if (local.x < rect.get_xMin())
-            f.CaretLeft(true, false);
-        else if (local.x > rect.get_xMax())
-            f.CaretRight(true, false);
-        f.RefreshLabel();
-        m_Current = mrt::New<WaitForSeconds>(f.get_IsMultiLine() ? 0.1f : 0.05f);
+            return nullptr;
+        return f.viewport;
+    }
+
+    bool MTX_TextInputFieldRoutineAccess::PointerPosition(const mrt::Ref<UI::PointerEventData>& eventData, Vector2& position)
+    {
+        position = eventData->position;
         return true;
     }
 
-    void MTX_DragScrollRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
+    mrt::Ref<mrt::Object> MTX_TextInputFieldRoutineAccess::StepWait(Field&, float seconds) { return mrt::New<WaitForSeconds>(seconds); }
 }

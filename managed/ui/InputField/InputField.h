@@ -28,6 +28,7 @@
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Controls/Selectable.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/InputField/InputFieldRoutines.h"
 #include "managed/ui/Layout/ILayoutElement.h"
 
 namespace VezozEngine::UI
@@ -278,8 +279,7 @@ namespace VezozEngine::UI
         void DoStateTransition(SelectionState state, bool instant) override;
 
     private:
-        friend class InputFieldBlink;
-        friend class InputFieldDragOutside;
+        friend struct InputFieldRoutineAccess;
 
         void ActivateInputFieldInternal();
         // A typed character of the key table: checked against the font, then appended.
@@ -352,45 +352,35 @@ namespace VezozEngine::UI
         mrt::Ref<Event> m_ProcessingEvent;
     };
 
+    // What the caret blink and the outside-drag scroll read and change of
+    // the field.
+    struct InputFieldRoutineAccess
+    {
+        using Field = InputField;
+        static bool Blinking(Field& f) { return f.m_AllowInput && f.m_CaretBlinkRate > 0.0f; }
+        static float Rate(Field& f) { return f.m_CaretBlinkRate; }
+        static float StartTime(Field& f) { return f.m_BlinkStartTime; }
+        static bool& Shown(Field& f) { return f.m_CaretVisible; }
+        static bool HasSelection(Field& f) { return f.get_hasSelection(); }
+        static void MarkCaretDirty(Field& f) { f.MarkGeometryAsDirty(); }
+        static void BlinkEnded(Field& f) { f.m_BlinkCoroutine = nullptr; }
+
+        static mrt::Ref<RectTransform> ScrollRect(Field& f);
+        static bool PointerPosition(const mrt::Ref<PointerEventData>& eventData, Vector2& position);
+        static bool MultiLine(Field& f) { return f.get_multiLine(); }
+        static void Up(Field& f) { f.MoveUp(true, true); }
+        static void Down(Field& f) { f.MoveDown(true, true); }
+        static void Left(Field& f) { f.MoveLeft(true, false); }
+        static void Right(Field& f) { f.MoveRight(true, false); }
+        static void RefreshLabel(Field& f) { f.UpdateLabel(); }
+        // The field's one realtime wait, set to the pause.
+        static mrt::Ref<mrt::Object> StepWait(Field& f, float seconds);
+        static void DragEnded(Field& f) { f.m_DragCoroutine = nullptr; }
+    };
     // The caret blink: visible at once, then one step per frame while focused.
-    class InputFieldBlink final : public mrt::Object, public mrt::IEnumerator, public mrt::IDisposable
-    {
-        MRT_CLASS(InputFieldBlink, mrt::Object)
-    public:
-        InputFieldBlink() = default;
-        explicit InputFieldBlink(mrt::Ref<InputField> field) : m_Field(std::move(field)) {}
-        bool MoveNext() override;
-        mrt::Ref<mrt::Object> get_Current() override { return nullptr; }
-        void Reset() override;
-        void Dispose() override { m_Finished = true; }
-
-    private:
-        mrt::Ref<InputField> m_Field;
-        bool m_Started = false;
-        bool m_Finished = false;
-    };
-
+    using InputFieldBlink = CaretBlinkRoutine<InputFieldRoutineAccess>;
     // Extends the selection while a drag rests outside the text.
-    class InputFieldDragOutside final : public mrt::Object, public mrt::IEnumerator, public mrt::IDisposable
-    {
-        MRT_CLASS(InputFieldDragOutside, mrt::Object)
-    public:
-        InputFieldDragOutside() = default;
-        InputFieldDragOutside(mrt::Ref<InputField> field, mrt::Ref<PointerEventData> eventData)
-            : m_Field(std::move(field)), m_EventData(std::move(eventData))
-        {
-        }
-        bool MoveNext() override;
-        mrt::Ref<mrt::Object> get_Current() override { return m_Current; }
-        void Reset() override;
-        void Dispose() override { m_Finished = true; }
-
-    private:
-        mrt::Ref<InputField> m_Field;
-        mrt::Ref<PointerEventData> m_EventData;
-        mrt::Ref<mrt::Object> m_Current;
-        bool m_Finished = false;
-    };
+    using InputFieldDragOutside = DragScrollRoutine<InputFieldRoutineAccess>;
 
     void RegisterInputFieldClasses(mrt::Assembly& ui);
 }

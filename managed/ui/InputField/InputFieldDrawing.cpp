@@ -365,36 +365,6 @@ namespace VezozEngine::UI
             m_CaretVisible = true;
     }
 
-    bool InputFieldBlink::MoveNext()
-    {
-        if (m_Finished || !m_Field)
-            return false;
-        InputField& f = *m_Field;
-        if (!m_Started)
-        {
-            m_Started = true;
-            f.m_CaretVisible = true;
-            return true;
-        }
-        if (f.m_AllowInput && f.m_CaretBlinkRate > 0.0f)
-        {
-            const float period = 1.0f / f.m_CaretBlinkRate;
-            const bool visible = std::fmod(Time::get_unscaledTime() - f.m_BlinkStartTime, period) < period * 0.5f;
-            if (f.m_CaretVisible != visible)
-            {
-                f.m_CaretVisible = visible;
-                if (!f.get_hasSelection())
-                    f.MarkGeometryAsDirty();
-            }
-            return true;
-        }
-        f.m_BlinkCoroutine = nullptr;
-        m_Finished = true;
-        return false;
-    }
-
-    void InputFieldBlink::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
-
     float InputField::get_preferredWidth()
     {
         if (!m_TextComponent)

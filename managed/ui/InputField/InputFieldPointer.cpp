@@ -120,51 +120,26 @@ namespace VezozEngine::UI
             m_UpdateDrag = false;
     }
 
-    bool InputFieldDragOutside::MoveNext()
+    mrt::Ref<RectTransform> InputFieldRoutineAccess::ScrollRect(Field& f)
     {
-        if (m_Finished || !m_Field)
-            return false;
-        InputField& f = *m_Field;
-        const auto finish = [&] {
-            f.m_DragCoroutine = nullptr;
-            m_Finished = true;
-            m_Current = nullptr;
-            return false;
-        };
         if (!f.m_UpdateDrag || !f.m_DragPositionOutOfBounds || !f.m_TextComponent)
-            return finish();
-        Vector2 position;
-        if (!MultipleDisplayUtilities::GetRelativeMousePositionForDrag(m_EventData, position))
-            return finish();
-        Vector2 local;
-        const mrt::Ref<RectTransform> textRect = f.m_TextComponent->get_rectTransform();
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(textRect, position, m_EventData->get_pressEventCamera(), &local);
-        const Rect rect = textRect->get_rect();
-        if (f.get_multiLine())
-        {
-            if (local.y > rect.get_yMax())
-                f.MoveUp(true, true);
-            else if (local.y < rect.get_yMin())
-                f.MoveDown(true, true);
-        }
-        else
-        {
-            if (local.x < rect.get_xMin())
-                f.MoveLeft(true, false);
-            else if (local.x > rect.get_xMax())
-                f.MoveRight(true, false);
-        }
-        f.UpdateLabel();
-        const float delay = f.get_multiLine() ? 0.1f : 0.05f;
-        if (!f.m_WaitForSecondsRealtime)
-            f.m_WaitForSecondsRealtime = mrt::New<WaitForSecondsRealtime>(delay);
-        else
-            f.m_WaitForSecondsRealtime->set_waitTime(delay);
-        m_Current = f.m_WaitForSecondsRealtime;
-        return true;
+            return nullptr;
+        return f.m_TextComponent->get_rectTransform();
     }
 
-    void InputFieldDragOutside::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
+    bool InputFieldRoutineAccess::PointerPosition(const mrt::Ref<PointerEventData>& eventData, Vector2& position)
+    {
+        return MultipleDisplayUtilities::GetRelativeMousePositionForDrag(eventData, position);
+    }
+
+    mrt::Ref<mrt::Object> InputFieldRoutineAccess::StepWait(Field& f, float seconds)
+    {
+        if (!f.m_WaitForSecondsRealtime)
+            f.m_WaitForSecondsRealtime = mrt::New<WaitForSecondsRealtime>(seconds);
+        else
+            f.m_WaitForSecondsRealtime->set_waitTime(seconds);
+        return f.m_WaitForSecondsRealtime;
+    }
 
     Vector2 InputField::ScreenToLocal(Vector2 screen)
     {

@@ -1036,7 +1036,7 @@ TEST_F(AnimatedArmTest, AnAnimatorOfTwoOutputsBlendsBothSourcesInOneEntry)
     dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
     outputs.push_back(output);
     outputs.push_back(animator->GetOwnOutput());
-    Animator::UpdateAnimators(outputs, true, true, false);
+    Animator::UpdateAnimators(outputs, {.stateMachine = true, .write = true});
     EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f) << "Idle's 0 and Run's 4 at half weight";
     PlayableGraph::DestroyNow(other);
     EXPECT_EQ(animator->GetBoundOutputs().size(), 1u);
