@@ -219,6 +219,9 @@ void ParticleSystem::UpdateBounds()
         lo -= Vector3f(reach, reach, reach);
         hi += Vector3f(reach, reach, reach);
     }
+    // Lit particles reach as far as their light does.
+    if (modules.lights.enabled)
+        v *= modules.lights.GetBoundsSizeFactor();
     v *= 0.71f;
     if (settings.moveWithTransform == 1)
         v *= LargestComponent(state.emitterScale);

@@ -444,6 +444,16 @@ TEST_F(LightsModuleTest, TheTemplateDecidesWhatTheRecordsAre)
     lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 0.1f);
     EXPECT_EQ(1.0f, lights.GetBoundsSizeFactor());
     lights.rangeCurve.Reset(MinMaxCurveMode::Constant, 1.0f);
+    // ...and so do the system's bounds (start size 1: 0.71 without lights).
+    system.GetState().scriptModified = true;
+    system.UpdateBounds();
+    const float lit = system.GetState().boundsMax.z - system.GetState().boundsMin.z;
+    lights.enabled = false;
+    system.UpdateBounds();
+    const float unlit = system.GetState().boundsMax.z - system.GetState().boundsMin.z;
+    lights.enabled = true;
+    EXPECT_NEAR(2.0f * 0.71f * 2.0f, lit, 1e-4f);
+    EXPECT_NEAR(2.0f * 0.71f, unlit, 1e-4f);
 
     // Another template drops them all at the next update.
     Light& second = MakeLight(kLightSpot, 6.0f, 1.0f);
