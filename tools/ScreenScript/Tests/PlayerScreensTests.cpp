@@ -680,6 +680,9 @@ namespace PlayerScreensTestsFile
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   // No panel is open: nothing is blurred.
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n"
                                    "tap @640,360\n"
                                    // The settings' main-commands controller plays each
                                    // button's entrance: it grows to size, then rests.
@@ -694,10 +697,16 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" == 1\n"
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command11)\" == 1\n"
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command01)\" == 0\n"
+                                   // The open menu blurs the office behind it: one
+                                   // capture, shrunk to a ninth of the screen's width.
+                                   "check blur-keyword == 1\n"
+                                   "check blur-texture == 115\n"
                                    "screenshot main-screen.png 256x144\n"
                                    "back\n"
                                    "wait frames 5\n"
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n"
                                    "check paused == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -709,6 +718,25 @@ namespace PlayerScreensTestsFile
     // under the notice, has passed by at most a frame, and the save is new on
     // this run's clock, which stands behind the driver's) and shows the saved
     // notice for half a second; the load list then shows the slots on disk.
+    // Without a graphics device nothing is blurred: the title's cover over
+    // the loaded office asks for the blur as in the window, and no blurred
+    // copy is ever made nor its keyword switched on.
+    TEST(PlayerScreens, WithoutGraphicsTheTitlesCoverBlursNothing)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("blur-nographics",
+                                   "wait frames 120\n"
+                                   "check screen-state == \"Title\"\n"
+                                   "check \"active(Title Canvas/Title/Shade)\" == 1\n"
+                                   "check \"active(Main Camera)\" == 1\n"
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n",
+                                   "-batchmode -nographics", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
         const std::string saved = DrivenSave(28);
