@@ -853,7 +853,8 @@ namespace PlayerScreensTestsFile
 
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
-    // the paused game, and its button closes it again.
+    // the paused game, listing the games in their detail rows, and its
+    // button closes it again.
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
         const std::string saved = DrivenSave(400);
@@ -869,6 +870,10 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "check screen-state == \"GamePicker\"\n"
                                    "check paused == 1\n"
+                                   // Each game shows in its detail row, the latest first,
+                                   // with its seven figures.
+                                   "check \"text(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/Name)\" == \"Pixel Studios Game 11\"\n"
+                                   "check \"active(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/List/Figure(Clone))\" == 1\n"
                                    "screenshot game-picker.png 256x144\n"
                                    "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
                                    "wait frames 30\n"
