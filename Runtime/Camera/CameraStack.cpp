@@ -227,10 +227,7 @@ RenderTexture* CameraStackRenderingState::GetTargetTexture(bool forFinalPass) co
                 return m_ExplicitTarget;
             return current != nullptr ? ResolveTargetTexture(*current) : nullptr;
         default:
-            // The last camera draws into its final target, unless image
-            // effects want its image in a texture first (they write the
-            // final target themselves).
-            if (!forFinalPass && IsLastCamera() && !m_ForceIntoRT)
+            if (!forFinalPass && IsLastCamera())
                 return current != nullptr ? ResolveTargetTexture(*current) : nullptr;
             return m_Intermediate;
     }
