@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -39,6 +40,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -384,16 +386,44 @@ namespace
     }
     Object* FindCameraOf(GameObject& gameObject) { return gameObject.QueryComponent<Camera>(); }
     void SendOnRenderObject(MonoBehaviour& behaviour) { behaviour.CallOnRenderObject(); }
-    const MonoBehaviourRenderHooks kCameraScriptHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
+    // A script's "OnRenderImage" as one of its camera's image filters, from
+    // its enabling to its disabling.
+    void SendOnRenderImage(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
+    {
+        static_cast<MonoBehaviour*>(behaviour)->CallOnRenderImage(source, destination);
+    }
+    void AddScriptImageFilter(Object& camera, MonoBehaviour& behaviour, bool transformsToLDR, int placement)
+    {
+        ImageFilter filter;
+        filter.behaviour = &behaviour;
+        filter.callback = &SendOnRenderImage;
+        filter.transformsToLDR = transformsToLDR;
+        filter.stage = placement;
+        GetImageFilters(static_cast<Camera&>(camera).GetRenderLoop()).RegisterFilter(filter);
+    }
+    void RemoveScriptImageFilter(Object& camera, MonoBehaviour& behaviour)
+    {
+        GetImageFilters(static_cast<Camera&>(camera).GetRenderLoop()).UnregisterFilter(&behaviour, &SendOnRenderImage);
+    }
+    const MonoBehaviourRenderHooks kCameraScriptHooks = {&FindCameraOf, &AddScriptImageFilter, &RemoveScriptImageFilter, &LinkRenderObjectNode};
+    // A camera with image filters renders into a texture of its stack, which
+    // the filters take as their source.
+    bool CameraHasImageFilters(const Camera& camera)
+    {
+        ImageFilters& filters = GetImageFilters(const_cast<Camera&>(camera).GetRenderLoop());
+        return !filters.GetOpaqueFilters().empty() || !filters.GetFinalFilters().empty();
+    }
     void InstallCameraFrameHooks()
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
         SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
         SetRenderObjectInvoker(&SendOnRenderObject);
         SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
+        SetCameraImageEffectQuery(&CameraHasImageFilters);
     }
     void RemoveCameraFrameHooks()
     {
+        SetCameraImageEffectQuery(nullptr);
         SetMonoBehaviourRenderHooks(nullptr);
         SetRenderObjectInvoker(nullptr);
         SetTextureStreamingCameraSource(nullptr);

@@ -289,7 +289,9 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     if (stack != nullptr)
     {
         stack->GetOrCreateIntermediateTarget();
-        RenderTexture* target = stack->GetTargetTexture(false);
+        // A camera with image effects draws into the stack's texture, also
+        // as the stack's last camera: its effects write the final target.
+        RenderTexture* target = stack->GetTargetTexture(CameraHasImageEffects(*this));
         m_CurrentTargetTexture = target != nullptr ? target->GetInstanceID() : 0;
     }
     PrepareCapturedRenderState(*this, renderFlags);

@@ -119,9 +119,14 @@ namespace Game::PluginHelpers
     {
         m_Switch = on;
         if (on)
+        {
             set_enabled(true);
-        else
-            ReleaseResources();
+            return;
+        }
+        // A capture still waiting for its frame would publish a blur after
+        // the switch went off.
+        set_enabled(false);
+        ReleaseResources();
     }
 
     void BlurBehind::OnRenderImage(mrt::Ref<RenderTexture> source, mrt::Ref<RenderTexture> destination) { RenderImage(source, destination); }

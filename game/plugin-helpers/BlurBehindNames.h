@@ -17,6 +17,9 @@ namespace Game::PluginHelpers::BlurBehindNames
     inline constexpr const char* kParameter = "_BlurParameter";
     // The blur shader's name in the built data.
     inline constexpr const char* kShader = "Hidden/Blur Behind";
+    // The UI shader of the panels' covers, which shows the blurred copy
+    // under the cover's tint while the keyword is on.
+    inline constexpr const char* kUiShader = "UI/Blur Behind";
     // The blur shader's passes.
     inline constexpr int kPassBlur = 0;
     inline constexpr int kPassShrink = 1;

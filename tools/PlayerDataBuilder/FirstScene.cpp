@@ -112,11 +112,13 @@ namespace PlayerDataBuild
             writer.AddExternal(kFirstSceneAssets);
             MapGlobalAssets(build, writer, kGlobalAssetsFile);
             AddResourceExternals(build, writer, 3);
-            // The game's office draws its sprites with "Sprites-Default" of the extra resources.
+            // The game's office draws its sprites with "Sprites-Default" of
+            // the extra resources, and its camera blurs with one of their shaders.
             if (!build.options.renderCheck && !build.options.widgetCheck && build.spritesDefaultMaterial != nullptr)
             {
                 writer.AddExternal(kBuiltinExtra);
                 MapSpritesDefaultMaterial(build, writer, 3);
+                MapExtraShaders(build, writer, 3);
             }
             for (Object* asset : build.sceneAssets)
                 writer.MapReference(asset->GetInstanceID(), kSceneAssetsFile, PathIDIn(build.sceneAssets, asset, 2));

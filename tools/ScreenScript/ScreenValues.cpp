@@ -15,6 +15,8 @@
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -32,6 +34,8 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/plugin-helpers/BlurBehind.h"
+#include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
@@ -447,6 +451,19 @@ namespace screenscript
     {
         static const std::vector<NamedValue> s_Table = {
             {"cash", false, OfCompany([](const Game::Company& c) { return c.cash; })},
+            // The blur behind the panels: its global keyword, and the blurred
+            // copy the covers show (its width, 0 while none exists).
+            {"blur-keyword", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const GlobalShaderState* state = GlobalShaderState::Get();
+                 const int32_t keyword = GetShaderKeywordIndex(Game::PluginHelpers::BlurBehindNames::kKeyword, 1 /* a script's keyword */);
+                 return NumberValue(state != nullptr && state->keywords.IsEnabled(keyword) ? 1.0 : 0.0);
+             }},
+            {"blur-texture", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::RenderTexture> blurred = Game::PluginHelpers::BlurBehind::BlurredTexture();
+                 return NumberValue(VezozEngine::Object::op_Implicit(blurred) ? (double)blurred->get_width() : 0.0);
+             }},
             {"company-name", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
                  Game::Company* company = CurrentCompany(why);

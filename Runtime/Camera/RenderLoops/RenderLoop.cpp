@@ -334,6 +334,11 @@ void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
         state.lastCameraOfStack = stack->IsLastCamera();
         state.lastCameraPixelRect = RoundRectToPixels(camera.GetCameraRect(true));
         state.lastCameraTargetTexture = dynamic_cast<RenderTexture*>(FindObjectInRegistry(camera.GetTargetTextureID()));
+        // The stack's last camera drew into a texture of the stack: its
+        // effects (or, without any, a plain copy) take the image to the
+        // camera's own target.
+        if (!opaqueOnly && state.lastCameraOfStack)
+            state.destination = state.lastCameraTargetTexture;
     }
 
     RenderNodeQueue queue(kMemTempAlloc);

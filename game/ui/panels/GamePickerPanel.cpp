@@ -176,7 +176,7 @@ namespace Game
             if (const mrt::Ref<GamePickerPanel> panel = self.Lock())
                 panel->UpdatePageButtons();
         });
-        filler->Build(itemPrefab, listParent, shown, Filler::Selected::FromCallable([self](mrt::Ref<GamePickerItem> view) {
+        filler->Build(mrt::As<Item>(itemPrefab), listParent, shown, Filler::Selected::FromCallable([self](mrt::Ref<Item> view) {
             if (const mrt::Ref<GamePickerPanel> panel = self.Lock())
                 panel->OnItemClicked(view);
         }),
@@ -225,7 +225,7 @@ namespace Game
             kScrollDelayFrames);
     }
 
-    void GamePickerPanel::OnItemClicked(const mrt::Ref<GamePickerItem>& view)
+    void GamePickerPanel::OnItemClicked(const mrt::Ref<Item>& view)
     {
         Click();
         GamePickState& pick = Pick();
@@ -305,7 +305,7 @@ namespace Game
     {
         assembly.Register<GamePickerArgs>("Game", "GamePickerArgs");
         RegisterListItemClass<GamePickerItem>(assembly, "Game", "GamePickerItem");
-        RegisterItemListBuilder<GamePickerItem, GameProject>(assembly);
+        RegisterItemListBuilder<GamePickerPanel::Item, GameProject>(assembly);
         assembly.Register<GamePickerPanel>("Game", "GamePickerPanel");
     }
 }

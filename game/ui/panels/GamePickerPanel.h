@@ -56,7 +56,10 @@ namespace Game
     {
         MRT_CLASS(GamePickerPanel, PanelBase)
     public:
-        using Filler = ItemListBuilder<GamePickerItem, GameProject>;
+        // A row of the list: the released game's detail view in the scene,
+        // any row over a game in tests.
+        using Item = SelectableListItem<GameProject>;
+        using Filler = ItemListBuilder<Item, GameProject>;
         using Games = mrt::List<mrt::Ref<GameProject>>;
 
         static constexpr bool kDialogPause = true;
@@ -75,7 +78,9 @@ namespace Game
         // Made at wake-up when the scene sets none.
         mrt::Ref<Filler> filler;
         mrt::Ref<VezozEngine::Transform> listParent;
-        mrt::Ref<GamePickerItem> itemPrefab;
+        // Typed by the rows' one non-generic base, so that the scene's row
+        // (any class over a game) loads into it.
+        mrt::Ref<SelectableListItemBase> itemPrefab;
         float fillInterval = 0.02f;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<ButtonWidget> pageButtonPrefab;
@@ -94,7 +99,7 @@ namespace Game
         void UpdatePageButtons();
         void UpdateConfirmEnabled();
         // A tapped game, or none to clear the selection.
-        void OnItemClicked(const mrt::Ref<GamePickerItem>& view);
+        void OnItemClicked(const mrt::Ref<Item>& view);
         void OnConfirmClicked();
         // Back to the game with the pick kept.
         void Finish();

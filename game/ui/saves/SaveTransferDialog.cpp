@@ -4,6 +4,7 @@
 #include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
 #include "game/ui/widgets/LinkText.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -122,9 +123,14 @@ namespace Game
     void SaveTransferDialog::ShowEntry(const mrt::Ref<SaveSlotEntry>& entry, const mrt::Ref<SaveSlotMetadata>& metadata)
     {
         entry->SetSlot(metadata);
-        // Entries here only show: their button takes no tap.
-        if (entry->get_MainButton())
-            entry->get_MainButton()->SetInteractable(false);
+        const mrt::Ref<ButtonWidget>& button = entry->get_MainButton();
+        if (!button || !VezozEngine::Object::op_Implicit(button))
+            return;
+        // Shown highlighted; entries here only show: their button takes no tap.
+        const mrt::Ref<VezozEngine::Animator> animator = button->GetComponent<VezozEngine::Animator>();
+        if (VezozEngine::Object::op_Implicit(animator))
+            animator->SetBool(mrt::Str(kEntryHighlightParameter), true);
+        button->SetInteractable(false);
     }
 
     void SaveTransferDialog::Refresh()

@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/SelectableListItem.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveManager.h"
@@ -61,6 +62,9 @@ namespace Game
         static constexpr const char16_t* kCloseKey = u"transfer_close";
         static constexpr const char16_t* kWaitingKey = u"transfer_waiting";
         static constexpr const char16_t* kTermsName = u"Transfer Terms";
+        // The bool of an entry button's animator that gives it the
+        // highlighted look: the list items' selected look.
+        static constexpr const char* kEntryHighlightParameter = SelectableListItemBase::kSelectedParameter;
         // The service's terms page: a setting, this its built-in value.
         static inline std::u16string termsAddressSetting = u"https://www.vezoz.example/transfer-terms";
 

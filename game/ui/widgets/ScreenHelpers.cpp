@@ -1,5 +1,6 @@
 #include "game/ui/widgets/ScreenHelpers.h"
 
+#include "game/flow/CameraHolder.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
@@ -21,6 +22,10 @@ namespace Game
         isBlurred = blurred;
         ++changeCount;
         BlurChanged.Invoke(blurred);
+        if (!VezozEngine::Object::op_Implicit(holder))
+            holder = VezozEngine::Object::FindObjectOfType<CameraHolder>();
+        if (VezozEngine::Object::op_Implicit(holder))
+            holder->SetBlurActive(blurred);
     }
 
     void BackgroundBlur::Bind(mrt::ClassBuilder<BackgroundBlur>& c)

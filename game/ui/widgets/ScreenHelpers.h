@@ -18,6 +18,8 @@ namespace VezozEngine
 
 namespace Game
 {
+    class CameraHolder;
+
     // While enabled, the office camera takes no touches (the main screen
     // enables it while its command menu is open).
     class TouchBlocker final : public TallowinCommonCore::CommonBehaviour
@@ -32,9 +34,10 @@ namespace Game
         bool blocking = false;
     };
 
-    // The cover behind a modal dialog. It shows its cover object and tells
-    // whoever blurs the office behind it (the office camera holder, once it
-    // exists); until then the wish is only recorded.
+    // The cover behind a modal dialog. It shows its cover object and, when
+    // its wish changes, has the office camera holder blur the office behind
+    // the panels or stop (`CameraHolder.SetBlurActive`; without an office
+    // in the scenes the wish is only recorded).
     class BackgroundBlur final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(BackgroundBlur, TallowinCommonCore::CommonBehaviour)
@@ -52,6 +55,9 @@ namespace Game
     private:
         bool isBlurred = false;
         int32_t changeCount = 0;
+        // The office's holder, found at the first change and again once
+        // its scene was unloaded.
+        mrt::Ref<CameraHolder> holder;
     };
 
     // Shows or hides a game object only when that changes its own active

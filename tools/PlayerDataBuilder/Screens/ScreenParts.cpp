@@ -1,10 +1,15 @@
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 
+#include <string>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
+#include "game/plugin-helpers/BlurBehindNames.h"
+#include "Runtime/Shaders/Shader.h"
 #include "managed/engine/Math/AnimationCurve.h"
 
 namespace PlayerDataBuild::Screens
@@ -83,10 +88,29 @@ namespace PlayerDataBuild::Screens
         scene.fields.SetText(adapter, "key", key);
     }
 
+    Material* CoverMaterial(Build& build)
+    {
+        static constexpr const char* kName = "Panel Cover";
+        for (const Build::GlobalAsset& asset : build.globalAssets)
+            if (asset.object != nullptr && asset.object->GetName() == std::string(kName))
+                return static_cast<Material*>(asset.object);
+        Shader* shader = FindBuiltShader(build, Game::PluginHelpers::BlurBehindNames::kUiShader);
+        if (shader == nullptr)
+            return nullptr;
+        Material* material = build.Make<Material>();
+        material->SetName(kName);
+        material->SetShader(shader);
+        build.globalAssets.push_back({"", material, nullptr});
+        return material;
+    }
+
     GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
     {
         GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
-        Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
+        MonoBehaviour* image = Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
+        // The blurred office shows through the cover while the blur is on.
+        if (Material* cover = CoverMaterial(scene.build()))
+            scene.fields.SetObject(image, "m_Material", cover);
         return shade;
     }
 

@@ -45,6 +45,10 @@ namespace PlayerDataBuild::Screens
                       VezozEngine::Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle);
     // A full-screen shade that the dialogs stand on.
     GameObject* Shade(SceneAuthoring& scene, GameObject* parent);
+    // The panels' covers' material ("Panel Cover", one global asset of the
+    // build): the blurred copy of the office under the cover's tint while
+    // the blur behind the panels is on; null when the build has no shaders.
+    Material* CoverMaterial(Build& build);
     // A column of rows that scrolls up and down under its viewport, flicked
     // and with its bars shown as the game's lists are (the scroll enhancer):
     // "List" at the layout, the rows go into the returned content.

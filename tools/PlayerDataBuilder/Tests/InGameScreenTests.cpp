@@ -13,6 +13,7 @@
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/root/AppRoot.h"
+#include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -27,6 +28,9 @@
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "game/flow/AppRootStartup.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/Shader.h"
+#include "managed/ui/Core/Image.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
@@ -116,6 +120,15 @@ namespace InGameScreenTestsFile
         }
         EXPECT_EQ(notification->typePictures->Count(), 8);
         EXPECT_FALSE(notification->get_IsShown());
+        // Its cover shows the blurred office: the panels' cover material.
+        ASSERT_TRUE(notification->blur && notification->blur->cover);
+        const mrt::Ref<VezozEngine::UI::Image> cover = notification->blur->cover->GetComponent<VezozEngine::UI::Image>();
+        ASSERT_TRUE(cover);
+        const mrt::Ref<VezozEngine::Material> coverMaterial = cover->get_material();
+        ASSERT_TRUE(coverMaterial);
+        EXPECT_EQ(coverMaterial->get_name()->ToUtf8(), "Panel Cover");
+        ASSERT_TRUE(coverMaterial->get_shader());
+        EXPECT_EQ(coverMaterial->get_shader()->get_name()->ToUtf8(), Game::PluginHelpers::BlurBehindNames::kUiShader);
 
         const auto pages = ScriptOn<Game::NotificationPagesPanel>(FindLoaded("Notification Pages"));
         ASSERT_TRUE(pages);

@@ -11,6 +11,7 @@
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "game/flow/CameraHolder.h"
+#include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/rules/DragBlockers.h"
 #include "game/services/Installers.h"
 #include "game/ui/office/OfficeLayout.h"
@@ -131,6 +132,16 @@ namespace OfficeSceneTestsFile
         EXPECT_NEAR(holder->ShiftCurve->Evaluate(0.5f), 0.5f, 1e-4f);
         EXPECT_LT(holder->ShiftCurve->Evaluate(0.1f), 0.1f) << "eased in";
         EXPECT_NEAR(holder->ShiftCurve->Evaluate(1.0f), 1.0f, 1e-6f);
+        // The blur behind the panels waits switched off on the camera, with
+        // the built blur shader.
+        const mrt::Ref<Game::PluginHelpers::BlurBehind> blur = holder->Blur;
+        ASSERT_TRUE(VE::Object::op_Implicit(blur));
+        EXPECT_EQ(blur->get_gameObject().Get(), holder->get_gameObject().Get());
+        EXPECT_FALSE(blur->get_enabled());
+        ASSERT_TRUE(VE::Object::op_Implicit(blur->shader));
+        EXPECT_EQ(blur->shader->get_name()->ToUtf8(), Game::PluginHelpers::BlurBehindNames::kShader);
+        EXPECT_EQ(blur->radius, 100.0f);
+        EXPECT_EQ(blur->quality, 0);
 
         const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
         ASSERT_TRUE(installer);

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "game/services/save/WebRequests.h"
 #include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
@@ -58,6 +61,12 @@ namespace SaveTransferScreensTestsFile
         {
             ASSERT_TRUE(entry);
             EXPECT_EQ(NameOf(entry->menuButton), "MenuButton");
+            // The highlighted look the dialog switches on.
+            const mrt::Ref<VezozEngine::Animator> look = entry->get_MainButton()->GetComponent<VezozEngine::Animator>();
+            ASSERT_TRUE(VezozEngine::Object::op_Implicit(look)) << NameOf(entry);
+            RuntimeAnimatorController* controller = static_cast<Animator*>(look->GetCachedPtr())->GetRuntimeAnimatorController();
+            ASSERT_NE(controller, nullptr) << NameOf(entry);
+            EXPECT_STREQ(controller->GetName(), "List Item Selection");
         }
     }
 }

@@ -680,6 +680,9 @@ namespace PlayerScreensTestsFile
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   // No panel is open: nothing is blurred.
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n"
                                    "tap @640,360\n"
                                    // The settings' main-commands controller plays each
                                    // button's entrance: it grows to size, then rests.
@@ -694,10 +697,16 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" == 1\n"
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command11)\" == 1\n"
                                    "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command01)\" == 0\n"
+                                   // The open menu blurs the office behind it: one
+                                   // capture, shrunk to a ninth of the screen's width.
+                                   "check blur-keyword == 1\n"
+                                   "check blur-texture == 115\n"
                                    "screenshot main-screen.png 256x144\n"
                                    "back\n"
                                    "wait frames 5\n"
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n"
                                    "check paused == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -709,6 +718,25 @@ namespace PlayerScreensTestsFile
     // under the notice, has passed by at most a frame, and the save is new on
     // this run's clock, which stands behind the driver's) and shows the saved
     // notice for half a second; the load list then shows the slots on disk.
+    // Without a graphics device nothing is blurred: the title's cover over
+    // the loaded office asks for the blur as in the window, and no blurred
+    // copy is ever made nor its keyword switched on.
+    TEST(PlayerScreens, WithoutGraphicsTheTitlesCoverBlursNothing)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("blur-nographics",
+                                   "wait frames 120\n"
+                                   "check screen-state == \"Title\"\n"
+                                   "check \"active(Title Canvas/Title/Shade)\" == 1\n"
+                                   "check \"active(Main Camera)\" == 1\n"
+                                   "check blur-keyword == 0\n"
+                                   "check blur-texture == 0\n",
+                                   "-batchmode -nographics", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
         const std::string saved = DrivenSave(28);
@@ -879,7 +907,8 @@ namespace PlayerScreensTestsFile
 
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
-    // the paused game, and its button closes it again.
+    // the paused game, listing the games in their detail rows, and its
+    // button closes it again.
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
         const std::string saved = DrivenSave(400);
@@ -895,6 +924,10 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "check screen-state == \"GamePicker\"\n"
                                    "check paused == 1\n"
+                                   // Each game shows in its detail row, the latest first,
+                                   // with its seven figures.
+                                   "check \"text(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/Name)\" == \"Pixel Studios Game 11\"\n"
+                                   "check \"active(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/List/Figure(Clone))\" == 1\n"
                                    "screenshot game-picker.png 256x144\n"
                                    "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
                                    "wait frames 30\n"

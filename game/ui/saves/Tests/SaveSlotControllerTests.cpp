@@ -21,7 +21,11 @@
 #include "game/services/web/TransferServiceStandIn.h"
 #include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveTransferDialog.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/text-mesh/controls/TextInputField.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "testing/AnimatorControllerInCode.h"
 
 namespace SaveSlotControllerTestsFile
 {
@@ -427,6 +431,44 @@ namespace SaveSlotControllerTestsFile
         EXPECT_FALSE(dialog->existingEntry->get_MainButton()->IsInteractable()) << "entries only show";
         dialog->SetMode(SaveTransferDialog::ConfirmExport);
         EXPECT_FALSE(dialog->warningObject->get_activeSelf());
+    }
+
+    // Every slot the dialog shows is highlighted through its entry button's
+    // animator; an entry it does not show keeps its look, and an entry
+    // button without an animator is only made display-only.
+    TEST_F(SaveSlotControllerTest, TheDialogHighlightsTheEntriesItShows)
+    {
+        using testing_controllers::ControllerInCode;
+        const std::string lit = SaveTransferDialog::kEntryHighlightParameter;
+        ControllerInCode look({{lit, kValueBool}}, {{"Plain"}, {"Lit"}}, {{lit, "Lit"}}, {});
+        AnimatorController* controller = look.Create("Highlight");
+        ASSERT_NE(controller, nullptr);
+        const auto animated = [&](const mrt::Ref<Game::SaveSlotEntry>& entry) {
+            const mrt::Ref<VezozEngine::Animator> animator = entry->get_MainButton()->get_gameObject()->AddComponent<VezozEngine::Animator>();
+            animator->set_runtimeAnimatorController(
+                mrt::As<VezozEngine::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+            return animator;
+        };
+        const auto highlighted = [](const mrt::Ref<VezozEngine::Animator>& animator) {
+            for (int i = 0; i < 4; ++i)
+                testing_controllers::DirectorAnimationFrame(0.02f);
+            return animator->GetCurrentStateInfo(0).m_Name == VezozEngine::Animator::StringToHash(mrt::Str(u"Lit"));
+        };
+        const mrt::Ref<VezozEngine::Animator> single = animated(dialog->singleEntry);
+        const mrt::Ref<VezozEngine::Animator> existing = animated(dialog->existingEntry);
+        dialog->get_gameObject()->SetActive(true);
+        EXPECT_FALSE(highlighted(single));
+
+        dialog->SetSlot(Slot("1"));
+        dialog->SetMode(SaveTransferDialog::ConfirmExport);
+        EXPECT_TRUE(highlighted(single));
+        EXPECT_FALSE(dialog->singleEntry->get_MainButton()->IsInteractable());
+        EXPECT_FALSE(highlighted(existing)) << "the pair is hidden";
+
+        dialog->SetOtherSlot(Slot("3"));
+        dialog->SetMode(SaveTransferDialog::ConfirmImport);
+        EXPECT_TRUE(highlighted(existing));
+        EXPECT_FALSE(dialog->incomingEntry->get_MainButton()->IsInteractable()) << "no animator: display-only all the same";
     }
 
     TEST_F(SaveSlotControllerTest, ASlotMovesFromOneDataFolderToAnotherThroughTheTransferFolder)

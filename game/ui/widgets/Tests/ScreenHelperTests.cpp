@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/AppRootStartup.h"
+#include "game/flow/CameraHolder.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/messages/Notification.h"
+#include "game/plugin-helpers/BlurBehind.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
@@ -100,6 +102,36 @@ namespace ScreenHelperTestsFile
         EXPECT_FALSE(cover->get_activeSelf());
         EXPECT_EQ(heard, (std::vector<bool>{true, false}));
         EXPECT_EQ(blur->get_ChangeCount(), 2);
+    }
+
+    // A cover's change of wish reaches the office's camera holder: its
+    // listeners hear it and its blur effect is switched on (enabled for its
+    // one capture) and off (released and disabled); a repeated wish of one
+    // state switches nothing again.
+    TEST_F(ScreenHelperTest, ACoversWishSwitchesTheOfficeHoldersBlur)
+    {
+        const mrt::Ref<VezozEngine::GameObject> camera = UiObject("Main Camera");
+        const mrt::Ref<Game::CameraHolder> holder = camera->AddComponent<Game::CameraHolder>();
+        holder->Blur = camera->AddComponent<Game::PluginHelpers::BlurBehind>();
+        holder->Blur->set_enabled(false);
+        std::vector<bool> told;
+        holder->add_BlurChanged(mrt::Action<bool>::FromCallable([&](bool on) { told.push_back(on); }));
+
+        const mrt::Ref<Game::BackgroundBlur> blur = UiObject("Blur")->AddComponent<Game::BackgroundBlur>();
+        blur->SetBlurred(true);
+        EXPECT_TRUE(holder->Blur->GetActive());
+        EXPECT_TRUE(holder->Blur->get_enabled()) << "waiting for its frame";
+        blur->SetBlurred(true);
+        blur->SetBlurred(false);
+        EXPECT_FALSE(holder->Blur->GetActive());
+        EXPECT_FALSE(holder->Blur->get_enabled()) << "no capture after the switch went off";
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+        // Without an office the wish is only recorded.
+        VezozEngine::Object::DestroyImmediate(camera);
+        blur->SetBlurred(true);
+        EXPECT_TRUE(blur->get_IsBlurred());
+        EXPECT_EQ(told.size(), 2u);
     }
 
     TEST_F(ScreenHelperTest, TheLookUpFindsTheRegisteredPanelOfATypeAndNothingOrTheDefaultWithoutOne)

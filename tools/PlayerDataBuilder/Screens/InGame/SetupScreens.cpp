@@ -83,6 +83,83 @@ namespace PlayerDataBuild::InGame
             // panel hides it when it opens.
             return dialog;
         }
+
+        // The released game's detail row on a light plate (its profit reads
+        // in black, a loss in red): the name, the platforms with the first
+        // one's icon, the genre and topic icons, the audience badge, the
+        // score's whole and fraction over the stars, and the seven figures
+        // from one template row.
+        MonoBehaviour* ReleasedGameRow(SceneAuthoring& scene, GameObject* parent)
+        {
+            const Color kPlate(0.93f, 0.91f, 0.86f, 1.0f);
+            const Color kInk(0.10f, 0.11f, 0.13f, 1.0f);
+            const Color kFaint(0.38f, 0.40f, 0.44f, 1.0f);
+            SceneFields& f = scene.fields;
+            GameObject* item = Widgets::Button(scene, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 232.0f)), "GameRow", "");
+            MonoBehaviour* view = scene.Script(*item, GameScript("ReleasedGameDetailView"));
+            f.SetObject(view, "button", ButtonWidgetOf(scene, item));
+            GameObject* plate = scene.UIObject("Plate", item, RectLayout::Stretch(2.0f, 2.0f, 2.0f, 2.0f));
+            f.SetBool(Widgets::Sprite(scene, *plate, "RoundedRect", kPlate, Widgets::kImageSliced), "m_RaycastTarget", false);
+            const auto text = [&](const char* name, const RectLayout& layout, float size, const Color& colour, const char* field) {
+                MonoBehaviour* mesh = nullptr;
+                Label(scene, item, name, layout, "", size, colour, &mesh, Widgets::kAlignLeftMiddle);
+                f.SetBool(mesh, "m_RaycastTarget", false);
+                f.SetObject(view, field, mesh);
+                return mesh;
+            };
+            const auto icon = [&](const char* name, const RectLayout& layout, const char* field) {
+                GameObject* object = scene.UIObject(name, item, layout);
+                MonoBehaviour* image = Widgets::Sprite(scene, *object, "Circle", Color(1.0f, 1.0f, 1.0f, 1.0f));
+                f.SetBool(image, "m_RaycastTarget", false);
+                f.SetObject(view, field, image);
+                return object;
+            };
+            text("Name", TopLeft(16.0f, 10.0f, 420.0f, 34.0f), 24.0f, kInk, "nameText");
+            icon("PlatformIcon", TopLeft(16.0f, 50.0f, 30.0f, 30.0f), "platformIcon");
+            text("Platforms", TopLeft(54.0f, 48.0f, 380.0f, 34.0f), 18.0f, kFaint, "platformsText");
+            icon("GenreIcon", TopLeft(16.0f, 92.0f, 40.0f, 40.0f), "genreIcon");
+            f.SetObject(view, "secondGenreObject", icon("SecondGenreIcon", TopLeft(62.0f, 92.0f, 40.0f, 40.0f), "secondGenreIcon"));
+            icon("TopicIcon", TopLeft(108.0f, 92.0f, 40.0f, 40.0f), "topicIcon");
+            GameObject* badge = scene.UIObject("Badge", item, TopLeft(162.0f, 98.0f, 130.0f, 28.0f));
+            MonoBehaviour* badgeScript = scene.Script(*badge, GameScript("TagBadge"));
+            MonoBehaviour* badgeImage = Widgets::Sprite(scene, *badge, "RoundedRect", Color(1.0f, 1.0f, 1.0f, 1.0f), Widgets::kImageSliced);
+            f.SetBool(badgeImage, "m_RaycastTarget", false);
+            MonoBehaviour* badgeLabel = nullptr;
+            Label(scene, badge, "Label", RectLayout::Stretch(), "", 16.0f, kInk, &badgeLabel);
+            f.SetBool(badgeLabel, "m_RaycastTarget", false);
+            f.SetObject(badgeScript, "graphic", badgeImage);
+            f.SetObject(badgeScript, "label", badgeLabel);
+            f.SetObject(view, "badge", badgeScript);
+            text("Score", TopLeft(16.0f, 140.0f, 64.0f, 56.0f), 44.0f, kInk, "scoreText");
+            text("Fraction", TopLeft(70.0f, 156.0f, 80.0f, 34.0f), 22.0f, kFaint, "fractionText");
+            GameObject* stars = scene.UIObject("Stars", item, TopLeft(16.0f, 200.0f, 230.0f, 22.0f));
+            GameObject* bar = scene.UIObject("Bar", stars, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.01f, 22.0f)));
+            MonoBehaviour* starBar = scene.Script(*stars, GameScript("StarBar"));
+            f.SetObject(starBar, "bar", Widgets::Sprite(scene, *bar, "BarFill", kHeading, Widgets::kImageSliced));
+            f.SetNumber(starBar, "starWidth", 22);
+            f.SetObject(view, "stars", starBar);
+
+            // The figures: the view copies the template row seven times.
+            GameObject* rows = Column(scene, item, TopLeft(440.0f, 10.0f, 304.0f, 212.0f), 0);
+            f.SetObject(view, "rowsContainer", rows->QueryComponent<Transform>());
+            GameObject* figure = scene.UIObject("Figure", rows, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(152.0f, -15.0f), Vector2f(304.0f, 30.0f)));
+            MonoBehaviour* kind = scene.Script(*figure, GameScript("KindRow"));
+            GameObject* kindIcon = scene.UIObject("Icon", figure, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            MonoBehaviour* kindImage = Widgets::Sprite(scene, *kindIcon, "kind_icon_game", kHeading);
+            f.SetBool(kindImage, "m_RaycastTarget", false);
+            f.SetObject(kind, "icon", kindImage);
+            MonoBehaviour* header = nullptr;
+            Label(scene, figure, "Header", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(108.0f, 0.0f), Vector2f(160.0f, 28.0f)), "", 17.0f, kFaint, &header,
+                  Widgets::kAlignLeftMiddle);
+            MonoBehaviour* value = nullptr;
+            Label(scene, figure, "Value", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-62.0f, 0.0f), Vector2f(120.0f, 28.0f)), "", 19.0f, kInk, &value,
+                  Widgets::kAlignRightMiddle);
+            f.SetBool(header, "m_RaycastTarget", false);
+            f.SetBool(value, "m_RaycastTarget", false);
+            f.SetObject(kind, "headerText", header);
+            f.SetObject(kind, "valueText", value);
+            return view;
+        }
     }
 
     void PlanNewCompany(SceneAuthoring& scene, GameObject* canvas)
@@ -212,19 +289,13 @@ namespace PlayerDataBuild::InGame
         GameObject* card = ShadedCard(scene, canvas, "Game Picker", 840.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
-        GameObject* list = Column(scene, card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f), 4);
+        // The rows are tall: the page scrolls.
+        GameObject* list = ScrollingColumn(scene, card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f), 8);
 
-        // The templates the picker copies: a game's row and a page button.
-        GameObject* item = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 28.0f)), "GameRow", "");
-        MonoBehaviour* name = nullptr;
-        Label(scene, item, "Name", RectLayout::Stretch(12.0f, 0.0f, 120.0f, 0.0f), "", 20.0f, kBody, &name, Widgets::kAlignLeftMiddle);
-        MonoBehaviour* score = nullptr;
-        Label(scene, item, "Score", RectLayout::Stretch(640.0f, 0.0f, 12.0f, 0.0f), "", 20.0f, kHeading, &score);
-        MonoBehaviour* row = scene.Script(*item, GameScript("GamePickerItem"));
-        scene.fields.SetObject(row, "button", ButtonWidgetOf(scene, item));
-        scene.fields.SetObject(row, "nameText", name);
-        scene.fields.SetObject(row, "scoreText", score);
-        scene.build().storedInactive.push_back(item);
+        // The templates the picker copies: a released game's detail row and
+        // a page button.
+        MonoBehaviour* row = ReleasedGameRow(scene, card);
+        scene.build().storedInactive.push_back(row->GetGameObjectPtr());
         GameObject* page = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 28.0f)), "PageButton", "...");
         scene.build().storedInactive.push_back(page);
         GameObject* confirm =

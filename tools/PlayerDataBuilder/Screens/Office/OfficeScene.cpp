@@ -12,11 +12,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/foundation/office/SpriteDefinition.h"
+#include "game/plugin-helpers/BlurBehindNames.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/AnimatorAssets.h"
@@ -34,6 +36,8 @@ namespace PlayerDataBuild::Office
     {
         // The camera's second preset: the view raised over the desks.
         constexpr float kRaisedPresetY = 1.2f;
+        // The blur behind the panels, in pixels of the captured frame.
+        constexpr float kBlurRadiusPixels = 100.0f;
         // While the decision button stands at the bottom of the main screen
         // the camera steps down this far, so the front row's desks rise
         // above the button; easing in and out over 0.3 s.
@@ -1073,6 +1077,19 @@ namespace PlayerDataBuild::Office
             f.SetNumber(holder, "ShiftSeconds", kShiftSeconds);
             Screens::SetCurve(scene, holder, "ShiftCurve", {VezozEngine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), VezozEngine::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
             f.SetObject(view, "cameraHolder", holder);
+
+            // The blur behind the panels: one frame of the office, shrunk
+            // about elevenfold and blurred twice, for the covers' material.
+            // It waits switched off until a panel opens.
+            if (Shader* blurShader = FindBuiltShader(build, Game::PluginHelpers::BlurBehindNames::kShader))
+            {
+                MonoBehaviour* blur = scene.Script(*camera, GameScript("BlurBehind"));
+                f.SetObject(blur, "shader", blurShader);
+                f.SetNumber(blur, "radius", kBlurRadiusPixels);
+                f.SetNumber(blur, "quality", 0);
+                blur->SetEnabled(false);
+                f.SetObject(holder, "Blur", blur);
+            }
         }
 
         PlanRoomPanel(scene, view);

@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
@@ -55,6 +57,25 @@ namespace PlayerDataBuild::Start
             return popup;
         }
 
+        // A slot entry of the dialog: the entry tree with its main button's
+        // highlighted look (the list items' selected look), which the dialog
+        // switches on for every slot it shows.
+        MonoBehaviour* HighlightedEntry(SceneAuthoring& scene, GameObject* parent, const char* name, float y, SlotEntryMaker entryTree)
+        {
+            MonoBehaviour* entry = entryTree(scene, parent, name, y);
+            Transform* root = entry->GetGameObjectPtr()->QueryTransform();
+            for (size_t i = 0; i < root->GetChildrenCount(); ++i)
+            {
+                GameObject* child = root->GetChild(i)->GetGameObjectPtr();
+                if (std::string(child->GetName()) != "MainButton")
+                    continue;
+                std::string error;
+                if (PlanSelectedLook(scene, *child, error) == nullptr)
+                    std::fprintf(stderr, "PlayerDataBuilder: %s: %s\n", name, error.c_str());
+            }
+            return entry;
+        }
+
         // The transfer's dialog in every mode: title, subtitle and message,
         // the code's caption and frame (shown) or its input (typed), the
         // slot's entry or the existing and incoming pair with the warning,
@@ -68,11 +89,11 @@ namespace PlayerDataBuild::Start
             f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
             f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 150.0f, 780.0f, 60.0f), 22.0f, kBody));
 
-            f.SetObject(dialog, "singleEntry", entryTree(scene, card, "SingleEntry", 60.0f));
+            f.SetObject(dialog, "singleEntry", HighlightedEntry(scene, card, "SingleEntry", 60.0f, entryTree));
             GameObject* pair = scene.UIObject("Pair", card, RectLayout::Stretch());
             f.SetObject(dialog, "pairContainer", pair);
-            f.SetObject(dialog, "existingEntry", entryTree(scene, pair, "ExistingEntry", 90.0f));
-            f.SetObject(dialog, "incomingEntry", entryTree(scene, pair, "IncomingEntry", 10.0f));
+            f.SetObject(dialog, "existingEntry", HighlightedEntry(scene, pair, "ExistingEntry", 90.0f, entryTree));
+            f.SetObject(dialog, "incomingEntry", HighlightedEntry(scene, pair, "IncomingEntry", 10.0f, entryTree));
             GameObject* warning = scene.UIObject("Warning", pair, Box(0.0f, -56.0f, 760.0f, 40.0f));
             MonoBehaviour* warningText = nullptr;
             Label(scene, warning, "Text", RectLayout::Stretch(), "The game in this slot is replaced.", 22.0f, kHeading, &warningText);

@@ -1,0 +1,60 @@
+// A panel's cover: texture plus _TextureSampleAdd, times the vertex colour
+// and _Color. With BLUR_BEHIND_ON, inside _BlurBehindRect the blurred copy
+// lies under the cover's colour, which covers it by the colour's alpha; the
+// result keeps the texture's own shape. VEZOZ_UI_CLIP_RECT hides what lies
+// outside _ClipRect (in the canvas's own space).
+#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+uniform mediump vec4 _Color;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 in_POSITION0;
+in mediump vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out mediump vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+out highp vec4 vs_TEXCOORD1;
+void main()
+{
+    vs_COLOR0 = in_COLOR0 * _Color;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    vs_TEXCOORD1 = in_POSITION0;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _TextureSampleAdd;
+uniform highp vec4 _ClipRect;
+#ifdef BLUR_BEHIND_ON
+uniform lowp sampler2D _BlurBehindTex;
+uniform highp vec4 _BlurBehindRect;
+uniform highp vec4 _ScreenParams;
+#endif
+in mediump vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+in highp vec4 vs_TEXCOORD1;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 shape = texture(_MainTex, vs_TEXCOORD0) + _TextureSampleAdd;
+    mediump vec4 color = shape * vs_COLOR0;
+#ifdef BLUR_BEHIND_ON
+    highp vec2 screen = gl_FragCoord.xy / max(_ScreenParams.xy, vec2(1.0));
+    highp vec2 at = (screen - _BlurBehindRect.xy) / max(_BlurBehindRect.zw, vec2(1e-6));
+    if (all(greaterThanEqual(at, vec2(0.0))) && all(lessThanEqual(at, vec2(1.0))))
+    {
+        mediump vec3 behind = texture(_BlurBehindTex, at).rgb;
+        color = vec4(mix(behind, color.rgb, vs_COLOR0.a), shape.a);
+    }
+#endif
+#ifdef VEZOZ_UI_CLIP_RECT
+    highp vec2 inside = step(_ClipRect.xy, vs_TEXCOORD1.xy) * step(vs_TEXCOORD1.xy, _ClipRect.zw);
+    color.a *= inside.x * inside.y;
+#endif
+    SV_Target0 = color;
+}
+#endif
