@@ -14,6 +14,7 @@
 #include "Runtime/Animation/constants/ControllerConstant.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Animation/ConstantAssetTransfer.h"
 #include "Runtime/serialize/SerializedMap.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -105,15 +106,7 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
     }
     if (m_Controller == nullptr)
     {
-        // The stored size is outside data: a blob takes at most a few times
-        // the stream bytes its records fill, so a larger size reserves less.
-        uint64_t reserve = m_ControllerSize;
-        if constexpr (requires { transfer.BytesLeft(); })
-            reserve = std::min<uint64_t>(reserve, sizeof(ControllerConstant) + 8 * transfer.BytesLeft());
-        else
-            // A writer makes the empty constant only, whatever size was stored.
-            reserve = std::min<uint64_t>(reserve, sizeof(ControllerConstant));
-        m_Controller = MakeEmptyConstant(reserve);
+        m_Controller = MakeEmptyConstant(ConstantBlobReserve<ControllerConstant>(transfer, m_ControllerSize));
         if (m_Controller == nullptr)
             return;
     }
@@ -123,21 +116,7 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
 template<class TransferFunction>
 void AnimatorController::TransferStringTable(TransferFunction& transfer)
 {
-    SerializedMap<uint32_t, core::string> entries;
-    if (transfer.IsReading())
-    {
-        if (!transfer.Transfer(entries, "m_TOS"))
-            return;
-        m_TOS.clear();
-        // Of entries with one key, the first read stays.
-        for (SerializedPair<uint32_t, core::string>& entry : entries)
-            m_TOS.emplace(entry.first, std::move(entry.second));
-        return;
-    }
-    entries.reserve(m_TOS.size());
-    for (const auto& [id, name] : m_TOS)
-        entries.push_back(SerializedPair<uint32_t, core::string>{id, name});
-    transfer.Transfer(entries, "m_TOS");
+    TransferConstantStringTable(transfer, m_TOS);
 }
 
 template<class TransferFunction>

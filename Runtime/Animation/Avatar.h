@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Animation/ConstantAssetTransfer.h"
 #include "Runtime/serialize/SerializedMap.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -93,14 +94,7 @@ void Avatar::TransferConstant(TransferFunction& transfer)
     }
     if (m_Avatar == nullptr)
     {
-        // The stored size is outside data: reserve no more than the bytes
-        // left can fill.
-        uint64_t reserve = m_AvatarSize;
-        if constexpr (requires { transfer.BytesLeft(); })
-            reserve = std::min<uint64_t>(reserve, sizeof(AvatarConstant) + 8 * transfer.BytesLeft());
-        else
-            reserve = std::min<uint64_t>(reserve, sizeof(AvatarConstant));
-        m_Avatar = MakeEmptyConstant(reserve);
+        m_Avatar = MakeEmptyConstant(ConstantBlobReserve<AvatarConstant>(transfer, m_AvatarSize));
         if (m_Avatar == nullptr)
             return;
     }
@@ -110,20 +104,7 @@ void Avatar::TransferConstant(TransferFunction& transfer)
 template<class TransferFunction>
 void Avatar::TransferStringTable(TransferFunction& transfer)
 {
-    SerializedMap<uint32_t, core::string> entries;
-    if (transfer.IsReading())
-    {
-        if (!transfer.Transfer(entries, "m_TOS"))
-            return;
-        m_TOS.clear();
-        for (SerializedPair<uint32_t, core::string>& entry : entries)
-            m_TOS.emplace(entry.first, std::move(entry.second));
-        return;
-    }
-    entries.reserve(m_TOS.size());
-    for (const auto& [id, name] : m_TOS)
-        entries.push_back(SerializedPair<uint32_t, core::string>{id, name});
-    transfer.Transfer(entries, "m_TOS");
+    TransferConstantStringTable(transfer, m_TOS);
 }
 
 template<class TransferFunction>
