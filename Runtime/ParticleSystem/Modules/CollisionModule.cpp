@@ -7,17 +7,12 @@
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleTransferInstances.h"
+#include "Runtime/ParticleSystem/Modules/ModulePropertyAccess.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ParticleCollisionCache.h"
 
 namespace
 {
-// At least lower; a NaN passes.
-float AtLeast(float v, float lower)
-{
-    return v < lower ? lower : v;
-}
-
 // Older data kept the three factors as plain numbers; the curves keep their
 // modes.
 template<class TransferFunction>
@@ -155,7 +150,7 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     transfer.Transfer(collisionMode, "collisionMode");
     collisionMode = std::clamp(collisionMode, 0, 1);
     transfer.Transfer(colliderForce, "colliderForce");
-    colliderForce = AtLeast(colliderForce, 0.0f);
+    colliderForce = particle_property::AtLeast(colliderForce, 0.0f);
     transfer.Transfer(multiplyColliderForceByParticleSize, "multiplyColliderForceByParticleSize");
     transfer.Transfer(multiplyColliderForceByParticleSpeed, "multiplyColliderForceByParticleSpeed");
     transfer.Transfer(multiplyColliderForceByCollisionAngle, "multiplyColliderForceByCollisionAngle");
@@ -175,17 +170,17 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     m_Bounce.ClampScalarsZeroToTwo();
     m_EnergyLossOnCollision.ClampScalarsUnit();
     transfer.Transfer(minKillSpeed, "minKillSpeed");
-    minKillSpeed = AtLeast(minKillSpeed, 0.0f);
+    minKillSpeed = particle_property::AtLeast(minKillSpeed, 0.0f);
     transfer.Transfer(maxKillSpeed, "maxKillSpeed");
-    maxKillSpeed = AtLeast(maxKillSpeed, 0.0f);
+    maxKillSpeed = particle_property::AtLeast(maxKillSpeed, 0.0f);
     transfer.Transfer(radiusScale, "radiusScale");
-    radiusScale = AtLeast(radiusScale, 0.0001f);
+    radiusScale = particle_property::AtLeast(radiusScale, 0.0001f);
     transfer.Transfer(collidesWith, "collidesWith");
     TransferIntClampNonNegative(maxCollisionShapes, transfer, "maxCollisionShapes");
     transfer.Transfer(quality, "quality");
     quality = std::clamp(quality, 0, 2);
     transfer.Transfer(voxelSize, "voxelSize");
-    voxelSize = AtLeast(voxelSize, 0.0001f);
+    voxelSize = particle_property::AtLeast(voxelSize, 0.0001f);
     transfer.Transfer(collisionMessages, "collisionMessages");
     transfer.Transfer(collidesWithDynamic, "collidesWithDynamic");
     transfer.Transfer(interiorCollisions, "interiorCollisions");
