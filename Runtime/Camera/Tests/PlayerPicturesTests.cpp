@@ -365,7 +365,13 @@ namespace PlayerPicturesTestsFile
             ASSERT_TRUE(WritePicture(kFirstSceneReference, frame));
         }
         ASSERT_TRUE(ReadPicture(kFirstSceneReference, reference));
-        EXPECT_EQ(WorstDifference(frame, reference, [](int, int) { return true; }), 0) << "offscreen frame " << bundle;
+        // The waiting line under the tagline grows a dot a step of real time:
+        // frames the loop runs without presenting (a busy machine at start)
+        // count for it, so on a loaded machine the captured frame can already
+        // show one. Everything else of the frame equals the reference exactly.
+        const Rect waitingLine{500, 380, 780, 420};
+        EXPECT_EQ(WorstDifference(frame, reference, [&](int x, int y) { return !waitingLine.Contains(x, y); }), 0)
+            << "offscreen frame " << bundle;
     }
 
     // The switches that give the start-up log's errors, warnings, assertions
