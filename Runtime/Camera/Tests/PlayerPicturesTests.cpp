@@ -90,19 +90,30 @@ namespace PlayerPicturesTestsFile
     }
 
     // The player in its window: once the log shows the line that says the
-    // first scene runs and a few frames later, the window's part of the
+    // first scene runs, the window has the given size and a few frames later
+    // (a shot of one flat colour is taken again), the window's part of the
     // screen is shot through xwd and netpbm (the window itself has an alpha
     // visual netpbm misreads), then the player is sent SIGTERM and must end
     // with status 0.
-    bool RunInWindow(const std::string& bundle, const std::string& readyLine, Picture& shot)
+    bool RunInWindow(const std::string& bundle, const std::string& readyLine, int width, int height, Picture& shot)
     {
         const std::string log = bundle + "/window.log", png = bundle + "/window.png";
         std::ostringstream script;
         script << "LIBGL_ALWAYS_SOFTWARE=1 '" << bundle << "/vezoz-player' > '" << log << "' 2>&1 & pid=$!\n"
-               << "for i in $(seq 1 600); do grep -q '" << readyLine << "' '" << log << "' && break; sleep 0.1; done\nsleep 1\n"
-               << "id=$(xwininfo -root -tree | awk '/\"Vezoz Player\"/ {print $1; exit}')\n"
-               << "set -- $(xwininfo -id \"$id\" | awk '/Absolute upper-left|Width:|Height:/ {print $NF}')\n"
-               << "xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut $1 $2 $3 $4 | pnmtopng > '" << png << "'\n"
+               << "for i in $(seq 1 600); do grep -q '" << readyLine << "' '" << log << "' 2>/dev/null && break; sleep 0.1; done\n"
+               // A loaded machine can log the line before the window has its
+               // size: wait for it (up to 30 s), then a second for its frame.
+               << "for i in $(seq 1 300); do\n"
+               << "  id=$(xwininfo -root -tree | awk '/\"Vezoz Player\"/ {print $1; exit}')\n"
+               << "  set -- $(xwininfo -id \"$id\" 2>/dev/null | awk '/Absolute upper-left|Width:|Height:/ {print $NF}')\n"
+               << "  [ \"$3\" = " << width << " ] && [ \"$4\" = " << height << " ] && break; sleep 0.1\n"
+               << "done\nsleep 1\n"
+               // Shot again while it shows one flat colour (no frame drawn yet), up to 30 s.
+               << "for i in $(seq 1 60); do\n"
+               << "  xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut $1 $2 $3 $4 > '" << bundle << "/window.pnm'\n"
+               << "  [ \"$(ppmhist -noheader '" << bundle << "/window.pnm' | wc -l)\" -gt 1 ] && break; sleep 0.5\n"
+               << "done\n"
+               << "pnmtopng '" << bundle << "/window.pnm' > '" << png << "'\n"
                << "shot=$?\nkill -TERM $pid\nwait $pid || exit 1\nexit $shot\n";
         const std::string scriptPath = bundle + "/window.sh";
         std::ofstream(scriptPath) << script.str();
@@ -439,12 +450,13 @@ namespace PlayerPicturesTestsFile
         // The window is shot once the start screen has set the game up and
         // shows its button; the offscreen frame of that moment is the reference.
         ASSERT_TRUE(RunOffscreen(firstScene, reference, kStartScreenReadyFrames)) << "see " << firstScene;
-        ASSERT_TRUE(RunInWindow(firstScene, "Start-up continues on system version", shot)) << "see " << firstScene;
+        ASSERT_TRUE(RunInWindow(firstScene, "Start-up continues on system version", reference.width, reference.height, shot))
+            << "see " << firstScene;
         EXPECT_LE(WorstDifference(shot, reference, [](int, int) { return true; }), 2) << "window shot " << firstScene;
 
         const std::string renderCheck = MakeBundle("render-check-window", VZ_RENDER_CHECK_DATA_DIR);
-        ASSERT_TRUE(RunInWindow(renderCheck, "UnloadTime", shot)) << "see " << renderCheck;
         ASSERT_TRUE(ReadPicture(kRenderCheckReference, reference));
+        ASSERT_TRUE(RunInWindow(renderCheck, "UnloadTime", reference.width, reference.height, shot)) << "see " << renderCheck;
         EXPECT_TRUE(MatchesPicture("render-check-window", shot, reference, [](int, int) { return 2; }));
     }
 }
