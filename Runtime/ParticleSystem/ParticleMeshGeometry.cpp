@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -165,6 +169,63 @@ Vector3f MeshSheetUV(const MeshSheetRemap& sheet, std::uint32_t g, float u, floa
     return Vector3f(u / tx + float(column) / tx, v / ty + (1.0f - 1.0f / ty) - float(row) / ty, 0);
 }
 
+// T applied to a mesh point, the same sums in the same order as
+// t0 x + t1 y + t2 z + t3 on Vector3f, so both forms give the same bits.
+#if defined(__SSE2__)
+struct MeshColumns
+{
+    __m128 c[4];
+};
+inline MeshColumns LoadMeshColumns(const MeshParticleTransform& t)
+{
+    MeshColumns m;
+    for (int k = 0; k < 4; ++k)
+        m.c[k] = _mm_setr_ps(t.t[k].x, t.t[k].y, t.t[k].z, 0.0f);
+    return m;
+}
+inline __m128 MeshTransformPoint(const MeshColumns& m, const std::uint8_t* at)
+{
+    float v[3];
+    std::memcpy(v, at, 12);
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c[0], _mm_set1_ps(v[0])), _mm_mul_ps(m.c[1], _mm_set1_ps(v[1]))),
+                                 _mm_mul_ps(m.c[2], _mm_set1_ps(v[2]))),
+                      m.c[3]);
+}
+#endif
+
+void MeshPutPosition(std::uint8_t*& out, const MeshParticleTransform& t, const Vector3f& v)
+{
+    MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
+}
+
+// Positions and one colour for every vertex: the commonest layout.
+std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
+                                    std::uint8_t* out)
+{
+#if defined(__SSE2__)
+    const MeshColumns m = LoadMeshColumns(t);
+    // The colour's bits in the fourth lane, the position in the other three.
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, std::int32_t(color)));
+    for (std::uint32_t j = 0; j < n; ++j)
+    {
+        const __m128 p = MeshTransformPoint(m, position.at);
+        position.at += position.stride;
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(p, keep), colour));
+        out += 16;
+    }
+#else
+    for (std::uint32_t j = 0; j < n; ++j)
+    {
+        MeshPutPosition(out, t, MeshReadVector3(position.at));
+        position.at += position.stride;
+        std::memcpy(out, &color, 4);
+        out += 4;
+    }
+#endif
+    return out;
+}
+
 template<bool kSheet, bool kNormal, bool kTangent, bool kColor>
 std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const MeshCopyContext& cx, const MeshParticleTransform& t,
                                std::uint32_t color, std::uint8_t* out)
@@ -231,11 +292,17 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
         sheet.tilesY = std::max<std::uint32_t>(1u, (params.flags >> 10) & 0x1FFu);
     }
 
+    // The plain layout (position and colour, nothing per vertex besides)
+    // is one 16-byte store a vertex.
+    if constexpr (!kSheet && !kNormal && !kTangent && kColor)
+        if (plainColor && uvSets == 0 && block == nullptr)
+            return CopyPositionsAndColor(position, n, t, color, out);
+
     for (std::uint32_t j = 0; j < n; ++j)
     {
         const Vector3f v = MeshReadVector3(position.at);
         position.at += position.stride;
-        MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
+        MeshPutPosition(out, t, v);
         if constexpr (kNormal)
             MeshPutVector3(out, MeshTransformNormal(normals, MeshReadVector3(normal.at)));
         normal.at += normal.stride;
