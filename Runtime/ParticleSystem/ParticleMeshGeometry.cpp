@@ -414,6 +414,20 @@ template<class D, class S>
 D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::uint32_t base)
 {
     std::uint32_t k = 0;
+#if defined(__SSE2__)
+    // 16-bit to 16-bit: eight at a time over the whole triangles (the sum
+    // wraps at 16 bits, as the truncation does).
+    if constexpr (sizeof(D) == 2 && sizeof(S) == 2)
+    {
+        const std::uint32_t whole = count >= 3 ? count - count % 3 : 0;
+        const __m128i add = _mm_set1_epi16(static_cast<short>(base & 0xFFFFu));
+        for (; k + 8 <= whole; k += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k),
+                             _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)), add));
+        for (; k < whole; ++k)
+            destination[k] = D(std::uint32_t(source[k]) + base);
+    }
+#endif
     for (; k + 2 < count; k += 3)
     {
         destination[k] = D(std::uint32_t(source[k]) + base);

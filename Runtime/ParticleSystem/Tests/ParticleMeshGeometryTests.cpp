@@ -597,6 +597,21 @@ TEST(ParticleMeshIndices, WholeTrianglesWithTheBase)
     EXPECT_EQ(std::uint16_t(65535 + 3), d16[5]);
     EXPECT_EQ(d16 + 2, CopyIndicesWithOffset(d16, source16, 2, 4));
     EXPECT_EQ(4u, d16[0]);
+
+    // 16 to 16 over several groups of eight, wrapping at 16 bits, with a
+    // broken last triangle: every count from 0 to 40 as one at a time.
+    std::uint16_t many[40], got[41], want[41];
+    for (std::uint32_t k = 0; k < 40; ++k)
+        many[k] = std::uint16_t(65500u + 7u * k);
+    for (std::uint32_t count = 0; count <= 40; ++count)
+    {
+        std::fill(got, got + 41, 0xEEEE);
+        std::fill(want, want + 41, 0xEEEE);
+        for (std::uint32_t k = 0; k < count; ++k)
+            want[k] = std::uint16_t(k < count - count % 3 ? many[k] + 100u : 100u);
+        EXPECT_EQ(got + count, CopyIndicesWithOffset(got, many, count, 100));
+        EXPECT_EQ(0, std::memcmp(got, want, sizeof(got))) << count;
+    }
 }
 
 // A job of mesh particles at the given positions, world aligned.
