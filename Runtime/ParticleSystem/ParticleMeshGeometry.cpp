@@ -215,10 +215,12 @@ inline __m128 MeshTransformPoint(const MeshColumns& m, const std::uint8_t* at)
 }
 #endif
 
+#if !defined(__SSE2__)
 void MeshPutPosition(std::uint8_t*& out, const MeshParticleTransform& t, const Vector3f& v)
 {
     MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
 }
+#endif
 
 // Positions and one colour for every vertex: the commonest layout.
 std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
@@ -319,11 +321,21 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
         sheet.tilesY = std::max<std::uint32_t>(1u, (params.flags >> 10) & 0x1FFu);
     }
 
+#if defined(__SSE2__)
+    const MeshColumns columns = LoadMeshColumns(t);
+#endif
     for (std::uint32_t j = 0; j < n; ++j)
     {
-        const Vector3f v = MeshReadVector3(position.at);
+#if defined(__SSE2__)
+        // Twelve bytes: the low pair, then the third lane.
+        const __m128 placed = MeshTransformPoint(columns, position.at);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), placed);
+        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(placed, placed));
+        out += 12;
+#else
+        MeshPutPosition(out, t, MeshReadVector3(position.at));
+#endif
         position.at += position.stride;
-        MeshPutPosition(out, t, v);
         if constexpr (kNormal)
             MeshPutVector3(out, MeshTransformNormal(normals, MeshReadVector3(normal.at)));
         normal.at += normal.stride;
