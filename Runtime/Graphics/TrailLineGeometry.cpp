@@ -351,6 +351,11 @@ float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x
         if (!MeasureFour(params, i, inv, remembered))
             for (std::uint64_t k = i; k < i + 4; ++k)
                 MeasurePoint(params, k, inv, remembered);
+    // The last few as the last four, measured again where they overlap
+    // (the same values); one at a time only where a segment among them is
+    // degenerate.
+    if (i < count && count >= 5 && MeasureFour(params, count - 4, inv, remembered))
+        i = count;
     for (; i < count; ++i)
         MeasurePoint(params, i, inv, remembered);
     // The sum and the miters need no more than what is final: they run
