@@ -23,17 +23,6 @@ inline float LengthSquared(const Vector4f& v) { return v.x * v.x + v.y * v.y + v
 // point on the view axis still gives the facing normal a direction.
 inline float AwayFromZero(float c) { return std::copysign(std::max(std::fabs(c), 0.01f), c); }
 
-inline Vector2f BlendNormal(const Vector2f& s, const Vector2f& n, float t, bool& ok)
-{
-    const Vector2f b(s.x + t * (n.x - s.x), s.y + t * (n.y - s.y));
-    const float sq = b.x * b.x + b.y * b.y;
-    ok = sq > 1e-30f;
-    if (!ok)
-        return n;
-    const float inv = 1.0f / std::sqrt(sq);
-    return Vector2f(b.x * inv, b.y * inv);
-}
-
 inline float ClampSlope(float v) { return std::clamp(v, -100000.0f, 100000.0f); }
 inline float SaturateUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -83,31 +72,59 @@ void MeasurePoint(TrailLineParameters& params, std::uint64_t i, float inv, Vecto
 
 // In order: the sideless normals take their predecessor's, then each short
 // segment softens the normals at its two ends, each point seeing its
-// predecessor as already softened.
-void SoftenNormals(TrailLineParameters& params, float w2)
+// predecessor as already softened. The blend S + t (a - S) of the mean S
+// is p a + q n with p = (1 + t) / 2, q = (1 - t) / 2. The softened normal
+// is carried from point to point as w = |w| a, which only changes its
+// length: the next one is q w + p |w| n, so that the chain between points
+// holds a square root but no division.
+template<class AfterPoint>
+void SoftenNormals(TrailLineParameters& params, float w2, AfterPoint afterPoint)
 {
     const std::uint64_t count = params.count;
-    const bool loop = params.loop != 0;
-    for (std::uint64_t i = 0; i < count; ++i)
+    const std::uint64_t last = params.loop != 0 ? count - 2 : count;
+    Vector2f* normals = params.normals;
+    const float* distances = params.distances;
+    const float* ratios = params.ratios;
+    // A direction along the view ray has no side: keep the previous point's,
+    // or up for the first.
+    if (normals[0].x != normals[0].x)
+        normals[0] = Vector2f(0.0f, 1.0f);
+    float wx = normals[0].x, wy = normals[0].y, length = 1.0f;
+    for (std::uint64_t i = 1; i < count; ++i)
     {
-        Vector2f& here = params.normals[i];
-        if (here.x != here.x)
-            // A direction along the view ray has no side: keep the
-            // previous point's, or up for the first.
-            here = i > 0 ? params.normals[i - 1] : Vector2f(0.0f, 1.0f);
-        if (i == 0 || (loop && i >= count - 2))
-            continue;
-        // The measuring pass left every segment's length in distances.
-        if (!(params.distances[i] < w2))
-            continue;
-        Vector2f& before = params.normals[i - 1];
-        const Vector2f mid((before.x + here.x) * 0.5f, (before.y + here.y) * 0.5f);
-        const float t = 2.0f * std::max(params.ratios[i] - 0.5f, 0.0f);
-        bool ok;
-        const Vector2f b = BlendNormal(mid, before, t, ok);
-        const Vector2f h = BlendNormal(mid, here, t, ok);
-        before = b;
-        here = h;
+        Vector2f n = normals[i];
+        if (n.x != n.x)
+            n = normals[i] = normals[i - 1];
+        if (i < last && distances[i] < w2)
+        {
+            const float t = 2.0f * std::max(ratios[i] - 0.5f, 0.0f);
+            const float p = 0.5f * (1.0f + t), q = 0.5f * (1.0f - t);
+            const float pl = p * length, ql = q * length;
+            const float bx = p * wx + ql * n.x, by = p * wy + ql * n.y;
+            const float hx = q * wx + pl * n.x, hy = q * wy + pl * n.y;
+            // Both over |w|: the blends of unit vectors' squared lengths.
+            const float l2 = length * length;
+            const float sb = bx * bx + by * by, sh = hx * hx + hy * hy;
+            if (sb > 1e-30f * l2)
+            {
+                const float r = 1.0f / std::sqrt(sb);
+                normals[i - 1] = Vector2f(bx * r, by * r);
+            }
+            if (sh > 1e-30f * l2)
+            {
+                wx = hx, wy = hy, length = std::sqrt(sh);
+                const float r = 1.0f / length;
+                normals[i] = Vector2f(hx * r, hy * r);
+                // Keep w within range over long chains of short segments.
+                if (length < 1e-3f)
+                    wx *= r, wy *= r, length = 1.0f;
+                afterPoint(i);
+                continue;
+            }
+            normals[i] = n;
+        }
+        wx = normals[i].x, wy = normals[i].y, length = 1.0f;
+        afterPoint(i);
     }
 }
 
@@ -225,8 +242,18 @@ bool MeasureFour(TrailLineParameters& params, std::uint64_t i, float inv, Vector
 // std::clamp's lanes: a NaN stays NaN.
 inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(hi, _mm_max_ps(lo, v)); }
 
-// Four lanes of MiterAt for the joins i .. i + 3.
-void MiterFour(TrailLineParameters& params, std::uint64_t i)
+// The clamped slopes -x / y of the normals k .. k + 3.
+inline __m128 Slopes4(const TrailLineParameters& params, std::uint64_t k)
+{
+    const float* n = &params.normals[0].x;
+    const __m128 n0 = _mm_loadu_ps(n + 2 * k), n1 = _mm_loadu_ps(n + 2 * (k + 2));
+    const __m128 x = _mm_shuffle_ps(n0, n1, _MM_SHUFFLE(2, 0, 2, 0)), y = _mm_shuffle_ps(n0, n1, _MM_SHUFFLE(3, 1, 3, 1));
+    return Clamp4(_mm_div_ps(_mm_xor_ps(x, _mm_set1_ps(-0.0f)), y), _mm_set1_ps(-100000.0f), _mm_set1_ps(100000.0f));
+}
+
+// Four lanes of MiterAt for the joins i .. i + 3, with a and e the slopes
+// of the normals i + 1 .. i + 4 and i + 2 .. i + 5.
+void MiterFour(TrailLineParameters& params, std::uint64_t i, __m128 a, __m128 e)
 {
     const float* n = &params.normals[0].x;
     const __m128 a0 = _mm_loadu_ps(n + 2 * (i + 1)), a1 = _mm_loadu_ps(n + 2 * (i + 3));
@@ -234,11 +261,8 @@ void MiterFour(TrailLineParameters& params, std::uint64_t i)
     const __m128 nax = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), nay = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 nbx = _mm_shuffle_ps(b0, b1v, _MM_SHUFFLE(2, 0, 2, 0)), nby = _mm_shuffle_ps(b0, b1v, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 slope = _mm_set1_ps(100000.0f), negSlope = _mm_set1_ps(-100000.0f);
     const __m128 ratio = Clamp4(_mm_loadu_ps(params.ratios + i), zero, one);
     const __m128 limit = _mm_max_ps(_mm_mul_ps(_mm_set1_ps(3.0f), ratio), one);
-    const __m128 a = Clamp4(_mm_div_ps(_mm_xor_ps(nax, sign), nay), negSlope, slope);
-    const __m128 e = Clamp4(_mm_div_ps(_mm_xor_ps(nbx, sign), nby), negSlope, slope);
     const __m128 parallel = _mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(a, e)), _mm_set1_ps(1e-5f));
     const __m128 b1 = _mm_add_ps(_mm_xor_ps(nay, sign), _mm_mul_ps(a, nax));
     const __m128 b2 = _mm_add_ps(_mm_xor_ps(nby, sign), _mm_mul_ps(e, nbx));
@@ -257,30 +281,42 @@ void MiterFour(TrailLineParameters& params, std::uint64_t i)
     hy = _mm_or_ps(_mm_and_ps(parallel, _mm_xor_ps(nay, sign)), _mm_andnot_ps(parallel, hy));
     const __m128 sq = _mm_add_ps(_mm_mul_ps(hx, hx), _mm_mul_ps(hy, hy));
     const __m128 over = _mm_cmpgt_ps(sq, _mm_mul_ps(limit, limit));
-    const __m128 scale = _mm_div_ps(limit, _mm_sqrt_ps(sq));
-    hx = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hx, scale)), _mm_andnot_ps(over, hx));
-    hy = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hy, scale)), _mm_andnot_ps(over, hy));
+    // Most joins are within their limit: the square root and the division
+    // only when one is not.
+    if (_mm_movemask_ps(over) != 0)
+    {
+        const __m128 scale = _mm_div_ps(limit, _mm_sqrt_ps(sq));
+        hx = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hx, scale)), _mm_andnot_ps(over, hx));
+        hy = _mm_or_ps(_mm_and_ps(over, _mm_mul_ps(hy, scale)), _mm_andnot_ps(over, hy));
+    }
     float* o = &params.offsets[i].x;
     _mm_storeu_ps(o, _mm_unpacklo_ps(hx, hy));
     _mm_storeu_ps(o + 4, _mm_unpackhi_ps(hx, hy));
 }
 #endif
 
-float Finish(TrailLineParameters& params, float total[4])
+// The total length: only the segments the line counts (none ends at the
+// first point, and a closed line's wrap-around entries repeat others).
+float CountedLength(const TrailLineParameters& params)
 {
     const std::uint64_t count = params.count;
-    // Only the segments the line counts: none ends at the first point, and
-    // a closed line's wrap-around entries repeat others.
+    const bool loop = params.loop != 0;
+    const std::uint64_t first = loop ? 2 : 1, end = loop ? count - 1 : count;
+    float length = 0.0f;
+    for (std::uint64_t i = first; i < end; ++i)
+        length += params.distances[i];
+    return std::max(length, 1e-6f);
+}
+
+float Finish(TrailLineParameters& params, float total[4], float length)
+{
+    const std::uint64_t count = params.count;
     params.distances[0] = 0.0f;
     if (params.loop != 0)
     {
         params.distances[1] = 0.0f;
         params.distances[count - 1] = 0.0f;
     }
-    float length = 0.0f;
-    for (std::uint64_t i = 0; i < count; ++i)
-        length += params.distances[i];
-    length = std::max(length, 1e-6f);
     total[0] = total[1] = total[2] = total[3] = length;
     return length;
 }
@@ -293,10 +329,11 @@ float BuildTrailLineScalar(TrailLineParameters& params, float total[4], const Ma
     Vector4f remembered(1.0f, 0.0f, 0.0f, 0.0f);
     for (std::uint64_t i = 0; i < params.count; ++i)
         MeasurePoint(params, i, inv, remembered);
-    SoftenNormals(params, 2.0f * width);
+    const float length = CountedLength(params);
+    SoftenNormals(params, 2.0f * width, [](std::uint64_t) {});
     for (std::uint64_t i = 0; i + 2 < params.count; ++i)
         MiterAt(params, i);
-    return Finish(params, total);
+    return Finish(params, total, length);
 }
 
 float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width)
@@ -314,15 +351,39 @@ float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x
         if (!MeasureFour(params, i, inv, remembered))
             for (std::uint64_t k = i; k < i + 4; ++k)
                 MeasurePoint(params, k, inv, remembered);
+    // The last few as the last four, measured again where they overlap
+    // (the same values); one at a time only where a segment among them is
+    // degenerate.
+    if (i < count && count >= 5 && MeasureFour(params, count - 4, inv, remembered))
+        i = count;
     for (; i < count; ++i)
         MeasurePoint(params, i, inv, remembered);
-    SoftenNormals(params, 2.0f * width);
-    i = 0;
-    for (; i + 6 <= count; i += 4)
-        MiterFour(params, i);
-    for (; i + 2 < count; ++i)
-        MiterAt(params, i);
-    return Finish(params, total);
+    // The sum and the miters need no more than what is final: they run
+    // beside the softening, whose chain from point to point sets the pace.
+    const float length = CountedLength(params);
+    // Each normal's slope serves two joins: it is carried from one group
+    // of four to the next.
+    std::uint64_t joins = 0;
+    __m128 slopes = _mm_setzero_ps();
+    SoftenNormals(params, 2.0f * width, [&](std::uint64_t done) {
+        // The points before done are final; the group at j reads the
+        // normals j + 1 .. j + 8.
+        if (joins + 9 <= done)
+        {
+            if (joins == 0)
+                slopes = Slopes4(params, 1);
+            const __m128 next = Slopes4(params, joins + 5);
+            const __m128 e = _mm_shuffle_ps(slopes, _mm_shuffle_ps(slopes, next, _MM_SHUFFLE(0, 0, 3, 3)), _MM_SHUFFLE(2, 0, 2, 1));
+            MiterFour(params, joins, slopes, e);
+            slopes = next;
+            joins += 4;
+        }
+    });
+    for (; joins + 6 <= count; joins += 4)
+        MiterFour(params, joins, Slopes4(params, joins + 1), Slopes4(params, joins + 2));
+    for (; joins + 2 < count; ++joins)
+        MiterAt(params, joins);
+    return Finish(params, total, length);
 #else
     return BuildTrailLineScalar(params, total, matrix, points, width);
 #endif

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -17,22 +21,45 @@ namespace
 {
 constexpr float kMeshDegenerate = 1e-30f;
 
-Vector3f MeshNormalizeOr(const Vector3f& v, const Vector3f& fallback)
+inline Vector3f MeshNormalizeOr(const Vector3f& v, const Vector3f& fallback)
 {
     const float sq = Dot(v, v);
     return sq > kMeshDegenerate ? v * (1.0f / std::sqrt(sq)) : fallback;
 }
-Vector3f MeshMul(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+inline Vector3f MeshMul(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vector3f MeshColumn(const Matrix4x4f& m, int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); }
-Vector3f MeshApplyBasis(const Vector3f (&b)[3], const Vector3f& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
+inline Vector3f MeshApplyBasis(const Vector3f (&b)[3], const Vector3f& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
 
 std::uint32_t MeshVertexLimit(const ParticleMeshBlock& block) { return block.supports32BitIndices ? 0xFFFFFFFFu : 0xFFFFu; }
+
+// The sine and cosine of half an angle, from the angle in turns folded
+// into a quarter turn and one polynomial: no library call in the loop.
+struct MeshHalfAngle
+{
+    float s, c;
+};
+inline float MeshRoundToNearest(float t)
+{
+    const float big = std::copysign(8388608.0f, t);
+    return (t + big) - big;
+}
+inline float MeshQuarterCosine(float u)
+{
+    const float u2 = u * u, u4 = u2 * u2;
+    return u * (6.2831850f - 41.341660f * u2 + u4 * (81.601822f - 76.568619f * u2) + 39.657032f * (u4 * u4));
+}
+inline MeshHalfAngle MeshHalfSinCos(float angle)
+{
+    const float t = angle * (0.5f * 0.15915494f);
+    const float ts = t - 0.25f;
+    return {MeshQuarterCosine(0.25f - std::fabs(ts - MeshRoundToNearest(ts))), MeshQuarterCosine(0.25f - std::fabs(t - MeshRoundToNearest(t)))};
+}
 
 // The turn by the angles a: about z first, then x, then y (q_y q_x q_z).
 Quaternionf MeshEulerQuaternion(const Vector3f& a)
 {
-    const Vector3f h = a * 0.5f;
-    const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y), cz = std::cos(h.z), sz = std::sin(h.z);
+    const MeshHalfAngle hx = MeshHalfSinCos(a.x), hy = MeshHalfSinCos(a.y), hz = MeshHalfSinCos(a.z);
+    const float cx = hx.c, sx = hx.s, cy = hy.c, sy = hy.s, cz = hz.c, sz = hz.s;
     return Quaternionf(sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz, cx * cy * sz - sx * sy * cz, cx * cy * cz + sx * sy * sz);
 }
 
@@ -42,7 +69,7 @@ Quaternionf MeshHamilton(const Quaternionf& a, const Quaternionf& b)
                        a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
 }
 
-void MeshQuaternionColumns(const Quaternionf& q, Vector3f (&m)[3])
+inline void MeshQuaternionColumns(const Quaternionf& q, Vector3f (&m)[3])
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     m[0] = Vector3f(1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * w * z, 2 * x * z - 2 * w * y);
@@ -165,6 +192,64 @@ Vector3f MeshSheetUV(const MeshSheetRemap& sheet, std::uint32_t g, float u, floa
     return Vector3f(u / tx + float(column) / tx, v / ty + (1.0f - 1.0f / ty) - float(row) / ty, 0);
 }
 
+// T applied to a mesh point, the same sums in the same order as
+// t0 x + t1 y + t2 z + t3 on Vector3f, so both forms give the same bits.
+#if defined(__SSE2__)
+struct MeshColumns
+{
+    __m128 c[4];
+};
+inline MeshColumns LoadMeshColumns(const MeshParticleTransform& t)
+{
+    MeshColumns m;
+    for (int k = 0; k < 4; ++k)
+        m.c[k] = _mm_setr_ps(t.t[k].x, t.t[k].y, t.t[k].z, 0.0f);
+    return m;
+}
+inline __m128 MeshTransformPoint(const MeshColumns& m, const std::uint8_t* at)
+{
+    // Each coordinate loaded on its own, straight into its lanes.
+    const __m128 x = _mm_load1_ps(reinterpret_cast<const float*>(at)), y = _mm_load1_ps(reinterpret_cast<const float*>(at + 4)),
+                 z = _mm_load1_ps(reinterpret_cast<const float*>(at + 8));
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c[0], x), _mm_mul_ps(m.c[1], y)), _mm_mul_ps(m.c[2], z)), m.c[3]);
+}
+#endif
+
+#if !defined(__SSE2__)
+void MeshPutPosition(std::uint8_t*& out, const MeshParticleTransform& t, const Vector3f& v)
+{
+    MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
+}
+#endif
+
+// Positions and one colour for every vertex: the commonest layout.
+std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
+                                    std::uint8_t* out)
+{
+#if defined(__SSE2__)
+    const MeshColumns m = LoadMeshColumns(t);
+    // The colour's bits in the fourth lane, the position in the other three.
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, std::int32_t(color)));
+    for (std::uint32_t j = 0; j < n; ++j)
+    {
+        const __m128 p = MeshTransformPoint(m, position.at);
+        position.at += position.stride;
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(p, keep), colour));
+        out += 16;
+    }
+#else
+    for (std::uint32_t j = 0; j < n; ++j)
+    {
+        MeshPutPosition(out, t, MeshReadVector3(position.at));
+        position.at += position.stride;
+        std::memcpy(out, &color, 4);
+        out += 4;
+    }
+#endif
+    return out;
+}
+
 template<bool kSheet, bool kNormal, bool kTangent, bool kColor>
 std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const MeshCopyContext& cx, const MeshParticleTransform& t,
                                std::uint32_t color, std::uint8_t* out)
@@ -184,6 +269,11 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     // Without mesh colours every vertex takes the particle's exactly.
     const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kMeshWhite);
     const std::uint32_t uvSets = std::min<std::uint32_t>(cx.uvSets, 8);
+    // The plain layout (position and colour, nothing per vertex besides)
+    // is one 16-byte store a vertex.
+    if constexpr (!kSheet && !kNormal && !kTangent && kColor)
+        if (plainColor && uvSets == 0 && !(cx.customStreams && cx.blocks != nullptr))
+            return CopyPositionsAndColor(position, n, t, color, out);
     MeshChannelReader uv[8];
     for (std::uint32_t k = 0; k < uvSets; ++k)
     {
@@ -231,11 +321,21 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
         sheet.tilesY = std::max<std::uint32_t>(1u, (params.flags >> 10) & 0x1FFu);
     }
 
+#if defined(__SSE2__)
+    const MeshColumns columns = LoadMeshColumns(t);
+#endif
     for (std::uint32_t j = 0; j < n; ++j)
     {
-        const Vector3f v = MeshReadVector3(position.at);
+#if defined(__SSE2__)
+        // Twelve bytes: the low pair, then the third lane.
+        const __m128 placed = MeshTransformPoint(columns, position.at);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), placed);
+        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(placed, placed));
+        out += 12;
+#else
+        MeshPutPosition(out, t, MeshReadVector3(position.at));
+#endif
         position.at += position.stride;
-        MeshPutVector3(out, t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3]);
         if constexpr (kNormal)
             MeshPutVector3(out, MeshTransformNormal(normals, MeshReadVector3(normal.at)));
         normal.at += normal.stride;
@@ -326,6 +426,20 @@ template<class D, class S>
 D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::uint32_t base)
 {
     std::uint32_t k = 0;
+#if defined(__SSE2__)
+    // 16-bit to 16-bit: eight at a time over the whole triangles (the sum
+    // wraps at 16 bits, as the truncation does).
+    if constexpr (sizeof(D) == 2 && sizeof(S) == 2)
+    {
+        const std::uint32_t whole = count >= 3 ? count - count % 3 : 0;
+        const __m128i add = _mm_set1_epi16(static_cast<short>(base & 0xFFFFu));
+        for (; k + 8 <= whole; k += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k),
+                             _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)), add));
+        for (; k < whole; ++k)
+            destination[k] = D(std::uint32_t(source[k]) + base);
+    }
+#endif
     for (; k + 2 < count; k += 3)
     {
         destination[k] = D(std::uint32_t(source[k]) + base);
@@ -500,12 +614,16 @@ MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const 
 
 void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, std::uint32_t i, MeshParticleTransform& out)
 {
-    // Flips from the seed alone: the same in every frame.
-    ParticleRandom random;
-    random.Seed(p.seed[i] + 0xEE4F2BC1u);
-    Vector3f sign;
-    for (int k = 0; k < 3; ++k)
-        sign[k] = setup.flip[k] > random.Get01() ? -1.0f : 1.0f;
+    // Flips from the seed alone: the same in every frame. A draw is never
+    // below 0, so without a flip probability above 0 nothing is drawn.
+    Vector3f sign(1.0f, 1.0f, 1.0f);
+    if (setup.flip.x > 0.0f || setup.flip.y > 0.0f || setup.flip.z > 0.0f)
+    {
+        ParticleRandom random;
+        random.Seed(p.seed[i] + 0xEE4F2BC1u);
+        for (int k = 0; k < 3; ++k)
+            sign[k] = setup.flip[k] > random.Get01() ? -1.0f : 1.0f;
+    }
     const Vector3f lambda = p.size3D ? Vector3f(p.size[0][i], p.size[1][i], p.size[2][i]) : Vector3f(p.size[0][i], p.size[0][i], p.size[0][i]);
     Vector3f sigma = MeshMul(sign, lambda);
     if (p.agePercent[i] >= 100.0f)
@@ -542,16 +660,31 @@ void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleG
         const Vector3f axis = p.axis[0] != nullptr ? MeshNormalizeOr(Vector3f(p.axis[0][i], p.axis[1][i], p.axis[2][i]), Vector3f(0, 1, 0))
                                                    : Vector3f(0, 1, 0);
         const float theta = p.rotation[2][i];
-        const float s = std::sin(theta * 0.5f);
-        const Quaternionf turn(axis.x * s, axis.y * s, axis.z * s, std::cos(theta * 0.5f));
-        q = setup.roll == 0.0f ? turn : MeshHamilton(turn, Quaternionf(0, 0, std::sin(-setup.roll * 0.5f), std::cos(-setup.roll * 0.5f)));
+        const MeshHalfAngle h = MeshHalfSinCos(theta);
+        const Quaternionf turn(axis.x * h.s, axis.y * h.s, axis.z * h.s, h.c);
+        const MeshHalfAngle r = MeshHalfSinCos(-setup.roll);
+        q = setup.roll == 0.0f ? turn : MeshHamilton(turn, Quaternionf(0, 0, r.s, r.c));
     }
     Vector3f m[3];
     MeshQuaternionColumns(q, m);
+    // The world alignment's identity basis leaves the columns as they are.
+    const bool identity = b[0] == Vector3f(1, 0, 0) && b[1] == Vector3f(0, 1, 0) && b[2] == Vector3f(0, 0, 1);
     for (int k = 0; k < 3; ++k)
     {
-        out.r[k] = MeshApplyBasis(b, m[k]);
-        out.t[k] = MeshApplyBasis(b, MeshMul(setup.systemScale, m[k]) * sigma[k]);
+        // Component by component: whole-vector copies of values just
+        // written a float at a time stall on the store buffer.
+        const float sx = setup.systemScale.x * m[k].x * sigma[k], sy = setup.systemScale.y * m[k].y * sigma[k],
+                    sz = setup.systemScale.z * m[k].z * sigma[k];
+        if (identity)
+        {
+            out.r[k].x = m[k].x, out.r[k].y = m[k].y, out.r[k].z = m[k].z;
+            out.t[k].x = sx, out.t[k].y = sy, out.t[k].z = sz;
+        }
+        else
+        {
+            out.r[k] = MeshApplyBasis(b, m[k]);
+            out.t[k] = MeshApplyBasis(b, Vector3f(sx, sy, sz));
+        }
     }
     out.t[3] = position + out.t[0] * setup.pivot.x + out.t[1] * setup.pivot.y + out.t[2] * setup.pivot.z;
 }

@@ -380,3 +380,6 @@ private:
 // axis; the largest of the three on every axis without 3D sizes). Bounds
 // that are empty or all zero leave the size as it is.
 Vector3f ScaleByParticleMeshExtent(const Vector3f& size, const Vector3f& meshMin, const Vector3f& meshMax, bool size3D);
+// The sprites mode's factor on the bounds' size margin: the largest width or
+// height ratio of the sprite frames, at least 1.
+float LargestSpriteSizeRatio(const SpriteFrameRect* frames, size_t count);

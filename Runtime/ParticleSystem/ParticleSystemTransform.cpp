@@ -225,8 +225,21 @@ void ParticleSystem::UpdateBounds()
     v *= 0.71f;
     if (settings.moveWithTransform == 1)
         v *= LargestComponent(state.emitterScale);
+    // Sprites larger than the first one draw larger than the start size.
+    if (modules.uv.enabled && modules.uv.mode == 1)
+        v *= LargestSpriteSizeRatio(modules.uv.spriteFrames.data(), modules.uv.spriteFrames.size());
     state.boundsMin = lo - Vector3f(v, v, v);
     state.boundsMax = hi + Vector3f(v, v, v);
+}
+
+float LargestSpriteSizeRatio(const SpriteFrameRect* frames, size_t count)
+{
+    // Every frame counts, the last one too: a margin that left out the last
+    // sprite could cull it while it shows.
+    float largest = 1.0f;
+    for (size_t k = 0; k < count; ++k)
+        largest = std::max(largest, std::max(frames[k].widthRatio, frames[k].heightRatio));
+    return largest;
 }
 
 Vector3f ScaleByParticleMeshExtent(const Vector3f& size, const Vector3f& meshMin, const Vector3f& meshMax, bool size3D)

@@ -307,6 +307,13 @@ namespace PlayerDataBuild
                 out.m_ProgramMask = (1u << 1) | (1u << 2);
                 for (const std::vector<std::string>& keywords : pass.variants)
                 {
+                    // A variant of an instancing keyword marks the pass as
+                    // drawing instances that way.
+                    for (const std::string& k : keywords)
+                    {
+                        out.m_HasInstancingVariant = out.m_HasInstancingVariant || k == "INSTANCING_ON";
+                        out.m_HasProceduralInstancingVariant = out.m_HasProceduralInstancingVariant || k == "PROCEDURAL_INSTANCING_ON";
+                    }
                     ShaderKeywordSet set;
                     for (const std::string& k : keywords)
                         set.Enable(GetShaderKeywordIndex(k.c_str(), 1));

@@ -665,7 +665,13 @@ void GfxDeviceGLES::ProgramBridge::SetProgramTextures(int32_t count, const GfxTe
     m_Device.SetTextures(1, count, bindings);
 }
 
-void GfxDeviceGLES::ProgramBridge::BindProgramBuffer(uint32_t, int32_t, int32_t, int32_t)
+// A buffer the program's stages read (a vertex stage's storage block, such
+// as the instance records of instanced mesh particles) is bound at the
+// program's binding; a device without storage buffers has no such program.
+void GfxDeviceGLES::ProgramBridge::BindProgramBuffer(uint32_t handle, int32_t binding, int32_t counterBinding, int32_t counterOffset)
 {
-    // Compute buffers are bound by the random-write half of the device.
+    if (!m_Device.m_Layer.Caps().gles.hasCompute || binding < 0)
+        return;
+    const uint64_t counter = (uint64_t)(uint32_t)counterBinding | ((uint64_t)(uint32_t)counterOffset << 32);
+    m_Device.BindComputeBuffer(handle, binding, counter, false);
 }

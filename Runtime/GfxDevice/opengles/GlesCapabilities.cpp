@@ -641,6 +641,9 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     g.stereoRenderingMode = desktop ? 1 : (g.hasMultiview ? 3 : (g.hasLayerFromVertexShader ? 2 : 0));
     caps.hasComputeShader = g.hasCompute;
     caps.hasInstancing = g.hasInstancing;
+    // The feature mask's instancing bit is the one the render loops' choice
+    // of instanced variants is gated by.
+    caps.shaderCaps = (caps.shaderCaps & ~0x800u) | (g.rendererFeatureMask & 0x800u);
     caps.has32BitIndexBuffers = g.has32BitIndices;
     caps.maxMRTs = g.maxColorAttachments;
     // The deferred paths draw into four targets at once.

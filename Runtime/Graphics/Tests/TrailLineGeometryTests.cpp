@@ -85,6 +85,23 @@ TEST(TrailLineGeometry, ShortSegmentsSoftenTheirNormals)
         ExpectNear(line.normals[1], c.before.x, c.before.y, "before the short segment");
         ExpectNear(line.normals[2], c.here.x, c.here.y, "after it");
     }
+
+    // A long zigzag of short segments: each softened normal feeds the next
+    // one along the whole line, and every one stays a unit vector.
+    const std::uint64_t points = 5000;
+    std::vector<float> zigzag(points * 3, 0.0f);
+    for (std::uint64_t k = 0; k < points; ++k)
+    {
+        zigzag[3 * k] = 0.01f * float(k);
+        zigzag[3 * k + 1] = (k & 1) != 0 ? 0.01f : 0.0f;
+    }
+    Line line(points);
+    line.Build(zigzag, 1.0f);
+    for (std::uint64_t k = 0; k < points; ++k)
+    {
+        const Vector2f n = line.normals[k];
+        ASSERT_NEAR(1.0f, std::sqrt(Dot(n, n)), 1e-5f) << k;
+    }
 }
 
 TEST(TrailLineGeometry, MiterOffsetsAreClampedAtSharpJoins)
@@ -172,7 +189,7 @@ TEST(TrailLineGeometry, FourAtATimeGivesTheBitsOfOneAtATime)
     };
     for (int round = 0; round < 200; ++round)
     {
-        const std::uint64_t points = 2 + std::uint64_t(round % 23);
+        const std::uint64_t points = 2 + std::uint64_t(round % 41);
         const bool loop = round % 3 == 0 && points >= 3;
         const std::uint64_t count = points + (loop ? 3 : 0);
         std::vector<float> xyz(points * 3);

@@ -438,6 +438,25 @@ TEST(ParticleMeshCopy, ColourMixAndNormals)
         EXPECT_EQ(64u | (32u << 8) | (255u << 24), std::bit_cast<std::uint32_t>(w[11]));
     }
     {
+        // Position and colour alone take their own loop: the same bits as a
+        // mesh whose white colours go through the general one.
+        MeshParticleTransform t;
+        t.t[0] = Vector3f(0.3f, -1.7f, 0.25f), t.t[1] = Vector3f(2.1f, 0.6f, -0.9f);
+        t.t[2] = Vector3f(-0.4f, 0.35f, 1.3f), t.t[3] = Vector3f(10.1f, -3.3f, 7.7f);
+        t.r[0] = Vector3f(1, 0, 0), t.r[1] = Vector3f(0, 1, 0), t.r[2] = Vector3f(0, 0, 1);
+        const std::vector<Vector3f> many = {Vector3f(0.1f, 0.7f, -1.3f), Vector3f(-2.5f, 0.33f, 9.0f), Vector3f(1e-3f, -4.0f, 0.5f),
+                                            Vector3f(3.0f, 3.0f, -3.0f)};
+        TestMesh plain(many), white(many, {}, std::vector<std::uint32_t>(many.size(), 0xFFFFFFFFu));
+        Copy c(*p.snapshot, {kParticleStreamPosition3, kParticleStreamColor32});
+        const std::vector<float> a = c.Run(plain.Entry(), t, 0x80FF4020u);
+        const std::vector<float> b = c.Run(white.Entry(), t, 0x80FF4020u);
+        ASSERT_EQ(16u, a.size());
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * 4));
+        const Vector3f v = many[1];
+        ExpectVector(t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3], Vector3f(a[4], a[5], a[6]));
+    }
+    {
         const float r = 1.0f / std::sqrt(2.0f);
         TestMesh mesh(at, {Vector3f(0, r, r), Vector3f(0, 0, 0), Vector3f(1, 0, 0)});
         Copy c(*p.snapshot, {kParticleStreamPosition3, kParticleStreamNormal3});
@@ -578,6 +597,21 @@ TEST(ParticleMeshIndices, WholeTrianglesWithTheBase)
     EXPECT_EQ(std::uint16_t(65535 + 3), d16[5]);
     EXPECT_EQ(d16 + 2, CopyIndicesWithOffset(d16, source16, 2, 4));
     EXPECT_EQ(4u, d16[0]);
+
+    // 16 to 16 over several groups of eight, wrapping at 16 bits, with a
+    // broken last triangle: every count from 0 to 40 as one at a time.
+    std::uint16_t many[40], got[41], want[41];
+    for (std::uint32_t k = 0; k < 40; ++k)
+        many[k] = std::uint16_t(65500u + 7u * k);
+    for (std::uint32_t count = 0; count <= 40; ++count)
+    {
+        std::fill(got, got + 41, 0xEEEE);
+        std::fill(want, want + 41, 0xEEEE);
+        for (std::uint32_t k = 0; k < count; ++k)
+            want[k] = std::uint16_t(k < count - count % 3 ? many[k] + 100u : 100u);
+        EXPECT_EQ(got + count, CopyIndicesWithOffset(got, many, count, 100));
+        EXPECT_EQ(0, std::memcmp(got, want, sizeof(got))) << count;
+    }
 }
 
 // A job of mesh particles at the given positions, world aligned.

@@ -382,6 +382,27 @@ TEST_F(ParticleSystemTest, EmptyExactBoundsHugTheEmitter)
                      system.GetParticles().Get(S::kPositionZ)[0]);
     EXPECT_NEAR(p.x - 0.71f, system.GetState().boundsMin.x, 1e-5f);
     EXPECT_NEAR(p.y + 0.71f, system.GetState().boundsMax.y, 1e-5f);
+
+    // In sprites mode the margin grows by the largest size ratio of the
+    // sprite frames, the last frame included; never below 1, and not in
+    // grid mode.
+    UVModule& uv = system.GetModules().uv;
+    uv.enabled = true;
+    uv.mode = 1;
+    uv.spriteFrames.clear();
+    uv.spriteFrames.push_back(SpriteFrameRect{0, 0, 1, 1, 0, 0, 1.0f, 0.5f});
+    uv.spriteFrames.push_back(SpriteFrameRect{0, 0, 1, 1, 0, 0, 2.0f, 0.5f});
+    uv.spriteFrames.push_back(SpriteFrameRect{0, 0, 1, 1, 0, 0, 0.5f, 3.0f});
+    const struct { int mode; size_t frames; float margin; } cases[] = {
+        {1, 3, 0.71f * 3.0f}, {1, 2, 0.71f * 2.0f}, {1, 1, 0.71f}, {1, 0, 0.71f}, {0, 3, 0.71f},
+    };
+    for (const auto& c : cases)
+    {
+        uv.mode = c.mode;
+        uv.spriteFrames.resize_initialized(c.frames);
+        system.UpdateBounds();
+        EXPECT_NEAR(p.x - c.margin, system.GetState().boundsMin.x, 1e-5f) << c.mode << " " << c.frames;
+    }
 }
 
 } // namespace ParticleSystemEmissionTestsFile

@@ -90,6 +90,7 @@
 #include "testing/EngineTestEnvironment.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/GfxDevice/ShaderInstancing.h"
 
 namespace ParticleSystemOnMesaTestsFile
 {
@@ -126,6 +127,19 @@ struct Suite
     }
 };
 
+// Four cubes (24 vertices, built here) as mesh particles of size 0.25 at
+// (+-0.5, +-0.5), drawn with a vertex colour shader: each covers the texels
+// 12..19 or 44..51 both ways in its particle's colour times the mesh's,
+// (p x (m + 1)) >> 8 per channel.
+struct MeshCubesDraw
+{
+    Pixels got;
+    std::uint32_t vertexCount = 0, indexCount = 0;
+    int instancedJobs = 0;
+};
+const unsigned char kCubeMeshColor[4] = {255, 127, 255, 255};
+const unsigned char kCubeParticleColors[4][4] = {{255, 255, 255, 255}, {200, 40, 10, 255}, {20, 220, 90, 255}, {128, 64, 0, 255}};
+
 class ParticlesOnMesa : public ::testing::Test
 {
 protected:
@@ -142,6 +156,9 @@ protected:
         InitCallLayerGLES(s->device->GetCallLayer(), s->caps, 4);
         s->device->InitOnPreparedLayer(4);
         GetGraphicsCaps() = s->caps;
+        // What device creation does after the capabilities: the instancing
+        // the render loops may use follows from them.
+        InitInstancingCaps(s->caps, kGfxRendererOpenGLES3x);
         s->previous = SetGfxDevice(s->device);
         if (GlobalShaderState::Get() == nullptr)
             GlobalShaderState::Create();
@@ -173,6 +190,7 @@ protected:
             DeleteGfxDevice(s->device);
             SetCurrentCallLayer(nullptr);
             GetGraphicsCaps() = s->savedCaps;
+            InitInstancingCaps(s->savedCaps, kGfxRendererNull);
             GetGfxDeviceModuleSlots().renderingApi = s->savedApi;
         }
         delete s;
@@ -226,6 +244,114 @@ protected:
         view.material = Material::CreateMaterial(unlit->second, 0);
         view.material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(204 / 255.0f, 153 / 255.0f, 51 / 255.0f, 1.0f));
         return true;
+    }
+
+    static Mesh* MakeCube()
+    {
+        // Four corners per face, one colour for all.
+        Mesh* cube = CreateObjectOfType<Mesh>();
+        std::vector<Vector3f> corners;
+        std::vector<std::uint32_t> indices;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : {-0.5f, 0.5f})
+            {
+                const std::uint32_t base = std::uint32_t(corners.size());
+                const float quad[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+                for (const auto& q : quad)
+                {
+                    Vector3f v;
+                    v[axis] = side;
+                    v[(axis + 1) % 3] = q[0];
+                    v[(axis + 2) % 3] = q[1];
+                    corners.push_back(v);
+                }
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            }
+        std::vector<unsigned char> colors;
+        for (size_t v = 0; v < corners.size(); ++v)
+            colors.insert(colors.end(), kCubeMeshColor, kCubeMeshColor + 4);
+        cube->SetVertices(corners.data(), std::uint32_t(corners.size()));
+        cube->SetColors32(colors.data(), std::uint32_t(corners.size()));
+        cube->SetIndices(indices.data(), std::uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
+        return cube;
+    }
+
+    static void DrawCubes(const char* shaderName, bool instancing, MeshCubesDraw& out)
+    {
+        View view;
+        ASSERT_TRUE(MakeView(view));
+        const auto shader = s->shaders.find(shaderName);
+        ASSERT_NE(shader, s->shaders.end()) << shaderName;
+        Material* material = Material::CreateMaterial(shader->second, 0);
+        Mesh* cube = MakeCube();
+        GameObject* go = CreateGameObjectWithComponents("Cubes", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+        ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        renderer->SetRenderMode(kParticleRenderMesh);
+        renderer->EditSettings().m_RenderAlignment = kParticleAlignWorld;
+        renderer->SetEnableGPUInstancing(instancing);
+        renderer->SetMesh(0, cube);
+        system->GetSettings().moveWithTransform = 1;
+        ParticleStorage& storage = system->GetParticles();
+        storage.SetSize(4);
+        const float places[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int c = 0; c < ParticleStorage::kFloatChannelCount; ++c)
+                if (storage.IsPresent(ParticleStorage::FloatChannel(c)))
+                    storage.Get(ParticleStorage::FloatChannel(c))[i] = 0.0f;
+            storage.Get(ParticleStorage::kPositionX)[i] = places[i][0];
+            storage.Get(ParticleStorage::kPositionY)[i] = places[i][1];
+            storage.Get(ParticleStorage::kStartSizeX)[i] = 0.25f;
+            std::uint32_t packed = 0;
+            std::memcpy(&packed, kCubeParticleColors[i], 4);
+            storage.Get(ParticleStorage::kColor)[i] = packed;
+            storage.Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
+        }
+        system->UpdateTransformData();
+        system->UpdateBounds();
+
+        GetRenderManager().RenderTextureCameras();
+        const ParticlePreparationStats& stats = GetLastParticlePreparationStats();
+        out.instancedJobs = stats.instancedJobs;
+        if (!stats.requests.empty())
+        {
+            out.vertexCount = stats.requests[0].vertexCount;
+            out.indexCount = stats.requests[0].indexCount;
+        }
+        RenderTexture::SetActive(view.target);
+        Image image(kSize, kSize, 4);
+        EXPECT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        out.got.assign(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+
+        DestroyObjectHighLevel(go, true);
+        DestroySingleObject(cube);
+        DestroySingleObject(material);
+        view.Destroy();
+    }
+
+    static Pixels ExpectedCubes()
+    {
+        auto cell = [](int v) { return v >= 12 && v < 20 ? 0 : (v >= 44 && v < 52 ? 1 : -1); };
+        Pixels expected(size_t(kSize) * kSize * 4);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
+                const unsigned char background[4] = {51, 102, 153, 255};
+                std::memcpy(p, background, 4);
+                if (cell(x) < 0 || cell(y) < 0)
+                    continue;
+                // Row 0 of the read-back is the bottom of the view.
+                const int i = cell(x) + 2 * cell(y);
+                for (int k = 0; k < 4; ++k)
+                    p[k] = (unsigned char)((kCubeParticleColors[i][k] * (kCubeMeshColor[k] + 1)) >> 8);
+            }
+        return expected;
     }
 };
 
@@ -493,110 +619,38 @@ TEST_F(ParticlesOnMesa, ARibbonOfThreeParticlesCoversItsRows)
     view.Destroy();
 }
 
-// Four cubes (24 vertices, built here) as expanded mesh particles of size
-// 0.25 at (+-0.5, +-0.5), drawn with the vertex colour of the clear shader:
-// each covers the texels 12..19 or 44..51 both ways in its particle's
-// colour times the mesh's, (p x (m + 1)) >> 8 per channel.
+// Expanded copies with the vertex colour of the clear shader.
 TEST_F(ParticlesOnMesa, FourMeshParticlesDrawExpandedCubes)
 {
     ASSERT_NE(s->device, nullptr) << s->context.Error();
-    View view;
-    ASSERT_TRUE(MakeView(view));
-    const auto vertexColor = s->shaders.find("Hidden/InternalClear");
-    ASSERT_NE(vertexColor, s->shaders.end());
-    Material* material = Material::CreateMaterial(vertexColor->second, 0);
-    RenderTexture* target = view.target;
-
-    // The cube: four corners per face, one colour for all.
-    Mesh* cube = CreateObjectOfType<Mesh>();
-    std::vector<Vector3f> corners;
-    std::vector<std::uint32_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float side : {-0.5f, 0.5f})
-        {
-            const std::uint32_t base = std::uint32_t(corners.size());
-            const float quad[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-            for (const auto& q : quad)
-            {
-                Vector3f v;
-                v[axis] = side;
-                v[(axis + 1) % 3] = q[0];
-                v[(axis + 2) % 3] = q[1];
-                corners.push_back(v);
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    const unsigned char meshColor[4] = {255, 127, 255, 255};
-    std::vector<unsigned char> colors;
-    for (size_t v = 0; v < corners.size(); ++v)
-        colors.insert(colors.end(), meshColor, meshColor + 4);
-    cube->SetVertices(corners.data(), std::uint32_t(corners.size()));
-    cube->SetColors32(colors.data(), std::uint32_t(corners.size()));
-    cube->SetIndices(indices.data(), std::uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
-
-    GameObject* go = CreateGameObjectWithComponents("Cubes", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
-    ParticleSystem* system = go->QueryComponent<ParticleSystem>();
-    ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
-    ASSERT_NE(system, nullptr);
-    ASSERT_NE(renderer, nullptr);
-    renderer->SetMaterialCount(2);
-    renderer->SetMaterial(material->GetInstanceID(), 0);
-    renderer->SetRenderMode(kParticleRenderMesh);
-    renderer->EditSettings().m_RenderAlignment = kParticleAlignWorld;
-    renderer->SetEnableGPUInstancing(false);
-    renderer->SetMesh(0, cube);
-    system->GetSettings().moveWithTransform = 1;
-    ParticleStorage& storage = system->GetParticles();
-    storage.SetSize(4);
-    const float places[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
-    const unsigned char particleColors[4][4] = {{255, 255, 255, 255}, {200, 40, 10, 255}, {20, 220, 90, 255}, {128, 64, 0, 255}};
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int c = 0; c < ParticleStorage::kFloatChannelCount; ++c)
-            if (storage.IsPresent(ParticleStorage::FloatChannel(c)))
-                storage.Get(ParticleStorage::FloatChannel(c))[i] = 0.0f;
-        storage.Get(ParticleStorage::kPositionX)[i] = places[i][0];
-        storage.Get(ParticleStorage::kPositionY)[i] = places[i][1];
-        storage.Get(ParticleStorage::kStartSizeX)[i] = 0.25f;
-        std::uint32_t packed = 0;
-        std::memcpy(&packed, particleColors[i], 4);
-        storage.Get(ParticleStorage::kColor)[i] = packed;
-        storage.Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
-    }
-    system->UpdateTransformData();
-    system->UpdateBounds();
-
-    GetRenderManager().RenderTextureCameras();
-    ASSERT_FALSE(GetLastParticlePreparationStats().requests.empty());
-    EXPECT_EQ(96u, GetLastParticlePreparationStats().requests[0].vertexCount);
-    EXPECT_EQ(144u, GetLastParticlePreparationStats().requests[0].indexCount);
-    RenderTexture::SetActive(target);
-    Image image(kSize, kSize, 4);
-    ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
-    const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
-    auto cell = [](int v) { return v >= 12 && v < 20 ? 0 : (v >= 44 && v < 52 ? 1 : -1); };
-    Pixels expected(got.size());
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
-            const unsigned char background[4] = {51, 102, 153, 255};
-            std::memcpy(p, background, 4);
-            if (cell(x) < 0 || cell(y) < 0)
-                continue;
-            // Row 0 of the read-back is the bottom of the view.
-            const int i = cell(x) + 2 * cell(y);
-            for (int k = 0; k < 4; ++k)
-                p[k] = (unsigned char)((particleColors[i][k] * (meshColor[k] + 1)) >> 8);
-        }
+    MeshCubesDraw draw;
+    ASSERT_NO_FATAL_FAILURE(DrawCubes("Hidden/InternalClear", false, draw));
+    EXPECT_EQ(96u, draw.vertexCount);
+    EXPECT_EQ(144u, draw.indexCount);
     if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
-        GlesPictureSupport::WritePNG("ParticlesOnMesa_mesh_cubes.png", got, kSize, kSize);
-    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_mesh_cubes", got, expected, kSize, kSize, 1), 0);
+        GlesPictureSupport::WritePNG("ParticlesOnMesa_mesh_cubes.png", draw.got, kSize, kSize);
+    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_mesh_cubes", draw.got, ExpectedCubes(), kSize, kSize, 1), 0);
+}
 
-    DestroyObjectHighLevel(go, true);
-    DestroySingleObject(cube);
-    DestroySingleObject(material);
-    view.Destroy();
+// The particle shader's instanced variant: the same cubes drawn as four
+// instances of the mesh from their instance records give the picture of
+// the expanded copies of the same shader.
+TEST_F(ParticlesOnMesa, InstancedMeshParticlesDrawTheExpandedPicture)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    MeshCubesDraw expanded, instanced;
+    ASSERT_NO_FATAL_FAILURE(DrawCubes("Particles/Vertex Color", false, expanded));
+    ASSERT_NO_FATAL_FAILURE(DrawCubes("Particles/Vertex Color", true, instanced));
+    EXPECT_EQ(0, expanded.instancedJobs);
+    EXPECT_EQ(96u, expanded.vertexCount);
+    EXPECT_EQ(1, instanced.instancedJobs);
+    if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
+    {
+        GlesPictureSupport::WritePNG("ParticlesOnMesa_mesh_cubes_expanded.png", expanded.got, kSize, kSize);
+        GlesPictureSupport::WritePNG("ParticlesOnMesa_mesh_cubes_instanced.png", instanced.got, kSize, kSize);
+    }
+    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_mesh_cubes_expanded", expanded.got, ExpectedCubes(), kSize, kSize, 1), 0);
+    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_mesh_cubes_instanced", instanced.got, expanded.got, kSize, kSize, 1), 0);
 }
 
 }
