@@ -467,8 +467,12 @@ void RunBillboardLanes(ParticleGeometryJob& job, GeometryScratch& scratch, std::
     // Full groups stream past the caches into an aligned vertex range.
     const bool stream = !custom && (reinterpret_cast<std::uintptr_t>(out) & 15u) == 0;
 
-    // Unturned square quads of a fixed frame share their corner normals.
+    // Unturned square quads of a fixed frame share their corner normals
+    // (unless the frame itself is too small to give them a direction).
     Lanes3 squareNormals[4];
+    const Vector3f diagonals[2] = {Sub(general.u, general.r), Add(general.u, general.r)};
+    const bool squareFrame = kFrame == kGeneralFrame && !kFull && Dot(diagonals[0], diagonals[0]) > kDegenerate &&
+                             Dot(diagonals[1], diagonals[1]) > kDegenerate;
     {
         const Lanes3 a = NormalizeOr3(Sub3(generalU, generalR), axisX);
         const Lanes3 b = NormalizeOr3(Add3(generalU, generalR), axisY);
@@ -631,7 +635,7 @@ void RunBillboardLanes(ParticleGeometryJob& job, GeometryScratch& scratch, std::
         Lanes3 normals[4];
         // (Square quads: the simple variant keeps one size; the offsets to
         // corners 0 and 1 then lie along U - R and U + R.)
-        const bool square = kFrame == kGeneralFrame && !kFull && _mm_movemask_ps(turned) == 0 &&
+        const bool square = squareFrame && _mm_movemask_ps(turned) == 0 &&
                             _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(w, zero),
                                                        _mm_and_ps(_mm_cmpgt_ps(Dot3(offsets[0], offsets[0]), Splat(kDegenerate)),
                                                                   _mm_cmpgt_ps(Dot3(offsets[1], offsets[1]), Splat(kDegenerate))))) == 15;
