@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -119,6 +121,104 @@ std::size_t SpriteFrameIndex(float f, std::size_t count)
 
 constexpr QuadUV kDefaultUVs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
+// What the pipeline's texture step reads of the job.
+struct QuadSheetLook
+{
+    bool sheet = false, sprites = false, custom = false;
+    std::uint32_t uvMask = 0;
+    float tx = 1.0f, ty = 1.0f;
+};
+
+QuadSheetLook QuadSheetLookOf(const ParticleGeometryJob& job, const GeometryScratch& scratch)
+{
+    const std::uint32_t flags = job.params.flags;
+    QuadSheetLook look;
+    look.sheet = (flags & kParticleGeometrySheetInUse) != 0 && scratch.frames != nullptr;
+    look.sprites = look.sheet && job.particles->sheetMode == 1 && !job.particles->spriteFrames.empty();
+    look.custom = job.settings.m_UseCustomVertexStreams;
+    look.uvMask = (flags >> 19) & 0x3Fu;
+    look.tx = float(flags & 0x3FFu);
+    look.ty = float((flags >> 10) & 0x1FFu);
+    return look;
+}
+
+// The blocks of the listed per-particle streams of one kernel run (custom
+// streams only); a block always exists then, so that the slots of the
+// corner streams mark them as listed.
+struct QuadStreamBlocks
+{
+    StreamSlotTable slots;
+    std::uint8_t* block = nullptr;
+    QuadStreamBlocks(const ParticleGeometryJob& job, bool rotation3D, const float* frames)
+    {
+        std::memset(slots.slots, 0, sizeof(slots.slots));
+        if (!job.settings.m_UseCustomVertexStreams)
+            return;
+        const ParticleGeometrySnapshot& p = *job.particles;
+        const size_t blockBytes = std::max<size_t>(16, size_t(p.padded) * job.packedBytes);
+        block = static_cast<std::uint8_t*>(AllocateWithLabel(blockBytes, kMemTempJobAlloc, 16));
+        std::memset(block, 0, blockBytes);
+        WritePackedParticleStreams(job.streams, block, job.packedBytes, rotation3D, job.params.frameCount, p, frames, slots);
+    }
+    ~QuadStreamBlocks()
+    {
+        if (block != nullptr)
+            FreeWithLabel(block, kMemTempJobAlloc);
+    }
+    QuadStreamBlocks(const QuadStreamBlocks&) = delete;
+    QuadStreamBlocks& operator=(const QuadStreamBlocks&) = delete;
+};
+
+// The random flip of the texture corners (a flip in x exchanges corners 0
+// and 1 of the tangent's copy, a flip in y reverses the map) and, when
+// wanted, the tangent from corner 0 to corner 1 with its sign.
+void FlipAndTangent(QuadParticle& q, const Vector3f& flipChance, bool flip, bool tangent, std::uint32_t seed)
+{
+    q.uvMap[0] = 0, q.uvMap[1] = 1, q.uvMap[2] = 2, q.uvMap[3] = 3;
+    q.tangent = Vector3f(0, 0, 0);
+    q.tangentSign = -1.0f;
+    Vector3f tangentFrom = q.corners[0], tangentTo = q.corners[1];
+    if (flip)
+    {
+        const bool flipX = flipChance.x > HashRandom01(seed + 693089735u);
+        const bool flipY = flipChance.y > HashRandom01(seed + 13945730u);
+        if (flipX)
+        {
+            q.uvMap[0] = 1, q.uvMap[1] = 0, q.uvMap[2] = 3, q.uvMap[3] = 2;
+            std::swap(tangentFrom, tangentTo);
+        }
+        if (flipY)
+            std::reverse(q.uvMap, q.uvMap + 4);
+        q.tangentSign = flipX != flipY ? 1.0f : -1.0f;
+    }
+    if (tangent)
+        q.tangent = NormalizeOr(Sub(tangentTo, tangentFrom), Vector3f(0, 0, 0));
+}
+
+// The corners' UVs of the current and the next sheet frame (frame number
+// frame, sprite table entry sprite).
+void SheetUVs(QuadParticle& q, const QuadSheetLook& look, const ParticleGeometrySnapshot& p, float frame, std::size_t sprite)
+{
+    std::copy(kDefaultUVs, kDefaultUVs + 4, q.current);
+    std::copy(kDefaultUVs, kDefaultUVs + 4, q.next);
+    if (look.sprites)
+    {
+        if ((look.uvMask & 1u) != 0)
+            SpriteUVs(p.spriteFrames[sprite], q.current);
+        // The frame after the last sprite is the first.
+        const std::size_t next = sprite + 1;
+        if ((look.uvMask & 2u) != 0 && look.custom)
+            SpriteUVs(p.spriteFrames[next < p.spriteFrames.size() ? next : 0], q.next);
+    }
+    else if (look.sheet)
+    {
+        if ((look.uvMask & 1u) != 0)
+            GridUVs(frame, look.tx, look.ty, q.current);
+        if ((look.uvMask & 2u) != 0 && look.custom)
+            NextGridUVs(frame, look.tx, look.ty, q.next);
+    }
+}
+
 // What the shared pipeline knows of one particle when its corners are
 // placed: the world centre, the particle-space velocity, the half sizes
 // after the limits (0 for a dead particle), the pivot terms and rotation.
@@ -145,25 +245,12 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
     const float bias = shadow ? settings.m_ShadowBias : 0.0f;
     const Vector3f cameraZ = Column(params.cameraToWorld, 2);
     const Vector3f pivot = kFull ? settings.m_Pivot : Vector3f(0, 0, 0);
-    const bool sheet = (params.flags & kParticleGeometrySheetInUse) != 0 && scratch.frames != nullptr;
-    const std::uint32_t uvMask = (params.flags >> 19) & 0x3Fu;
-    const float tx = float(params.flags & 0x3FFu);
-    const float ty = float((params.flags >> 10) & 0x1FFu);
+    const QuadSheetLook sheetLook = QuadSheetLookOf(job, scratch);
+    const bool sheet = sheetLook.sheet, sprites = sheetLook.sprites;
     const bool flip = (params.flags & kParticleGeometryFlip) != 0;
-    const bool sprites = sheet && p.sheetMode == 1 && !p.spriteFrames.empty();
-
-    // Blocks of the listed per-particle streams; a block always exists so
-    // that the slots of the corner streams mark them as listed.
-    StreamSlotTable slots;
-    std::memset(slots.slots, 0, sizeof(slots.slots));
-    const size_t blockBytes = std::max<size_t>(16, size_t(p.padded) * job.packedBytes);
-    std::uint8_t* block = nullptr;
-    if (custom)
-    {
-        block = static_cast<std::uint8_t*>(AllocateWithLabel(blockBytes, kMemTempJobAlloc, 16));
-        std::memset(block, 0, blockBytes);
-        WritePackedParticleStreams(job.streams, block, job.packedBytes, kRotation3D, params.frameCount, p, scratch.frames, slots);
-    }
+    const QuadStreamBlocks blocks(job, kRotation3D, scratch.frames);
+    const StreamSlotTable& slots = blocks.slots;
+    std::uint8_t* block = blocks.block;
 
     const Matrix4x4f& toWorld = params.particleToWorld;
     for (std::uint32_t slot = 0; slot < p.count; ++slot)
@@ -204,114 +291,427 @@ void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint
         place(q, QuadCornerInputs{q.centre, velocity, w, e, px, py, pz, kRotation3D ? p.rotation[0][i] : 0.0f,
                                   kRotation3D ? p.rotation[1][i] : 0.0f, p.rotation[2][i], sizeX, sizeY});
 
-        q.uvMap[0] = 0, q.uvMap[1] = 1, q.uvMap[2] = 2, q.uvMap[3] = 3;
-        q.tangent = Vector3f(0, 0, 0);
-        q.tangentSign = -1.0f;
-        Vector3f tangentFrom = q.corners[0], tangentTo = q.corners[1];
-        if (flip)
-        {
-            const bool flipX = settings.m_Flip.x > HashRandom01(p.seed[i] + 693089735u);
-            const bool flipY = settings.m_Flip.y > HashRandom01(p.seed[i] + 13945730u);
-            if (flipX)
-            {
-                q.uvMap[0] = 1, q.uvMap[1] = 0, q.uvMap[2] = 3, q.uvMap[3] = 2;
-                std::swap(tangentFrom, tangentTo);
-            }
-            if (flipY)
-                std::reverse(q.uvMap, q.uvMap + 4);
-            q.tangentSign = flipX != flipY ? 1.0f : -1.0f;
-        }
-        if (flip || custom)
-            q.tangent = NormalizeOr(Sub(tangentTo, tangentFrom), Vector3f(0, 0, 0));
-
-        std::copy(kDefaultUVs, kDefaultUVs + 4, q.current);
-        std::copy(kDefaultUVs, kDefaultUVs + 4, q.next);
-        if (sprites)
-        {
-            if ((uvMask & 1u) != 0)
-                SpriteUVs(p.spriteFrames[sprite], q.current);
-            // The frame after the last sprite is the first.
-            const std::size_t next = sprite + 1;
-            if ((uvMask & 2u) != 0 && custom)
-                SpriteUVs(p.spriteFrames[next < p.spriteFrames.size() ? next : 0], q.next);
-        }
-        else if (sheet)
-        {
-            if ((uvMask & 1u) != 0)
-                GridUVs(frame, tx, ty, q.current);
-            if ((uvMask & 2u) != 0 && custom)
-                NextGridUVs(frame, tx, ty, q.next);
-        }
+        FlipAndTangent(q, settings.m_Flip, flip, flip || custom, p.seed[i]);
+        SheetUVs(q, sheetLook, p, frame, sprite);
         q.color = scratch.colors[i];
         const Vector3f worldVelocity = toWorld.MultiplyVector3(velocity);
         out = WriteQuadVertices(out, q, params.bendFactor, custom, slots, block, job.packedBytes, worldVelocity);
     }
-    if (block != nullptr)
-        FreeWithLabel(block, kMemTempJobAlloc);
 }
 
-// A billboard's corners: its frame turned by the particle's rotation (and
-// the roll), the pivot along the frame.
-template<bool kRotation3D, class FrameOf>
-auto BillboardPlacer(FrameOf frameOf, float roll)
+// The billboard kernels four particles at a time: every per-group value is
+// one SSE2 register per component, the frame vectors and constants are
+// splatted once per run. Each step keeps the operations and their order of
+// the one-particle forms above (exact square roots and divisions), so the
+// vertices are the same to the bit.
+namespace quadlanes
 {
-    return [frameOf, roll](QuadParticle& q, const QuadCornerInputs& in) {
-        const BillboardFrame f = RotateFrame(frameOf(in.centre, in.velocity), in.alpha, in.beta, in.gamma + roll, kRotation3D);
-        const Vector3f depthOffset = Scale(f.f, in.pz);
-        auto corner = [&](float x, float y) { return Add(Add(Scale(f.r, x), Scale(f.u, y)), depthOffset); };
-        const Vector3f offsets[4] = {corner(in.px - in.w, in.py + in.e), corner(in.px + in.w, in.py + in.e),
-                                     corner(in.px + in.w, in.py - in.e), corner(in.px - in.w, in.py - in.e)};
-        for (int j = 0; j < 4; ++j)
-            q.corners[j] = Add(in.centre, offsets[j]);
-        q.axisA = offsets[0];
-        q.axisB = offsets[1];
-    };
+struct Lanes3
+{
+    __m128 x, y, z;
+};
+
+inline __m128 Splat(float v) { return _mm_set1_ps(v); }
+inline Lanes3 Splat3(const Vector3f& v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+inline Lanes3 Select3(__m128 mask, const Lanes3& a, const Lanes3& b)
+{
+    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
 }
+inline Lanes3 Add3(const Lanes3& a, const Lanes3& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
+inline Lanes3 Sub3(const Lanes3& a, const Lanes3& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
+inline Lanes3 Scale3(const Lanes3& a, __m128 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
+inline __m128 Dot3(const Lanes3& a, const Lanes3& b)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+}
+inline Lanes3 Cross3(const Lanes3& a, const Lanes3& b)
+{
+    return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+            _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
+}
+inline Lanes3 NormalizeOr3(const Lanes3& v, const Lanes3& fallback)
+{
+    const __m128 sq = Dot3(v, v);
+    const Lanes3 unit = Scale3(v, _mm_div_ps(Splat(1.0f), _mm_sqrt_ps(sq)));
+    const __m128 degenerate = _mm_cmple_ps(sq, Splat(kDegenerate));
+    // Degenerate lanes are rare: most groups skip the selection.
+    return _mm_movemask_ps(degenerate) == 0 ? unit : Select3(degenerate, fallback, unit);
+}
+
+// A 3 x 4 matrix splatted by element, rows first.
+struct Matrix3x4Lanes
+{
+    __m128 m[3][4];
+    explicit Matrix3x4Lanes(const Matrix4x4f& matrix)
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = _mm_set1_ps(matrix.Get(r, c));
+    }
+    __m128 Row(int r, const Lanes3& v) const
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[r][0], v.x), _mm_mul_ps(m[r][1], v.y)), _mm_mul_ps(m[r][2], v.z));
+    }
+    Lanes3 Point(const Lanes3& v) const
+    {
+        return {_mm_add_ps(Row(0, v), m[0][3]), _mm_add_ps(Row(1, v), m[1][3]), _mm_add_ps(Row(2, v), m[2][3])};
+    }
+    Lanes3 Vector(const Lanes3& v) const { return {Row(0, v), Row(1, v), Row(2, v)}; }
+};
+
+// Four lanes spilled for the steps done one particle at a time.
+struct Spilled3
+{
+    alignas(16) float x[4], y[4], z[4];
+    explicit Spilled3(const Lanes3& v)
+    {
+        _mm_store_ps(x, v.x);
+        _mm_store_ps(y, v.y);
+        _mm_store_ps(z, v.z);
+    }
+    Vector3f operator[](int k) const { return Vector3f(x[k], y[k], z[k]); }
+    Lanes3 Load() const { return {_mm_load_ps(x), _mm_load_ps(y), _mm_load_ps(z)}; }
+};
+
+// Words 4q to 4q + 3 of four vertices records side by side become four
+// rows, one per particle.
+inline void Transpose(__m128 a, __m128 b, __m128 c, __m128 d, __m128 (&rows)[4])
+{
+    const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
+    const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
+    rows[0] = _mm_movelh_ps(ab0, cd0);
+    rows[1] = _mm_movehl_ps(cd0, ab0);
+    rows[2] = _mm_movelh_ps(ab1, cd1);
+    rows[3] = _mm_movehl_ps(cd1, ab1);
+}
+
+constexpr std::uint32_t kDefaultVertexBytes = 36;
+constexpr std::uint32_t kDefaultParticleBytes = 4 * kDefaultVertexBytes;
+
+// Four particles' 36-word records of the default layout from their words
+// side by side (word w of every particle in words[w]); streamed stores need
+// a 16-byte aligned destination.
+template<bool kStream>
+inline __attribute__((always_inline)) void StoreDefaultRecords(const __m128 (&words)[36], std::uint8_t* to)
+{
+#pragma GCC unroll 9
+    for (int q = 0; q < 9; ++q)
+    {
+        __m128 rows[4];
+        Transpose(words[4 * q], words[4 * q + 1], words[4 * q + 2], words[4 * q + 3], rows);
+#pragma GCC unroll 4
+        for (std::uint32_t k = 0; k < 4; ++k)
+        {
+            float* at = reinterpret_cast<float*>(to + k * kDefaultParticleBytes + 16 * std::uint32_t(q));
+            if (kStream)
+                _mm_stream_ps(at, rows[k]);
+            else
+                _mm_storeu_ps(at, rows[k]);
+        }
+    }
+}
+
+enum BillboardFrameKind
+{
+    kGeneralFrame,
+    kFacingFrame,
+    kVelocityFrame,
+};
+
+// The billboard kernels: the shared quad pipeline with the frame of the
+// general (once per run), facing or velocity alignment.
+template<bool kFull, bool kRotation3D, BillboardFrameKind kFrame>
+void RunBillboardLanes(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out)
+{
+    const ParticleGeometrySnapshot& p = *job.particles;
+    const GeometryJobParams& params = job.params;
+    const ParticleRendererSettings& settings = job.settings;
+    const bool custom = settings.m_UseCustomVertexStreams;
+    const bool shadow = (params.flags & kParticleGeometryShadowCaster) != 0;
+    const QuadSheetLook sheetLook = QuadSheetLookOf(job, scratch);
+    const bool flip = (params.flags & kParticleGeometryFlip) != 0;
+    const QuadStreamBlocks blocks(job, kRotation3D, scratch.frames);
+
+    const std::int32_t alignment = settings.m_RenderAlignment;
+    const Vector3f cameraZ = Column(params.cameraToWorld, 2);
+    float roll = 0.0f;
+    if (kFrame == kFacingFrame && !settings.m_AllowRoll)
+        roll = CameraRollAngle(params.cameraRotation, cameraZ);
+    if (kFrame == kGeneralFrame && !settings.m_AllowRoll && (alignment == kParticleAlignView || alignment == kParticleAlignFacing))
+        roll = CameraRollAngle(params.cameraRotation, cameraZ);
+    const BillboardFrame general = kFrame == kGeneralFrame ? GeneralFrame(params, alignment) : BillboardFrame{};
+    const Lanes3 generalR = Splat3(general.r), generalU = Splat3(general.u), generalF = Splat3(general.f);
+
+    const Matrix3x4Lanes toWorld(params.particleToWorld);
+    const Lanes3 cameraZLanes = Splat3(cameraZ);
+    const Lanes3 cameraPosition = Splat3(Column(params.cameraToWorld, 3));
+    const Lanes3 cameraUp = Splat3(Column(params.cameraToWorld, 1));
+    const __m128 scaleX = Splat(params.systemScale.x), scaleY = Splat(params.systemScale.y), scaleZ = Splat(params.systemScale.z);
+    // The shadow bias moves shadow casters toward the camera by their size.
+    const bool biased = shadow && settings.m_ShadowBias != 0.0f;
+    const __m128 bias = Splat(shadow ? settings.m_ShadowBias : 0.0f);
+    const Vector4f& plane = params.depthPlane;
+    const __m128 planeX = Splat(plane.x), planeY = Splat(plane.y), planeZ = Splat(plane.z), planeW = Splat(plane.w);
+    const __m128 minPerDepth = Splat(params.minSizePerDepth), minConstant = Splat(params.minSizeConstant);
+    const __m128 maxPerDepth = Splat(params.maxSizePerDepth), maxConstant = Splat(params.maxSizeConstant);
+    const Vector3f pivot = kFull ? settings.m_Pivot : Vector3f(0, 0, 0);
+    const __m128 pivotX = Splat(pivot.x), pivotY = Splat(pivot.y), pivotZ = Splat(pivot.z);
+    const __m128 zero = _mm_setzero_ps(), half = Splat(0.5f), smallest = Splat(1e-6f), dead = Splat(100.0f);
+    const __m128 rollLanes = Splat(roll);
+    const __m128 bend = Splat(params.bendFactor), keep = Splat(1.0f - params.bendFactor);
+    const Lanes3 axisX = Splat3(Vector3f(1, 0, 0)), axisY = Splat3(Vector3f(0, 1, 0)), axisZ = Splat3(Vector3f(0, 0, 1));
+    const __m128 signBit = _mm_castsi128_ps(_mm_set1_epi32(std::int32_t(0x80000000u)));
+    // Without flips or a sheet every corner keeps its default UV.
+    const bool perParticleUVs = flip || sheetLook.sheet;
+    // Full groups stream past the caches into an aligned vertex range.
+    const bool stream = !custom && (reinterpret_cast<std::uintptr_t>(out) & 15u) == 0;
+
+    // Unturned square quads of a fixed frame share their corner normals
+    // (unless the frame itself is too small to give them a direction).
+    Lanes3 squareNormals[4];
+    const Vector3f diagonals[2] = {Sub(general.u, general.r), Add(general.u, general.r)};
+    const bool squareFrame = kFrame == kGeneralFrame && !kFull && Dot(diagonals[0], diagonals[0]) > kDegenerate &&
+                             Dot(diagonals[1], diagonals[1]) > kDegenerate;
+    {
+        const Lanes3 a = NormalizeOr3(Sub3(generalU, generalR), axisX);
+        const Lanes3 b = NormalizeOr3(Add3(generalU, generalR), axisY);
+        const Lanes3 n = Scale3(Cross3(a, b), keep);
+        const Lanes3 bentA = Scale3(a, bend), bentB = Scale3(b, bend);
+        squareNormals[0] = Add3(n, bentA), squareNormals[1] = Add3(n, bentB), squareNormals[2] = Sub3(n, bentA), squareNormals[3] = Sub3(n, bentB);
+    }
+
+    const std::uint32_t count = p.count;
+    const std::uint64_t* sort = scratch.sort;
+    for (std::uint32_t first = 0; first < count; first += 4)
+    {
+        const std::uint32_t lanes = std::min(4u, count - first);
+        std::uint32_t index[4];
+        for (std::uint32_t k = 0; k < 4; ++k)
+            index[k] = sort != nullptr ? std::uint32_t(sort[first + k]) : first + k;
+        // The arrays are padded to whole groups, and so are the sort records.
+        const auto load = [&](const float* a) {
+            return sort != nullptr ? _mm_setr_ps(a[index[0]], a[index[1]], a[index[2]], a[index[3]]) : _mm_loadu_ps(a + first);
+        };
+
+        const Lanes3 local{load(p.position[0]), load(p.position[1]), load(p.position[2])};
+        __m128 sizeX = load(p.size[0]), sizeY = load(p.size[1]);
+        Lanes3 centre = toWorld.Point(local);
+        if (biased)
+            centre = Add3(centre, Scale3(cameraZLanes, _mm_mul_ps(bias, sizeX)));
+        const __m128 depth =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(planeX, local.x), _mm_mul_ps(planeY, local.y)), _mm_mul_ps(planeZ, local.z)), planeW);
+        const __m128 minL = _mm_add_ps(_mm_mul_ps(depth, minPerDepth), minConstant);
+        const __m128 maxL = _mm_add_ps(_mm_mul_ps(depth, maxPerDepth), maxConstant);
+        __m128 px = _mm_mul_ps(pivotX, sizeX), py = _mm_mul_ps(pivotY, sizeY);
+        const __m128 pz = _mm_mul_ps(pivotZ, sizeX);
+
+        float frame[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::size_t sprite[4] = {0, 0, 0, 0};
+        if (sheetLook.sheet)
+            for (int k = 0; k < 4; ++k)
+                frame[k] = scratch.frames[index[k]] * params.frameCount;
+        if (sheetLook.sprites)
+        {
+            // Each sprite keeps its own proportions and pivot.
+            alignas(16) float sx[4], sy[4], ox[4], oy[4];
+            _mm_store_ps(sx, sizeX), _mm_store_ps(sy, sizeY), _mm_store_ps(ox, px), _mm_store_ps(oy, py);
+            for (int k = 0; k < 4; ++k)
+            {
+                sprite[k] = SpriteFrameIndex(frame[k], p.spriteFrames.size());
+                const SpriteFrameRect& r = p.spriteFrames[sprite[k]];
+                sx[k] *= r.widthRatio, sy[k] *= r.heightRatio;
+                ox[k] += sx[k] * r.pivotX, oy[k] += sy[k] * r.pivotY;
+            }
+            sizeX = _mm_load_ps(sx), sizeY = _mm_load_ps(sy), px = _mm_load_ps(ox), py = _mm_load_ps(oy);
+        }
+
+        // Half extents within the on-screen limits; a dead particle
+        // collapses onto its pivot point.
+        const __m128 m = _mm_max_ps(smallest, _mm_max_ps(sizeY, sizeX));
+        __m128 h = _mm_and_ps(_mm_cmpge_ps(minL, zero), _mm_mul_ps(half, _mm_max_ps(minL, m)));
+        h = Select(_mm_cmpge_ps(maxL, zero), _mm_min_ps(_mm_mul_ps(half, maxL), h), h);
+        const __m128 ratio = _mm_div_ps(h, m);
+        const __m128 alive = _mm_cmplt_ps(load(p.agePercent), dead);
+        const __m128 w = _mm_and_ps(alive, _mm_mul_ps(sizeX, ratio));
+        const __m128 e = _mm_and_ps(alive, _mm_mul_ps(sizeY, ratio));
+
+        Lanes3 right = generalR, up = generalU, forward = generalF;
+        if (kFrame == kFacingFrame)
+        {
+            // The third axis points back at the camera, as the camera's own
+            // z axis does: a particle straight ahead gets the view frame.
+            const Lanes3 f = NormalizeOr3(Sub3(cameraPosition, centre), axisZ);
+            const Lanes3 r = NormalizeOr3(Cross3(cameraUp, f), axisX);
+            right = Scale3(r, scaleX), up = Scale3(Cross3(f, r), scaleY), forward = Scale3(f, scaleZ);
+        }
+        if (kFrame == kVelocityFrame)
+        {
+            const Lanes3 n = NormalizeOr3({load(p.velocity[0]), load(p.velocity[1]), load(p.velocity[2])}, axisZ);
+            const Lanes3 f = NormalizeOr3(toWorld.Vector(n), axisZ);
+            const Lanes3 r = NormalizeOr3(toWorld.Vector({_mm_xor_ps(n.y, signBit), n.x, zero}), axisX);
+            right = Scale3(r, scaleX), up = Scale3(Cross3(f, r), scaleY), forward = Scale3(f, scaleZ);
+        }
+
+        // The particle's own turn (and the roll); most particles are not
+        // turned, and a group without any skips the trigonometry.
+        const __m128 gamma = _mm_add_ps(load(p.rotation[2]), rollLanes);
+        __m128 turned = _mm_cmpneq_ps(gamma, zero);
+        __m128 alpha = zero, beta = zero;
+        if (kRotation3D)
+        {
+            alpha = load(p.rotation[0]), beta = load(p.rotation[1]);
+            turned = _mm_or_ps(turned, _mm_or_ps(_mm_cmpneq_ps(alpha, zero), _mm_cmpneq_ps(beta, zero)));
+        }
+        if (_mm_movemask_ps(turned) != 0)
+        {
+            Spilled3 r(right), u(up), f(forward);
+            alignas(16) float a[4], b[4], g[4];
+            _mm_store_ps(a, alpha), _mm_store_ps(b, beta), _mm_store_ps(g, gamma);
+            for (int k = 0; k < 4; ++k)
+            {
+                const BillboardFrame turnedFrame = RotateFrame({r[k], u[k], f[k]}, a[k], b[k], g[k], kRotation3D);
+                r.x[k] = turnedFrame.r.x, r.y[k] = turnedFrame.r.y, r.z[k] = turnedFrame.r.z;
+                u.x[k] = turnedFrame.u.x, u.y[k] = turnedFrame.u.y, u.z[k] = turnedFrame.u.z;
+                f.x[k] = turnedFrame.f.x, f.y[k] = turnedFrame.f.y, f.z[k] = turnedFrame.f.z;
+            }
+            right = r.Load(), up = u.Load(), forward = f.Load();
+        }
+
+        // Corner offsets from the centre: corner 0 upper left, then clockwise.
+        Lanes3 offsets[4];
+        Lanes3 corners[4];
+        if (kFull)
+        {
+            const Lanes3 depthOffset = Scale3(forward, pz);
+            const __m128 left = _mm_sub_ps(px, w), rightEdge = _mm_add_ps(px, w);
+            const __m128 top = _mm_add_ps(py, e), bottom = _mm_sub_ps(py, e);
+            offsets[0] = Add3(Add3(Scale3(right, left), Scale3(up, top)), depthOffset);
+            offsets[1] = Add3(Add3(Scale3(right, rightEdge), Scale3(up, top)), depthOffset);
+            offsets[2] = Add3(Add3(Scale3(right, rightEdge), Scale3(up, bottom)), depthOffset);
+            offsets[3] = Add3(Add3(Scale3(right, left), Scale3(up, bottom)), depthOffset);
+            for (int j = 0; j < 4; ++j)
+                corners[j] = Add3(centre, offsets[j]);
+        }
+        else
+        {
+            // Without a pivot the quad is symmetric about its centre: the
+            // offsets to corners 2 and 3 are those to 0 and 1 negated.
+            const Lanes3 across = Scale3(right, w), along = Scale3(up, e);
+            offsets[0] = Sub3(along, across);
+            offsets[1] = Add3(across, along);
+            offsets[2] = Sub3(across, along);
+            offsets[3] = {_mm_xor_ps(offsets[1].x, signBit), _mm_xor_ps(offsets[1].y, signBit), _mm_xor_ps(offsets[1].z, signBit)};
+            corners[0] = Add3(centre, offsets[0]);
+            corners[1] = Add3(centre, offsets[1]);
+            corners[2] = Sub3(centre, offsets[0]);
+            corners[3] = Sub3(centre, offsets[1]);
+        }
+
+        if (custom)
+        {
+            // The listed layout goes through the one-particle writer.
+            const Spilled3 c(centre), c0(corners[0]), c1(corners[1]), c2(corners[2]), c3(corners[3]), a(offsets[0]), b(offsets[1]);
+            for (std::uint32_t k = 0; k < lanes; ++k)
+            {
+                const std::uint32_t i = index[k];
+                QuadParticle q;
+                q.index = i;
+                q.centre = c[int(k)];
+                q.corners[0] = c0[int(k)], q.corners[1] = c1[int(k)], q.corners[2] = c2[int(k)], q.corners[3] = c3[int(k)];
+                q.axisA = a[int(k)];
+                q.axisB = b[int(k)];
+                FlipAndTangent(q, settings.m_Flip, flip, true, p.seed[i]);
+                SheetUVs(q, sheetLook, p, frame[k], sprite[k]);
+                q.color = scratch.colors[i];
+                const Vector3f velocity(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]);
+                out = WriteQuadVertices(out, q, params.bendFactor, true, blocks.slots, blocks.block, job.packedBytes,
+                                        params.particleToWorld.MultiplyVector3(velocity));
+            }
+            continue;
+        }
+
+        // The default layout: position, normal, colour, UV per corner.
+        Lanes3 normals[4];
+        // (Square quads: the simple variant keeps one size; the offsets to
+        // corners 0 and 1 then lie along U - R and U + R.)
+        const bool square = squareFrame && _mm_movemask_ps(turned) == 0 &&
+                            _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(w, zero),
+                                                       _mm_and_ps(_mm_cmpgt_ps(Dot3(offsets[0], offsets[0]), Splat(kDegenerate)),
+                                                                  _mm_cmpgt_ps(Dot3(offsets[1], offsets[1]), Splat(kDegenerate))))) == 15;
+        if (square)
+            for (int j = 0; j < 4; ++j)
+                normals[j] = squareNormals[j];
+        else
+        {
+            const Lanes3 a = NormalizeOr3(offsets[0], axisX);
+            const Lanes3 b = NormalizeOr3(offsets[1], axisY);
+            const Lanes3 n = Scale3(Cross3(a, b), keep);
+            const Lanes3 bentA = Scale3(a, bend), bentB = Scale3(b, bend);
+            normals[0] = Add3(n, bentA), normals[1] = Add3(n, bentB), normals[2] = Sub3(n, bentA), normals[3] = Sub3(n, bentB);
+        }
+        const __m128 colors = _mm_castsi128_ps(
+            sort != nullptr ? _mm_setr_epi32(std::int32_t(scratch.colors[index[0]]), std::int32_t(scratch.colors[index[1]]),
+                                             std::int32_t(scratch.colors[index[2]]), std::int32_t(scratch.colors[index[3]]))
+                            : _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.colors + first)));
+        __m128 u[4], v[4];
+        if (perParticleUVs)
+        {
+            alignas(16) float us[4][4], vs[4][4];
+            for (int k = 0; k < 4; ++k)
+            {
+                QuadParticle q;
+                q.corners[0] = q.corners[1] = Vector3f(0, 0, 0);
+                FlipAndTangent(q, settings.m_Flip, flip, false, p.seed[index[k]]);
+                SheetUVs(q, sheetLook, p, frame[k], sprite[k]);
+                for (int j = 0; j < 4; ++j)
+                    us[j][k] = q.current[q.uvMap[j]].u, vs[j][k] = q.current[q.uvMap[j]].v;
+            }
+            for (int j = 0; j < 4; ++j)
+                u[j] = _mm_load_ps(us[j]), v[j] = _mm_load_ps(vs[j]);
+        }
+        else
+            for (int j = 0; j < 4; ++j)
+                u[j] = Splat(kDefaultUVs[j].u), v[j] = Splat(kDefaultUVs[j].v);
+
+        // Nine words per corner for four particles side by side, turned into
+        // each particle's 36 words by nine transposes.
+        const __m128 words[36] = {
+            corners[0].x, corners[0].y, corners[0].z, normals[0].x, normals[0].y, normals[0].z, colors, u[0], v[0],
+            corners[1].x, corners[1].y, corners[1].z, normals[1].x, normals[1].y, normals[1].z, colors, u[1], v[1],
+            corners[2].x, corners[2].y, corners[2].z, normals[2].x, normals[2].y, normals[2].z, colors, u[2], v[2],
+            corners[3].x, corners[3].y, corners[3].z, normals[3].x, normals[3].y, normals[3].z, colors, u[3], v[3],
+        };
+        if (lanes == 4)
+        {
+            if (stream)
+                StoreDefaultRecords<true>(words, out);
+            else
+                StoreDefaultRecords<false>(words, out);
+        }
+        else
+        {
+            alignas(16) std::uint8_t tail[4 * kDefaultParticleBytes];
+            StoreDefaultRecords<false>(words, tail);
+            std::memcpy(out, tail, size_t(lanes) * kDefaultParticleBytes);
+        }
+        out += size_t(lanes) * kDefaultParticleBytes;
+    }
+    // Streamed stores are ordered before the job's end is published.
+    if (stream)
+        _mm_sfence();
+}
+} // namespace quadlanes
 
 template<bool kFull, bool kRotation3D>
 void RunBillboardKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, QuadKernelKind kind)
 {
-    const GeometryJobParams& params = job.params;
-    const Vector3f s = params.systemScale;
-    const std::int32_t alignment = job.settings.m_RenderAlignment;
     if (kind == QuadKernelKind::Facing)
-    {
-        const Vector3f cameraPosition = Column(params.cameraToWorld, 3);
-        const Vector3f cameraUp = Column(params.cameraToWorld, 1);
-        const float roll = job.settings.m_AllowRoll ? 0.0f : CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2));
-        RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
-                                          BillboardPlacer<kRotation3D>(
-                                              [=](const Vector3f& centre, const Vector3f&) {
-                                                  // The third axis points back at the camera, as the camera's own z
-                                                  // axis does: a particle straight ahead gets the view frame.
-                                                  const Vector3f f = NormalizeOr(Sub(cameraPosition, centre), Vector3f(0, 0, 1));
-                                                  const Vector3f r = NormalizeOr(Cross(cameraUp, f), Vector3f(1, 0, 0));
-                                                  const Vector3f u = Cross(f, r);
-                                                  return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
-                                              },
-                                              roll));
-        return;
-    }
-    if (kind == QuadKernelKind::Velocity)
-    {
-        const Matrix4x4f& m = params.particleToWorld;
-        RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
-                                          BillboardPlacer<kRotation3D>(
-                                              [=](const Vector3f&, const Vector3f& v) {
-                                                  const Vector3f n = NormalizeOr(v, Vector3f(0, 0, 1));
-                                                  const Vector3f f = NormalizeOr(m.MultiplyVector3(n), Vector3f(0, 0, 1));
-                                                  const Vector3f r = NormalizeOr(m.MultiplyVector3(Vector3f(-n.y, n.x, 0)), Vector3f(1, 0, 0));
-                                                  const Vector3f u = Cross(f, r);
-                                                  return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
-                                              },
-                                              0.0f));
-        return;
-    }
-    const BillboardFrame frame = GeneralFrame(params, alignment);
-    const bool cancelRoll = !job.settings.m_AllowRoll && (alignment == kParticleAlignView || alignment == kParticleAlignFacing);
-    const float roll = cancelRoll ? CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2)) : 0.0f;
-    RunQuadKernel<kFull, kRotation3D>(job, scratch, out,
-                                      BillboardPlacer<kRotation3D>([frame](const Vector3f&, const Vector3f&) { return frame; }, roll));
+        quadlanes::RunBillboardLanes<kFull, kRotation3D, quadlanes::kFacingFrame>(job, scratch, out);
+    else if (kind == QuadKernelKind::Velocity)
+        quadlanes::RunBillboardLanes<kFull, kRotation3D, quadlanes::kVelocityFrame>(job, scratch, out);
+    else
+        quadlanes::RunBillboardLanes<kFull, kRotation3D, quadlanes::kGeneralFrame>(job, scratch, out);
 }
 
 template<bool kFull>

@@ -194,6 +194,85 @@ TEST(ParticleGeometry, ViewAlignedQuadOfSizeOne)
     EXPECT_EQ(0xFF112233u, color);
 }
 
+TEST(ParticleGeometry, FourParticlesAtATimeGiveEachParticleItsOwnQuad)
+{
+    // Seven particles of different sizes, turns and ages, one of them dead:
+    // in one job (one whole group and a part group) each particle gets the
+    // vertices it gets alone, nothing is written past the last one, and a
+    // sorted job writes the same quads in its order. A system scaled down
+    // to almost nothing with large particles keeps each quad's own normals.
+    const std::vector<Vector3f> positions = {Vector3f(0, 0, -5), Vector3f(1, 2, -6), Vector3f(-2, 1, -4), Vector3f(3, -1, -9),
+                                             Vector3f(0.5f, 0.5f, -3), Vector3f(-1, -2, -7), Vector3f(2, 2, -8)};
+    const float sizes[7] = {1.0f, 0.5f, 2.0f, 1.5f, 0.25f, 3.0f, 1.0f};
+    // The first group is square and unturned (its quads share their
+    // normals); the second has two turned particles and a dead one.
+    const float turns[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.7f, -2.0f, 0.0f};
+    float grow = 1.0f;
+    const auto fill = [&](Particles& p, size_t from, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+        {
+            p.storage->Get(ParticleStorage::kStartSizeX)[k] = sizes[from + k] * grow;
+            p.storage->Get(ParticleStorage::kRotationZ)[k] = turns[from + k];
+            p.storage->Get(ParticleStorage::kAgePercent)[k] = from + k == 6 ? 100.0f : 10.0f * float(from + k);
+            p.storage->Get(ParticleStorage::kColor)[k] = 0xFF000000u | std::uint32_t(from + k);
+        }
+    };
+    struct Run
+    {
+        std::int32_t alignment;
+        std::uint16_t sortMode;
+        float scale;
+    };
+    const Run runs[] = {{kParticleAlignView, 0, 1.0f},     {kParticleAlignView, 1, 1.0f},     {kParticleAlignFacing, 0, 1.0f},
+                        {kParticleAlignFacing, 1, 1.0f},   {kParticleAlignVelocity, 0, 1.0f}, {kParticleAlignVelocity, 1, 1.0f},
+                        {kParticleAlignView, 0, 1e-16f}};
+    for (const Run& run : runs)
+    {
+        const std::int32_t alignment = run.alignment;
+        const std::uint16_t sortMode = run.sortMode;
+        grow = run.scale < 1.0f ? 1e3f : 1.0f;
+        SCOPED_TRACE(testing::Message() << "alignment " << alignment << ", sort " << sortMode << ", scale " << run.scale);
+        Particles all(positions);
+        fill(all, 0, 7);
+        Job j(*all.storage);
+        j.job.params.systemScale = Vector3f(run.scale, run.scale, run.scale);
+        j.job.settings.m_RenderAlignment = alignment;
+        j.job.settings.m_SortMode = sortMode;
+        j.job.settings.m_NormalDirection = 0.5f;
+        j.Run();
+        // Past the 28 vertices of the seven particles, the bytes are as they were.
+        for (size_t b = size_t(j.job.stride) * 28; b < j.out.size(); ++b)
+            ASSERT_EQ(0xCD, j.out[b]) << b;
+        for (size_t slot = 0; slot < 7; ++slot)
+        {
+            // The particle drawn in this slot, by its colour.
+            std::uint32_t color;
+            std::memcpy(&color, j.out.data() + slot * 4 * j.job.stride + 24, 4);
+            const size_t i = color & 0xFFu;
+            ASSERT_LT(i, 7u);
+            if (sortMode == 0)
+            {
+                EXPECT_EQ(slot, i);
+            }
+            Particles one({positions[i]});
+            fill(one, i, 1);
+            Job alone(*one.storage);
+            alone.job.params.systemScale = j.job.params.systemScale;
+            alone.job.settings.m_RenderAlignment = alignment;
+            alone.job.settings.m_NormalDirection = 0.5f;
+            alone.Run();
+            for (size_t corner = 0; corner < 4; ++corner)
+            {
+                const size_t v = slot * 4 + corner;
+                for (size_t word : {0, 1, 2, 7, 8})
+                    EXPECT_EQ(alone.F(corner, word), j.F(v, word)) << "particle " << i << " corner " << corner << " word " << word;
+                for (size_t word : {3, 4, 5})
+                    EXPECT_NEAR(alone.F(corner, word), j.F(v, word), 1e-6f) << "particle " << i << " corner " << corner << " normal";
+            }
+        }
+    }
+}
+
 TEST(ParticleGeometry, SizeLimitsPivotAndDeadParticles)
 {
     struct Case
