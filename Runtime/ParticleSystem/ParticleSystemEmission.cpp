@@ -163,6 +163,23 @@ void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, floa
     }
 }
 
+// age = std::min(age + scale x inverse lifetime, cap) for four particles;
+// gives the new ages.
+AgeingFloat4 AgeFour(float* age, const float* inv, float scale, AgeingFloat4 capLanes)
+{
+    const AgeingFloat4 value = AgeingLoad4(age) + scale * AgeingLoad4(inv);
+    // std::min(value, cap): cap only where it is below the value.
+    const AgeingInt4 below = capLanes < value;
+    AgeingInt4 v, c;
+    std::memcpy(&v, &value, sizeof(v));
+    std::memcpy(&c, &capLanes, sizeof(c));
+    const AgeingInt4 bits = (c & below) | (v & ~below);
+    AgeingFloat4 aged;
+    std::memcpy(&aged, &bits, sizeof(aged));
+    AgeingStore4(age, aged);
+    return aged;
+}
+
 // age = std::min(age + scale x inverse lifetime, cap), four at a time; true
 // when any particle of the range is past 100 %.
 bool AgeAll(float* __restrict age, const float* __restrict inv, size_t first, size_t end, float scale, float cap)
@@ -172,19 +189,7 @@ bool AgeAll(float* __restrict age, const float* __restrict inv, size_t first, si
     AgeingInt4 dead = {0, 0, 0, 0};
     size_t i = first;
     for (; i + 4 <= end; i += 4)
-    {
-        const AgeingFloat4 value = AgeingLoad4(age + i) + scale * AgeingLoad4(inv + i);
-        // std::min(value, cap): cap only where it is below the value.
-        const AgeingInt4 below = capLanes < value;
-        AgeingInt4 v, c;
-        std::memcpy(&v, &value, sizeof(v));
-        std::memcpy(&c, &capLanes, sizeof(c));
-        const AgeingInt4 bits = (c & below) | (v & ~below);
-        AgeingFloat4 aged;
-        std::memcpy(&aged, &bits, sizeof(aged));
-        AgeingStore4(age + i, aged);
-        dead |= aged > full;
-    }
+        dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
     bool any = (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
     for (; i < end; ++i)
     {
@@ -517,16 +522,7 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     for (; i + 4 <= n; i += 4)
     {
         const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
-        const AgeingFloat4 value = AgeingLoad4(age + i) + scale * AgeingLoad4(inv + i);
-        const AgeingInt4 below = capLanes < value;
-        AgeingInt4 bitsOfValue, bitsOfCap;
-        std::memcpy(&bitsOfValue, &value, sizeof(bitsOfValue));
-        std::memcpy(&bitsOfCap, &capLanes, sizeof(bitsOfCap));
-        const AgeingInt4 bits = (bitsOfCap & below) | (bitsOfValue & ~below);
-        AgeingFloat4 aged;
-        std::memcpy(&aged, &bits, sizeof(aged));
-        AgeingStore4(age + i, aged);
-        dead |= aged > full;
+        dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
         for (int a = 0; a < 3; ++a)
         {
             AgeingFloat4 velocity = AgeingLoad4(v[a] + i);
