@@ -521,6 +521,20 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
+        // Eleven streams at once are more than the hardware's prefetch
+        // follows: each is asked for a few lines ahead.
+        if ((i & 15) == 0)
+        {
+            constexpr size_t kAhead = 64;
+            __builtin_prefetch(age + i + kAhead, 1);
+            __builtin_prefetch(inv + i + kAhead, 0);
+            for (int a = 0; a < 3; ++a)
+            {
+                __builtin_prefetch(p[a] + i + kAhead, 1);
+                __builtin_prefetch(v[a] + i + kAhead, 1);
+                __builtin_prefetch(av[a] + i + kAhead, 1);
+            }
+        }
         const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
         dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
         for (int a = 0; a < 3; ++a)
@@ -531,7 +545,12 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
                 velocity += g[a];
                 AgeingStore4(v[a] + i, velocity);
             }
-            AgeingStore4(av[a] + i, zero);
+            // Lanes already +0 are left as they are: no line is written
+            // back for nothing.
+            AgeingInt4 animated;
+            std::memcpy(&animated, av[a] + i, sizeof(animated));
+            if ((animated[0] | animated[1] | animated[2] | animated[3]) != 0)
+                AgeingStore4(av[a] + i, zero);
             AgeingStore4(p[a] + i, AgeingLoad4(p[a] + i) + (velocity + zero) * dt * m);
         }
     }
