@@ -335,6 +335,16 @@ public:
                                std::uint32_t n, std::int32_t maxParticles);
     static void AgeAndIntegrate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt,
                                 std::uint32_t* emitted);
+    // A whole step's ageing and move in one pass over the particles, with
+    // the initial module's gravity (an increment for all, or none) and
+    // cleared animated velocity, for steps where no module between them
+    // runs; the results are those of the separate passes.
+    static bool CanAgeWholeStepInOnePass(const ParticleSystemReadOnlyState& settings, const ParticleSystemModules& modules,
+                                         const ParticleStorage& storage);
+    static void AgeWholeStepInOnePass(ParticleSystemUpdateContext& context, ParticleStorage& storage, float dt, const Vector3f* gravity);
+    // The dead particles of [first, count) removed, then the rotations moved.
+    static void KillDeadAndTurn(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt, bool anyDead,
+                                std::uint32_t* emitted);
     void EnsureCapacity();
     std::uint64_t EstimateMaxParticles() const;
 

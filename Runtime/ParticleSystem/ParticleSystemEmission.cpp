@@ -163,6 +163,23 @@ void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, floa
     }
 }
 
+// age = std::min(age + scale x inverse lifetime, cap) for four particles;
+// gives the new ages.
+AgeingFloat4 AgeFour(float* age, const float* inv, float scale, AgeingFloat4 capLanes)
+{
+    const AgeingFloat4 value = AgeingLoad4(age) + scale * AgeingLoad4(inv);
+    // std::min(value, cap): cap only where it is below the value.
+    const AgeingInt4 below = capLanes < value;
+    AgeingInt4 v, c;
+    std::memcpy(&v, &value, sizeof(v));
+    std::memcpy(&c, &capLanes, sizeof(c));
+    const AgeingInt4 bits = (c & below) | (v & ~below);
+    AgeingFloat4 aged;
+    std::memcpy(&aged, &bits, sizeof(aged));
+    AgeingStore4(age, aged);
+    return aged;
+}
+
 // age = std::min(age + scale x inverse lifetime, cap), four at a time; true
 // when any particle of the range is past 100 %.
 bool AgeAll(float* __restrict age, const float* __restrict inv, size_t first, size_t end, float scale, float cap)
@@ -172,19 +189,7 @@ bool AgeAll(float* __restrict age, const float* __restrict inv, size_t first, si
     AgeingInt4 dead = {0, 0, 0, 0};
     size_t i = first;
     for (; i + 4 <= end; i += 4)
-    {
-        const AgeingFloat4 value = AgeingLoad4(age + i) + scale * AgeingLoad4(inv + i);
-        // std::min(value, cap): cap only where it is below the value.
-        const AgeingInt4 below = capLanes < value;
-        AgeingInt4 v, c;
-        std::memcpy(&v, &value, sizeof(v));
-        std::memcpy(&c, &capLanes, sizeof(c));
-        const AgeingInt4 bits = (c & below) | (v & ~below);
-        AgeingFloat4 aged;
-        std::memcpy(&aged, &bits, sizeof(aged));
-        AgeingStore4(age + i, aged);
-        dead |= aged > full;
-    }
+        dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
     bool any = (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
     for (; i < end; ++i)
     {
@@ -426,6 +431,16 @@ void ParticleSystem::FinishEmission(ParticleSystemUpdateContext& context, Partic
     storage.SetSize(size);
 }
 
+namespace
+{
+// Trails that outlive their particle keep a dead particle in place while it
+// has points left.
+bool KeepsDeadParticlesForTrails(const ParticleSystemModules& modules, const ParticleStorage& storage)
+{
+    return modules.trail.enabled && modules.trail.mode == 0 && !modules.trail.dieWithParticles && storage.Has(S::kHasTrailHistory);
+}
+} // namespace
+
 void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt,
                                      std::uint32_t* emitted)
 {
@@ -454,8 +469,7 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
     if (mode != 2)
         anyDead = AgeAll(age, inv, first, n, scale, cap);
 
-    const bool keepTrails = modules.trail.enabled && modules.trail.mode == 0 && !modules.trail.dieWithParticles &&
-                            storage.Has(S::kHasTrailHistory);
+    const bool keepTrails = KeepsDeadParticlesForTrails(modules, storage);
     if (keepTrails)
         for (size_t i = first; i < n; ++i)
             if (age[i] > 100.0f)
@@ -467,6 +481,115 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
     if (mode == 2)
         for (size_t i = first; i < n; ++i)
             anyDead |= age[i] > 100.0f;
+    KillDeadAndTurn(context, storage, first, dt, anyDead, emitted);
+}
+
+bool ParticleSystem::CanAgeWholeStepInOnePass(const ParticleSystemReadOnlyState& settings, const ParticleSystemModules& modules,
+                                             const ParticleStorage& storage)
+{
+    return settings.ringBufferMode != 2 && !KeepsDeadParticlesForTrails(modules, storage);
+}
+
+void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context, ParticleStorage& storage, float dt,
+                                           const Vector3f* gravity)
+{
+    const size_t n = storage.GetCount();
+    const float cap = context.settings->ringBufferMode == 1 ? kAgeCapImmortal : kAgeCap;
+    const float scale = dt * 100.0f;
+    float* __restrict age = storage.Get(S::kAgePercent);
+    const float* __restrict inv = storage.Get(S::kInvStartLifetime);
+    const float* __restrict modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+    float* __restrict p[3];
+    float* __restrict v[3];
+    float* __restrict av[3];
+    for (int a = 0; a < 3; ++a)
+    {
+        p[a] = storage.Get(S::FloatChannel(S::kPositionX + a));
+        v[a] = storage.Get(S::FloatChannel(S::kVelocityX + a));
+        av[a] = storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a));
+    }
+    const float g[3] = {gravity != nullptr ? gravity->x : 0.0f, gravity != nullptr ? gravity->y : 0.0f,
+                        gravity != nullptr ? gravity->z : 0.0f};
+    const AgeingFloat4 capLanes = {cap, cap, cap, cap};
+    const AgeingFloat4 full = {100.0f, 100.0f, 100.0f, 100.0f};
+    const AgeingFloat4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const AgeingFloat4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    AgeingInt4 dead = {0, 0, 0, 0};
+    // Per particle, what the separate passes do in turn: gravity, the
+    // animated velocity cleared, ageing, then the move by (v + av) dt with
+    // av = 0 just written.
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // Eleven streams at once are more than the hardware's prefetch
+        // follows: each is asked for a few lines ahead.
+        if ((i & 15) == 0)
+        {
+            constexpr size_t kAhead = 64;
+            __builtin_prefetch(age + i + kAhead, 1);
+            __builtin_prefetch(inv + i + kAhead, 0);
+            for (int a = 0; a < 3; ++a)
+            {
+                __builtin_prefetch(p[a] + i + kAhead, 1);
+                __builtin_prefetch(v[a] + i + kAhead, 1);
+                __builtin_prefetch(av[a] + i + kAhead, 1);
+            }
+        }
+        const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
+        dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
+        for (int a = 0; a < 3; ++a)
+        {
+            AgeingFloat4 velocity = AgeingLoad4(v[a] + i);
+            if (gravity != nullptr)
+            {
+                velocity += g[a];
+                AgeingStore4(v[a] + i, velocity);
+            }
+            // Lanes already +0 are left as they are: no line is written
+            // back for nothing.
+            AgeingInt4 animated;
+            std::memcpy(&animated, av[a] + i, sizeof(animated));
+            if ((animated[0] | animated[1] | animated[2] | animated[3]) != 0)
+                AgeingStore4(av[a] + i, zero);
+            AgeingStore4(p[a] + i, AgeingLoad4(p[a] + i) + (velocity + zero) * dt * m);
+        }
+    }
+    bool anyDead = (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
+    for (; i < n; ++i)
+    {
+        age[i] = std::min(age[i] + scale * inv[i], cap);
+        anyDead |= age[i] > 100.0f;
+        const float m = modifier != nullptr ? modifier[i] : 1.0f;
+        for (int a = 0; a < 3; ++a)
+        {
+            if (gravity != nullptr)
+                v[a][i] += g[a];
+            av[a][i] = 0.0f;
+            p[a][i] += (v[a][i] + 0.0f) * dt * m;
+        }
+    }
+    // The spare lanes of the last group take gravity and the cleared
+    // animated velocity as the whole-group passes give them.
+    for (; i < ((n + 3) & ~size_t(3)); ++i)
+        for (int a = 0; a < 3; ++a)
+        {
+            if (gravity != nullptr)
+                v[a][i] += g[a];
+            av[a][i] = 0.0f;
+        }
+    KillDeadAndTurn(context, storage, 0, dt, anyDead, nullptr);
+}
+
+void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt,
+                                     bool anyDead, std::uint32_t* emitted)
+{
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    const ParticleSystemModules& modules = *context.system->m_Modules;
+    size_t n = storage.GetCount();
+    const std::int32_t mode = settings.ringBufferMode;
+    const size_t maxCount = size_t(std::max(modules.initial.maxNumParticles, 0));
+    const bool keepTrails = KeepsDeadParticlesForTrails(modules, storage);
+    const float* age = storage.Get(S::kAgePercent);
     if (mode != 1 && anyDead)
     {
         const auto dead = [&](size_t i) {

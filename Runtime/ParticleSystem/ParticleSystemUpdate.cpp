@@ -405,10 +405,38 @@ void ParticleSystem::UpdateStepped(ParticleSystemUpdateContext& context, Particl
         UpdateSizes(context, storage, 0, storage.GetCount());
 }
 
+namespace
+{
+// The early modules that run between the initial module and the ageing.
+bool EarlyModulesBeyondInitialOn(const ParticleSystemModules& modules)
+{
+    return modules.externalForces.enabled || modules.rotation.enabled || modules.velocity.enabled || modules.noise.enabled ||
+           modules.inheritVelocity.enabled || modules.force.enabled || modules.clampVelocity.enabled ||
+           modules.rotationBySpeed.enabled || modules.customData.enabled;
+}
+} // namespace
+
 void ParticleSystem::UpdateStep(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt)
 {
-    UpdateModulesEarly(context, storage, first, end, dt, true);
-    AgeAndIntegrate(context, storage, first, dt, nullptr);
+    ParticleSystemModules& modules = *context.system->m_Modules;
+    Vector3f gravity;
+    bool gravityAdds = false;
+    // With the initial module alone before the ageing, its pass and the
+    // ageing's run as one over the particles (each read from memory once).
+    if (first == 0 && end == storage.GetCount() && first < end && !EarlyModulesBeyondInitialOn(modules) &&
+        CanAgeWholeStepInOnePass(*context.settings, modules, storage) &&
+        modules.initial.GetWholeStepGravity(*context.settings, *context.state, dt, gravity, gravityAdds))
+    {
+        if (modules.shape.enabled)
+            modules.shape.AdvancePhases(*context.settings, *context.state, dt);
+        Report(context, ParticleModuleCall::Initial);
+        AgeWholeStepInOnePass(context, storage, dt, gravityAdds ? &gravity : nullptr);
+    }
+    else
+    {
+        UpdateModulesEarly(context, storage, first, end, dt, true);
+        AgeAndIntegrate(context, storage, first, dt, nullptr);
+    }
     UpdateModulesLate(context, storage, first, end, dt);
 }
 

@@ -132,20 +132,44 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState&, const Par
     return Vector3f(0.0f, -9.81f, 0.0f);
 }
 
+namespace
+{
+// Local and custom spaces take gravity's increment into the system's frame.
+Vector3f GravityIntoSimulation(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, const Vector3f& v)
+{
+    return mainSettings.moveWithTransform != 1 ? state.worldToLocal.MultiplyVector3(v) : v;
+}
+
+bool GravityModifierPerParticle(MinMaxCurveMode mode)
+{
+    return mode == MinMaxCurveMode::TwoCurves || mode == MinMaxCurveMode::TwoConstants;
+}
+} // namespace
+
+bool InitialModule::GetWholeStepGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, float dt,
+                                        Vector3f& increment, bool& adds) const
+{
+    if (GravityModifierPerParticle(gravityModifier.GetMode()))
+        return false;
+    const float t = state.cycleTime / mainSettings.lengthInSec;
+    const Vector3f g = GetGravity(mainSettings, state);
+    adds = g.x * g.x + g.y * g.y + g.z * g.z > 1e-8f;
+    increment = adds ? GravityIntoSimulation(mainSettings, state, g * (gravityModifier.Evaluate(t, 0.0f) * dt)) : Vector3f(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
 void InitialModule::Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
                            size_t first, size_t end, const float* deltaTime4, bool clearAngularVelocity)
 {
     typedef ParticleStorage S;
     const float t = state.cycleTime / mainSettings.lengthInSec;
     const Vector3f g = GetGravity(mainSettings, state);
-    // Local and custom spaces take the increment into the system's frame.
-    const bool rotate = mainSettings.moveWithTransform != 1;
-    const auto toSimulation = [&](const Vector3f& v) { return rotate ? state.worldToLocal.MultiplyVector3(v) : v; };
+    const auto toSimulation = [&](const Vector3f& v) { return GravityIntoSimulation(mainSettings, state, v); };
     float* vx = storage.Get(S::kVelocityX);
     float* vy = storage.Get(S::kVelocityY);
     float* vz = storage.Get(S::kVelocityZ);
     const MinMaxCurveMode mode = gravityModifier.GetMode();
-    if (mode == MinMaxCurveMode::TwoCurves || mode == MinMaxCurveMode::TwoConstants)
+    if (GravityModifierPerParticle(mode))
     {
         const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
         for (size_t i = first; i < end; i += 4)

@@ -80,6 +80,11 @@ public:
     // angular velocity of particles [first, end), in blocks of four.
     void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
                 size_t first, size_t end, const float* deltaTime4, bool clearAngularVelocity);
+    // What Update adds to every velocity in a whole step of dt, where the
+    // modifier is one value for all particles (false otherwise); adds is
+    // false when gravity adds nothing.
+    bool GetWholeStepGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, float dt,
+                             Vector3f& increment, bool& adds) const;
 
     // Start values of particles [first, count) of the storage, first a
     // multiple of 4, at normalised time time4 (unless the inherited record

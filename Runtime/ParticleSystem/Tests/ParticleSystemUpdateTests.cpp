@@ -268,6 +268,80 @@ TEST_F(ParticleSystemTest, JobsAndTheMainThreadGiveBitIdenticalParticles)
         EXPECT_EQ(0, std::memcmp(a.GetParticles().Get(c), b.GetParticles().Get(c), a.GetParticleCount() * sizeof(float))) << c;
 }
 
+// A system with only the initial module before the ageing steps in one pass
+// over its particles; a custom data module that writes nothing sends its
+// twin through the separate passes. Both must agree to the bit.
+TEST_F(ParticleSystemTest, TheOnePassStepGivesWhatTheSeparatePassesGive)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t space;
+        float gravity;
+        bool speedModifier;
+        std::int32_t ringMode;
+        std::int32_t maxParticles;
+    };
+    const Case cases[] = {
+        {"local, dying", 0, 0.5f, false, 0, 1000},
+        {"world, turned emitter", 1, 1.0f, false, 0, 1000},
+        {"no gravity", 0, 0.0f, false, 0, 1000},
+        {"speed modifier left by a module", 1, 2.0f, true, 0, 1000},
+        {"full, dying", 0, 1.0f, false, 0, 53},
+        {"immortal ring", 0, 1.0f, false, 1, 53},
+        {"immortal ring with room", 0, 1.0f, false, 1, 300},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& onePass = MakeSystem("OnePass");
+        ParticleSystem& separate = MakeSystem("Separate");
+        for (ParticleSystem* s : {&onePass, &separate})
+        {
+            s->GetSettings().autoRandomSeed = false;
+            s->GetSettings().randomSeed = 91;
+            s->GetSettings().moveWithTransform = c.space;
+            s->GetSettings().ringBufferMode = c.ringMode;
+            ParticleSystemModules& m = s->GetModules();
+            m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 250.0f);
+            m.initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.6f);
+            m.initial.startLifetime.SetMinScalar(0.2f);
+            m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, c.gravity);
+            m.initial.maxNumParticles = c.maxParticles;
+            m.velocity.speedModifier.Reset(MinMaxCurveMode::Constant, 2.0f);
+            m.velocity.enabled = c.speedModifier;
+            s->GetGameObjectPtr()->QueryTransform()->SetRotation(Quaternionf(0.2f, 0.3f, 0.1f, 0.9273618f));
+            s->Play();
+        }
+        separate.GetModules().customData.enabled = true;
+        for (int i = 0; i < 40; ++i)
+        {
+            // The speed modifier's channel stays once its module is off.
+            if (i == 10)
+            {
+                for (ParticleSystem* s : {&onePass, &separate})
+                    s->GetModules().velocity.enabled = false;
+            }
+            for (ParticleSystem* s : {&onePass, &separate})
+                s->GetGameObjectPtr()->QueryTransform()->SetPosition(Vector3f(0.05f * float(i), 0.0f, 0.0f));
+            Frame(0.021f);
+        }
+        ASSERT_GT(onePass.GetParticleCount(), 20u) << c.name;
+        ASSERT_EQ(onePass.GetParticleCount(), separate.GetParticleCount()) << c.name;
+        const ParticleStorage& a = onePass.GetParticles();
+        const ParticleStorage& b = separate.GetParticles();
+        for (int channel = 0; channel < ParticleStorage::kFloatChannelCount; ++channel)
+        {
+            const ParticleStorage::FloatChannel f = ParticleStorage::FloatChannel(channel);
+            ASSERT_EQ(a.IsPresent(f), b.IsPresent(f)) << c.name << " " << channel;
+            if (a.IsPresent(f))
+            {
+                EXPECT_EQ(0, std::memcmp(a.Get(f), b.Get(f), a.GetCount() * sizeof(float))) << c.name << " " << channel;
+            }
+        }
+        EXPECT_EQ(c.speedModifier, a.Has(ParticleStorage::kHasSpeedModifier)) << c.name;
+    }
+}
+
 } // namespace ParticleSystemUpdateTestsFile
 
 namespace ParticleSystemUpdateTestsFile
