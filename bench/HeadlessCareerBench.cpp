@@ -335,8 +335,9 @@ namespace
         const StepCost decisions = s_StepSeconds[kDecisionsStep];
         std::printf("  the game's weekly work: %.3f ms (%.1f%%); apart from it, %s: %.3f ms (%.1f%%)\n", game * 1000.0, share(game),
                     kDecisionsStep, decisions.seconds * 1000.0, share(decisions.seconds));
-        std::printf("  largest step of the weekly work: %s, %.1f%% of the career (goal: no step above 15%%, %s)\n", largestName.c_str(),
-                    share(largest), share(largest) <= 15.0 ? "met" : "not met");
+        std::printf("  largest step of the harness's weekly work: %s, %.1f%% of its career (the weekly work's own goal, judged on the "
+                    "harness and not on the player: no step above 15%%, %s)\n",
+                    largestName.c_str(), share(largest), share(largest) <= 15.0 ? "met" : "not met");
     }
 
     double s_WeeksPerCareer = 0;
@@ -375,8 +376,14 @@ int main(int argc, char** argv)
                 const double netRate = startup > 0 && playing > 0 ? p.weeks / playing : 0;
                 if (netRate > 0)
                     net.push_back(netRate);
-                std::printf("  seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s whole, %.0f weeks/s net of start-up\n", static_cast<long long>(seed),
+                std::printf("  seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s whole, %.0f weeks/s net of start-up", static_cast<long long>(seed),
                             p.weeks, p.seconds * 1000.0, p.weeks / p.seconds, netRate);
+                // The harness's figure of the same seed beside it, so that the
+                // two are never read apart.
+                const auto harness = s_Shipped.find(seed);
+                if (harness != s_Shipped.end() && harness->second.seconds > 0)
+                    std::printf("; the in-process harness (diagnostic, no player loop) %.0f weeks/s", harness->second.weeks / harness->second.seconds);
+                std::printf("\n");
             }
             if (!net.empty())
                 std::printf("the player's career, net of start-up: median %.0f weeks/s (%.0f to %.0f) (goal: %.0f weeks/s, %s)\n", Median(net),

@@ -106,7 +106,7 @@ namespace
             container = mrt::New<injection::Container>();
             // The screens' default options, with a completion action so that
             // no warning is logged per fill.
-            options = mrt::New<Game::ListBuildOptions>(true, true, nullptr, false);
+            options = mrt::New<Game::ListBuildOptions>();
             options->OnComplete = mrt::Action<>::FromCallable([] {});
         }
         mrt::Ref<VE::Transform> NewParent()

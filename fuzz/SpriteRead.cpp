@@ -28,7 +28,7 @@ void Read(Object& object, uint8_t selector, const dynamic_array<uint8_t>& buffer
 
 void UseSprite(Sprite& sprite)
 {
-    sprite.GetBounds(true, false, true);
+    sprite.GetBounds({.flipX = true, .pivotIndependent = true});
     sprite.GetPadding();
     sprite.GetOuterUVs();
     sprite.GetInnerUVs();

@@ -84,6 +84,14 @@ public:
     ListNode<SpriteUser> m_SpriteUserNode;
 };
 
+// The three switches of Sprite::GetBounds by name, for callers written in code.
+struct SpriteBoundsQuery
+{
+    bool flipX = false;
+    bool flipY = false;
+    bool pivotIndependent = false;
+};
+
 class Sprite : public NamedObject
 {
     DECLARE_RUNTIME_TYPE(Sprite, NamedObject)
@@ -127,7 +135,8 @@ public:
     Vector4f GetPadding() const;
     Vector4f GetOuterUVs() const;
     Vector4f GetInnerUVs() const;
-    AABB GetBounds(bool flipX = false, bool flipY = false, bool pivotIndependent = false) const;
+    AABB GetBounds(bool flipX, bool flipY, bool pivotIndependent) const;
+    AABB GetBounds(const SpriteBoundsQuery& query = {}) const { return GetBounds(query.flipX, query.flipY, query.pivotIndependent); }
     bool IsRenderMeshReady() const;
     bool PrepareRenderData(bool buildGpuBuffers);
 

@@ -104,7 +104,7 @@ namespace Game
                 if (const mrt::Ref<GameDirector> d = director.Lock())
                     d->AutoSave();
             },
-            true, true);
+            {.flush = true, .saveRatings = true});
     }
 
     void EventDefinitions::MoveOffice()

@@ -138,6 +138,13 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PresetEntry>& c);
     };
 
+    // The switches of GameDirector::SaveWithRatings by name.
+    struct SaveSteps
+    {
+        bool flush = true;
+        bool saveRatings = true;
+    };
+
     class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameDirector, IGameDirector)
@@ -550,6 +557,11 @@ namespace Game
         // onFailed hears why nothing was stored, before onDone.
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
+        // The same with its two switches by name.
+        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, const SaveSteps& steps)
+        {
+            SaveWithRatings(slot, std::move(onDone), steps.flush, steps.saveRatings);
+        }
         void AutoSave(mrt::Function<void()> onDone = {});
         // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);

@@ -588,14 +588,16 @@ namespace Game
                 onDone();
             return;
         }
-        SaveWithRatings(mrt::Str(kAutosaveSlot), std::move(onDone), true, true);
+        SaveWithRatings(mrt::Str(kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
     }
 
     void GameDirector::SaveAndReload(mrt::Function<void()> onDone)
     {
         mrt::Ref<GameDirector> self(this);
+        const bool immediate = false;
         SaveWithRatings(
-            mrt::Str(kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(kAutosaveSlot), onDone, {}, false); }, true, true);
+            mrt::Str(kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(kAutosaveSlot), onDone, {}, immediate); },
+            {.flush = true, .saveRatings = true});
     }
 
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
@@ -1089,7 +1091,7 @@ namespace Game
             Log->Warning(mrt::Str(kNoSlotLabel));
             return;
         }
-        SaveWithRatings(Company->label, {}, true, true);
+        SaveWithRatings(Company->label, {}, {.flush = true, .saveRatings = true});
     }
 
     void GameDirector::SetStaffBubblesAnimating(bool animate)

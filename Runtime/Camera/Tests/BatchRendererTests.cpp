@@ -103,7 +103,8 @@ protected:
     {
         parameters = GpuProgramParameters();
         AddInstancedBuiltins(parameters, arrays);
-        batch.ChooseInstancingVariant(context, true, true, false, 3);
+        const bool materialInstancing = true, passInstancing = true, passProceduralInstancing = false;
+        batch.ChooseInstancingVariant(context, materialInstancing, passInstancing, passProceduralInstancing, 3);
         AppliedShaderPass applied = Plain();
         applied.programs[0] = &parameters;
         applied.wantsInstancedBuiltins = wantsBuiltins;

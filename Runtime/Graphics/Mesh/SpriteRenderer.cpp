@@ -353,7 +353,7 @@ void SetRenderNodeLocalBounds(RenderNode& node, const AABB& local)
 
 void SetRenderNodeBoundsAtPivot(const Sprite& sprite, RenderNode& node, bool flipX, bool flipY)
 {
-    SetRenderNodeLocalBounds(node, sprite.GetBounds(flipX, flipY, true));
+    SetRenderNodeLocalBounds(node, sprite.GetBounds({.flipX = flipX, .flipY = flipY, .pivotIndependent = true}));
 }
 
 void SetRenderNodeBoundsAtPivotForSize(RenderNode& node, const AABB& bounds, const Vector2f& pivot, bool flipX, bool flipY)
@@ -797,7 +797,7 @@ AABB SpriteRenderer::GetSpriteLocalAABB(int32_t drawMode) const
     if (m_CachedSprite == nullptr)
         return AABB::zero();
     if (drawMode == kSpriteDrawModeSimple)
-        return m_CachedSprite->GetBounds(m_FlipX, m_FlipY, false);
+        return m_CachedSprite->GetBounds({.flipX = m_FlipX, .flipY = m_FlipY});
     const Vector2f& p = m_CachedSprite->GetPivot();
     const float sx = m_FlipX ? -1.0f : 1.0f, sy = m_FlipY ? -1.0f : 1.0f;
     const float x0 = -sx * p.x * m_Size.x, x1 = sx * (1.0f - p.x) * m_Size.x;

@@ -101,7 +101,8 @@ TEST(ScreenManagerTests, OrientationsFullscreenModesAndDefaults)
     screen.SetIsOrientationEnabled(12, true);
     screen.SetIsOrientationEnabled(8, false);
     EXPECT_EQ(screen.GetEnabledOrientations(), 4);
-    screen.ApplyAutorotationSettings(true, false, true, false);
+    const bool portrait = true, portraitUpsideDown = false, landscapeRight = true, landscapeLeft = false;
+    screen.ApplyAutorotationSettings(portrait, portraitUpsideDown, landscapeRight, landscapeLeft);
     EXPECT_EQ(screen.GetEnabledOrientations(), 1 | 8);
 
     struct DefaultCase

@@ -173,7 +173,7 @@ namespace Game
     ItemListBuilderCore::ItemListBuilderCore()
     {
         logger = TallowinCommonCore::Logger::For<ItemListBuilderCore>();
-        defaultOptions = mrt::New<ListBuildOptions>(true, true, nullptr, false);
+        defaultOptions = mrt::New<ListBuildOptions>();
     }
 
     void ItemListBuilderCore::StopAll() { corokit::CoroutineScheduler::StopByTag(kFillTag); }

@@ -10,6 +10,14 @@
 
 namespace Game
 {
+    // The three switches of a fill by name, for callers written in code.
+    struct ListBuildFlags
+    {
+        bool stopRunning = true;
+        bool clearFirst = true;
+        bool selectFirst = false;
+    };
+
     class ListBuildOptions final : public mrt::Object
     {
         MRT_CLASS(ListBuildOptions, mrt::Object)
@@ -17,6 +25,10 @@ namespace Game
         ListBuildOptions() = default;
         ListBuildOptions(bool stopRunning, bool clearFirst, mrt::Ref<mrt::Object> context, bool selectFirst)
             : StopRunning(stopRunning), ClearFirst(clearFirst), Context(std::move(context)), SelectFirst(selectFirst)
+        {
+        }
+        explicit ListBuildOptions(mrt::Ref<mrt::Object> context, const ListBuildFlags& flags = {})
+            : ListBuildOptions(flags.stopRunning, flags.clearFirst, std::move(context), flags.selectFirst)
         {
         }
 

@@ -160,7 +160,7 @@ namespace Game
             if (const mrt::Ref<EntryPickPage> page = self.Lock())
                 page->OnItemChosen(item);
         });
-        m_Filler->Build(itemPrefab, listParent, entries, onChosen, mrt::New<ListBuildOptions>(true, true, context, false), staggerDelay);
+        m_Filler->Build(itemPrefab, listParent, entries, onChosen, mrt::New<ListBuildOptions>(context), staggerDelay);
     }
 
     bool EntryPickPage::OnItemDeselected(const mrt::Ref<ProjectFeatureEntryView>& item)

@@ -39,7 +39,7 @@ namespace Game
             if (const mrt::Ref<GenrePickPage> page = self.Lock())
                 page->OnGenreChosen(item);
         });
-        m_Filler->Build(itemPrefab, listParent, genres, chosen, mrt::New<ListBuildOptions>(true, true, preselected, false), staggerDelay);
+        m_Filler->Build(itemPrefab, listParent, genres, chosen, mrt::New<ListBuildOptions>(preselected), staggerDelay);
         if (VE::Object::op_Implicit(listBehaviour))
             StaticHelpers::RestartBehaviour(listBehaviour);
     }

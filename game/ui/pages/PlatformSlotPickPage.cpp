@@ -69,7 +69,7 @@ namespace Game
             if (const mrt::Ref<PlatformSlotPickPage> page = self.Lock())
                 page->OnPlatformChosen(entry);
         });
-        m_Filler->Build(entryPrefab, container, candidates, chosen, mrt::New<ListBuildOptions>(true, true, SlotPlatform(), false), fillInterval);
+        m_Filler->Build(entryPrefab, container, candidates, chosen, mrt::New<ListBuildOptions>(SlotPlatform()), fillInterval);
     }
 
     void PlatformSlotPickPage::OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry)

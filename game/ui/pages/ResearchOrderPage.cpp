@@ -240,7 +240,7 @@ namespace Game
                 if (const mrt::Ref<ResearchOrderPage> page = self.Lock())
                     page->OnOptionChosen(item);
             });
-            m_Filler->Build(listItemPrefab, listItemParent, items, chosen, mrt::New<ListBuildOptions>(true, true, nullptr, false), fillInterval);
+            m_Filler->Build(listItemPrefab, listItemParent, items, chosen, mrt::New<ListBuildOptions>(), fillInterval);
         }
         RefreshButtons();
     }

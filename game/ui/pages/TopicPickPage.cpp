@@ -70,7 +70,7 @@ namespace Game
             if (const mrt::Ref<TopicPickPage> page = self.Lock())
                 page->OnTopicChosen(entry);
         });
-        m_Filler->Build(entryPrefab, container, Candidates(), chosen, mrt::New<ListBuildOptions>(true, true, Context(), false), fillInterval);
+        m_Filler->Build(entryPrefab, container, Candidates(), chosen, mrt::New<ListBuildOptions>(Context()), fillInterval);
     }
 
     void TopicPickPage::OnTopicChosen(const mrt::Ref<TopicEntryView>& entry)

@@ -79,6 +79,6 @@ namespace Game
                           if (row && onPicked)
                               onPicked(row->get_Data());
                       }),
-                      mrt::New<ListBuildOptions>(false, false, nullptr, false), interval);
+                      mrt::New<ListBuildOptions>(nullptr, ListBuildFlags{.stopRunning = false, .clearFirst = false}), interval);
     }
 }

@@ -410,7 +410,7 @@ namespace Game
                         if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
                             p->Finish(done, true);
                     },
-                    true, true);
+                    {.flush = true, .saveRatings = true});
             },
             false,
             [self, slotName, done, failed](mrt::Ref<mrt::String> message) {

@@ -157,7 +157,7 @@ namespace Game
             });
             const int32_t count = data ? data->Count() : 0;
             return MakeSection(count, [&](const mrt::Ref<VezozEngine::Transform>& parent) {
-                builder->Build(entryPrefab, parent, data, onSelected, mrt::New<ListBuildOptions>(false, false, nullptr, false), entryDelay);
+                builder->Build(entryPrefab, parent, data, onSelected, mrt::New<ListBuildOptions>(nullptr, ListBuildFlags{.stopRunning = false, .clearFirst = false}), entryDelay);
             }, index, title, icon);
         }
 

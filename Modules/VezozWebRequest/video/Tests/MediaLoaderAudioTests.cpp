@@ -69,7 +69,8 @@ namespace
         VideoLogCapture log;
         VideoTestOwner owner;
         owner.sources[77] = {true, true};
-        owner.AddAudioTrack(true, false, 77, true);
+        const bool enabled = true, samplesOnly = false, sourceMode = true;
+        owner.AddAudioTrack(enabled, samplesOnly, 77, sourceMode);
         owner.AddAudioTrack(true, true);
         ASSERT_TRUE(owner.OpenReady(kAudioUrl)) << "readiness goes on regardless";
         EXPECT_EQ(log.Count("Invalid AudioSource for VideoPlayback. Use an instance of an AudioSource in the scene."), 1);

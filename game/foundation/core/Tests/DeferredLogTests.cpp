@@ -87,7 +87,8 @@ TEST_F(DeferredLogTest, FlagSetRecordReportsIndexMinusOneThroughTheLog)
 {
     auto set = mrt::Array<bool>::New(2);
     (*set)[1] = true;
-    auto record = mrt::New<Game::FlagSetRecord>(true, false, true, set, mrt::Array<bool>::New(0));
+    const bool first = true, second = false, third = true;
+    auto record = mrt::New<Game::FlagSetRecord>(first, second, third, set, mrt::Array<bool>::New(0));
     EXPECT_TRUE(record->IsInFirstSet(1));
     EXPECT_FALSE(record->IsInFirstSet(-1));
     EXPECT_EQ(Drained(), 1) << "one error line while warnings are on";

@@ -49,7 +49,8 @@ TEST(ValueRecords, BuilderReturnsChangedCopies)
 
 TEST(ValueRecords, ModeRecordNamesItsModes)
 {
-    auto record = mrt::New<ModeRecord>(true, RecordMode::Automatic, RecordScope::Shared, false, true);
+    const bool enabled = true, confirmed = false, pending = true;
+    auto record = mrt::New<ModeRecord>(enabled, RecordMode::Automatic, RecordScope::Shared, confirmed, pending);
     EXPECT_EQ(record->ToString()->ToUtf8(), "ModeRecord(enabled=True, mode=Automatic, scope=Shared, confirmed=False, pending=True)");
 }
 

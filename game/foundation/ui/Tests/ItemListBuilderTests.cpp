@@ -129,9 +129,9 @@ namespace ItemListBuilderTestsFile
         {
             return Builder::Selected::FromCallable([this](mrt::Ref<EntryView> v) { selected.push_back(v.Get()); });
         }
-        mrt::Ref<ListBuildOptions> Options(bool stopRunning = true, bool clearFirst = true, bool selectFirst = false)
+        mrt::Ref<ListBuildOptions> Options(const Game::ListBuildFlags& flags = {})
         {
-            return mrt::New<ListBuildOptions>(stopRunning, clearFirst, context, selectFirst);
+            return mrt::New<ListBuildOptions>(context, flags);
         }
 
         mrt::Ref<injection::Container> container;
@@ -200,7 +200,7 @@ namespace ItemListBuilderTestsFile
 
     TEST_F(ItemListBuilderTest, SelectFirstClicksTheFirstViewOnceItIsBound)
     {
-        builder->Build(prefab, parent, Data(2), Recorder(), Options(true, true, true), 0.0f);
+        builder->Build(prefab, parent, Data(2), Recorder(), Options({.selectFirst = true}), 0.0f);
         const Views views = Placed();
         ASSERT_EQ(views.size(), 2u);
         EXPECT_EQ(selected, (std::vector<EntryView*>{views[0].Get()}));
@@ -329,14 +329,14 @@ namespace ItemListBuilderTestsFile
         mrt::Ref<VE::Transform> otherParent = UiObject("OtherContent")->get_transform();
         other->Build(NewPrefab(), otherParent, Data(4), nullptr, nullptr, 0.1f);
         ASSERT_EQ(other->ItemsUnder(otherParent)->size(), 1u);
-        builder->Build(prefab, parent, Data(1), nullptr, Options(true), 0.0f);
+        builder->Build(prefab, parent, Data(1), nullptr, Options({.stopRunning = true}), 0.0f);
         for (int i = 0; i < 5; ++i)
             TimedFrame(0.11);
         EXPECT_EQ(other->ItemsUnder(otherParent)->size(), 1u) << "the shared tag stopped it";
 
         // Without StopRunning both run.
         other->Build(NewPrefab(), otherParent, Data(4), nullptr, nullptr, 0.1f);
-        builder->Build(prefab, parent, Data(1), nullptr, Options(false), 0.0f);
+        builder->Build(prefab, parent, Data(1), nullptr, Options({.stopRunning = false}), 0.0f);
         for (int i = 0; i < 5; ++i)
             TimedFrame(0.11);
         EXPECT_EQ(other->ItemsUnder(otherParent)->size(), 4u);

@@ -203,7 +203,7 @@ TEST_F(ManagedGUIOnMesa, TwoLayoutBoxesDrawTheDefaultSkinsBox)
         VE::GUILayout::EndHorizontal();
         if (VE::Event::get_current()->get_type() == VE::EventType::Repaint)
             for (const VE::Rect& r : rects)
-                box->Draw(r, false, false, false, false);
+                box->DrawInStates(r, VE::GUIContent::none(), -1, {});
     };
     RenderTexture* target = Target(128, 64);
     Pass(target, InputEvent::kLayout, 1);

@@ -87,7 +87,8 @@ TEST_F(ManagedKeyboard, TheShortOpenTurnsSecureAndAlertOffWithNoPlaceholderOrLim
     EXPECT_FALSE(opened->get_canGetSelection());
     EXPECT_FALSE(opened->get_canSetSelection());
 
-    TouchScreenKeyboard::Open(mrt::String::FromUtf8("x"), TouchScreenKeyboardType::Default, false, true, true);
+    const bool autocorrection = false, multiline = true, secure = true;
+    TouchScreenKeyboard::Open(mrt::String::FromUtf8("x"), TouchScreenKeyboardType::Default, autocorrection, multiline, secure);
     EXPECT_TRUE(keyboard.request.secure);
     EXPECT_TRUE(keyboard.request.multiline);
     EXPECT_FALSE(keyboard.request.alert);

@@ -241,11 +241,12 @@ TEST_F(ParticleApiTest, SimulatePassesRestartAndFixedStep)
     native.GetModules().emission.enabled = false;
     clock.fixedDeltaTime = 0.02f;
     // Below the fixed step nothing runs and the time waits.
-    system->Simulate(0.01f, true, false, true);
+    const bool withChildren = true, restart = false;
+    system->Simulate(0.01f, withChildren, restart, /*fixedTimeStep=*/true);
     EXPECT_EQ(0.0f, native.GetState().cycleTime);
     EXPECT_FLOAT_EQ(0.01f, native.GetState().pendingTime);
     EXPECT_EQ(2u, native.GetState().playState);
-    system->Simulate(0.01f, true, false, false);
+    system->Simulate(0.01f, withChildren, restart, /*fixedTimeStep=*/false);
     EXPECT_GT(native.GetState().cycleTime, 0.0f);
     // A restart clears what was there.
     system->Emit(5);
@@ -295,7 +296,7 @@ TEST_F(ParticleApiTest, EveryCallReachesTheEngineAndRefusesADestroyedSystem)
         {"get_particleCount", [&] { EXPECT_EQ(4, system->get_particleCount()); }, [] { return true; }},
         {"GetParticles", [&] { EXPECT_EQ(1, system->GetParticles(one)); }, [&] { return (*one)[0].get_startLifetime() > 0.0f; }},
         {"SetParticles", [&] { system->SetParticles(one, 1, 0); }, [&] { return native.GetParticleCount() == 1; }},
-        {"Simulate", [&] { system->Simulate(0.1f, false, false, false); }, [&] { return native.GetState().playState == 2u; }},
+        {"Simulate", [&] { system->Simulate(0.1f, /*withChildren=*/false, /*restart=*/false, /*fixedTimeStep=*/false); }, [&] { return native.GetState().playState == 2u; }},
         {"Play", [&] { system->Play(false); }, [&] { return native.IsPlaying(); }},
         {"MainModule.scalingMode", [&] { system->get_main().set_scalingMode(VE::ParticleSystemScalingMode::Local); },
          [&] { return system->get_main().get_scalingMode() == VE::ParticleSystemScalingMode::Local; }},
