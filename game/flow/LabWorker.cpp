@@ -21,16 +21,7 @@ namespace Game
     {
         using Objects = mrt::List<mrt::Ref<mrt::Object>>;
 
-
-        // One leg of a workplace's path, or two; a compound path (legs) is
-        // noted in the log as the office scene does.
-        struct PathPlan
-        {
-            LabWalker::Leg first;
-            LabWalker::Leg second;
-            bool legs;
-            bool twoLegs;
-        };
+        using PathPlan = LabWorker::PathPlan;
 
         PathPlan PlanFor(int32_t labKind, int32_t slot)
         {
@@ -84,6 +75,8 @@ namespace Game
 
         bool SameId(const mrt::Ref<ResearchItem>& a, const mrt::Ref<ResearchItem>& b) { return a && b && mrt::String::Equals(a->Id, b->Id); }
     }
+
+    LabWorker::PathPlan LabWorker::PathFor(int32_t labKind, int32_t slot) { return PlanFor(labKind, slot); }
 
     LabWorker::LabWorker(int32_t labKind, int32_t slot) : LabWorker([&] {
         auto record = mrt::New<LabWorkerData>();
@@ -288,7 +281,7 @@ namespace Game
         if (Sound && company && company->progress && company->progress->CameraStop.HasValue() && company->progress->CameraStop.Value() == LabKind)
             Sound->PlayKindSound(mrt::Str(kind), false);
         if (Office)
-            Office->ShowPointSymbol(mrt::Str(IconFor(kind)), FigureX + sign * 20 * r, FigureY - 20 * r2, 80 + 60 * r3);
+            Office->ShowPointSymbol(mrt::Str(IconFor(kind)), LabKind, Slot, sign * 20 * r, -20 * r2, 80 + 60 * r3);
     }
 
     mrt::Ref<LabWorkerData> LabWorker::ToSaveData()

@@ -54,6 +54,18 @@ namespace Game
         static constexpr const char16_t* kLabBKind = u"lab_b";
         static constexpr const char* kLegsNote = "LabWorker: a workplace reached in legs";
 
+        // The waypoint paths (indices of the office scene's path table) a
+        // workplace is reached by: one, or two legs walked one after the
+        // other; a compound path (legs) is noted in the log.
+        struct PathPlan
+        {
+            LabWalker::Leg first;
+            LabWalker::Leg second;
+            bool legs;
+            bool twoLegs;
+        };
+        static PathPlan PathFor(int32_t labKind, int32_t slot);
+
         LabWorker() : LabWorker(0, 0) {}
         LabWorker(int32_t labKind, int32_t slot);
         explicit LabWorker(const mrt::Ref<LabWorkerData>& record);

@@ -38,6 +38,8 @@
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/office/LabRooms.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/rules/GameEvent.h"
@@ -554,6 +556,11 @@ namespace screenscript
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
                  return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
+             })},
+            // The points rising over the labs' workers now.
+            {"lab-points", false, OfDirector([](const Game::GameDirector& d) {
+                 const auto views = mrt::As<Game::ViewRegistry>(d.Views);
+                 return views ? (double)views->GetLabRooms()->get_SymbolsInFlight() : 0.0;
              })},
             {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(false)); }},
             {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(true)); }},

@@ -64,8 +64,12 @@ namespace Game
         }
         // A workplace's room element (a lamp, a screen) on or off.
         virtual void SetRoomElement(int32_t /*labKind*/, int32_t /*slot*/, bool /*on*/) {}
-        // A point rising over a worker: its icon, start position and the draws of its flight.
-        virtual void ShowPointSymbol(const mrt::Ref<mrt::String>& /*icon*/, double /*x*/, double /*y*/, double /*rise*/) {}
+        // A point rising over the worker at a lab's workplace: its icon, its
+        // start beside the figure (canvas units) and how far it rises.
+        virtual void ShowPointSymbol(const mrt::Ref<mrt::String>& /*icon*/, int32_t /*labKind*/, int32_t /*slot*/, double /*dx*/, double /*dy*/,
+                                     double /*rise*/)
+        {
+        }
     };
 
     class IOfficeSound : public mrt::Object

@@ -33,7 +33,19 @@ namespace Game
 
     // OfficeRoom
 
-    OfficeRoom::OfficeRoom() : seatAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()) {}
+    OfficeRoom::OfficeRoom()
+        : seatAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), slotElements(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>())
+    {
+    }
+
+    void OfficeRoom::SetSlotElement(int32_t slot, bool on)
+    {
+        if (!slotElements || slot < 0 || slot >= slotElements->Count())
+            return;
+        const mrt::Ref<VE::GameObject>& element = (*slotElements)[slot];
+        if (VE::Object::op_Inequality(element, nullptr) && element->get_activeSelf() != on)
+            element->SetActive(on);
+    }
 
     void OfficeRoom::SetOpen(bool open)
     {
@@ -54,6 +66,7 @@ namespace Game
     void OfficeRoom::Bind(mrt::ClassBuilder<OfficeRoom>& c)
     {
         c.Field("seatAnchors", &OfficeRoom::seatAnchors);
+        c.Field("slotElements", &OfficeRoom::slotElements);
         c.Field("closedCover", &OfficeRoom::closedCover);
         c.Field("isOpen", &OfficeRoom::isOpen);
     }

@@ -41,10 +41,15 @@ namespace Game
         OfficeRoom();
 
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Transform>>> seatAnchors;
+        // By workplace: the lamp or screen that lights while its worker is
+        // at work (null where the workplace has none).
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> slotElements;
         mrt::Ref<VezozEngine::GameObject> closedCover;
 
         bool get_IsOpen() const { return isOpen; }
         void SetOpen(bool open);
+        // The workplace's element lit or dark; nothing where it has none.
+        void SetSlotElement(int32_t slot, bool on);
         // Empties the seats of what an earlier run placed there.
         void Init();
         VezozEngine::Vector3 get_LocalPosition();

@@ -1,4 +1,5 @@
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/office/LabRooms.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,6 +43,7 @@ namespace Game
     OfficeView::OfficeView()
         : logger(TallowinCommonCore::Logger::For<OfficeView>()), layouts(mrt::New<mrt::List<mrt::Ref<OfficeLayout>>>()),
           roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          waypointPaths(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()),
           staffViews(mrt::New<mrt::List<mrt::Ref<ICharacterView>>>())
     {
     }
@@ -426,6 +428,7 @@ namespace Game
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
         c.Field("labWorkerPrefabs", &OfficeView::labWorkerPrefabs);
+        c.Field("waypointPaths", &OfficeView::waypointPaths);
         c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);
         c.Field("bubbleLayer", &OfficeView::bubbleLayer);
         c.Method("Awake", &OfficeView::Awake);
@@ -444,6 +447,7 @@ namespace Game
         RegisterViewRegistryClasses(a);
         RegisterRoomPanelClasses(a);
         RegisterSpeechBubbleClasses(a);
+        RegisterLabRoomsClasses(a);
                 a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");

@@ -69,6 +69,9 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> figurePrefabs;
         // The side rooms' workers: two looks for the left room, then two for the right.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> labWorkerPrefabs;
+        // The labs' walking paths by the number the workers know them by;
+        // a path's waypoints are its children, in order.
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Transform>>> waypointPaths;
         mrt::Ref<mrt::List<mrt::Ref<ICharacterView>>> staffViews;
         // The staff's bubble template on the overlay canvas and the layer its copies go under.
         mrt::Ref<VezozEngine::Component> bubbleTemplate;

@@ -38,6 +38,8 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/office/LabRooms.h"
+#include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/RoomPanel.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -353,6 +355,10 @@ namespace Game
             const mrt::Ref<LabWorker> worker = mrt::As<LabWorker>((*list)[i]);
             if (!worker)
                 continue;
+            // On screen the workers light their workplaces and show their points.
+            worker->Office = GetLabRooms();
+            if (!worker->Sound)
+                worker->Sound = officeSound;
             // The share is read at every call: the room panel's slider moves it.
             OfficeActorEntry entry{worker, [dir, kind, capacity, i] {
                                        const CompanyProgress* p = dir->Company ? dir->Company->progress.Get() : nullptr;
@@ -368,6 +374,30 @@ namespace Game
             officeActors.push_back(std::move(entry));
         if (kind == 0)
             ShowSignPlatform();
+    }
+
+    mrt::Ref<LabRooms> ViewRegistry::GetLabRooms()
+    {
+        if (!labRooms)
+        {
+            labRooms = mrt::New<LabRooms>();
+            labRooms->office = office;
+            // A point rises over its worker's figure where it stands.
+            const mrt::WeakRef<ViewRegistry> self(mrt::Ref<ViewRegistry>(this));
+            labRooms->figurePlace = [self](int32_t kind, int32_t slot, VE::Vector3& at) {
+                const mrt::Ref<ViewRegistry> registry = self.Lock();
+                if (!registry)
+                    return false;
+                for (const OfficeActorEntry& entry : registry->officeActors)
+                    if (entry.actor->LabKind == kind && entry.actor->Slot == slot && VE::Object::op_Inequality(entry.figure, nullptr))
+                    {
+                        at = entry.figure->get_transform()->get_position();
+                        return true;
+                    }
+                return false;
+            };
+        }
+        return labRooms;
     }
 
     void ViewRegistry::ShowOfficeActor(OfficeActorEntry& entry, int32_t room)
@@ -425,6 +455,27 @@ namespace Game
         const bool shown = worker.Visibility > 0;
         if (VE::Object::op_Inequality(entry.figure, nullptr) && entry.figure->get_activeSelf() != shown)
             entry.figure->SetActive(shown);
+        // It walks its path as its activity grows and works once there.
+        VE::Vector3 at;
+        if (shown && worker.Walker && VE::Object::op_Inequality(entry.figure, nullptr) && GetLabRooms()->WalkPoint(*worker.Walker, at))
+        {
+            const mrt::Ref<VE::Transform> figure = entry.figure->get_transform();
+            if (figure->get_position() != at)
+            {
+                figure->set_position(at);
+                if (entry.bubble)
+                    entry.bubble->SetAnchoredPosition(at.x, at.y + 1.5);
+            }
+            const bool walking = worker.Walker->Progress < 1;
+            if (walking != entry.walking || !entry.animated)
+                if (const mrt::Ref<FigureSpritePlayer> player = entry.figure->GetComponent<FigureSpritePlayer>();
+                    VE::Object::op_Inequality(player, nullptr) && player->Figure())
+                {
+                    player->Play(mrt::Str(walking ? SpriteAnimationSet::kWalk : SpriteAnimationSet::kWork));
+                    entry.walking = walking;
+                    entry.animated = true;
+                }
+        }
         if (!entry.bubble)
             return;
         const int32_t symbol = shown ? worker.BubbleSymbol : 0;
@@ -715,6 +766,7 @@ namespace Game
     {
         c.Field("office", &ViewRegistry::office).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("roomAnnouncer", &ViewRegistry::roomAnnouncer).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("officeSound", &ViewRegistry::officeSound).Attr<injection::InjectAttribute>().NonSerialized();
     }
 
     bool OfficeDragPanel::IsVisible()

@@ -19,6 +19,7 @@
 
 namespace Game
 {
+    class LabRooms;
     class MessageCatalog;
     class OfficeView;
     class RoomPanel;
@@ -37,6 +38,8 @@ namespace Game
         mrt::Ref<OfficeView> office;
         // Injected: introduces each side room once per company.
         mrt::Ref<MessageCatalog> roomAnnouncer;
+        // Injected: the side rooms' workers play their points' sounds through it.
+        mrt::Ref<IOfficeSound> officeSound;
 
         // A character's first lookup makes its view and seats it.
         mrt::Ref<CharacterView> MakeView(Character* character) override;
@@ -70,8 +73,13 @@ namespace Game
             // where the scene has no worker figures or no bubble template).
             mrt::Ref<VezozEngine::GameObject> figure;
             mrt::Ref<ISymbolBubbleWidget> bubble;
+            // What its figure plays: the walk on the way in, the work once there.
+            bool walking = false;
+            bool animated = false;
         };
         const std::vector<OfficeActorEntry>& GetOfficeActors() const { return officeActors; }
+        // The side rooms as their workers see them (made with the first worker listed).
+        mrt::Ref<LabRooms> GetLabRooms();
         // The workers of the open side rooms of a level-4 office, made or
         // restored from the company's lists, and the room panel's entries.
         void RebuildOfficeActors();
@@ -150,6 +158,7 @@ namespace Game
         mrt::Ref<RoomPanel> roomPanel;
         bool roomPanelSought = false;
         std::vector<OfficeActorEntry> officeActors;
+        mrt::Ref<LabRooms> labRooms;
         mrt::Ref<VezozEngine::GameObject> founderFigure;
         int32_t founderLevel = 0;
     };

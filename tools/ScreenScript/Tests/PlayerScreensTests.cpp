@@ -1666,7 +1666,9 @@ namespace PlayerScreensTestsFile
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
     // itself) brings it to the left lab; dragging that entry's slider from
-    // its start to its middle stores half the budget for the left lab.
+    // its start to its middle stores half the budget for the left lab, whose
+    // workers then come in by its door and walk to their workplaces, light
+    // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
         const std::string saved = DrivenSave(700);
@@ -1697,13 +1699,21 @@ namespace PlayerScreensTestsFile
                                    // One slider step: a point of the 156-point slide area.
                                    "check left-room-share > 0.493\n"
                                    "check left-room-share < 0.507\n"
-                                   "screenshot left-lab.png 256x144\n";
+                                   "screenshot left-lab.png 256x144\n"
+                                   // The lab's workers walk in as their activity grows;
+                                   // some 24 s of the stepped clock on, their first
+                                   // points rise over them.
+                                   "wait frames 731\n"
+                                   "check lab-points > 0\n"
+                                   "screenshot lab-points.png 256x144\n";
         const Played played = Play("office-4", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("screen script check.txt: 23 steps held"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 26 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-level4.png");
         ExpectShotMatchesReference(played.documents + "/left-lab.png",
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-left-lab.png");
+        ExpectShotMatchesReference(played.documents + "/lab-points.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-lab-points.png");
     }
 
     // The hire spot of the seed-1 career's studio in week 344. While the

@@ -12,6 +12,8 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/foundation/core/GameTimeScheduler.h"
+#include "game/ui/office/LabRooms.h"
 #include "game/foundation/ui/VectorImage.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "managed/ui/Core/Image.h"
@@ -681,6 +683,144 @@ namespace ViewRegistryTestsFile
         Frames(1);
         for (int32_t seat = 0; seat < 13; ++seat)
             EXPECT_EQ(CountAliveChildren((*lab->seatAnchors)[seat]), 1) << "one figure at workplace " << seat;
+    }
+
+    TEST_F(ViewRegistryTest, TheLabsWorkersLightTheirScreensAndTheirPointsRiseOverThemFromAPool)
+    {
+        Game::Company& company = *director->Company;
+        company.officeLevel = 4;
+        company.progress->LabAOpen = true;
+        const mrt::Ref<Game::OfficeRoom> lab = (*office->GetLayout(4)->rooms)[0];
+        for (int32_t seat = 1; seat < 13; ++seat)
+        {
+            const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
+            anchor->get_transform()->SetParent(lab->get_transform(), false);
+            anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
+            lab->seatAnchors->Add(anchor->get_transform());
+        }
+        // The left lab's screens: workplaces 0 and 2, with an empty marker holding 1's place.
+        std::vector<mrt::Ref<VE::GameObject>> screens;
+        for (const char* name : {"Screen 1", "No Screen", "Screen 3"})
+        {
+            screens.push_back(NewGameObject(name));
+            screens.back()->SetActive(false);
+            lab->slotElements->Add(screens.back());
+        }
+        const mrt::Ref<VE::GameObject> layer = UiObject("Bubble Layer");
+        office->bubbleLayer = layer->get_transform();
+        for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
+        {
+            const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
+            prefab->SetActive(false);
+            office->labWorkerPrefabs->Add(prefab);
+        }
+        // The walking paths: workplace 0 of the left lab walks path 6, up
+        // 4 and right 3; every other number is an empty path.
+        for (int32_t i = 0; i < 33; ++i)
+        {
+            const mrt::Ref<VE::GameObject> path = NewGameObject("Path");
+            if (i == 6)
+                for (const VE::Vector3& at : {VE::Vector3(-20, -6, 0), VE::Vector3(-20, -2, 0), VE::Vector3(-23, -2, 0)})
+                {
+                    const mrt::Ref<VE::GameObject> point = NewGameObject("Waypoint");
+                    point->get_transform()->SetParent(path->get_transform(), false);
+                    point->get_transform()->set_position(at);
+                }
+            office->waypointPaths->Add(path->get_transform());
+        }
+        office->Refresh();
+        reg->RebuildOfficeActors();
+        const auto& actors = reg->GetOfficeActors();
+        ASSERT_EQ(actors.size(), 13u);
+        const mrt::Ref<Game::LabRooms> rooms = reg->GetLabRooms();
+
+        // A worker walks its path as its activity brings it in; one whose
+        // path the scene lacks stays at its workplace.
+        Game::LabWorker& walker = *actors[0].actor;
+        ASSERT_TRUE(walker.Walker);
+        walker.Visibility = 0.5;
+        walker.Walker->Progress = 0.5;
+        (*actors[1].actor).Visibility = 0.5;
+        (*actors[1].actor).Walker->Progress = 0.5;
+        reg->UpdateOfficeActors();
+        EXPECT_EQ(actors[0].figure->get_transform()->get_position(), VE::Vector3(-20, -2.5f, 0)) << "half of the way of 7";
+        EXPECT_EQ(actors[1].figure->get_transform()->get_position(), (*lab->seatAnchors)[1]->get_position());
+        walker.Walker->Progress = 1;
+        reg->UpdateOfficeActors();
+        EXPECT_EQ(actors[0].figure->get_transform()->get_position(), VE::Vector3(-23, -2, 0)) << "at its workplace";
+        for (const auto& entry : actors)
+            EXPECT_EQ(entry.actor->Office.Get(), static_cast<Game::ILabOffice*>(rooms.Get())) << "worker " << entry.actor->Slot;
+
+        // A worker all but in lights its screen; one leaving turns it off.
+        Game::LabWorker& first = *actors[0].actor;
+        ASSERT_EQ(first.Slot, 0);
+        company.progress->LabABudgetShare = 0.5;
+        first.Activity = 1;
+        first.Visibility = 0.9;
+        director->ElapsedGameMs = 1000;
+        first.Update();
+        director->ElapsedGameMs = 1100;
+        first.Update();
+        EXPECT_TRUE(screens[0]->get_activeSelf());
+        EXPECT_FALSE(screens[2]->get_activeSelf());
+        rooms->SetRoomElement(0, 2, true);
+        EXPECT_TRUE(screens[2]->get_activeSelf());
+        const int errorsBefore = ErrorsOfTables();
+        rooms->SetRoomElement(0, 7, true);
+        rooms->SetRoomElement(2, 0, true);
+        EXPECT_EQ(ErrorsOfTables(), errorsBefore) << "a workplace without a screen and a room without screens are left alone";
+        company.progress->LabABudgetShare = 0;
+        first.Activity = 0;
+        first.Visibility = 0.9;
+        director->ElapsedGameMs = 1200;
+        first.Update();
+        EXPECT_FALSE(screens[0]->get_activeSelf());
+
+        // A point beside workplace 2 (no camera: canvas and world points agree).
+        const VE::Vector3 seat = (*lab->seatAnchors)[2]->get_position();
+        Game::GameTimeScheduler::Running()->Clear();
+        rooms->ShowPointSymbol(mrt::Str(u"icon_points_lab"), 0, 2, 10, -5, 100);
+        ASSERT_EQ(rooms->get_SymbolsMade(), 1);
+        ASSERT_EQ(CountAliveChildren(layer->get_transform()), 1);
+        const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(layer->get_transform()->GetChild(0));
+        const mrt::Ref<VE::UI::Image> image = rect->get_gameObject()->GetComponent<VE::UI::Image>();
+        EXPECT_NEAR(rect->get_anchoredPosition().x, seat.x + 10, 1e-4);
+        EXPECT_NEAR(rect->get_anchoredPosition().y, seat.y + Game::LabRooms::kSymbolHeight - 5, 1e-4);
+        EXPECT_EQ(rect->get_localScale().x, 0) << "it grows from nothing";
+        EXPECT_EQ(image->get_color().a, 0);
+        // The game's frames, 10 ms apart.
+        const auto play = [](double ms) {
+            for (double t = 0; t < ms - 1e-9; t += 10)
+                Game::GameTimeScheduler::Update(10);
+        };
+        play(150);
+        EXPECT_NEAR(image->get_color().a, 1, 1e-6) << "faded in";
+        play(150);
+        // Half its rise with the eased-out curve: three quarters of the way up.
+        EXPECT_NEAR(rect->get_anchoredPosition().y, seat.y + Game::LabRooms::kSymbolHeight - 5 + 105 * 0.75, 1e-3);
+        EXPECT_NEAR(rect->get_localScale().x, 1, 0.01) << "grown";
+        EXPECT_NEAR(image->get_color().a, 1, 1e-6) << "held";
+        play(290);
+        EXPECT_TRUE(rect->get_gameObject()->get_activeSelf());
+        play(10);
+        EXPECT_FALSE(rect->get_gameObject()->get_activeSelf()) << "done after 600 ms";
+        EXPECT_EQ(Game::GameTimeScheduler::Running()->Count(), 0);
+
+        // The next point takes the kept icon; two at once need two.
+        rooms->ShowPointSymbol(mrt::Str(u"icon_points_lab"), 0, 0, 0, 0, 80);
+        EXPECT_EQ(rooms->get_SymbolsMade(), 1);
+        EXPECT_TRUE(rect->get_gameObject()->get_activeSelf());
+        rooms->ShowPointSymbol(mrt::Str(u"icon_points_research"), 0, 1, 0, 0, 80);
+        EXPECT_EQ(rooms->get_SymbolsMade(), 2);
+        play(600);
+        for (int i = 0; i < 20; ++i)
+        {
+            rooms->ShowPointSymbol(mrt::Str(u"icon_points_lab"), 0, i % 13, 0, 0, 80);
+            play(400);
+        }
+        EXPECT_EQ(rooms->get_SymbolsMade(), 2) << "a lab at work keeps only the icons in flight at once";
+        rooms->Clear();
+        Game::GameTimeScheduler::Running()->Clear();
     }
 
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)

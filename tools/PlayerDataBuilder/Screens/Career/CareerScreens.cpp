@@ -297,6 +297,12 @@ namespace PlayerDataBuild::Career
             const char* const groupGlyphs[] = {"kind_icon_contract", "icon_points", "category_icon_11", "category_icon_7", "category_icon_4"};
             for (int group = 0; group < 5; ++group)
                 table.push_back({"staff_group_icon_" + std::to_string(group), groupGlyphs[group]});
+            // The points rising over the labs' workers: a game pad for the
+            // units of the studio's own platforms, a gear for a lab's
+            // project, the display's point star for research.
+            table.push_back({"icon_points_lab", "kind_icon_game"});
+            table.push_back({"icon_points_lab_b", "kind_icon_engine"});
+            table.push_back({"icon_points_research", "icon_points"});
             // The genres', topics' and platforms' glyphs, each under its own
             // name: the genre and topic rows ask by id key, the platform rows
             // by the icon name the catalogue gives, the office bubbles by

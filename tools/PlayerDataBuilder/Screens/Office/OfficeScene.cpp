@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/flow/LabWorker.h"
 #include "game/foundation/office/SpriteDefinition.h"
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -131,6 +132,13 @@ namespace PlayerDataBuild::Office
         const Vector2f kLabSeatAt[kLabSeats] = {{-7.4f, -0.2f}, {-5.6f, -0.2f}, {-1.6f, -0.2f}, {0.0f, -0.2f}, {1.6f, -0.2f},
                                                 {3.2f, -0.2f},  {4.8f, -0.2f},  {-7.0f, -3.6f}, {-5.2f, -3.6f}, {-3.4f, -3.6f},
                                                 {-1.6f, -3.6f}, {0.2f, -3.6f},  {4.6f, -3.6f}};
+        // The labs' walkway right of their benches, entered by the door at its end.
+        constexpr float kLabWalkwayX = 7.4f;
+        constexpr float kLabEntranceY = 0.4f;
+        // The numbers of the labs' walking paths (the highest is 32).
+        constexpr size_t kLabPathCount = 33;
+        const ColorRGBAf kLabScreenCase = Rgb(40, 44, 52);
+        const ColorRGBAf kLabScreenDark = Rgb(22, 26, 32);
         const ColorRGBAf kCoverColour = Rgb(24, 30, 36);
         const ColorRGBAf kCoverBoard = Rgb(64, 70, 76);
         const ColorRGBAf kShadow = Rgb(0, 0, 0, 0.18f);
@@ -249,7 +257,7 @@ namespace PlayerDataBuild::Office
             const int windows = lab ? 1 : 2;
             for (int i = 0; i < windows; ++i)
             {
-                const float x = windows == 1 ? 5.0f : -6.0f + 12.0f * i / float(windows - 1);
+                const float x = windows == 1 ? 3.0f : -6.0f + 12.0f * i / float(windows - 1);
                 paint.Box("Window", room, Vector2f(x, 3.9f), Vector2f(4.4f, 3.0f), p.windowFrame, kOrderWallItem);
                 paint.Box("Glass", room, Vector2f(x, 3.9f), Vector2f(4.0f, 2.6f), p.window, kOrderWallItem + 1);
                 paint.Box("Mullion", room, Vector2f(x, 3.9f), Vector2f(0.16f, 2.6f), p.windowFrame, kOrderWallItem + 2);
@@ -260,6 +268,10 @@ namespace PlayerDataBuild::Office
                 for (int i = 0; i < 3; ++i)
                     paint.Box("Sketch", room, Vector2f(-6.0f + 1.0f * i, 3.6f + 0.4f * (i % 2)), Vector2f(1.6f, 0.14f), p.accent,
                               kOrderWallItem + 1);
+                // The door the lab's people come in by, at the walkway right of the benches.
+                paint.Box("Door Frame", room, Vector2f(kLabWalkwayX, 1.85f), Vector2f(1.8f, 2.9f), p.windowFrame, kOrderWallItem);
+                paint.Box("Door", room, Vector2f(kLabWalkwayX, 1.8f), Vector2f(1.5f, 2.7f), Darker(p.wallTrim, 0.8f), kOrderWallItem + 1);
+                paint.Disc("Door Handle", room, Vector2f(kLabWalkwayX - 0.5f, 1.7f), 0.1f, Rgb(210, 190, 120), kOrderWallItem + 2);
                 // Two long work benches the lab's people and prototypes share.
                 for (int i = 0; i < 2; ++i)
                 {
@@ -367,19 +379,49 @@ namespace PlayerDataBuild::Office
         // A room with its seats and the cover shown while it is closed: a
         // main room's four around its middle desks, a lab's thirteen
         // workplaces at its benches.
-        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build, bool lab)
+        // Workplaces with a screen, by lab: the left lab's first and third,
+        // the right lab's first three (bit i for workplace i).
+        constexpr uint32_t kLeftLabScreens = 0b101;
+        constexpr uint32_t kRightLabScreens = 0b111;
+        constexpr int32_t kLabScreenSlots = 3;
+
+        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build, bool lab, const Palette& p, uint32_t screens)
         {
             SceneAuthoring& scene = paint.scene;
             MonoBehaviour* script = scene.Script(*room, GameScript("OfficeRoom"));
             std::vector<Object*> seats;
+            std::vector<Object*> elements;
             for (int i = 0; i < (lab ? kLabSeats : 4); ++i)
             {
-                char name[16];
+                char name[24];
                 std::snprintf(name, sizeof(name), "Seat %d", i + 1);
-                GameObject* seat = paint.Node(name, room, lab ? kLabSeatAt[i] : Vector2f(-4.5f + 3.0f * i, -2.4f));
+                const Vector2f at = lab ? kLabSeatAt[i] : Vector2f(-4.5f + 3.0f * i, -2.4f);
+                GameObject* seat = paint.Node(name, room, at);
                 seats.push_back(seat->QueryTransform());
+                if (!lab || i >= kLabScreenSlots)
+                    continue;
+                // The list is indexed by workplace: one without a screen keeps its place with an empty marker.
+                if ((screens & (1u << i)) == 0)
+                {
+                    elements.push_back(paint.Node("No Screen", room, at));
+                    continue;
+                }
+                // The first workplaces have a screen on the bench beside
+                // them, lit while their worker is in.
+                std::snprintf(name, sizeof(name), "Bench Screen %d", i + 1);
+                GameObject* screen = paint.Node(name, room, Vector2f(at.x + 0.8f, -0.42f));
+                paint.Box("Stand", screen, Vector2f(0.0f, -0.24f), Vector2f(0.14f, 0.2f), kLabScreenCase, kOrderBackRow + 7);
+                paint.Box("Case", screen, Vector2f(0.0f, 0.06f), Vector2f(0.78f, 0.54f), kLabScreenCase, kOrderBackRow + 7);
+                paint.Box("Dark", screen, Vector2f(0.0f, 0.06f), Vector2f(0.66f, 0.42f), kLabScreenDark, kOrderBackRow + 8);
+                GameObject* lit = paint.Node("Lit", screen, Vector2f(0.0f, 0.06f));
+                paint.Box("Glow", lit, Vector2f(0.0f, 0.0f), Vector2f(0.66f, 0.42f), p.screen, kOrderBackRow + 9);
+                paint.Box("Line", lit, Vector2f(-0.08f, 0.08f), Vector2f(0.4f, 0.06f), Rgb(255, 255, 255, 0.7f), kOrderBackRow + 10);
+                paint.Box("Line", lit, Vector2f(-0.14f, -0.06f), Vector2f(0.28f, 0.06f), Rgb(255, 255, 255, 0.5f), kOrderBackRow + 10);
+                build.storedInactive.push_back(lit);
+                elements.push_back(lit);
             }
             scene.fields.SetObjects(script, "seatAnchors", seats);
+            scene.fields.SetObjects(script, "slotElements", elements);
             {
                 GameObject* cover = paint.Node("Closed Cover", room, Vector2f(0.0f, 0.0f));
                 paint.Box("Shutter", cover, Vector2f(0.0f, 0.0f), Vector2f(22.4f, 14.4f), kCoverColour, kOrderCover);
@@ -411,7 +453,7 @@ namespace PlayerDataBuild::Office
                 std::snprintf(name, sizeof(name), rooms == 3 ? (r == 0 ? "Left Lab" : r == 1 ? "Main Room" : "Right Lab") : "Main Room");
                 GameObject* room = paint.Node(name, root, Vector2f(rooms == 3 ? kRoomX[r] : 0.0f, 0.0f));
                 PaintRoom(paint, room, p, level, side);
-                parts.rooms.push_back(PlanRoom(paint, room, build, side));
+                parts.rooms.push_back(PlanRoom(paint, room, build, side, p, !side ? 0u : r == 0 ? kLeftLabScreens : kRightLabScreens));
                 if (!side)
                     main = room;
             }
@@ -1018,6 +1060,39 @@ namespace PlayerDataBuild::Office
         paint.Arrow("Arrow", indicator, Vector2f(0.06f, 0.0f), 0.5f, Rgb(40, 40, 48), kOrderProp + 3);
         build.storedInactive.push_back(indicator);
 
+        // The labs' walking paths, numbered as the workers name them: each
+        // worker comes in by the door, down the walkway right of the benches
+        // and along behind its bench to its workplace (a worker reached in two legs
+        // stops at the bench's end first). A path's waypoints are its
+        // children; numbers no workplace names keep their place empty.
+        GameObject* walks = paint.Node("Walk Paths", root, Vector2f(0.0f, 0.0f));
+        std::vector<std::vector<Vector2f>> walkPoints(kLabPathCount);
+        for (const int32_t kind : {0, 2})
+            for (int32_t slot = 0; slot < kLabSeats; ++slot)
+            {
+                const float x = kRoomX[kind];
+                const Vector2f seat(x + kLabSeatAt[slot].x, kLabSeatAt[slot].y);
+                const Vector2f entrance(x + kLabWalkwayX, kLabEntranceY), corner(x + kLabWalkwayX, seat.y);
+                const Game::LabWorker::PathPlan plan = Game::LabWorker::PathFor(kind, slot);
+                if (plan.twoLegs)
+                {
+                    walkPoints[static_cast<size_t>(plan.first.path)] = {entrance, corner};
+                    walkPoints[static_cast<size_t>(plan.second.path)] = {corner, seat};
+                }
+                else
+                    walkPoints[static_cast<size_t>(plan.first.path)] = {entrance, corner, seat};
+            }
+        std::vector<Object*> walkPaths;
+        for (size_t i = 0; i < walkPoints.size(); ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "Path %d", static_cast<int>(i));
+            GameObject* path = paint.Node(name, walks, Vector2f(0.0f, 0.0f));
+            for (const Vector2f& point : walkPoints[i])
+                paint.Node("Waypoint", path, point);
+            walkPaths.push_back(path->QueryTransform());
+        }
+
         GameObject* staff = paint.Node("Staff", root, Vector2f(0.0f, 0.0f));
 
         MonoBehaviour* view = scene.Script(*root, GameScript("OfficeView"));
@@ -1039,6 +1114,7 @@ namespace PlayerDataBuild::Office
         f.SetObjects(view, "roomAnchors", stops);
         f.SetObjects(view, "figurePrefabs", figures);
         f.SetObjects(view, "labWorkerPrefabs", labFigures);
+        f.SetObjects(view, "waypointPaths", walkPaths);
 
         // The camera holder on the office camera.
         GameObject* camera = FindSceneObject(build, "Main Camera");
