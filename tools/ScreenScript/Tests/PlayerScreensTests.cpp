@@ -102,22 +102,34 @@ namespace PlayerScreensTestsFile
                                     "check save-file(start) == 0\n"
                                     "screenshot widget-check.png 128x72\n";
 
+    // A part of a screenshot left out of its comparison, in pixels from the
+    // top left: x0 <= x < x1, y0 <= y < y1.
+    struct ShotArea
+    {
+        int x0, y0, x1, y1;
+        bool Contains(size_t pixel, int width) const
+        {
+            const int x = int(pixel % size_t(width)), y = int(pixel / size_t(width));
+            return x >= x0 && x < x1 && y >= y0 && y < y1;
+        }
+    };
+
     // The largest channel difference of two pictures, -1 when their sizes
     // differ.
-    int WorstDifference(const appshell::Image& a, const appshell::Image& b)
+    int WorstDifference(const appshell::Image& a, const appshell::Image& b, const ShotArea* leftOut = nullptr)
     {
         if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
             return -1;
         int worst = 0;
         for (size_t i = 0; i < a.rgba.size(); ++i)
-            if (i % 4 != 3)
+            if (i % 4 != 3 && (leftOut == nullptr || !leftOut->Contains(i / 4, int(a.width))))
                 worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
         return worst;
     }
 
     // The screenshot against its reference picture (written again first with
     // VZ_REGENERATE_SCREENS): the same size, every channel within 2.
-    void ExpectShotMatchesReference(const std::string& shot, const std::string& reference)
+    void ExpectShotMatchesReference(const std::string& shot, const std::string& reference, const ShotArea* leftOut = nullptr)
     {
         if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
             fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
@@ -125,7 +137,7 @@ namespace PlayerScreensTestsFile
         std::string why;
         ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
         ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
-        const int worst = WorstDifference(frame, expected);
+        const int worst = WorstDifference(frame, expected, leftOut);
         EXPECT_GE(worst, 0) << "sizes differ";
         EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
     }
@@ -1875,7 +1887,12 @@ namespace PlayerScreensTestsFile
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/moving.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moving.png");
-        ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png");
+        // The development card's counters go on with the game, by the real
+        // time of the frames since the move: a loaded machine's frames take
+        // the game further. The rest of the new office is compared.
+        const ShotArea developmentCounters{150, 100, 256, 125};
+        ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png",
+                                   &developmentCounters);
     }
 
     // The first stage of the seed-1 career's first game on the running
