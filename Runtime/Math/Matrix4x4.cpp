@@ -23,8 +23,9 @@ Matrix4x4f::Matrix4x4f(const float data[16])
 
 Matrix4x4f& Matrix4x4f::SetIdentity()
 {
-    for (int i = 0; i < 16; ++i)
-        m_Data[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    // A copy of the constant identity: the per-element test compiled to a
+    // loop on paths that build a matrix per spawned particle.
+    *this = Matrix4x4f();
     return *this;
 }
 

@@ -97,57 +97,6 @@ void ParticleStorage::Release(ParticleStorage* storage, MemLabelId label)
     DeleteWithLabel(storage, label);
 }
 
-std::uint64_t ParticleStorage::PresentFloatChannels() const
-{
-    // Masks known when compiling: no guarded statics on a path every spawn
-    // takes several times.
-    constexpr auto bits = [](std::initializer_list<FloatChannel> channels) {
-        std::uint64_t m = 0;
-        for (FloatChannel c : channels)
-            m |= std::uint64_t(1) << c;
-        return m;
-    };
-    static constexpr std::uint64_t kAll = (std::uint64_t(1) << kFloatChannelCount) - 1;
-    static constexpr std::uint64_t kInherited = bits({kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ});
-    static constexpr std::uint64_t kAxes = bits({kAxisX, kAxisY, kAxisZ});
-    static constexpr std::uint64_t kRotationXY = bits({kRotationX, kRotationY});
-    static constexpr std::uint64_t kAngularXY = bits({kAngularVelocityX, kAngularVelocityY});
-    static constexpr std::uint64_t kAngularZ = bits({kAngularVelocityZ});
-    static constexpr std::uint64_t kStartSizeYZ = bits({kStartSizeY, kStartSizeZ});
-    static constexpr std::uint64_t kSizeXBit = bits({kSizeX});
-    static constexpr std::uint64_t kSizeYZ = bits({kSizeY, kSizeZ});
-    static constexpr std::uint64_t kNoiseABits = bits({kNoiseAX, kNoiseAY, kNoiseAZ});
-    static constexpr std::uint64_t kNoiseBBits = bits({kNoiseBX, kNoiseBY, kNoiseBZ});
-    static constexpr std::uint64_t kModifier = bits({kSpeedModifier});
-    static constexpr std::uint64_t kAccumulator0 = bits({kEmitAccumulator0});
-    static constexpr std::uint64_t kAccumulator1 = bits({kEmitAccumulator1});
-    std::uint64_t absent = 0;
-    absent |= Has(kHasInheritedVelocity) ? 0 : kInherited;
-    absent |= Has(kHasAxis) ? 0 : kAxes;
-    absent |= Has(kHas3DRotation) ? 0 : kRotationXY;
-    absent |= Has(kHasAngularVelocity) && Has(kHas3DRotation) ? 0 : kAngularXY;
-    absent |= Has(kHasAngularVelocity) ? 0 : kAngularZ;
-    absent |= Has(kHas3DSize) ? 0 : kStartSizeYZ;
-    absent |= Has(kHasSize) ? 0 : kSizeXBit;
-    absent |= Has(kHasSize) && Has(kHas3DSize) ? 0 : kSizeYZ;
-    absent |= Has(kHasNoiseA) ? 0 : kNoiseABits;
-    absent |= Has(kHasNoiseB) ? 0 : kNoiseBBits;
-    absent |= Has(kHasSpeedModifier) ? 0 : kModifier;
-    absent |= m_EmitAccumulatorCount > 0 ? 0 : kAccumulator0;
-    absent |= m_EmitAccumulatorCount > 1 ? 0 : kAccumulator1;
-    return kAll & ~absent;
-}
-
-bool ParticleStorage::IsPresent(FloatChannel channel) const
-{
-    return ((PresentFloatChannels() >> channel) & 1u) != 0;
-}
-
-bool ParticleStorage::IsPresent(WordChannel channel) const
-{
-    return channel != kRibbonId || Has(kHasRibbonId);
-}
-
 template<class Action>
 void ParticleStorage::ForEachPresent(Action action)
 {

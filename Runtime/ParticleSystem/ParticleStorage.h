@@ -166,10 +166,35 @@ public:
     void SetSize(size_t n);
 
     bool Has(Flag flag) const { return (m_Flags & flag) != 0; }
-    bool IsPresent(FloatChannel channel) const;
-    bool IsPresent(WordChannel channel) const;
-    // Bit c set: float channel c is present.
-    std::uint64_t PresentFloatChannels() const;
+    bool IsPresent(FloatChannel channel) const { return ((PresentFloatChannels() >> channel) & 1u) != 0; }
+    bool IsPresent(WordChannel channel) const { return channel != kRibbonId || Has(kHasRibbonId); }
+    // Bit c set: float channel c is present. Inline: the spawn paths ask
+    // for single channels, whose test then folds to one or two flags.
+    std::uint64_t PresentFloatChannels() const
+    {
+        constexpr auto bits = [](std::initializer_list<FloatChannel> channels) {
+            std::uint64_t m = 0;
+            for (FloatChannel c : channels)
+                m |= std::uint64_t(1) << c;
+            return m;
+        };
+        constexpr std::uint64_t kAll = (std::uint64_t(1) << kFloatChannelCount) - 1;
+        std::uint64_t absent = 0;
+        absent |= Has(kHasInheritedVelocity) ? 0 : bits({kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ});
+        absent |= Has(kHasAxis) ? 0 : bits({kAxisX, kAxisY, kAxisZ});
+        absent |= Has(kHas3DRotation) ? 0 : bits({kRotationX, kRotationY});
+        absent |= Has(kHasAngularVelocity) && Has(kHas3DRotation) ? 0 : bits({kAngularVelocityX, kAngularVelocityY});
+        absent |= Has(kHasAngularVelocity) ? 0 : bits({kAngularVelocityZ});
+        absent |= Has(kHas3DSize) ? 0 : bits({kStartSizeY, kStartSizeZ});
+        absent |= Has(kHasSize) ? 0 : bits({kSizeX});
+        absent |= Has(kHasSize) && Has(kHas3DSize) ? 0 : bits({kSizeY, kSizeZ});
+        absent |= Has(kHasNoiseA) ? 0 : bits({kNoiseAX, kNoiseAY, kNoiseAZ});
+        absent |= Has(kHasNoiseB) ? 0 : bits({kNoiseBX, kNoiseBY, kNoiseBZ});
+        absent |= Has(kHasSpeedModifier) ? 0 : bits({kSpeedModifier});
+        absent |= m_EmitAccumulatorCount > 0 ? 0 : bits({kEmitAccumulator0});
+        absent |= m_EmitAccumulatorCount > 1 ? 0 : bits({kEmitAccumulator1});
+        return kAll & ~absent;
+    }
     float* Get(FloatChannel channel) { return m_Float[channel].data(); }
     const float* Get(FloatChannel channel) const { return m_Float[channel].data(); }
     std::uint32_t* Get(WordChannel channel) { return m_Word[channel].data(); }

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
@@ -375,17 +376,23 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
 {
     if (request.count == 0)
         return;
-    ParticleSystemUpdateContext local;
-    local.system = &child;
-    local.settings = child.m_Settings;
-    local.state = child.m_State;
-    local.dt = request.span;
-    ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : local;
     ParticleSystemModules& modules = *child.m_Modules;
     const ParticleSystemReadOnlyState& settings = *child.m_Settings;
     const ParticleSystemState& state = *child.m_State;
     if (IsPlayMode() && request.catchUpTime >= modules.initial.startLifetime.FindMinMax().upper)
         return;
+    // A context of the spawn's own only for a child without one this frame
+    // (most spawns go into the child's job context).
+    std::optional<ParticleSystemUpdateContext> local;
+    if (childContext == nullptr)
+    {
+        local.emplace();
+        local->system = &child;
+        local->settings = child.m_Settings;
+        local->state = child.m_State;
+        local->dt = request.span;
+    }
+    ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : *local;
 
     // Look along the parent particle's motion, up taken from the child's
     // own up as far as the motion allows.

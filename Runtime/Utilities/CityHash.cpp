@@ -52,14 +52,7 @@ namespace
     uint64_t HashLen0to16(const uint8_t* s, size_t len)
     {
         if (len >= 8)
-        {
-            uint64_t mul = k2 + len * 2;
-            uint64_t a = Fetch64(s) + k2;
-            uint64_t b = Fetch64(s + len - 8);
-            uint64_t c = Rotate(b, 37) * mul + a;
-            uint64_t d = (Rotate(a, 25) + b) * mul;
-            return HashLen16(c, d, mul);
-        }
+            return CityHash64Len8to16(Fetch64(s), Fetch64(s + len - 8), len);
         if (len >= 4)
         {
             uint64_t mul = k2 + len * 2;

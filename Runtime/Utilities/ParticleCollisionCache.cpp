@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/ParticleCollisionCache.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -25,21 +26,17 @@ void ParticleCollisionCache::Init()
     m_Map.Destroy();
 }
 
-std::uint32_t ParticleCollisionCache::DirectionIndex(const float d[3])
-{
-    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
-    if (ax >= ay && ax >= az)
-        return d[0] > 0.0f ? 0u : 1u;
-    if (ay >= az)
-        return d[1] > 0.0f ? 2u : 3u;
-    return d[2] > 0.0f ? 4u : 5u;
-}
-
 std::uint64_t ParticleCollisionCache::ComputeKey(const float p[3], const float d[3], float s)
 {
-    const std::int32_t cell[3] = {CollisionVoxelCoordinate(p[0] / s), CollisionVoxelCoordinate(p[1] / (4.0f * s)),
-                                  CollisionVoxelCoordinate(p[2] / s)};
-    return CityHash64(cell, sizeof(cell)) ^ std::uint64_t(DirectionIndex(d));
+    const std::uint32_t cell[3] = {std::uint32_t(CollisionVoxelCoordinate(p[0] / s)),
+                                   std::uint32_t(CollisionVoxelCoordinate(p[1] / (4.0f * s))),
+                                   std::uint32_t(CollisionVoxelCoordinate(p[2] / s))};
+    // The hash of the three integers' 12 bytes: bytes 0-7 and 4-11 as words
+    // (the byte order of memory, little-endian here), built in registers.
+    static_assert(std::endian::native == std::endian::little, "the voxel words are laid out little-endian");
+    const std::uint64_t first8 = std::uint64_t(cell[0]) | (std::uint64_t(cell[1]) << 32);
+    const std::uint64_t last8 = std::uint64_t(cell[1]) | (std::uint64_t(cell[2]) << 32);
+    return CityHash64Len8to16(first8, last8, sizeof(cell)) ^ std::uint64_t(DirectionIndex(d));
 }
 
 bool ParticleCollisionCache::Store(const float position[3], const float direction[3], const float first[3], const float second[3],

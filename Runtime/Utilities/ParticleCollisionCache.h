@@ -8,6 +8,7 @@
 // Not synchronised: one system's collision update uses its cache on one
 // thread at a time.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,7 +50,15 @@ public:
 
     // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z by the dominant axis; zero and
     // NaN components count as negative.
-    static std::uint32_t DirectionIndex(const float direction[3]);
+    static std::uint32_t DirectionIndex(const float direction[3])
+    {
+        const float ax = std::fabs(direction[0]), ay = std::fabs(direction[1]), az = std::fabs(direction[2]);
+        if (ax >= ay && ax >= az)
+            return direction[0] > 0.0f ? 0u : 1u;
+        if (ay >= az)
+            return direction[1] > 0.0f ? 2u : 3u;
+        return direction[2] > 0.0f ? 4u : 5u;
+    }
     static std::uint64_t ComputeKey(const float position[3], const float direction[3], float voxelSize);
 
 private:

@@ -149,7 +149,9 @@ void CollisionModule::Update(ParticleSystemUpdateContext& context, ParticleStora
     CollisionQueryParameters params;
     FillQueryParameters(context, first, end, params);
     dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
-    hits.reserve(std::min<size_t>(end - first, 32));
+    // With a cache every particle may come back with a candidate: one
+    // allocation instead of a doubling run through the range.
+    hits.reserve(params.cache != nullptr ? end - first : std::min<size_t>(end - first, 32));
     if (type == 0)
         FindPlaneCollisions(storage, first, end, params, hits);
     else if (params.raycast != nullptr || params.physics2D != nullptr)
@@ -332,25 +334,48 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
                                            size_t to, float dt, const CollisionQueryParameters& params,
                                            dynamic_array<ParticleCollisionHit>& hits)
 {
+    if (from >= to)
+        return;
     const bool world = CollisionInWorldSpace(context);
+    // Each candidate is written in place and kept when the cache knows its
+    // voxel; the channels are taken once for the range.
+    const float* px = storage.Get(CollisionStorage::kPositionX);
+    const float* py = storage.Get(CollisionStorage::kPositionY);
+    const float* pz = storage.Get(CollisionStorage::kPositionZ);
+    const float* vx = storage.Get(CollisionStorage::kVelocityX);
+    const float* vy = storage.Get(CollisionStorage::kVelocityY);
+    const float* vz = storage.Get(CollisionStorage::kVelocityZ);
+    const float* ax = storage.Get(CollisionStorage::kAnimatedVelocityX);
+    const float* ay = storage.Get(CollisionStorage::kAnimatedVelocityY);
+    const float* az = storage.Get(CollisionStorage::kAnimatedVelocityZ);
+    const float* modifier = storage.Has(CollisionStorage::kHasSpeedModifier) ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr;
+    const ParticleCollisionCache& cache = *params.cache;
+    const Matrix4x4f& toWorld = context.state->localToWorld;
+    size_t found = hits.size();
+    hits.reserve(found + (to - from));
+    ParticleCollisionHit* out = hits.data();
     for (size_t i = from; i < to; ++i)
     {
-        Vector3f stop = CollisionParticlePosition(storage, i);
-        Vector3f start = stop - CollisionParticleVelocity(storage, i) * dt;
+        Vector3f stop(px[i], py[i], pz[i]);
+        Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
+        if (modifier != nullptr)
+            v = v * modifier[i];
+        Vector3f start = stop - v * dt;
         if (!world)
         {
-            start = context.state->localToWorld.MultiplyPoint3(start);
-            stop = context.state->localToWorld.MultiplyPoint3(stop);
+            start = toWorld.MultiplyPoint3(start);
+            stop = toWorld.MultiplyPoint3(stop);
         }
-        ParticleCollisionHit hit;
+        ParticleCollisionHit& hit = out[found];
         CollisionStore3(hit.start, start);
         CollisionStore3(hit.direction, stop - start);
-        if (!params.cache->Lookup(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
-                                  params.voxelSize))
+        if (!cache.Lookup(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
+                          params.voxelSize))
             continue;
         hit.particleIndex = std::int32_t(i);
-        hits.push_back(hit);
+        ++found;
     }
+    hits.resize_uninitialized(found);
 }
 
 void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage,
@@ -374,11 +399,14 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
         const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
         constantValue[c] = c == 1 ? v : 1.0f - v;
     }
+    // The stream stepped in a local copy, kept in registers across the
+    // groups, and stored back once.
+    SimdRandomState stream = random;
     for (size_t g = 0; g < padded; g += 4)
         for (int c = 0; c < 3; ++c)
         {
             std::uint32_t w[4];
-            StepSimdRandom(random, w);
+            StepSimdRandom(stream, w);
             if (constant[c])
             {
                 for (int lane = 0; lane < 4; ++lane)
@@ -391,6 +419,7 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
                 outputs[c][g + lane] = c == 1 ? v : 1.0f - v;
             }
         }
+    random = stream;
 
     const size_t countBefore = storage.GetCount();
     const bool speedModifier = storage.Has(CollisionStorage::kHasSpeedModifier);

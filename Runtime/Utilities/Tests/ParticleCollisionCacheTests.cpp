@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "Runtime/Utilities/CityHash.h"
 
 namespace
 {
@@ -133,4 +137,30 @@ TEST(ParticleCollisionCache, FarAndNaNPositionsStayInTheOuterVoxels)
     const float n[3] = {0.0f, 1.0f, 0.0f};
     EXPECT_TRUE(cache.Store(bad, d, n, n, 1, 1, 0.5f));
     EXPECT_EQ(1u, cache.size());
+}
+
+// The key is CityHash64 of the voxel's three integers as 12 bytes of
+// memory, XOR the direction index, for voxels of either sign, the outer
+// voxels and every direction.
+TEST(ParticleCollisionCache, KeyIsTheHashOfTheVoxelBytesXorTheDirection)
+{
+    const struct
+    {
+        float p[3];
+        float d[3];
+        float voxel;
+        std::int32_t cell[3];
+    } cases[] = {
+        {{0.25f, 0.5f, 0.75f}, {1.0f, 0.0f, 0.0f}, 1.0f, {0, 0, 0}},
+        {{-0.25f, -5.0f, 3.5f}, {0.0f, -2.0f, 0.0f}, 0.5f, {-1, -3, 7}},
+        {{1e30f, -1e30f, -123456.0f}, {0.0f, 0.0f, 3.0f}, 1.0f, {INT32_MAX, INT32_MIN, -123456}},
+        {{7.9f, 40.0f, -0.01f}, {0.0f, 0.0f, -1.0f}, 2.0f, {3, 5, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        unsigned char bytes[12];
+        std::memcpy(bytes, c.cell, sizeof(bytes));
+        const std::uint64_t expected = CityHash64(bytes, sizeof(bytes)) ^ std::uint64_t(ParticleCollisionCache::DirectionIndex(c.d));
+        EXPECT_EQ(expected, ParticleCollisionCache::ComputeKey(c.p, c.d, c.voxel)) << c.p[0] << " " << c.p[1] << " " << c.p[2];
+    }
 }
