@@ -124,6 +124,10 @@ public:
     // resolves and the game object is active.
     void Initialise();
     static void RegisterMessages();
+    static void CleanupClass();
+    // Every live animator set up again (its bindings, controller playable
+    // and behaviours built anew), as after the managed assemblies load.
+    static void ReinitializeAllAnimators();
 
     // Bindings built on the hierarchy and the evaluation records made; the
     // passes skip an animator that is not.
@@ -173,6 +177,7 @@ public:
         kStatusIKDispatch = 0x4,
         kStatusEventDispatch = 0x8,
         kStatusWriteBack = 0x10,
+        kStatusGlobalReinitialize = 0x40,
     };
     uint32_t GetStatus() const { return m_Status; }
     // Extra bindings outside code asks for; empty in the engine.
