@@ -171,6 +171,10 @@ public:
     // Status bits guarding an animator against re-entry from the scripts its
     // passes call: root-motion, IK, event dispatch and the write-back (while
     // that runs, bindings are neither built nor cleared).
+    // The object event the animator raises when its bindings (and the
+    // skeleton data they hold) are released.
+    static constexpr int kAnimatorEventBindingsCleared = 3;
+
     enum StatusBits : uint32_t
     {
         kStatusRootMotionDispatch = 0x2,

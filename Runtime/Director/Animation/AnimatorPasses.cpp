@@ -204,6 +204,8 @@ void Animator::ClearBindings(bool releaseSources)
     // The write-back reads the bindings: clearing waits for a later call.
     if (HasStatus(kStatusWriteBack))
         return;
+    // Whoever reads the evaluation data (skinned meshes) lets go of it.
+    Object::InvokeEventCallbacks(this, kAnimatorEventBindingsCleared);
     // A skinning job may still read the evaluation data.
     SyncFence(m_EvaluationFence);
     m_Initialized = false;

@@ -20,6 +20,8 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
@@ -1552,6 +1554,70 @@ TEST_F(AnimatorTest, ASkinJobWithoutAPoseGivesIdentityMatricesAndOneError)
     for (const Matrix4x4f& m : out)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(m.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSkeleton)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->m_HasTransformHierarchy = false;
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+
+    // One bone, "Arm", bound one to the side; the renderer sits beside the
+    // animator, so its matrices are relative to the skeleton's node 0.
+    Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
+    Matrix4x4f bind;
+    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    mesh->SetBindPoses(&bind, 1);
+    const uint32_t arm = PathHashOf("Arm");
+    mesh->SetBoneNameHashes(&arm, 1);
+    AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    skin->SetMesh(mesh);
+
+    alignas(16) Matrix4x4f out[1];
+    WarningCapture capture;
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_EQ(skin->GetBoundAnimator(), animator);
+    ASSERT_EQ(skin->GetSkeletonIndices().size(), 1u);
+    EXPECT_EQ(skin->GetSkeletonIndices()[0], 1) << "\"Arm\" is the skeleton's node 1";
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f) << "Idle's arm at node 0, times the bind pose";
+    EXPECT_NEAR(out[0].Get(1, 3), 0.0f, 1e-5f);
+    animator->SetTrigger(kGo);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f) << "Run holds the arm 4 up";
+    ASSERT_TRUE(skin->ComputeAnimatorMatrices(out, 1, true));
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "in the world, below the animator";
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+
+    // The animator's bindings go: so does the renderer's hold on them.
+    animator->OnAvatarModified();
+    EXPECT_EQ(skin->GetBoundAnimator(), nullptr);
+
+    // A bone the skeleton lacks: told once, and no matrices.
+    const uint32_t leg = PathHashOf("Leg");
+    mesh->SetBoneNameHashes(&leg, 1);
+    skin->ReleaseAnimatorBinding();
+    Frame(0.05f);
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0].rfind("The input bones do not match the skeleton of the Avatar(Rig).", 0), 0u);
+    // As many name hashes as bind poses, or nothing binds.
+    mesh->SetBoneNameHashes(nullptr, 0);
+    skin->ReleaseAnimatorBinding();
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 2u);
+    EXPECT_EQ(WarningCapture::s_Messages[1], "Bones do not match bindpose.");
+
+    DestroyObjectHighLevel(skin, true);
+    DestroySingleObject(mesh);
 }
 
 TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
