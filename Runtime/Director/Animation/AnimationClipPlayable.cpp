@@ -489,7 +489,45 @@ void AnimationClipPlayable::ProcessRootMotion(const AnimationPlayableEvaluationC
                                               const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output)
 {
     RootSample(constant, input, *output.output);
+    MatchTarget(constant, input, *output.output);
     m_RootMotionDone = true;
+}
+
+void AnimationClipPlayable::MatchTarget(const AnimationPlayableEvaluationConstant& constant,
+                                        const AnimationPlayableEvaluationInput& input,
+                                        AnimationPlayableEvaluationOutput& out)
+{
+    // Targets are the root (0 and 1) and the four goals of a human.
+    const ClipMuscleConstant* muscle = m_Memory.muscleConstant;
+    const int32_t target = input.targetIndex;
+    if (muscle == nullptr || target < 0 || target >= 2 + human::kGoalCount || !input.rootMotion || !constant.humanoid)
+        return;
+    using namespace animmath;
+    // The root-motion sample is free again once the root sample is done.
+    const Clip& clip = *muscle->m_Clip;
+    float wrapped, cycles;
+    const float at = input.targetNormalizedTime;
+    ClearClipOutput(clip, m_Memory.rootSample);
+    SampleClip(clip, SampleTimeOf(at, at < 0, wrapped, cycles), *m_Memory.rootCache, m_Memory.rootSample);
+    ClipInput human = GetHumanClipInput(input);
+    human.m_Time = human.m_PreviousTime = at;
+    human.m_AddLoopCycles = false;
+    RootMotionOutput scratch;
+    ClipMotionTransforms then;
+    ComputeClipMotion(*muscle, human, m_Memory.rootSample, m_Memory.rootSample, nullptr, scratch, then, true, false);
+    // Both ends in the clip's own space: the motion, then the root on it.
+    xform where = XformMul(then.m_X[0], then.m_X[1]);
+    if (target >= 2)
+    {
+        HumanPose pose;
+        EvaluateClipHumanPose(*muscle, human, m_Memory.rootSample, then.m_X[1], pose);
+        where = XformMul(then.m_X[0], pose.m_GoalArray[target - 2].m_X);
+    }
+    const xform now = XformMul(m_Memory.rootTransforms.m_X[0], m_Memory.rootTransforms.m_X[1]);
+    const float4 back = Conj(now.q);
+    out.motion.m_TargetX.t = Rotate(back, Sub(where.t, now.t));
+    out.motion.m_TargetX.q = Normalize(QuatMul(back, where.q));
+    out.motion.m_TargetX.s = float3(1, 1, 1, 1);
 }
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,

@@ -104,6 +104,10 @@ public:
 private:
     void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                     AnimationPlayableEvaluationOutput& output);
+    // The request's target at its time, relative to the root now, into the
+    // motion record (a human's clips only).
+    void MatchTarget(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
+                     AnimationPlayableEvaluationOutput& output);
     void ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant, const ValueArrayMask& mask);
     void WriteHumanPose(const ClipMuscleConstant& muscle, const AnimationPlayableEvaluationInput& input,
                         EvaluationOutputRef& output);

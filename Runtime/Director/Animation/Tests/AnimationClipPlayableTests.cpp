@@ -509,3 +509,59 @@ TEST_F(ClipPlayableTest, AHumanoidClipPosesMirrorsAndSubtractsItsFirstFrameWhenA
     playable->SetClip(clip);
     DestroySingleObject(human);
 }
+
+TEST_F(ClipPlayableTest, TargetMatchingPlacesTheRootOrAGoalAtTheRequestedTimeAgainstTheRootNow)
+{
+    // The root walks 2 along x over the second; the left foot stands 0.5
+    // further along in the root's frame.
+    AnimationClip* walk = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    AnimationCurve along, still, one;
+    along.GetArray().push_back(Keyframe(0, 0));
+    along.GetArray().push_back(Keyframe(1, 2));
+    along.GetArray()[0].outSlope = along.GetArray()[1].inSlope = 2;
+    still.GetArray().push_back(Keyframe(0, 0.5f));
+    still.GetArray().push_back(Keyframe(1, 0.5f));
+    one.GetArray().push_back(Keyframe(0, 1));
+    one.GetArray().push_back(Keyframe(1, 1));
+    walk->AddFloatCurve(along, "", Animator::GetTypeStatic(), "RootT.x");
+    walk->AddFloatCurve(one, "", Animator::GetTypeStatic(), "RootQ.w");
+    walk->AddFloatCurve(still, "", Animator::GetTypeStatic(), "LeftFootT.x");
+    walk->EnsureMuscleClip();
+    boundClips[0] = walk;
+    playable->SetClip(walk);
+    constant.humanoid = true;
+    AnimationPlayableEvaluationOutput* posed = CreateEvaluationOutput(values, true, false, allocator);
+    RebindIfNeeded(*playable, constant);
+
+    struct Case
+    {
+        int32_t target;
+        float expectedX;
+    };
+    const Case cases[] = {{-1, 0.0f}, {0, 1.5f}, {1, 1.5f}, {2, 2.0f}};
+    for (const Case& c : cases)
+    {
+        posed->motion.m_TargetX = xform();
+        input.rootMotion = true;
+        input.targetIndex = c.target;
+        input.targetNormalizedTime = 1.0f;
+        playable->SetTime(0.25);
+        EvaluationOutputRef ref;
+        ref.output = posed;
+        playable->ProcessRootMotion(constant, input, ref);
+        EXPECT_NEAR(posed->motion.m_TargetX.t.x, c.expectedX, 1e-4f) << "target " << c.target;
+        EXPECT_NEAR(posed->motion.m_TargetX.t.y, 0.0f, 1e-4f) << "target " << c.target;
+    }
+    // Without root motion nothing is matched.
+    posed->motion.m_TargetX = xform();
+    input.rootMotion = false;
+    input.targetIndex = 0;
+    EvaluationOutputRef ref;
+    ref.output = posed;
+    playable->ProcessRootMotion(constant, input, ref);
+    EXPECT_EQ(posed->motion.m_TargetX.t.x, 0.0f);
+    input.targetIndex = -1;
+    DestroyEvaluationOutput(posed, allocator);
+    playable->SetClip(clip);
+    DestroySingleObject(walk);
+}
