@@ -54,6 +54,8 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
 TSAN_TESTS += Runtime_GfxDevice_metal_Tests Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
+# The animators' passes on the job workers (a hundred of them in one frame).
+TSAN_TESTS += Runtime_Director_Animation_Tests
 # Scripts subscribing to the atlas-registered event from several threads.
 TSAN_TESTS += managed_engine_Graphics_Tests
 # The threaded device client and its render thread.

@@ -88,6 +88,7 @@ void RootMotionOutputZero(RootMotionOutput& output, bool humanoid)
     output.m_DeltaPosition = float4(0, 0, 0, 0);
     output.m_DeltaRotation = float4(0, 0, 0, 0);
     output.m_RootTransform = ZeroForSum();
+    output.m_TargetX = ZeroForSum();
     if (!humanoid)
         return;
     output.m_LeftFootMotionX = ZeroForSum();
@@ -109,6 +110,7 @@ void RootMotionOutputCopyMasked(RootMotionOutput& dst, const RootMotionOutput& s
         dst.m_DeltaRotation = src.m_DeltaRotation;
         dst.m_RootWeight = src.m_RootWeight;
         dst.m_RootTransform = src.m_RootTransform;
+        dst.m_TargetX = src.m_TargetX;
     }
     if (parts.left)
     {
@@ -139,6 +141,8 @@ void RootMotionOutputAccumulate(RootMotionOutput& sum, const RootMotionOutput& s
         sum.m_RootWeight += w * src.m_RootWeight;
         sum.m_RootTransform.t = Add(sum.m_RootTransform.t, Scale(src.m_RootTransform.t, w));
         AccumulateRotation(sum.m_RootTransform.q, src.m_RootTransform.q, w);
+        sum.m_TargetX.t = Add(sum.m_TargetX.t, Scale(src.m_TargetX.t, w));
+        AccumulateRotation(sum.m_TargetX.q, src.m_TargetX.q, w);
     }
     if (parts.left)
         AccumulateFoot(sum.m_LeftFootMotionX, sum.m_LeftFootDeltaX, sum.m_LeftFootSpeed, src.m_LeftFootMotionX,
@@ -160,6 +164,7 @@ void RootMotionOutputFinish(RootMotionOutput& sum, bool humanoid, const HumanPos
     {
         FinishRotation(sum.m_DeltaRotation, missing);
         FinishRotation(sum.m_RootTransform.q, missing);
+        FinishRotation(sum.m_TargetX.q, missing);
         if (totalWeight > 0)
             sum.m_RootWeight /= totalWeight;
     }
@@ -192,6 +197,7 @@ void RootMotionOutputBlend(RootMotionOutput& dst, const RootMotionOutput& src, b
         BlendRotation(dst.m_DeltaRotation, src.m_DeltaRotation, w);
         dst.m_RootWeight += w * (src.m_RootWeight - dst.m_RootWeight);
         BlendXform(dst.m_RootTransform, src.m_RootTransform, w);
+        BlendXform(dst.m_TargetX, src.m_TargetX, w);
     }
     if (parts.left)
     {

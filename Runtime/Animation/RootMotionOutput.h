@@ -23,6 +23,9 @@ struct RootMotionOutput
     float m_LeftFootSpeed[2] = {0, 0};
     float m_RightFootSpeed[2] = {0, 0};
     xform m_RootTransform;
+    // Where the matched target (the root, or a goal) stands at the matching
+    // request's time, relative to the root now.
+    xform m_TargetX;
 };
 
 // Scratch of the clip root-motion computation.

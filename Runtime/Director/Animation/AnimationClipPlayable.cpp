@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/humanoid/AnimationMath.h"
+#include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 
@@ -219,6 +220,19 @@ ClipTimeInput AnimationClipPlayable::GetClipTimeInput() const
     return time;
 }
 
+ClipInput AnimationClipPlayable::GetHumanClipInput(const AnimationPlayableEvaluationInput& input) const
+{
+    const ClipTimeInput time = GetClipTimeInput();
+    ClipInput clip;
+    clip.m_Time = time.normalizedTime;
+    clip.m_PreviousTime = time.previousNormalizedTime;
+    clip.m_Speed = m_TimeScale;
+    clip.m_Mirror = m_Mirror;
+    clip.m_CycleOffset = m_CycleOffset;
+    clip.m_AddLoopCycles = input.secondEvaluation;
+    return clip;
+}
+
 float AnimationClipPlayable::SampleTimeOf(float normalizedTime, bool reverse, float& wrapped, float& cycles) const
 {
     const ClipMuscleConstant* constant = m_Clip != nullptr ? m_Clip->GetMuscleClipIfBuilt() : nullptr;
@@ -249,7 +263,9 @@ void AnimationClipPlayable::AllocateBindings(const AnimationPlayableEvaluationCo
 
         const Clip& clip = *muscle->m_Clip;
         // One block for the two samples and their segment caches.
-        m_BlockAllocator.Reserve(2 * (StreamedClipCacheSize(clip) + sizeof(float) * (uint64_t)GetClipSampleCount(clip)) + 64);
+        const bool humanoid = constant.humanoid;
+        m_BlockAllocator.Reserve(2 * (StreamedClipCacheSize(clip) + sizeof(float) * (uint64_t)GetClipSampleCount(clip)) + 64 +
+                                 (humanoid ? sizeof(HumanPose) + alignof(HumanPose) : 0));
         m_Memory.currentCache = CreateStreamedClipCache(clip, m_BlockAllocator);
         m_Memory.currentSample = CreateClipOutput(clip, m_BlockAllocator);
         m_Memory.rootCache = CreateStreamedClipCache(clip, m_BlockAllocator);
@@ -263,6 +279,20 @@ void AnimationClipPlayable::AllocateBindings(const AnimationPlayableEvaluationCo
             m_Memory.chainLocalPose = NewSkeletonPose(chain, m_BlockAllocator);
             m_Memory.chainGlobalPose = NewSkeletonPose(chain, m_BlockAllocator);
         }
+        if (humanoid)
+            if (void* pose = m_BlockAllocator.Allocate(sizeof(HumanPose), alignof(HumanPose)))
+            {
+                // The reference the clip names, else its first frame;
+                // mirrored with the clip.
+                HumanPose& reference = *new (pose) HumanPose();
+                if (muscle->m_ValueArrayReferencePose.size() >= GetClipCurveCount(*muscle))
+                    GetHumanPoseFromValues(*muscle, muscle->m_ValueArrayReferencePose.data(), reference);
+                else
+                    GetHumanPoseFromDeltaStart(*muscle, muscle->m_ValueArrayDelta, reference);
+                if (muscle->m_Mirror)
+                    HumanPoseMirror(reference);
+                m_Memory.referencePose = &reference;
+            }
         if (m_Memory.currentCache != nullptr && m_Memory.currentSample != nullptr && m_Memory.rootCache != nullptr &&
             m_Memory.rootSample != nullptr && m_Memory.startValues != nullptr && m_Memory.stopValues != nullptr &&
             m_Memory.referenceValues != nullptr)
@@ -374,7 +404,35 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
         }
     }
     ClipMotionX motion;
-    if (input.rootMotion)
+    if (constant.humanoid)
+    {
+        // The humanoid motion kernel: the frame's motion from the two
+        // samples, and the root in motion space (the current sample alone
+        // when no motion is asked for).
+        ClipInput human = GetHumanClipInput(input);
+        if (input.rootMotion)
+            ComputeClipMotion(*muscle, human, m_Memory.rootSample, m_Memory.currentSample, nullptr, out.motion,
+                              m_Memory.rootTransforms, true, false);
+        else
+        {
+            human.m_PreviousTime = human.m_Time;
+            RootMotionOutput scratch;
+            ComputeClipMotion(*muscle, human, m_Memory.currentSample, m_Memory.currentSample, nullptr, scratch,
+                              m_Memory.rootTransforms, true, false);
+        }
+        motion.hasPosition = m_Memory.rootTransforms.m_Flags[0];
+        motion.hasRotation = m_Memory.rootTransforms.m_Flags[1];
+        if (input.rootMotion)
+        {
+            out.motion.m_RootTransform = m_Memory.rootTransforms.m_X[1];
+            out.motion.m_RootWeight = muscle->m_LoopBlendPositionY ? 1.0f : 0.0f;
+            if (input.additive)
+                RootMotionOutputInit(out.motion);
+        }
+        else if (input.secondEvaluation)
+            out.motion.m_RootTransform = m_Memory.rootTransforms.m_X[1];
+    }
+    else if (input.rootMotion)
     {
         if (constant.values != nullptr)
             ReadClipMotionX(*constant.values, constant.root, *muscle, m_Memory.rootSample, m_Memory.currentSample,
@@ -398,7 +456,11 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
         {
             float3 position = out.motion.m_RootTransform.t;
             if (input.rootMotion && input.referenceTransforms != nullptr && input.referenceIndex >= 0)
+            {
                 position = animmath::Mul(position, input.referenceTransforms[input.referenceIndex].s);
+                if (constant.humanoid && constant.avatar != nullptr && constant.avatar->m_Human.Get() != nullptr)
+                    position = animmath::Scale(position, constant.avatar->m_Human->scale);
+            }
             out.values->m_PositionValues[root.position] = position;
             out.mask->m_PositionValues[root.position] = true;
         }
@@ -427,7 +489,45 @@ void AnimationClipPlayable::ProcessRootMotion(const AnimationPlayableEvaluationC
                                               const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output)
 {
     RootSample(constant, input, *output.output);
+    MatchTarget(constant, input, *output.output);
     m_RootMotionDone = true;
+}
+
+void AnimationClipPlayable::MatchTarget(const AnimationPlayableEvaluationConstant& constant,
+                                        const AnimationPlayableEvaluationInput& input,
+                                        AnimationPlayableEvaluationOutput& out)
+{
+    // Targets are the root (0 and 1) and the four goals of a human.
+    const ClipMuscleConstant* muscle = m_Memory.muscleConstant;
+    const int32_t target = input.targetIndex;
+    if (muscle == nullptr || target < 0 || target >= 2 + human::kGoalCount || !input.rootMotion || !constant.humanoid)
+        return;
+    using namespace animmath;
+    // The root-motion sample is free again once the root sample is done.
+    const Clip& clip = *muscle->m_Clip;
+    float wrapped, cycles;
+    const float at = input.targetNormalizedTime;
+    ClearClipOutput(clip, m_Memory.rootSample);
+    SampleClip(clip, SampleTimeOf(at, at < 0, wrapped, cycles), *m_Memory.rootCache, m_Memory.rootSample);
+    ClipInput human = GetHumanClipInput(input);
+    human.m_Time = human.m_PreviousTime = at;
+    human.m_AddLoopCycles = false;
+    RootMotionOutput scratch;
+    ClipMotionTransforms then;
+    ComputeClipMotion(*muscle, human, m_Memory.rootSample, m_Memory.rootSample, nullptr, scratch, then, true, false);
+    // Both ends in the clip's own space: the motion, then the root on it.
+    xform where = XformMul(then.m_X[0], then.m_X[1]);
+    if (target >= 2)
+    {
+        HumanPose pose;
+        EvaluateClipHumanPose(*muscle, human, m_Memory.rootSample, then.m_X[1], pose);
+        where = XformMul(then.m_X[0], pose.m_GoalArray[target - 2].m_X);
+    }
+    const xform now = XformMul(m_Memory.rootTransforms.m_X[0], m_Memory.rootTransforms.m_X[1]);
+    const float4 back = Conj(now.q);
+    out.motion.m_TargetX.t = Rotate(back, Sub(where.t, now.t));
+    out.motion.m_TargetX.q = Normalize(QuatMul(back, where.q));
+    out.motion.m_TargetX.s = float3(1, 1, 1, 1);
 }
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
@@ -442,6 +542,10 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     const TransformSlots root = constant.RootSlots();
     if (ValidatedMuscleConstant() == nullptr)
     {
+        RootMotionOutputInit(out.motion);
+        for (HumanPose* pose : {out.humanPose, out.secondHumanPose})
+            if (constant.humanoid && pose != nullptr)
+                HumanPoseReset(*pose);
         if (m_WriteDefaults)
         {
             FillValueArrayMask(*out.mask, false);
@@ -494,6 +598,31 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
             AddValueArrayDelta(*m_Memory.startValues, *m_Memory.stopValues, *out.mask, *out.values,
                                m_Memory.wrappedNormalizedTime);
     }
+    if (constant.humanoid && out.humanPose != nullptr)
+        WriteHumanPose(muscle, input, output);
+}
+
+void AnimationClipPlayable::WriteHumanPose(const ClipMuscleConstant& muscle, const AnimationPlayableEvaluationInput& input,
+                                           EvaluationOutputRef& output)
+{
+    // The muscle, finger, goal and translation curves of the current sample
+    // as a pose standing on the root the motion kernel placed.
+    AnimationPlayableEvaluationOutput& out = *output.output;
+    HumanPose& pose = *out.humanPose;
+    output.footIK |= m_FootIK ? 1 : 0;
+    if (m_HasMuscleCurves)
+        out.flags |= 1;
+    EvaluateClipHumanPose(muscle, GetHumanClipInput(input), m_Memory.currentSample, m_Memory.rootTransforms.m_X[1],
+                          pose);
+    if (input.additive && m_Memory.referencePose != nullptr)
+    {
+        // Only the difference to the reference adds; goals carry none.
+        HumanPoseSub(pose, pose, *m_Memory.referencePose);
+        for (HumanGoal& goal : pose.m_GoalArray)
+            goal.m_X = xform();
+    }
+    if (out.secondHumanPose != nullptr)
+        HumanPoseCopy(*out.secondHumanPose, pose);
 }
 
 void AnimationClipPlayable::ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant,

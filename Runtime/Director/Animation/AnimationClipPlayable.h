@@ -9,6 +9,7 @@
 // defaults (or the lower layer) and no motion.
 
 #include "Runtime/Director/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/humanoid/ClipMotion.h"
 #include "Runtime/Animation/kernels/ClipSampling.h"
 
 struct StateMachineMemory;
@@ -34,6 +35,12 @@ struct AnimationClipPlayableMemory
     // Scratch of a generic avatar's root-motion chain.
     SkeletonPose* chainLocalPose = nullptr;
     SkeletonPose* chainGlobalPose = nullptr;
+    // A humanoid clip's reference pose (additive inputs subtract it), made
+    // at bind.
+    HumanPose* referencePose = nullptr;
+    // The humanoid motion kernel's transforms of the last root sample: [1]
+    // is the root in motion space, where the pose stands.
+    ClipMotionTransforms rootTransforms;
     float wrappedNormalizedTime = 0;
 };
 
@@ -71,6 +78,8 @@ public:
     void SetClip(const AnimationClip* clip);
     const AnimationClip* GetClip() const { return m_Clip; }
     ClipTimeInput GetClipTimeInput() const;
+    // The humanoid kernels' view of the playable's time.
+    ClipInput GetHumanClipInput(const AnimationPlayableEvaluationInput& input) const;
     // The clip-local seconds a normalized time samples, with the whole loops
     // counted (looping clips only) and the wrapped normalized time.
     float SampleTimeOf(float normalizedTime, bool reverse, float& wrapped, float& cycles) const;
@@ -95,7 +104,13 @@ public:
 private:
     void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                     AnimationPlayableEvaluationOutput& output);
+    // The request's target at its time, relative to the root now, into the
+    // motion record (a human's clips only).
+    void MatchTarget(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
+                     AnimationPlayableEvaluationOutput& output);
     void ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant, const ValueArrayMask& mask);
+    void WriteHumanPose(const ClipMuscleConstant& muscle, const AnimationPlayableEvaluationInput& input,
+                        EvaluationOutputRef& output);
     const ClipMuscleConstant* ValidatedMuscleConstant();
 
     const AnimationClip* m_Clip = nullptr;

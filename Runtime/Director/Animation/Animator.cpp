@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Animation/AnimatorParameters.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -497,7 +498,8 @@ void Animator::StopPlayback()
 
 void RegisterAnimatorType()
 {
-    RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>, &Animator::RegisterMessages);
+    RegisterTypeWithModule(Animator::s_TypeRecord, "Animation", ProduceHelper<Animator>, &Animator::RegisterMessages,
+                           nullptr, &Animator::CleanupClass);
     SetAnimatorStageCallbacks(&Animator::PassBeginCallback, &Animator::PassEndCallback);
 }
 
@@ -507,4 +509,30 @@ void Animator::RegisterMessages()
                                                 &OnDidModifyAnimatorController, nullptr);
     GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAvatar, &OnDidModifyAnimatorAvatar,
                                                 nullptr);
+    // Behaviours and message methods belong to the managed classes loaded
+    // before: once the assemblies (re)load, every animator is built again.
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Register(&Animator::ReinitializeAllAnimators);
+}
+
+void Animator::CleanupClass()
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Unregister(&Animator::ReinitializeAllAnimators);
+}
+
+void Animator::ReinitializeAllAnimators()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(GetTypeStatic(), found, false);
+    for (Object* object : found)
+    {
+        Animator& animator = static_cast<Animator&>(*object);
+        // The write-back reads the bindings; the animator is set up at its
+        // next pass instead.
+        if (animator.HasStatus(kStatusWriteBack | kStatusGlobalReinitialize))
+            continue;
+        animator.m_Status |= kStatusGlobalReinitialize;
+        animator.Initialise();
+        animator.EnsureInitialized();
+        animator.m_Status &= ~static_cast<uint32_t>(kStatusGlobalReinitialize);
+    }
 }

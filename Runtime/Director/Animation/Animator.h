@@ -124,6 +124,10 @@ public:
     // resolves and the game object is active.
     void Initialise();
     static void RegisterMessages();
+    static void CleanupClass();
+    // Every live animator set up again (its bindings, controller playable
+    // and behaviours built anew), as after the managed assemblies load.
+    static void ReinitializeAllAnimators();
 
     // Bindings built on the hierarchy and the evaluation records made; the
     // passes skip an animator that is not.
@@ -167,12 +171,17 @@ public:
     // Status bits guarding an animator against re-entry from the scripts its
     // passes call: root-motion, IK, event dispatch and the write-back (while
     // that runs, bindings are neither built nor cleared).
+    // The object event the animator raises when its bindings (and the
+    // skeleton data they hold) are released.
+    static constexpr int kAnimatorEventBindingsCleared = 3;
+
     enum StatusBits : uint32_t
     {
         kStatusRootMotionDispatch = 0x2,
         kStatusIKDispatch = 0x4,
         kStatusEventDispatch = 0x8,
         kStatusWriteBack = 0x10,
+        kStatusGlobalReinitialize = 0x40,
     };
     uint32_t GetStatus() const { return m_Status; }
     // Extra bindings outside code asks for; empty in the engine.

@@ -204,6 +204,8 @@ void Animator::ClearBindings(bool releaseSources)
     // The write-back reads the bindings: clearing waits for a later call.
     if (HasStatus(kStatusWriteBack))
         return;
+    // Whoever reads the evaluation data (skinned meshes) lets go of it.
+    Object::InvokeEventCallbacks(this, kAnimatorEventBindingsCleared);
     // A skinning job may still read the evaluation data.
     SyncFence(m_EvaluationFence);
     m_Initialized = false;
@@ -559,7 +561,13 @@ bool Animator::ApplyBuiltinRootMotion(Transform& root)
     const RootMotionOutput& motion = m_EvaluationOutput->motion;
     const Vector3f position = root.GetPosition();
     const Quaternionf rotation = root.GetRotation();
-    const Vector3f scale = root.GetWorldScaleLossy();
+    // A human's motion is in its own proportions: its scale takes it to the
+    // avatar's.
+    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
+    const float human = m_EvaluationConstant.humanoid && avatar != nullptr && avatar->m_Human.Get() != nullptr
+                            ? avatar->m_Human->scale
+                            : 1.0f;
+    const Vector3f scale = root.GetWorldScaleLossy() * human;
     const Vector3f local(motion.m_DeltaPosition.x * scale.x, motion.m_DeltaPosition.y * scale.y,
                          motion.m_DeltaPosition.z * scale.z);
     Quaternionf delta(motion.m_DeltaRotation.x, motion.m_DeltaRotation.y, motion.m_DeltaRotation.z,

@@ -106,7 +106,8 @@ struct SkinMatrixScratch
     SkinMatrixScratch(const SkinMatrixScratch&) = delete;
     SkinMatrixScratch& operator=(const SkinMatrixScratch&) = delete;
     static constexpr uint32_t kStack = 31;
-    Matrix4x4f stack[kStack];
+    // Skeleton jobs write 16-byte aligned matrices.
+    alignas(16) Matrix4x4f stack[kStack];
     dynamic_array<Matrix4x4f> heap;
     Matrix4x4f* data;
 };

@@ -6,10 +6,14 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/AnimatorSkinning.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -18,8 +22,11 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Transform/TransformPath.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -99,7 +106,11 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label)
 {
 }
 
-SkinnedMeshRenderer::~SkinnedMeshRenderer() { m_MeshNode.RemoveFromList(); }
+SkinnedMeshRenderer::~SkinnedMeshRenderer()
+{
+    ReleaseAnimatorBinding();
+    m_MeshNode.RemoveFromList();
+}
 
 void SkinnedMeshRenderer::DeleteSkinnedBuffer(GfxBuffer*& buffer)
 {
@@ -121,6 +132,7 @@ void SkinnedMeshRenderer::DeletePoseBuffers()
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
+    ReleaseAnimatorBinding();
     m_MeshNode.RemoveFromList();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->SyncGeometryJob(&m_GeometryJobID);
@@ -240,6 +252,103 @@ void SkinnedMeshRenderer::SetBones(const InstanceID* bones, uint32_t count)
         m_Bones[b].SetInstanceID(bones[b]);
     if (count != 0)
         ReleaseAnimatorBinding();
+}
+
+// ---------------------------------------------------------------------------
+// The animator's skeleton
+
+Animator* SkinnedMeshRenderer::GetBoundAnimator() const
+{
+    return m_AnimatorID != 0 ? dynamic_cast<Animator*>(FindObjectInRegistry(m_AnimatorID)) : nullptr;
+}
+
+void SkinnedMeshRenderer::ReleaseAnimatorBinding()
+{
+    if (m_AnimatorID == 0)
+        return;
+    if (Animator* animator = GetBoundAnimator())
+        Object::RemoveEventCallback(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    m_AnimatorID = 0;
+    m_SkeletonIndices.clear();
+    m_RootSkeletonIndex = 0;
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventCode)
+{
+    // 3: the animator releases its bindings (its skeleton data goes); 2: it
+    // is destroyed.
+    if (eventCode == Animator::kAnimatorEventBindingsCleared || eventCode == kObjectEventWillDestroy)
+        static_cast<SkinnedMeshRenderer*>(userData)->ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::BindToAnimator()
+{
+    ReleaseAnimatorBinding();
+    Mesh* mesh = m_CachedMesh;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (mesh == nullptr || gameObject == nullptr)
+        return;
+    const dynamic_array<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    if (hashes.size() != mesh->GetBindPoses().size())
+    {
+        ErrorStringWithInstanceID("Bones do not match bindpose.", mesh->GetInstanceID());
+        return;
+    }
+    Animator* animator =
+        static_cast<Animator*>(FindAncestorComponent(*gameObject, Animator::GetTypeStatic()));
+    IAnimation* animation = GetIAnimation();
+    if (animator == nullptr || animation == nullptr)
+        return;
+    // Remembered even when its skeleton does not fit: the mismatch is told
+    // once, not at every frame.
+    m_AnimatorID = animator->GetInstanceID();
+    Object::AddEventCallback(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    SyncFence(animator->GetEvaluationFence());
+    int32_t root = 0;
+    if (animator->GetGameObjectPtr() != gameObject)
+    {
+        // The mesh's root bone, else the renderer's own place below the
+        // animator, names the skeleton node the matrices are relative to.
+        uint32_t key = mesh->GetRootBoneNameHash();
+        Transform* own = gameObject->QueryComponent<Transform>();
+        Transform* top = animator->GetGameObject().QueryComponent<Transform>();
+        if (key == 0 && own != nullptr && top != nullptr)
+            key = PathHashOf(CalculateTransformPath(*own, top).c_str());
+        if (key == 0 || !animation->GetSkeletonIndices(animator, &key, 1, &root))
+            return;
+    }
+    m_RootSkeletonIndex = root;
+    m_SkeletonIndices.resize_initialized(hashes.size(), -1);
+    if (!animation->GetSkeletonIndices(animator, hashes.data(), uint32_t(hashes.size()), m_SkeletonIndices.data()))
+        m_SkeletonIndices.clear();
+}
+
+bool SkinnedMeshRenderer::ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace)
+{
+    Animator* animator = GetBoundAnimator();
+    if (animator == nullptr)
+    {
+        BindToAnimator();
+        animator = GetBoundAnimator();
+    }
+    Mesh* mesh = m_CachedMesh;
+    if (animator == nullptr || mesh == nullptr || count == 0 || m_SkeletonIndices.size() < count)
+        return false;
+    // The animator's evaluation writes the pose the job reads.
+    SyncFence(animator->GetEvaluationFence());
+    const dynamic_array<Matrix4x4f>& poses = mesh->GetBindPoses();
+    AnimatorSkinningJobData job;
+    job.animator = animator;
+    job.boneIndices = m_SkeletonIndices.data();
+    job.rootBoneIndex = m_RootSkeletonIndex;
+    job.boneCount = count;
+    job.bindPoses = !worldSpace && poses.size() >= count ? poses.data() : nullptr;
+    job.skipRootInverse = worldSpace;
+    job.outMatrices = out;
+    AnimatorSkinMatricesJob(&job);
+    return true;
 }
 
 Transform* SkinnedMeshRenderer::GetRootBone()
@@ -561,8 +670,12 @@ bool SkinnedMeshRenderer::ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Mat
 {
     SkinnedMeshRendererManager* manager = Manager();
     Mesh* mesh = renderer.m_CachedMesh;
-    // A skeleton of an animator (no bones of its own) needs the animation module.
-    if (manager == nullptr || mesh == nullptr || renderer.m_Bones.empty())
+    if (mesh == nullptr)
+        return false;
+    // No bones of its own: the skeleton of the animator above it.
+    if (renderer.m_Bones.empty() && !mesh->GetBindPoses().empty())
+        return renderer.ComputeAnimatorMatrices(out, boneCount, false);
+    if (manager == nullptr || renderer.m_Bones.empty())
         return false;
     Transform* root = renderer.GetRootBone();
     if (root == nullptr)

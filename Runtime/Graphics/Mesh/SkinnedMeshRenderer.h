@@ -3,8 +3,8 @@
 // The renderer that draws a mesh deformed every frame by bones and blend
 // shapes. Its skinned vertices go into a vertex buffer of its own, which
 // replaces the mesh's first stream when it draws; the bones are a list of
-// transforms (a skeleton of an animator needs the animation module, which
-// this build does not hold, so such renderers are not skinned).
+// transforms, or, for a mesh with bind poses and no bones, the avatar
+// skeleton of the animator above it that flattened its hierarchy.
 
 #include <cstdint>
 
@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+
+class Animator;
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -48,8 +50,19 @@ public:
     InstanceID GetRootBoneID() const { return m_RootBone.GetInstanceID(); }
     Transform* GetRootBone();
     void UpdateCachedMesh();
-    // No animator is ever bound without the animation module.
-    void ReleaseAnimatorBinding() {}
+    // The animator whose skeleton drives a renderer without bones: found
+    // above the renderer when a skin matrix is first asked for, forgotten
+    // when either side's bindings go.
+    void ReleaseAnimatorBinding();
+    void BindToAnimator();
+    Animator* GetBoundAnimator() const;
+    // Skeleton node of each mesh bone (empty: the animator gives no skeleton).
+    const dynamic_array<int32_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    // The bones' matrices from the bound animator's skeleton pose: world
+    // matrices, or skin matrices relative to the root skeleton node times the
+    // bind poses. False when no animator gives the bones a skeleton. out is
+    // 16-byte aligned.
+    bool ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace);
     // Drops the cached mesh when it goes away.
     void OnMeshDeleted();
 
@@ -120,7 +133,12 @@ private:
     // they cannot be computed.
     static SkinPoseData* MakeSkinPose(SkinnedMeshRenderer& renderer);
 
+    static void OnAnimatorEvent(void* userData, Object* animator, int eventCode);
+
     int32_t m_GeometryJobID;
+    InstanceID m_AnimatorID = 0;
+    dynamic_array<int32_t> m_SkeletonIndices{kMemDynamicArray};
+    int32_t m_RootSkeletonIndex = 0;
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh;
     dynamic_array<PPtr<Transform>> m_Bones;

@@ -559,7 +559,10 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer&
         return cache.anyBoneFound;
     }
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
-    // A skeleton of an animator needs the animation module.
+    // No bones of its own: the world matrices of the animator's skeleton.
+    const Mesh* mesh = renderer.GetCachedMesh();
+    if (bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty())
+        return renderer.ComputeAnimatorMatrices(out, count, true);
     if (count == 0 || bones.size() < count)
         return false;
     bool found = false;

@@ -4,6 +4,7 @@
 #include "Runtime/Director/Animation/AnimationClipPlayable.h"
 #include "Runtime/Director/Animation/AnimationMixerPlayable.h"
 #include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -451,4 +452,116 @@ TEST_F(ClipPlayableTest, SecondEvaluationWritesTheRootFromTheMotionRecord)
         EXPECT_TRUE(rootOutput->mask->m_PositionValues[0]);
     }
     DestroyEvaluationOutput(rootOutput, allocator);
+}
+
+TEST_F(ClipPlayableTest, AHumanoidClipPosesMirrorsAndSubtractsItsFirstFrameWhenAdditive)
+{
+    // The left thigh swings from 0.2 to 0.6 of its range over the second,
+    // the right one holds 0.1.
+    AnimationClip* human = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    AnimationCurve swing, hold;
+    swing.GetArray().push_back(Keyframe(0, 0.2f));
+    swing.GetArray().push_back(Keyframe(1, 0.6f));
+    swing.GetArray()[0].outSlope = swing.GetArray()[1].inSlope = 0.4f;
+    hold.GetArray().push_back(Keyframe(0, 0.1f));
+    hold.GetArray().push_back(Keyframe(1, 0.1f));
+    human->AddFloatCurve(swing, "", Animator::GetTypeStatic(), "Left Upper Leg Front-Back");
+    human->AddFloatCurve(hold, "", Animator::GetTypeStatic(), "Right Upper Leg Front-Back");
+    human->EnsureMuscleClip();
+    ASSERT_TRUE(human->IsHumanClip());
+    boundClips[0] = human;
+    playable->SetClip(human);
+    constant.humanoid = true;
+    AnimationPlayableEvaluationOutput* posed = CreateEvaluationOutput(values, true, false, allocator);
+    ASSERT_TRUE(posed->humanPose != nullptr && posed->secondHumanPose != nullptr);
+    const int32_t left = 21, right = 29;
+
+    struct Case
+    {
+        bool mirror;
+        bool additive;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {false, false, 0.4f, 0.1f},
+        {true, false, 0.1f, 0.4f},  // the sides change places
+        {false, true, 0.2f, 0.0f},  // the difference to the first frame
+    };
+    for (const Case& c : cases)
+    {
+        playable->m_Mirror = c.mirror;
+        input.additive = c.additive;
+        RebindIfNeeded(*playable, constant);
+        playable->SetTime(0.5);
+        EvaluationOutputRef ref;
+        ref.output = posed;
+        playable->ProcessAnimation(constant, input, ref);
+        const HumanPose& pose = *posed->humanPose;
+        EXPECT_NEAR(pose.m_DoFArray[left], c.left, 1e-5f) << c.mirror << c.additive;
+        EXPECT_NEAR(pose.m_DoFArray[right], c.right, 1e-5f) << c.mirror << c.additive;
+        EXPECT_EQ(posed->secondHumanPose->m_DoFArray[left], pose.m_DoFArray[left]) << "the second pose is a copy";
+        EXPECT_EQ(posed->flags & 1, 1);
+        EXPECT_EQ(ref.footIK, 1) << "the state's foot IK";
+    }
+    input.additive = false;
+    DestroyEvaluationOutput(posed, allocator);
+    playable->SetClip(clip);
+    DestroySingleObject(human);
+}
+
+TEST_F(ClipPlayableTest, TargetMatchingPlacesTheRootOrAGoalAtTheRequestedTimeAgainstTheRootNow)
+{
+    // The root walks 2 along x over the second; the left foot stands 0.5
+    // further along in the root's frame.
+    AnimationClip* walk = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    AnimationCurve along, still, one;
+    along.GetArray().push_back(Keyframe(0, 0));
+    along.GetArray().push_back(Keyframe(1, 2));
+    along.GetArray()[0].outSlope = along.GetArray()[1].inSlope = 2;
+    still.GetArray().push_back(Keyframe(0, 0.5f));
+    still.GetArray().push_back(Keyframe(1, 0.5f));
+    one.GetArray().push_back(Keyframe(0, 1));
+    one.GetArray().push_back(Keyframe(1, 1));
+    walk->AddFloatCurve(along, "", Animator::GetTypeStatic(), "RootT.x");
+    walk->AddFloatCurve(one, "", Animator::GetTypeStatic(), "RootQ.w");
+    walk->AddFloatCurve(still, "", Animator::GetTypeStatic(), "LeftFootT.x");
+    walk->EnsureMuscleClip();
+    boundClips[0] = walk;
+    playable->SetClip(walk);
+    constant.humanoid = true;
+    AnimationPlayableEvaluationOutput* posed = CreateEvaluationOutput(values, true, false, allocator);
+    RebindIfNeeded(*playable, constant);
+
+    struct Case
+    {
+        int32_t target;
+        float expectedX;
+    };
+    const Case cases[] = {{-1, 0.0f}, {0, 1.5f}, {1, 1.5f}, {2, 2.0f}};
+    for (const Case& c : cases)
+    {
+        posed->motion.m_TargetX = xform();
+        input.rootMotion = true;
+        input.targetIndex = c.target;
+        input.targetNormalizedTime = 1.0f;
+        playable->SetTime(0.25);
+        EvaluationOutputRef ref;
+        ref.output = posed;
+        playable->ProcessRootMotion(constant, input, ref);
+        EXPECT_NEAR(posed->motion.m_TargetX.t.x, c.expectedX, 1e-4f) << "target " << c.target;
+        EXPECT_NEAR(posed->motion.m_TargetX.t.y, 0.0f, 1e-4f) << "target " << c.target;
+    }
+    // Without root motion nothing is matched.
+    posed->motion.m_TargetX = xform();
+    input.rootMotion = false;
+    input.targetIndex = 0;
+    EvaluationOutputRef ref;
+    ref.output = posed;
+    playable->ProcessRootMotion(constant, input, ref);
+    EXPECT_EQ(posed->motion.m_TargetX.t.x, 0.0f);
+    input.targetIndex = -1;
+    DestroyEvaluationOutput(posed, allocator);
+    playable->SetClip(clip);
+    DestroySingleObject(walk);
 }

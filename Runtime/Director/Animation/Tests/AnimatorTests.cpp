@@ -13,11 +13,15 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
@@ -858,6 +862,76 @@ TEST_F(AnimatedArmTest, TwoAnimatorsInOneHierarchyAreBothWritten)
     EXPECT_EQ(fingerTransform->GetLocalPosition().y, 4.0f) << "the inner one moved on to Run";
 }
 
+TEST_F(AnimatedArmTest, LoadedAssembliesSetEveryLiveAnimatorUpAgainKeepingItsState)
+{
+    GameObject* idle = CreateGameObject("Sleeper", false, 0, "Transform", "Animator", nullptr);
+    Animator* inactive = idle->QueryComponent<Animator>();
+    inactive->SetRuntimeAnimatorController(controller);
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetTrigger(kGo);
+    Frame(0.05f);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_TRUE(playable != nullptr && playable->IsInTransition(0));
+
+    // Renamed, the arm is no longer at the path its curve names: only new
+    // bindings know it.
+    arm->GetGameObject().SetName("Hand");
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Invoke();
+    EXPECT_TRUE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetControllerPlayable(), playable) << "an enabled animator keeps its playable";
+    EXPECT_TRUE(playable->IsInTransition(0)) << "and its state";
+    EXPECT_EQ(animator->GetStatus(), 0u);
+    EXPECT_FALSE(inactive->IsInitialized()) << "an inactive object waits for its activation";
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    for (int i = 0; i < 4; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(arm->GetLocalPosition().y, 9.0f) << "bound again, below the animator nothing is called \"Arm\"";
+    EXPECT_FALSE(playable->IsInTransition(0)) << "the transition ran on to its end";
+    DestroyObjectHighLevel(idle, true);
+}
+
+TEST_F(AnimatedArmTest, AHundredAnimatorsRunTheirPassesOnTheWorkers)
+{
+    // 100 animators: ten job blocks of ten. Every fourth one shares the
+    // hierarchy of the one before it (below its arm), so the group write
+    // holds both. Under the thread sanitizer this is the case it watches.
+    ASSERT_NE(GetJobQueue(), nullptr);
+    ASSERT_GE(GetJobQueue()->GetThreadCount(), 1);
+    std::vector<GameObject*> roots;
+    std::vector<Animator*> animators{animator};
+    std::vector<Transform*> arms{arm};
+    for (int i = 1; i < 100; ++i)
+    {
+        GameObject* dancer = CreateGameObject(("Dancer " + std::to_string(i)).c_str(), true, 0, "Transform", "Animator",
+                                              nullptr);
+        if (i % 4 == 3)
+            dancer->QueryComponent<Transform>()->SetParent(arms.back());
+        else
+            roots.push_back(dancer);
+        GameObject* limb = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+        limb->QueryComponent<Transform>()->SetParent(dancer->QueryComponent<Transform>());
+        animators.push_back(dancer->QueryComponent<Animator>());
+        arms.push_back(limb->QueryComponent<Transform>());
+    }
+    for (Animator* each : animators)
+        each->SetRuntimeAnimatorController(controller);
+    for (Transform* each : arms)
+        each->SetLocalPosition(Vector3f(0, 9, 0));
+    Frame(0.05f);
+    for (size_t i = 0; i < arms.size(); ++i)
+        EXPECT_EQ(arms[i]->GetLocalPosition().y, 0.0f) << i;
+    // Every other animator moves on to Run.
+    for (size_t i = 0; i < animators.size(); i += 2)
+        animators[i]->SetTrigger(kGo);
+    for (int frame = 0; frame < 6; ++frame)
+        Frame(0.05f);
+    for (size_t i = 0; i < arms.size(); ++i)
+        EXPECT_NEAR(arms[i]->GetLocalPosition().y, i % 2 == 0 ? 4.0f : 0.0f, 1e-5f) << i;
+    for (GameObject* each : roots)
+        DestroyObjectHighLevel(each, true);
+}
+
 // ---------------------------------------------------------------- behaviour messages
 
 namespace animator_tests
@@ -1211,6 +1285,57 @@ TEST_F(AnimatedArmTest, AHumanoidAvatarEvaluatesHumanPosesAndStillWritesGenericC
     DestroySingleObject(avatar);
 }
 
+TEST_F(AnimatedArmTest, AHumanoidClipsMuscleCurvesPoseTheHumanAndBlendInTransitions)
+{
+    // Idle bends the spine to 0.2 of its range, Run to 0.8.
+    const float bends[2] = {0.2f, 0.8f};
+    for (int i = 0; i < 2; ++i)
+    {
+        AnimationCurve still;
+        still.GetArray().push_back(Keyframe(0, bends[i]));
+        still.GetArray().push_back(Keyframe(1, bends[i]));
+        clips[i]->AddFloatCurve(still, "", Animator::GetTypeStatic(), "Spine Front-Back");
+    }
+    // Both layers take the whole body.
+    for (LayerConstant& layer : built.layers)
+        layer.m_BodyMask = GetFullHumanPoseMask();
+    Avatar* avatar = MakeHumanAvatar();
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    const AnimationPlayableEvaluationOutput* out = animator->GetEvaluationOutput();
+    ASSERT_TRUE(out != nullptr && out->humanPose != nullptr);
+    const float* muscles = out->humanPose->m_DoFArray.data();
+    EXPECT_NEAR(muscles[0], 0.2f, 1e-5f) << "the first muscle of the body";
+    EXPECT_EQ(muscles[1], 0.0f) << "a muscle no curve drives";
+    EXPECT_EQ(out->flags & 1, 1) << "the pose came from muscle curves";
+    EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the generic curve beside them";
+
+    // The spine's turn against the hips, in the avatar skeleton's pose.
+    const int32_t spine = avatar->GetAvatarConstant()->m_Human->boneNodes[human::kSpine];
+    ASSERT_GT(spine, 0);
+    ASSERT_NE(animator->GetAvatarSkeletonPose(), nullptr);
+    auto spineTurn = [&]() { return animator->GetAvatarSkeletonPose()->xforms[(size_t)spine].q; };
+    const float4 idle = spineTurn();
+
+    animator->SetTrigger(kGo);
+    Frame(0.03f);
+    Frame(0.03f);
+    EXPECT_GT(muscles[0], 0.2f + 1e-3f) << "both states weigh in the transition";
+    EXPECT_LT(muscles[0], 0.8f - 1e-3f);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_NEAR(muscles[0], 0.8f, 1e-5f);
+    const float4 run = spineTurn();
+    const float dot = idle.x * run.x + idle.y * run.y + idle.z * run.z + idle.w * run.w;
+    EXPECT_LT(std::fabs(dot), 1.0f - 1e-5f) << "the spine bone turned with its muscle";
+    EXPECT_NEAR(arm->GetLocalPosition().y, 4.0f, 1e-5f);
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
 TEST_F(BehaviourMessageTest, HumanoidAnimatorsSendOnStateIKAndNoDispatchReenters)
 {
     const int32_t ik = StateMachineMessageMethodSlot(kStateMessageIK);
@@ -1429,6 +1554,70 @@ TEST_F(AnimatorTest, ASkinJobWithoutAPoseGivesIdentityMatricesAndOneError)
     for (const Matrix4x4f& m : out)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(m.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSkeleton)
+{
+    TestAvatar avatar({"Arm"});
+    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+    animator->m_HasTransformHierarchy = false;
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+
+    // One bone, "Arm", bound one to the side; the renderer sits beside the
+    // animator, so its matrices are relative to the skeleton's node 0.
+    Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
+    Matrix4x4f bind;
+    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    mesh->SetBindPoses(&bind, 1);
+    const uint32_t arm = PathHashOf("Arm");
+    mesh->SetBoneNameHashes(&arm, 1);
+    AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    skin->SetMesh(mesh);
+
+    alignas(16) Matrix4x4f out[1];
+    WarningCapture capture;
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_EQ(skin->GetBoundAnimator(), animator);
+    ASSERT_EQ(skin->GetSkeletonIndices().size(), 1u);
+    EXPECT_EQ(skin->GetSkeletonIndices()[0], 1) << "\"Arm\" is the skeleton's node 1";
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f) << "Idle's arm at node 0, times the bind pose";
+    EXPECT_NEAR(out[0].Get(1, 3), 0.0f, 1e-5f);
+    animator->SetTrigger(kGo);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f) << "Run holds the arm 4 up";
+    ASSERT_TRUE(skin->ComputeAnimatorMatrices(out, 1, true));
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "in the world, below the animator";
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+
+    // The animator's bindings go: so does the renderer's hold on them.
+    animator->OnAvatarModified();
+    EXPECT_EQ(skin->GetBoundAnimator(), nullptr);
+
+    // A bone the skeleton lacks: told once, and no matrices.
+    const uint32_t leg = PathHashOf("Leg");
+    mesh->SetBoneNameHashes(&leg, 1);
+    skin->ReleaseAnimatorBinding();
+    Frame(0.05f);
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 1u);
+    EXPECT_EQ(WarningCapture::s_Messages[0].rfind("The input bones do not match the skeleton of the Avatar(Rig).", 0), 0u);
+    // As many name hashes as bind poses, or nothing binds.
+    mesh->SetBoneNameHashes(nullptr, 0);
+    skin->ReleaseAnimatorBinding();
+    EXPECT_FALSE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1));
+    ASSERT_EQ(WarningCapture::s_Messages.size(), 2u);
+    EXPECT_EQ(WarningCapture::s_Messages[1], "Bones do not match bindpose.");
+
+    DestroyObjectHighLevel(skin, true);
+    DestroySingleObject(mesh);
 }
 
 TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
