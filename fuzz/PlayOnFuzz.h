@@ -3,15 +3,17 @@
 // What the play-on targets share: a career world on the shipped content
 // whose save store holds the input, a game continued from it (by the
 // callback, on the first frame) and a few game weeks played on with the
-// driver deciding; a game that stops short of them is a finding. The world is made and torn down for every input, so a
-// finding replays from its input alone and leak detection sees every world
-// end.
+// driver deciding; a game that stops short of them is a finding. Every input
+// that plays meets a world no other input has touched, so a finding replays
+// from its input alone: a played world is torn down with its input, and a
+// save refused by its read leaves the world as it was made (below).
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "game/flow/DirectorRecord.h"
 #include "game/model/company/Company.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "testing/GameProgramEngine.h"
@@ -60,30 +62,75 @@ namespace PlayOnFuzz
         options.loadSlot = slot;
         int64_t frames = 0;
         double firstWeek = -1;
-        return DriverTest::PlayCareer(
-            options, saves,
-            [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
-                if (frames == 0 && begin)
-                    begin(world);
-                ++frames;
-                const mrt::Ref<Game::Company>& company = world.director->Company;
-                const double week = company ? company->week : -1;
-                if (firstWeek < 0 && company)
-                    firstWeek = week;
-                if (firstWeek >= 0 && week - firstWeek < kPlayedWeeks)
-                {
-                    if (frames > kFrameLimit)
-                        ReportStall(firstWeek, week, frames);
-                    return false;
-                }
-                if (firstWeek < 0 && frames <= kFrameLimit)
-                    return false;
-                if (firstWeek < 0)
-                    ReportStall(-1, -1, frames);
-                if (end)
-                    end(world);
-                return true;
-            },
-            ShippedContent());
+        const DriverTest::FrameScript script = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+            if (frames == 0 && begin)
+                begin(world);
+            ++frames;
+            const mrt::Ref<Game::Company>& company = world.director->Company;
+            const double week = company ? company->week : -1;
+            if (firstWeek < 0 && company)
+                firstWeek = week;
+            if (firstWeek >= 0 && week - firstWeek < kPlayedWeeks)
+            {
+                if (frames > kFrameLimit)
+                    ReportStall(firstWeek, week, frames);
+                return false;
+            }
+            if (firstWeek < 0 && frames <= kFrameLimit)
+                return false;
+            if (firstWeek < 0)
+                ReportStall(-1, -1, frames);
+            if (end)
+                end(world);
+            return true;
+        };
+        if (slot.empty())
+            return DriverTest::PlayCareer(options, saves, script, ShippedContent());
+
+        // Making the world over the shipped content is most of an input's
+        // time, and most fuzzed saves do not read. So the world an input
+        // plays on is made ahead, right after its run's start, and the save is
+        // first read as the load reads it: the read changes nothing of the
+        // world (its converters only look up the catalogue's platforms and
+        // topics), so a save it refuses leaves the world as made for the next
+        // input; a save that reads is loaded and played on that world, which
+        // then goes, and the next one is made in the same input (so that an
+        // input frees about what it takes, and libFuzzer's leak check, a scan
+        // of the whole heap, runs only for inputs that keep memory). Held by
+        // a plain pointer: still reachable, not a leak, when the process ends.
+        static DriverTest::CareerWorld* s_Ready = nullptr;
+        const auto makeReady = [&options] {
+            DriverTest::BeginCareerRun(options);
+            s_Ready = new DriverTest::CareerWorld(nullptr, ShippedContent());
+        };
+        if (!s_Ready)
+            makeReady();
+        DriverTest::CareerWorld& world = *s_Ready;
+        world.saves->slots = saves->slots;
+        world.saves->values = saves->values;
+        DriverTest::CareerRun run;
+        mrt::Ref<mrt::String> text;
+        bool found = false;
+        world.saves->LoadSlot(mrt::Str(slot), [&](bool ok, mrt::Ref<mrt::String> slotText) {
+            found = ok;
+            text = std::move(slotText);
+        });
+        mrt::Ref<Game::DirectorRecord> record;
+        if (found)
+        {
+            record = world.director->ReadRecord(text, false, [&run](mrt::Ref<mrt::String> message) {
+                run.loadError = message ? message->ToUtf8() : "the save does not read";
+            });
+            if (!record)
+                return run;
+        }
+        run = DriverTest::PlayCareerOn(world, options, script, record);
+        record = nullptr;
+        saves->slots = world.saves->slots;
+        saves->values = world.saves->values;
+        delete s_Ready;
+        s_Ready = nullptr;
+        makeReady();
+        return run;
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -373,8 +374,17 @@ namespace jsonser
             mrt::ClassInfo* converterType;
             // The quoted name and the colon.
             std::string key;
-            // The layout of a value type's field type (null for a reference type, whose class is the value's).
-            ClassLayout* typeLayout = nullptr;
+        };
+        // A class's serialized fields are the same for every serializer:
+        // listed once per process (reads and writes make a serializer each,
+        // and listing the fields was much of a small read's time).
+        struct FieldList
+        {
+            std::vector<Field> fields;
+            // A name given twice keeps its first place and takes the last value in the tree.
+            bool repeatedNames = false;
+            // Reading: the first field of each name.
+            std::unordered_map<std::string_view, const Field*> fieldByName;
         };
         Kind kind = Kind::Unknown;
         const DictionaryAccess* dictionary = nullptr;
@@ -385,12 +395,14 @@ namespace jsonser
         bool fieldsKnown = false;
         // Whether a value type is a Nullable (asked once: the test compares names); -1 not asked yet.
         int8_t nullable = -1;
-        // A name given twice keeps its first place and takes the last value in the tree.
-        bool repeatedNames = false;
-        std::vector<Field> fields;
-        // Reading: the first field of each name, and the list's converter
-        // for reading the class, asked once in each outermost read (pass).
-        std::unordered_map<std::string_view, const Field*> fieldByName;
+        const FieldList* list = nullptr;
+        // The list of a class not listed for the process.
+        std::unique_ptr<FieldList> ownList;
+        // Per field, the layout of a value type's field type (null for a
+        // reference type, whose class is the value's).
+        std::vector<ClassLayout*> typeLayouts;
+        // Reading: the list's converter for reading the class, asked once in
+        // each outermost read (pass).
         JsonConverter* reader = nullptr;
         uint64_t readerPass = 0;
     };
@@ -662,33 +674,63 @@ namespace jsonser
 
     void JsonSerializer::KnowFields(ClassLayout& layout, mrt::ClassInfo* type)
     {
-        if (!layout.fieldsKnown)
+        if (layout.fieldsKnown)
+            return;
+        // The lists never change once made and stay for the process (classes
+        // are never unregistered), so a layout keeps a plain pointer. A class
+        // with a field whose type is not registered yet is listed anew by
+        // each serializer, as it would be without the shared lists.
+        static std::mutex s_FieldListsLock;
+        static std::unordered_map<mrt::ClassInfo*, std::unique_ptr<ClassLayout::FieldList>> s_Lists;
+        std::unique_ptr<ClassLayout::FieldList> made;
         {
+            std::lock_guard<std::mutex> hold(s_FieldListsLock);
+            if (auto it = s_Lists.find(type); it != s_Lists.end())
+                layout.list = it->second.get();
+        }
+        if (!layout.list)
+        {
+            made = std::make_unique<ClassLayout::FieldList>();
+            bool whole = true;
+            for (mrt::ClassInfo* c = type; c && whole; c = c->Parent())
+                for (mrt::FieldInfo* f : c->Fields())
+                    if (!f->IsStatic() && f->IsPublic() && !(f->Flags() & mrt::FieldAttributes::NotSerialized) && !f->GetType())
+                        whole = false;
             for (mrt::FieldInfo* f : SerializedFields(type))
             {
                 mrt::Ref<JsonConverterAttribute> a = f->GetAttribute<JsonConverterAttribute>();
                 std::string key;
                 AppendStringText(key, f->Name());
                 key += ':';
-                for (const ClassLayout::Field& seen : layout.fields)
+                for (const ClassLayout::Field& seen : made->fields)
                     if (seen.info->Name() == f->Name())
-                        layout.repeatedNames = true;
-                layout.fields.push_back({f, f->GetType(), a ? a->ConverterType : nullptr, std::move(key)});
+                        made->repeatedNames = true;
+                made->fields.push_back({f, f->GetType(), a ? a->ConverterType : nullptr, std::move(key)});
             }
-            for (ClassLayout::Field& f : layout.fields)
-                if (!f.type->IsReferenceType())
-                    f.typeLayout = &LayoutOf(f.type);
-            for (const ClassLayout::Field& f : layout.fields)
-                layout.fieldByName.emplace(std::string_view(f.info->Name()), &f);
-            layout.fieldsKnown = true;
+            for (const ClassLayout::Field& f : made->fields)
+                made->fieldByName.emplace(std::string_view(f.info->Name()), &f);
+            if (whole)
+            {
+                std::lock_guard<std::mutex> hold(s_FieldListsLock);
+                layout.list = s_Lists.try_emplace(type, std::move(made)).first->second.get();
+            }
+            else
+            {
+                layout.list = made.get();
+                layout.ownList = std::move(made);
+            }
         }
+        layout.typeLayouts.reserve(layout.list->fields.size());
+        for (const ClassLayout::Field& f : layout.list->fields)
+            layout.typeLayouts.push_back(f.type->IsReferenceType() ? nullptr : &LayoutOf(f.type));
+        layout.fieldsKnown = true;
     }
 
     void JsonSerializer::WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base)
     {
         ClassLayout& layout = LayoutOf(type);
         KnowFields(layout, type);
-        if (layout.repeatedNames)
+        if (layout.list->repeatedNames)
         {
             AppendTokenText(out, WriteObjectFields(type, base));
             return;
@@ -696,13 +738,15 @@ namespace jsonser
         auto* object = const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base));
         out += '{';
         bool first = true;
-        for (const ClassLayout::Field& f : layout.fields)
+        const std::vector<ClassLayout::Field>& fields = layout.list->fields;
+        for (size_t i = 0; i < fields.size(); ++i)
         {
+            const ClassLayout::Field& f = fields[i];
             if (!first)
                 out += ',';
             first = false;
             out += f.key;
-            WriteSlotText(out, f.type, f.typeLayout, f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
+            WriteSlotText(out, f.type, layout.typeLayouts[i], f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
         }
         out += '}';
     }
@@ -1061,10 +1105,10 @@ namespace jsonser
         {
             const std::string& name = it.key();
             const ClassLayout::Field* field = nullptr;
-            if (auto exact = layout.fieldByName.find(std::string_view(name)); exact != layout.fieldByName.end())
+            if (auto exact = layout.list->fieldByName.find(std::string_view(name)); exact != layout.list->fieldByName.end())
                 field = exact->second;
             if (!field)
-                for (const ClassLayout::Field& f : layout.fields)
+                for (const ClassLayout::Field& f : layout.list->fields)
                     if (f.info->Name().size() == name.size() &&
                         std::equal(name.begin(), name.end(), f.info->Name().begin(), [](char a, char b) {
                             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));

@@ -575,6 +575,9 @@ namespace Game
         // The record of a text; null, logged and reported through onError, when it does not read.
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
         void LoadState(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
+        // A read record becomes the running game, its office shown once in
+        // (what a slot's or a text's load does after the read).
+        void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
         void SwitchOfficeResources(mrt::Function<void()> onDone);
         // The office of the loaded game is shown once its level's assets are in.
         void ShowRestoredOffice(mrt::Function<void()> onDone);

@@ -693,11 +693,8 @@ namespace Game
             self->Saves->LoadSlot(
                 slot,
                 [self, onDone, onError](mrt::Ref<mrt::String> text, int32_t) {
-                    const mrt::Ref<DirectorRecord> record = self->ReadRecord(text, false, onError);
-                    if (!record)
-                        return;
-                    self->LoadState(
-                        record, [self, onDone] { self->SwitchOfficeResources(onDone); }, onError);
+                    if (const mrt::Ref<DirectorRecord> record = self->ReadRecord(text, false, onError))
+                        self->LoadRecord(record, onDone, onError);
                 },
                 [self, onError](mrt::Ref<mrt::String> message) {
                     self->Log->Error(mrt::Str(kSlotReadFailed) + (message ? message : mrt::String::Empty()));
@@ -736,9 +733,12 @@ namespace Game
 
     void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy)
     {
-        const mrt::Ref<DirectorRecord> record = ReadRecord(text, legacy, onError);
-        if (!record)
-            return;
+        if (const mrt::Ref<DirectorRecord> record = ReadRecord(text, legacy, onError))
+            LoadRecord(record, std::move(onDone), std::move(onError));
+    }
+
+    void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError)
+    {
         mrt::Ref<GameDirector> self(this);
         LoadState(
             record, [self, onDone] { self->SwitchOfficeResources(onDone); }, std::move(onError));

@@ -399,59 +399,79 @@ namespace DriverTest
         return PlayCareer(options, saves, FrameScript{}, contentFolder);
     }
 
-    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
-                         const std::string& contentFolder)
+    void BeginCareerRun(const driver::DriverOptions& options)
     {
-        CareerRun run;
         appshell::UseSteppedClock();
         driver::ReadGameTimeFromProcessClock(true);
         driver::SeedRandomSources(options.seed);
+    }
+
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
+                         const std::string& contentFolder)
+    {
+        BeginCareerRun(options);
+        CareerRun run;
         {
             CareerWorld world(saves, contentFolder);
-            driver::HeadlessDriver drive(options);
-            // Hashing the company's record every week is most of a career's time: only when asked.
-            if (options.weekHashes)
-                drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
-            drive.Attach(world.director);
-            if (!options.loadSlot.empty())
-            {
-                bool loaded = false;
-                world.director->LoadGame(
-                    mrt::Str(options.loadSlot), [&loaded] { loaded = true; },
-                    [&run](mrt::Ref<mrt::String> message) { run.loadError = message ? message->ToUtf8() : "the save does not load"; }, true);
-                if (!loaded)
-                {
-                    if (run.loadError.empty())
-                        run.loadError = "the load did not finish";
-                    return run;
-                }
-            }
-            world.director->StartClock();
-            // Upper bound: a career of the asked length at one week per eight frames, twice over.
-            const int64_t limit = static_cast<int64_t>(options.years) * 48 * 8 * 2 + 1000;
-            while (!drive.IsFinished() && run.frames < limit)
-            {
-                if (script && script(world, drive))
-                    break;
-                drive.Decide();
-                appshell::StepClock(0.5);
-                world.director->UpdateTime();
-                ++run.frames;
-                if (const mrt::Ref<Game::Company>& company = world.director->Company)
-                {
-                    run.peakCash = std::max(run.peakCash, company->cash);
-                    if (run.endOfPeriodWeek < 0 && company->progress && company->progress->EndOfPeriodAnnounced)
-                        run.endOfPeriodWeek = company->week;
-                }
-            }
-            run.summary = drive.Summary();
-            if (world.director->Company && world.director->Company->releasedGames)
-                for (const mrt::Ref<Game::GameProject>& g : *world.director->Company->releasedGames)
-                    if (g)
-                        run.games.push_back({g->releaseWeek, g->score, g->totalRevenue, g->totalCost});
-            drive.Detach();
+            run = PlayCareerOn(world, options, script);
         }
         driver::ReadGameTimeFromProcessClock(false);
+        return run;
+    }
+
+    CareerRun PlayCareerOn(CareerWorld& world, const driver::DriverOptions& options, const FrameScript& script,
+                           const mrt::Ref<Game::DirectorRecord>& readRecord)
+    {
+        CareerRun run;
+        driver::HeadlessDriver drive(options);
+        // Hashing the company's record every week is most of a career's time: only when asked.
+        if (options.weekHashes)
+            drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
+        drive.Attach(world.director);
+        if (!options.loadSlot.empty())
+        {
+            bool loaded = false;
+            const auto onLoaded = [&loaded] { loaded = true; };
+            const auto onError = [&run](mrt::Ref<mrt::String> message) { run.loadError = message ? message->ToUtf8() : "the save does not load"; };
+            if (readRecord)
+            {
+                // The immediate load: the game paused, the record read, then loaded.
+                world.director->PauseGame(true);
+                world.director->LoadRecord(readRecord, onLoaded, onError);
+            }
+            else
+                world.director->LoadGame(mrt::Str(options.loadSlot), onLoaded, onError, true);
+            if (!loaded)
+            {
+                if (run.loadError.empty())
+                    run.loadError = "the load did not finish";
+                return run;
+            }
+        }
+        world.director->StartClock();
+        // Upper bound: a career of the asked length at one week per eight frames, twice over.
+        const int64_t limit = static_cast<int64_t>(options.years) * 48 * 8 * 2 + 1000;
+        while (!drive.IsFinished() && run.frames < limit)
+        {
+            if (script && script(world, drive))
+                break;
+            drive.Decide();
+            appshell::StepClock(0.5);
+            world.director->UpdateTime();
+            ++run.frames;
+            if (const mrt::Ref<Game::Company>& company = world.director->Company)
+            {
+                run.peakCash = std::max(run.peakCash, company->cash);
+                if (run.endOfPeriodWeek < 0 && company->progress && company->progress->EndOfPeriodAnnounced)
+                    run.endOfPeriodWeek = company->week;
+            }
+        }
+        run.summary = drive.Summary();
+        if (world.director->Company && world.director->Company->releasedGames)
+            for (const mrt::Ref<Game::GameProject>& g : *world.director->Company->releasedGames)
+                if (g)
+                    run.games.push_back({g->releaseWeek, g->score, g->totalRevenue, g->totalCost});
+        drive.Detach();
         return run;
     }
 }

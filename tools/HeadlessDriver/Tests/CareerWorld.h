@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/Injection/Container.h"
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -115,4 +116,15 @@ namespace DriverTest
     using FrameScript = std::function<bool(CareerWorld& world, driver::HeadlessDriver& drive)>;
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
                          const std::string& contentFolder = {});
+
+    // PlayCareer in its two halves, for a world made ahead of its run: the
+    // run's start (the stepped clock, game dates read from it, every random
+    // source seeded), then the career on a world made right after that start
+    // and not played on since, which plays as PlayCareer's own world would.
+    // A record the world's director has already read from the slot to load
+    // (ReadRecord) is loaded as the slot's load would load it, without
+    // reading the slot again.
+    void BeginCareerRun(const driver::DriverOptions& options);
+    CareerRun PlayCareerOn(CareerWorld& world, const driver::DriverOptions& options, const FrameScript& script,
+                           const mrt::Ref<Game::DirectorRecord>& readRecord = nullptr);
 }
