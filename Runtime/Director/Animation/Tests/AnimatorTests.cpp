@@ -1174,6 +1174,17 @@ struct AvatarArmTest : AnimatedArmTest
         arm->SetParent(rig);
         arm->SetLocalPosition(Vector3f(0, 9, 0));
     }
+
+    // The animator without a hierarchy over the avatar, its object five to
+    // the side, one frame played.
+    void PlayFlattenedOver(const TestAvatar& avatar)
+    {
+        animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
+        animator->m_HasTransformHierarchy = false;
+        go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+    }
 };
 } // namespace animator_tests
 
@@ -1559,11 +1570,7 @@ TEST_F(AnimatorTest, ASkinJobWithoutAPoseGivesIdentityMatricesAndOneError)
 TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSkeleton)
 {
     TestAvatar avatar({"Arm"});
-    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
-    animator->m_HasTransformHierarchy = false;
-    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
-    animator->SetRuntimeAnimatorController(controller);
-    Frame(0.05f);
+    PlayFlattenedOver(avatar);
 
     // One bone, "Arm", bound one to the side; the renderer sits beside the
     // animator, so its matrices are relative to the skeleton's node 0.
@@ -1623,11 +1630,7 @@ TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSk
 TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
 {
     TestAvatar avatar({"Arm"});
-    animator->m_Avatar = AvatarPPtr(avatar.avatar->GetInstanceID());
-    animator->m_HasTransformHierarchy = false;
-    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
-    animator->SetRuntimeAnimatorController(controller);
-    Frame(0.05f);
+    PlayFlattenedOver(avatar);
     ASSERT_TRUE(animator->GetMotionMemory().m_PoseOutputWritten);
     ASSERT_NE(animator->GetAvatarGlobalPose(), nullptr);
     EXPECT_NEAR(animator->GetAvatarGlobalPose()->xforms[1].t.x, 5.0f, 1e-5f) << "Idle's place below the avatar";
