@@ -106,6 +106,7 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
         tau = _mm_mul_ps(step, k);
     }
     __m128 s[3], c[3];
+#pragma GCC unroll 3
     for (int a = 0; a < 3; ++a)
         SinCos(_mm_mul_ps(_mm_mul_ps(tau, _mm_loadu_ps(omega[a])), Splat(kTurnsPerRadian)), s[a], c[a]);
     const __m128 sx = s[0], cx = c[0], sy = s[1], cy = c[1], sz = s[2], cz = c[2];
@@ -132,6 +133,7 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
         d[2] = _mm_sub_ps(pz, _mm_loadu_ps(centre[2]));
     }
     else
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j)
         {
             const __m128 p = _mm_add_ps(_mm_mul_ps(Splat(P[0][j]), px),
@@ -151,6 +153,7 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
     const __m128 push = _mm_mul_ps(tau, _mm_loadu_ps(rho));
     const __m128 e[3] = {ex, ey, ez};
     __m128 delta[3];
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j)
         delta[j] = _mm_sub_ps(_mm_add_ps(e[j], _mm_mul_ps(push, _mm_mul_ps(e[j], inv))), d[j]);
     const auto& V = m.velocity;
@@ -158,6 +161,7 @@ inline __attribute__((always_inline)) void OrbitalStepBody(const ParticleArrays&
     // |k| of 1e-9 or less contributes nothing; the quotient is made first.
     const __m128 live = _mm_cmpgt_ps(Abs(k), Splat(1e-9f));
     float* av[3] = {particles.animatedVelocityX + i, particles.animatedVelocityY + i, particles.animatedVelocityZ + i};
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j)
     {
         __m128 out = m.identity ? delta[j] : Row(Splat(V[0][j]), Splat(V[1][j]), Splat(V[2][j]), delta[0], delta[1], delta[2]);
@@ -198,6 +202,7 @@ void OrbitalVelocityKernel(const OrbitalCurves& curves, const ParticleArrays& pa
                 DrawTriple4(seeds, OrbitalSalts::kOrbital, ro);
             if constexpr (CurveVariantDraws(F))
                 DrawTriple4(seeds, OrbitalSalts::kOffset, rf);
+#pragma GCC unroll 3
             for (int a = 0; a < 3; ++a)
             {
                 orbital[a].Evaluate(times, ro[a], omega[a]);
