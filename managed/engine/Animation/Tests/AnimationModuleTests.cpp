@@ -468,7 +468,9 @@ TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
 
     clip->SetCurve(S("Body"), mrt::TypeOf<NeverAttachedScript>::Get()->GetTypeObject(), S("m_Glow"),
                    VE::AnimationCurve::Linear(0, 0, 1, 1));
-    EXPECT_TRUE(Logged("The script class couldn't be found"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text.rfind("The script class couldn't be found", 0), 0u) << log[0].text;
+    EXPECT_EQ(log[0].instanceID, 0) << "no context object";
     EXPECT_TRUE(native->GetFloatCurves().empty()) << "the clip is unchanged";
 
     TakeLog();
