@@ -69,9 +69,9 @@ void RuntimeAnimatorController::UnlinkClipDependencies()
     m_ClipDependencies.clear();
 }
 
-void RuntimeAnimatorController::RegisterClipUsers()
+void RuntimeAnimatorController::RebuildClipDependencies()
 {
-    const AnimationClipVector clips = CopyAnimationClips();
+    const AnimationClipVector clips = GetAnimationClipsCopy();
     UnlinkClipDependencies();
     if (runtime_animator_controller::s_MotionUsers == nullptr)
         return;
