@@ -33,6 +33,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
@@ -75,6 +76,7 @@ namespace
         {&RegisterRendererAnimationBindings, &UnregisterRendererAnimationBindings},
         {&CreateMonoBehaviourAnimationBinding, &DestroyMonoBehaviourAnimationBinding},
         {&RegisterLightAnimationBindings, &UnregisterLightAnimationBindings},
+        {&CreateParticleSystemPropertyBinding, &DestroyParticleSystemPropertyBinding},
         {&CreateRectTransformAnimationBinding, &DestroyRectTransformAnimationBinding},
         {&RegisterCameraAnimationBindings, &UnregisterCameraAnimationBindings},
     };

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadStoredObject(*controller, data, size);
     controller->AwakeAfterLoad(0);
     controller->GetAnimationClips();
-    controller->CopyAnimationClips();
+    controller->GetAnimationClipsCopy();
     controller->GetClipBindings();
     controller->GetControllerConstant(true);
     controller->GetStringForID(1);

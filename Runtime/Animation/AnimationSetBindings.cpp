@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
 #include "Runtime/Animation/constants/ControllerConstant.h"
 #include "Runtime/Animation/kernels/BlendTreeWeights.h"
@@ -66,8 +67,17 @@ struct KeyEqual
         const GenericBinding& y = b.binding;
         const bool rotations = IsTransform(x) && IsRotation(x.attribute) && IsRotation(y.attribute);
         return x.path == y.path && SetAttribute(x) == SetAttribute(y) && x.typeID == y.typeID &&
-               (rotations || x.customType == y.customType) && x.isPPtrCurve == y.isPPtrCurve &&
-               x.script.GetInstanceID() == y.script.GetInstanceID();
+               (rotations || x.customType == y.customType) && x.isPPtrCurve == y.isPPtrCurve && SameScript(x, y);
+    }
+    // One script, or two script assets of one class.
+    static bool SameScript(const GenericBinding& x, const GenericBinding& y)
+    {
+        if (x.script.GetInstanceID() == y.script.GetInstanceID())
+            return true;
+        if (x.script.GetInstanceID() == 0 || y.script.GetInstanceID() == 0)
+            return false;
+        const mrt::ClassInfo* klass = ScriptClassOf(x.script);
+        return klass != nullptr && klass == ScriptClassOf(y.script);
     }
 };
 

@@ -72,7 +72,7 @@ core::string AnimatorController::GetStringForID(uint32_t id) const
     return found != m_TOS.end() ? found->second : core::string();
 }
 
-AnimationClipVector AnimatorController::CopyAnimationClips() const
+AnimationClipVector AnimatorController::GetAnimationClipsCopy() const
 {
     AnimationClipVector copy(GetMemoryLabel());
     copy.assign(m_AnimationClips.begin(), m_AnimationClips.end());
@@ -105,7 +105,7 @@ void AnimatorController::AwakeAfterLoad(int)
 {
     if (m_ClipBindings != nullptr || m_Controller == nullptr || m_Corrupt)
         return;
-    RegisterClipUsers();
+    RebuildClipDependencies();
     BuildClipBindings();
 }
 

@@ -52,7 +52,7 @@ public:
         return m_StateMachineBehaviourVectorDescription;
     }
     bool IsStateMachineMultiThreaded() const override { return m_MultiThreadedStateMachine; }
-    AnimationClipVector CopyAnimationClips() const override;
+    AnimationClipVector GetAnimationClipsCopy() const override;
 
     bool IsControllerDataCorrupt() const { return m_Corrupt; }
     uint32_t GetControllerSize() const { return m_ControllerSize; }

@@ -168,7 +168,7 @@ const dynamic_array<InstanceID>& AnimatorOverrideController::GetOriginalClips() 
     return m_OriginalClips;
 }
 
-AnimationClipVector AnimatorOverrideController::CopyAnimationClips() const
+AnimationClipVector AnimatorOverrideController::GetAnimationClipsCopy() const
 {
     AnimationClipVector copy;
     for (InstanceID original : GetOriginalClips())
@@ -205,7 +205,7 @@ void AnimatorOverrideController::RebuildOverrides()
     ClearOverrideCaches();
     if (GetControllerConstant(true) != nullptr)
     {
-        RegisterClipUsers();
+        RebuildClipDependencies();
         m_Bindings = CreateAnimationSetBindings(GetAnimationClips(), m_BindingAllocator);
         return;
     }

@@ -53,7 +53,7 @@ public:
     const AnimationClipVector& GetAnimationClips() const override;
     // Per distinct original clip (ascending ids), the first override entry's
     // clip as stored, 0 where none.
-    AnimationClipVector CopyAnimationClips() const override;
+    AnimationClipVector GetAnimationClipsCopy() const override;
     const void* GetOverrideTable() const override { return &m_Clips; }
 
     RuntimeAnimatorController* GetBaseController() const { return m_Controller.ResolveChecked(); }

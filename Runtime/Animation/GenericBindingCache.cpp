@@ -160,6 +160,19 @@ void SetScriptBindingAccess(const ScriptBindingAccess* access)
     generic_binding_cache::s_Access = access;
 }
 
+const ScriptBindingAccess* GetScriptBindingAccess()
+{
+    return generic_binding_cache::s_Access;
+}
+
+const mrt::ClassInfo* ScriptClassOf(const PPtr<Object>& script)
+{
+    using generic_binding_cache::s_Access;
+    if (script.GetInstanceID() == 0 || s_Access == nullptr || s_Access->scriptClass == nullptr)
+        return nullptr;
+    return s_Access->scriptClass(script);
+}
+
 void BuildAnimatableFieldTable(const TypeTree& tree, const mrt::ClassInfo* managedClass, AnimatableFieldTable& table)
 {
     table.managedClass = managedClass;

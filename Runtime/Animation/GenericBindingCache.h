@@ -63,6 +63,10 @@ struct ScriptBindingAccess
     mrt::Object* (*wrapperOfInstanceID)(InstanceID id) = nullptr;
 };
 void SetScriptBindingAccess(const ScriptBindingAccess* access);
+const ScriptBindingAccess* GetScriptBindingAccess();
+// The managed class of a script asset through the installed access; null
+// for none, while unset, and when it does not resolve.
+const mrt::ClassInfo* ScriptClassOf(const PPtr<Object>& script);
 
 // Builds the table of a type tree: native tables take nodes with a plain
 // offset, script tables (managedClass set) those with bit 31 set, whose

@@ -108,11 +108,9 @@ void BindLegacyCurves(const LegacyCurveIDSet& set, Transform& root, dynamic_arra
         }
         else if (id.type->IsDerivedFrom(Transform::GetTypeStatic()))
         {
+            // A curve that binds nothing leaves the run's marking as it was.
             if (!BindCurve(*target, Transform::GetTypeStatic(), id.attribute, record))
-            {
-                marking = false;
                 continue;
-            }
             // A run of transform curves after a marked one is marked too.
             if (marking || IsTransformChannel(id.attribute))
             {

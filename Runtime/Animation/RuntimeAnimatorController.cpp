@@ -37,18 +37,24 @@ RuntimeAnimatorController::~RuntimeAnimatorController()
 
 void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)
 {
-    for (ListNode<Object>* node = m_Users.first(); node != nullptr;)
+    // From the last user to the first. A handler may unlink or destroy
+    // users (its own link, or others' when a script it runs destroys their
+    // objects): each user still linked at its turn is told once, the others
+    // are skipped, and no node of a gone user is read.
+    dynamic_array<ListNode<Object>*> nodes(kMemTempAlloc);
+    for (ListNode<Object>* node = m_Users.first(); node != nullptr; node = m_Users.nextOf(node))
+        nodes.push_back(node);
+    for (size_t i = nodes.size(); i-- > 0;)
     {
-        // A user may unlink its own node.
-        ListNode<Object>* next = m_Users.nextOf(node);
-        if (node->owner != nullptr)
-        {
-            MessageData data;
-            data.type = RuntimeAnimatorController::GetTypeStatic();
-            data.value.pointerValue = this;
-            SendMessageToSelf(*node->owner, message, data);
-        }
-        node = next;
+        ListNode<Object>* node = m_Users.first();
+        while (node != nullptr && node != nodes[i])
+            node = m_Users.nextOf(node);
+        if (node == nullptr || node->owner == nullptr)
+            continue;
+        MessageData data;
+        data.type = RuntimeAnimatorController::GetTypeStatic();
+        data.value.pointerValue = this;
+        SendMessageToSelf(*node->owner, message, data);
     }
 }
 
@@ -63,9 +69,9 @@ void RuntimeAnimatorController::UnlinkClipDependencies()
     m_ClipDependencies.clear();
 }
 
-void RuntimeAnimatorController::RegisterClipUsers()
+void RuntimeAnimatorController::RebuildClipDependencies()
 {
-    const AnimationClipVector clips = CopyAnimationClips();
+    const AnimationClipVector clips = GetAnimationClipsCopy();
     UnlinkClipDependencies();
     if (runtime_animator_controller::s_MotionUsers == nullptr)
         return;

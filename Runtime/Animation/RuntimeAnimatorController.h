@@ -106,9 +106,9 @@ public:
     // An override controller's table; none here.
     virtual const void* GetOverrideTable() const { return nullptr; }
     // Links the clip-dependency list to the user list of every clip of
-    // CopyAnimationClips that resolves, so the clips' change messages come here.
-    virtual void RegisterClipUsers();
-    virtual AnimationClipVector CopyAnimationClips() const = 0;
+    // GetAnimationClipsCopy that resolves, so the clips' change messages come here.
+    virtual void RebuildClipDependencies();
+    virtual AnimationClipVector GetAnimationClipsCopy() const = 0;
 
     // Tells every user (animators, override controllers), and clears every
     // link and callback.

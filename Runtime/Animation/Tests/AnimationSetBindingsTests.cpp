@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/Animation/constants/ControllerConstant.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
@@ -149,5 +150,43 @@ TEST_F(SetBindingsTest, MissingAndLegacyClipsHaveNoMaps)
     EXPECT_EQ(empty->animationSet->clipCount, 0u);
     EXPECT_EQ(empty->transformBindingCount, 0u);
     DestroyAnimationSetBindings(empty, allocator);
+}
+
+// Script assets by instance id: 1 and 2 hold one class, 3 another.
+const mrt::ClassInfo* FakeScriptClass(const PPtr<Object>& script)
+{
+    static const int classes[2] = {};
+    const InstanceID id = script.GetInstanceID();
+    return id == 1 || id == 2 ? reinterpret_cast<const mrt::ClassInfo*>(&classes[0])
+           : id == 3          ? reinterpret_cast<const mrt::ClassInfo*>(&classes[1])
+                              : nullptr;
+}
+
+TEST_F(SetBindingsTest, ScriptCurvesOfTwoScriptsOfOneClassShareAValue)
+{
+    const ScriptBindingAccess* installed = GetScriptBindingAccess();
+    ScriptBindingAccess access;
+    access.scriptClass = &FakeScriptClass;
+    SetScriptBindingAccess(&access);
+    const RuntimeTypeRecord* behaviour = GetOrCreateByPersistentTypeID(114);
+    const struct
+    {
+        InstanceID first, second;
+        uint32_t values;
+    } cases[] = {{1, 2, 1}, {1, 1, 1}, {1, 3, 2}, {1, 0, 2}, {4, 5, 2}};
+    for (const auto& c : cases)
+    {
+        ClipOwner a, b;
+        ScriptPPtr first, second;
+        first.SetInstanceID(c.first);
+        second.SetInstanceID(c.second);
+        a->AddFloatCurve(Line(0, 1), "Body", behaviour, "m_Glow", first);
+        b->AddFloatCurve(Line(1, 0), "Body", behaviour, "m_Glow", second);
+        ClipBindingSet* set = CreateAnimationSetBindings(ClipsOf({&a, &b}), allocator);
+        EXPECT_EQ(set->floatBindingCount, c.values) << c.first << " and " << c.second;
+        EXPECT_EQ(set->animationSet->floatCount, c.values) << c.first << " and " << c.second;
+        DestroyAnimationSetBindings(set, allocator);
+    }
+    SetScriptBindingAccess(installed);
 }
 } // namespace animation_set_bindings_tests

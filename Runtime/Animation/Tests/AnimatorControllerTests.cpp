@@ -39,6 +39,10 @@ public:
 
     ListNode<Object> node;
     std::vector<const void*> modifiedBy;
+    // What the probe's handler does besides recording.
+    bool unlinkSelfOnHear = false;
+    InstanceID destroyOnHear = 0;
+    static inline std::vector<const Object*> s_Heard;
 };
 } // namespace animator_controller_tests
 
@@ -49,7 +53,13 @@ namespace animator_controller_tests
 {
 void RecordModified(void* receiver, int, MessageData& data)
 {
-    static_cast<ControllerUserProbe*>(static_cast<Object*>(receiver))->modifiedBy.push_back(data.value.pointerValue);
+    ControllerUserProbe* probe = static_cast<ControllerUserProbe*>(static_cast<Object*>(receiver));
+    probe->modifiedBy.push_back(data.value.pointerValue);
+    ControllerUserProbe::s_Heard.push_back(probe);
+    if (probe->unlinkSelfOnHear)
+        probe->node.RemoveFromList();
+    if (Object* victim = PPtrResolve(probe->destroyOnHear))
+        DestroySingleObject(victim);
 }
 void RegisterProbeType()
 {
@@ -745,6 +755,32 @@ TEST(AnimatorController, UsersAreToldOfClipChangesAndOfTheCleanUp)
     EXPECT_EQ(user->modifiedBy.size(), 2u);
     EXPECT_FALSE(user->node.IsInList()) << "the clean-up unlinks every user";
     DestroySingleObject(user);
+}
+
+TEST(AnimatorController, UsersHearFromTheLastToTheFirstAndOnesGoneMeanwhileAreSkipped)
+{
+    ControllerOwner controller;
+    ControllerUserProbe* users[4];
+    for (ControllerUserProbe*& user : users)
+    {
+        user = CreateObjectOfType<ControllerUserProbe>();
+        controller->GetUsers().push_back(user->node);
+    }
+    // The last lets go of its own link; the third destroys the first, which
+    // has not heard yet.
+    users[3]->unlinkSelfOnHear = true;
+    users[2]->destroyOnHear = users[0]->GetInstanceID();
+    ControllerUserProbe::s_Heard.clear();
+    controller->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    EXPECT_EQ(ControllerUserProbe::s_Heard, (std::vector<const Object*>{users[3], users[2], users[1]}));
+    EXPECT_EQ(controller->GetUsers().size(), 2u);
+
+    ControllerUserProbe::s_Heard.clear();
+    controller->CleanupBeforeDestroy();
+    EXPECT_EQ(ControllerUserProbe::s_Heard, (std::vector<const Object*>{users[2], users[1]}));
+    EXPECT_TRUE(controller->GetUsers().empty());
+    for (int i = 1; i < 4; ++i)
+        DestroySingleObject(users[i]);
 }
 
 TEST(AnimatorController, ChangeCallbacksHearTheDataGoAndThenTheController)

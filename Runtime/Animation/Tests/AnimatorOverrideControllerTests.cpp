@@ -35,7 +35,7 @@ public:
         return description;
     }
     bool IsStateMachineMultiThreaded() const override { return true; }
-    AnimationClipVector CopyAnimationClips() const override { return clips; }
+    AnimationClipVector GetAnimationClipsCopy() const override { return clips; }
 
     ControllerConstant* constant = nullptr;
     AnimationClipVector clips;
@@ -113,7 +113,7 @@ TEST_F(OverrideTest, TheFirstEntryOfAnOriginalCountsAndUnresolvedOverridesKeepTh
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(originals, sorted) << "A once";
     // The override clips as stored, by original.
-    std::vector<InstanceID> copied = Ids(override->CopyAnimationClips());
+    std::vector<InstanceID> copied = Ids(override->GetAnimationClipsCopy());
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[sorted[0] == a->GetInstanceID() ? 0 : 1], x->GetInstanceID());
     EXPECT_EQ(copied[sorted[0] == a->GetInstanceID() ? 1 : 0], missing);
@@ -231,7 +231,7 @@ TEST_F(OverrideTest, OverridesNamingEachOtherAnswerAsIfWithoutABase)
     EXPECT_EQ(AnimatorOverrideController::ResolveBaseController(override), nullptr);
     EXPECT_EQ(override->GetControllerConstant(true), nullptr);
     EXPECT_TRUE(override->GetAnimationClips().empty());
-    EXPECT_TRUE(override->CopyAnimationClips().empty());
+    EXPECT_TRUE(override->GetAnimationClipsCopy().empty());
     override->OnBaseOrMotionChanged();
     override->AwakeAfterLoad(0);
     DestroySingleObject(other);

@@ -172,16 +172,20 @@ void AnimatorBindings::ResetTriggerString(mrt::Object* self, mrt::String* name)
 
 // AnimationClip -----------------------------------------------------------------
 
-void AnimationClipBindings::Internal_CreateAnimationClip(mrt::Object* self)
+AnimationClip* CreateClipForScript(mrt::Object* managedClip)
 {
     AnimationClip* clip = CreateObjectOfType<AnimationClip>(kMemBaseObject);
     if (clip == nullptr)
-        return;
+        return nullptr;
     clip->Reset();
-    if (self != nullptr)
-        ConnectScriptingWrapperToObject(ScriptingObjectPtr(self), clip);
-    clip->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    if (managedClip != nullptr)
+        ConnectScriptingWrapperToObject(ScriptingObjectPtr(managedClip), clip);
+    // Awoken as an object made by code.
+    clip->AwakeAfterLoad(4);
+    return clip;
 }
+
+void AnimationClipBindings::Internal_CreateAnimationClip(mrt::Object* self) { CreateClipForScript(self); }
 
 float AnimationClipBindings::get_length(mrt::Object* self) { return ScriptingBindingSelf<AnimationClip>(self)->GetLength(); }
 
@@ -201,6 +205,12 @@ void AnimationClipBindings::SetCurve(mrt::Object* self, mrt::String* relativePat
     const ::AnimationCurve* nativeCurve =
         curve != nullptr ? static_cast<const ::AnimationCurve*>(ScriptingObjectGetCachedPtr(curve)) : nullptr;
 
+    SetClipCurve(*clip, path.ToString(), type, property.ToString(), nativeCurve);
+}
+
+void SetClipCurve(AnimationClip& clip, const core::string& relativePath, mrt::Object* type,
+                  const core::string& propertyName, const ::AnimationCurve* curve)
+{
     ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
     const RuntimeTypeRecord* engineType = klass != nullptr ? NativeTypeForScriptingClass(klass) : nullptr;
     ScriptPPtr script;
@@ -214,7 +224,7 @@ void AnimationClipBindings::SetCurve(mrt::Object* self, mrt::String* relativePat
         }
         script.SetInstanceID(found->GetInstanceID());
     }
-    clip->SetCurve(path.ToString(), engineType, script, property.ToString(), nativeCurve);
+    clip.SetCurve(relativePath, engineType, script, propertyName, curve);
 }
 
 void AnimationClipBindings::set_wrapMode(mrt::Object* self, int32_t mode) { ScriptingBindingSelf<AnimationClip>(self)->SetWrapMode(mode); }

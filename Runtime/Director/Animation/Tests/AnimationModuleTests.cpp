@@ -269,4 +269,23 @@ TEST_F(AnimationModuleTest, StartRegistersTheBindingsAndCleanUpWithdrawsThemInRe
     EXPECT_EQ(s_Binding, nullptr);
     DestroyObjectHighLevel(go, true);
 }
+
+TEST_F(AnimationModuleTest, TheEnginesModuleStartRegistersEveryModulesBinding)
+{
+    SetAnimationBindingRegistrations(engineRegistrations, engineRegistrationCount);
+    InitializeAnimationModule();
+    GenericBindingCache& cache = GetGenericBindingCache();
+    // Blend shapes, renderer, renderer materials, sprites, scripts, lights,
+    // shadows and sorting, particle systems, rect transforms, cameras.
+    for (int id : {20, 21, 22, 23, 24, 25, 26, 27, 28, 37})
+        EXPECT_NE(cache.GetCustomBinding(id), nullptr) << id;
+    for (int id = 29; id < 37; ++id)
+        EXPECT_EQ(cache.GetCustomBinding(id), nullptr) << id;
+
+    // A second start after the clean-up registers them all again.
+    CleanupAnimationModule();
+    InitializeAnimationModule();
+    for (int id : {20, 21, 22, 23, 24, 25, 26, 27, 28, 37})
+        EXPECT_NE(GetGenericBindingCache().GetCustomBinding(id), nullptr) << id;
+}
 } // namespace animation_module_tests

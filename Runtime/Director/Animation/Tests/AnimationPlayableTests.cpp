@@ -244,10 +244,16 @@ TEST_F(AnimationTree, OneOutputOfWeightOneWritesStraightIntoTheAnimator)
     EXPECT_EQ(leaf->lastOutput, animatorOutput);
     EXPECT_EQ(animatorOutput->values->m_FloatValues[0], 2.0f);
 
-    // Just below 1: a temporary output, blended in over what the animator held.
-    outputs[0].weight = 0.75f;
-    EvaluateBoundAnimationOutputs(kAnimationPass, outputs, 1, constant, input, *animatorOutput, allocator);
-    EXPECT_NE(leaf->lastOutput, animatorOutput);
+    // Below 1, even just below: a temporary output, blended in over what the
+    // animator held.
+    for (float weight : {0.999f, 0.75f})
+    {
+        outputs[0].weight = weight;
+        leaf->lastOutput = nullptr;
+        EvaluateBoundAnimationOutputs(kAnimationPass, outputs, 1, constant, input, *animatorOutput, allocator);
+        EXPECT_NE(leaf->lastOutput, nullptr) << weight;
+        EXPECT_NE(leaf->lastOutput, animatorOutput) << weight;
+    }
     animatorOutput->values->m_FloatValues[0] = 6.0f;
     EvaluateBoundAnimationOutputs(kAnimationPass, outputs, 1, constant, input, *animatorOutput, allocator);
     EXPECT_FLOAT_EQ(animatorOutput->values->m_FloatValues[0], 3.0f);

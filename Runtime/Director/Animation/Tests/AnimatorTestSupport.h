@@ -32,7 +32,7 @@ public:
         return description;
     }
     bool IsStateMachineMultiThreaded() const override { return false; }
-    AnimationClipVector CopyAnimationClips() const override { return clips; }
+    AnimationClipVector GetAnimationClipsCopy() const override { return clips; }
 
     ControllerConstant* constant = nullptr;
     AnimationClipVector clips;

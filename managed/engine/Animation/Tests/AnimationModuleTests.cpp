@@ -468,7 +468,9 @@ TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
 
     clip->SetCurve(S("Body"), mrt::TypeOf<NeverAttachedScript>::Get()->GetTypeObject(), S("m_Glow"),
                    VE::AnimationCurve::Linear(0, 0, 1, 1));
-    EXPECT_TRUE(Logged("The script class couldn't be found"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text.rfind("The script class couldn't be found", 0), 0u) << log[0].text;
+    EXPECT_EQ(log[0].instanceID, 0) << "no context object";
     EXPECT_TRUE(native->GetFloatCurves().empty()) << "the clip is unchanged";
 
     TakeLog();
@@ -481,6 +483,46 @@ TEST_F(AnimationModuleTest, AScriptCurveNamesTheScriptOfItsClassOrIsRefused)
     ASSERT_NE(FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get()), nullptr);
     EXPECT_EQ(stored.script.GetInstanceID(), FindMonoScriptForClass(mrt::TypeOf<WholeEventReceiver>::Get())->GetInstanceID());
     EXPECT_EQ(std::string(stored.path.c_str()), "Body");
+}
+
+// A script whose float field a legacy clip animates.
+class GlowingScript final : public VE::MonoBehaviour
+{
+    MRT_CLASS(GlowingScript, VE::MonoBehaviour)
+public:
+    float m_Glow = 0;
+    static void Bind(mrt::ClassBuilder<GlowingScript>& c) { c.Field("m_Glow", &GlowingScript::m_Glow); }
+};
+
+TEST_F(AnimationModuleTest, ARunTimeClipAnimatesAScriptsFieldOnEveryObjectOfItsClass)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "GlowingScript") == nullptr)
+        game->Register<GlowingScript>("AnimationModuleTests", "GlowingScript");
+    // Two objects of the class: each binds the field of its own instance.
+    std::vector<mrt::Ref<GlowingScript>> scripts;
+    std::vector<mrt::Ref<VE::Animation>> animations;
+    for (const char* name : {"Lamp", "Torch"})
+    {
+        animations.push_back(NewAnimation(name));
+        scripts.push_back(animations.back()->get_gameObject()->AddComponent<GlowingScript>());
+    }
+    mrt::Ref<VE::AnimationClip> clip = VE::AnimationClip::New();
+    clip->set_legacy(true);
+    clip->SetCurve(S(""), mrt::TypeOf<GlowingScript>::Get()->GetTypeObject(), S("m_Glow"),
+                   VE::AnimationCurve::Linear(0, 0, 1, 2));
+    TakeLog();
+    for (mrt::Ref<VE::Animation>& animation : animations)
+    {
+        animation->AddClip(clip, S("glow"));
+        ASSERT_TRUE(animation->Play(S("glow")));
+    }
+    AnimationFrame(0.0f);
+    for (int i = 0; i < 5; ++i)
+        AnimationFrame(0.1f);
+    for (const mrt::Ref<GlowingScript>& script : scripts)
+        EXPECT_NEAR(script->m_Glow, 1.0f, 1e-4f);
+    EXPECT_TRUE(TakeLog().empty());
 }
 }
 

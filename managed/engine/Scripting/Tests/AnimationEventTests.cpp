@@ -169,8 +169,10 @@ TEST_F(AnimationEvents, EnumeratorsStartCoroutinesAndThrowsAreLogged)
 
     EXPECT_TRUE(Fire("Fail")) << "a throwing method still counts as delivered";
     EXPECT_TRUE(Logged("event failed"));
+    TakeLog();
     EXPECT_TRUE(Fire("Nothing"));
     EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_TRUE(TakeLog().empty()) << "no receiver is no message";
 }
 
 TEST_F(AnimationEvents, AnInactiveObjectReceivesNothing)
