@@ -1,13 +1,15 @@
 // Two devices one after the other in one program, as test suites run: the
-// second draws what the first drew, from pools, built-in geometry and
-// built-in textures of its own, and nothing the first device made outlives
-// it.
+// second draws what the first drew, from pools, built-in geometry, built-in
+// textures and light volume meshes of its own, and nothing the first device
+// made outlives it.
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace DeviceSequenceOnMesaTestsFile
@@ -52,6 +54,9 @@ protected:
         if (material == nullptr)
             return Pixels();
         material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));
+        // Written over what is there: the mesh has no colours of its own.
+        material->SetFloat(GetPropertyNameId("_SrcBlend"), 1.0f);
+        material->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
         EXPECT_TRUE(BlitWithMaterial(*GlobalShaderState::Get(), nullptr, target, 0, *material, 0, kBlitSetRenderTarget,
                                      -1, Vector2f(1, 1), Vector2f(0, 0)));
         return Read(target);
@@ -98,5 +103,24 @@ TEST_F(DeviceSequenceOnMesa, EachDeviceSamplesBuiltinTexturesOfItsOwn)
     }
     EXPECT_NE(whites[0], whites[1]);
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(DeviceSequenceOnMesa, EachDeviceHasLightVolumeMeshesOfItsOwn)
+{
+    for (int run = 0; run < 2; ++run)
+    {
+        builtinResourcePath = true;
+        StartMesaEngine();
+        ASSERT_FALSE(HasFatalFailure());
+        Mesh* pyramid = GetLightVolumeMesh(*device, kLightShapePyramid);
+        ASSERT_NE(pyramid, nullptr) << "run " << run << ": the built-in resources hold the spot lights' pyramid";
+        EXPECT_EQ(GetLightVolumeMesh(*device, kLightShapePyramid), pyramid) << "one mesh for the device";
+        EXPECT_NE(GetLightVolumeMesh(*device, kLightShapeIcosphere), nullptr);
+        EXPECT_EQ(GetLightVolumeMesh(*device, kLightShapeQuad), nullptr);
+        const InstanceID id = pyramid->GetInstanceID();
+        EndRenderContextOf(*device);
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "run " << run << ": the mesh went with its device";
+        StopMesaEngine();
+    }
 }
 }
