@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/ProceduralDraws.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace DeviceSequenceOnMesaTestsFile
@@ -62,6 +63,40 @@ protected:
         return Read(target);
     }
     static void Green(int, int, unsigned char* p) { Fill(p, 51, 153, 102, 255); }
+
+    // The spot lights' pyramid as the deferred lights draw it, under the
+    // colour shader with no camera at half size: its base covers the middle
+    // half of a white target in the material's colour.
+    Pixels DrawTheLightVolume(Mesh& pyramid)
+    {
+        RenderTexture* target = NewTarget();
+        ClearTarget(target, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        Material* material = NewMaterial("Hidden/Internal-Colored");
+        if (material == nullptr)
+            return Pixels();
+        material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));
+        // Written over what is there: the mesh has no colours of its own.
+        material->SetFloat(GetPropertyNameId("_SrcBlend"), 1.0f);
+        material->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetProjectionMatrix(Matrix4x4f::identity);
+        device->UpdateViewProjectionMatrix();
+        const int32_t channels = material->SetPass(0, *GlobalShaderState::Get(), 0, false);
+        EXPECT_GE(channels, 0);
+        Matrix4x4f half;
+        half.SetScale(Vector3f(0.5f, 0.5f, 0.5f));
+        if (channels >= 0)
+            DrawMeshImmediate(uint32_t(channels), pyramid, half, -1);
+        return Read(target);
+    }
+    static void SquareOnWhite(int x, int y, unsigned char* p)
+    {
+        const bool inside = x >= kSize / 4 && x < kSize * 3 / 4 && y >= kSize / 4 && y < kSize * 3 / 4;
+        if (inside)
+            Fill(p, 51, 153, 102, 255);
+        else
+            Fill(p, 255, 255, 255, 255);
+    }
 };
 
 TEST_F(DeviceSequenceOnMesa, TheSecondDeviceDrawsTheSamePictureWithNothingOfTheFirst)
@@ -105,8 +140,9 @@ TEST_F(DeviceSequenceOnMesa, EachDeviceSamplesBuiltinTexturesOfItsOwn)
     EXPECT_EQ(pictures[0], pictures[1]);
 }
 
-TEST_F(DeviceSequenceOnMesa, EachDeviceHasLightVolumeMeshesOfItsOwn)
+TEST_F(DeviceSequenceOnMesa, EachDeviceDrawsLightVolumeMeshesOfItsOwn)
 {
+    Pixels pictures[2];
     for (int run = 0; run < 2; ++run)
     {
         builtinResourcePath = true;
@@ -117,10 +153,14 @@ TEST_F(DeviceSequenceOnMesa, EachDeviceHasLightVolumeMeshesOfItsOwn)
         EXPECT_EQ(GetLightVolumeMesh(*device, kLightShapePyramid), pyramid) << "one mesh for the device";
         EXPECT_NE(GetLightVolumeMesh(*device, kLightShapeIcosphere), nullptr);
         EXPECT_EQ(GetLightVolumeMesh(*device, kLightShapeQuad), nullptr);
+        pictures[run] = DrawTheLightVolume(*pyramid);
+        EXPECT_EQ(Compare("DeviceSequence_LightVolume" + std::to_string(run), pictures[run], &SquareOnWhite), 0)
+            << "run " << run;
         const InstanceID id = pyramid->GetInstanceID();
         EndRenderContextOf(*device);
         EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "run " << run << ": the mesh went with its device";
         StopMesaEngine();
     }
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 }
