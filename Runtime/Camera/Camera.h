@@ -286,7 +286,6 @@ public:
     void SendOnPostRender(uint32_t renderFlags);
     void RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback)(Camera&));
     void DrawGUILayer(uint32_t renderFlags);
-    void SeedStackIntermediate();
     bool IsRenderInProgress() const { return m_RenderInProgress; }
     bool IsOnDemandRenderInProgress() const { return m_OnDemandRenderInProgress; }
     void SetCurrentTargetTextureID(int32_t textureID) { m_CurrentTargetTexture = textureID; }

@@ -32,7 +32,6 @@
 
 namespace
 {
-    CameraRenderHooks s_Hooks;
     std::vector<CameraRenderCallback> s_PreRenderCallbacks;
     std::vector<CameraRenderCallback> s_SceneDrawnCallbacks;
     CallbackArray<Camera&> s_BeforeRenderCallbacks;
@@ -107,9 +106,6 @@ namespace
     };
 }
 
-void SetCameraRenderHooks(const CameraRenderHooks& hooks) { s_Hooks = hooks; }
-const CameraRenderHooks& GetCameraRenderHooks() { return s_Hooks; }
-
 void AddCameraPreRenderCallback(CameraRenderCallback callback) { s_PreRenderCallbacks.push_back(callback); }
 void RemoveCameraPreRenderCallback(CameraRenderCallback callback) { Remove(s_PreRenderCallbacks, callback); }
 void AddCameraSceneDrawnCallback(CameraRenderCallback callback) { s_SceneDrawnCallbacks.push_back(callback); }
@@ -141,10 +137,7 @@ void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath
 {
     if (camera == nullptr || results == nullptr)
         return;
-    if (s_Hooks.doRenderLoop != nullptr)
-        s_Hooks.doRenderLoop(*camera, renderingPath, *results);
-    else
-        DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, camera->GetShadowMapCache());
+    DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, camera->GetShadowMapCache());
 }
 
 DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()
@@ -329,12 +322,8 @@ void Camera::RenderScene(SceneCullResults& results, uint32_t renderFlags, Perfor
     RenderLoop& loop = GetRenderLoop();
     ReleaseRenderLoopContext(loop);
     CreateRenderLoopContext(*this, results, &loop.context);
-    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
-    if (stack != nullptr && stack->GetTargetType() != kCameraStackTargetCamera &&
-        stack->GetTargetType() != kCameraStackTargetBackBuffer && stack->IsFirstCamera() &&
-        (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearNothing))
-        SeedStackIntermediate();
-
+    // A stack's first camera that keeps what its target held draws over what
+    // the stack's intermediate held: the final target is not copied in.
     if (perform != nullptr)
         perform->Perform(this, results.renderingPath, &results);
     SendOnPostRender(renderFlags);
@@ -373,17 +362,4 @@ void Camera::DrawGUILayer(uint32_t renderFlags)
     GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<GUILayer>() : nullptr;
     if (context != nullptr && layer != nullptr && layer->GetEnabled())
         layer->DrawElements(GetCullingMask(), *context, GetCameraRect(true));
-}
-
-void Camera::SeedStackIntermediate()
-{
-    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
-    if (stack == nullptr)
-        return;
-    RenderTexture* final = static_cast<RenderTexture*>(PPtrResolve(m_TargetTexture.GetInstanceID()));
-    RenderTexture* intermediate = static_cast<RenderTexture*>(PPtrResolve(m_CurrentTargetTexture));
-    if (intermediate == nullptr || intermediate == final)
-        return;
-    if (s_Hooks.copyIntoIntermediate != nullptr)
-        s_Hooks.copyIntoIntermediate(*this);
 }

@@ -55,29 +55,13 @@ public:
     virtual ~PerformRenderFunction() = default;
 };
 
+// Calls the camera's render loop (DoRenderLoop) directly.
 class DefaultPerformRenderFunction : public PerformRenderFunction
 {
 public:
     void Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results) override;
 };
 DefaultPerformRenderFunction& GetDefaultPerformRenderFunction();
-
-// The two steps of the road that may be swapped: every other step is a
-// direct call into the camera, render setup, the render loops, the flares
-// and the GUI layer.
-struct CameraRenderHooks
-{
-    // The camera's render loop over the culled scene by rendering path; unset,
-    // DoRenderLoop. Tests that look at what happens around the loop put an
-    // empty one here.
-    void (*doRenderLoop)(Camera& camera, int32_t renderingPath, SceneCullResults& results) = nullptr;
-    // Copies the final target's rectangle into the stack's intermediate
-    // (nothing fills it yet: such a stack starts from what its intermediate
-    // held).
-    void (*copyIntoIntermediate)(Camera& camera) = nullptr;
-};
-void SetCameraRenderHooks(const CameraRenderHooks& hooks);
-const CameraRenderHooks& GetCameraRenderHooks();
 
 // Begins the device's frame unless one is open; true when it did. The walks
 // that render cameras (the render manager's, an on-demand render, a cubemap

@@ -199,7 +199,8 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
                     camera->TrackVelocity();
                     // The walk's first camera opens the frame.
                     BeginDeviceFrameIfNeeded();
-                    camera->Render(results, nullptr, kRenderFlagSetupTarget, &GetDefaultPerformRenderFunction(),
+                    camera->Render(results, nullptr, kRenderFlagSetupTarget,
+                                   m_Perform != nullptr ? m_Perform : &GetDefaultPerformRenderFunction(),
                                    displayWalk ? callback : nullptr);
                 }
             }

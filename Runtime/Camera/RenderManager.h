@@ -16,6 +16,7 @@
 class Camera;
 class CameraStackRenderingState;
 class MonoBehaviour;
+class PerformRenderFunction;
 
 // Called for each camera of a display after its flares.
 typedef void (*RenderManagerCameraCallback)(Camera& camera);
@@ -60,6 +61,11 @@ public:
     void ResetImplicitAspects();
     void ClearIntermediateRenderers();
 
+    // What the walks hand each culled camera to: the render loop
+    // (GetDefaultPerformRenderFunction) unless a test put another here to
+    // look at the walk's other steps; null puts the render loop back.
+    void SetPerformRenderFunction(PerformRenderFunction* perform) { m_Perform = perform; }
+
     bool IsInsideRender() const { return m_InsideRender; }
     List<MonoBehaviour>& GetRenderObjectBehaviours() { return m_RenderObjectBehaviours; }
     void InvokeOnRenderObject();
@@ -78,6 +84,7 @@ private:
     CameraList m_PendingAdditions;
     CameraList m_PendingRemovals;
     std::vector<const ProjectorDescription*> m_Projectors;
+    PerformRenderFunction* m_Perform = nullptr;
     bool m_InsideRender = false;
     List<MonoBehaviour> m_RenderObjectBehaviours;
 };

@@ -11,6 +11,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 
 namespace
 {
@@ -112,6 +115,46 @@ const char* LightShapeMeshName(LightShape shape)
         case kLightShapePyramid: return "pyramid.fbx";
         default: return nullptr;
     }
+}
+
+namespace
+{
+    // The light shapes' meshes of one device, a part of its render context,
+    // by shape number (the quad's slot stays empty).
+    constexpr size_t kLightShapeSlotCount = size_t(kLightShapePyramid) + 1;
+
+    struct LightVolumeMeshes : RenderContextPart
+    {
+        static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kBuiltinResources;
+        InstanceID ids[kLightShapeSlotCount] = {};
+
+        ~LightVolumeMeshes() override
+        {
+            for (InstanceID id : ids)
+                if (Object* mesh = id != InstanceID() ? FindObjectInRegistry(id) : nullptr)
+                    DestroySingleObject(mesh);
+        }
+
+        Mesh* Resolve(LightShape shape, const char* name)
+        {
+            InstanceID& id = ids[size_t(shape)];
+            if (id != InstanceID())
+                if (Object* known = FindObjectInRegistry(id))
+                    return static_cast<Mesh*>(known);
+            // Not asked for yet on this device, or destroyed meanwhile.
+            Mesh* mesh = GetBuiltinResource<Mesh>(name);
+            id = mesh != nullptr ? mesh->GetInstanceID() : InstanceID();
+            return mesh;
+        }
+    };
+}
+
+Mesh* GetLightVolumeMesh(GfxDevice& device, LightShape shape)
+{
+    const char* name = LightShapeMeshName(shape);
+    if (name == nullptr)
+        return nullptr;
+    return device.GetRenderContext().Get<LightVolumeMeshes>().Resolve(shape, name);
 }
 
 LightShape ChooseLightShape(int32_t lightType, bool forceQuad, float screenRectHeight)

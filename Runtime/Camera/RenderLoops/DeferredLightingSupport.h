@@ -16,6 +16,7 @@
 
 class Camera;
 class GfxDevice;
+class Mesh;
 struct GlobalShaderState;
 struct Rectf;
 struct ShaderKeywordSet;
@@ -71,6 +72,11 @@ enum LightShape : int32_t
 };
 // Built-in resource names by shape (null for the quad).
 const char* LightShapeMeshName(LightShape shape);
+
+// The light shape's mesh for one device (null for the quad, or when the
+// built-in resources have none): loaded on the device's first request and
+// destroyed when the device ends, so its buffers never outlive the device.
+Mesh* GetLightVolumeMesh(GfxDevice& device, LightShape shape);
 
 // Point lights take the fine sphere when their screen rectangle is more than a
 // quarter of the viewport high; spot lights the pyramid; everything else, or

@@ -36,7 +36,6 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/Shaders/Material.h"
@@ -378,7 +377,7 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         DeferredLightDraw draw =
             ChooseDeferredLightDraw(data.m_Type, light.crossesNearPlane, light.crossesFarPlane, lightingMode, excluded);
         const LightShape shape = ChooseLightShape(data.m_Type, draw.asQuad, light.scissorRects[0].height);
-        Mesh* volume = shape != kLightShapeQuad ? GetBuiltinResource<Mesh>(LightShapeMeshName(shape)) : nullptr;
+        Mesh* volume = GetLightVolumeMesh(device, shape);
         // Without its volume mesh the light covers the screen.
         if (shape != kLightShapeQuad && volume == nullptr)
             draw = ChooseDeferredLightDraw(data.m_Type, true, true, lightingMode, excluded);

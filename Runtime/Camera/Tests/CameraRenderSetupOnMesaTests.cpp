@@ -64,6 +64,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/GfxDevice/RenderContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
@@ -145,9 +146,12 @@ protected:
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
+            // What the device made (pooled temporaries, the light volumes'
+            // meshes) goes with it, before the objects it was made beside.
+            EndRenderContextOf(*s->device);
             s->shaders.clear();
-            // What the built-in resource table loaded on demand (the light
-            // volumes' meshes) holds buffers of this device too.
+            // What else the built-in resource table loaded on demand (the
+            // spot lights' default cookie) holds a texture of this device.
             RegisterBuiltinResources();
             DestroyAllBuiltinResources();
             LoadedFileObjects::DestroyAll(s->loaded);
@@ -1053,31 +1057,16 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
     ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
 }
 
-// The built-in resource table for a scope: registered at the start, and at
-// the end the objects its rows loaded meanwhile (the light volumes' meshes)
-// are destroyed and the table forgotten.
+// The built-in resource table for a scope: registered at the start and
+// forgotten at the end. The light volumes' meshes it names are the device's
+// (loaded for it on first use, destroyed when it ends).
 class BuiltinResourceScope
 {
 public:
-    BuiltinResourceScope()
-    {
-        RegisterBuiltinResources();
-        for (const BuiltinResourceEntry& entry : GetBuiltinResourceManager().GetEntries())
-            if (entry.instanceID != 0 && FindObjectInRegistry(entry.instanceID) == nullptr)
-                m_Absent.push_back(entry.instanceID);
-    }
-    ~BuiltinResourceScope()
-    {
-        for (InstanceID id : m_Absent)
-            if (Object* object = FindObjectInRegistry(id))
-                DestroySingleObject(object);
-        GetBuiltinResourceManager().ForgetResources();
-    }
+    BuiltinResourceScope() { RegisterBuiltinResources(); }
+    ~BuiltinResourceScope() { GetBuiltinResourceManager().ForgetResources(); }
     BuiltinResourceScope(const BuiltinResourceScope&) = delete;
     BuiltinResourceScope& operator=(const BuiltinResourceScope&) = delete;
-
-private:
-    std::vector<InstanceID> m_Absent;
 };
 
 // Graphics settings naming the shaders of the deferred paths, in the slot

@@ -119,7 +119,14 @@ namespace
 
     // The road's other steps, recorded by name: the loop in place of the
     // camera's render loop, the events where the camera's command buffers run.
-    void RecordLoop(Camera& camera, int32_t, SceneCullResults&) { Note("loop " + std::string(camera.GetGameObject().GetName())); }
+    struct RecordingLoop : PerformRenderFunction
+    {
+        void Perform(Camera* camera, int32_t, SceneCullResults*) override
+        {
+            Note("loop " + std::string(camera->GetGameObject().GetName()));
+        }
+    };
+    RecordingLoop s_RecordingLoop;
     void RecordEvent(Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { Note("event " + std::to_string(event)); }
     void RecordCallback(Camera&) { Note("callback"); }
 }
@@ -144,13 +151,10 @@ namespace
             SetManagerInSlot(kQualitySettingsSlot, quality);
             quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
             quality->SetCurrentIndexValue(0);
-            CameraRenderHooks hooks;
-            hooks.doRenderLoop = &RecordLoop;
-            m_PreviousHooks = GetCameraRenderHooks();
-            SetCameraRenderHooks(hooks);
             SetCameraEventCommandBufferExecutor(&RecordEvent);
             GetGUIElementRegistry().Clear();
             ASSERT_NE(GetRenderManagerPtr(), nullptr) << "made by the graphics settings' class initialiser";
+            GetRenderManager().SetPerformRenderFunction(&s_RecordingLoop);
         }
         void TearDown() override
         {
@@ -158,7 +162,7 @@ namespace
                 DestroyObjectHighLevel(go, true);
             GetGUIElementRegistry().Clear();
             SetCameraEventCommandBufferExecutor(nullptr);
-            SetCameraRenderHooks(m_PreviousHooks);
+            GetRenderManager().SetPerformRenderFunction(nullptr);
             SetManagerInSlot(kQualitySettingsSlot, m_PreviousQuality);
             DestroySingleObject(quality);
             SetScreenManager(m_PreviousScreen);
@@ -215,7 +219,6 @@ namespace
         FixedScreen m_Screen;
         ScreenManager* m_PreviousScreen = nullptr;
         QualitySettings* m_PreviousQuality = nullptr;
-        CameraRenderHooks m_PreviousHooks;
         std::vector<GameObject*> m_Objects;
     };
 }
@@ -390,9 +393,9 @@ TEST_F(RenderManagerTest, NestedRendersOfOneCameraAreIgnoredOnDemandAndRefusedIn
     int nested = 0;
     Probe(*camera).onPostRender = [&] {
         if (nested++ == 0)
-            camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &GetDefaultPerformRenderFunction());
+            camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &s_RecordingLoop);
     };
-    camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &GetDefaultPerformRenderFunction());
+    camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &s_RecordingLoop);
     EXPECT_EQ(Only("loop "), (std::vector<std::string>{"loop Nested"})) << "the on-demand render inside one is ignored";
     const char* kRefused = "Attempting to render from camera 'Nested' that is currently being used to render. Create a "
                            "copy of the camera (Camera.CopyFrom) if you wish to do this.";
@@ -441,10 +444,10 @@ TEST_F(RenderManagerTest, TheRoadsStepsComeInOrderAndFollowTheFlags)
     // neither messages nor the GUI layer.
     camera->SetEnabled(false);
     s_Log.clear();
-    camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &GetDefaultPerformRenderFunction());
+    camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &s_RecordingLoop);
     EXPECT_EQ(Only("loop "), (std::vector<std::string>{"loop Road"}));
     s_Log.clear();
-    camera->RenderOnDemand(kRenderFlagSetupTarget, 4242, 0, &GetDefaultPerformRenderFunction());
+    camera->RenderOnDemand(kRenderFlagSetupTarget, 4242, 0, &s_RecordingLoop);
     EXPECT_EQ(s_Log, (std::vector<std::string>{"loop Road", "event 18", "event 19", "event 20"}));
 }
 }

@@ -62,10 +62,10 @@ namespace UiTest
         {
             if (!m_Started)
                 return;
-            // The canvases' buffers live on the device: they go first.
+            // The canvases' buffers live on the device: they go first. The
+            // built-in textures go with the device.
             UiTestWorld::TearDown();
             ::UI::DestroyDefaultCanvasMaterials();
-            DestroyBuiltinTextures();
             DestroyBuiltinFont();
             StopMesaEngine();
         }
