@@ -252,6 +252,37 @@ namespace ViewRegistryTestsFile
             }
         }
         int ErrorsOfTables() const { return Errors(LogCategory::Tables); }
+        // The headquarters' side rooms furnished: thirteen workplaces in the
+        // room, the workers' four looks and the bubble template (its symbol
+        // image is all the workers' bubbles show here).
+        void FurnishSideRoom(int32_t room)
+        {
+            const mrt::Ref<Game::OfficeRoom> lab = (*office->GetLayout(4)->rooms)[room];
+            for (int32_t seat = 1; seat < 13; ++seat)
+            {
+                const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
+                anchor->get_transform()->SetParent(lab->get_transform(), false);
+                anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
+                lab->seatAnchors->Add(anchor->get_transform());
+            }
+            if (office->labWorkerPrefabs->Count() == 0)
+                for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
+                {
+                    const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
+                    prefab->SetActive(false);
+                    office->labWorkerPrefabs->Add(prefab);
+                }
+            if (!office->bubbleTemplate)
+            {
+                const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
+                const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
+                const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
+                symbol->AddComponent<VE::UI::Image>();
+                bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
+                bubbleObject->SetActive(false);
+                office->bubbleTemplate = bubble;
+            }
+        }
 
         std::unique_ptr<FigureWorld> world;
         mrt::Ref<VE::GameObject> officeObject;
@@ -496,6 +527,16 @@ namespace ViewRegistryTestsFile
             Member(desk, std::to_string(desk).c_str());
         reg->EnsureStaffViews();
         ASSERT_EQ(reg->views->Count(), 7);
+        // Both side rooms open, their 26 workers with figures and bubbles.
+        director->Company->progress->LabAOpen = true;
+        director->Company->progress->LabBOpen = true;
+        FurnishSideRoom(0);
+        FurnishSideRoom(2);
+        office->Refresh();
+        reg->RebuildOfficeActors();
+        ASSERT_EQ(reg->GetOfficeActors().size(), 26u);
+        for (const auto& entry : reg->GetOfficeActors())
+            ASSERT_TRUE(entry.figure && entry.bubble) << "worker " << entry.actor->Slot;
         // A staff point in flight, placed again with the rest.
         office->bubbleLayer = UiObject("Bubble Layer")->get_transform();
         const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
@@ -645,27 +686,7 @@ namespace ViewRegistryTestsFile
         company.progress->LabAOpen = true;
         const mrt::Ref<Game::OfficeLayout> layout = office->GetLayout(4);
         const mrt::Ref<Game::OfficeRoom> lab = (*layout->rooms)[0];
-        for (int32_t seat = 1; seat < 13; ++seat)
-        {
-            const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
-            anchor->get_transform()->SetParent(lab->get_transform(), false);
-            anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
-            lab->seatAnchors->Add(anchor->get_transform());
-        }
-        for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
-        {
-            const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
-            prefab->SetActive(false);
-            office->labWorkerPrefabs->Add(prefab);
-        }
-        // The bubble template: its symbol image is all the workers' bubbles show here.
-        const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
-        const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
-        const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
-        symbol->AddComponent<VE::UI::Image>();
-        bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
-        bubbleObject->SetActive(false);
-        office->bubbleTemplate = bubble;
+        FurnishSideRoom(0);
         office->Refresh();
         reg->RebuildOfficeActors();
         const auto& actors = reg->GetOfficeActors();
