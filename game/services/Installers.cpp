@@ -42,6 +42,7 @@
 #include "game/model/company/OfficeTable.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/office/OfficeBubbleLayer.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/office/ViewRegistry.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
@@ -292,6 +293,8 @@ namespace Game
             b.InterfaceToClass<ISymbolBubbleFactory, SpeechBubbleFactory>();
             // The points land on the development display's badges.
             b.InterfaceToClass<IPointsDisplay, DevelopmentHudPoints>();
+            // The staff's point bubbles rise over their figures on the overlay.
+            b.InterfaceToClass<IBubbleLayer, OfficeBubbleLayer>();
         }
 
         // 2. The save record's id and value converters, one per consumer.

@@ -39,6 +39,7 @@
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/LabRooms.h"
+#include "game/ui/office/OfficeBubbleLayer.h"
 #include "game/ui/office/ViewRegistry.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/charts/SalesChartBoard.h"
@@ -561,6 +562,12 @@ namespace screenscript
             {"lab-points", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::ViewRegistry>(d.Views);
                  return views ? (double)views->GetLabRooms()->get_SymbolsInFlight() : 0.0;
+             })},
+            // The staff's points in flight over their figures and to the counters.
+            {"staff-points", false, OfDirector([](const Game::GameDirector& d) {
+                 const auto views = mrt::As<Game::ViewRegistry>(d.Views);
+                 const auto bubbles = views ? mrt::As<Game::OfficeBubbleLayer>(views->pointBubbles) : nullptr;
+                 return bubbles ? (double)bubbles->get_BubblesInFlight() : 0.0;
              })},
             {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(false)); }},
             {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(true)); }},

@@ -24,6 +24,22 @@ namespace Game
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* t) { return s && s->View() == std::u16string_view(t); }
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
+
+        // A point bubble's start opacity and start scale, each alone.
+        mrt::Ref<TweenState> PointBubbleFadedState()
+        {
+            mrt::Ref<TweenState> s = State();
+            s->Alpha = 0;
+            return s;
+        }
+
+        mrt::Ref<TweenState> PointBubbleLargeState()
+        {
+            mrt::Ref<TweenState> s = State();
+            s->ScaleX = 5;
+            s->ScaleY = 5;
+            return s;
+        }
     }
 
     void GainSequenceRecord::Bind(mrt::ClassBuilder<GainSequenceRecord>& c)
@@ -268,8 +284,27 @@ namespace Game
             idleFigure->SetOpacity(opacity);
     }
 
-    double CharacterView::AnchorX() { return localX / canvasScale + (model->IsAlternateSeat() ? 5 : 25); }
-    double CharacterView::AnchorY() { return localY / canvasScale + 10; }
+    double CharacterView::CanvasScale()
+    {
+        const double scale = bubbleLayer ? bubbleLayer->CanvasScale() : 1.0;
+        return scale > 0 ? scale : 1.0;
+    }
+
+    double CharacterView::AnchorX()
+    {
+        double x = localX, y = localY;
+        if (bubbleLayer)
+            bubbleLayer->CanvasPoint(localX, localY, x, y);
+        return x + (model->IsAlternateSeat() ? 5 : 25);
+    }
+
+    double CharacterView::AnchorY()
+    {
+        double x = localX, y = localY;
+        if (bubbleLayer)
+            bubbleLayer->CanvasPoint(localX, localY, x, y);
+        return y + 10;
+    }
 
     void CharacterView::PlaceBubble()
     {
@@ -283,6 +318,8 @@ namespace Game
         mrt::Ref<PointBubbleSprite> s = mrt::New<PointBubbleSprite>();
         s->kind = kind;
         s->sprite = mrt::Str(spriteName);
+        s->originX = localX;
+        s->originY = localY;
         s->layer = bubbleLayer;
         if (bubbleLayer)
             bubbleLayer->Add(s.Get());
@@ -343,19 +380,23 @@ namespace Game
             activeBubbles->Set(kind, sprite);
         director->ChangeBubblesInFlight(1);
 
-        const double targetX = (pointsDisplay ? pointsDisplay->GetCounterX(kind) : 0) / canvasScale;
-        const double targetY = (pointsDisplay ? pointsDisplay->GetCounterY(kind) : 0) / canvasScale;
+        const double targetX = (pointsDisplay ? pointsDisplay->GetCounterX(kind) : 0) / CanvasScale();
+        const double targetY = (pointsDisplay ? pointsDisplay->GetCounterY(kind) : 0) / CanvasScale();
 
         mrt::Ref<TweenTarget> target = sprite;
         mrt::Ref<CharacterView> self(this);
         mrt::Ref<TweenState> top = State();
         top->Y = AnchorY() + figureY + 80 + 20 * rise;
+        // The fifth channel tells how far the bubble has left its figure
+        // for the counter: 0 while it rises, 1 at the counter.
         mrt::Ref<TweenState> counter = State();
         counter->X = targetX;
         counter->Y = targetY;
+        counter->Extra = 1;
         mrt::Ref<TweenState> from = State();
         from->X = startX;
         from->Y = startY;
+        from->Extra = 0;
         mrt::Ref<GameTimeScheduler> motion = mrt::New<GameTimeScheduler>(target, from);
         // The flight ends at a counter on the screen, so the motion's x follows its steps.
         motion->FreezeScreenOffset();
@@ -376,7 +417,9 @@ namespace Game
         shown->Alpha = 1;
         mrt::Ref<TweenState> gone = State();
         gone->Alpha = 0;
-        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, nullptr);
+        // Each sequence starts from its own channels only: one made from the
+        // sprite's whole state would write its start place back every frame.
+        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, PointBubbleFadedState());
         fade->Wait(delay)
             ->MoveTo(shown, nullptr, lifetime / 8)
             ->Wait(lifetime * 3 / 4)
@@ -386,7 +429,7 @@ namespace Game
         mrt::Ref<TweenState> small = State();
         small->ScaleX = 1;
         small->ScaleY = 1;
-        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, nullptr);
+        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, PointBubbleLargeState());
         scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
     }
 
@@ -469,7 +512,7 @@ namespace Game
         shown->Alpha = 1;
         mrt::Ref<TweenState> gone = State();
         gone->Alpha = 0;
-        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, nullptr);
+        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, PointBubbleFadedState());
         fade->Wait(delay)
             ->MoveTo(shown, nullptr, lifetime / 8)
             ->Wait(lifetime / 4)
@@ -479,7 +522,7 @@ namespace Game
         mrt::Ref<TweenState> small = State();
         small->ScaleX = 1;
         small->ScaleY = 1;
-        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, nullptr);
+        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, PointBubbleLargeState());
         scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
     }
 

@@ -106,8 +106,6 @@ namespace Game
         mrt::Ref<GainSequenceRecord> gainSequence;
         mrt::Ref<ISymbolBubbleWidget> bubble;
         bool logOnce = true;
-        // The canvas's scale factor; 1 in the headless office.
-        double canvasScale = 1;
         mrt::Ref<mrt::List<mrt::Ref<CharacterViewBase>>> ownedFigures;
         // The scene object's place.
         double localX = 0;
@@ -162,10 +160,12 @@ namespace Game
         void SetLocalY(double y) { localY = y; }
         void Destroy();
 
-        // Where point bubbles start: the figure's screen place over the
-        // canvas scale, moved towards the head.
+        // Where point bubbles start, in canvas units of the bubbles' canvas:
+        // the canvas point of the figure's place, moved towards the head.
         double AnchorX();
         double AnchorY();
+        // The bubbles' canvas scale factor; 1 without a bubble layer.
+        double CanvasScale();
 
         static void Bind(mrt::ClassBuilder<CharacterView>& c);
 

@@ -20,6 +20,9 @@ namespace Game
             ++statesApplied;
         }
         TweenTarget::ApplyState(state);
+        if (state)
+            if (mrt::Ref<IBubbleLayer> l = layer.Lock())
+                l->Moved(this);
     }
 
     void PointBubbleSprite::OnCleared()

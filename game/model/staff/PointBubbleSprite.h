@@ -1,8 +1,9 @@
 #pragma once
 
 // A point bubble (or a skill gain) flying above the office: a tween target
-// that carries the points it stands for. When its sequence is cleared it
-// leaves the layer that holds it.
+// that carries the points it stands for. Its place is in canvas units of the
+// bubbles' canvas (counted from its lower left corner). When its sequence is
+// cleared it leaves the layer that holds it.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "game/foundation/core/GameTimeScheduler.h"
@@ -18,6 +19,17 @@ namespace Game
     public:
         virtual void Add(PointBubbleSprite*) {}
         virtual void Remove(PointBubbleSprite*) {}
+        // The sprite's state changed (a sequence stepped it).
+        virtual void Moved(PointBubbleSprite*) {}
+        // The canvas point of a place of the office (a view's place). The
+        // headless office seats its views in canvas units already.
+        virtual void CanvasPoint(double x, double y, double& canvasX, double& canvasY)
+        {
+            canvasX = x;
+            canvasY = y;
+        }
+        // The bubbles' canvas scale factor: screen points over it are canvas points.
+        virtual double CanvasScale() { return 1; }
     };
 
     class PointBubbleSprite final : public TweenTarget
@@ -33,6 +45,10 @@ namespace Game
         float sizeX = 1;
         float sizeY = 1;
         mrt::Ref<mrt::List<int32_t>> ids;
+        // The place of the office its figure stands at (its view's place):
+        // the window keeps the bubble over the figure while the camera moves.
+        double originX = 0;
+        double originY = 0;
         mrt::WeakRef<IBubbleLayer> layer;
         // The last state applied and how many were.
         mrt::Ref<TweenState> lastState;

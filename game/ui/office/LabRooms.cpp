@@ -5,13 +5,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeView.h"
-#include "game/ui/widgets/GameAssetLookup.h"
-#include "game/flow/CameraHolder.h"
-#include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
-#include "managed/engine/Scripting/RectTransform.h"
-#include "managed/engine/UI/UIModule.h"
-#include "managed/ui/Core/Image.h"
 
 namespace Game
 {
@@ -37,26 +31,12 @@ namespace Game
     void LabPointSymbol::Draw()
     {
         const mrt::Ref<LabRooms> rooms = owner.Lock();
-        if (!inUse || !rooms || !LabRoomsAlive(object))
+        if (!inUse || !rooms || !icon)
             return;
         VE::Vector2 at;
-        if (!rooms->CanvasPoint(labKind, slot, at))
-            return;
-        const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(object->get_transform());
-        if (LabRoomsAlive(rect))
-        {
-            rect->set_anchoredPosition(VE::Vector2(at.x + static_cast<float>(x), at.y + static_cast<float>(y)));
-            rect->set_localScale(VE::Vector3(static_cast<float>(scaleX), static_cast<float>(scaleY), 1));
-        }
-        if (LabRoomsAlive(image))
-        {
-            VE::Color c = image->get_color();
-            if (c.a != static_cast<float>(alpha))
-            {
-                c.a = static_cast<float>(alpha);
-                image->set_color(c);
-            }
-        }
+        if (rooms->CanvasPoint(labKind, slot, at))
+            icon.Place(VE::Vector2(at.x + static_cast<float>(x), at.y + static_cast<float>(y)), static_cast<float>(scaleX),
+                       static_cast<float>(scaleY), static_cast<float>(alpha));
     }
 
     void LabPointSymbol::OnCleared()
@@ -138,70 +118,27 @@ namespace Game
             world = VE::Vector3(static_cast<float>(x), static_cast<float>(y), 0);
         }
         world.y += kSymbolHeight;
-        at = VE::Vector2(world.x, world.y);
-        const mrt::Ref<VE::Transform> layer = office->bubbleLayer;
-        const mrt::Ref<VE::Canvas> canvas = LabRoomsAlive(layer) ? layer->GetComponentInParent<VE::Canvas>() : nullptr;
-        if (office->cameraHolder && LabRoomsAlive(canvas))
-            at = office->cameraHolder->WorldToCanvasPoint(canvas, world);
+        at = PointIconPool::CanvasPoint(office.Get(), world);
         return true;
     }
 
-    mrt::Ref<LabPointSymbol> LabRooms::TakeSymbol()
-    {
-        // A kept icon whose sequences have all ended.
-        for (size_t i = 0; i < pool.size(); ++i)
-            if (pool[i]->RunningSequences == 0 && LabRoomsAlive(pool[i]->object))
-            {
-                mrt::Ref<LabPointSymbol> symbol = pool[i];
-                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
-                return symbol;
-            }
-        const mrt::Ref<VE::Transform> layer = office->bubbleLayer;
-        if (!LabRoomsAlive(layer))
-            return nullptr;
-        const mrt::Ref<LabPointSymbol> symbol = mrt::New<LabPointSymbol>();
-        symbol->owner = mrt::Ref<LabRooms>(this);
-        symbol->object = VE::GameObject::New(mrt::Str(u"Lab Point"));
-        const mrt::Ref<VE::RectTransform> rect = symbol->object->AddComponent<VE::RectTransform>();
-        rect->SetParent(layer, false);
-        // Placed by canvas points, which count from the lower left corner, as the bubbles are.
-        rect->set_anchorMin(VE::Vector2(0, 0));
-        rect->set_anchorMax(VE::Vector2(0, 0));
-        rect->set_sizeDelta(VE::Vector2(kSymbolSize, kSymbolSize));
-        symbol->object->AddComponent<VE::CanvasRenderer>();
-        symbol->image = symbol->object->AddComponent<VE::UI::Image>();
-        symbol->image->set_raycastTarget(false);
-        made.push_back(symbol);
-        ++symbolsMade;
-        return symbol;
-    }
-
-    void LabRooms::ShowPointSymbol(const mrt::Ref<mrt::String>& icon, int32_t labKind, int32_t slot, double dx, double dy, double rise)
+    void LabRooms::ShowPointSymbol(const mrt::Ref<mrt::String>& iconName, int32_t labKind, int32_t slot, double dx, double dy, double rise)
     {
         if (!LabRoomsAlive(office))
             return;
-        const mrt::Ref<LabPointSymbol> symbol = TakeSymbol();
-        if (!symbol)
+        const mrt::Ref<LabPointSymbol> symbol = mrt::New<LabPointSymbol>();
+        symbol->icon = icons.Take(office.Get(), iconName, kLabPointColour);
+        if (!symbol->icon)
             return;
+        symbol->owner = mrt::Ref<LabRooms>(this);
         symbol->labKind = labKind;
         symbol->slot = slot;
         symbol->inUse = true;
-        symbol->finished = false;
         symbol->x = dx;
         symbol->y = dy;
         symbol->scaleX = symbol->scaleY = 0;
         symbol->alpha = 0;
-        const mrt::Ref<ISpriteLookup> lookup = GameAssetLookup::Current();
-        // The scene's lookup lists the points' icons by their names as ids.
-        mrt::Ref<VE::Sprite> sprite;
-        if (lookup)
-            sprite = mrt::As<VE::Sprite>(lookup->FindById(icon));
-        if (lookup && !sprite)
-            sprite = mrt::As<VE::Sprite>(lookup->FindByFileName(icon));
-        symbol->image->set_sprite(sprite);
-        symbol->image->set_color(kLabPointColour);
-        symbol->object->get_transform()->SetAsLastSibling();
-        symbol->object->SetActive(true);
+        rising.push_back(symbol);
         symbol->Draw();
 
         const mrt::Ref<TweenTarget> target = symbol;
@@ -237,23 +174,29 @@ namespace Game
     {
         if (!symbol || !symbol->inUse)
             return;
+        const mrt::Ref<LabPointSymbol> keep(symbol);
+        // Its rise may still end this frame: it no longer draws the icon.
         symbol->inUse = false;
-        if (LabRoomsAlive(symbol->object))
-            symbol->object->SetActive(false);
-        pool.push_back(mrt::Ref<LabPointSymbol>(symbol));
+        icons.Return(symbol->icon);
+        symbol->icon = {};
+        for (size_t i = 0; i < rising.size(); ++i)
+            if (rising[i].Get() == symbol)
+            {
+                rising.erase(rising.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
     }
 
     void LabRooms::Clear()
     {
-        for (const mrt::Ref<LabPointSymbol>& symbol : made)
+        for (const mrt::Ref<LabPointSymbol>& symbol : rising)
         {
             GameTimeScheduler::CancelAll(symbol.Get());
             symbol->inUse = false;
-            if (LabRoomsAlive(symbol->object))
-                VE::Object::Destroy(symbol->object);
+            symbol->icon = {};
         }
-        made.clear();
-        pool.clear();
+        rising.clear();
+        icons.Clear();
     }
 
     void RegisterLabRoomsClasses(mrt::Assembly& a)

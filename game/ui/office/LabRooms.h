@@ -2,10 +2,8 @@
 
 // The side rooms of the headquarters as their workers see them: where each
 // workplace is, the lamp of a workplace lit while its worker is in, and the
-// points rising over the workers. A point is an icon on the overlay canvas
-// that grows, fades in, rises and fades out on game time; the icons are kept
-// and used again, so a lab at work all game makes only as many as rise at
-// once.
+// points rising over the workers. A point is an icon of the office's point
+// icons that grows, fades in, rises and fades out on game time.
 
 #include <cstdint>
 #include <vector>
@@ -14,18 +12,8 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "game/model/staff/OfficeSeams.h"
+#include "game/ui/office/PointIcons.h"
 #include "managed/engine/Math/Vector.h"
-
-namespace VezozEngine
-{
-    class GameObject;
-    class RectTransform;
-    class Transform;
-    namespace UI
-    {
-        class Image;
-    }
-}
 
 namespace Game
 {
@@ -40,8 +28,8 @@ namespace Game
     {
         MRT_CLASS(LabPointSymbol, TweenTarget)
     public:
-        mrt::Ref<VezozEngine::GameObject> object;
-        mrt::Ref<VezozEngine::UI::Image> image;
+        // Its icon while it rises.
+        PointIcon icon;
         mrt::WeakRef<LabRooms> owner;
         int32_t labKind = 0;
         int32_t slot = 0;
@@ -53,7 +41,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<LabPointSymbol>&) {}
 
     protected:
-        // The last sequence is over: hidden and back to the pool.
+        // Its fade is over: the icon goes back to the pool.
         void OnCleared() override;
     };
 
@@ -66,8 +54,6 @@ namespace Game
         static constexpr double kFadeMs = 150;
         static constexpr double kHoldMs = 300;
         static constexpr double kGrowMs = 300;
-        // Canvas units of the icon's side.
-        static constexpr float kSymbolSize = 34.0f;
         // The point starts this far over the figure's feet (world units).
         static constexpr float kSymbolHeight = 1.2f;
 
@@ -88,9 +74,9 @@ namespace Game
         bool CanvasPoint(int32_t labKind, int32_t slot, VezozEngine::Vector2& at);
         void ReturnSymbol(LabPointSymbol* symbol);
         // Icons made so far (each kept for the next points).
-        int32_t get_SymbolsMade() const { return symbolsMade; }
+        int32_t get_SymbolsMade() const { return icons.Made(); }
         // Points rising now.
-        int32_t get_SymbolsInFlight() const { return symbolsMade - static_cast<int32_t>(pool.size()); }
+        int32_t get_SymbolsInFlight() const { return icons.InFlight(); }
         // Hides every point in flight and drops the kept icons (the office is built again).
         void Clear();
 
@@ -98,11 +84,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<LabRooms>&) {}
 
     private:
-        mrt::Ref<LabPointSymbol> TakeSymbol();
-        std::vector<mrt::Ref<LabPointSymbol>> pool;
-        std::vector<mrt::Ref<LabPointSymbol>> made;
+        PointIconPool icons;
+        std::vector<mrt::Ref<LabPointSymbol>> rising;
         std::vector<VezozEngine::Vector3> walkScratch;
-        int32_t symbolsMade = 0;
     };
 
     void RegisterLabRoomsClasses(mrt::Assembly& assembly);

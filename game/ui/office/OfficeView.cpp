@@ -1,5 +1,6 @@
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/LabRooms.h"
+#include "game/ui/office/OfficeBubbleLayer.h"
 
 #include <algorithm>
 #include <vector>
@@ -448,6 +449,7 @@ namespace Game
         RegisterRoomPanelClasses(a);
         RegisterSpeechBubbleClasses(a);
         RegisterLabRoomsClasses(a);
+        RegisterOfficeBubbleLayerClasses(a);
                 a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");

@@ -39,6 +39,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/LabRooms.h"
+#include "game/ui/office/OfficeBubbleLayer.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/RoomPanel.h"
 #include "managed/engine/Physics2D/Collider2D.h"
@@ -125,6 +126,9 @@ namespace Game
                 const VE::Vector3 at = entry.figure->get_transform()->get_position();
                 entry.bubble->SetAnchoredPosition(at.x, at.y + 1.5);
             }
+        // The staff's points over their figures.
+        if (const mrt::Ref<OfficeBubbleLayer> bubbles = mrt::As<OfficeBubbleLayer>(pointBubbles))
+            bubbles->DrawAll();
         // Every frame the camera reports its room: the entries' caches keep this cheap.
         if (const mrt::Ref<RoomPanel> panel = FindRoomPanel())
         {
@@ -767,6 +771,7 @@ namespace Game
         c.Field("office", &ViewRegistry::office).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("roomAnnouncer", &ViewRegistry::roomAnnouncer).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("officeSound", &ViewRegistry::officeSound).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("pointBubbles", &ViewRegistry::pointBubbles).Attr<injection::InjectAttribute>().NonSerialized();
     }
 
     bool OfficeDragPanel::IsVisible()

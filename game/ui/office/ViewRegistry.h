@@ -40,6 +40,8 @@ namespace Game
         mrt::Ref<MessageCatalog> roomAnnouncer;
         // Injected: the side rooms' workers play their points' sounds through it.
         mrt::Ref<IOfficeSound> officeSound;
+        // Injected: the staff's point bubbles, placed again as the camera moves.
+        mrt::Ref<IBubbleLayer> pointBubbles;
 
         // A character's first lookup makes its view and seats it.
         mrt::Ref<CharacterView> MakeView(Character* character) override;

@@ -212,11 +212,13 @@ namespace Game
         }
         if (!IsLive(badge))
             return {};
-        const VE::Vector3 world = badge->get_transform()->get_position();
+        // The middle of its rectangle on the screen: the rectangle is in the
+        // badge's own units, which the canvas scales.
         VE::Vector2 centre(0.0f, 0.0f);
         if (const auto rect = mrt::As<VE::RectTransform>(badge->get_transform()))
             centre = rect->get_rect().get_center();
-        return {world.x + centre.x, world.y + centre.y};
+        const VE::Vector3 screen = badge->get_transform()->TransformPoint(VE::Vector3(centre.x, centre.y, 0.0f));
+        return {screen.x, screen.y};
     }
 
     void DevelopmentProgressHud::PulseBadge(const mrt::Ref<mrt::String>& kindText, mrt::Function<void()> onDone)

@@ -1648,6 +1648,24 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
     }
 
+    // The staff's points in the studio of the seed-1 career's week 344,
+    // whose game is being polished: a moment after the continue the
+    // members' points rise over their heads, and one flies on to its counter
+    // on the development card.
+    TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        const std::string script = std::string(kContinueScript) +
+                                   "wait frames 6\n"
+                                   "check staff-points > 2\n"
+                                   "screenshot staff-points.png 256x144\n";
+        const Played played = Play("office-staff-points", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-points.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-staff-points.png");
+    }
+
     // The office's celebration in the studio of the seed-1 career's week 344
     // (the game calls it by name; nothing in the seeded career's first
     // minutes does): the trophy shelf's animator plays its controller's

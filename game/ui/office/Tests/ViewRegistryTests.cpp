@@ -14,6 +14,9 @@
 #include "game/ui/office/ViewRegistry.h"
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "game/ui/office/LabRooms.h"
+#include "game/ui/office/OfficeBubbleLayer.h"
+#include "game/ui/headless/HeadlessWidgets.h"
+#include "managed/engine/UI/UIModule.h"
 #include "game/foundation/ui/VectorImage.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "managed/ui/Core/Image.h"
@@ -249,6 +252,37 @@ namespace ViewRegistryTestsFile
             }
         }
         int ErrorsOfTables() const { return Errors(LogCategory::Tables); }
+        // The headquarters' side rooms furnished: thirteen workplaces in the
+        // room, the workers' four looks and the bubble template (its symbol
+        // image is all the workers' bubbles show here).
+        void FurnishSideRoom(int32_t room)
+        {
+            const mrt::Ref<Game::OfficeRoom> lab = (*office->GetLayout(4)->rooms)[room];
+            for (int32_t seat = 1; seat < 13; ++seat)
+            {
+                const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
+                anchor->get_transform()->SetParent(lab->get_transform(), false);
+                anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
+                lab->seatAnchors->Add(anchor->get_transform());
+            }
+            if (office->labWorkerPrefabs->Count() == 0)
+                for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
+                {
+                    const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
+                    prefab->SetActive(false);
+                    office->labWorkerPrefabs->Add(prefab);
+                }
+            if (!office->bubbleTemplate)
+            {
+                const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
+                const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
+                const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
+                symbol->AddComponent<VE::UI::Image>();
+                bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
+                bubbleObject->SetActive(false);
+                office->bubbleTemplate = bubble;
+            }
+        }
 
         std::unique_ptr<FigureWorld> world;
         mrt::Ref<VE::GameObject> officeObject;
@@ -493,6 +527,24 @@ namespace ViewRegistryTestsFile
             Member(desk, std::to_string(desk).c_str());
         reg->EnsureStaffViews();
         ASSERT_EQ(reg->views->Count(), 7);
+        // Both side rooms open, their 26 workers with figures and bubbles.
+        director->Company->progress->LabAOpen = true;
+        director->Company->progress->LabBOpen = true;
+        FurnishSideRoom(0);
+        FurnishSideRoom(2);
+        office->Refresh();
+        reg->RebuildOfficeActors();
+        ASSERT_EQ(reg->GetOfficeActors().size(), 26u);
+        for (const auto& entry : reg->GetOfficeActors())
+            ASSERT_TRUE(entry.figure && entry.bubble) << "worker " << entry.actor->Slot;
+        // A staff point in flight, placed again with the rest.
+        office->bubbleLayer = UiObject("Bubble Layer")->get_transform();
+        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
+        bubbles->office = office;
+        reg->pointBubbles = bubbles;
+        (*reg->views)[1]->bubbleLayer = bubbles;
+        (*reg->views)[1]->ShowPointBubble(5, mrt::Str("tech"), 1200, 0);
+        ASSERT_EQ(bubbles->get_BubblesInFlight(), 1);
         reg->RefreshOverlays();
         // The heap figure is the process's, and worker threads may allocate
         // meanwhile: one round of frames without growth shows that a refresh keeps none.
@@ -507,6 +559,8 @@ namespace ViewRegistryTestsFile
         EXPECT_TRUE(aRoundWithoutGrowth);
         EXPECT_EQ(reg->views->Count(), 7);
         EXPECT_EQ(office->staffViews->Count(), 7);
+        Game::GameTimeScheduler::Running()->Clear();
+        bubbles->Clear();
     }
 
     // The camera stopping in a side room introduces it, once per company.
@@ -632,27 +686,7 @@ namespace ViewRegistryTestsFile
         company.progress->LabAOpen = true;
         const mrt::Ref<Game::OfficeLayout> layout = office->GetLayout(4);
         const mrt::Ref<Game::OfficeRoom> lab = (*layout->rooms)[0];
-        for (int32_t seat = 1; seat < 13; ++seat)
-        {
-            const mrt::Ref<VE::GameObject> anchor = NewGameObject("Workplace");
-            anchor->get_transform()->SetParent(lab->get_transform(), false);
-            anchor->get_transform()->set_localPosition(VE::Vector3(static_cast<float>(seat), -1, 0));
-            lab->seatAnchors->Add(anchor->get_transform());
-        }
-        for (const char* look : {"Coat A", "Coat B", "Overall A", "Overall B"})
-        {
-            const mrt::Ref<VE::GameObject> prefab = NewGameObject(look);
-            prefab->SetActive(false);
-            office->labWorkerPrefabs->Add(prefab);
-        }
-        // The bubble template: its symbol image is all the workers' bubbles show here.
-        const mrt::Ref<VE::GameObject> bubbleObject = UiObject("Bubble");
-        const mrt::Ref<Game::SpeechBubbleWidget> bubble = bubbleObject->AddComponent<Game::SpeechBubbleWidget>();
-        const mrt::Ref<VE::GameObject> symbol = UiObject("Symbol", bubbleObject);
-        symbol->AddComponent<VE::UI::Image>();
-        bubble->symbolImage = symbol->AddComponent<Game::VectorImage>();
-        bubbleObject->SetActive(false);
-        office->bubbleTemplate = bubble;
+        FurnishSideRoom(0);
         office->Refresh();
         reg->RebuildOfficeActors();
         const auto& actors = reg->GetOfficeActors();
@@ -820,6 +854,114 @@ namespace ViewRegistryTestsFile
         }
         EXPECT_EQ(rooms->get_SymbolsMade(), 2) << "a lab at work keeps only the icons in flight at once";
         rooms->Clear();
+        Game::GameTimeScheduler::Running()->Clear();
+    }
+
+    // A staff member's points on the overlay: over the figure, in canvas
+    // units through the office camera (orthographic, size 5, centred on the
+    // world's origin on the 640 x 480 test screen: 48 canvas units a world
+    // unit), drawn as its sequences step it, kept over the figure while the
+    // camera moves as it rises, on the counter when it lands, and drawn with
+    // icons used again.
+    TEST_F(ViewRegistryTest, AStaffMembersPointsRiseOverTheFigureFollowItAndLandOnTheCounterWithPooledIcons)
+    {
+        director->Company->officeLevel = 2;
+        const mrt::Ref<VE::GameObject> holderObject = NewGameObject("Camera");
+        const mrt::Ref<Game::CameraHolder> holder = holderObject->AddComponent<Game::CameraHolder>();
+        holder->set_Camera(holderObject->AddComponent<VE::Camera>());
+        holder->get_Camera()->set_orthographic(true);
+        holder->get_Camera()->set_orthographicSize(5);
+        holder->SetCameraPosition(0, 0);
+        office->cameraHolder = holder;
+        const mrt::Ref<VE::GameObject> canvas = UiObject("Overlay");
+        canvas->AddComponent<VE::Canvas>();
+        office->bubbleLayer = UiObject("Bubble Layer", canvas)->get_transform();
+        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
+        bubbles->office = office;
+        reg->pointBubbles = bubbles;
+
+        const mrt::Ref<Game::Character> member = Member(3);
+        director->Company->staff->Add(member);
+        const mrt::Ref<Game::CharacterView> view = ViewOf(member.Get());
+        view->bubbleLayer = bubbles;
+        const VE::Vector3 desk = office->GetDeskPosition(2, 3);
+        const float deskX = 320 + 48 * desk.x;
+        const float deskY = 240 + 48 * desk.y;
+        EXPECT_FLOAT_EQ(static_cast<float>(view->AnchorX()), deskX + 25) << "the figure's canvas point, to the right of its head";
+        EXPECT_FLOAT_EQ(static_cast<float>(view->AnchorY()), deskY + 10);
+
+        Game::GameTimeScheduler::Running()->Clear();
+        const auto emit = [&](int32_t id, const char* kind) {
+            mrt::Ref<Game::PendingPoint> p = mrt::New<Game::PendingPoint>();
+            p->pointId = id;
+            p->kind = mrt::Str(kind);
+            p->lifetime = 1200;
+            member->pendingPoints->Add(p);
+            view->ShowPointBubble(id, p->kind, 1200, 0);
+        };
+        const auto play = [](double ms) {
+            for (double t = 0; t < ms - 1e-9; t += 10)
+                Game::GameTimeScheduler::Update(10);
+        };
+        emit(7, "design");
+        mrt::Ref<Game::PointBubbleSprite> sprite;
+        ASSERT_TRUE(view->activeBubbles->TryGetValue(mrt::Str("design"), sprite));
+        ASSERT_EQ(bubbles->get_IconsMade(), 1);
+        ASSERT_EQ(CountAliveChildren(office->bubbleLayer), 1);
+        const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(office->bubbleLayer->GetChild(0));
+        const mrt::Ref<VE::UI::Image> image = rect->get_gameObject()->GetComponent<VE::UI::Image>();
+        const float startX = static_cast<float>(sprite->x);
+        const float startY = static_cast<float>(sprite->y);
+        EXPECT_LE(std::abs(startX - (deskX + 25)), 10.0f) << "beside the anchor";
+        EXPECT_LE(startY, deskY + 10) << "at or under the anchor";
+        EXPECT_EQ(image->get_color().a, 0) << "unseen at first";
+
+        play(150);
+        EXPECT_NEAR(image->get_color().a, 1, 1e-6) << "faded in over an eighth of its life";
+        EXPECT_NEAR(rect->get_anchoredPosition().x, startX, 1e-3);
+        play(150);
+        EXPECT_NEAR(rect->get_localScale().x, 1, 0.01) << "from 5 to its size over a quarter of its life";
+        EXPECT_NEAR(rect->get_anchoredPosition().x, startX, 1e-3) << "the fade and the growth leave the place alone";
+        const float risingY = rect->get_anchoredPosition().y;
+        EXPECT_GT(risingY, startY + 40) << "rising";
+
+        // The camera moves a unit to the right while the point rises: it
+        // keeps over the figure, 48 canvas units to the left.
+        holder->SetCameraPosition(1, 0);
+        reg->RefreshOverlays();
+        EXPECT_NEAR(rect->get_anchoredPosition().x, startX - 48, 1e-3);
+        EXPECT_NEAR(rect->get_anchoredPosition().y, risingY, 1e-3);
+        play(300);
+        EXPECT_NEAR(rect->get_anchoredPosition().x, startX - 48, 1e-3) << "risen, still over the figure";
+
+        // Then it flies to the display's counter, letting go of the figure,
+        // and lands on it after its lifetime.
+        const mrt::Ref<Game::HeadlessPointsDisplay> display = mrt::New<Game::HeadlessPointsDisplay>();
+        const float counterX = static_cast<float>(display->GetCounterX(mrt::Str("design")));
+        const float counterY = static_cast<float>(display->GetCounterY(mrt::Str("design")));
+        play(590);
+        // A frame short of the counter (the eased flight's last step is some 13 units).
+        EXPECT_NEAR(rect->get_anchoredPosition().x, counterX, 15.0f);
+        EXPECT_NEAR(rect->get_anchoredPosition().y, counterY, 15.0f);
+        EXPECT_TRUE(rect->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(director->Company->currentProject->designPoints, 0);
+        play(10);
+        EXPECT_EQ(director->Company->currentProject->designPoints, 1) << "landed";
+        EXPECT_FALSE(rect->get_gameObject()->get_activeSelf()) << "its icon kept for the next point";
+        EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
+
+        // Points 400 ms apart, each flying 1200 ms, keep three in the air.
+        world->config->MergeBubbles = false;
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            emit(100 + i, i % 2 ? "tech" : "design");
+            play(400);
+        }
+        EXPECT_EQ(bubbles->get_IconsMade(), 3) << "an office at work keeps only the icons in flight at once";
+        play(1200);
+        EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
+        EXPECT_EQ(director->Company->currentProject->designPoints + director->Company->currentProject->techPoints, 21);
+        bubbles->Clear();
         Game::GameTimeScheduler::Running()->Clear();
     }
 

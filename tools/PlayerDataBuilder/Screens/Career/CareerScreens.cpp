@@ -303,6 +303,14 @@ namespace PlayerDataBuild::Career
             table.push_back({"icon_points_lab", "kind_icon_game"});
             table.push_back({"icon_points_lab_b", "kind_icon_engine"});
             table.push_back({"icon_points_research", "icon_points"});
+            // The staff's points rising over them, each with the glyph of
+            // the display's counter it flies to; the skill gains with the
+            // point star.
+            table.push_back({"bubble_tech", "kind_icon_engine"});
+            table.push_back({"bubble_design", "icon_points"});
+            table.push_back({"bubble_bug", "kind_icon_contract"});
+            table.push_back({"bubble_other", "kind_icon_game"});
+            table.push_back({"bubble_skill", "icon_points"});
             // The genres', topics' and platforms' glyphs, each under its own
             // name: the genre and topic rows ask by id key, the platform rows
             // by the icon name the catalogue gives, the office bubbles by

@@ -313,7 +313,7 @@ namespace PlayerDataBuild::Office
         // the monitor and a mug; the row decides what it is drawn over.
         GameObject* PaintDesk(Painter& paint, GameObject* parent, int32_t desk, Vector2f at, const Palette& p)
         {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof(name), "Desk %d", desk);
             GameObject* object = paint.Node(name, parent, at);
             object->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
@@ -393,7 +393,7 @@ namespace PlayerDataBuild::Office
             std::vector<Object*> elements;
             for (int i = 0; i < (lab ? kLabSeats : 4); ++i)
             {
-                char name[24];
+                char name[32];
                 std::snprintf(name, sizeof(name), "Seat %d", i + 1);
                 const Vector2f at = lab ? kLabSeatAt[i] : Vector2f(-4.5f + 3.0f * i, -2.4f);
                 GameObject* seat = paint.Node(name, room, at);
@@ -965,7 +965,7 @@ namespace PlayerDataBuild::Office
         const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
         for (int32_t level = 1; level <= kLevels; ++level)
         {
-            char look[16], path[40];
+            char look[32], path[64];
             std::snprintf(look, sizeof(look), "Level %d", level);
             MonoBehaviour* definition = PlanFigureDefinition(build, kFigureLooks[level - 1], look, sheets[level - 1], error);
             if (!error.empty())
@@ -979,7 +979,7 @@ namespace PlayerDataBuild::Office
         std::vector<Object*> labFigures;
         for (int32_t i = 0; i < kLabLooks; ++i)
         {
-            char look[16], path[40];
+            char look[32], path[64];
             std::snprintf(look, sizeof(look), "Lab %d", i + 1);
             MonoBehaviour* definition = PlanFigureDefinition(build, kLabWorkerLooks[i], look, i < 2 ? "figure_researcher_full" : "figure_engineer_full", error);
             if (!error.empty())
@@ -1007,7 +1007,7 @@ namespace PlayerDataBuild::Office
         std::vector<Object*> stops;
         for (int i = 0; i < 3; ++i)
         {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof(name), "Stop %d", i);
             stops.push_back(paint.Node(name, anchors, Vector2f(kRoomX[i], 0.0f))->QueryTransform());
         }
@@ -1085,7 +1085,7 @@ namespace PlayerDataBuild::Office
         std::vector<Object*> walkPaths;
         for (size_t i = 0; i < walkPoints.size(); ++i)
         {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof(name), "Path %d", static_cast<int>(i));
             GameObject* path = paint.Node(name, walks, Vector2f(0.0f, 0.0f));
             for (const Vector2f& point : walkPoints[i])
