@@ -406,8 +406,13 @@ void MitersFrom(TrailLineParameters& params, std::uint64_t j, __m128 slopes)
         slopes = MiterGroup(params, j, slopes);
     for (; j + 6 <= count; j += 4)
         MiterFour(params, j, Slopes4(params, j + 1), Slopes4(params, j + 2));
-    for (; j + 2 < count; ++j)
-        MiterAt(params, j);
+    // The last few joins as the last four, again where they overlap (the
+    // same values).
+    if (j + 2 < count && count >= 6)
+        MiterFour(params, count - 6, Slopes4(params, count - 5), Slopes4(params, count - 4));
+    else
+        for (; j + 2 < count; ++j)
+            MiterAt(params, j);
 }
 
 // Four lines' softening side by side, one lane each, over the points

@@ -611,10 +611,11 @@ D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base
     return CopyIndicesWithOffset(destination, static_cast<const std::uint16_t*>(mesh.indexData), count, base);
 }
 // A value of each lane's particle.
+// run: the lanes' particles follow one another.
 template<class F>
-F MeshGather(const float* values, const std::uint32_t* indices);
+F MeshGather(const float* values, const std::uint32_t* indices, bool run);
 template<>
-inline float MeshGather<float>(const float* values, const std::uint32_t* indices)
+inline float MeshGather<float>(const float* values, const std::uint32_t* indices, bool)
 {
     return values[indices[0]];
 }
@@ -623,8 +624,10 @@ template<class F>
 constexpr int kMeshLanes = 1;
 #if defined(__SSE2__)
 template<>
-inline MeshLanes MeshGather<MeshLanes>(const float* values, const std::uint32_t* indices)
+inline MeshLanes MeshGather<MeshLanes>(const float* values, const std::uint32_t* indices, bool run)
 {
+    if (run)
+        return MeshLanes(_mm_loadu_ps(values + indices[0]));
     return MeshLanes(_mm_setr_ps(values[indices[0]], values[indices[1]], values[indices[2]], values[indices[3]]));
 }
 inline MeshVec<MeshLanes> MeshGatherVec(const Vector3f* v, MeshLanes)
@@ -660,7 +663,10 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
                              MeshTransformLanes<F>& out)
 {
     constexpr int lanes = kMeshLanes<F>;
-    const auto at = [&](const float* values) { return MeshGather<F>(values, indices); };
+    bool run = true;
+    for (int l = 1; l < lanes; ++l)
+        run = run && indices[l] == indices[0] + std::uint32_t(l);
+    const auto at = [&](const float* values) { return MeshGather<F>(values, indices, run); };
     // A draw is never below 0, so without a flip probability above 0
     // nothing is drawn.
     MeshVec<F> sign(F(1.0f), F(1.0f), F(1.0f));
