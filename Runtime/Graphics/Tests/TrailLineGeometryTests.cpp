@@ -103,6 +103,22 @@ TEST(TrailLineGeometry, ShortSegmentsSoftenTheirNormals)
         const Vector2f n = line.normals[k];
         ASSERT_NEAR(1.0f, std::sqrt(Dot(n, n)), 1e-5f) << k;
     }
+    // Side by side in four lanes (other widths beside it): the same bits.
+    std::vector<Line> lanes;
+    lanes.reserve(4);
+    std::vector<TrailLineParameters> params;
+    const float* from[4];
+    const float widths[4] = {0.5f, 1.0f, 2.0f, 1.0f};
+    float totals[4][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        lanes.emplace_back(points);
+        params.push_back(lanes.back().params);
+        from[l] = zigzag.data();
+    }
+    BuildTrailLines(params.data(), totals, Matrix4x4f::identity, from, widths, 4);
+    EXPECT_EQ(0, std::memcmp(lanes[1].normals.data(), line.normals.data(), points * sizeof(Vector2f)));
+    EXPECT_EQ(0, std::memcmp(lanes[3].normals.data(), line.normals.data(), points * sizeof(Vector2f)));
 }
 
 TEST(TrailLineGeometry, MiterOffsetsAreClampedAtSharpJoins)
