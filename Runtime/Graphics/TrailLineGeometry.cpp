@@ -466,8 +466,11 @@ __attribute__((always_inline)) inline void SoftenLanesAt(TrailLanes& s, std::uin
     __m128 nx = _mm_movelh_ps(n01, n23), ny = _mm_movehl_ps(n23, n01);
     // A sideless normal takes the previous point's.
     const __m128 sideless = _mm_cmpunord_ps(nx, nx);
-    nx = SelectLanes(sideless, s.cx, nx);
-    ny = SelectLanes(sideless, s.cy, ny);
+    if (_mm_movemask_ps(sideless) != 0)
+    {
+        nx = SelectLanes(sideless, s.cx, nx);
+        ny = SelectLanes(sideless, s.cy, ny);
+    }
     const __m128 soft = _mm_cmplt_ps(GatherLanes(s.distances, i), s.w2);
     const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
     const __m128 t = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_max_ps(_mm_setzero_ps(), _mm_sub_ps(GatherLanes(s.ratios, i), half)));
@@ -486,10 +489,19 @@ __attribute__((always_inline)) inline void SoftenLanesAt(TrailLanes& s, std::uin
     nx = SelectLanes(keepH, ux, nx);
     ny = SelectLanes(keepH, uy, ny);
     // Keep w within range over long chains of short segments.
-    const __m128 small = _mm_cmplt_ps(lh, _mm_set1_ps(1e-3f));
-    s.wx = SelectLanes(keepH, SelectLanes(small, ux, hx), nx);
-    s.wy = SelectLanes(keepH, SelectLanes(small, uy, hy), ny);
-    s.length = SelectLanes(_mm_andnot_ps(small, keepH), lh, one);
+    const __m128 small = _mm_and_ps(keepH, _mm_cmplt_ps(lh, _mm_set1_ps(1e-3f)));
+    if (_mm_movemask_ps(small) == 0)
+    {
+        s.wx = SelectLanes(keepH, hx, nx);
+        s.wy = SelectLanes(keepH, hy, ny);
+        s.length = SelectLanes(keepH, lh, one);
+    }
+    else
+    {
+        s.wx = SelectLanes(keepH, SelectLanes(small, ux, hx), nx);
+        s.wy = SelectLanes(keepH, SelectLanes(small, uy, hy), ny);
+        s.length = SelectLanes(_mm_andnot_ps(small, keepH), lh, one);
+    }
     s.cx = nx, s.cy = ny;
     // Each lane's normals i - 1 and i in one store.
     __m128 a = px, b = py, c = nx, d = ny;
