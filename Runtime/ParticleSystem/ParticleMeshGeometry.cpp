@@ -397,12 +397,6 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     MeshChannelReader position = MeshFloatChannel(vd, kVertexChannelPosition, 3);
     if (position.at == nullptr)
         position = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
-    MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
-    if (normal.at == nullptr)
-        normal = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
-    MeshChannelReader tangent = MeshFloatChannel(vd, kVertexChannelTangent, 4);
-    if (tangent.at == nullptr)
-        tangent = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
     MeshChannelReader colors = MeshColorChannel(vd);
     // Without mesh colours every vertex takes the particle's exactly.
     const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kMeshWhite);
@@ -418,6 +412,12 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
                     planes = p.planes;
             return CopyPositionsAndColor(position, n, t, color, planes, out);
         }
+    MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
+    if (normal.at == nullptr)
+        normal = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
+    MeshChannelReader tangent = MeshFloatChannel(vd, kVertexChannelTangent, 4);
+    if (tangent.at == nullptr)
+        tangent = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
     MeshChannelReader uv[8];
     for (std::uint32_t k = 0; k < uvSets; ++k)
     {
