@@ -1,10 +1,13 @@
 // The strip shape of 1,000 trails of 32 points (transform, segment lengths,
-// facing normals, the short-segment softening and the clamped miters)
-// against a plain single-thread loop that computes the same segment lengths
-// and 2D normals with std::sqrt. Prints the time per point and the ratio.
+// facing normals, the short-segment softening and the clamped miters),
+// built eight trails per call as the trail renderer builds a system's
+// trails, against a plain single-thread loop that computes the same segment
+// lengths and 2D normals with std::sqrt. Prints the time per point and the
+// ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,9 +19,12 @@ namespace
 constexpr int kTrails = 1000;
 constexpr int kPoints = 32;
 
+constexpr int kPerCall = 8;
+
 struct Set
 {
     std::vector<float> points;
+    // One set of arrays per trail of a call.
     std::vector<Vector4f> positions;
     std::vector<float> distances, ratios;
     std::vector<Vector2f> normals, offsets;
@@ -38,28 +44,40 @@ Set& Data()
                 p[1] = 0.3f * std::sin(0.4f * float(k) + float(t));
                 p[2] = -5.0f - float(t % 7);
             }
-        set->positions.resize(kPoints);
-        set->distances.resize(kPoints);
-        set->ratios.resize(kPoints);
-        set->normals.resize(kPoints);
-        set->offsets.resize(kPoints);
+        set->positions.resize(kPoints * kPerCall);
+        set->distances.resize(kPoints * kPerCall);
+        set->ratios.resize(kPoints * kPerCall);
+        set->normals.resize(kPoints * kPerCall);
+        set->offsets.resize(kPoints * kPerCall);
         return set;
     }();
     return *s_Set;
 }
 
-void BM_BuildTrailLine(benchmark::State& state)
+void BM_BuildTrailLines(benchmark::State& state)
 {
     Set& set = Data();
-    TrailLineParameters params(set.positions.data(), set.distances.data(), set.ratios.data(), set.normals.data(), set.offsets.data(),
-                               kPoints);
-    float total[4];
+    TrailLineParameters params[kPerCall];
+    float widths[kPerCall];
+    for (int k = 0; k < kPerCall; ++k)
+    {
+        const size_t at = size_t(k) * kPoints;
+        params[k] = TrailLineParameters(&set.positions[at], &set.distances[at], &set.ratios[at], &set.normals[at], &set.offsets[at], kPoints);
+        widths[k] = 0.25f;
+    }
+    float totals[kPerCall][4];
+    const float* points[kPerCall];
     for (auto _ : state)
     {
-        for (int t = 0; t < kTrails; ++t)
-            BuildTrailLine(params, total, Matrix4x4f::identity, &set.points[size_t(t) * kPoints * 3], 0.25f);
+        for (int t = 0; t < kTrails; t += kPerCall)
+        {
+            const int n = std::min(kPerCall, kTrails - t);
+            for (int k = 0; k < n; ++k)
+                points[k] = &set.points[size_t(t + k) * kPoints * 3];
+            BuildTrailLines(params, totals, Matrix4x4f::identity, points, widths, size_t(n));
+        }
         benchmark::DoNotOptimize(set.normals.data());
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(totals);
     }
     state.counters["ns/point"] = benchmark::Counter(double(kTrails) * kPoints * double(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -90,12 +108,12 @@ void BM_PlainSegmentLoop(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_BuildTrailLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildTrailLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSegmentLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& r) {
-        r.PrintRatio("BM_BuildTrailLine", "BM_PlainSegmentLoop", "(1,000 trails of 32 points, one thread; goal at most 0.6)");
+        r.PrintRatio("BM_BuildTrailLines", "BM_PlainSegmentLoop", "(1,000 trails of 32 points, eight per call, one thread; goal at most 0.6)");
     });
 }

@@ -70,6 +70,10 @@ void MeasurePoint(TrailLineParameters& params, std::uint64_t i, float inv, Vecto
     params.normals[i] = normal;
 }
 
+// The points before this one may soften (a closed line's last two are
+// wrap-around entries).
+inline std::uint64_t SoftenedEnd(const TrailLineParameters& params) { return params.loop != 0 ? params.count - 2 : params.count; }
+
 // In order: the sideless normals take their predecessor's, then each short
 // segment softens the normals at its two ends, each point seeing its
 // predecessor as already softened. The blend S + t (a - S) of the mean S
@@ -77,20 +81,33 @@ void MeasurePoint(TrailLineParameters& params, std::uint64_t i, float inv, Vecto
 // is carried from point to point as w = |w| a, which only changes its
 // length: the next one is q w + p |w| n, so that the chain between points
 // holds a square root but no division.
-template<class AfterPoint>
-void SoftenNormals(TrailLineParameters& params, float w2, AfterPoint afterPoint)
+struct SoftenState
 {
-    const std::uint64_t count = params.count;
-    const std::uint64_t last = params.loop != 0 ? count - 2 : count;
+    float wx, wy, length;
+};
+
+// The start: the first normal made final.
+SoftenState StartSoftening(TrailLineParameters& params)
+{
     Vector2f* normals = params.normals;
-    const float* distances = params.distances;
-    const float* ratios = params.ratios;
     // A direction along the view ray has no side: keep the previous point's,
     // or up for the first.
     if (normals[0].x != normals[0].x)
         normals[0] = Vector2f(0.0f, 1.0f);
-    float wx = normals[0].x, wy = normals[0].y, length = 1.0f;
-    for (std::uint64_t i = 1; i < count; ++i)
+    return {normals[0].x, normals[0].y, 1.0f};
+}
+
+// The points from .. count - 1.
+template<class AfterPoint>
+void SoftenFrom(TrailLineParameters& params, float w2, std::uint64_t from, SoftenState& state, AfterPoint afterPoint)
+{
+    const std::uint64_t count = params.count;
+    const std::uint64_t last = SoftenedEnd(params);
+    Vector2f* normals = params.normals;
+    const float* distances = params.distances;
+    const float* ratios = params.ratios;
+    float wx = state.wx, wy = state.wy, length = state.length;
+    for (std::uint64_t i = from; i < count; ++i)
     {
         Vector2f n = normals[i];
         if (n.x != n.x)
@@ -126,6 +143,14 @@ void SoftenNormals(TrailLineParameters& params, float w2, AfterPoint afterPoint)
         wx = normals[i].x, wy = normals[i].y, length = 1.0f;
         afterPoint(i);
     }
+    state = {wx, wy, length};
+}
+
+template<class AfterPoint>
+void SoftenNormals(TrailLineParameters& params, float w2, AfterPoint afterPoint)
+{
+    SoftenState state = StartSoftening(params);
+    SoftenFrom(params, w2, 1, state, afterPoint);
 }
 
 // The miter offset of the join after point i + 1.
@@ -336,11 +361,13 @@ float BuildTrailLineScalar(TrailLineParameters& params, float total[4], const Ma
     return Finish(params, total, length);
 }
 
-float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width)
-{
 #if defined(__SSE2__)
-    // Four points at a time wherever nothing depends on the point before;
-    // the softening runs in order between.
+namespace
+{
+// The points transformed and measured, four at a time wherever nothing
+// depends on the point before.
+void MeasureLine(TrailLineParameters& params, const Matrix4x4f& matrix, const float* points, float width)
+{
     const std::uint64_t count = params.count;
     TransformPoints(params, matrix, points, true);
     const float inv = 1.0f / (2.0f * width);
@@ -358,9 +385,163 @@ float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x
         i = count;
     for (; i < count; ++i)
         MeasurePoint(params, i, inv, remembered);
+}
+
+// The group of four joins at j, given the slopes of the normals j + 1 ..
+// j + 4; returns those of j + 5 .. j + 8, which the next group's joins
+// share.
+inline __m128 MiterGroup(TrailLineParameters& params, std::uint64_t j, __m128 slopes)
+{
+    const __m128 next = Slopes4(params, j + 5);
+    const __m128 e = _mm_shuffle_ps(slopes, _mm_shuffle_ps(slopes, next, _MM_SHUFFLE(0, 0, 3, 3)), _MM_SHUFFLE(2, 0, 2, 1));
+    MiterFour(params, j, slopes, e);
+    return next;
+}
+
+// The joins from j on, once every normal is final.
+void MitersFrom(TrailLineParameters& params, std::uint64_t j, __m128 slopes)
+{
+    const std::uint64_t count = params.count;
+    for (; j + 9 <= count; j += 4)
+        slopes = MiterGroup(params, j, slopes);
+    for (; j + 6 <= count; j += 4)
+        MiterFour(params, j, Slopes4(params, j + 1), Slopes4(params, j + 2));
+    // The last few joins as the last four, again where they overlap (the
+    // same values).
+    if (j + 2 < count && count >= 6)
+        MiterFour(params, count - 6, Slopes4(params, count - 5), Slopes4(params, count - 4));
+    else
+        for (; j + 2 < count; ++j)
+            MiterAt(params, j);
+}
+
+// Four lines' softening side by side, one lane each, over the points
+// from 1 up to (not including) end, where every lane is within the part
+// of its line that may soften. The same operations in the same order as
+// SoftenFrom, so the same bits.
+struct TrailLanes
+{
+    Vector2f* normals[4];
+    const float* distances[4];
+    const float* ratios[4];
+    __m128 w2;
+    // The carried softened normal and its length, and what the previous
+    // point's normal now holds.
+    __m128 wx, wy, length, cx, cy;
+};
+
+TrailLanes StartLanes(TrailLineParameters* const* lines, const float* widths)
+{
+    TrailLanes lanes;
+    float w2[4], c[2][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const SoftenState start = StartSoftening(*lines[l]);
+        lanes.normals[l] = lines[l]->normals;
+        lanes.distances[l] = lines[l]->distances;
+        lanes.ratios[l] = lines[l]->ratios;
+        w2[l] = 2.0f * widths[l];
+        c[0][l] = start.wx, c[1][l] = start.wy;
+    }
+    lanes.w2 = _mm_loadu_ps(w2);
+    lanes.cx = lanes.wx = _mm_loadu_ps(c[0]);
+    lanes.cy = lanes.wy = _mm_loadu_ps(c[1]);
+    lanes.length = _mm_set1_ps(1.0f);
+    return lanes;
+}
+
+inline __m128 SelectLanes(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+inline __m128 GatherLanes(const float* const* arrays, std::uint64_t i)
+{
+    const __m128 lo = _mm_unpacklo_ps(_mm_load_ss(arrays[0] + i), _mm_load_ss(arrays[1] + i));
+    const __m128 hi = _mm_unpacklo_ps(_mm_load_ss(arrays[2] + i), _mm_load_ss(arrays[3] + i));
+    return _mm_movelh_ps(lo, hi);
+}
+
+__attribute__((always_inline)) inline void SoftenLanesAt(TrailLanes& s, std::uint64_t i)
+{
+    const auto pair = [&](int l) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&s.normals[l][i].x))); };
+    const __m128 n01 = _mm_unpacklo_ps(pair(0), pair(1)), n23 = _mm_unpacklo_ps(pair(2), pair(3));
+    __m128 nx = _mm_movelh_ps(n01, n23), ny = _mm_movehl_ps(n23, n01);
+    // A sideless normal takes the previous point's.
+    const __m128 sideless = _mm_cmpunord_ps(nx, nx);
+    if (_mm_movemask_ps(sideless) != 0)
+    {
+        nx = SelectLanes(sideless, s.cx, nx);
+        ny = SelectLanes(sideless, s.cy, ny);
+    }
+    const __m128 soft = _mm_cmplt_ps(GatherLanes(s.distances, i), s.w2);
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128 t = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_max_ps(_mm_setzero_ps(), _mm_sub_ps(GatherLanes(s.ratios, i), half)));
+    const __m128 p = _mm_mul_ps(half, _mm_add_ps(one, t)), q = _mm_mul_ps(half, _mm_sub_ps(one, t));
+    const __m128 pl = _mm_mul_ps(p, s.length), ql = _mm_mul_ps(q, s.length);
+    const __m128 bx = _mm_add_ps(_mm_mul_ps(p, s.wx), _mm_mul_ps(ql, nx)), by = _mm_add_ps(_mm_mul_ps(p, s.wy), _mm_mul_ps(ql, ny));
+    const __m128 hx = _mm_add_ps(_mm_mul_ps(q, s.wx), _mm_mul_ps(pl, nx)), hy = _mm_add_ps(_mm_mul_ps(q, s.wy), _mm_mul_ps(pl, ny));
+    const __m128 least = _mm_mul_ps(_mm_set1_ps(1e-30f), _mm_mul_ps(s.length, s.length));
+    const __m128 sb = _mm_add_ps(_mm_mul_ps(bx, bx), _mm_mul_ps(by, by)), sh = _mm_add_ps(_mm_mul_ps(hx, hx), _mm_mul_ps(hy, hy));
+    const __m128 keepB = _mm_and_ps(soft, _mm_cmpgt_ps(sb, least)), keepH = _mm_and_ps(soft, _mm_cmpgt_ps(sh, least));
+    const __m128 rb = _mm_div_ps(one, _mm_sqrt_ps(sb));
+    const __m128 px = SelectLanes(keepB, _mm_mul_ps(bx, rb), s.cx), py = SelectLanes(keepB, _mm_mul_ps(by, rb), s.cy);
+    const __m128 lh = _mm_sqrt_ps(sh);
+    const __m128 rh = _mm_div_ps(one, lh);
+    const __m128 ux = _mm_mul_ps(hx, rh), uy = _mm_mul_ps(hy, rh);
+    nx = SelectLanes(keepH, ux, nx);
+    ny = SelectLanes(keepH, uy, ny);
+    // Keep w within range over long chains of short segments.
+    const __m128 small = _mm_and_ps(keepH, _mm_cmplt_ps(lh, _mm_set1_ps(1e-3f)));
+    if (_mm_movemask_ps(small) == 0)
+    {
+        s.wx = SelectLanes(keepH, hx, nx);
+        s.wy = SelectLanes(keepH, hy, ny);
+        s.length = SelectLanes(keepH, lh, one);
+    }
+    else
+    {
+        s.wx = SelectLanes(keepH, SelectLanes(small, ux, hx), nx);
+        s.wy = SelectLanes(keepH, SelectLanes(small, uy, hy), ny);
+        s.length = SelectLanes(_mm_andnot_ps(small, keepH), lh, one);
+    }
+    s.cx = nx, s.cy = ny;
+    // Each lane's normals i - 1 and i in one store.
+    __m128 a = px, b = py, c = nx, d = ny;
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(&s.normals[0][i - 1].x, a);
+    _mm_storeu_ps(&s.normals[1][i - 1].x, b);
+    _mm_storeu_ps(&s.normals[2][i - 1].x, c);
+    _mm_storeu_ps(&s.normals[3][i - 1].x, d);
+}
+
+// The lanes' state as each line's own.
+void FinishLanes(const TrailLanes& lanes, SoftenState* states)
+{
+    float wx[4], wy[4], length[4];
+    _mm_storeu_ps(wx, lanes.wx);
+    _mm_storeu_ps(wy, lanes.wy);
+    _mm_storeu_ps(length, lanes.length);
+    for (int l = 0; l < 4; ++l)
+        states[l] = {wx[l], wy[l], length[l]};
+}
+
+// Where every lane of a group may soften: the smallest of the lines' ends.
+std::uint64_t LanesEnd(TrailLineParameters* const* lines, int count)
+{
+    std::uint64_t end = SoftenedEnd(*lines[0]);
+    for (int l = 1; l < count; ++l)
+        end = std::min(end, SoftenedEnd(*lines[l]));
+    return end;
+}
+} // namespace
+#endif
+
+float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width)
+{
+#if defined(__SSE2__)
+    MeasureLine(params, matrix, points, width);
     // The sum and the miters need no more than what is final: they run
     // beside the softening, whose chain from point to point sets the pace.
     const float length = CountedLength(params);
+    const std::uint64_t count = params.count;
     // Each normal's slope serves two joins: it is carried from one group
     // of four to the next.
     std::uint64_t joins = 0;
@@ -372,20 +553,72 @@ float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x
         {
             if (joins == 0)
                 slopes = Slopes4(params, 1);
-            const __m128 next = Slopes4(params, joins + 5);
-            const __m128 e = _mm_shuffle_ps(slopes, _mm_shuffle_ps(slopes, next, _MM_SHUFFLE(0, 0, 3, 3)), _MM_SHUFFLE(2, 0, 2, 1));
-            MiterFour(params, joins, slopes, e);
-            slopes = next;
+            slopes = MiterGroup(params, joins, slopes);
             joins += 4;
         }
     });
-    for (; joins + 6 <= count; joins += 4)
-        MiterFour(params, joins, Slopes4(params, joins + 1), Slopes4(params, joins + 2));
-    for (; joins + 2 < count; ++joins)
-        MiterAt(params, joins);
+    MitersFrom(params, joins, joins == 0 && count >= 5 ? Slopes4(params, 1) : slopes);
     return Finish(params, total, length);
 #else
     return BuildTrailLineScalar(params, total, matrix, points, width);
+#endif
+}
+
+void BuildTrailLines(TrailLineParameters* lines, float (*totals)[4], const Matrix4x4f& matrix, const float* const* points, const float* widths,
+                     std::size_t count)
+{
+#if defined(__SSE2__)
+    // Eight lines at a time: two groups of four lanes, so that one group's
+    // chain runs while the other's waits; a last four as one group, and
+    // the lines past the last whole four alone.
+    for (std::size_t first = 0; first < count; first += 8)
+    {
+        const int n = int(std::min<std::size_t>(8, count - first));
+        TrailLineParameters* group[8];
+        float lengths[8];
+        SoftenState states[8];
+        for (int l = 0; l < n; ++l)
+        {
+            group[l] = &lines[first + size_t(l)];
+            MeasureLine(*group[l], matrix, points[first + size_t(l)], widths[first + size_t(l)]);
+            lengths[l] = CountedLength(*group[l]);
+        }
+        const float* w = widths + first;
+        const int laned = n == 8 ? 8 : n >= 4 ? 4 : 0;
+        std::uint64_t end = 1;
+        if (laned == 8)
+        {
+            TrailLanes a = StartLanes(group, w), b = StartLanes(group + 4, w + 4);
+            end = std::min(LanesEnd(group, 4), LanesEnd(group + 4, 4));
+            for (std::uint64_t i = 1; i < end; ++i)
+            {
+                SoftenLanesAt(a, i);
+                SoftenLanesAt(b, i);
+            }
+            FinishLanes(a, states);
+            FinishLanes(b, states + 4);
+        }
+        else if (laned == 4)
+        {
+            TrailLanes a = StartLanes(group, w);
+            end = LanesEnd(group, 4);
+            for (std::uint64_t i = 1; i < end; ++i)
+                SoftenLanesAt(a, i);
+            FinishLanes(a, states);
+        }
+        for (int l = 0; l < n; ++l)
+        {
+            TrailLineParameters& line = *group[l];
+            if (l >= laned)
+                states[l] = StartSoftening(line);
+            SoftenFrom(line, 2.0f * w[l], l < laned ? std::max<std::uint64_t>(end, 1) : 1, states[l], [](std::uint64_t) {});
+            MitersFrom(line, 0, line.count >= 5 ? Slopes4(line, 1) : _mm_setzero_ps());
+            Finish(line, totals[first + size_t(l)], lengths[l]);
+        }
+    }
+#else
+    for (std::size_t l = 0; l < count; ++l)
+        BuildTrailLine(lines[l], totals[l], matrix, points[l], widths[l]);
 #endif
 }
 

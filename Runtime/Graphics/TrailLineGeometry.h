@@ -6,6 +6,7 @@
 // join; and the two vertex writers of the trail layouts. Everything works on
 // arrays the caller owns: nothing here allocates.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
@@ -63,6 +64,12 @@ static_assert(sizeof(TrailVertexLit) == 52, "the lit trail vertex is 52 bytes");
 // length is written four times into total and returned; it is never below
 // 1e-6, so callers may divide by it. The caller guarantees count >= 2.
 float BuildTrailLine(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width);
+// count independent lines, each with its own parameters, points and width
+// (the same matrix for all); totals[k] is line k's total. The same bits as
+// BuildTrailLine on each: the softening, a chain from point to point along
+// a line, runs several lines side by side.
+void BuildTrailLines(TrailLineParameters* lines, float (*totals)[4], const Matrix4x4f& matrix, const float* const* points, const float* widths,
+                     std::size_t count);
 // The same one point at a time; BuildTrailLine takes four at once where it
 // can and gives the same bits.
 float BuildTrailLineScalar(TrailLineParameters& params, float total[4], const Matrix4x4f& matrix, const float* points, float width);

@@ -21,60 +21,147 @@ namespace
 {
 constexpr float kMeshDegenerate = 1e-30f;
 
-inline Vector3f MeshNormalizeOr(const Vector3f& v, const Vector3f& fallback)
-{
-    const float sq = Dot(v, v);
-    return sq > kMeshDegenerate ? v * (1.0f / std::sqrt(sq)) : fallback;
-}
 inline Vector3f MeshMul(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vector3f MeshColumn(const Matrix4x4f& m, int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); }
-inline Vector3f MeshApplyBasis(const Vector3f (&b)[3], const Vector3f& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
 
 std::uint32_t MeshVertexLimit(const ParticleMeshBlock& block) { return block.supports32BitIndices ? 0xFFFFFFFFu : 0xFFFFu; }
 
+// The per-particle transform is written once over a lane type: float for
+// one particle, MeshLanes for four side by side. Every lane takes the same
+// operations in the same order, so both forms give the same bits.
+inline float MeshSqrt(float v) { return std::sqrt(v); }
+inline float MeshAbs(float v) { return std::fabs(v); }
+inline float MeshCopySign(float magnitude, float sign) { return std::copysign(magnitude, sign); }
+inline float MeshSelect(bool pick, float a, float b) { return pick ? a : b; }
+inline bool MeshBoth(bool a, bool b) { return a && b; }
+inline bool MeshEvery(bool m) { return m; }
+
+#if defined(__SSE2__)
+struct MeshLanes
+{
+    __m128 v;
+    MeshLanes() : v(_mm_setzero_ps()) {}
+    MeshLanes(float s) : v(_mm_set1_ps(s)) {}
+    explicit MeshLanes(__m128 m) : v(m) {}
+};
+struct MeshLaneMask
+{
+    __m128 m;
+};
+inline MeshLanes operator+(MeshLanes a, MeshLanes b) { return MeshLanes(_mm_add_ps(a.v, b.v)); }
+inline MeshLanes operator-(MeshLanes a, MeshLanes b) { return MeshLanes(_mm_sub_ps(a.v, b.v)); }
+inline MeshLanes operator*(MeshLanes a, MeshLanes b) { return MeshLanes(_mm_mul_ps(a.v, b.v)); }
+inline MeshLanes operator/(MeshLanes a, MeshLanes b) { return MeshLanes(_mm_div_ps(a.v, b.v)); }
+inline MeshLanes operator-(MeshLanes a) { return MeshLanes(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))); }
+inline MeshLaneMask operator>(MeshLanes a, MeshLanes b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline MeshLaneMask operator>=(MeshLanes a, MeshLanes b) { return {_mm_cmpge_ps(a.v, b.v)}; }
+inline MeshLaneMask operator==(MeshLanes a, MeshLanes b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
+inline MeshLanes MeshSqrt(MeshLanes a) { return MeshLanes(_mm_sqrt_ps(a.v)); }
+inline MeshLanes MeshAbs(MeshLanes a) { return MeshLanes(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)); }
+inline MeshLanes MeshCopySign(MeshLanes magnitude, MeshLanes sign)
+{
+    const __m128 bit = _mm_set1_ps(-0.0f);
+    return MeshLanes(_mm_or_ps(_mm_andnot_ps(bit, magnitude.v), _mm_and_ps(bit, sign.v)));
+}
+inline MeshLanes MeshSelect(MeshLaneMask pick, MeshLanes a, MeshLanes b)
+{
+    return MeshLanes(_mm_or_ps(_mm_and_ps(pick.m, a.v), _mm_andnot_ps(pick.m, b.v)));
+}
+inline MeshLaneMask MeshBoth(MeshLaneMask a, MeshLaneMask b) { return {_mm_and_ps(a.m, b.m)}; }
+inline bool MeshEvery(MeshLaneMask m) { return _mm_movemask_ps(m.m) == 0xF; }
+#endif
+
+template<class F>
+struct MeshVec
+{
+    F x, y, z;
+    MeshVec() = default;
+    MeshVec(F a, F b, F c) : x(a), y(b), z(c) {}
+    MeshVec(const Vector3f& v) : x(v.x), y(v.y), z(v.z) {}
+};
+template<class F>
+inline MeshVec<F> operator+(const MeshVec<F>& a, const MeshVec<F>& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+template<class F>
+inline MeshVec<F> operator-(const MeshVec<F>& a, const MeshVec<F>& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+template<class F>
+inline MeshVec<F> operator*(const MeshVec<F>& a, F s) { return {a.x * s, a.y * s, a.z * s}; }
+template<class F>
+inline F MeshDot(const MeshVec<F>& a, const MeshVec<F>& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+template<class F>
+inline MeshVec<F> MeshCross(const MeshVec<F>& a, const MeshVec<F>& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+template<class F, class M>
+inline MeshVec<F> MeshSelectVec(M pick, const MeshVec<F>& a, const MeshVec<F>& b)
+{
+    return {MeshSelect(pick, a.x, b.x), MeshSelect(pick, a.y, b.y), MeshSelect(pick, a.z, b.z)};
+}
+template<class F>
+inline MeshVec<F> MeshNormalizeOr(const MeshVec<F>& v, const Vector3f& fallback)
+{
+    const F sq = MeshDot(v, v);
+    return MeshSelectVec(sq > F(kMeshDegenerate), v * (F(1.0f) / MeshSqrt(sq)), MeshVec<F>(fallback));
+}
+template<class F>
+inline MeshVec<F> MeshApplyBasis(const MeshVec<F> (&b)[3], const MeshVec<F>& v) { return b[0] * v.x + b[1] * v.y + b[2] * v.z; }
+
+template<class F>
+struct MeshQuat
+{
+    F x, y, z, w;
+};
+
 // The sine and cosine of half an angle, from the angle in turns folded
 // into a quarter turn and one polynomial: no library call in the loop.
+template<class F>
 struct MeshHalfAngle
 {
-    float s, c;
+    F s, c;
 };
-inline float MeshRoundToNearest(float t)
+template<class F>
+inline F MeshRoundToNearest(F t)
 {
-    const float big = std::copysign(8388608.0f, t);
+    const F big = MeshCopySign(F(8388608.0f), t);
     return (t + big) - big;
 }
-inline float MeshQuarterCosine(float u)
+template<class F>
+inline F MeshQuarterCosine(F u)
 {
-    const float u2 = u * u, u4 = u2 * u2;
-    return u * (6.2831850f - 41.341660f * u2 + u4 * (81.601822f - 76.568619f * u2) + 39.657032f * (u4 * u4));
+    const F u2 = u * u, u4 = u2 * u2;
+    return u * (F(6.2831850f) - F(41.341660f) * u2 + u4 * (F(81.601822f) - F(76.568619f) * u2) + F(39.657032f) * (u4 * u4));
 }
-inline MeshHalfAngle MeshHalfSinCos(float angle)
+template<class F>
+inline MeshHalfAngle<F> MeshHalfSinCos(F angle)
 {
-    const float t = angle * (0.5f * 0.15915494f);
-    const float ts = t - 0.25f;
-    return {MeshQuarterCosine(0.25f - std::fabs(ts - MeshRoundToNearest(ts))), MeshQuarterCosine(0.25f - std::fabs(t - MeshRoundToNearest(t)))};
+    const F t = angle * F(0.5f * 0.15915494f);
+    const F ts = t - F(0.25f);
+    return {MeshQuarterCosine(F(0.25f) - MeshAbs(ts - MeshRoundToNearest(ts))), MeshQuarterCosine(F(0.25f) - MeshAbs(t - MeshRoundToNearest(t)))};
 }
 
 // The turn by the angles a: about z first, then x, then y (q_y q_x q_z).
-Quaternionf MeshEulerQuaternion(const Vector3f& a)
+template<class F>
+MeshQuat<F> MeshEulerQuaternion(const MeshVec<F>& a)
 {
-    const MeshHalfAngle hx = MeshHalfSinCos(a.x), hy = MeshHalfSinCos(a.y), hz = MeshHalfSinCos(a.z);
-    const float cx = hx.c, sx = hx.s, cy = hy.c, sy = hy.s, cz = hz.c, sz = hz.s;
-    return Quaternionf(sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz, cx * cy * sz - sx * sy * cz, cx * cy * cz + sx * sy * sz);
+    const MeshHalfAngle<F> hx = MeshHalfSinCos(a.x), hy = MeshHalfSinCos(a.y), hz = MeshHalfSinCos(a.z);
+    const F cx = hx.c, sx = hx.s, cy = hy.c, sy = hy.s, cz = hz.c, sz = hz.s;
+    return {sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz, cx * cy * sz - sx * sy * cz, cx * cy * cz + sx * sy * sz};
 }
 
-Quaternionf MeshHamilton(const Quaternionf& a, const Quaternionf& b)
+template<class F>
+MeshQuat<F> MeshHamilton(const MeshQuat<F>& a, const MeshQuat<F>& b)
 {
-    return Quaternionf(a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
-                       a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z));
+    return {a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
+            a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z)};
 }
 
-inline void MeshQuaternionColumns(const Quaternionf& q, Vector3f (&m)[3])
+template<class F>
+inline void MeshQuaternionColumns(const MeshQuat<F>& q, MeshVec<F> (&m)[3])
 {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    m[0] = Vector3f(1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * w * z, 2 * x * z - 2 * w * y);
-    m[1] = Vector3f(2 * x * y - 2 * w * z, 1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * w * x);
-    m[2] = Vector3f(2 * x * z + 2 * w * y, 2 * y * z - 2 * w * x, 1 - 2 * x * x - 2 * y * y);
+    const F x = q.x, y = q.y, z = q.z, w = q.w, two = F(2.0f), one = F(1.0f);
+    m[0] = MeshVec<F>(one - two * y * y - two * z * z, two * x * y + two * w * z, two * x * z - two * w * y);
+    m[1] = MeshVec<F>(two * x * y - two * w * z, one - two * x * x - two * z * z, two * y * z + two * w * x);
+    m[2] = MeshVec<F>(two * x * z + two * w * y, two * y * z - two * w * x, one - two * x * x - two * y * y);
 }
 
 // One channel of the mesh: the first value and the byte step; a channel
@@ -201,9 +288,12 @@ struct MeshColumns
 };
 inline MeshColumns LoadMeshColumns(const MeshParticleTransform& t)
 {
+    // Sixteen bytes from each column (the fourth float is the next
+    // member's), the fourth lane cleared.
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     MeshColumns m;
     for (int k = 0; k < 4; ++k)
-        m.c[k] = _mm_setr_ps(t.t[k].x, t.t[k].y, t.t[k].z, 0.0f);
+        m.c[k] = _mm_and_ps(_mm_loadu_ps(&t.t[k].x), keep);
     return m;
 }
 inline __m128 MeshTransformPoint(const MeshColumns& m, const std::uint8_t* at)
@@ -222,16 +312,63 @@ void MeshPutPosition(std::uint8_t*& out, const MeshParticleTransform& t, const V
 }
 #endif
 
+// The mesh's whole fours of positions in planes (see MeshCopyContext);
+// null when it has no float positions or fewer than four vertices.
+float* MakePlanarPositions(const VertexData& vd)
+{
+    const MeshChannelReader position = MeshFloatChannel(vd, kVertexChannelPosition, 3);
+    const std::uint32_t fours = vd.GetVertexCount() / 4;
+    if (position.at == nullptr || fours == 0)
+        return nullptr;
+    float* planes = static_cast<float*>(AllocateWithLabel(std::size_t(fours) * 48, kMemTempJobAlloc, 16));
+    for (std::uint32_t g = 0; g < fours; ++g)
+        for (std::uint32_t v = 0; v < 4; ++v)
+        {
+            const Vector3f p = MeshReadVector3(position.at + std::size_t(4 * g + v) * position.stride);
+            planes[12 * g + v] = p.x, planes[12 * g + 4 + v] = p.y, planes[12 * g + 8 + v] = p.z;
+        }
+    return planes;
+}
+
 // Positions and one colour for every vertex: the commonest layout.
 std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
-                                    std::uint8_t* out)
+                                    const float* planes, std::uint8_t* out)
 {
 #if defined(__SSE2__)
     const MeshColumns m = LoadMeshColumns(t);
+    std::uint32_t j = 0;
+    if (planes != nullptr)
+    {
+        // Four vertices at a time from the planes: each output coordinate
+        // the same sums in the same order as MeshTransformPoint's lanes.
+        __m128 s[4][3];
+        for (int c = 0; c < 4; ++c)
+        {
+            s[c][0] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(0, 0, 0, 0));
+            s[c][1] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(1, 1, 1, 1));
+            s[c][2] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(2, 2, 2, 2));
+        }
+        const __m128 colours = _mm_castsi128_ps(_mm_set1_epi32(std::int32_t(color)));
+        for (; j + 4 <= n; j += 4, planes += 12)
+        {
+            const __m128 x = _mm_loadu_ps(planes), y = _mm_loadu_ps(planes + 4), z = _mm_loadu_ps(planes + 8);
+            __m128 ox = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][0], x), _mm_mul_ps(s[1][0], y)), _mm_mul_ps(s[2][0], z)), s[3][0]);
+            __m128 oy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][1], x), _mm_mul_ps(s[1][1], y)), _mm_mul_ps(s[2][1], z)), s[3][1]);
+            __m128 oz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][2], x), _mm_mul_ps(s[1][2], y)), _mm_mul_ps(s[2][2], z)), s[3][2]);
+            __m128 oc = colours;
+            _MM_TRANSPOSE4_PS(ox, oy, oz, oc);
+            _mm_storeu_ps(reinterpret_cast<float*>(out), ox);
+            _mm_storeu_ps(reinterpret_cast<float*>(out + 16), oy);
+            _mm_storeu_ps(reinterpret_cast<float*>(out + 32), oz);
+            _mm_storeu_ps(reinterpret_cast<float*>(out + 48), oc);
+            out += 64;
+        }
+        position.at += std::size_t(j) * position.stride;
+    }
     // The colour's bits in the fourth lane, the position in the other three.
     const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, std::int32_t(color)));
-    for (std::uint32_t j = 0; j < n; ++j)
+    for (; j < n; ++j)
     {
         const __m128 p = MeshTransformPoint(m, position.at);
         position.at += position.stride;
@@ -239,6 +376,7 @@ std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n,
         out += 16;
     }
 #else
+    (void)planes;
     for (std::uint32_t j = 0; j < n; ++j)
     {
         MeshPutPosition(out, t, MeshReadVector3(position.at));
@@ -259,12 +397,6 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     MeshChannelReader position = MeshFloatChannel(vd, kVertexChannelPosition, 3);
     if (position.at == nullptr)
         position = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
-    MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
-    if (normal.at == nullptr)
-        normal = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
-    MeshChannelReader tangent = MeshFloatChannel(vd, kVertexChannelTangent, 4);
-    if (tangent.at == nullptr)
-        tangent = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
     MeshChannelReader colors = MeshColorChannel(vd);
     // Without mesh colours every vertex takes the particle's exactly.
     const bool plainColor = colors.stride == 0 && colors.at == reinterpret_cast<const std::uint8_t*>(&kMeshWhite);
@@ -273,7 +405,19 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     // is one 16-byte store a vertex.
     if constexpr (!kSheet && !kNormal && !kTangent && kColor)
         if (plainColor && uvSets == 0 && !(cx.customStreams && cx.blocks != nullptr))
-            return CopyPositionsAndColor(position, n, t, color, out);
+        {
+            const float* planes = nullptr;
+            for (const MeshCopyContext::PlanarPositions& p : cx.planar)
+                if (p.mesh == &vd)
+                    planes = p.planes;
+            return CopyPositionsAndColor(position, n, t, color, planes, out);
+        }
+    MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
+    if (normal.at == nullptr)
+        normal = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
+    MeshChannelReader tangent = MeshFloatChannel(vd, kVertexChannelTangent, 4);
+    if (tangent.at == nullptr)
+        tangent = {reinterpret_cast<const std::uint8_t*>(kMeshZeroFloats), 0};
     MeshChannelReader uv[8];
     for (std::uint32_t k = 0; k < uvSets; ++k)
     {
@@ -466,6 +610,178 @@ D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base
         return CopyIndicesWithOffset(destination, static_cast<const std::uint32_t*>(mesh.indexData), count, base);
     return CopyIndicesWithOffset(destination, static_cast<const std::uint16_t*>(mesh.indexData), count, base);
 }
+// A value of each lane's particle.
+// run: the lanes' particles follow one another.
+template<class F>
+F MeshGather(const float* values, const std::uint32_t* indices, bool run);
+template<>
+inline float MeshGather<float>(const float* values, const std::uint32_t* indices, bool)
+{
+    return values[indices[0]];
+}
+inline MeshVec<float> MeshGatherVec(const Vector3f* v, float) { return MeshVec<float>(v[0]); }
+template<class F>
+constexpr int kMeshLanes = 1;
+#if defined(__SSE2__)
+template<>
+inline MeshLanes MeshGather<MeshLanes>(const float* values, const std::uint32_t* indices, bool run)
+{
+    if (run)
+        return MeshLanes(_mm_loadu_ps(values + indices[0]));
+    return MeshLanes(_mm_setr_ps(values[indices[0]], values[indices[1]], values[indices[2]], values[indices[3]]));
+}
+inline MeshVec<MeshLanes> MeshGatherVec(const Vector3f* v, MeshLanes)
+{
+    return MeshVec<MeshLanes>(MeshLanes(_mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x)), MeshLanes(_mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y)),
+                              MeshLanes(_mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z)));
+}
+template<>
+constexpr int kMeshLanes<MeshLanes> = 4;
+#endif
+
+// Flips from the seed alone: the same in every frame.
+Vector3f MeshFlipSign(const MeshTransformSetup& setup, std::uint32_t seed)
+{
+    Vector3f sign(1.0f, 1.0f, 1.0f);
+    ParticleRandom random;
+    random.Seed(seed + 0xEE4F2BC1u);
+    for (int k = 0; k < 3; ++k)
+        sign[k] = setup.flip[k] > random.Get01() ? -1.0f : 1.0f;
+    return sign;
+}
+
+template<class F>
+struct MeshTransformLanes
+{
+    MeshVec<F> t[4];
+    MeshVec<F> r[3];
+};
+
+// The placement of the particles indices[0 .. lanes - 1], one per lane.
+template<class F>
+void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, const std::uint32_t* indices,
+                             MeshTransformLanes<F>& out)
+{
+    constexpr int lanes = kMeshLanes<F>;
+    bool run = true;
+    for (int l = 1; l < lanes; ++l)
+        run = run && indices[l] == indices[0] + std::uint32_t(l);
+    const auto at = [&](const float* values) { return MeshGather<F>(values, indices, run); };
+    // A draw is never below 0, so without a flip probability above 0
+    // nothing is drawn.
+    MeshVec<F> sign(F(1.0f), F(1.0f), F(1.0f));
+    if (setup.flip.x > 0.0f || setup.flip.y > 0.0f || setup.flip.z > 0.0f)
+    {
+        Vector3f signs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            signs[l] = MeshFlipSign(setup, p.seed[indices[l]]);
+        sign = MeshGatherVec(signs, F());
+    }
+    const F size = at(p.size[0]);
+    const MeshVec<F> lambda = p.size3D ? MeshVec<F>(size, at(p.size[1]), at(p.size[2])) : MeshVec<F>(size, size, size);
+    const MeshVec<F> sigma = MeshSelectVec(at(p.agePercent) >= F(100.0f), MeshVec<F>(F(0.0f), F(0.0f), F(0.0f)),
+                                           MeshVec<F>(sign.x * lambda.x, sign.y * lambda.y, sign.z * lambda.z));
+
+    const MeshVec<F> w[4] = {setup.world[0], setup.world[1], setup.world[2], setup.world[3]};
+    const MeshVec<F> position = w[0] * at(p.position[0]) + w[1] * at(p.position[1]) + w[2] * at(p.position[2]) + w[3];
+
+    MeshVec<F> b[3] = {setup.basis[0], setup.basis[1], setup.basis[2]};
+    if (setup.kind == MeshBasisKind::Velocity)
+    {
+        const MeshVec<F> v = w[0] * at(p.velocity[0]) + w[1] * at(p.velocity[1]) + w[2] * at(p.velocity[2]);
+        b[2] = MeshNormalizeOr(v, Vector3f(0, 0, 1));
+        b[0] = MeshNormalizeOr(MeshCross(MeshVec<F>(Vector3f(0, 1, 0)), b[2]), Vector3f(1, 0, 0));
+        b[1] = MeshCross(b[2], b[0]);
+    }
+    else if (setup.kind == MeshBasisKind::Facing)
+    {
+        b[2] = MeshNormalizeOr(position - MeshVec<F>(setup.cameraPosition), Vector3f(0, 0, 1));
+        b[0] = MeshNormalizeOr(MeshCross(MeshVec<F>(setup.cameraUp), b[2]), Vector3f(1, 0, 0));
+        b[1] = MeshCross(b[2], b[0]);
+    }
+
+    MeshQuat<F> q;
+    if (p.rotation3D)
+    {
+        MeshVec<F> a(at(p.rotation[0]), at(p.rotation[1]), at(p.rotation[2]) - F(setup.roll));
+        if (setup.reverse)
+            a = MeshVec<F>(-a.x, -a.y, -a.z);
+        q = MeshEulerQuaternion(a);
+    }
+    else
+    {
+        const MeshVec<F> up{Vector3f(0, 1, 0)};
+        const MeshVec<F> axis = p.axis[0] != nullptr ? MeshNormalizeOr(MeshVec<F>(at(p.axis[0]), at(p.axis[1]), at(p.axis[2])), Vector3f(0, 1, 0)) : up;
+        const MeshHalfAngle<F> h = MeshHalfSinCos(at(p.rotation[2]));
+        const MeshQuat<F> turn{axis.x * h.s, axis.y * h.s, axis.z * h.s, h.c};
+        if (setup.roll == 0.0f)
+            q = turn;
+        else
+        {
+            const MeshHalfAngle<float> r = MeshHalfSinCos(-setup.roll);
+            q = MeshHamilton(turn, MeshQuat<F>{F(0.0f), F(0.0f), F(r.s), F(r.c)});
+        }
+    }
+    MeshVec<F> m[3];
+    MeshQuaternionColumns(q, m);
+    // The world alignment's identity basis leaves the columns as they are.
+    const F zero(0.0f), one(1.0f);
+    const auto identity = MeshBoth(MeshBoth(MeshBoth(b[0].x == one, b[0].y == zero), MeshBoth(b[0].z == zero, b[1].x == zero)),
+                                   MeshBoth(MeshBoth(b[1].y == one, b[1].z == zero), MeshBoth(MeshBoth(b[2].x == zero, b[2].y == zero), b[2].z == one)));
+    const bool every = MeshEvery(identity);
+    const F sigmas[3] = {sigma.x, sigma.y, sigma.z};
+    const F scale[3] = {F(setup.systemScale.x), F(setup.systemScale.y), F(setup.systemScale.z)};
+    for (int k = 0; k < 3; ++k)
+    {
+        const MeshVec<F> s(scale[0] * m[k].x * sigmas[k], scale[1] * m[k].y * sigmas[k], scale[2] * m[k].z * sigmas[k]);
+        if (every)
+        {
+            out.r[k] = m[k];
+            out.t[k] = s;
+        }
+        else
+        {
+            out.r[k] = MeshSelectVec(identity, m[k], MeshApplyBasis(b, m[k]));
+            out.t[k] = MeshSelectVec(identity, s, MeshApplyBasis(b, s));
+        }
+    }
+    out.t[3] = position + out.t[0] * F(setup.pivot.x) + out.t[1] * F(setup.pivot.y) + out.t[2] * F(setup.pivot.z);
+}
+
+#if defined(__SSE2__)
+static_assert(sizeof(MeshParticleTransform) == 84, "seven packed columns");
+// Four lanes into four transforms: each column is one 16-byte store whose
+// fourth float the next column's store overwrites (the last one is twelve
+// bytes).
+void StoreMeshTransformLanes(const MeshTransformLanes<MeshLanes>& lanes, MeshParticleTransform* out)
+{
+    std::uint8_t* const to[4] = {reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<std::uint8_t*>(out + 1),
+                                 reinterpret_cast<std::uint8_t*>(out + 2), reinterpret_cast<std::uint8_t*>(out + 3)};
+    const auto column = [&](const MeshVec<MeshLanes>& v, std::size_t offset) {
+        __m128 a = v.x.v, b = v.y.v, c = v.z.v, d = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        if (offset < 72)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(to[0] + offset), a);
+            _mm_storeu_ps(reinterpret_cast<float*>(to[1] + offset), b);
+            _mm_storeu_ps(reinterpret_cast<float*>(to[2] + offset), c);
+            _mm_storeu_ps(reinterpret_cast<float*>(to[3] + offset), d);
+            return;
+        }
+        const __m128 each[4] = {a, b, c, d};
+        for (int l = 0; l < 4; ++l)
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(to[l] + offset), each[l]);
+            _mm_store_ss(reinterpret_cast<float*>(to[l] + offset + 8), _mm_movehl_ps(each[l], each[l]));
+        }
+    };
+    for (int c = 0; c < 4; ++c)
+        column(lanes.t[c], std::size_t(12 * c));
+    for (int c = 0; c < 3; ++c)
+        column(lanes.r[c], std::size_t(48 + 12 * c));
+}
+#endif
+
 } // namespace
 
 void ConvertTriangleStripToList(const std::uint32_t* strip, std::size_t count, std::vector<std::uint32_t>& out)
@@ -585,10 +901,11 @@ MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const 
             }
             else
             {
-                Vector3f m[3];
-                MeshQuaternionColumns(params.systemRotation, m);
+                const Quaternionf& r = params.systemRotation;
+                MeshVec<float> m[3];
+                MeshQuaternionColumns(MeshQuat<float>{r.x, r.y, r.z, r.w}, m);
                 for (int c = 0; c < 3; ++c)
-                    setup.basis[c] = m[c];
+                    setup.basis[c] = Vector3f(m[c].x, m[c].y, m[c].z);
             }
             break;
         case kParticleAlignFacing:
@@ -614,79 +931,28 @@ MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const 
 
 void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, std::uint32_t i, MeshParticleTransform& out)
 {
-    // Flips from the seed alone: the same in every frame. A draw is never
-    // below 0, so without a flip probability above 0 nothing is drawn.
-    Vector3f sign(1.0f, 1.0f, 1.0f);
-    if (setup.flip.x > 0.0f || setup.flip.y > 0.0f || setup.flip.z > 0.0f)
-    {
-        ParticleRandom random;
-        random.Seed(p.seed[i] + 0xEE4F2BC1u);
-        for (int k = 0; k < 3; ++k)
-            sign[k] = setup.flip[k] > random.Get01() ? -1.0f : 1.0f;
-    }
-    const Vector3f lambda = p.size3D ? Vector3f(p.size[0][i], p.size[1][i], p.size[2][i]) : Vector3f(p.size[0][i], p.size[0][i], p.size[0][i]);
-    Vector3f sigma = MeshMul(sign, lambda);
-    if (p.agePercent[i] >= 100.0f)
-        sigma = Vector3f(0, 0, 0);
-
-    const Vector3f* w = setup.world;
-    const Vector3f position = w[0] * p.position[0][i] + w[1] * p.position[1][i] + w[2] * p.position[2][i] + w[3];
-
-    Vector3f b[3] = {setup.basis[0], setup.basis[1], setup.basis[2]};
-    if (setup.kind == MeshBasisKind::Velocity)
-    {
-        const Vector3f v = w[0] * p.velocity[0][i] + w[1] * p.velocity[1][i] + w[2] * p.velocity[2][i];
-        b[2] = MeshNormalizeOr(v, Vector3f(0, 0, 1));
-        b[0] = MeshNormalizeOr(Cross(Vector3f(0, 1, 0), b[2]), Vector3f(1, 0, 0));
-        b[1] = Cross(b[2], b[0]);
-    }
-    else if (setup.kind == MeshBasisKind::Facing)
-    {
-        b[2] = MeshNormalizeOr(position - setup.cameraPosition, Vector3f(0, 0, 1));
-        b[0] = MeshNormalizeOr(Cross(setup.cameraUp, b[2]), Vector3f(1, 0, 0));
-        b[1] = Cross(b[2], b[0]);
-    }
-
-    Quaternionf q;
-    if (p.rotation3D)
-    {
-        Vector3f a(p.rotation[0][i], p.rotation[1][i], p.rotation[2][i] - setup.roll);
-        if (setup.reverse)
-            a = -a;
-        q = MeshEulerQuaternion(a);
-    }
-    else
-    {
-        const Vector3f axis = p.axis[0] != nullptr ? MeshNormalizeOr(Vector3f(p.axis[0][i], p.axis[1][i], p.axis[2][i]), Vector3f(0, 1, 0))
-                                                   : Vector3f(0, 1, 0);
-        const float theta = p.rotation[2][i];
-        const MeshHalfAngle h = MeshHalfSinCos(theta);
-        const Quaternionf turn(axis.x * h.s, axis.y * h.s, axis.z * h.s, h.c);
-        const MeshHalfAngle r = MeshHalfSinCos(-setup.roll);
-        q = setup.roll == 0.0f ? turn : MeshHamilton(turn, Quaternionf(0, 0, r.s, r.c));
-    }
-    Vector3f m[3];
-    MeshQuaternionColumns(q, m);
-    // The world alignment's identity basis leaves the columns as they are.
-    const bool identity = b[0] == Vector3f(1, 0, 0) && b[1] == Vector3f(0, 1, 0) && b[2] == Vector3f(0, 0, 1);
+    MeshTransformLanes<float> one;
+    BuildMeshTransformLanes(setup, p, &i, one);
+    for (int k = 0; k < 4; ++k)
+        out.t[k].x = one.t[k].x, out.t[k].y = one.t[k].y, out.t[k].z = one.t[k].z;
     for (int k = 0; k < 3; ++k)
+        out.r[k].x = one.r[k].x, out.r[k].y = one.r[k].y, out.r[k].z = one.r[k].z;
+}
+
+void BuildMeshParticleTransforms(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, const std::uint32_t* indices,
+                                 std::uint32_t count, MeshParticleTransform* out)
+{
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4)
     {
-        // Component by component: whole-vector copies of values just
-        // written a float at a time stall on the store buffer.
-        const float sx = setup.systemScale.x * m[k].x * sigma[k], sy = setup.systemScale.y * m[k].y * sigma[k],
-                    sz = setup.systemScale.z * m[k].z * sigma[k];
-        if (identity)
-        {
-            out.r[k].x = m[k].x, out.r[k].y = m[k].y, out.r[k].z = m[k].z;
-            out.t[k].x = sx, out.t[k].y = sy, out.t[k].z = sz;
-        }
-        else
-        {
-            out.r[k] = MeshApplyBasis(b, m[k]);
-            out.t[k] = MeshApplyBasis(b, Vector3f(sx, sy, sz));
-        }
+        MeshTransformLanes<MeshLanes> four;
+        BuildMeshTransformLanes(setup, p, indices + k, four);
+        StoreMeshTransformLanes(four, out + k);
     }
-    out.t[3] = position + out.t[0] * setup.pivot.x + out.t[1] * setup.pivot.y + out.t[2] * setup.pivot.z;
+#endif
+    for (; k < count; ++k)
+        BuildMeshParticleTransform(setup, p, indices[k], out[k]);
 }
 
 MeshNormalMatrix ComputeMeshNormalMatrix(const MeshParticleTransform& transform)
@@ -775,7 +1041,21 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
                 slots.slots[job.streams[k]] = blocks;
 
     auto particleAt = [&](std::uint32_t n) { return scratch.sort != nullptr ? std::uint32_t(scratch.sort[n]) : n; };
-    MeshParticleTransform t;
+    // The transforms four particles at a time, built as the group's first
+    // particle is reached.
+    std::uint32_t group[4];
+    MeshParticleTransform transforms[4];
+    const auto transformAt = [&](std::uint32_t n) -> const MeshParticleTransform& {
+        const std::uint32_t slot = n % 4;
+        if (slot == 0)
+        {
+            const std::uint32_t size = std::min<std::uint32_t>(4, p.count - n);
+            for (std::uint32_t k = 0; k < size; ++k)
+                group[k] = particleAt(n + k);
+            BuildMeshParticleTransforms(setup, p, group, size, transforms);
+        }
+        return transforms[slot];
+    };
     if (block.instanced)
     {
         std::uint32_t next[4] = {0, 0, 0, 0};
@@ -785,7 +1065,7 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
         for (std::uint32_t n = 0; n < p.count; ++n)
         {
             const std::uint32_t i = particleAt(n);
-            BuildMeshParticleTransform(setup, p, i, t);
+            const MeshParticleTransform& t = transformAt(n);
             const std::int32_t k = block.count == 1 ? 0 : ChooseParticleMesh(block.count, p.seed[i]);
             std::uint8_t* out = vertices + std::size_t(next[k]++) * block.instanceStride;
             for (int c = 0; c < 4; ++c)
@@ -817,6 +1097,13 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
         context.blockBytes = b;
         context.customStreams = settings.m_UseCustomVertexStreams;
         context.uvSets = job.meshUVSets;
+        // Each mesh's positions in planes, for the copies of all particles.
+        float* planes[4] = {};
+        for (std::int32_t k = 0; k < block.count && k < 4; ++k)
+            if (block.meshes[k].vertexData != nullptr)
+                planes[k] = MakePlanarPositions(*block.meshes[k].vertexData);
+        for (int k = 0; k < 4; ++k)
+            context.planar[k] = {planes[k] != nullptr ? block.meshes[k].vertexData : nullptr, planes[k]};
         const bool sheet = (job.params.flags & kParticleGeometrySheetInUse) != 0;
         const std::uint64_t limit = MeshVertexLimit(block);
         std::uint64_t base = 0;
@@ -827,7 +1114,7 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
         {
             const std::uint32_t i = particleAt(n);
             const std::uint32_t c = scratch.colors[i];
-            BuildMeshParticleTransform(setup, p, i, t);
+            const MeshParticleTransform& t = transformAt(n);
             const std::int32_t k = block.count == 1 ? 0 : ChooseParticleMesh(block.count, p.seed[i]);
             const MeshListEntry& mesh = block.meshes[k];
             const std::uint64_t count = MeshEntryVertexCount(mesh);
@@ -843,6 +1130,9 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
             }
             base += count;
         }
+        for (float* planar : planes)
+            if (planar != nullptr)
+                FreeWithLabel(planar, kMemTempJobAlloc);
     }
     FreeWithLabel(blocks, kMemTempJobAlloc);
 }

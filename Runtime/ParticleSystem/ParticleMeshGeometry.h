@@ -122,6 +122,10 @@ struct MeshTransformSetup
 MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const Vector3f& boundsMin, const Vector3f& boundsMax);
 void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& particles, std::uint32_t i,
                                 MeshParticleTransform& out);
+// The same for the particles indices[0 .. count - 1], four at a time where
+// the processor allows; the same bits as one at a time.
+void BuildMeshParticleTransforms(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& particles, const std::uint32_t* indices,
+                                 std::uint32_t count, MeshParticleTransform* out);
 
 // The inverse transpose of T's axes (zero for a collapsed particle, the
 // pseudo-inverse for a flat one); columns.
@@ -144,6 +148,15 @@ struct MeshCopyContext
     bool customStreams = false;
     // UV sets copied from the mesh.
     std::uint32_t uvSets = 0;
+    // Optional: a mesh's positions by fours in planes (four x, four y,
+    // four z), made once for all particles; the vertices past the last four
+    // are read from the mesh.
+    struct PlanarPositions
+    {
+        const VertexData* mesh = nullptr;
+        const float* planes = nullptr;
+    };
+    PlanarPositions planar[4];
 };
 // Writes the mesh's vertices for particle i and returns the pointer after
 // them. The sheet form maps the UV sets into the particle's sheet frame.

@@ -92,29 +92,34 @@ TrailStyle ComputeTrailStyle(const ParticleTrailJob& job, std::uint32_t i, float
     return style;
 }
 
-// The caller's arrays for the longest strip of the job.
+// The caller's arrays for the longest strip of the job, for one strip or
+// for several built side by side (lanes).
 struct StripScratch
 {
-    explicit StripScratch(size_t n)
-        : positions(n, kMemTempAlloc), distances(n, kMemTempAlloc), ratios(n, kMemTempAlloc), normals(n, kMemTempAlloc),
-          offsets(n, kMemTempAlloc), styles(n, kMemTempAlloc)
+    explicit StripScratch(size_t n, size_t lanes = 1)
+        : longest(n), positions(n * lanes, kMemTempAlloc), distances(n * lanes, kMemTempAlloc), ratios(n * lanes, kMemTempAlloc),
+          normals(n * lanes, kMemTempAlloc), offsets(n * lanes, kMemTempAlloc), styles(n, kMemTempAlloc)
     {
     }
+    // The line parameters of n points in lane l.
+    TrailLineParameters Line(size_t lane, std::uint32_t n)
+    {
+        const size_t at = lane * longest;
+        return TrailLineParameters(&positions[at], &distances[at], &ratios[at], &normals[at], &offsets[at], n);
+    }
+    size_t longest;
     dynamic_array<Vector4f> positions;
     dynamic_array<float> distances, ratios;
     dynamic_array<Vector2f> normals, offsets;
     dynamic_array<TrailStyle> styles;
 };
 
-// The strip of n points: one style for all (styleCount 1) or one per point.
-std::uint8_t* WriteStrip(const ParticleTrailJob& job, StripScratch& scratch, const float* points, std::uint32_t n, const TrailStyle* styles,
-                         bool stylePerPoint, std::uint8_t* out)
+// The vertices of a built strip of n points: one style for all
+// (stylePerPoint false) or one per point.
+std::uint8_t* EmitStrip(const ParticleTrailJob& job, const TrailLineParameters& line, float length, std::uint32_t n, const TrailStyle* styles,
+                        bool stylePerPoint, std::uint8_t* out)
 {
     const TrailModule& m = *job.module;
-    TrailLineParameters line(scratch.positions.data(), scratch.distances.data(), scratch.ratios.data(), scratch.normals.data(),
-                             scratch.offsets.data(), n);
-    float total[4];
-    const float length = BuildTrailLine(line, total, job.trailToCamera, points, styles[0].width);
     const bool lit = m.generateLightingData;
     float along = 0.0f;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -165,6 +170,19 @@ std::uint8_t* WriteStrip(const ParticleTrailJob& job, StripScratch& scratch, con
     }
     return out;
 }
+
+// The strip of n points, built alone.
+std::uint8_t* WriteStrip(const ParticleTrailJob& job, StripScratch& scratch, const float* points, std::uint32_t n, const TrailStyle* styles,
+                         bool stylePerPoint, std::uint8_t* out)
+{
+    TrailLineParameters line = scratch.Line(0, n);
+    float total[4];
+    const float length = BuildTrailLine(line, total, job.trailToCamera, points, styles[0].width);
+    return EmitStrip(job, line, length, n, styles, stylePerPoint, out);
+}
+
+// Per-particle trails are built this many side by side.
+constexpr int kTrailLanes = 8;
 
 // Group and age as one unsigned key, the group in the high half and the
 // age's bit pattern below it, largest first (equal keys in no set order).
@@ -274,25 +292,39 @@ void GenerateTrailGeometry(const ParticleTrailJob& job, std::uint8_t* vertices, 
             return;
         const ParticleTrailHistory& history = p.trailHistory;
         const size_t count = std::min(p.GetCount(), history.particleCapacity);
-        StripScratch scratch(size_t(history.maxPerParticle) + 1);
-        dynamic_array<float> points((size_t(history.maxPerParticle) + 1) * 3, kMemTempAlloc);
+        const size_t longest = size_t(history.maxPerParticle) + 1;
+        StripScratch scratch(longest, kTrailLanes);
+        dynamic_array<float> points(longest * 3 * kTrailLanes, kMemTempAlloc);
+        // The trails waiting to be built, in particle order.
+        TrailLineParameters lines[kTrailLanes];
+        TrailStyle styles[kTrailLanes];
+        const float* starts[kTrailLanes];
+        float widths[kTrailLanes], totals[kTrailLanes][4];
+        int waiting = 0;
+        const auto flush = [&] {
+            BuildTrailLines(lines, totals, job.trailToCamera, starts, widths, size_t(waiting));
+            for (int l = 0; l < waiting; ++l)
+                out = EmitStrip(job, lines[l], totals[l][0], std::uint32_t(lines[l].count), &styles[l], false, out);
+            waiting = 0;
+        };
         const float* age = p.Get(S::kAgePercent);
         for (size_t i = 0; i < count; ++i)
         {
             const std::int64_t k = history.numbers[i];
             if (k < 1)
                 continue;
+            float* at = &points[size_t(waiting) * longest * 3];
             Vector3f head(pos[0][i], pos[1][i], pos[2][i]);
             if (job.worldSpace)
                 head = job.localToWorld.MultiplyPoint3(head);
             const ParticleTrailEntry& newest = history.GetEntry(i, k - 1);
             if (age[i] > 100.0f)
                 head = Vector3f(newest.x, newest.y, newest.z);
-            points[0] = head.x, points[1] = head.y, points[2] = head.z;
+            at[0] = head.x, at[1] = head.y, at[2] = head.z;
             for (std::int64_t j = 0; j < k; ++j)
             {
                 const ParticleTrailEntry& e = history.GetEntry(i, k - 1 - j);
-                points[size_t(3 * (j + 1))] = e.x, points[size_t(3 * (j + 1) + 1)] = e.y, points[size_t(3 * (j + 1) + 2)] = e.z;
+                at[size_t(3 * (j + 1))] = e.x, at[size_t(3 * (j + 1) + 1)] = e.y, at[size_t(3 * (j + 1) + 2)] = e.z;
             }
             if (k >= 2)
             {
@@ -303,14 +335,20 @@ void GenerateTrailGeometry(const ParticleTrailJob& job, std::uint8_t* vertices, 
                 const float lifetime = m.GetPointLifetime(p, i);
                 float f = (m.trailTime - lifetime - t0.time) / (t1.time - t0.time);
                 f = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
-                float* oldest = &points[size_t(3 * k)];
+                float* oldest = &at[size_t(3 * k)];
                 oldest[0] += (t1.x - t0.x) * f;
                 oldest[1] += (t1.y - t0.y) * f;
                 oldest[2] += (t1.z - t0.z) * f;
             }
-            const TrailStyle style = ComputeTrailStyle(job, std::uint32_t(i), g);
-            out = WriteStrip(job, scratch, points.data(), std::uint32_t(k + 1), &style, false, out);
+            styles[waiting] = ComputeTrailStyle(job, std::uint32_t(i), g);
+            lines[waiting] = scratch.Line(size_t(waiting), std::uint32_t(k + 1));
+            starts[waiting] = at;
+            widths[waiting] = styles[waiting].width;
+            if (++waiting == kTrailLanes)
+                flush();
         }
+        if (waiting > 0)
+            flush();
     }
     else
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -102,6 +103,22 @@ TEST(TrailLineGeometry, ShortSegmentsSoftenTheirNormals)
         const Vector2f n = line.normals[k];
         ASSERT_NEAR(1.0f, std::sqrt(Dot(n, n)), 1e-5f) << k;
     }
+    // Side by side in four lanes (other widths beside it): the same bits.
+    std::vector<Line> lanes;
+    lanes.reserve(4);
+    std::vector<TrailLineParameters> params;
+    const float* from[4];
+    const float widths[4] = {0.5f, 1.0f, 2.0f, 1.0f};
+    float totals[4][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        lanes.emplace_back(points);
+        params.push_back(lanes.back().params);
+        from[l] = zigzag.data();
+    }
+    BuildTrailLines(params.data(), totals, Matrix4x4f::identity, from, widths, 4);
+    EXPECT_EQ(0, std::memcmp(lanes[1].normals.data(), line.normals.data(), points * sizeof(Vector2f)));
+    EXPECT_EQ(0, std::memcmp(lanes[3].normals.data(), line.normals.data(), points * sizeof(Vector2f)));
 }
 
 TEST(TrailLineGeometry, MiterOffsetsAreClampedAtSharpJoins)
@@ -178,16 +195,24 @@ TEST(TrailLineGeometry, VertexWritersLayOutBothFormats)
     EXPECT_EQ(bytes[76], 0) << "nothing past the vertex";
 }
 
-TEST(TrailLineGeometry, FourAtATimeGivesTheBitsOfOneAtATime)
+TEST(TrailLineGeometry, FourAtATimeAndSideBySideGiveTheBitsOfOneAtATime)
 {
     // Wavy lines with repeated points (degenerate segments), points on the
-    // view axis, short and long segments, open and closed, both facings.
+    // view axis, short and long segments, open and closed, both facings;
+    // built one at a time, four points at a time, and many lines side by
+    // side in batches of several sizes.
     std::uint32_t state = 12345u;
     const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return float(state >> 8) / float(1u << 24);
     };
-    for (int round = 0; round < 200; ++round)
+    const int rounds = 200;
+    std::vector<std::vector<float>> inputs;
+    std::vector<Line> one, wide, batched;
+    std::vector<float> widths;
+    // Each line's parameters point into its own arrays: no moves.
+    one.reserve(rounds), wide.reserve(rounds), batched.reserve(rounds);
+    for (int round = 0; round < rounds; ++round)
     {
         const std::uint64_t points = 2 + std::uint64_t(round % 41);
         const bool loop = round % 3 == 0 && points >= 3;
@@ -201,23 +226,53 @@ TEST(TrailLineGeometry, FourAtATimeGivesTheBitsOfOneAtATime)
             if (round % 7 == 0)
                 xyz[3 * k] = xyz[3 * k + 1] = 0.0f;
         }
-        Matrix4x4f m = Matrix4x4f::identity;
-        m.Get(0, 1) = 0.25f, m.Get(2, 3) = -1.0f;
+        inputs.push_back(xyz);
+        widths.push_back(0.05f + next());
         const std::int32_t facing = round % 2;
-        const float width = 0.05f + next();
-        Line wide(count, facing, loop), one(count, facing, loop);
-        const float a = BuildTrailLine(wide.params, wide.total, m, xyz.data(), width);
-        const float b = BuildTrailLineScalar(one.params, one.total, m, xyz.data(), width);
-        ASSERT_EQ(std::memcmp(&a, &b, 4), 0) << round;
+        one.emplace_back(count, facing, loop);
+        wide.emplace_back(count, facing, loop);
+        batched.emplace_back(count, facing, loop);
+    }
+    Matrix4x4f m = Matrix4x4f::identity;
+    m.Get(0, 1) = 0.25f, m.Get(2, 3) = -1.0f;
+    std::vector<TrailLineParameters> params;
+    std::vector<const float*> from;
+    for (int round = 0; round < rounds; ++round)
+    {
+        params.push_back(batched[size_t(round)].params);
+        from.push_back(inputs[size_t(round)].data());
+    }
+    std::vector<float> totals(size_t(rounds) * 4);
+    auto* totalsOf = reinterpret_cast<float (*)[4]>(totals.data());
+    for (std::size_t first = 0, k = 0; first < size_t(rounds); ++k)
+    {
+        const std::size_t sizes[] = {8, 5, 1, 16, 4, 11, 7};
+        const std::size_t n = std::min(sizes[k % 7], size_t(rounds) - first);
+        BuildTrailLines(params.data() + first, totalsOf + first, m, from.data() + first, widths.data() + first, n);
+        first += n;
+    }
+    for (int round = 0; round < rounds; ++round)
+    {
+        Line& a = wide[size_t(round)];
+        Line& b = one[size_t(round)];
+        Line& c = batched[size_t(round)];
+        const std::vector<float>& xyz = inputs[size_t(round)];
+        const float la = BuildTrailLine(a.params, a.total, m, xyz.data(), widths[size_t(round)]);
+        const float lb = BuildTrailLineScalar(b.params, b.total, m, xyz.data(), widths[size_t(round)]);
+        ASSERT_EQ(std::memcmp(&la, &lb, 4), 0) << round;
+        ASSERT_EQ(std::memcmp(totalsOf[round], b.total, 16), 0) << round;
         const auto same = [&](const auto& x, const auto& y, const char* what) {
             EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])), 0) << what << " " << round;
         };
-        same(wide.positions, one.positions, "positions");
-        same(wide.distances, one.distances, "distances");
-        same(wide.ratios, one.ratios, "ratios");
-        same(wide.normals, one.normals, "normals");
-        if (count > 2)
-            same(wide.offsets, one.offsets, "offsets");
+        for (const Line* l : {&a, &c})
+        {
+            same(l->positions, b.positions, "positions");
+            same(l->distances, b.distances, "distances");
+            same(l->ratios, b.ratios, "ratios");
+            same(l->normals, b.normals, "normals");
+            if (b.params.count > 2)
+                same(l->offsets, b.offsets, "offsets");
+        }
     }
 }
 

@@ -378,6 +378,66 @@ TEST(ParticleMeshTransform, SetupPivotBasisAndRoll)
     ExpectVector(Vector3f(0, 0, -2), t.t[3]);
 }
 
+TEST(ParticleMeshTransform, FourAtATimeGivesTheBitsOfOneAtATime)
+{
+    // 23 particles (whole fours and a rest) with random placements, taken
+    // in a shuffled order; among them dead ones, a still one, one moving
+    // straight along z (an identity velocity basis in one lane) and one
+    // with a zero axis.
+    const std::uint32_t n = 23;
+    Particles p(std::vector<Vector3f>(n, Vector3f(0, 0, 0)));
+    ParticleGeometrySnapshot& snap = *p.snapshot;
+    std::uint32_t state = 7u;
+    const auto next = [&state] { return float((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0f * 2.0f - 1.0f; };
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            snap.position[c][i] = 10.0f * next();
+            snap.velocity[c][i] = 4.0f * next();
+            snap.rotation[c][i] = 7.0f * next();
+            snap.size[c][i] = 1.0f + next();
+            snap.axis[c][i] = next();
+        }
+        snap.agePercent[i] = i % 5 == 3 ? 100.0f : 50.0f + 49.0f * next();
+        snap.seed[i] = std::uint32_t(i) * 2654435761u;
+    }
+    for (int c = 0; c < 3; ++c)
+        snap.velocity[c][4] = 0.0f, snap.velocity[c][9] = c == 2 ? 3.0f : 0.0f, snap.axis[c][6] = 0.0f;
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        order[i] = (i * 7u + 3u) % n;
+
+    std::vector<MeshTransformSetup> setups(6, WorldSetup());
+    setups[1].flip = Vector3f(0.5f, 0.2f, 0.9f);
+    setups[1].pivot = Vector3f(0.3f, -0.2f, 1.0f);
+    setups[1].systemScale = Vector3f(2.0f, 0.5f, -1.0f);
+    setups[2].basis[0] = Vector3f(0.6f, 0.8f, 0), setups[2].basis[1] = Vector3f(-0.8f, 0.6f, 0);
+    setups[2].world[3] = Vector3f(1.5f, -2.0f, 0.25f);
+    setups[3].kind = MeshBasisKind::Velocity;
+    setups[3].world[0] = Vector3f(0, 0, 1), setups[3].world[2] = Vector3f(-1, 0, 0);
+    setups[4].kind = MeshBasisKind::Facing;
+    setups[4].cameraPosition = Vector3f(3, 4, -20), setups[4].cameraUp = Vector3f(0.1f, 0.99f, 0);
+    setups[4].roll = 0.7f;
+    setups[5].reverse = true;
+    setups[5].roll = -1.25f;
+    for (const bool rotation3D : {false, true})
+        for (const bool size3D : {false, true})
+            for (std::size_t k = 0; k < setups.size(); ++k)
+            {
+                snap.rotation3D = rotation3D, snap.size3D = size3D;
+                std::vector<MeshParticleTransform> wide(n);
+                BuildMeshParticleTransforms(setups[k], snap, order.data(), n, wide.data());
+                for (std::uint32_t j = 0; j < n; ++j)
+                {
+                    MeshParticleTransform one;
+                    BuildMeshParticleTransform(setups[k], snap, order[j], one);
+                    EXPECT_EQ(0, std::memcmp(&one, &wide[j], sizeof one)) << "setup " << k << " particle " << order[j] << " 3D rotation "
+                                                                         << rotation3D << " 3D size " << size3D;
+                }
+            }
+}
+
 // A copy of one particle's vertices through the plain or the sheet kernel.
 struct Copy
 {
@@ -444,17 +504,28 @@ TEST(ParticleMeshCopy, ColourMixAndNormals)
         t.t[0] = Vector3f(0.3f, -1.7f, 0.25f), t.t[1] = Vector3f(2.1f, 0.6f, -0.9f);
         t.t[2] = Vector3f(-0.4f, 0.35f, 1.3f), t.t[3] = Vector3f(10.1f, -3.3f, 7.7f);
         t.r[0] = Vector3f(1, 0, 0), t.r[1] = Vector3f(0, 1, 0), t.r[2] = Vector3f(0, 0, 1);
-        const std::vector<Vector3f> many = {Vector3f(0.1f, 0.7f, -1.3f), Vector3f(-2.5f, 0.33f, 9.0f), Vector3f(1e-3f, -4.0f, 0.5f),
-                                            Vector3f(3.0f, 3.0f, -3.0f)};
+        std::vector<Vector3f> many = {Vector3f(0.1f, 0.7f, -1.3f), Vector3f(-2.5f, 0.33f, 9.0f), Vector3f(1e-3f, -4.0f, 0.5f),
+                                      Vector3f(3.0f, 3.0f, -3.0f)};
+        for (int k = 0; k < 5; ++k)
+            many.emplace_back(0.37f * float(k) - 1.1f, 5.5f - 1.3f * float(k), 0.01f * float(k * k));
         TestMesh plain(many), white(many, {}, std::vector<std::uint32_t>(many.size(), 0xFFFFFFFFu));
         Copy c(*p.snapshot, {kParticleStreamPosition3, kParticleStreamColor32});
         const std::vector<float> a = c.Run(plain.Entry(), t, 0x80FF4020u);
         const std::vector<float> b = c.Run(white.Entry(), t, 0x80FF4020u);
-        ASSERT_EQ(16u, a.size());
+        ASSERT_EQ(36u, a.size());
         ASSERT_EQ(a.size(), b.size());
         EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * 4));
         const Vector3f v = many[1];
         ExpectVector(t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3], Vector3f(a[4], a[5], a[6]));
+        // The positions by fours in planes (two fours and one left over):
+        // the same bits again.
+        std::vector<float> planes(24);
+        for (std::size_t j = 0; j < 8; ++j)
+            planes[12 * (j / 4) + j % 4] = many[j].x, planes[12 * (j / 4) + 4 + j % 4] = many[j].y, planes[12 * (j / 4) + 8 + j % 4] = many[j].z;
+        c.context.planar[2] = {&plain.data, planes.data()};
+        const std::vector<float> d = c.Run(plain.Entry(), t, 0x80FF4020u);
+        ASSERT_EQ(a.size(), d.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), d.data(), a.size() * 4));
     }
     {
         const float r = 1.0f / std::sqrt(2.0f);

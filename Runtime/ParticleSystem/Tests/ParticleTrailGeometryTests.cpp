@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -89,6 +90,50 @@ TEST(ParticleTrailGeometry, APerParticleTrailOfThreePointsIsAStripOfTenVertices)
     }
     EXPECT_EQ(v[10].x, 0.0f) << "the rest of the reservation is cleared";
     EXPECT_EQ(v[11].x, 9.0f) << "nothing past it";
+}
+
+TEST(ParticleTrailGeometry, TrailsBuiltSideBySideMatchEachBuiltAlone)
+{
+    // Eleven particles with 0 to 10 recorded points along wavy lines
+    // shorter than the width (a whole batch of eight trails, then three):
+    // each strip has the bits of the particle drawn alone.
+    const int n = 11;
+    const auto draw = [&](int only) {
+        std::vector<float> xs;
+        for (int i = 0; i < n; ++i)
+            xs.push_back(float(i));
+        Scene scene(xs);
+        scene.module.trailTime = 10.0f;
+        scene.storage.EnsureTrailHistory();
+        ParticleTrailHistory& h = scene.storage.trailHistory;
+        h.Resize(h.particleCapacity, 16);
+        for (int i = 0; i < n; ++i)
+        {
+            scene.storage.Get(S::kInvStartLifetime)[i] = 0.01f;
+            const int k = only < 0 || only == i ? i % 11 : 0;
+            for (int j = 0; j < k; ++j)
+                h.entries[size_t(i) * 16 + size_t(j)] = {float(i) + 0.3f * float(j), 0.2f * std::sin(float(i + j)), -5.0f - 0.1f * float(j),
+                                                         float(j)};
+            h.offsets[size_t(i)] = 0;
+            h.numbers[size_t(i)] = k;
+            h.heads[size_t(i)] = k - 1;
+        }
+        const std::uint32_t count = CountTrailVertices(scene.job);
+        std::vector<TrailVertex> v = scene.Plain(count);
+        v.resize(count);
+        return v;
+    };
+    const std::vector<TrailVertex> all = draw(-1);
+    size_t at = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        const std::vector<TrailVertex> alone = draw(i);
+        ASSERT_EQ(alone.size(), size_t(2 * (i + 1) + 2)) << i;
+        ASSERT_LE(at + alone.size(), all.size()) << i;
+        EXPECT_EQ(std::memcmp(&all[at], alone.data(), alone.size() * sizeof(TrailVertex)), 0) << "particle " << i;
+        at += alone.size();
+    }
+    EXPECT_EQ(at, all.size());
 }
 
 TEST(ParticleTrailGeometry, TheOldestPointIsPulledTowardsItsSuccessorAsItExpires)
