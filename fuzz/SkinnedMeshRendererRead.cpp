@@ -80,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer->UpdateTransformInfo();
     FillAndReleaseRenderNode(*renderer);
     DestroySingleObject(renderer);
+    // The frame's end: the skinning jobs' fences the device keeps until then go.
+    s_Device->EndGeometryJobFrame();
     return 0;
 }
