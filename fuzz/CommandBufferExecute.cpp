@@ -114,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(device.IsScissorEnabled() == scissor);
     Check(GetRenderBufferManager().textures.GetLentCount() == 0);
     fixture.queue.Cleanup(true);
+    // The pooled temporaries and the messages logged once go with the input,
+    // so that the next starts as this one did and nothing of it piles up.
+    GetRenderBufferManager().Cleanup();
+    ClearLogMessageOnceSet();
     SetGfxDevice(previous);
     return 0;
 }

@@ -114,5 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(shader);
     GetGraphicsCaps() = saved;
     SetGfxDevice(previous);
+    // Messages logged once per process are logged once per input: an input
+    // logs what it logs whatever came before, and the set keeps nothing of it.
+    ClearLogMessageOnceSet();
     return 0;
 }

@@ -4,6 +4,7 @@
 // into parts at NUL bytes, and a data folder of the process's own.
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,28 @@ namespace FuzzParts
         return part;
     }
 
-    // The process's own folder, made at the first call from a mkdtemp
-    // pattern ("/tmp/vz-fuzz-saves-XXXXXX"); later calls return it.
-    inline const std::string& Folder(const char* pattern)
+    // The process's own folder, made at the first call as <name>-XXXXXX
+    // (a mkdtemp pattern) and removed when the process ends; later calls
+    // return it. It is made in memory (/dev/shm) where the system has that,
+    // else in /tmp: the stores flush every file they write to the disk, and
+    // on a disk those waits were most of an input's time.
+    inline const std::string& Folder(const char* name)
     {
-        static const std::string* s_Folder = [pattern] {
-            std::string name = pattern;
-            if (!mkdtemp(name.data()))
-                std::abort();
-            return new std::string(name);
+        static const std::string* s_Folder = [name] {
+            std::error_code ec;
+            const char* base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm/" : "/tmp/";
+            std::string path = std::string(base) + name + "-XXXXXX";
+            if (!mkdtemp(path.data()))
+            {
+                path = std::string("/tmp/") + name + "-XXXXXX";
+                if (!mkdtemp(path.data()))
+                    std::abort();
+            }
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(*s_Folder, ignored);
+            });
+            return new std::string(path);
         }();
         return *s_Folder;
     }

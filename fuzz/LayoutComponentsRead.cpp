@@ -113,5 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scroll->LateUpdate();
     }
     VE::Object::DestroyImmediate(go);
+    EndManagedUiInput();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerFacts.h"
 #include "testing/MetalStandInDevice.h"
 
 namespace
@@ -50,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (mtl::LiveObjectCount() != before)
         std::abort();
+    // The program's pipeline cache retires its tables at the end of the
+    // next frame: two frame ends free them, as in the player, instead of
+    // piling up across inputs.
+    TriggerEndOfFrameCallbacks();
+    TriggerEndOfFrameCallbacks();
     SetLogOutputHook(nullptr);
     return 0;
 }

@@ -19,7 +19,7 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    const std::string& Folder() { return FuzzParts::Folder("/tmp/vz-fuzz-saves-XXXXXX"); }
+    const std::string& Folder() { return FuzzParts::Folder("vz-fuzz-saves"); }
 
     void PutFile(const std::string& key, std::string_view bytes)
     {

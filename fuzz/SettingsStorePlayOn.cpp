@@ -18,7 +18,7 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    const std::string& Folder() { return FuzzParts::Folder("/tmp/vz-fuzz-settings-XXXXXX"); }
+    const std::string& Folder() { return FuzzParts::Folder("vz-fuzz-settings"); }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -13,6 +13,7 @@
 
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
@@ -24,11 +25,36 @@ namespace
     Mesh* s_Mesh = nullptr;
     InstanceID s_Bones[2] = {0, 0};
 
+    void NoWork(void*) {}
+
+    // The job system keeps the records of finished jobs in a cache per
+    // thread (up to 1024 each) and makes new ones while those fill: a
+    // skinning input would make records, and so look like a leak (a scan of
+    // the whole heap after it), for thousands of inputs. Enough empty jobs
+    // once at the start bring the caches to where they stay.
+    void WarmJobRecords()
+    {
+        JobQueue* queue = GetJobQueue();
+        if (queue == nullptr)
+            return;
+        const int jobs = 1024 * (queue->GetThreadCount() + 2);
+        JobFence fences[64];
+        for (int done = 0; done < jobs; done += 64)
+        {
+            for (JobFence& fence : fences)
+                ScheduleJob(fence, &NoWork, nullptr);
+            WaitForFences(fences, 64);
+            for (JobFence& fence : fences)
+                SyncFence(fence);
+        }
+    }
+
     void Initialize()
     {
         if (s_Device != nullptr)
             return;
         StartProgramEngine();
+        WarmJobRecords();
         s_Device = new MemoryDevice();
         SetGfxDevice(s_Device);
         // Three vertices on two bones, one of them with an index past the
@@ -80,5 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer->UpdateTransformInfo();
     FillAndReleaseRenderNode(*renderer);
     DestroySingleObject(renderer);
+    // The frame's end: the skinning jobs' fences the device keeps until then go.
+    s_Device->EndGeometryJobFrame();
     return 0;
 }

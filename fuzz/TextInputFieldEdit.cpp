@@ -19,6 +19,7 @@
 
 #include "fuzz/FieldSessionFuzz.h"
 #include "managed/text-mesh/Tests/TextInputFieldTestSupport.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace FuzzTextInputFieldEdit
 {
@@ -86,5 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     GetInputEventQueue().Clear();
     world.DestroyNow(field->get_gameObject());
+    // What the input left for the next frame goes now (see EndManagedUiInput),
+    // with what the world kept of it.
+    EndManagedUiInput();
+    world.EndInput();
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/text-mesh/Tests/TextInputFieldTestSupport.h"
+#include "testing/ManagedUiProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,5 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A managed exception is a clean refusal.
     }
     world.DestroyNow(field->get_gameObject());
+    // What the input left for the next frame goes now (see EndManagedUiInput),
+    // with what the world kept of it.
+    EndManagedUiInput();
+    world.EndInput();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "managed/ui/Text/Tests/TextTestSupport.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace FuzzUiText
 {
@@ -72,5 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A managed exception is a clean refusal.
     }
     world.DestroyNow(text->get_gameObject());
+    // What the input left for the next frame goes now (see EndManagedUiInput),
+    // with the messages it logged, which the world would otherwise keep.
+    EndManagedUiInput();
+    world.log.clear();
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/NativeInputSystemBackend.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
@@ -157,5 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("a disconnected device keeps its input-backend mirror");
     registry.Update(0);
     GetNativeInputSystemBackend().FinishFrame();
+    // The backend keeps every device ever registered (the ids only grow):
+    // each input starts on a fresh one, so that its device ids do not
+    // depend on the inputs before it and the registrations do not pile up.
+    DestroyNativeInputSystemBackendForTesting();
     return 0;
 }

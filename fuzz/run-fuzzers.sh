@@ -74,11 +74,14 @@ run_one() {
   # default is 255): with the whole engine instrumented an input meets tens of
   # thousands of features, and the default list of rare ones, searched for each
   # of them, took most of the slower targets' time.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
+  # The processor time the run took goes to <name>.cpu: on a loaded machine
+  # the inputs per processor second are the rate on one core of its own.
+  local TIMEFORMAT='%3U %3S'
+  { time ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     "$build/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
       -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 -entropic_feature_frequency_threshold=16 \
-      -artifact_prefix="$build/findings/$name-" > "$build/logs/$name.log" 2>&1
+      -artifact_prefix="$build/findings/$name-" > "$build/logs/$name.log" 2>&1; } 2> "$build/logs/$name.cpu"
 }
 
 failed=()
@@ -97,13 +100,20 @@ for name in "${!pids[@]}"; do
   wait "${pids[$name]}" || true
 done
 
-# exec/s is the target's rate: inputs a second on one core over the whole run.
-printf '%-24s %10s %8s %8s %8s  %s\n' target execs exec/s cov ft result
+# exec/s is the target's rate: inputs a second over the whole run; exec/cpu-s
+# the inputs per second of processor time (user and system) the run took,
+# which is that rate on one core of its own whatever the machine's load.
+printf '%-24s %10s %8s %11s %8s %8s  %s\n' target execs exec/s exec/cpu-s cov ft result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
   done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)"
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
+  cpu="$(awk 'NF == 2 { printf "%.3f", $1 + $2 }' "$build/logs/$name.cpu" 2>/dev/null || true)"
+  per_cpu="?"
+  if [ -n "$execs" ] && [ -n "$cpu" ]; then
+    per_cpu="$(awk -v n="$execs" -v t="$cpu" 'BEGIN { if (t > 0) printf "%d", n / t; else print "?" }')"
+  fi
   cov="$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')"
   ft="$(echo "$done_line" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')"
   found="$(ls "$build/findings" 2>/dev/null | grep -E "^$name-(crash|leak|timeout|oom)-" || true)"
@@ -114,7 +124,7 @@ for name in "${targets[@]}"; do
   else
     result=ok
   fi
-  printf '%-24s %10s %8s %8s %8s  %s\n' "$name" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-24s %10s %8s %11s %8s %8s  %s\n' "$name" "${execs:-?}" "${speed:-?}" "$per_cpu" "${cov:-?}" "${ft:-?}" "$result"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

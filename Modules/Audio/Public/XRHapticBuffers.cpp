@@ -97,7 +97,10 @@ int32_t XRHapticBuffers::SendImpulse(int32_t deviceId, int32_t channel, float am
         frames = 0.0;
     const uint32_t length = static_cast<uint32_t>(std::min(frames, static_cast<double>(capacity)));
     GrowTo(target->samples, length);
-    const uint8_t value = static_cast<uint8_t>(static_cast<int32_t>(amplitude * 255.0f));
+    // The amplitude is held to 0 .. 1 (NaN is 0), so that any float the
+    // caller passes is a sample value.
+    const float held = amplitude > 0.0f ? std::min(amplitude, 1.0f) : 0.0f;
+    const uint8_t value = static_cast<uint8_t>(held * 255.0f);
     if (length > 0)
         std::memset(target->samples.data(), value, length);
     target->pendingSize = static_cast<int32_t>(length);

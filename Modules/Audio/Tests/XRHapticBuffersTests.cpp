@@ -100,6 +100,30 @@ namespace XRHapticBuffersTestsFile
         }
     }
 
+    TEST(XRHapticBuffers, AnImpulsesAmplitudeIsHeldToOneByteOfSample)
+    {
+        struct Case
+        {
+            float amplitude;
+            uint8_t sample;
+        };
+        const Case cases[] = {
+            {0.5f, 127}, {1.0f, 255}, {2.0f, 255}, {3.7e22f, 255}, {std::numeric_limits<float>::infinity(), 255},
+            {-0.5f, 0},  {-3.7e22f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        };
+        for (const Case& c : cases)
+        {
+            const XRHapticProvider provider{nullptr, &kSupport, &BufferRate320, nullptr};
+            XRHapticBuffers buffers(&provider);
+            buffers.AddDevice(Pad(3));
+            ASSERT_EQ(buffers.SendImpulse(3, 0, c.amplitude, 0.1f), 1) << c.amplitude;
+            XRHapticBuffers::Channel channel;
+            ASSERT_EQ(buffers.GetChannelBuffer(3, 0, &channel), 1);
+            ASSERT_GE(channel.samples.size(), 32u);
+            EXPECT_EQ(channel.samples[0], c.sample) << c.amplitude;
+        }
+    }
+
     TEST(XRHapticBuffers, UnknownDevicesAndChannelsAnswerZeroAndChangeNothing)
     {
         s_Stops.clear();

@@ -32,7 +32,19 @@ public:
     }
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t) override { return buffer->bytes.data() + offset; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
+    // A deleted buffer is freed: a program that makes buffers for every
+    // input (a fuzz target) keeps none of them.
+    void DeleteBuffer(GfxBuffer* buffer) override
+    {
+        for (size_t i = 0; i < m_Buffers.size(); ++i)
+            if (m_Buffers[i] == buffer)
+            {
+                m_Buffers[i] = m_Buffers.back();
+                m_Buffers.pop_back();
+                delete buffer;
+                return;
+            }
+    }
 
 private:
     std::vector<GfxBuffer*> m_Buffers;

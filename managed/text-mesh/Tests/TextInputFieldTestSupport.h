@@ -355,6 +355,16 @@ namespace TextInputFieldTest
             return *s_World;
         }
         void TestBody() override {}
+        // Ends one input whose field was destroyed: the world lets go of
+        // what it keeps of that field (its label and viewport, the events it
+        // raised, the messages logged), so the next input starts without it.
+        void EndInput()
+        {
+            shown = nullptr;
+            viewportOf = nullptr;
+            raised.all.clear();
+            log.clear();
+        }
         using TextInputFieldFixture::BuildField;
         using TextInputFieldFixture::Deliver;
         using TextInputFieldFixture::DestroyNow;
