@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -955,6 +956,8 @@ struct MessageLog
     static inline bool s_Reenter = false;
     static inline int32_t s_Depth = 0;
     static inline int32_t s_MaxDepth = 0;
+    // Called from every OnStateIK.
+    static inline std::function<void()> s_OnIK;
 
     static core::string Name(Object&) { return "Logger"; }
     static bool Shared(Object&) { return true; }
@@ -964,6 +967,8 @@ struct MessageLog
                        HPlayable playable)
     {
         s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_OnIK && slot == StateMachineMessageMethodSlot(kStateMessageIK))
+            s_OnIK();
         if (s_Reenter && s_Animator != nullptr)
         {
             s_MaxDepth = std::max(s_MaxDepth, ++s_Depth);
@@ -985,6 +990,7 @@ struct MessageLog
         s_Destroy = false;
         s_Reenter = false;
         s_Depth = s_MaxDepth = 0;
+        s_OnIK = nullptr;
         SetStateMachineBehaviourHooks(
             StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
     }
@@ -1384,6 +1390,53 @@ TEST_F(BehaviourMessageTest, HumanoidAnimatorsSendOnStateIKAndNoDispatchReenters
     animator->SetRuntimeAnimatorController(nullptr);
     animator->m_Avatar = AvatarPPtr();
     DestroySingleObject(avatar);
+}
+
+TEST_F(BehaviourMessageTest, AHumanoidIsWrittenBeforeItsIKMessagesAndAGenericAnimatorAfterThem)
+{
+    // A generic animator beside the humanoid plays the same controller.
+    GameObject* other = CreateGameObject("Other", true, 0, "Transform", "Animator", nullptr);
+    GameObject* otherLimb = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+    Transform* otherArm = otherLimb->QueryComponent<Transform>();
+    otherArm->SetParent(other->QueryComponent<Transform>());
+    Animator* generic = other->QueryComponent<Animator>();
+    Avatar* avatar = MakeHumanAvatar();
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    generic->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    otherArm->SetLocalPosition(Vector3f(0, 9, 0));
+    std::vector<std::pair<float, float>> seen;
+    MessageLog::s_OnIK = [&]() { seen.emplace_back(arm->GetLocalPosition().y, otherArm->GetLocalPosition().y); };
+    Frame(0.05f);
+    MessageLog::s_OnIK = nullptr;
+    ASSERT_FALSE(seen.empty()) << "layer 0's IK pass is on";
+    EXPECT_EQ(seen[0].first, 0.0f) << "the humanoid's transforms are written before its IK messages";
+    EXPECT_EQ(seen[0].second, 9.0f) << "the generic animator's only after every IK round";
+    EXPECT_EQ(otherArm->GetLocalPosition().y, 0.0f);
+    DestroyObjectHighLevel(other, true);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+TEST_F(AnimatedArmTest, ACompletedTransitionEndsTheTargetMatchingRequest)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetTargetMatchingRequest(0, 0.5f);
+    Frame(0.05f);
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), 0) << "no transition: the request stands";
+    animator->SetTrigger(kGo);
+    Frame(0.05f);
+    ASSERT_TRUE(animator->GetControllerPlayable()->IsInTransition(0));
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), 0) << "a transition under way keeps it";
+    for (int i = 0; i < 3 && animator->GetControllerPlayable()->IsInTransition(0); ++i)
+        Frame(0.05f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), -1) << "the completed transition ends it";
 }
 
 TEST(AnimatorPasses, TheUnscaledModeTakesTheRealFrameTimeInPlayMode)
