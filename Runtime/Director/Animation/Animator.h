@@ -223,8 +223,9 @@ public:
     // m_ApplyRootMotion, the motion moves the animator's transform (unless a
     // body takes it through "OnAnimatorMoveBuiltin"). The transform's own
     // animated position and rotation are written only when nothing moved it;
-    // its scale always.
-    void ApplyRootMotion();
+    // its scale always. Without behaviours (as the pass found) no
+    // OnStateMove is looked for.
+    void ApplyRootMotion(bool behaviours = true);
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 

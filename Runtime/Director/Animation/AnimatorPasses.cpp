@@ -715,7 +715,7 @@ bool Animator::ApplyBuiltinRootMotion(Transform& root)
     return true;
 }
 
-void Animator::ApplyRootMotion()
+void Animator::ApplyRootMotion(bool behaviours)
 {
     GameObject* gameObject = GetGameObjectPtr();
     Transform* root = GetRootTransform();
@@ -741,9 +741,12 @@ void Animator::ApplyRootMotion()
     }
     if (!IsInitialized())
         return;
-    const uint32_t previous = SetDisallowedCallFlags(1);
-    handled = SendBehaviourMessages(kStateMessageMove, -1) || handled;
-    SetDisallowedCallFlags(previous);
+    if (behaviours)
+    {
+        const uint32_t previous = SetDisallowedCallFlags(1);
+        handled = SendBehaviourMessages(kStateMessageMove, -1) || handled;
+        SetDisallowedCallFlags(previous);
+    }
     if (!IsInitialized())
         return;
     bool changed = false;
@@ -991,7 +994,7 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, co
                 playable->MarkFirstEvaluationDone();
             if (!animator.IsInitialized())
                 continue;
-            animator.ApplyRootMotion();
+            animator.ApplyRootMotion(entry.hasBehaviours);
             // Pass end leaves an invisible animator out: its first
             // evaluation ends here.
             if (!animator.IsVisible() && graphDelta != 0)
