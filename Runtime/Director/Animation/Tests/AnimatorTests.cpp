@@ -1680,6 +1680,44 @@ TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSk
     DestroySingleObject(mesh);
 }
 
+TEST_F(AvatarArmTest, AScheduledSkinJobRunsAfterTheEvaluationAndHoldsTheAnimatorsFence)
+{
+    TestAvatar avatar({"Arm"});
+    PlayFlattenedOver(avatar);
+    const int32_t bones[1] = {1};
+    alignas(16) Matrix4x4f out[2];
+    for (Matrix4x4f& m : out)
+        m.SetIdentity();
+    auto schedule = [&](Matrix4x4f* into) {
+        AnimatorSkinningJobData* data = NewAnimatorSkinningJobData();
+        EXPECT_TRUE(data->ownsJobData);
+        data->animator = animator;
+        data->boneIndices = bones;
+        data->boneCount = 1;
+        data->skipRootInverse = true;
+        data->outMatrices = into;
+        return ScheduleAnimatorSkinMatricesJob(data);
+    };
+    WarningCapture capture;
+    const JobFence first = schedule(&out[0]);
+    if (GetJobQueue() != nullptr)
+    {
+        EXPECT_FALSE(first.IsEmpty());
+        EXPECT_EQ(animator->GetEvaluationFence(), first) << "the animator's fence is now the job's";
+    }
+    SyncFence(animator->GetEvaluationFence());
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "the bone's global matrix";
+
+    // Releasing the bindings waits for a job still scheduled.
+    schedule(&out[1]);
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_TRUE(animator->GetEvaluationFence().IsEmpty());
+    EXPECT_NEAR(out[1].Get(0, 3), 5.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    EXPECT_TRUE(ScheduleAnimatorSkinMatricesJob(nullptr).IsEmpty());
+    animator->m_Avatar = AvatarPPtr();
+}
+
 TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
 {
     TestAvatar avatar({"Arm"});
