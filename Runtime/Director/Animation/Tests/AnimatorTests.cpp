@@ -763,6 +763,20 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     EXPECT_FALSE(animator->IsVisible());
 }
 
+TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    animator->SetCullingMode(kAnimatorCullCompletely);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_FALSE(animator->IsVisible());
+    Frame(0);
+    EXPECT_TRUE(animator->GetMotionMemory().m_FirstEvaluation) << "a frame of no time";
+    Frame(0.05f);
+    EXPECT_FALSE(animator->GetMotionMemory().m_FirstEvaluation) << "pass begin took it while pass end skipped it";
+    DestroyObjectHighLevel(body, true);
+}
+
 // The scene-load fuzz target's seeds: an animator of record version 2 (the
 // physics switch) and 3 on a game object, and an override controller in the
 // shared assets, with VZ_WRITE_ANIMATOR_SCENE_SEEDS=<dir>
