@@ -423,8 +423,7 @@ struct AnimatorPassEntry
     bool retargetFirst = false;
     bool ikRequested = false;
     bool poseWritePending = false;
-    // The flags the animation pass's clips set: foot IK and an IK request.
-    uint8_t footIK = 0;
+    // The IK request the animation pass's clips set.
     uint8_t ikFlag = 0;
 };
 
@@ -491,10 +490,7 @@ struct AnimatorPass
         if (pass == kRootMotionPass && reported.cancelTargetMatching)
             animator.m_EvaluationInput.targetIndex = -1;
         if (pass == kAnimationPass && animator.m_EvaluationConstant.humanoid)
-        {
-            entry.footIK = reported.footIK;
             entry.ikFlag = reported.humanFlags;
-        }
     }
     static void RunStep(AnimatorPassEntry& entry, AnimatorPassStep step)
     {
