@@ -294,18 +294,19 @@ void BlendTargetInto(AnimationEvaluationPass pass, const AnimationPlayableEvalua
 }
 } // namespace
 
-void EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnimationOutput* outputs, uint32_t count,
+EvaluationOutputRef EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnimationOutput* outputs, uint32_t count,
                                    const AnimationPlayableEvaluationConstant& constant,
                                    const AnimationPlayableEvaluationInput& input,
                                    AnimationPlayableEvaluationOutput& animatorOutput, RuntimeBaseAllocator& allocator)
 {
+    EvaluationOutputRef reported;
     const bool direct = count == 1 && outputs[0].weight == 1.0f;
     AnimationPlayableEvaluationOutput* temporary = nullptr;
     if (!direct && count > 0)
     {
         temporary = CreateEvaluationOutput(constant.values, constant.humanoid, constant.noSecondPose, allocator);
         if (temporary == nullptr)
-            return;
+            return reported;
     }
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -328,8 +329,12 @@ void EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnim
             source->ProcessRootMotion(constant, sourceInput, ref);
         else
             source->ProcessAnimation(constant, sourceInput, ref);
+        reported.footIK |= ref.footIK;
+        reported.humanFlags |= ref.humanFlags;
+        reported.cancelTargetMatching = reported.cancelTargetMatching || ref.cancelTargetMatching;
         if (!direct)
             BlendTargetInto(pass, constant, target, animatorOutput, outputs[i].weight);
     }
     DestroyEvaluationOutput(temporary, allocator);
+    return reported;
 }

@@ -97,6 +97,9 @@ struct EvaluationOutputRef
     AnimationPlayableEvaluationOutput* output = nullptr;
     uint8_t footIK = 0;
     uint8_t humanFlags = 0;
+    // A controller whose first state machine completed a transition ends
+    // the input's target-matching request (root-motion pass).
+    bool cancelTargetMatching = false;
 };
 
 // Null when the allocator gives nothing (what was made is given back).
@@ -190,8 +193,9 @@ struct BoundAnimationOutput
 
 // With exactly one output of weight exactly 1 its source writes into the
 // animator's output; otherwise each source writes into a temporary output of
-// the allocator, blended into the animator's output with its weight.
-void EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnimationOutput* outputs, uint32_t count,
+// the allocator, blended into the animator's output with its weight. Answers
+// the flags the trees reported (ORed over the sources; no output).
+EvaluationOutputRef EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnimationOutput* outputs, uint32_t count,
                                    const AnimationPlayableEvaluationConstant& constant,
                                    const AnimationPlayableEvaluationInput& input,
                                    AnimationPlayableEvaluationOutput& animatorOutput, RuntimeBaseAllocator& allocator);

@@ -28,6 +28,7 @@ class AnimatorControllerPlayable;
 class Avatar;
 struct AvatarConstant;
 struct BoundAnimationOutput;
+struct AnimationClipEventRange;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
@@ -211,25 +212,39 @@ public:
     // or reset the animator from a message: the walk stops for them.
     bool SendBehaviourMessages(int32_t mask, int32_t layer);
     bool HasStateMachineBehaviours() const;
-    // The events of the clips the step crossed, in the trees of these
-    // sources, delivered to this animator's scripts with the state and clip
-    // information (through the clips' event dispatcher); stops when a
-    // handler leaves the animator uninitialized.
-    void FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount);
+    // The events of the clips the step crossed (collected from the trees
+    // of its sources at weight 1, in the root-motion step), delivered to
+    // this animator's scripts with the state and clip information (through
+    // the clips' event dispatcher); stops when a handler leaves the animator
+    // uninitialized.
+    void FireAnimationEvents(const dynamic_array<AnimationClipEventRange>& events);
     // After the step's messages: a script's "OnAnimatorMove" or the
     // behaviours' OnStateMove take the root's motion over; else, with
     // m_ApplyRootMotion, the motion moves the animator's transform (unless a
     // body takes it through "OnAnimatorMoveBuiltin"). The transform's own
     // animated position and rotation are written only when nothing moved it;
-    // its scale always.
-    void ApplyRootMotion();
+    // its scale always. Without behaviours (as the pass found) no
+    // OnStateMove is looked for.
+    void ApplyRootMotion(bool behaviours = true);
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
 
-    // The humanoid steps of the animation pass (on the job workers): the
-    // blended human pose onto the human skeleton, IK, into the avatar's
-    // skeleton pose that the write puts on the bound transforms.
-    void RunHumanoidPasses();
+    // The humanoid steps after the animation pass (on the job workers): the
+    // retarget puts the blended human pose on the human skeleton; the IK
+    // step (limb hints when it follows the retarget) solves the goals and
+    // carries the human skeleton into the avatar's skeleton pose that the
+    // write puts on the bound transforms. Nothing without a human pose.
+    void RunRetargetStep();
+    void RunIKStep(bool retargetFirst);
+    // m_AvatarX of the motion memory from the animator transform's world
+    // pose.
+    void RecordAvatarTransform();
+    // The evaluation input's target-matching request (target -1 for none;
+    // the root 0 and 1, else goal target - 2) at a normalized time of the
+    // clips; a controller whose first state machine completes a transition
+    // ends it. Nothing in the engine makes one; a rebind drops it.
+    void SetTargetMatchingRequest(int32_t target, float normalizedTime);
+    int32_t GetTargetMatchingTarget() const { return m_EvaluationInput.targetIndex; }
     const AvatarMotionMemory& GetMotionMemory() const { return m_MotionMemory; }
     const SkeletonPose* GetAvatarSkeletonPose() const { return m_AvatarLocalPose; }
     // The avatar skeleton's global pose the write pass left (valid while the
@@ -247,6 +262,7 @@ public:
 
 private:
     bool ApplyBuiltinRootMotion(Transform& root);
+    bool HasHumanoidPose() const;
 
 public:
 

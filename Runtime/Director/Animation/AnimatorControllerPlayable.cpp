@@ -901,6 +901,14 @@ void AnimatorControllerPlayable::ProcessRootMotion(const AnimationPlayableEvalua
     if (curves)
         CopyParameterCurves(*output.output->values, true);
     AnimationPlayable::ProcessRootMotion(constant, copy, output);
+    if (!IsValid())
+        return;
+    // A transition of the first state machine that ended this step ends the
+    // target matching too.
+    if (m_Memory != nullptr && m_Memory->m_StateMachineCount > 0)
+        if (const StateMachineMemory* first = m_Memory->GetStateMachine(0))
+            if (first->m_TransitionCompleted)
+                output.cancelTargetMatching = true;
     if (curves)
         CopyParameterCurves(*output.output->values, false);
 }

@@ -176,25 +176,57 @@ void Animator::DestroyHumanoidRecords()
     m_RetargetPose = nullptr;
 }
 
-void Animator::RunHumanoidPasses()
+bool Animator::HasHumanoidPose() const
 {
-    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
-    if (!m_EvaluationConstant.humanoid || m_EvaluationOutput == nullptr || m_EvaluationOutput->humanPose == nullptr ||
-        m_HumanLocalPose == nullptr || m_AvatarLocalPose == nullptr)
+    return m_EvaluationConstant.humanoid && m_EvaluationOutput != nullptr && m_EvaluationOutput->humanPose != nullptr &&
+           m_HumanLocalPose != nullptr && m_AvatarLocalPose != nullptr && m_RetargetPose != nullptr;
+}
+
+void Animator::RunRetargetStep()
+{
+    if (!HasHumanoidPose())
         return;
+    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
     HumanoidPassSettings settings;
     settings.humanScale = avatar->m_Human->scale;
     settings.deltaTime = m_PassDeltaTime;
-    HumanPose& pose = *m_EvaluationOutput->humanPose;
     // The pose is in the avatar's own space: its root maps body space there.
     const xform identity;
-    HumanRetargetPass(avatar, settings, m_MotionMemory, pose, nullptr, identity, m_MotionMemory.m_AvatarX,
-                      *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose);
+    HumanRetargetPass(avatar, settings, m_MotionMemory, *m_EvaluationOutput->humanPose, nullptr, identity,
+                      m_MotionMemory.m_AvatarX, *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose);
+}
+
+void Animator::RunIKStep(bool retargetFirst)
+{
+    if (!HasHumanoidPose())
+        return;
+    const AvatarConstant* avatar = m_EvaluationConstant.avatar;
     xform feet[2];
-    HumanHintsAndSolve(avatar, *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose, *m_HumanScratchPose, false,
-                       feet);
+    HumanHintsAndSolve(avatar, *m_RetargetPose, *m_HumanLocalPose, *m_HumanGlobalPose, *m_HumanScratchPose,
+                       retargetFirst, feet);
+    const xform identity;
     HumanToAvatarSkeleton(avatar, *m_HumanLocalPose, identity, *m_AvatarLocalPose, *m_HumanScratchPose,
                           *m_HumanGlobalPose, *m_AvatarGlobalPose);
+}
+
+void Animator::RecordAvatarTransform()
+{
+    Transform* own = GetRootTransform();
+    if (own == nullptr)
+        return;
+    const Vector3f p = own->GetPosition();
+    const Quaternionf q = own->GetRotation();
+    const Vector3f sc = own->GetWorldScaleLossy();
+    xform& x = m_MotionMemory.m_AvatarX;
+    x.t = float3(p.x, p.y, p.z, 0);
+    x.q = float4(q.x, q.y, q.z, q.w);
+    x.s = float3(sc.x, sc.y, sc.z, 1);
+}
+
+void Animator::SetTargetMatchingRequest(int32_t target, float normalizedTime)
+{
+    m_EvaluationInput.targetIndex = target;
+    m_EvaluationInput.targetNormalizedTime = normalizedTime;
 }
 
 // ---------------------------------------------------------------- bindings
@@ -374,22 +406,70 @@ void Animator::OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, in
 // ---------------------------------------------------------------- passes
 
 // One animator of a pass with its weighted sources, its own controller
-// playable first.
+// playable first, and what its steps hand each other.
 struct AnimatorPassEntry
 {
     Animator* animator = nullptr;
     dynamic_array<BoundAnimationOutput> sources{kMemTempAlloc};
     TransformHierarchy* hierarchy = nullptr;
+    // The frame's animation events, collected on a worker and fired on the
+    // main thread (so not in a thread's temporary memory).
+    dynamic_array<AnimationClipEventRange> events{kMemAnimation};
+    bool hasBehaviours = false;
+    bool humanoid = false;
+    // Between the humanoid steps: hints with the first IK after the
+    // retarget, whether the IK step runs, whether the pose is still to be
+    // written.
+    bool retargetFirst = false;
+    bool ikRequested = false;
+    bool poseWritePending = false;
+    // The IK request the animation pass's clips set.
+    uint8_t ikFlag = 0;
+};
+
+// Entries over one hierarchy, written by one job: group g spans
+// [starts[g], starts[g + 1]) of sorted.
+struct AnimatorHierarchyGroups
+{
+    dynamic_array<AnimatorPassEntry*> sorted{kMemTempAlloc};
+    dynamic_array<uint32_t> starts{kMemTempAlloc};
+
+    void Build(const dynamic_array<AnimatorPassEntry*>& entries)
+    {
+        sorted.assign(entries.begin(), entries.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorPassEntry* a, const AnimatorPassEntry* b) {
+            return std::less<const TransformHierarchy*>()(a->hierarchy, b->hierarchy);
+        });
+        starts.clear();
+        for (uint32_t i = 0; i < sorted.size(); ++i)
+            if (i == 0 || sorted[i]->hierarchy != sorted[i - 1]->hierarchy)
+                starts.push_back(i);
+        starts.push_back(static_cast<uint32_t>(sorted.size()));
+    }
+    uint32_t GroupCount() const { return starts.empty() ? 0 : static_cast<uint32_t>(starts.size() - 1); }
+};
+
+enum AnimatorPassStep
+{
+    kAnimatorRootMotionStep,
+    kAnimatorAnimationStep,
+    kAnimatorRetargetStep,
+    kAnimatorIKStep,
 };
 
 struct AnimatorPass
 {
     dynamic_array<AnimatorPassEntry> entries{kMemTempAlloc};
+    // Every entry, and the humanoid ones, in pass order.
+    dynamic_array<AnimatorPassEntry*> all{kMemTempAlloc};
+    dynamic_array<AnimatorPassEntry*> humanoids{kMemTempAlloc};
+    AnimatorHierarchyGroups allGroups;
+    AnimatorHierarchyGroups humanoidGroups;
+    // What the running parallel step or group write works on.
+    const dynamic_array<AnimatorPassEntry*>* stepEntries = nullptr;
+    const AnimatorHierarchyGroups* writeGroups = nullptr;
     uint32_t blockSize = 1;
-    AnimationEvaluationPass pass = kRootMotionPass;
-    // Groups of entries over one hierarchy: group g spans [groupStarts[g], groupStarts[g + 1]).
-    dynamic_array<AnimatorPassEntry*> sorted{kMemTempAlloc};
-    dynamic_array<uint32_t> groupStarts{kMemTempAlloc};
+    AnimatorPassStep step = kAnimatorRootMotionStep;
 
     static void Evaluate(AnimatorPassEntry& entry, AnimationEvaluationPass pass)
     {
@@ -404,26 +484,64 @@ struct AnimatorPass
                 SetTransformMask(*mask, animator.m_EvaluationConstant.RootSlots(), true);
         }
         animator.m_EvaluationInput.rootMotion = pass == kRootMotionPass;
-        EvaluateBoundAnimationOutputs(pass, entry.sources.data(), static_cast<uint32_t>(entry.sources.size()),
-                                      animator.m_EvaluationConstant, animator.m_EvaluationInput, output,
-                                      animator.m_BindingAllocator);
-        if (pass == kAnimationPass)
-            animator.RunHumanoidPasses();
+        const EvaluationOutputRef reported = EvaluateBoundAnimationOutputs(
+            pass, entry.sources.data(), static_cast<uint32_t>(entry.sources.size()), animator.m_EvaluationConstant,
+            animator.m_EvaluationInput, output, animator.m_BindingAllocator);
+        if (pass == kRootMotionPass && reported.cancelTargetMatching)
+            animator.m_EvaluationInput.targetIndex = -1;
+        if (pass == kAnimationPass && animator.m_EvaluationConstant.humanoid)
+            entry.ikFlag = reported.humanFlags;
     }
-    static void EvaluateBlock(void* userData, unsigned block)
+    static void RunStep(AnimatorPassEntry& entry, AnimatorPassStep step)
+    {
+        Animator& animator = *entry.animator;
+        switch (step)
+        {
+            case kAnimatorRootMotionStep:
+                if (!animator.IsInitialized())
+                    return;
+                animator.RecordAvatarTransform();
+                Evaluate(entry, kRootMotionPass);
+                // Events raised while events fire are not collected again.
+                if (!animator.HasStatus(Animator::kStatusEventDispatch))
+                    for (const BoundAnimationOutput& source : entry.sources)
+                        if (source.source != nullptr)
+                            source.source->CollectAnimationEvents(entry.events, 1.0f);
+                return;
+            case kAnimatorAnimationStep:
+                animator.RecordAvatarTransform();
+                Evaluate(entry, kAnimationPass);
+                return;
+            case kAnimatorRetargetStep:
+                animator.RunRetargetStep();
+                return;
+            case kAnimatorIKStep:
+                animator.RecordAvatarTransform();
+                if (entry.ikRequested)
+                    animator.RunIKStep(entry.retargetFirst);
+                return;
+        }
+    }
+    static void RunBlock(void* userData, unsigned block)
     {
         AnimatorPass& self = *static_cast<AnimatorPass*>(userData);
+        const dynamic_array<AnimatorPassEntry*>& list = *self.stepEntries;
         const size_t first = static_cast<size_t>(block) * self.blockSize;
-        const size_t last = std::min(self.entries.size(), first + self.blockSize);
+        const size_t last = std::min(list.size(), first + self.blockSize);
         for (size_t i = first; i < last; ++i)
-            Evaluate(self.entries[i], self.pass);
+            RunStep(*list[i], self.step);
     }
     static void WriteGroup(void* userData, unsigned group)
     {
         AnimatorPass& self = *static_cast<AnimatorPass*>(userData);
-        for (uint32_t i = self.groupStarts[group]; i < self.groupStarts[group + 1]; ++i)
+        const AnimatorHierarchyGroups& groups = *self.writeGroups;
+        for (uint32_t i = groups.starts[group]; i < groups.starts[group + 1]; ++i)
         {
-            Animator& animator = *self.sorted[i]->animator;
+            AnimatorPassEntry& entry = *groups.sorted[i];
+            Animator& animator = *entry.animator;
+            if (!entry.poseWritePending || !animator.IsInitialized() || animator.GetPropertyBinding() == nullptr)
+                continue;
+            entry.poseWritePending = false;
             const uint64_t extra = 0;
             // A human's skeleton pose first (its root stays the animator's),
             // then the generic transform values.
@@ -455,11 +573,12 @@ bool Animator::HasStateMachineBehaviours() const
 
 bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
 {
-    if (!HasStateMachineBehaviours())
-        return false;
     // A copy: scripts may change the animator's playables from a message.
     dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
     CollectControllerPlayables(playables);
+    if (std::none_of(playables.begin(), playables.end(),
+                     [](const AnimatorControllerPlayable* playable) { return playable->HasStateMachineBehaviours(); }))
+        return false;
     dynamic_array<HPlayable> handles(kMemTempAlloc);
     for (AnimatorControllerPlayable* playable : playables)
         handles.push_back(playable->GetHandle());
@@ -513,7 +632,7 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
     return sent;
 }
 
-void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t sourceCount)
+void Animator::FireAnimationEvents(const dynamic_array<AnimationClipEventRange>& events)
 {
     // Events raised from inside an event handler do not fire again.
     if (HasStatus(kStatusEventDispatch))
@@ -524,11 +643,6 @@ void Animator::FireAnimationEvents(const BoundAnimationOutput* sources, uint32_t
         ~StatusScope() { status &= ~static_cast<uint32_t>(kStatusEventDispatch); }
     } scope{m_Status};
     m_Status |= kStatusEventDispatch;
-    // Every tree at weight 1, whatever its output's weight.
-    dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
-    for (uint32_t i = 0; i < sourceCount; ++i)
-        if (sources[i].source != nullptr)
-            sources[i].source->CollectAnimationEvents(events, 1.0f);
     for (const AnimationClipEventRange& range : events)
     {
         // A handler may change the controller (the animator is bound anew) or
@@ -597,7 +711,7 @@ bool Animator::ApplyBuiltinRootMotion(Transform& root)
     return true;
 }
 
-void Animator::ApplyRootMotion()
+void Animator::ApplyRootMotion(bool behaviours)
 {
     GameObject* gameObject = GetGameObjectPtr();
     Transform* root = GetRootTransform();
@@ -623,9 +737,12 @@ void Animator::ApplyRootMotion()
     }
     if (!IsInitialized())
         return;
-    const uint32_t previous = SetDisallowedCallFlags(1);
-    handled = SendBehaviourMessages(kStateMessageMove, -1) || handled;
-    SetDisallowedCallFlags(previous);
+    if (behaviours)
+    {
+        const uint32_t previous = SetDisallowedCallFlags(1);
+        handled = SendBehaviourMessages(kStateMessageMove, -1) || handled;
+        SetDisallowedCallFlags(previous);
+    }
     if (!IsInitialized())
         return;
     bool changed = false;
@@ -653,9 +770,11 @@ uint32_t Animator::PassBlockSize(uint32_t count)
 
 namespace
 {
-void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool forced,
-                    dynamic_array<AnimatorPassEntry>& entries)
+void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMachinePass, bool forced, AnimatorPass& pass)
 {
+    dynamic_array<AnimatorPassEntry>& entries = pass.entries;
+    // Entries are pointed to once collected: the list never grows past this.
+    entries.reserve(outputs.size());
     for (PlayableOutput* base : outputs)
     {
         AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
@@ -669,15 +788,18 @@ void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMac
             continue;
         if (AnimatorControllerPlayable* own = animator->GetControllerPlayable())
             own->SetSpeed(animator->GetSpeed());
-        const bool keep = stateMachinePass ? (animator->IsVisible() || animator->m_CullingMode != kAnimatorCullCompletely)
+        const bool keep = stateMachinePass ? (animator->GetMotionMemory().m_FirstEvaluation || animator->IsVisible() ||
+                                              animator->m_CullingMode != kAnimatorCullCompletely)
                                            : animator->IsVisible();
         if (!keep)
             continue;
         const BoundAnimationOutput bound{source, output->GetWeight()};
+        // Only an animator bound to several outputs can have an entry already.
         AnimatorPassEntry* existing = nullptr;
-        for (AnimatorPassEntry& entry : entries)
-            if (entry.animator == animator)
-                existing = &entry;
+        if (animator->GetBoundOutputs().size() >= 2)
+            for (AnimatorPassEntry& entry : entries)
+                if (entry.animator == animator)
+                    existing = &entry;
         if (existing != nullptr)
         {
             if (source == animator->GetControllerPlayable())
@@ -693,62 +815,71 @@ void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMac
         entry.sources.push_back(bound);
         Transform* root = animator->GetRootTransform();
         entry.hierarchy = root != nullptr ? root->GetTransformAccess().hierarchy : nullptr;
+        if (stateMachinePass)
+            entry.hasBehaviours = animator->HasStateMachineBehaviours();
+        else if (animator->GetEvaluationConstant().humanoid)
+        {
+            entry.humanoid = true;
+            entry.retargetFirst = true;
+            entry.ikRequested = true;
+        }
+    }
+    pass.all.reserve(entries.size());
+    for (AnimatorPassEntry& entry : entries)
+    {
+        pass.all.push_back(&entry);
+        if (entry.humanoid)
+            pass.humanoids.push_back(&entry);
     }
 }
 
 // One job per block of entries, then the wait.
-void RunParallelStep(AnimatorPass& pass)
+void RunParallelStep(AnimatorPass& pass, AnimatorPassStep step, const dynamic_array<AnimatorPassEntry*>& entries)
 {
-    const uint32_t count = static_cast<uint32_t>(pass.entries.size());
+    const uint32_t count = static_cast<uint32_t>(entries.size());
     if (count == 0)
         return;
+    pass.step = step;
+    pass.stepEntries = &entries;
     pass.blockSize = Animator::PassBlockSize(count);
     const uint32_t jobs = (count + pass.blockSize - 1) / pass.blockSize;
     if (GetJobQueue() == nullptr)
     {
         for (uint32_t j = 0; j < jobs; ++j)
-            AnimatorPass::EvaluateBlock(&pass, j);
+            AnimatorPass::RunBlock(&pass, j);
         return;
     }
     JobFence fence;
-    ScheduleJobForEach(fence, &AnimatorPass::EvaluateBlock, &pass, static_cast<int>(jobs));
+    ScheduleJobForEach(fence, &AnimatorPass::RunBlock, &pass, static_cast<int>(jobs));
     SyncFence(fence);
 }
 
-// Entries sorted by hierarchy and written one job per hierarchy, so no two
-// threads write into one hierarchy.
-void RunGroupWrite(AnimatorPass& pass)
+// The entries whose pose is pending, written one job per hierarchy, so no
+// two threads write into one hierarchy.
+void RunGroupWrite(AnimatorPass& pass, const AnimatorHierarchyGroups& groups)
 {
-    pass.sorted.clear();
-    for (AnimatorPassEntry& entry : pass.entries)
-        if (entry.animator->IsInitialized() && entry.animator->GetPropertyBinding() != nullptr)
-            pass.sorted.push_back(&entry);
-    std::stable_sort(pass.sorted.begin(), pass.sorted.end(), [](const AnimatorPassEntry* a, const AnimatorPassEntry* b) {
-        return std::less<const TransformHierarchy*>()(a->hierarchy, b->hierarchy);
-    });
-    pass.groupStarts.clear();
-    for (uint32_t i = 0; i < pass.sorted.size(); ++i)
-        if (i == 0 || pass.sorted[i]->hierarchy != pass.sorted[i - 1]->hierarchy)
-            pass.groupStarts.push_back(i);
-    const uint32_t groups = static_cast<uint32_t>(pass.groupStarts.size());
-    pass.groupStarts.push_back(static_cast<uint32_t>(pass.sorted.size()));
-    if (groups == 0)
+    const uint32_t count = groups.GroupCount();
+    bool pending = false;
+    for (const AnimatorPassEntry* entry : groups.sorted)
+        pending = pending || entry->poseWritePending;
+    if (count == 0 || !pending)
         return;
+    pass.writeGroups = &groups;
     if (GetJobQueue() == nullptr)
-        for (uint32_t g = 0; g < groups; ++g)
+        for (uint32_t g = 0; g < count; ++g)
             AnimatorPass::WriteGroup(&pass, g);
     else
     {
         JobFence fence;
-        ScheduleJobForEach(fence, &AnimatorPass::WriteGroup, &pass, static_cast<int>(groups));
+        ScheduleJobForEach(fence, &AnimatorPass::WriteGroup, &pass, static_cast<int>(count));
         SyncFence(fence);
     }
     // The writes marked the transforms changed; their hierarchies join the
     // dispatch's queue here, on the main thread, so renderers and the other
     // listeners hear of the new places (as a script's setter queues them).
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-        for (uint32_t g = 0; g < groups; ++g)
-            if (TransformHierarchy* hierarchy = pass.sorted[pass.groupStarts[g]]->hierarchy)
+        for (uint32_t g = 0; g < count; ++g)
+            if (TransformHierarchy* hierarchy = groups.sorted[groups.starts[g]]->hierarchy)
                 dispatch->QueueHierarchy(*hierarchy);
 }
 } // namespace
@@ -806,25 +937,6 @@ void Animator::SendIKMessages(int32_t layer)
     SetDisallowedCallFlags(previous);
 }
 
-namespace
-{
-void SendAnimatorIKPasses(dynamic_array<AnimatorPassEntry>& entries)
-{
-    // Humanoid animators only; one round per layer up to the most layers
-    // any of them has.
-    int32_t layers = 0;
-    for (AnimatorPassEntry& entry : entries)
-        layers = std::max(layers, entry.animator->GetIKLayerCount());
-    for (int32_t layer = 0; layer < layers; ++layer)
-        for (AnimatorPassEntry& entry : entries)
-        {
-            Animator& animator = *entry.animator;
-            if (animator.GetIKLayerCount() > layer && animator.WantsIKOnLayer(layer))
-                animator.SendIKMessages(layer);
-        }
-}
-} // namespace
-
 void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, const UpdatePasses& passes)
 {
     const bool stateMachinePass = passes.stateMachine;
@@ -839,7 +951,7 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, co
                 animator->Initialise();
         }
     AnimatorPass pass;
-    CollectEntries(outputs, stateMachinePass, passes.forced, pass.entries);
+    CollectEntries(outputs, stateMachinePass, passes.forced, pass);
     if (pass.entries.empty())
         return;
     // The delta of the graph that owns the first output.
@@ -857,45 +969,79 @@ void Animator::UpdateAnimators(const dynamic_array<PlayableOutput*>& outputs, co
             SyncFence(entry.animator->m_EvaluationFence);
             entry.animator->m_MotionMemory.m_PoseOutputWritten = false;
         }
-        pass.pass = kRootMotionPass;
-        RunParallelStep(pass);
+        // Root motion, the state machines' step and the events' collection.
+        RunParallelStep(pass, kAnimatorRootMotionStep, pass.all);
         // Animation events, then behaviour messages, on the main thread,
         // after every step.
         for (AnimatorPassEntry& entry : pass.entries)
         {
-            if (entry.animator->IsInitialized())
-                entry.animator->FireAnimationEvents(entry.sources.data(), static_cast<uint32_t>(entry.sources.size()));
-            if (entry.animator->IsInitialized())
+            if (!entry.events.empty() && entry.animator->IsInitialized())
+                entry.animator->FireAnimationEvents(entry.events);
+            entry.events.clear_dealloc();
+            if (entry.hasBehaviours && entry.animator->IsInitialized())
                 entry.animator->SendBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
         }
         for (AnimatorPassEntry& entry : pass.entries)
         {
+            Animator& animator = *entry.animator;
             dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
-            entry.animator->CollectControllerPlayables(playables);
+            animator.CollectControllerPlayables(playables);
             for (AnimatorControllerPlayable* playable : playables)
                 playable->MarkFirstEvaluationDone();
-            if (entry.animator->IsInitialized())
-                entry.animator->ApplyRootMotion();
+            if (!animator.IsInitialized())
+                continue;
+            animator.ApplyRootMotion(entry.hasBehaviours);
+            // Pass end leaves an invisible animator out: its first
+            // evaluation ends here.
+            if (!animator.IsVisible() && graphDelta != 0)
+                animator.m_MotionMemory.m_FirstEvaluation = false;
         }
     }
     if (passes.write)
     {
-        pass.pass = kAnimationPass;
-        // The avatar's place before its humanoid steps.
+        RunParallelStep(pass, kAnimatorAnimationStep, pass.all);
+        // Every pose waits for its write; the IK rounds go up to the most
+        // layers any humanoid has (one when only its clips ask for IK).
+        int32_t layers = 0;
         for (AnimatorPassEntry& entry : pass.entries)
-            if (Transform* own = entry.animator->GetRootTransform())
+        {
+            entry.poseWritePending = true;
+            if (entry.humanoid)
+                layers = std::max({layers, entry.animator->GetIKLayerCount(), entry.ikFlag != 0 ? 1 : 0});
+        }
+        pass.allGroups.Build(pass.all);
+        if (!pass.humanoids.empty())
+        {
+            // The human pose onto the skeleton, hints and IK, written; then
+            // per layer the scripts' IK messages, IK again and the write
+            // again for those that asked.
+            pass.humanoidGroups.Build(pass.humanoids);
+            RunParallelStep(pass, kAnimatorRetargetStep, pass.humanoids);
+            RunParallelStep(pass, kAnimatorIKStep, pass.humanoids);
+            RunGroupWrite(pass, pass.humanoidGroups);
+            for (int32_t layer = 0; layer < layers; ++layer)
             {
-                const Vector3f p = own->GetPosition();
-                const Quaternionf q = own->GetRotation();
-                const Vector3f sc = own->GetWorldScaleLossy();
-                xform& x = entry.animator->m_MotionMemory.m_AvatarX;
-                x.t = float3(p.x, p.y, p.z, 0);
-                x.q = float4(q.x, q.y, q.z, q.w);
-                x.s = float3(sc.x, sc.y, sc.z, 1);
+                for (AnimatorPassEntry* entry : pass.humanoids)
+                {
+                    Animator& animator = *entry->animator;
+                    const bool wants = (animator.IsInitialized() && animator.GetIKLayerCount() > layer &&
+                                        animator.WantsIKOnLayer(layer)) ||
+                                       (layer == 0 && entry->ikFlag != 0);
+                    if (wants)
+                        animator.SendIKMessages(layer);
+                    if (animator.IsInitialized())
+                    {
+                        entry->retargetFirst = false;
+                        entry->ikRequested = wants;
+                        entry->poseWritePending = wants;
+                    }
+                }
+                RunParallelStep(pass, kAnimatorIKStep, pass.humanoids);
+                RunGroupWrite(pass, pass.humanoidGroups);
             }
-        RunParallelStep(pass);
-        SendAnimatorIKPasses(pass.entries);
-        RunGroupWrite(pass);
+        }
+        // Everything whose pose is still pending.
+        RunGroupWrite(pass, pass.allGroups);
         // Properties other than transforms are written on the main thread;
         // meanwhile the bindings are neither cleared nor built.
         const uint32_t previous = SetDisallowedCallFlags(1);

@@ -1,7 +1,9 @@
 #include "Runtime/Director/Animation/AnimatorSkinning.h"
 
 #include <cstdint>
+#include <new>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
@@ -22,7 +24,43 @@ void FillIdentity(Matrix4x4f* out, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
         out[i].SetIdentity();
 }
+
+void RunScheduledSkinMatrices(void* userData)
+{
+    AnimatorSkinningJobData* data = static_cast<AnimatorSkinningJobData*>(userData);
+    AnimatorSkinMatricesJob(data);
+    if (data->ownsJobData)
+    {
+        data->~AnimatorSkinningJobData();
+        FreeWithLabel(data, kMemAnimation);
+    }
+}
 } // namespace animator_skinning
+
+AnimatorSkinningJobData* NewAnimatorSkinningJobData()
+{
+    void* memory = AllocateWithLabel(sizeof(AnimatorSkinningJobData), kMemAnimation, alignof(AnimatorSkinningJobData));
+    AnimatorSkinningJobData* data = new (memory) AnimatorSkinningJobData();
+    data->ownsJobData = true;
+    return data;
+}
+
+JobFence ScheduleAnimatorSkinMatricesJob(AnimatorSkinningJobData* data)
+{
+    if (data == nullptr || data->animator == nullptr)
+        return JobFence();
+    JobFence& evaluation = data->animator->GetEvaluationFence();
+    JobFence done;
+    if (GetJobQueue() == nullptr)
+    {
+        SyncFence(evaluation);
+        animator_skinning::RunScheduledSkinMatrices(data);
+        return done;
+    }
+    ScheduleJobDepends(done, &animator_skinning::RunScheduledSkinMatrices, data, evaluation);
+    evaluation = done;
+    return done;
+}
 
 bool ComputeAnimatorSkeletonPose(Animator& animator, SkeletonPose& local, SkeletonPose& global)
 {

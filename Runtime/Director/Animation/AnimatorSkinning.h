@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class Animator;
@@ -46,8 +47,22 @@ struct AnimatorSkinningJobData
     bool skipRootInverse = false;
     // 16-byte aligned, boneCount matrices.
     Matrix4x4f* outMatrices = nullptr;
+    // The scheduled job frees this record when done (made by
+    // NewAnimatorSkinningJobData).
+    bool ownsJobData = false;
 };
 
 // The job's body: each bone's global matrix (relative to the root bone and
 // times its bind pose unless skipRootInverse), the fourth row (0, 0, 0, 1).
 void AnimatorSkinMatricesJob(AnimatorSkinningJobData* data);
+
+// A record the scheduled job may own (label "Animation").
+AnimatorSkinningJobData* NewAnimatorSkinningJobData();
+
+// The job on the job workers once the animator's evaluation fence is done;
+// its fence becomes the animator's, so whatever next completes that fence
+// (the next evaluation, a clear of the bindings) waits for the matrices too.
+// The record and the matrices must outlive the job (an owned record goes
+// with it). Answers the job's fence; nothing is scheduled without an
+// animator.
+JobFence ScheduleAnimatorSkinMatricesJob(AnimatorSkinningJobData* data);

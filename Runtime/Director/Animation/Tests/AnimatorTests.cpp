@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -762,6 +763,20 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     EXPECT_FALSE(animator->IsVisible());
 }
 
+TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    animator->SetCullingMode(kAnimatorCullCompletely);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_FALSE(animator->IsVisible());
+    Frame(0);
+    EXPECT_TRUE(animator->GetMotionMemory().m_FirstEvaluation) << "a frame of no time";
+    Frame(0.05f);
+    EXPECT_FALSE(animator->GetMotionMemory().m_FirstEvaluation) << "pass begin took it while pass end skipped it";
+    DestroyObjectHighLevel(body, true);
+}
+
 // The scene-load fuzz target's seeds: an animator of record version 2 (the
 // physics switch) and 3 on a game object, and an override controller in the
 // shared assets, with VZ_WRITE_ANIMATOR_SCENE_SEEDS=<dir>
@@ -955,6 +970,8 @@ struct MessageLog
     static inline bool s_Reenter = false;
     static inline int32_t s_Depth = 0;
     static inline int32_t s_MaxDepth = 0;
+    // Called from every OnStateIK.
+    static inline std::function<void()> s_OnIK;
 
     static core::string Name(Object&) { return "Logger"; }
     static bool Shared(Object&) { return true; }
@@ -964,6 +981,8 @@ struct MessageLog
                        HPlayable playable)
     {
         s_Calls.push_back(Call{slot, arguments.stateInfo.nameID, arguments.layerIndex, withPlayable});
+        if (s_OnIK && slot == StateMachineMessageMethodSlot(kStateMessageIK))
+            s_OnIK();
         if (s_Reenter && s_Animator != nullptr)
         {
             s_MaxDepth = std::max(s_MaxDepth, ++s_Depth);
@@ -985,6 +1004,7 @@ struct MessageLog
         s_Destroy = false;
         s_Reenter = false;
         s_Depth = s_MaxDepth = 0;
+        s_OnIK = nullptr;
         SetStateMachineBehaviourHooks(
             StateMachineBehaviourHooks{&Name, &Shared, nullptr, nullptr, &Parameters, &Enabled, &Invoke});
     }
@@ -1386,6 +1406,53 @@ TEST_F(BehaviourMessageTest, HumanoidAnimatorsSendOnStateIKAndNoDispatchReenters
     DestroySingleObject(avatar);
 }
 
+TEST_F(BehaviourMessageTest, AHumanoidIsWrittenBeforeItsIKMessagesAndAGenericAnimatorAfterThem)
+{
+    // A generic animator beside the humanoid plays the same controller.
+    GameObject* other = CreateGameObject("Other", true, 0, "Transform", "Animator", nullptr);
+    GameObject* otherLimb = CreateGameObject("Arm", true, 0, "Transform", nullptr);
+    Transform* otherArm = otherLimb->QueryComponent<Transform>();
+    otherArm->SetParent(other->QueryComponent<Transform>());
+    Animator* generic = other->QueryComponent<Animator>();
+    Avatar* avatar = MakeHumanAvatar();
+    animator->m_Avatar = AvatarPPtr(avatar->GetInstanceID());
+    animator->SetRuntimeAnimatorController(controller);
+    generic->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    Frame(0.05f);
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    otherArm->SetLocalPosition(Vector3f(0, 9, 0));
+    std::vector<std::pair<float, float>> seen;
+    MessageLog::s_OnIK = [&]() { seen.emplace_back(arm->GetLocalPosition().y, otherArm->GetLocalPosition().y); };
+    Frame(0.05f);
+    MessageLog::s_OnIK = nullptr;
+    ASSERT_FALSE(seen.empty()) << "layer 0's IK pass is on";
+    EXPECT_EQ(seen[0].first, 0.0f) << "the humanoid's transforms are written before its IK messages";
+    EXPECT_EQ(seen[0].second, 9.0f) << "the generic animator's only after every IK round";
+    EXPECT_EQ(otherArm->GetLocalPosition().y, 0.0f);
+    DestroyObjectHighLevel(other, true);
+    animator->SetRuntimeAnimatorController(nullptr);
+    animator->m_Avatar = AvatarPPtr();
+    DestroySingleObject(avatar);
+}
+
+TEST_F(AnimatedArmTest, ACompletedTransitionEndsTheTargetMatchingRequest)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    animator->SetTargetMatchingRequest(0, 0.5f);
+    Frame(0.05f);
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), 0) << "no transition: the request stands";
+    animator->SetTrigger(kGo);
+    Frame(0.05f);
+    ASSERT_TRUE(animator->GetControllerPlayable()->IsInTransition(0));
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), 0) << "a transition under way keeps it";
+    for (int i = 0; i < 3 && animator->GetControllerPlayable()->IsInTransition(0); ++i)
+        Frame(0.05f);
+    EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+    EXPECT_EQ(animator->GetTargetMatchingTarget(), -1) << "the completed transition ends it";
+}
+
 TEST(AnimatorPasses, TheUnscaledModeTakesTheRealFrameTimeInPlayMode)
 {
     const float real = GetTimeManagerPtr() != nullptr ? GetTimeManagerPtr()->GetUnscaledDeltaTime() : 0.0f;
@@ -1625,6 +1692,44 @@ TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSk
 
     DestroyObjectHighLevel(skin, true);
     DestroySingleObject(mesh);
+}
+
+TEST_F(AvatarArmTest, AScheduledSkinJobRunsAfterTheEvaluationAndHoldsTheAnimatorsFence)
+{
+    TestAvatar avatar({"Arm"});
+    PlayFlattenedOver(avatar);
+    const int32_t bones[1] = {1};
+    alignas(16) Matrix4x4f out[2];
+    for (Matrix4x4f& m : out)
+        m.SetIdentity();
+    auto schedule = [&](Matrix4x4f* into) {
+        AnimatorSkinningJobData* data = NewAnimatorSkinningJobData();
+        EXPECT_TRUE(data->ownsJobData);
+        data->animator = animator;
+        data->boneIndices = bones;
+        data->boneCount = 1;
+        data->skipRootInverse = true;
+        data->outMatrices = into;
+        return ScheduleAnimatorSkinMatricesJob(data);
+    };
+    WarningCapture capture;
+    const JobFence first = schedule(&out[0]);
+    if (GetJobQueue() != nullptr)
+    {
+        EXPECT_FALSE(first.IsEmpty());
+        EXPECT_EQ(animator->GetEvaluationFence(), first) << "the animator's fence is now the job's";
+    }
+    SyncFence(animator->GetEvaluationFence());
+    EXPECT_NEAR(out[0].Get(0, 3), 5.0f, 1e-5f) << "the bone's global matrix";
+
+    // Releasing the bindings waits for a job still scheduled.
+    schedule(&out[1]);
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_TRUE(animator->GetEvaluationFence().IsEmpty());
+    EXPECT_NEAR(out[1].Get(0, 3), 5.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+    EXPECT_TRUE(ScheduleAnimatorSkinMatricesJob(nullptr).IsEmpty());
+    animator->m_Avatar = AvatarPPtr();
 }
 
 TEST_F(AvatarArmTest, AFlattenedAnimatorKeepsItsSkeletonPoseForSkinning)
