@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -78,6 +79,23 @@ bool CollisionInWorldSpace(const ParticleSystemUpdateContext& context)
     return context.settings->moveWithTransform == 1;
 }
 
+// A cached contact is only a candidate: the particle's real step (position
+// p, velocity v) must cross its plane (normal n through c) towards the
+// surface. True with the crossing point in c when it does.
+[[gnu::always_inline]] inline bool CachedContactIsCrossed(const Vector3f& p, const Vector3f& v, float dt, const Vector3f& n, Vector3f& c)
+{
+    const Vector3f d = v * dt;
+    const float a = CollisionDot(n, d);
+    if (a >= 0.0f || std::fabs(a) < 1.1920929e-7f)
+        return false;
+    const Vector3f p0 = p - d;
+    const float s = -(CollisionDot(n, p0) - CollisionDot(n, c)) / a;
+    if (s < 0.0f || s > 1.0f)
+        return false;
+    c = p0 + d * s;
+    return true;
+}
+
 // Three curve values per hit, at curve time 0, blended by one fresh random
 // lane each; kept on the stack for the usual few hits.
 struct CollisionCurveValues
@@ -89,6 +107,7 @@ struct CollisionCurveValues
     float* lifetimeLoss;
     float* dampFactor;
 
+    // padded 0 when every value is a constant: nothing is kept.
     explicit CollisionCurveValues(size_t padded)
     {
         if (padded <= kStackHits)
@@ -102,6 +121,38 @@ struct CollisionCurveValues
         bounceFactor = heap.data();
         lifetimeLoss = bounceFactor + padded;
         dampFactor = lifetimeLoss + padded;
+    }
+};
+
+// The four streams of a SimdRandomState side by side in registers: one
+// xorshift128 step of each at a time.
+struct CollisionRandomLanes
+{
+    __m128i x, y, z, w;
+
+    explicit CollisionRandomLanes(const SimdRandomState& state)
+        : x(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words))),
+          y(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 4))),
+          z(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 8))),
+          w(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 12)))
+    {
+    }
+    void StoreTo(SimdRandomState& state) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 4), y);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 8), z);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 12), w);
+    }
+    // The new w of each stream.
+    __m128i Step()
+    {
+        const __m128i u = _mm_xor_si128(x, _mm_slli_epi32(x, 11));
+        x = y;
+        y = z;
+        z = w;
+        w = _mm_xor_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 19)), _mm_xor_si128(u, _mm_srli_epi32(u, 8)));
+        return w;
     }
 };
 } // namespace
@@ -152,13 +203,17 @@ void CollisionModule::Update(ParticleSystemUpdateContext& context, ParticleStora
     // With a cache every particle may come back with a candidate: one
     // allocation instead of a doubling run through the range.
     hits.reserve(params.cache != nullptr ? end - first : std::min<size_t>(end - first, 32));
+    // A collision sub-emitter may write into the storage between two hits'
+    // responses: then every candidate waits for the response's own test.
+    HitSlots slots;
+    const bool dropEarly = params.cache != nullptr && context.subEmitterCounts[kSubEmitterCollision] == 0;
     if (type == 0)
         FindPlaneCollisions(storage, first, end, params, hits);
     else if (params.raycast != nullptr || params.physics2D != nullptr)
-        FindWorldCollisions(context, storage, first, end, dt, params, hits);
-    if (hits.empty())
+        FindWorldCollisions(context, storage, first, end, dt, params, hits, dropEarly ? &slots : nullptr);
+    if ((dropEarly ? size_t(slots.candidates) : hits.size()) == 0)
         return;
-    ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params);
+    ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params, dropEarly ? &slots : nullptr);
     if (storage.Has(CollisionStorage::kCollectsCollisionEvents))
         SortCollisionEventsByBody(storage.collisionEvents);
 }
@@ -199,7 +254,7 @@ void CollisionModule::FindPlaneCollisions(const ParticleStorage& storage, size_t
 
 void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first,
                                           size_t end, float dt, const CollisionQueryParameters& params,
-                                          dynamic_array<ParticleCollisionHit>& hits)
+                                          dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
 {
     ParticleCollisionCache* cache = params.cache;
     const std::uint64_t budget = std::uint64_t(std::max(params.rayBudget, 0));
@@ -324,21 +379,27 @@ void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, 
     }
     if (cache != nullptr)
     {
-        FindCachedCollisions(context, storage, first, c, dt, params, hits);
+        if (slots != nullptr)
+        {
+            // The swept hits keep their places.
+            slots->ofHit.resize_uninitialized(hits.size());
+            for (size_t h = 0; h < hits.size(); ++h)
+                slots->ofHit[h] = std::uint32_t(h);
+            slots->candidates = slots->swept = std::uint32_t(hits.size());
+        }
+        FindCachedCollisions(context, storage, first, c, dt, params, hits, slots);
         if (queryEnd < end)
-            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits);
+            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits, slots);
     }
 }
 
 void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from,
                                            size_t to, float dt, const CollisionQueryParameters& params,
-                                           dynamic_array<ParticleCollisionHit>& hits)
+                                           dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
 {
     if (from >= to)
         return;
     const bool world = CollisionInWorldSpace(context);
-    // Each candidate is written in place and kept when the cache knows its
-    // voxel; the channels are taken once for the range.
     const float* px = storage.Get(CollisionStorage::kPositionX);
     const float* py = storage.Get(CollisionStorage::kPositionY);
     const float* pz = storage.Get(CollisionStorage::kPositionZ);
@@ -354,72 +415,112 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     size_t found = hits.size();
     hits.reserve(found + (to - from));
     ParticleCollisionHit* out = hits.data();
-    for (size_t i = from; i < to; ++i)
+    if (slots != nullptr)
+        slots->ofHit.reserve(found + (to - from));
+    // Four particles at a time: their segments, the four keys, then the
+    // look-ups. The lanes past the range repeat the first.
+    for (size_t g = from; g < to; g += 4)
     {
-        Vector3f stop(px[i], py[i], pz[i]);
-        Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
-        if (modifier != nullptr)
-            v = v * modifier[i];
-        Vector3f start = stop - v * dt;
-        if (!world)
+        const size_t lanes = std::min<size_t>(4, to - g);
+        Vector3f local[4], velocity[4];
+        float sx[4], sy[4], sz[4], dx[4], dy[4], dz[4];
+        for (size_t l = 0; l < 4; ++l)
         {
-            start = toWorld.MultiplyPoint3(start);
-            stop = toWorld.MultiplyPoint3(stop);
+            const size_t i = g + (l < lanes ? l : 0);
+            Vector3f stop(px[i], py[i], pz[i]);
+            Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
+            if (modifier != nullptr)
+                v = v * modifier[i];
+            local[l] = stop;
+            velocity[l] = v;
+            Vector3f start = stop - v * dt;
+            if (!world)
+            {
+                start = toWorld.MultiplyPoint3(start);
+                stop = toWorld.MultiplyPoint3(stop);
+            }
+            const Vector3f direction = stop - start;
+            sx[l] = start.x;
+            sy[l] = start.y;
+            sz[l] = start.z;
+            dx[l] = direction.x;
+            dy[l] = direction.y;
+            dz[l] = direction.z;
         }
-        ParticleCollisionHit& hit = out[found];
-        CollisionStore3(hit.start, start);
-        CollisionStore3(hit.direction, stop - start);
-        if (!cache.Lookup(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
-                          params.voxelSize))
-            continue;
-        hit.particleIndex = std::int32_t(i);
-        ++found;
+        std::uint64_t keys[4];
+        ParticleCollisionCache::ComputeKeys4(sx, sy, sz, dx, dy, dz, params.voxelSize, keys);
+        for (size_t l = 0; l < lanes; ++l)
+        {
+            const ParticleCollisionCacheValue* value = cache.FindValue(keys[l]);
+            if (value == nullptr)
+                continue;
+            // The contact's point, or with the early test the crossing.
+            Vector3f c = CollisionLoad3(value->second);
+            if (slots != nullptr)
+            {
+                const std::uint32_t slot = slots->candidates++;
+                if (!CachedContactIsCrossed(local[l], velocity[l], dt, CollisionLoad3(value->first), c))
+                    continue;
+                slots->ofHit.push_back(slot);
+            }
+            ParticleCollisionHit& hit = out[found++];
+            hit.particleIndex = std::int32_t(g + l);
+            hit.start[0] = sx[l];
+            hit.start[1] = sy[l];
+            hit.start[2] = sz[l];
+            hit.direction[0] = dx[l];
+            hit.direction[1] = dy[l];
+            hit.direction[2] = dz[l];
+            std::memcpy(hit.normal, value->first, sizeof(hit.normal));
+            CollisionStore3(hit.position, c);
+            hit.colliderInstanceID = value->firstInteger;
+            hit.bodyInstanceID = value->secondInteger;
+        }
     }
     hits.resize_uninitialized(found);
 }
 
 void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage,
                                              const ParticleCollisionHit* hits, size_t hitCount, float dt,
-                                             const CollisionQueryParameters& params)
+                                             const CollisionQueryParameters& params, const HitSlots* slots)
 {
-    const size_t padded = (hitCount + 3) & ~size_t(3);
-    CollisionCurveValues values(padded);
+    const size_t padded = ((slots != nullptr ? size_t(slots->candidates) : hitCount) + 3) & ~size_t(3);
+    const std::uint32_t* slotOfHit = slots != nullptr ? slots->ofHit.data() : nullptr;
     const float kRandomScale = std::bit_cast<float>(0x34000001u);
     const MinMaxCurve* curves[3] = {params.bounceCurve, params.energyLossCurve, params.dampenCurve};
-    float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
     // A constant, or a single curve (read at time 0 only), gives every hit
     // one value without its draw: the stream still steps for it, as for the
     // others.
     bool constant[3];
     float constantValue[3];
+    bool allConstant = true;
     for (int c = 0; c < 3; ++c)
     {
         const MinMaxCurveMode mode = curves[c]->GetMode();
         constant[c] = mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::Curve;
         const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
         constantValue[c] = c == 1 ? v : 1.0f - v;
+        allConstant &= constant[c];
     }
-    // The stream stepped in a local copy, kept in registers across the
-    // groups, and stored back once.
-    SimdRandomState stream = random;
+    CollisionCurveValues values(allConstant ? 0 : padded);
+    float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
+    // The stream stepped in registers and stored back once.
+    CollisionRandomLanes stream(random);
     for (size_t g = 0; g < padded; g += 4)
         for (int c = 0; c < 3; ++c)
         {
-            std::uint32_t w[4];
-            StepSimdRandom(stream, w);
+            const __m128i next = stream.Step();
             if (constant[c])
-            {
-                for (int lane = 0; lane < 4; ++lane)
-                    outputs[c][g + lane] = constantValue[c];
                 continue;
-            }
+            std::uint32_t w[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), next);
             for (int lane = 0; lane < 4; ++lane)
             {
                 const float v = curves[c]->Evaluate(0.0f, float(w[lane] & 0x7FFFFFu) * kRandomScale);
                 outputs[c][g + lane] = c == 1 ? v : 1.0f - v;
             }
         }
-    random = stream;
+    stream.StoreTo(random);
 
     const size_t countBefore = storage.GetCount();
     const bool speedModifier = storage.Has(CollisionStorage::kHasSpeedModifier);
@@ -460,30 +561,21 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
         const Vector3f p(ch.px[i], ch.py[i], ch.pz[i]);
         Vector3f c = CollisionLoad3(hit.position);
         const Vector3f n = CollisionLoad3(hit.normal);
-        if (params.cache != nullptr)
-        {
-            // A cached contact is only a candidate: the real step must cross
-            // its plane towards the surface.
-            const Vector3f d = v * dt;
-            const float a = CollisionDot(n, d);
-            if (a >= 0.0f || std::fabs(a) < 1.1920929e-7f)
-                continue;
-            const Vector3f p0 = p - d;
-            const float s = -(CollisionDot(n, p0) - CollisionDot(n, c)) / a;
-            if (s < 0.0f || s > 1.0f)
-                continue;
-            c = p0 + d * s;
-        }
+        // Cached hits kept by the early test carry their crossing already.
+        const bool crossed = slots != nullptr && h >= slots->swept;
+        if (params.cache != nullptr && !crossed && !CachedContactIsCrossed(p, v, dt, n, c))
+            continue;
         float* age = ch.age;
         const float old = age[i];
-        age[i] = old + values.lifetimeLoss[h] * 100.0f;
+        const size_t slot = slotOfHit != nullptr ? size_t(slotOfHit[h]) : h;
+        age[i] = old + (constant[1] ? constantValue[1] : values.lifetimeLoss[slot]) * 100.0f;
         const float speedSq = CollisionDot(v, v);
         if (age[i] > 100.0f || speedSq < params.minKillSpeedSq || speedSq > params.maxKillSpeedSq)
             age[i] = std::bit_cast<float>(0x42C80001u);
         const float normalisedAge = std::clamp(age[i] * 0.01f, 0.0f, 1.0f);
 
-        const float damp = values.dampFactor[h];
-        const float bounce = values.bounceFactor[h];
+        const float damp = constant[2] ? constantValue[2] : values.dampFactor[slot];
+        const float bounce = constant[0] ? constantValue[0] : values.bounceFactor[slot];
         const Vector3f e = p - c;
         const Vector3f e1 = (e - n * (2.0f * CollisionDot(e, n))) * damp;
         const Vector3f e2 = e1 - n * (bounce * CollisionDot(e1, n));
