@@ -506,7 +506,14 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
     float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
     // The stream stepped in registers and stored back once.
     CollisionRandomLanes stream(random);
-    for (size_t g = 0; g < padded; g += 4)
+    if (allConstant)
+        for (size_t g = 0; g < padded; g += 4)
+        {
+            stream.Step();
+            stream.Step();
+            stream.Step();
+        }
+    for (size_t g = 0; g < padded && !allConstant; g += 4)
         for (int c = 0; c < 3; ++c)
         {
             const __m128i next = stream.Step();
