@@ -400,79 +400,150 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     if (from >= to)
         return;
     const bool world = CollisionInWorldSpace(context);
-    const float* px = storage.Get(CollisionStorage::kPositionX);
-    const float* py = storage.Get(CollisionStorage::kPositionY);
-    const float* pz = storage.Get(CollisionStorage::kPositionZ);
-    const float* vx = storage.Get(CollisionStorage::kVelocityX);
-    const float* vy = storage.Get(CollisionStorage::kVelocityY);
-    const float* vz = storage.Get(CollisionStorage::kVelocityZ);
-    const float* ax = storage.Get(CollisionStorage::kAnimatedVelocityX);
-    const float* ay = storage.Get(CollisionStorage::kAnimatedVelocityY);
-    const float* az = storage.Get(CollisionStorage::kAnimatedVelocityZ);
-    const float* modifier = storage.Has(CollisionStorage::kHasSpeedModifier) ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr;
+    enum
+    {
+        kPX, kPY, kPZ, kVX, kVY, kVZ, kAX, kAY, kAZ, kModifier, kChannels
+    };
+    const float* channels[kChannels] = {
+        storage.Get(CollisionStorage::kPositionX),         storage.Get(CollisionStorage::kPositionY),
+        storage.Get(CollisionStorage::kPositionZ),         storage.Get(CollisionStorage::kVelocityX),
+        storage.Get(CollisionStorage::kVelocityY),         storage.Get(CollisionStorage::kVelocityZ),
+        storage.Get(CollisionStorage::kAnimatedVelocityX), storage.Get(CollisionStorage::kAnimatedVelocityY),
+        storage.Get(CollisionStorage::kAnimatedVelocityZ),
+        storage.Has(CollisionStorage::kHasSpeedModifier) ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr};
+    const bool modifier = channels[kModifier] != nullptr;
     const ParticleCollisionCache& cache = *params.cache;
-    const Matrix4x4f& toWorld = context.state->localToWorld;
+    const float* m = context.state->localToWorld.GetPtr();
     size_t found = hits.size();
     hits.reserve(found + (to - from));
     ParticleCollisionHit* out = hits.data();
     if (slots != nullptr)
         slots->ofHit.reserve(found + (to - from));
-    // Four particles at a time: their segments, the four keys, then the
-    // look-ups. The lanes past the range repeat the first.
+    const __m128 step = _mm_set1_ps(dt);
+    const auto toWorld = [m](__m128 x, __m128 y, __m128 z, int row) {
+        // m[row] x + m[row + 4] y + m[row + 8] z + m[row + 12], in that order.
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[row]), x), _mm_mul_ps(_mm_set1_ps(m[row + 4]), y)),
+                                     _mm_mul_ps(_mm_set1_ps(m[row + 8]), z)),
+                          _mm_set1_ps(m[row + 12]));
+    };
+    const auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    };
+    // Four particles at a time, lane by lane the operations of the single
+    // particle's path: the segments, the four keys, the look-ups, and with
+    // the early test the crossings. The lanes past the range repeat the
+    // first.
+    float tail[kChannels][4];
     for (size_t g = from; g < to; g += 4)
     {
         const size_t lanes = std::min<size_t>(4, to - g);
-        Vector3f local[4], velocity[4];
-        float sx[4], sy[4], sz[4], dx[4], dy[4], dz[4];
-        for (size_t l = 0; l < 4; ++l)
+        const float* lane[kChannels];
+        for (int c = 0; c < kChannels; ++c)
+            lane[c] = channels[c] != nullptr ? channels[c] + g : nullptr;
+        if (lanes < 4)
         {
-            const size_t i = g + (l < lanes ? l : 0);
-            Vector3f stop(px[i], py[i], pz[i]);
-            Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
-            if (modifier != nullptr)
-                v = v * modifier[i];
-            local[l] = stop;
-            velocity[l] = v;
-            Vector3f start = stop - v * dt;
-            if (!world)
-            {
-                start = toWorld.MultiplyPoint3(start);
-                stop = toWorld.MultiplyPoint3(stop);
-            }
-            const Vector3f direction = stop - start;
-            sx[l] = start.x;
-            sy[l] = start.y;
-            sz[l] = start.z;
-            dx[l] = direction.x;
-            dy[l] = direction.y;
-            dz[l] = direction.z;
+            for (int c = 0; c < kChannels; ++c)
+                if (channels[c] != nullptr)
+                {
+                    for (size_t l = 0; l < 4; ++l)
+                        tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
+                    lane[c] = tail[c];
+                }
         }
+        const __m128 px = _mm_loadu_ps(lane[kPX]), py = _mm_loadu_ps(lane[kPY]), pz = _mm_loadu_ps(lane[kPZ]);
+        __m128 vx = _mm_add_ps(_mm_loadu_ps(lane[kVX]), _mm_loadu_ps(lane[kAX]));
+        __m128 vy = _mm_add_ps(_mm_loadu_ps(lane[kVY]), _mm_loadu_ps(lane[kAY]));
+        __m128 vz = _mm_add_ps(_mm_loadu_ps(lane[kVZ]), _mm_loadu_ps(lane[kAZ]));
+        if (modifier)
+        {
+            const __m128 k = _mm_loadu_ps(lane[kModifier]);
+            vx = _mm_mul_ps(vx, k);
+            vy = _mm_mul_ps(vy, k);
+            vz = _mm_mul_ps(vz, k);
+        }
+        // The step d = v dt and its start p - d.
+        const __m128 dx = _mm_mul_ps(vx, step), dy = _mm_mul_ps(vy, step), dz = _mm_mul_ps(vz, step);
+        const __m128 p0x = _mm_sub_ps(px, dx), p0y = _mm_sub_ps(py, dy), p0z = _mm_sub_ps(pz, dz);
+        __m128 sx = p0x, sy = p0y, sz = p0z, ex = px, ey = py, ez = pz;
+        if (!world)
+        {
+            sx = toWorld(p0x, p0y, p0z, 0);
+            sy = toWorld(p0x, p0y, p0z, 1);
+            sz = toWorld(p0x, p0y, p0z, 2);
+            ex = toWorld(px, py, pz, 0);
+            ey = toWorld(px, py, pz, 1);
+            ez = toWorld(px, py, pz, 2);
+        }
+        alignas(16) float start[3][4], direction[3][4];
+        _mm_store_ps(start[0], sx);
+        _mm_store_ps(start[1], sy);
+        _mm_store_ps(start[2], sz);
+        _mm_store_ps(direction[0], _mm_sub_ps(ex, sx));
+        _mm_store_ps(direction[1], _mm_sub_ps(ey, sy));
+        _mm_store_ps(direction[2], _mm_sub_ps(ez, sz));
         std::uint64_t keys[4];
-        ParticleCollisionCache::ComputeKeys4(sx, sy, sz, dx, dy, dz, params.voxelSize, keys);
+        ParticleCollisionCache::ComputeKeys4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize,
+                                             keys);
+        const ParticleCollisionCacheValue* values[4] = {};
+        bool any = false;
         for (size_t l = 0; l < lanes; ++l)
         {
-            const ParticleCollisionCacheValue* value = cache.FindValue(keys[l]);
+            values[l] = cache.FindValue(keys[l]);
+            any |= values[l] != nullptr;
+        }
+        if (!any)
+            continue;
+        // The contacts' planes (normal n through c); the lanes without one
+        // take zeros and are not kept.
+        alignas(16) float plane[6][4] = {};
+        for (size_t l = 0; l < lanes; ++l)
+            if (values[l] != nullptr)
+                for (int a = 0; a < 3; ++a)
+                {
+                    plane[a][l] = values[l]->first[a];
+                    plane[3 + a][l] = values[l]->second[a];
+                }
+        alignas(16) float crossing[3][4];
+        int crossed = 0xF;
+        if (slots != nullptr)
+        {
+            // The step must cross the plane towards the surface, as in
+            // CachedContactIsCrossed.
+            const __m128 nx = _mm_load_ps(plane[0]), ny = _mm_load_ps(plane[1]), nz = _mm_load_ps(plane[2]);
+            const __m128 a = dot(nx, ny, nz, dx, dy, dz);
+            const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), a);
+            __m128 missed = _mm_or_ps(_mm_cmpge_ps(a, _mm_setzero_ps()), _mm_cmplt_ps(magnitude, _mm_set1_ps(1.1920929e-7f)));
+            const __m128 along = _mm_sub_ps(dot(nx, ny, nz, p0x, p0y, p0z),
+                                            dot(nx, ny, nz, _mm_load_ps(plane[3]), _mm_load_ps(plane[4]), _mm_load_ps(plane[5])));
+            const __m128 t = _mm_div_ps(_mm_xor_ps(along, _mm_set1_ps(-0.0f)), a);
+            missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(t, _mm_setzero_ps()), _mm_cmpgt_ps(t, _mm_set1_ps(1.0f))));
+            crossed = ~_mm_movemask_ps(missed) & 0xF;
+            _mm_store_ps(crossing[0], _mm_add_ps(p0x, _mm_mul_ps(dx, t)));
+            _mm_store_ps(crossing[1], _mm_add_ps(p0y, _mm_mul_ps(dy, t)));
+            _mm_store_ps(crossing[2], _mm_add_ps(p0z, _mm_mul_ps(dz, t)));
+        }
+        for (size_t l = 0; l < lanes; ++l)
+        {
+            const ParticleCollisionCacheValue* value = values[l];
             if (value == nullptr)
                 continue;
-            // The contact's point, or with the early test the crossing.
-            Vector3f c = CollisionLoad3(value->second);
             if (slots != nullptr)
             {
                 const std::uint32_t slot = slots->candidates++;
-                if (!CachedContactIsCrossed(local[l], velocity[l], dt, CollisionLoad3(value->first), c))
+                if ((crossed & (1 << l)) == 0)
                     continue;
                 slots->ofHit.push_back(slot);
             }
             ParticleCollisionHit& hit = out[found++];
             hit.particleIndex = std::int32_t(g + l);
-            hit.start[0] = sx[l];
-            hit.start[1] = sy[l];
-            hit.start[2] = sz[l];
-            hit.direction[0] = dx[l];
-            hit.direction[1] = dy[l];
-            hit.direction[2] = dz[l];
-            std::memcpy(hit.normal, value->first, sizeof(hit.normal));
-            CollisionStore3(hit.position, c);
+            for (int a = 0; a < 3; ++a)
+            {
+                hit.start[a] = start[a][l];
+                hit.direction[a] = direction[a][l];
+                hit.normal[a] = value->first[a];
+                // The contact's point, or with the early test the crossing.
+                hit.position[a] = slots != nullptr ? crossing[a][l] : value->second[a];
+            }
             hit.colliderInstanceID = value->firstInteger;
             hit.bodyInstanceID = value->secondInteger;
         }
