@@ -18,6 +18,7 @@
 
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/DenseHashMap.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 static_assert(std::endian::native == std::endian::little, "the voxel words are laid out little-endian");
 
@@ -63,11 +64,18 @@ public:
     // null.
     const ParticleCollisionCacheValue* FindValue(std::uint64_t key) const
     {
+        // Most absent keys are answered without reaching the buckets.
+        if (!MayHold(key))
+            return nullptr;
         const auto it = m_Map.Find(key);
         return it == m_Map.end() ? nullptr : &it->second;
     }
     // Empties the cache and gives its buckets back.
-    void Clear() { m_Map.Destroy(); }
+    void Clear()
+    {
+        m_Map.Destroy();
+        m_Absent.clear_dealloc();
+    }
 
     size_t size() const { return m_Map.size(); }
     size_t bucket_count() const { return m_Map.bucket_count(); }
@@ -134,5 +142,23 @@ private:
         return _mm_or_si128(_mm_and_si128(inside, floored), _mm_andnot_si128(inside, outside));
     }
 
+    // A bit per slot of the key's low word (the map hashes the high one),
+    // two slots per bucket, set for every stored key: a clear bit means
+    // absent. Rebuilt when the map grows, emptied with it.
+    bool MayHold(std::uint64_t key) const
+    {
+        if (m_Absent.empty())
+            return false;
+        const size_t bit = size_t(key) & (m_Absent.size() * 64 - 1);
+        return ((m_Absent[bit >> 6] >> (bit & 63)) & 1u) != 0;
+    }
+    void Mark(std::uint64_t key)
+    {
+        const size_t bit = size_t(key) & (m_Absent.size() * 64 - 1);
+        m_Absent[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    void RebuildAbsenceBits();
+
     DenseHashMap<std::uint64_t, ParticleCollisionCacheValue, PrehashedKeyHasher> m_Map;
+    dynamic_array<std::uint64_t> m_Absent{kMemHashMap};
 };

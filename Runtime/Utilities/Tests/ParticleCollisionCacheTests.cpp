@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -213,4 +214,39 @@ TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(one[k], four[k]) << x[k] << " " << y[k] << " " << z[k] << " voxel " << voxel;
         }
+}
+
+// Look-ups answer from the buckets whatever the table's size: every stored
+// key is found through each growth, the start afresh and a clear, and keys
+// never stored are not.
+TEST(ParticleCollisionCache, EveryStoredKeyIsFoundThroughGrowthAndClears)
+{
+    ParticleCollisionCache cache;
+    const float d[3] = {0.0f, -1.0f, 0.0f};
+    CacheProbe out;
+    const auto at = [](int i) { return std::array<float, 3>{float(i % 50), float(i / 50) * 4.0f, 0.5f}; };
+    const auto probe = [&](int i, const float (&dir)[3]) {
+        const std::array<float, 3> p = at(i);
+        const float q[3] = {p[0], p[1], p[2]};
+        return Probe(cache, q, dir, out);
+    };
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::array<float, 3> p = at(i);
+        Put(cache, {p[0], p[1], p[2]}, d, i);
+        if ((i & (i + 1)) == 0 || i == 2999)
+            for (int j = 0; j <= i; ++j)
+            {
+                ASSERT_TRUE(probe(j, d)) << j << " after " << i;
+                EXPECT_EQ(j, out.a);
+                EXPECT_FALSE(probe(j, up)) << j << " after " << i;
+                EXPECT_FALSE(probe(j + 3000, d)) << j << " after " << i;
+            }
+    }
+    cache.Clear();
+    EXPECT_FALSE(probe(0, d));
+    Put(cache, {0.0f, 0.0f, 0.5f}, d, 9);
+    EXPECT_TRUE(probe(0, d));
+    EXPECT_FALSE(probe(1, d));
 }
