@@ -1,42 +1,22 @@
 #include "Runtime/Utilities/ParticleCollisionCache.h"
 
-#include <bit>
-#include <cmath>
+#include <algorithm>
 #include <cstring>
-
-#include "Runtime/Utilities/CityHash.h"
-
-namespace
-{
-// The voxel coordinate; positions beyond the 32-bit range (and NaN) land
-// in the outermost voxel instead of overflowing the conversion.
-std::int32_t CollisionVoxelCoordinate(float v)
-{
-    const float f = std::floor(v);
-    if (!(f > -2147483648.0f))
-        return INT32_MIN;
-    if (!(f < 2147483648.0f))
-        return INT32_MAX;
-    return std::int32_t(f);
-}
-} // namespace
 
 void ParticleCollisionCache::Init()
 {
-    m_Map.Destroy();
+    Clear();
 }
 
-std::uint64_t ParticleCollisionCache::ComputeKey(const float p[3], const float d[3], float s)
+void ParticleCollisionCache::RebuildAbsenceBits()
 {
-    const std::uint32_t cell[3] = {std::uint32_t(CollisionVoxelCoordinate(p[0] / s)),
-                                   std::uint32_t(CollisionVoxelCoordinate(p[1] / (4.0f * s))),
-                                   std::uint32_t(CollisionVoxelCoordinate(p[2] / s))};
-    // The hash of the three integers' 12 bytes: bytes 0-7 and 4-11 as words
-    // (the byte order of memory, little-endian here), built in registers.
-    static_assert(std::endian::native == std::endian::little, "the voxel words are laid out little-endian");
-    const std::uint64_t first8 = std::uint64_t(cell[0]) | (std::uint64_t(cell[1]) << 32);
-    const std::uint64_t last8 = std::uint64_t(cell[1]) | (std::uint64_t(cell[2]) << 32);
-    return CityHash64Len8to16(first8, last8, sizeof(cell)) ^ std::uint64_t(DirectionIndex(d));
+    // Two bits per bucket, at least one word (the bucket count is a power
+    // of two).
+    const size_t words = std::max<size_t>(m_Map.bucket_count() * 2 / 64, 1);
+    m_Absent.resize_uninitialized(words);
+    std::fill(m_Absent.begin(), m_Absent.end(), std::uint64_t(0));
+    for (const auto& bucket : m_Map)
+        Mark(bucket.first);
 }
 
 bool ParticleCollisionCache::Store(const float position[3], const float direction[3], const float first[3], const float second[3],
@@ -49,22 +29,17 @@ bool ParticleCollisionCache::Store(const float position[3], const float directio
     value.secondInteger = secondInteger;
     const std::uint64_t key = ComputeKey(position, direction, voxelSize);
     if (m_Map.size() >= kMaxEntries && m_Map.Find(key) == m_Map.end())
+    {
         m_Map.clear();
+        std::fill(m_Absent.begin(), m_Absent.end(), std::uint64_t(0));
+    }
+    const size_t buckets = m_Map.bucket_count();
     const auto inserted = m_Map.Insert(key, value);
     if (!inserted.second)
         inserted.first->second = value;
-    return true;
-}
-
-bool ParticleCollisionCache::Lookup(const float position[3], const float direction[3], float first[3], float second[3],
-                                    std::int32_t& firstInteger, std::int32_t& secondInteger, float voxelSize) const
-{
-    const auto it = m_Map.Find(ComputeKey(position, direction, voxelSize));
-    if (it == m_Map.end())
-        return false;
-    std::memcpy(first, it->second.first, sizeof(it->second.first));
-    std::memcpy(second, it->second.second, sizeof(it->second.second));
-    firstInteger = it->second.firstInteger;
-    secondInteger = it->second.secondInteger;
+    if (m_Map.bucket_count() != buckets || m_Absent.empty())
+        RebuildAbsenceBits();
+    else
+        Mark(key);
     return true;
 }

@@ -8,11 +8,19 @@
 // Not synchronised: one system's collision update uses its cache on one
 // thread at a time.
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 
+#include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/DenseHashMap.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+static_assert(std::endian::native == std::endian::little, "the voxel words are laid out little-endian");
 
 struct ParticleCollisionCacheValue
 {
@@ -41,9 +49,33 @@ public:
     // True and the value when the key is present; else false with the
     // outputs untouched.
     bool Lookup(const float position[3], const float direction[3], float first[3], float second[3], std::int32_t& firstInteger,
-                std::int32_t& secondInteger, float voxelSize) const;
+                std::int32_t& secondInteger, float voxelSize) const
+    {
+        const ParticleCollisionCacheValue* value = FindValue(ComputeKey(position, direction, voxelSize));
+        if (value == nullptr)
+            return false;
+        std::memcpy(first, value->first, sizeof(value->first));
+        std::memcpy(second, value->second, sizeof(value->second));
+        firstInteger = value->firstInteger;
+        secondInteger = value->secondInteger;
+        return true;
+    }
+    // The value stored under a key made by ComputeKey or ComputeKeys4, or
+    // null.
+    const ParticleCollisionCacheValue* FindValue(std::uint64_t key) const
+    {
+        // Most absent keys are answered without reaching the buckets.
+        if (!MayHold(key))
+            return nullptr;
+        const auto it = m_Map.Find(key);
+        return it == m_Map.end() ? nullptr : &it->second;
+    }
     // Empties the cache and gives its buckets back.
-    void Clear() { m_Map.Destroy(); }
+    void Clear()
+    {
+        m_Map.Destroy();
+        m_Absent.clear_dealloc();
+    }
 
     size_t size() const { return m_Map.size(); }
     size_t bucket_count() const { return m_Map.bucket_count(); }
@@ -59,8 +91,74 @@ public:
             return direction[1] > 0.0f ? 2u : 3u;
         return direction[2] > 0.0f ? 4u : 5u;
     }
-    static std::uint64_t ComputeKey(const float position[3], const float direction[3], float voxelSize);
+    static std::uint64_t ComputeKey(const float position[3], const float direction[3], float voxelSize)
+    {
+        // The three quotients in one division; the fourth lane is spare.
+        const __m128 p = _mm_set_ps(0.0f, position[2], position[1], position[0]);
+        const __m128 s = _mm_set_ps(1.0f, voxelSize, 4.0f * voxelSize, voxelSize);
+        const __m128i cell = VoxelCoordinates4(_mm_div_ps(p, s));
+        // Bytes 0-7 and 4-11 of the three integers as words (the byte order
+        // of memory, little-endian here).
+        const std::uint64_t first8 = std::uint64_t(_mm_cvtsi128_si64(cell));
+        const std::uint64_t last8 = std::uint64_t(_mm_cvtsi128_si64(_mm_srli_si128(cell, 4)));
+        return CityHash64Len8to16(first8, last8, 12) ^ std::uint64_t(DirectionIndex(direction));
+    }
+    // ComputeKey of four positions and directions given by axis (lane k is
+    // the k-th position and direction).
+    static void ComputeKeys4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4],
+                             const float dz[4], float voxelSize, std::uint64_t keys[4])
+    {
+        const __m128 s = _mm_set1_ps(voxelSize);
+        const __m128i cx = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(x), s));
+        const __m128i cy = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(y), _mm_set1_ps(4.0f * voxelSize)));
+        const __m128i cz = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(z), s));
+        // Per lane the words (x, y) and (y, z), as ComputeKey reads them.
+        std::uint64_t first8[4], last8[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first8), _mm_unpacklo_epi32(cx, cy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first8 + 2), _mm_unpackhi_epi32(cx, cy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last8), _mm_unpacklo_epi32(cy, cz));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last8 + 2), _mm_unpackhi_epi32(cy, cz));
+        for (int k = 0; k < 4; ++k)
+        {
+            const float d[3] = {dx[k], dy[k], dz[k]};
+            keys[k] = CityHash64Len8to16(first8[k], last8[k], 12) ^ std::uint64_t(DirectionIndex(d));
+        }
+    }
 
 private:
+    // floor(v) as signed 32-bit integers, four lanes; beyond the 32-bit
+    // range (and NaN) the outermost voxel instead of an overflow: at or
+    // above 2^31 INT32_MAX, below -2^31 and NaN INT32_MIN.
+    static __m128i VoxelCoordinates4(__m128 v)
+    {
+        const __m128 low = _mm_set1_ps(-2147483648.0f);
+        const __m128 high = _mm_set1_ps(2147483648.0f);
+        // Truncation is exact inside the range; a negative fraction was
+        // rounded up and takes one off.
+        const __m128i truncated = _mm_cvttps_epi32(v);
+        const __m128i floored = _mm_add_epi32(truncated, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), v)));
+        const __m128i inside = _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(v, low), _mm_cmplt_ps(v, high)));
+        const __m128i outside = _mm_xor_si128(_mm_set1_epi32(INT32_MIN), _mm_castps_si128(_mm_cmpge_ps(v, high)));
+        return _mm_or_si128(_mm_and_si128(inside, floored), _mm_andnot_si128(inside, outside));
+    }
+
+    // A bit per slot of the key's low word (the map hashes the high one),
+    // two slots per bucket, set for every stored key: a clear bit means
+    // absent. Rebuilt when the map grows, emptied with it.
+    bool MayHold(std::uint64_t key) const
+    {
+        if (m_Absent.empty())
+            return false;
+        const size_t bit = size_t(key) & (m_Absent.size() * 64 - 1);
+        return ((m_Absent[bit >> 6] >> (bit & 63)) & 1u) != 0;
+    }
+    void Mark(std::uint64_t key)
+    {
+        const size_t bit = size_t(key) & (m_Absent.size() * 64 - 1);
+        m_Absent[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    void RebuildAbsenceBits();
+
     DenseHashMap<std::uint64_t, ParticleCollisionCacheValue, PrehashedKeyHasher> m_Map;
+    dynamic_array<std::uint64_t> m_Absent{kMemHashMap};
 };

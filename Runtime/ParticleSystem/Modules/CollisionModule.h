@@ -119,16 +119,31 @@ public:
     dynamic_array<ParticleCollisionForce> forces3D;
     dynamic_array<ParticleColliderForce2D> forces2D;
 
+    // With a cache and no collision sub-emitter, the cached candidates whose
+    // step misses their plane are dropped before the response (the response
+    // would drop them unchanged), and those kept carry the crossing as their
+    // position: each kept hit's place among all the candidates, whose count
+    // and places pick the random curve values. The first `swept` hits are
+    // the swept ones, tested by the response.
+    struct HitSlots
+    {
+        dynamic_array<std::uint32_t> ofHit{kMemTempAlloc};
+        std::uint32_t candidates = 0;
+        std::uint32_t swept = 0;
+    };
+
     // The steps of Update, for the tests.
     void FillQueryParameters(const ParticleSystemUpdateContext& context, size_t first, size_t end, CollisionQueryParameters& params);
     void FindPlaneCollisions(const ParticleStorage& storage, size_t first, size_t end, const CollisionQueryParameters& params,
                              dynamic_array<ParticleCollisionHit>& hits) const;
     void FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first, size_t end,
-                             float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits);
+                             float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
+                             HitSlots* slots = nullptr);
     static void FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from, size_t to,
-                                     float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits);
+                                     float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
+                                     HitSlots* slots);
     void ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage, const ParticleCollisionHit* hits,
-                                size_t hitCount, float dt, const CollisionQueryParameters& params);
+                                size_t hitCount, float dt, const CollisionQueryParameters& params, const HitSlots* slots = nullptr);
 
 private:
     ParticleCollisionCache* m_Cache = nullptr;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -78,6 +79,23 @@ bool CollisionInWorldSpace(const ParticleSystemUpdateContext& context)
     return context.settings->moveWithTransform == 1;
 }
 
+// A cached contact is only a candidate: the particle's real step (position
+// p, velocity v) must cross its plane (normal n through c) towards the
+// surface. True with the crossing point in c when it does.
+[[gnu::always_inline]] inline bool CachedContactIsCrossed(const Vector3f& p, const Vector3f& v, float dt, const Vector3f& n, Vector3f& c)
+{
+    const Vector3f d = v * dt;
+    const float a = CollisionDot(n, d);
+    if (a >= 0.0f || std::fabs(a) < 1.1920929e-7f)
+        return false;
+    const Vector3f p0 = p - d;
+    const float s = -(CollisionDot(n, p0) - CollisionDot(n, c)) / a;
+    if (s < 0.0f || s > 1.0f)
+        return false;
+    c = p0 + d * s;
+    return true;
+}
+
 // Three curve values per hit, at curve time 0, blended by one fresh random
 // lane each; kept on the stack for the usual few hits.
 struct CollisionCurveValues
@@ -89,6 +107,7 @@ struct CollisionCurveValues
     float* lifetimeLoss;
     float* dampFactor;
 
+    // padded 0 when every value is a constant: nothing is kept.
     explicit CollisionCurveValues(size_t padded)
     {
         if (padded <= kStackHits)
@@ -102,6 +121,38 @@ struct CollisionCurveValues
         bounceFactor = heap.data();
         lifetimeLoss = bounceFactor + padded;
         dampFactor = lifetimeLoss + padded;
+    }
+};
+
+// The four streams of a SimdRandomState side by side in registers: one
+// xorshift128 step of each at a time.
+struct CollisionRandomLanes
+{
+    __m128i x, y, z, w;
+
+    explicit CollisionRandomLanes(const SimdRandomState& state)
+        : x(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words))),
+          y(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 4))),
+          z(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 8))),
+          w(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.words + 12)))
+    {
+    }
+    void StoreTo(SimdRandomState& state) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 4), y);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 8), z);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state.words + 12), w);
+    }
+    // The new w of each stream.
+    __m128i Step()
+    {
+        const __m128i u = _mm_xor_si128(x, _mm_slli_epi32(x, 11));
+        x = y;
+        y = z;
+        z = w;
+        w = _mm_xor_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 19)), _mm_xor_si128(u, _mm_srli_epi32(u, 8)));
+        return w;
     }
 };
 } // namespace
@@ -152,13 +203,17 @@ void CollisionModule::Update(ParticleSystemUpdateContext& context, ParticleStora
     // With a cache every particle may come back with a candidate: one
     // allocation instead of a doubling run through the range.
     hits.reserve(params.cache != nullptr ? end - first : std::min<size_t>(end - first, 32));
+    // A collision sub-emitter may write into the storage between two hits'
+    // responses: then every candidate waits for the response's own test.
+    HitSlots slots;
+    const bool dropEarly = params.cache != nullptr && context.subEmitterCounts[kSubEmitterCollision] == 0;
     if (type == 0)
         FindPlaneCollisions(storage, first, end, params, hits);
     else if (params.raycast != nullptr || params.physics2D != nullptr)
-        FindWorldCollisions(context, storage, first, end, dt, params, hits);
-    if (hits.empty())
+        FindWorldCollisions(context, storage, first, end, dt, params, hits, dropEarly ? &slots : nullptr);
+    if ((dropEarly ? size_t(slots.candidates) : hits.size()) == 0)
         return;
-    ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params);
+    ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params, dropEarly ? &slots : nullptr);
     if (storage.Has(CollisionStorage::kCollectsCollisionEvents))
         SortCollisionEventsByBody(storage.collisionEvents);
 }
@@ -199,7 +254,7 @@ void CollisionModule::FindPlaneCollisions(const ParticleStorage& storage, size_t
 
 void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first,
                                           size_t end, float dt, const CollisionQueryParameters& params,
-                                          dynamic_array<ParticleCollisionHit>& hits)
+                                          dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
 {
     ParticleCollisionCache* cache = params.cache;
     const std::uint64_t budget = std::uint64_t(std::max(params.rayBudget, 0));
@@ -324,102 +379,226 @@ void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, 
     }
     if (cache != nullptr)
     {
-        FindCachedCollisions(context, storage, first, c, dt, params, hits);
+        if (slots != nullptr)
+        {
+            // The swept hits keep their places.
+            slots->ofHit.resize_uninitialized(hits.size());
+            for (size_t h = 0; h < hits.size(); ++h)
+                slots->ofHit[h] = std::uint32_t(h);
+            slots->candidates = slots->swept = std::uint32_t(hits.size());
+        }
+        FindCachedCollisions(context, storage, first, c, dt, params, hits, slots);
         if (queryEnd < end)
-            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits);
+            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits, slots);
     }
 }
 
 void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from,
                                            size_t to, float dt, const CollisionQueryParameters& params,
-                                           dynamic_array<ParticleCollisionHit>& hits)
+                                           dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
 {
     if (from >= to)
         return;
     const bool world = CollisionInWorldSpace(context);
-    // Each candidate is written in place and kept when the cache knows its
-    // voxel; the channels are taken once for the range.
-    const float* px = storage.Get(CollisionStorage::kPositionX);
-    const float* py = storage.Get(CollisionStorage::kPositionY);
-    const float* pz = storage.Get(CollisionStorage::kPositionZ);
-    const float* vx = storage.Get(CollisionStorage::kVelocityX);
-    const float* vy = storage.Get(CollisionStorage::kVelocityY);
-    const float* vz = storage.Get(CollisionStorage::kVelocityZ);
-    const float* ax = storage.Get(CollisionStorage::kAnimatedVelocityX);
-    const float* ay = storage.Get(CollisionStorage::kAnimatedVelocityY);
-    const float* az = storage.Get(CollisionStorage::kAnimatedVelocityZ);
-    const float* modifier = storage.Has(CollisionStorage::kHasSpeedModifier) ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr;
+    enum
+    {
+        kPX, kPY, kPZ, kVX, kVY, kVZ, kAX, kAY, kAZ, kModifier, kChannels
+    };
+    const float* channels[kChannels] = {
+        storage.Get(CollisionStorage::kPositionX),         storage.Get(CollisionStorage::kPositionY),
+        storage.Get(CollisionStorage::kPositionZ),         storage.Get(CollisionStorage::kVelocityX),
+        storage.Get(CollisionStorage::kVelocityY),         storage.Get(CollisionStorage::kVelocityZ),
+        storage.Get(CollisionStorage::kAnimatedVelocityX), storage.Get(CollisionStorage::kAnimatedVelocityY),
+        storage.Get(CollisionStorage::kAnimatedVelocityZ),
+        storage.Has(CollisionStorage::kHasSpeedModifier) ? storage.Get(CollisionStorage::kSpeedModifier) : nullptr};
+    const bool modifier = channels[kModifier] != nullptr;
     const ParticleCollisionCache& cache = *params.cache;
-    const Matrix4x4f& toWorld = context.state->localToWorld;
+    const float* m = context.state->localToWorld.GetPtr();
     size_t found = hits.size();
     hits.reserve(found + (to - from));
     ParticleCollisionHit* out = hits.data();
-    for (size_t i = from; i < to; ++i)
+    if (slots != nullptr)
+        slots->ofHit.reserve(found + (to - from));
+    const __m128 step = _mm_set1_ps(dt);
+    const auto toWorld = [m](__m128 x, __m128 y, __m128 z, int row) {
+        // m[row] x + m[row + 4] y + m[row + 8] z + m[row + 12], in that order.
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[row]), x), _mm_mul_ps(_mm_set1_ps(m[row + 4]), y)),
+                                     _mm_mul_ps(_mm_set1_ps(m[row + 8]), z)),
+                          _mm_set1_ps(m[row + 12]));
+    };
+    const auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    };
+    // Four particles at a time, lane by lane the operations of the single
+    // particle's path: the segments, the four keys, the look-ups, and with
+    // the early test the crossings. The lanes past the range repeat the
+    // first.
+    float tail[kChannels][4];
+    for (size_t g = from; g < to; g += 4)
     {
-        Vector3f stop(px[i], py[i], pz[i]);
-        Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
-        if (modifier != nullptr)
-            v = v * modifier[i];
-        Vector3f start = stop - v * dt;
+        const size_t lanes = std::min<size_t>(4, to - g);
+        const float* lane[kChannels];
+        for (int c = 0; c < kChannels; ++c)
+            lane[c] = channels[c] != nullptr ? channels[c] + g : nullptr;
+        if (lanes < 4)
+        {
+            for (int c = 0; c < kChannels; ++c)
+                if (channels[c] != nullptr)
+                {
+                    for (size_t l = 0; l < 4; ++l)
+                        tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
+                    lane[c] = tail[c];
+                }
+        }
+        const __m128 px = _mm_loadu_ps(lane[kPX]), py = _mm_loadu_ps(lane[kPY]), pz = _mm_loadu_ps(lane[kPZ]);
+        __m128 vx = _mm_add_ps(_mm_loadu_ps(lane[kVX]), _mm_loadu_ps(lane[kAX]));
+        __m128 vy = _mm_add_ps(_mm_loadu_ps(lane[kVY]), _mm_loadu_ps(lane[kAY]));
+        __m128 vz = _mm_add_ps(_mm_loadu_ps(lane[kVZ]), _mm_loadu_ps(lane[kAZ]));
+        if (modifier)
+        {
+            const __m128 k = _mm_loadu_ps(lane[kModifier]);
+            vx = _mm_mul_ps(vx, k);
+            vy = _mm_mul_ps(vy, k);
+            vz = _mm_mul_ps(vz, k);
+        }
+        // The step d = v dt and its start p - d.
+        const __m128 dx = _mm_mul_ps(vx, step), dy = _mm_mul_ps(vy, step), dz = _mm_mul_ps(vz, step);
+        const __m128 p0x = _mm_sub_ps(px, dx), p0y = _mm_sub_ps(py, dy), p0z = _mm_sub_ps(pz, dz);
+        __m128 sx = p0x, sy = p0y, sz = p0z, ex = px, ey = py, ez = pz;
         if (!world)
         {
-            start = toWorld.MultiplyPoint3(start);
-            stop = toWorld.MultiplyPoint3(stop);
+            sx = toWorld(p0x, p0y, p0z, 0);
+            sy = toWorld(p0x, p0y, p0z, 1);
+            sz = toWorld(p0x, p0y, p0z, 2);
+            ex = toWorld(px, py, pz, 0);
+            ey = toWorld(px, py, pz, 1);
+            ez = toWorld(px, py, pz, 2);
         }
-        ParticleCollisionHit& hit = out[found];
-        CollisionStore3(hit.start, start);
-        CollisionStore3(hit.direction, stop - start);
-        if (!cache.Lookup(hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.bodyInstanceID,
-                          params.voxelSize))
+        alignas(16) float start[3][4], direction[3][4];
+        _mm_store_ps(start[0], sx);
+        _mm_store_ps(start[1], sy);
+        _mm_store_ps(start[2], sz);
+        _mm_store_ps(direction[0], _mm_sub_ps(ex, sx));
+        _mm_store_ps(direction[1], _mm_sub_ps(ey, sy));
+        _mm_store_ps(direction[2], _mm_sub_ps(ez, sz));
+        std::uint64_t keys[4];
+        ParticleCollisionCache::ComputeKeys4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize,
+                                             keys);
+        const ParticleCollisionCacheValue* values[4] = {};
+        bool any = false;
+        for (size_t l = 0; l < lanes; ++l)
+        {
+            values[l] = cache.FindValue(keys[l]);
+            any |= values[l] != nullptr;
+        }
+        if (!any)
             continue;
-        hit.particleIndex = std::int32_t(i);
-        ++found;
+        // The contacts' planes (normal n through c); the lanes without one
+        // take zeros and are not kept.
+        alignas(16) float plane[6][4] = {};
+        for (size_t l = 0; l < lanes; ++l)
+            if (values[l] != nullptr)
+                for (int a = 0; a < 3; ++a)
+                {
+                    plane[a][l] = values[l]->first[a];
+                    plane[3 + a][l] = values[l]->second[a];
+                }
+        alignas(16) float crossing[3][4];
+        int crossed = 0xF;
+        if (slots != nullptr)
+        {
+            // The step must cross the plane towards the surface, as in
+            // CachedContactIsCrossed.
+            const __m128 nx = _mm_load_ps(plane[0]), ny = _mm_load_ps(plane[1]), nz = _mm_load_ps(plane[2]);
+            const __m128 a = dot(nx, ny, nz, dx, dy, dz);
+            const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), a);
+            __m128 missed = _mm_or_ps(_mm_cmpge_ps(a, _mm_setzero_ps()), _mm_cmplt_ps(magnitude, _mm_set1_ps(1.1920929e-7f)));
+            const __m128 along = _mm_sub_ps(dot(nx, ny, nz, p0x, p0y, p0z),
+                                            dot(nx, ny, nz, _mm_load_ps(plane[3]), _mm_load_ps(plane[4]), _mm_load_ps(plane[5])));
+            const __m128 t = _mm_div_ps(_mm_xor_ps(along, _mm_set1_ps(-0.0f)), a);
+            missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(t, _mm_setzero_ps()), _mm_cmpgt_ps(t, _mm_set1_ps(1.0f))));
+            crossed = ~_mm_movemask_ps(missed) & 0xF;
+            _mm_store_ps(crossing[0], _mm_add_ps(p0x, _mm_mul_ps(dx, t)));
+            _mm_store_ps(crossing[1], _mm_add_ps(p0y, _mm_mul_ps(dy, t)));
+            _mm_store_ps(crossing[2], _mm_add_ps(p0z, _mm_mul_ps(dz, t)));
+        }
+        for (size_t l = 0; l < lanes; ++l)
+        {
+            const ParticleCollisionCacheValue* value = values[l];
+            if (value == nullptr)
+                continue;
+            if (slots != nullptr)
+            {
+                const std::uint32_t slot = slots->candidates++;
+                if ((crossed & (1 << l)) == 0)
+                    continue;
+                slots->ofHit.push_back(slot);
+            }
+            ParticleCollisionHit& hit = out[found++];
+            hit.particleIndex = std::int32_t(g + l);
+            for (int a = 0; a < 3; ++a)
+            {
+                hit.start[a] = start[a][l];
+                hit.direction[a] = direction[a][l];
+                hit.normal[a] = value->first[a];
+                // The contact's point, or with the early test the crossing.
+                hit.position[a] = slots != nullptr ? crossing[a][l] : value->second[a];
+            }
+            hit.colliderInstanceID = value->firstInteger;
+            hit.bodyInstanceID = value->secondInteger;
+        }
     }
     hits.resize_uninitialized(found);
 }
 
 void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage,
                                              const ParticleCollisionHit* hits, size_t hitCount, float dt,
-                                             const CollisionQueryParameters& params)
+                                             const CollisionQueryParameters& params, const HitSlots* slots)
 {
-    const size_t padded = (hitCount + 3) & ~size_t(3);
-    CollisionCurveValues values(padded);
+    const size_t padded = ((slots != nullptr ? size_t(slots->candidates) : hitCount) + 3) & ~size_t(3);
+    const std::uint32_t* slotOfHit = slots != nullptr ? slots->ofHit.data() : nullptr;
     const float kRandomScale = std::bit_cast<float>(0x34000001u);
     const MinMaxCurve* curves[3] = {params.bounceCurve, params.energyLossCurve, params.dampenCurve};
-    float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
     // A constant, or a single curve (read at time 0 only), gives every hit
     // one value without its draw: the stream still steps for it, as for the
     // others.
     bool constant[3];
     float constantValue[3];
+    bool allConstant = true;
     for (int c = 0; c < 3; ++c)
     {
         const MinMaxCurveMode mode = curves[c]->GetMode();
         constant[c] = mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::Curve;
         const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
         constantValue[c] = c == 1 ? v : 1.0f - v;
+        allConstant &= constant[c];
     }
-    // The stream stepped in a local copy, kept in registers across the
-    // groups, and stored back once.
-    SimdRandomState stream = random;
-    for (size_t g = 0; g < padded; g += 4)
+    CollisionCurveValues values(allConstant ? 0 : padded);
+    float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
+    // The stream stepped in registers and stored back once.
+    CollisionRandomLanes stream(random);
+    if (allConstant)
+        for (size_t g = 0; g < padded; g += 4)
+        {
+            stream.Step();
+            stream.Step();
+            stream.Step();
+        }
+    for (size_t g = 0; g < padded && !allConstant; g += 4)
         for (int c = 0; c < 3; ++c)
         {
-            std::uint32_t w[4];
-            StepSimdRandom(stream, w);
+            const __m128i next = stream.Step();
             if (constant[c])
-            {
-                for (int lane = 0; lane < 4; ++lane)
-                    outputs[c][g + lane] = constantValue[c];
                 continue;
-            }
+            std::uint32_t w[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), next);
             for (int lane = 0; lane < 4; ++lane)
             {
                 const float v = curves[c]->Evaluate(0.0f, float(w[lane] & 0x7FFFFFu) * kRandomScale);
                 outputs[c][g + lane] = c == 1 ? v : 1.0f - v;
             }
         }
-    random = stream;
+    stream.StoreTo(random);
 
     const size_t countBefore = storage.GetCount();
     const bool speedModifier = storage.Has(CollisionStorage::kHasSpeedModifier);
@@ -460,30 +639,21 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
         const Vector3f p(ch.px[i], ch.py[i], ch.pz[i]);
         Vector3f c = CollisionLoad3(hit.position);
         const Vector3f n = CollisionLoad3(hit.normal);
-        if (params.cache != nullptr)
-        {
-            // A cached contact is only a candidate: the real step must cross
-            // its plane towards the surface.
-            const Vector3f d = v * dt;
-            const float a = CollisionDot(n, d);
-            if (a >= 0.0f || std::fabs(a) < 1.1920929e-7f)
-                continue;
-            const Vector3f p0 = p - d;
-            const float s = -(CollisionDot(n, p0) - CollisionDot(n, c)) / a;
-            if (s < 0.0f || s > 1.0f)
-                continue;
-            c = p0 + d * s;
-        }
+        // Cached hits kept by the early test carry their crossing already.
+        const bool crossed = slots != nullptr && h >= slots->swept;
+        if (params.cache != nullptr && !crossed && !CachedContactIsCrossed(p, v, dt, n, c))
+            continue;
         float* age = ch.age;
         const float old = age[i];
-        age[i] = old + values.lifetimeLoss[h] * 100.0f;
+        const size_t slot = slotOfHit != nullptr ? size_t(slotOfHit[h]) : h;
+        age[i] = old + (constant[1] ? constantValue[1] : values.lifetimeLoss[slot]) * 100.0f;
         const float speedSq = CollisionDot(v, v);
         if (age[i] > 100.0f || speedSq < params.minKillSpeedSq || speedSq > params.maxKillSpeedSq)
             age[i] = std::bit_cast<float>(0x42C80001u);
         const float normalisedAge = std::clamp(age[i] * 0.01f, 0.0f, 1.0f);
 
-        const float damp = values.dampFactor[h];
-        const float bounce = values.bounceFactor[h];
+        const float damp = constant[2] ? constantValue[2] : values.dampFactor[slot];
+        const float bounce = constant[0] ? constantValue[0] : values.bounceFactor[slot];
         const Vector3f e = p - c;
         const Vector3f e1 = (e - n * (2.0f * CollisionDot(e, n))) * damp;
         const Vector3f e2 = e1 - n * (bounce * CollisionDot(e1, n));

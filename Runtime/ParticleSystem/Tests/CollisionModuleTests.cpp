@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
                                 int particleLimit, const ParticleCollisionParams& params, dynamic_array<ParticleCollisionHit>& hits,
                                 dynamic_array<ParticleCollisionForce>& forces) override
     {
+        // Systems on several workers may ask at once.
+        std::lock_guard<std::mutex> lock(m_Lock);
         Query q;
         q.limit = particleLimit;
         q.sceneHandle = sceneHandle;
@@ -105,6 +108,7 @@ public:
 
 private:
     IRaycast* m_Previous;
+    std::mutex m_Lock;
 };
 
 // The 2D world: the same floor through the 2D particle query.
@@ -731,5 +735,92 @@ TEST_F(CollisionModuleTest, CollisionScenesGiveTheSameParticlesOnThreeWorkersAnd
     EXPECT_EQ(std::get<2>(onWorkers), std::get<2>(inPlace));
     EXPECT_EQ(std::get<1>(onWorkers), std::get<1>(inPlace));
     EXPECT_TRUE(std::get<0>(onWorkers) == std::get<0>(inPlace));
+}
+} // namespace CollisionModuleTestsFile
+
+namespace CollisionModuleTestsFile
+{
+// Without a collision sub-emitter the cached candidates whose step misses
+// their plane are dropped before the response; with one (here never
+// firing, probability 0) the response drops them itself. The twins, in
+// world and in local space, keep the same particles to the bit, frame by
+// frame, with random bounce, dampen and energy loss.
+TEST_F(CollisionModuleTest, CandidatesDroppedBeforeTheResponseGiveTheSameParticles)
+{
+    FloorWorld3D world;
+    world.floorY = -0.5f;
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+    quality->GetQualitySettingsList().resize_initialized(1);
+    quality->SetCurrentIndexValue(0);
+    quality->FindCurrent()->particleRaycastBudget = 24;
+    std::vector<ParticleSystem*> twins, children;
+    for (int k = 0; k < 4; ++k)
+    {
+        ParticleSystem& s = MakeSystem(k % 2 == 0 ? "Dropped" : "Responded");
+        ParticleSystemModules& m = s.GetModules();
+        const bool local = k >= 2;
+        s.GetSettings().moveWithTransform = local ? 0 : 1;
+        if (local)
+        {
+            s.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.5f, 0.25f, -1.0f));
+            s.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+        }
+        s.GetSettings().autoRandomSeed = false;
+        s.GetSettings().randomSeed = 900u;
+        m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 200.0f);
+        m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.0f);
+        m.initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 1.5f);
+        m.initial.startLifetime.SetMinScalar(0.5f);
+        m.collision.enabled = true;
+        m.collision.type = 1;
+        m.collision.quality = 1;
+        m.collision.voxelSize = 0.25f;
+        m.collision.m_Bounce.Reset(MinMaxCurveMode::TwoConstants, 0.9f);
+        m.collision.m_Bounce.SetMinScalar(0.3f);
+        m.collision.m_Dampen.Reset(MinMaxCurveMode::TwoConstants, 0.4f);
+        m.collision.m_Dampen.SetMinScalar(0.1f);
+        m.collision.m_EnergyLossOnCollision.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
+        m.collision.m_EnergyLossOnCollision.SetMinScalar(0.0f);
+        if (k % 2 == 1)
+        {
+            ParticleSystem& never = MakeSystem("Never", &s.GetGameObject());
+            never.GetSettings().moveWithTransform = 1;
+            children.push_back(&never);
+            m.sub.enabled = true;
+            m.sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&never), kSubEmitterCollision, 0, 0.0f});
+        }
+        s.Play();
+        twins.push_back(&s);
+    }
+    const auto channelsOf = [](const ParticleSystem& s) {
+        const ParticleStorage& p = s.GetParticles();
+        std::vector<std::uint32_t> bits{std::uint32_t(p.GetCount())};
+        for (S::FloatChannel channel :
+             {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAgePercent})
+            for (size_t i = 0; i < p.GetCount(); ++i)
+                bits.push_back(std::bit_cast<std::uint32_t>(p.Get(channel)[i]));
+        return bits;
+    };
+    size_t bounced = 0;
+    for (int f = 0; f < 40; ++f)
+    {
+        Frame(1.0f / 30.0f);
+        for (size_t k = 0; k < twins.size(); k += 2)
+        {
+            ASSERT_TRUE(channelsOf(*twins[k]) == channelsOf(*twins[k + 1])) << "frame " << f << " pair " << k / 2;
+            const ParticleStorage& p = twins[k]->GetParticles();
+            for (size_t i = 0; i < p.GetCount(); ++i)
+                bounced += p.Get(S::kVelocityY)[i] > 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bounced, 100u);
+    for (ParticleSystem* child : children)
+        EXPECT_EQ(0u, child->GetParticles().GetCount());
+    for (ParticleSystem* s : twins)
+        s->GetGameObject().Deactivate(0);
+    SetManagerInSlot(kQualitySettingsSlot, previous);
+    DestroySingleObject(quality);
 }
 } // namespace CollisionModuleTestsFile

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -163,4 +164,89 @@ TEST(ParticleCollisionCache, KeyIsTheHashOfTheVoxelBytesXorTheDirection)
         const std::uint64_t expected = CityHash64(bytes, sizeof(bytes)) ^ std::uint64_t(ParticleCollisionCache::DirectionIndex(c.d));
         EXPECT_EQ(expected, ParticleCollisionCache::ComputeKey(c.p, c.d, c.voxel)) << c.p[0] << " " << c.p[1] << " " << c.p[2];
     }
+}
+
+// The voxel of each axis is floor(p / s) held to the 32-bit range (NaN to
+// the lowest), the same for one key at a time and four: values at the
+// edges of the range, of exact integers and of the rounding of fractions.
+TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f,          -0.0f,         0.5f,          -0.5f,        -1.0f,         1.0f,
+                            -1e-40f,       1e-40f,        8388607.5f,    -8388607.5f,  16777217.0f,   -16777216.0f,
+                            2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, inf,         -inf,
+                            nan,           -3.75f,        123456.7f,     -0.999999f};
+    const auto voxelOf = [](float v) {
+        const float f = std::floor(v);
+        if (!(f > -2147483648.0f))
+            return INT32_MIN;
+        if (!(f < 2147483648.0f))
+            return INT32_MAX;
+        return std::int32_t(f);
+    };
+    const float directions[4][3] = {{0.0f, -1.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -3.0f}, {nan, nan, nan}};
+    const size_t n = sizeof(values) / sizeof(values[0]);
+    for (const float voxel : {1.0f, 0.5f, 0.25f})
+        for (size_t first = 0; first < n; ++first)
+        {
+            float x[4], y[4], z[4], dx[4], dy[4], dz[4];
+            std::uint64_t one[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                // Scaled so that the quotient is the value itself.
+                x[k] = values[(first + size_t(k)) % n] * voxel;
+                y[k] = values[(first + 7 + size_t(k)) % n] * 4.0f * voxel;
+                z[k] = values[(first + 13 + size_t(k)) % n] * voxel;
+                dx[k] = directions[k][0];
+                dy[k] = directions[k][1];
+                dz[k] = directions[k][2];
+                const float p[3] = {x[k], y[k], z[k]};
+                one[k] = ParticleCollisionCache::ComputeKey(p, directions[k], voxel);
+                const std::int32_t cell[3] = {voxelOf(x[k] / voxel), voxelOf(y[k] / (4.0f * voxel)), voxelOf(z[k] / voxel)};
+                unsigned char bytes[12];
+                std::memcpy(bytes, cell, sizeof(bytes));
+                EXPECT_EQ(CityHash64(bytes, sizeof(bytes)) ^ std::uint64_t(ParticleCollisionCache::DirectionIndex(directions[k])), one[k])
+                    << x[k] << " " << y[k] << " " << z[k] << " voxel " << voxel;
+            }
+            std::uint64_t four[4];
+            ParticleCollisionCache::ComputeKeys4(x, y, z, dx, dy, dz, voxel, four);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(one[k], four[k]) << x[k] << " " << y[k] << " " << z[k] << " voxel " << voxel;
+        }
+}
+
+// Look-ups answer from the buckets whatever the table's size: every stored
+// key is found through each growth, the start afresh and a clear, and keys
+// never stored are not.
+TEST(ParticleCollisionCache, EveryStoredKeyIsFoundThroughGrowthAndClears)
+{
+    ParticleCollisionCache cache;
+    const float d[3] = {0.0f, -1.0f, 0.0f};
+    CacheProbe out;
+    const auto at = [](int i) { return std::array<float, 3>{float(i % 50), float(i / 50) * 4.0f, 0.5f}; };
+    const auto probe = [&](int i, const float (&dir)[3]) {
+        const std::array<float, 3> p = at(i);
+        const float q[3] = {p[0], p[1], p[2]};
+        return Probe(cache, q, dir, out);
+    };
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::array<float, 3> p = at(i);
+        Put(cache, {p[0], p[1], p[2]}, d, i);
+        if ((i & (i + 1)) == 0 || i == 2999)
+            for (int j = 0; j <= i; ++j)
+            {
+                ASSERT_TRUE(probe(j, d)) << j << " after " << i;
+                EXPECT_EQ(j, out.a);
+                EXPECT_FALSE(probe(j, up)) << j << " after " << i;
+                EXPECT_FALSE(probe(j + 3000, d)) << j << " after " << i;
+            }
+    }
+    cache.Clear();
+    EXPECT_FALSE(probe(0, d));
+    Put(cache, {0.0f, 0.0f, 0.5f}, d, 9);
+    EXPECT_TRUE(probe(0, d));
+    EXPECT_FALSE(probe(1, d));
 }
