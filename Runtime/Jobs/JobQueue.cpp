@@ -431,10 +431,7 @@ void JobQueue::Signal(int jobCount)
 #endif
     if (active >= m_WorkerCount)
         return;
-    // A thread that is no worker wakes one worker, which wakes the others
-    // the work asks for (RunWorker): a wake-up costs the waking thread a
-    // system call, and the scheduling thread has its own work to go on with.
-    m_WakeUp->Signal(t_IsWorker ? n : 1);
+    m_WakeUp->Signal(n);
 }
 
 bool JobQueue::HasQueuedWork()
@@ -1251,12 +1248,7 @@ void JobQueue::RunWorker()
         // work that arrived just now is looked for once more before sleeping.
         if (!HasQueuedWork())
             m_WakeUp->Wait();
-        const int active = m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed) + 1;
-        // A scheduler that is no worker wakes only one of us: the rest that
-        // the pending jobs can use are woken from here.
-        const int more = std::min(m_PendingJobs.load(std::memory_order_relaxed), m_WorkerCount) - active;
-        if (more > 0)
-            m_WakeUp->Signal(more);
+        m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
         idleLoops = 0;
     }
     m_ActiveWorkers.fetch_sub(1, std::memory_order_relaxed);
