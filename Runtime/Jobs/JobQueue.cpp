@@ -169,16 +169,38 @@ namespace
         return node;
     }
 
+    // The records a cache hands out were mostly last written by other
+    // threads, each one a cache miss for the taker: while the caller fills
+    // the record it took, the next one's record (payload: the group its node
+    // points at) and the link after it are fetched. Only the owning thread
+    // walks its cache's lists; the next node was itself fetched by the take
+    // before.
+    inline void FetchAhead(const AtomicNode* next, bool payload)
+    {
+        if (next == nullptr)
+            return;
+        if (const AtomicNode* after = next->Next())
+            __builtin_prefetch(after, 1);
+        if (payload)
+            if (const char* record = static_cast<const char*>(__atomic_load_n(&next->data[0], __ATOMIC_RELAXED)))
+            {
+                __builtin_prefetch(record, 1);
+                __builtin_prefetch(record + 64, 1);
+            }
+    }
+
     // bulk: the caller needs many records (or schedules for others), so an
     // empty cache takes the pool's whole list at once instead of one record
-    // per exchange. Null when the pool is empty too.
-    AtomicNode* TakeNode(NodeCache& cache, AtomicStack* pool, bool bulk)
+    // per exchange. payload: the nodes point at the records (groups).
+    // Null when the pool is empty too.
+    AtomicNode* TakeNode(NodeCache& cache, AtomicStack* pool, bool bulk, bool payload)
     {
         if (cache.loose != nullptr)
         {
             AtomicNode* node = TakeFirst(cache.loose);
             if (--cache.looseCount == 0)
                 cache.looseTail = nullptr;
+            FetchAhead(cache.loose, payload);
             return node;
         }
         if (cache.bulk == nullptr && bulk)
@@ -188,7 +210,11 @@ namespace
                 RegisterRecordCaches();
         }
         if (cache.bulk != nullptr)
-            return TakeFirst(cache.bulk);
+        {
+            AtomicNode* node = TakeFirst(cache.bulk);
+            FetchAhead(cache.bulk, payload);
+            return node;
+        }
         return pool->Pop();
     }
 
@@ -257,7 +283,7 @@ namespace
 
     JobInfo* AllocateJob(bool bulk = false)
     {
-        if (AtomicNode* node = TakeNode(t_JobCache, s_JobPool, bulk || !t_IsWorker))
+        if (AtomicNode* node = TakeNode(t_JobCache, s_JobPool, bulk || !t_IsWorker, false))
             return JobInfo::FromNode(node);
         void* memory = AllocateWithLabel(sizeof(JobInfo), kMemThread, 16);
         JobInfo* job = new (memory) JobInfo();
@@ -421,7 +447,7 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 JobGroup* JobQueue::TakeGroup(int jobCount, const JobFence& dependency)
 {
     JobGroup* group;
-    AtomicNode* node = TakeNode(t_GroupCache, s_GroupPool, !t_IsWorker);
+    AtomicNode* node = TakeNode(t_GroupCache, s_GroupPool, !t_IsWorker, true);
     if (node != nullptr)
     {
         group = static_cast<JobGroup*>(node->data[0]);
@@ -1074,7 +1100,18 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
             record->flags = 0;
             record->group = nullptr;
             if (group->state.AddIfTag(&record->node, &record->node, tag))
+            {
+                // The thread that starts a group pushes the rest of its jobs
+                // just after it marks the group as started, so some may have
+                // become ready since the look above: they run here rather than
+                // wait for a worker that is slow to wake. The marker's signal
+                // comes when the group completes, also when this thread
+                // completes it.
+                while (RunSeveralReadyJobs(group) == 0 && TagIs(group->state.GetTag(), fenceTag, 1))
+                {
+                }
                 semaphore->WaitForSignal();
+            }
             else
                 FreeJob(record);
         }

@@ -304,9 +304,11 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].context != nullptr)
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return (x == 0 ? -1 : list[x].depth) < (y == 0 ? -1 : list[y].depth);
-    });
+    // (A lone root needs no sort, nor the sort's buffer.)
+    if (order.size() > 1)
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            return (x == 0 ? -1 : list[x].depth) < (y == 0 ? -1 : list[y].depth);
+        });
     dynamic_array<size_t> scheduled(kMemTempAlloc);
     for (size_t i : order)
     {
