@@ -646,6 +646,26 @@ TEST_F(CollisionModuleTest, FramesDeliverTheCollisionMessages)
 
 namespace CollisionModuleTestsFile
 {
+// Quality settings whose particle raycast budget is smaller than the world
+// systems' particles, in the manager slot while it lives.
+struct ScopedRaycastBudget
+{
+    explicit ScopedRaycastBudget(int budget)
+    {
+        SetManagerInSlot(kQualitySettingsSlot, quality);
+        quality->GetQualitySettingsList().resize_initialized(1);
+        quality->SetCurrentIndexValue(0);
+        quality->FindCurrent()->particleRaycastBudget = budget;
+    }
+    ~ScopedRaycastBudget()
+    {
+        SetManagerInSlot(kQualitySettingsSlot, previous);
+        DestroySingleObject(quality);
+    }
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+};
+
 // Plane and world collisions with random bounce and dampen, on three
 // workers and in place: the same particles to the bit.
 TEST_F(CollisionModuleTest, CollisionScenesGiveTheSameParticlesOnThreeWorkersAndInPlace)
@@ -720,15 +740,10 @@ TEST_F(CollisionModuleTest, CollisionScenesGiveTheSameParticlesOnThreeWorkersAnd
     };
     // A budget smaller than the world system's particles: the rest are
     // answered from the cache.
-    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
-    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-    SetManagerInSlot(kQualitySettingsSlot, quality);
-    quality->GetQualitySettingsList().resize_initialized(1);
-    quality->SetCurrentIndexValue(0);
-    quality->FindCurrent()->particleRaycastBudget = 24;
-    const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace(run);
-    SetManagerInSlot(kQualitySettingsSlot, previous);
-    DestroySingleObject(quality);
+    const auto [onWorkers, inPlace] = [&] {
+        ScopedRaycastBudget budget(24);
+        return RunOnThreeWorkersAndInPlace(run);
+    }();
     // Particles hit the planes and the floor of the world, which was asked.
     EXPECT_GT(std::get<1>(onWorkers), 50u);
     EXPECT_GT(std::get<2>(onWorkers), 0u);
@@ -749,12 +764,7 @@ TEST_F(CollisionModuleTest, CandidatesDroppedBeforeTheResponseGiveTheSameParticl
 {
     FloorWorld3D world;
     world.floorY = -0.5f;
-    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
-    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-    SetManagerInSlot(kQualitySettingsSlot, quality);
-    quality->GetQualitySettingsList().resize_initialized(1);
-    quality->SetCurrentIndexValue(0);
-    quality->FindCurrent()->particleRaycastBudget = 24;
+    ScopedRaycastBudget budget(24);
     std::vector<ParticleSystem*> twins, children;
     for (int k = 0; k < 4; ++k)
     {
@@ -820,7 +830,5 @@ TEST_F(CollisionModuleTest, CandidatesDroppedBeforeTheResponseGiveTheSameParticl
         EXPECT_EQ(0u, child->GetParticles().GetCount());
     for (ParticleSystem* s : twins)
         s->GetGameObject().Deactivate(0);
-    SetManagerInSlot(kQualitySettingsSlot, previous);
-    DestroySingleObject(quality);
 }
 } // namespace CollisionModuleTestsFile
