@@ -109,6 +109,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label)
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     ReleaseAnimatorBinding();
+    CompleteSkinMatrixJob();
     m_MeshNode.RemoveFromList();
 }
 
@@ -268,6 +269,8 @@ void SkinnedMeshRenderer::ReleaseAnimatorBinding()
         return;
     if (Animator* animator = GetBoundAnimator())
         Object::RemoveEventCallback(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    // A scheduled job still reads the skeleton map.
+    CompleteSkinMatrixJob();
     m_AnimatorID = 0;
     m_SkeletonIndices.clear();
     m_RootSkeletonIndex = 0;
@@ -325,7 +328,15 @@ void SkinnedMeshRenderer::BindToAnimator()
         m_SkeletonIndices.clear();
 }
 
-bool SkinnedMeshRenderer::ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace)
+void SkinnedMeshRenderer::CompleteSkinMatrixJob()
+{
+    SyncFence(m_SkinMatrixFence);
+    if (m_SkinJobGeometry != nullptr)
+        m_SkinJobGeometry->Release();
+    m_SkinJobGeometry = nullptr;
+}
+
+bool SkinnedMeshRenderer::ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace, JobFence* fence)
 {
     Animator* animator = GetBoundAnimator();
     if (animator == nullptr)
@@ -336,18 +347,31 @@ bool SkinnedMeshRenderer::ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t coun
     Mesh* mesh = m_CachedMesh;
     if (animator == nullptr || mesh == nullptr || count == 0 || m_SkeletonIndices.size() < count)
         return false;
-    // The animator's evaluation writes the pose the job reads.
-    SyncFence(animator->GetEvaluationFence());
+    AnimatorSkinningJobData local;
+    AnimatorSkinningJobData* job = fence != nullptr ? NewAnimatorSkinningJobData() : &local;
     const dynamic_array<Matrix4x4f>& poses = mesh->GetBindPoses();
-    AnimatorSkinningJobData job;
-    job.animator = animator;
-    job.boneIndices = m_SkeletonIndices.data();
-    job.rootBoneIndex = m_RootSkeletonIndex;
-    job.boneCount = count;
-    job.bindPoses = !worldSpace && poses.size() >= count ? poses.data() : nullptr;
-    job.skipRootInverse = worldSpace;
-    job.outMatrices = out;
-    AnimatorSkinMatricesJob(&job);
+    job->animator = animator;
+    job->boneIndices = m_SkeletonIndices.data();
+    job->rootBoneIndex = m_RootSkeletonIndex;
+    job->boneCount = count;
+    job->bindPoses = !worldSpace && poses.size() >= count ? poses.data() : nullptr;
+    job->skipRootInverse = worldSpace;
+    job->outMatrices = out;
+    if (fence == nullptr)
+    {
+        // The animator's evaluation writes the pose the job reads.
+        SyncFence(animator->GetEvaluationFence());
+        AnimatorSkinMatricesJob(job);
+        return true;
+    }
+    // The previous job is done before this one starts (it held the
+    // animator's fence); its geometry can go. This one keeps the bind poses
+    // it reads alive should the mesh change or go meanwhile.
+    CompleteSkinMatrixJob();
+    if (job->bindPoses != nullptr)
+        m_SkinJobGeometry = mesh->AcquireGeometry();
+    m_SkinMatrixFence = ScheduleAnimatorSkinMatricesJob(job);
+    *fence = m_SkinMatrixFence;
     return true;
 }
 
@@ -666,7 +690,8 @@ void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t mode)
     m_SkinnedBufferDesc = desc;
 }
 
-bool SkinnedMeshRenderer::ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, uint32_t boneCount)
+bool SkinnedMeshRenderer::ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, uint32_t boneCount,
+                                              JobFence* fence)
 {
     SkinnedMeshRendererManager* manager = Manager();
     Mesh* mesh = renderer.m_CachedMesh;
@@ -674,7 +699,7 @@ bool SkinnedMeshRenderer::ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Mat
         return false;
     // No bones of its own: the skeleton of the animator above it.
     if (renderer.m_Bones.empty() && !mesh->GetBindPoses().empty())
-        return renderer.ComputeAnimatorMatrices(out, boneCount, false);
+        return renderer.ComputeAnimatorMatrices(out, boneCount, false, fence);
     if (manager == nullptr || renderer.m_Bones.empty())
         return false;
     Transform* root = renderer.GetRootBone();
@@ -728,7 +753,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, bo
     {
         info->bonesPerVertex = InfluenceLayout(renderer.GetBonesPerVertex(true));
         info->influences = geometry.GetBoneInfluences(info->bonesPerVertex);
-        if (info->influences == nullptr || !ComputeSkinMatrices(renderer, info->cachedPose, uint32_t(bones)))
+        if (info->influences == nullptr || !ComputeSkinMatrices(renderer, info->cachedPose, uint32_t(bones), &info->skinMatrixFence))
         {
             info->Release();
             return nullptr;
@@ -816,7 +841,7 @@ SkinPoseData* SkinnedMeshRenderer::MakeSkinPose(SkinnedMeshRenderer& renderer)
         return nullptr;
     }
     SkinPoseData* pose = SkinPoseData::Create(bones);
-    if (!ComputeSkinMatrices(renderer, pose->matrices, bones))
+    if (!ComputeSkinMatrices(renderer, pose->matrices, bones, &pose->fence))
     {
         pose->Release();
         return nullptr;

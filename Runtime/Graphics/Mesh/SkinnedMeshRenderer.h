@@ -61,8 +61,13 @@ public:
     // The bones' matrices from the bound animator's skeleton pose: world
     // matrices, or skin matrices relative to the root skeleton node times the
     // bind poses. False when no animator gives the bones a skeleton. out is
-    // 16-byte aligned.
-    bool ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace);
+    // 16-byte aligned. With a fence the matrices are made by a job after the
+    // animator's evaluation: the fence is the job's (the renderer's and the
+    // animator's too) and out is written once it completes; without one they
+    // are there on return.
+    bool ComputeAnimatorMatrices(Matrix4x4f* out, uint32_t count, bool worldSpace, JobFence* fence = nullptr);
+    // Waits for the last skin-matrix job this renderer scheduled.
+    void CompleteSkinMatrixJob();
     // Drops the cached mesh when it goes away.
     void OnMeshDeleted();
 
@@ -95,7 +100,11 @@ public:
 
     // Skinning ------------------------------------------------------------------
     static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, bool wantCPUOutput);
-    static bool ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, uint32_t boneCount);
+    // With a fence, the animator's matrices come from a scheduled job (see
+    // ComputeAnimatorMatrices); the renderer's own bones are always done on
+    // return and leave the fence as it is.
+    static bool ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, uint32_t boneCount,
+                                    JobFence* fence = nullptr);
     static void ScheduleSkinGeometryJobs(SkinMeshInfo** infos, SkinnedMeshRenderer** renderers, uint32_t count);
     static void SkinRenderers(SkinnedMeshRenderer** renderers, uint32_t count);
     static bool SkinNow(SkinnedMeshRenderer& renderer);
@@ -139,6 +148,10 @@ private:
     InstanceID m_AnimatorID = 0;
     dynamic_array<int32_t> m_SkeletonIndices{kMemDynamicArray};
     int32_t m_RootSkeletonIndex = 0;
+    // The last skin-matrix job scheduled on the animator, and the geometry
+    // whose bind poses it reads (held until the job is done).
+    JobFence m_SkinMatrixFence;
+    MeshGeometryData* m_SkinJobGeometry = nullptr;
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh;
     dynamic_array<PPtr<Transform>> m_Bones;

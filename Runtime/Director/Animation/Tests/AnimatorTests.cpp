@@ -1694,6 +1694,75 @@ TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSk
     DestroySingleObject(mesh);
 }
 
+TEST_F(AvatarArmTest, ABonelessSkinnedMeshSchedulesItsSkinJobAndReadsTheMatricesAfterItsFence)
+{
+    TestAvatar avatar({"Arm"});
+    PlayFlattenedOver(avatar);
+    Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
+    Matrix4x4f bind;
+    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    mesh->SetBindPoses(&bind, 1);
+    const uint32_t arm = PathHashOf("Arm");
+    mesh->SetBoneNameHashes(&arm, 1);
+    AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    skin->SetMesh(mesh);
+    const bool queued = GetJobQueue() != nullptr;
+    auto fill = [](Matrix4x4f& m) {
+        for (float& f : m.m_Data)
+            f = 7;
+    };
+
+    WarningCapture capture;
+    alignas(16) Matrix4x4f out[1];
+    fill(out[0]);
+    JobFence fence;
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1, &fence));
+    EXPECT_EQ(skin->GetBoundAnimator(), animator);
+    if (queued)
+    {
+        EXPECT_FALSE(fence.IsEmpty());
+        EXPECT_EQ(animator->GetEvaluationFence(), fence) << "waiting on the animator waits for the matrices";
+    }
+    SyncFence(fence);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f) << "Idle's arm at node 0, times the bind pose";
+    EXPECT_EQ(out[0].Get(3, 3), 1.0f);
+
+    // The next frame's job follows the next evaluation.
+    animator->SetTrigger(kGo);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    fill(out[0]);
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1, &fence));
+    SyncFence(fence);
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f) << "Run holds the arm 4 up";
+
+    // The animator releasing its bindings (event 3) waits for a job still
+    // scheduled, then lets the renderer go.
+    fill(out[0]);
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1, &fence));
+    animator->OnAvatarModified();
+    EXPECT_EQ(skin->GetBoundAnimator(), nullptr);
+    EXPECT_TRUE(animator->GetEvaluationFence().IsEmpty());
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f);
+    SyncFence(fence);
+
+    // A job scheduled just before its mesh goes still reads the bind poses
+    // it was given.
+    Frame(0.05f);
+    fill(out[0]);
+    ASSERT_TRUE(SkinnedMeshRenderer::ComputeSkinMatrices(*skin, out, 1, &fence));
+    DestroySingleObject(mesh);
+    SyncFence(fence);
+    EXPECT_NEAR(out[0].Get(1, 3), 4.0f, 1e-5f);
+    EXPECT_NEAR(out[0].Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_TRUE(WarningCapture::s_Messages.empty());
+
+    skin->SetMesh(nullptr);
+    DestroyObjectHighLevel(skin, true);
+}
+
 TEST_F(AvatarArmTest, AScheduledSkinJobRunsAfterTheEvaluationAndHoldsTheAnimatorsFence)
 {
     TestAvatar avatar({"Arm"});
