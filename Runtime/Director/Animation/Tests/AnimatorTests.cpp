@@ -1205,6 +1205,28 @@ struct AvatarArmTest : AnimatedArmTest
         animator->SetRuntimeAnimatorController(controller);
         Frame(0.05f);
     }
+
+    // A mesh of one bone, "Arm", bound one to the side.
+    static Mesh* MakeArmMesh()
+    {
+        Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
+        Matrix4x4f bind;
+        bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+        mesh->SetBindPoses(&bind, 1);
+        const uint32_t arm = PathHashOf("Arm");
+        mesh->SetBoneNameHashes(&arm, 1);
+        return mesh;
+    }
+
+    // A skinned mesh renderer without bones of its own beside the animator.
+    SkinnedMeshRenderer* AddSkinnedRenderer(Mesh& mesh)
+    {
+        AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
+        SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+        if (skin != nullptr)
+            skin->SetMesh(&mesh);
+        return skin;
+    }
 };
 } // namespace animator_tests
 
@@ -1641,16 +1663,9 @@ TEST_F(AvatarArmTest, ASkinnedMeshWithoutBonesTakesItsMatricesFromTheAnimatorsSk
 
     // One bone, "Arm", bound one to the side; the renderer sits beside the
     // animator, so its matrices are relative to the skeleton's node 0.
-    Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
-    Matrix4x4f bind;
-    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-    mesh->SetBindPoses(&bind, 1);
-    const uint32_t arm = PathHashOf("Arm");
-    mesh->SetBoneNameHashes(&arm, 1);
-    AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
-    SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+    Mesh* mesh = MakeArmMesh();
+    SkinnedMeshRenderer* skin = AddSkinnedRenderer(*mesh);
     ASSERT_NE(skin, nullptr);
-    skin->SetMesh(mesh);
 
     alignas(16) Matrix4x4f out[1];
     WarningCapture capture;
@@ -1698,16 +1713,9 @@ TEST_F(AvatarArmTest, ABonelessSkinnedMeshSchedulesItsSkinJobAndReadsTheMatrices
 {
     TestAvatar avatar({"Arm"});
     PlayFlattenedOver(avatar);
-    Mesh* mesh = CreateObjectOfType<Mesh>(kMemAnimation);
-    Matrix4x4f bind;
-    bind.SetTRS(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-    mesh->SetBindPoses(&bind, 1);
-    const uint32_t arm = PathHashOf("Arm");
-    mesh->SetBoneNameHashes(&arm, 1);
-    AddComponent(*go, SkinnedMeshRenderer::GetTypeStatic(), nullptr, nullptr);
-    SkinnedMeshRenderer* skin = go->QueryComponent<SkinnedMeshRenderer>();
+    Mesh* mesh = MakeArmMesh();
+    SkinnedMeshRenderer* skin = AddSkinnedRenderer(*mesh);
     ASSERT_NE(skin, nullptr);
-    skin->SetMesh(mesh);
     const bool queued = GetJobQueue() != nullptr;
     auto fill = [](Matrix4x4f& m) {
         for (float& f : m.m_Data)
