@@ -312,71 +312,71 @@ void MeshPutPosition(std::uint8_t*& out, const MeshParticleTransform& t, const V
 }
 #endif
 
-// The mesh's whole fours of positions in planes (see MeshCopyContext);
-// null when it has no float positions or fewer than four vertices.
-float* MakePlanarPositions(const VertexData& vd)
+// The mesh's positions with each coordinate in four lanes, 48 bytes a
+// vertex (see MeshCopyContext); null when it has no float positions or one
+// of them is not finite.
+float* MakeSpreadPositions(const VertexData& vd)
 {
     const MeshChannelReader position = MeshFloatChannel(vd, kVertexChannelPosition, 3);
-    const std::uint32_t fours = vd.GetVertexCount() / 4;
-    if (position.at == nullptr || fours == 0)
+    const std::uint32_t n = vd.GetVertexCount();
+    if (position.at == nullptr || n == 0)
         return nullptr;
-    float* planes = static_cast<float*>(AllocateWithLabel(std::size_t(fours) * 48, kMemTempJobAlloc, 16));
-    for (std::uint32_t g = 0; g < fours; ++g)
-        for (std::uint32_t v = 0; v < 4; ++v)
-        {
-            const Vector3f p = MeshReadVector3(position.at + std::size_t(4 * g + v) * position.stride);
-            planes[12 * g + v] = p.x, planes[12 * g + 4 + v] = p.y, planes[12 * g + 8 + v] = p.z;
-        }
-    return planes;
+    for (std::uint32_t v = 0; v < n; ++v)
+    {
+        const Vector3f p = MeshReadVector3(position.at + std::size_t(v) * position.stride);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return nullptr;
+    }
+    float* table = static_cast<float*>(AllocateWithLabel(std::size_t(n) * 48, kMemTempJobAlloc, 16));
+    for (std::uint32_t v = 0; v < n; ++v)
+    {
+        const Vector3f p = MeshReadVector3(position.at + std::size_t(v) * position.stride);
+        for (int l = 0; l < 4; ++l)
+            table[12 * v + l] = p.x, table[12 * v + 4 + l] = p.y, table[12 * v + 8 + l] = p.z;
+    }
+    return table;
 }
 
-// Positions and one colour for every vertex: the commonest layout.
-std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
-                                    const float* planes, std::uint8_t* out)
-{
+// Positions and one colour for every vertex: the commonest layout, one
+// 16-byte store a vertex.
 #if defined(__SSE2__)
-    const MeshColumns m = LoadMeshColumns(t);
-    std::uint32_t j = 0;
-    if (planes != nullptr)
+std::uint8_t* CopyPositionsAndColorColumns(MeshChannelReader position, std::uint32_t n, const MeshColumns& m, std::uint32_t color,
+                                           const float* spread, std::uint8_t* out)
+{
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, std::int32_t(color)));
+    if (spread != nullptr)
     {
-        // Four vertices at a time from the planes: each output coordinate
-        // the same sums in the same order as MeshTransformPoint's lanes.
-        __m128 s[4][3];
-        for (int c = 0; c < 4; ++c)
+        // From the spread coordinates: the same sums in the same order as
+        // MeshTransformPoint, no lane shuffles. The fourth lane's sum is +0
+        // for finite coordinates, so the colour's bits go in with one or.
+        const float(*table)[4] = reinterpret_cast<const float(*)[4]>(spread);
+        for (std::uint32_t j = 0; j < n; ++j, table += 3, out += 16)
         {
-            s[c][0] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(0, 0, 0, 0));
-            s[c][1] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(1, 1, 1, 1));
-            s[c][2] = _mm_shuffle_ps(m.c[c], m.c[c], _MM_SHUFFLE(2, 2, 2, 2));
+            const __m128 x = _mm_loadu_ps(table[0]), y = _mm_loadu_ps(table[1]), z = _mm_loadu_ps(table[2]);
+            const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c[0], x), _mm_mul_ps(m.c[1], y)), _mm_mul_ps(m.c[2], z)), m.c[3]);
+            _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(p, colour));
         }
-        const __m128 colours = _mm_castsi128_ps(_mm_set1_epi32(std::int32_t(color)));
-        for (; j + 4 <= n; j += 4, planes += 12)
-        {
-            const __m128 x = _mm_loadu_ps(planes), y = _mm_loadu_ps(planes + 4), z = _mm_loadu_ps(planes + 8);
-            __m128 ox = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][0], x), _mm_mul_ps(s[1][0], y)), _mm_mul_ps(s[2][0], z)), s[3][0]);
-            __m128 oy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][1], x), _mm_mul_ps(s[1][1], y)), _mm_mul_ps(s[2][1], z)), s[3][1]);
-            __m128 oz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s[0][2], x), _mm_mul_ps(s[1][2], y)), _mm_mul_ps(s[2][2], z)), s[3][2]);
-            __m128 oc = colours;
-            _MM_TRANSPOSE4_PS(ox, oy, oz, oc);
-            _mm_storeu_ps(reinterpret_cast<float*>(out), ox);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 16), oy);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 32), oz);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 48), oc);
-            out += 64;
-        }
-        position.at += std::size_t(j) * position.stride;
+        return out;
     }
     // The colour's bits in the fourth lane, the position in the other three.
     const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, std::int32_t(color)));
-    for (; j < n; ++j)
+    for (std::uint32_t j = 0; j < n; ++j, out += 16)
     {
         const __m128 p = MeshTransformPoint(m, position.at);
         position.at += position.stride;
         _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(p, keep), colour));
-        out += 16;
     }
+    return out;
+}
+#endif
+
+std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n, const MeshParticleTransform& t, std::uint32_t color,
+                                    const float* spread, std::uint8_t* out)
+{
+#if defined(__SSE2__)
+    return CopyPositionsAndColorColumns(position, n, LoadMeshColumns(t), color, spread, out);
 #else
-    (void)planes;
+    (void)spread;
     for (std::uint32_t j = 0; j < n; ++j)
     {
         MeshPutPosition(out, t, MeshReadVector3(position.at));
@@ -384,8 +384,8 @@ std::uint8_t* CopyPositionsAndColor(MeshChannelReader position, std::uint32_t n,
         std::memcpy(out, &color, 4);
         out += 4;
     }
-#endif
     return out;
+#endif
 }
 
 template<bool kSheet, bool kNormal, bool kTangent, bool kColor>
@@ -406,11 +406,11 @@ std::uint8_t* CopyVerticesWith(const MeshListEntry& mesh, std::uint32_t i, const
     if constexpr (!kSheet && !kNormal && !kTangent && kColor)
         if (plainColor && uvSets == 0 && !(cx.customStreams && cx.blocks != nullptr))
         {
-            const float* planes = nullptr;
-            for (const MeshCopyContext::PlanarPositions& p : cx.planar)
+            const float* spread = nullptr;
+            for (const MeshCopyContext::SpreadPositions& p : cx.spread)
                 if (p.mesh == &vd)
-                    planes = p.planes;
-            return CopyPositionsAndColor(position, n, t, color, planes, out);
+                    spread = p.table;
+            return CopyPositionsAndColor(position, n, t, color, spread, out);
         }
     MeshChannelReader normal = MeshFloatChannel(vd, kVertexChannelNormal, 3);
     if (normal.at == nullptr)
@@ -567,7 +567,7 @@ std::uint8_t* CopyVerticesDispatch(const MeshListEntry& mesh, std::uint32_t i, c
 }
 
 template<class D, class S>
-D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::uint32_t base)
+inline __attribute__((always_inline)) D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::uint32_t base)
 {
     std::uint32_t k = 0;
 #if defined(__SSE2__)
@@ -577,9 +577,19 @@ D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::
     {
         const std::uint32_t whole = count >= 3 ? count - count % 3 : 0;
         const __m128i add = _mm_set1_epi16(static_cast<short>(base & 0xFFFFu));
+        const auto eight = [&](std::uint32_t at) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at),
+                             _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)), add));
+        };
         for (; k + 8 <= whole; k += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k),
-                             _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)), add));
+            eight(k);
+        // The rest as the last eight, written again where they overlap
+        // (the same values).
+        if (k < whole && whole >= 8)
+        {
+            eight(whole - 8);
+            k = whole;
+        }
         for (; k < whole; ++k)
             destination[k] = D(std::uint32_t(source[k]) + base);
     }
@@ -598,7 +608,7 @@ D* CopyIndicesOffset(D* destination, const S* source, std::uint32_t count, std::
 }
 
 template<class D>
-D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base)
+inline __attribute__((always_inline)) D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base)
 {
     const std::uint32_t count = mesh.indexCount > 0 ? std::uint32_t(mesh.indexCount) : 0u;
     if (mesh.indexData == nullptr)
@@ -607,8 +617,8 @@ D* CopyMeshIndices(D* destination, const MeshListEntry& mesh, std::uint32_t base
         return destination + count;
     }
     if (mesh.indexFormat == 1)
-        return CopyIndicesWithOffset(destination, static_cast<const std::uint32_t*>(mesh.indexData), count, base);
-    return CopyIndicesWithOffset(destination, static_cast<const std::uint16_t*>(mesh.indexData), count, base);
+        return CopyIndicesOffset(destination, static_cast<const std::uint32_t*>(mesh.indexData), count, base);
+    return CopyIndicesOffset(destination, static_cast<const std::uint16_t*>(mesh.indexData), count, base);
 }
 // A value of each lane's particle.
 // run: the lanes' particles follow one another.
@@ -650,6 +660,12 @@ Vector3f MeshFlipSign(const MeshTransformSetup& setup, std::uint32_t seed)
     return sign;
 }
 
+inline bool MeshIsIdentity(const Vector3f (&b)[3])
+{
+    return b[0].x == 1.0f && b[0].y == 0.0f && b[0].z == 0.0f && b[1].x == 0.0f && b[1].y == 1.0f && b[1].z == 0.0f && b[2].x == 0.0f &&
+           b[2].y == 0.0f && b[2].z == 1.0f;
+}
+
 template<class F>
 struct MeshTransformLanes
 {
@@ -657,10 +673,25 @@ struct MeshTransformLanes
     MeshVec<F> r[3];
 };
 
+// The setup's vectors in lane form, made once for many particles.
+template<class F>
+struct MeshSetupLanes
+{
+    MeshVec<F> world[4];
+    MeshVec<F> basis[3];
+    MeshVec<F> pivot, scale, cameraPosition, cameraUp;
+    F roll;
+    explicit MeshSetupLanes(const MeshTransformSetup& s)
+        : world{s.world[0], s.world[1], s.world[2], s.world[3]}, basis{s.basis[0], s.basis[1], s.basis[2]}, pivot(s.pivot),
+          scale(s.systemScale), cameraPosition(s.cameraPosition), cameraUp(s.cameraUp), roll(s.roll)
+    {
+    }
+};
+
 // The placement of the particles indices[0 .. lanes - 1], one per lane.
 template<class F>
-void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, const std::uint32_t* indices,
-                             MeshTransformLanes<F>& out)
+void BuildMeshTransformLanes(const MeshTransformSetup& setup, const MeshSetupLanes<F>& ls, const ParticleGeometrySnapshot& p,
+                             const std::uint32_t* indices, MeshTransformLanes<F>& out)
 {
     constexpr int lanes = kMeshLanes<F>;
     bool run = true;
@@ -670,7 +701,8 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
     // A draw is never below 0, so without a flip probability above 0
     // nothing is drawn.
     MeshVec<F> sign(F(1.0f), F(1.0f), F(1.0f));
-    if (setup.flip.x > 0.0f || setup.flip.y > 0.0f || setup.flip.z > 0.0f)
+    const bool flips = setup.flip.x > 0.0f || setup.flip.y > 0.0f || setup.flip.z > 0.0f;
+    if (flips)
     {
         Vector3f signs[lanes];
         for (int l = 0; l < lanes; ++l)
@@ -680,12 +712,12 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
     const F size = at(p.size[0]);
     const MeshVec<F> lambda = p.size3D ? MeshVec<F>(size, at(p.size[1]), at(p.size[2])) : MeshVec<F>(size, size, size);
     const MeshVec<F> sigma = MeshSelectVec(at(p.agePercent) >= F(100.0f), MeshVec<F>(F(0.0f), F(0.0f), F(0.0f)),
-                                           MeshVec<F>(sign.x * lambda.x, sign.y * lambda.y, sign.z * lambda.z));
+                                           flips ? MeshVec<F>(sign.x * lambda.x, sign.y * lambda.y, sign.z * lambda.z) : lambda);
 
-    const MeshVec<F> w[4] = {setup.world[0], setup.world[1], setup.world[2], setup.world[3]};
+    const MeshVec<F>(&w)[4] = ls.world;
     const MeshVec<F> position = w[0] * at(p.position[0]) + w[1] * at(p.position[1]) + w[2] * at(p.position[2]) + w[3];
 
-    MeshVec<F> b[3] = {setup.basis[0], setup.basis[1], setup.basis[2]};
+    MeshVec<F> b[3] = {ls.basis[0], ls.basis[1], ls.basis[2]};
     if (setup.kind == MeshBasisKind::Velocity)
     {
         const MeshVec<F> v = w[0] * at(p.velocity[0]) + w[1] * at(p.velocity[1]) + w[2] * at(p.velocity[2]);
@@ -695,15 +727,15 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
     }
     else if (setup.kind == MeshBasisKind::Facing)
     {
-        b[2] = MeshNormalizeOr(position - MeshVec<F>(setup.cameraPosition), Vector3f(0, 0, 1));
-        b[0] = MeshNormalizeOr(MeshCross(MeshVec<F>(setup.cameraUp), b[2]), Vector3f(1, 0, 0));
+        b[2] = MeshNormalizeOr(position - ls.cameraPosition, Vector3f(0, 0, 1));
+        b[0] = MeshNormalizeOr(MeshCross(ls.cameraUp, b[2]), Vector3f(1, 0, 0));
         b[1] = MeshCross(b[2], b[0]);
     }
 
     MeshQuat<F> q;
     if (p.rotation3D)
     {
-        MeshVec<F> a(at(p.rotation[0]), at(p.rotation[1]), at(p.rotation[2]) - F(setup.roll));
+        MeshVec<F> a(at(p.rotation[0]), at(p.rotation[1]), at(p.rotation[2]) - ls.roll);
         if (setup.reverse)
             a = MeshVec<F>(-a.x, -a.y, -a.z);
         q = MeshEulerQuaternion(a);
@@ -724,16 +756,20 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
     }
     MeshVec<F> m[3];
     MeshQuaternionColumns(q, m);
-    // The world alignment's identity basis leaves the columns as they are.
+    // The world alignment's identity basis leaves the columns as they are;
+    // a given basis is the same in every lane, so one look decides.
     const F zero(0.0f), one(1.0f);
     const auto identity = MeshBoth(MeshBoth(MeshBoth(b[0].x == one, b[0].y == zero), MeshBoth(b[0].z == zero, b[1].x == zero)),
                                    MeshBoth(MeshBoth(b[1].y == one, b[1].z == zero), MeshBoth(MeshBoth(b[2].x == zero, b[2].y == zero), b[2].z == one)));
-    const bool every = MeshEvery(identity);
+    const bool every = setup.kind == MeshBasisKind::Given ? MeshIsIdentity(setup.basis) : MeshEvery(identity);
     const F sigmas[3] = {sigma.x, sigma.y, sigma.z};
-    const F scale[3] = {F(setup.systemScale.x), F(setup.systemScale.y), F(setup.systemScale.z)};
+    const F scale[3] = {ls.scale.x, ls.scale.y, ls.scale.z};
+    // A unit scale changes no bit (x times 1 is x).
+    const bool unitScale = setup.systemScale.x == 1.0f && setup.systemScale.y == 1.0f && setup.systemScale.z == 1.0f;
     for (int k = 0; k < 3; ++k)
     {
-        const MeshVec<F> s(scale[0] * m[k].x * sigmas[k], scale[1] * m[k].y * sigmas[k], scale[2] * m[k].z * sigmas[k]);
+        const MeshVec<F> s = unitScale ? MeshVec<F>(m[k].x * sigmas[k], m[k].y * sigmas[k], m[k].z * sigmas[k])
+                                       : MeshVec<F>(scale[0] * m[k].x * sigmas[k], scale[1] * m[k].y * sigmas[k], scale[2] * m[k].z * sigmas[k]);
         if (every)
         {
             out.r[k] = m[k];
@@ -745,7 +781,7 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const ParticleGeom
             out.t[k] = MeshSelectVec(identity, s, MeshApplyBasis(b, s));
         }
     }
-    out.t[3] = position + out.t[0] * F(setup.pivot.x) + out.t[1] * F(setup.pivot.y) + out.t[2] * F(setup.pivot.z);
+    out.t[3] = position + out.t[0] * ls.pivot.x + out.t[1] * ls.pivot.y + out.t[2] * ls.pivot.z;
 }
 
 #if defined(__SSE2__)
@@ -781,6 +817,181 @@ void StoreMeshTransformLanes(const MeshTransformLanes<MeshLanes>& lanes, MeshPar
         column(lanes.r[c], std::size_t(48 + 12 * c));
 }
 #endif
+
+// One mesh of the plain expanded layout, looked up once for the job.
+struct PlainMeshCopy
+{
+    MeshChannelReader position;
+    std::uint32_t vertices = 0;
+    const float* spread = nullptr;
+};
+
+// Whether the expanded copies are positions and the particle colour alone
+// (no normal, tangent, mesh colour, UV set or custom stream), and each mesh
+// read this way.
+bool PreparePlainMeshCopies(const ParticleGeometryJob& job, const StreamSlotTable& slots, float* const* spread, PlainMeshCopy* out)
+{
+    const ParticleMeshBlock& block = job.meshes;
+    if (job.settings.m_UseCustomVertexStreams || job.meshUVSets != 0 || (job.params.flags & kParticleGeometrySheetInUse) != 0 ||
+        slots.slots[kParticleStreamNormal3] != nullptr || slots.slots[kParticleStreamTangent4] != nullptr ||
+        slots.slots[kParticleStreamColor32] == nullptr)
+        return false;
+    for (std::int32_t k = 0; k < block.count && k < 4; ++k)
+    {
+        const VertexData* vd = block.meshes[k].vertexData;
+        if (vd == nullptr)
+            return false;
+        const MeshChannelReader colors = MeshColorChannel(*vd);
+        out[k].position = MeshFloatChannel(*vd, kVertexChannelPosition, 3);
+        if (out[k].position.at == nullptr || colors.stride != 0 || colors.at != reinterpret_cast<const std::uint8_t*>(&kMeshWhite))
+            return false;
+        out[k].vertices = vd->GetVertexCount();
+        out[k].spread = spread[k];
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// Four lanes' T as four particles' columns, fourth lanes cleared.
+inline void MeshLaneColumns(const MeshTransformLanes<MeshLanes>& lanes, MeshColumns (&out)[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        __m128 x = lanes.t[c].x.v, y = lanes.t[c].y.v, z = lanes.t[c].z.v, w = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        out[0].c[c] = x, out[1].c[c] = y, out[2].c[c] = z, out[3].c[c] = w;
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// Four particles' copies of one mesh side by side, one lane each: vertex j
+// of all four from one pass over the table (each lane the same sums in the
+// same order as the copy of one particle), then one transpose with the
+// colours and a store into each particle's run of vertices.
+void CopyPositionsAndColorFour(const float* spread, std::uint32_t n, const MeshTransformLanes<MeshLanes>& lanes, __m128 colours,
+                               std::uint8_t* out)
+{
+    const std::size_t run = std::size_t(n) * 16;
+    const float(*table)[4] = reinterpret_cast<const float(*)[4]>(spread);
+    const MeshVec<MeshLanes>(&t)[4] = lanes.t;
+    for (std::uint32_t j = 0; j < n; ++j, table += 3, out += 16)
+    {
+        const __m128 x = _mm_loadu_ps(table[0]), y = _mm_loadu_ps(table[1]), z = _mm_loadu_ps(table[2]);
+        __m128 ox = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0].x.v, x), _mm_mul_ps(t[1].x.v, y)), _mm_mul_ps(t[2].x.v, z)), t[3].x.v);
+        __m128 oy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0].y.v, x), _mm_mul_ps(t[1].y.v, y)), _mm_mul_ps(t[2].y.v, z)), t[3].y.v);
+        __m128 oz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0].z.v, x), _mm_mul_ps(t[1].z.v, y)), _mm_mul_ps(t[2].z.v, z)), t[3].z.v);
+        __m128 oc = colours;
+        _MM_TRANSPOSE4_PS(ox, oy, oz, oc);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), ox);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + run), oy);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * run), oz);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * run), oc);
+    }
+}
+#endif
+
+// The plain expanded copies of a job, in particle order: the transforms of
+// four particles built side by side go straight from their lanes to the
+// copies (the same bits as a transform and a copy per particle). Stops
+// where the next particle would reach the vertex limit.
+void ExpandPlainMeshParticles(const ParticleMeshBlock& block, const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p,
+                              const GeometryScratch& scratch, const PlainMeshCopy* meshes, std::uint8_t* out, std::uint8_t* indices)
+{
+    const std::uint64_t limit = MeshVertexLimit(block);
+    std::uint64_t base = 0;
+    std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(indices);
+    std::uint32_t* out32 = reinterpret_cast<std::uint32_t*>(indices);
+#if defined(__SSE2__)
+    const MeshSetupLanes<MeshLanes> setupLanes(setup);
+#endif
+    const auto gather = [&](std::uint32_t n, std::uint32_t size, std::uint32_t* group) {
+        for (std::uint32_t k = 0; k < size; ++k)
+            group[k] = scratch.sort != nullptr ? std::uint32_t(scratch.sort[n + k]) : n + k;
+    };
+    // Each whole group's transforms are built while the group before it is
+    // copied: their long chains run beside the copy's stores.
+    std::uint32_t groups[2][4];
+#if defined(__SSE2__)
+    MeshTransformLanes<MeshLanes> built[2];
+    if (p.count >= 4)
+    {
+        gather(0, 4, groups[0]);
+        BuildMeshTransformLanes(setup, setupLanes, p, groups[0], built[0]);
+    }
+#endif
+    for (std::uint32_t n = 0, at = 0; n < p.count; n += 4, at ^= 1)
+    {
+        const std::uint32_t size = std::min<std::uint32_t>(4, p.count - n);
+        std::uint32_t* group = groups[at];
+#if defined(__SSE2__)
+        if (size < 4)
+            gather(n, size, group);
+        if (n + 8 <= p.count)
+        {
+            gather(n + 4, 4, groups[at ^ 1]);
+            BuildMeshTransformLanes(setup, setupLanes, p, groups[at ^ 1], built[at ^ 1]);
+        }
+        MeshColumns columns[4];
+        if (size == 4)
+        {
+            const MeshTransformLanes<MeshLanes>& lanes = built[at];
+            // One mesh and room for all four: their copies side by side.
+            const PlainMeshCopy& mesh = meshes[0];
+            if (block.count == 1 && mesh.spread != nullptr && base + 4 * std::uint64_t(mesh.vertices) < limit)
+            {
+                const std::uint32_t* colors = scratch.colors;
+                const __m128 colours = _mm_castsi128_ps(_mm_setr_epi32(std::int32_t(colors[group[0]]), std::int32_t(colors[group[1]]),
+                                                                       std::int32_t(colors[group[2]]), std::int32_t(colors[group[3]])));
+                CopyPositionsAndColorFour(mesh.spread, mesh.vertices, lanes, colours, out);
+                out += std::size_t(mesh.vertices) * 64;
+                for (std::uint32_t k = 0; k < 4; ++k, base += mesh.vertices)
+                    if (indices != nullptr)
+                    {
+                        if (block.indexFormat == 1)
+                            out32 = CopyMeshIndices(out32, block.meshes[0], std::uint32_t(base));
+                        else
+                            out16 = CopyMeshIndices(out16, block.meshes[0], std::uint32_t(base));
+                    }
+                continue;
+            }
+            MeshLaneColumns(lanes, columns);
+        }
+        else
+            for (std::uint32_t k = 0; k < size; ++k)
+            {
+                MeshParticleTransform t;
+                BuildMeshParticleTransform(setup, p, group[k], t);
+                columns[k] = LoadMeshColumns(t);
+            }
+#else
+        gather(n, size, group);
+#endif
+        for (std::uint32_t k = 0; k < size; ++k)
+        {
+            const std::uint32_t i = group[k];
+            const std::int32_t choice = block.count == 1 ? 0 : ChooseParticleMesh(block.count, p.seed[i]);
+            const PlainMeshCopy& mesh = meshes[choice];
+            if (base + mesh.vertices >= limit)
+                return;
+#if defined(__SSE2__)
+            out = CopyPositionsAndColorColumns(mesh.position, mesh.vertices, columns[k], scratch.colors[i], mesh.spread, out);
+#else
+            MeshParticleTransform t;
+            BuildMeshParticleTransform(setup, p, i, t);
+            out = CopyPositionsAndColor(mesh.position, mesh.vertices, t, scratch.colors[i], mesh.spread, out);
+#endif
+            if (indices != nullptr)
+            {
+                if (block.indexFormat == 1)
+                    out32 = CopyMeshIndices(out32, block.meshes[choice], std::uint32_t(base));
+                else
+                    out16 = CopyMeshIndices(out16, block.meshes[choice], std::uint32_t(base));
+            }
+            base += mesh.vertices;
+        }
+    }
+}
 
 } // namespace
 
@@ -932,7 +1143,7 @@ MeshTransformSetup MakeMeshTransformSetup(const ParticleGeometryJob& job, const 
 void BuildMeshParticleTransform(const MeshTransformSetup& setup, const ParticleGeometrySnapshot& p, std::uint32_t i, MeshParticleTransform& out)
 {
     MeshTransformLanes<float> one;
-    BuildMeshTransformLanes(setup, p, &i, one);
+    BuildMeshTransformLanes(setup, MeshSetupLanes<float>(setup), p, &i, one);
     for (int k = 0; k < 4; ++k)
         out.t[k].x = one.t[k].x, out.t[k].y = one.t[k].y, out.t[k].z = one.t[k].z;
     for (int k = 0; k < 3; ++k)
@@ -944,10 +1155,11 @@ void BuildMeshParticleTransforms(const MeshTransformSetup& setup, const Particle
 {
     std::uint32_t k = 0;
 #if defined(__SSE2__)
+    const MeshSetupLanes<MeshLanes> lanes(setup);
     for (; k + 4 <= count; k += 4)
     {
         MeshTransformLanes<MeshLanes> four;
-        BuildMeshTransformLanes(setup, p, indices + k, four);
+        BuildMeshTransformLanes(setup, lanes, p, indices + k, four);
         StoreMeshTransformLanes(four, out + k);
     }
 #endif
@@ -1097,20 +1309,25 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
         context.blockBytes = b;
         context.customStreams = settings.m_UseCustomVertexStreams;
         context.uvSets = job.meshUVSets;
-        // Each mesh's positions in planes, for the copies of all particles.
-        float* planes[4] = {};
+        // Each mesh's positions spread over the lanes, for the copies of
+        // all particles.
+        float* spread[4] = {};
         for (std::int32_t k = 0; k < block.count && k < 4; ++k)
             if (block.meshes[k].vertexData != nullptr)
-                planes[k] = MakePlanarPositions(*block.meshes[k].vertexData);
+                spread[k] = MakeSpreadPositions(*block.meshes[k].vertexData);
         for (int k = 0; k < 4; ++k)
-            context.planar[k] = {planes[k] != nullptr ? block.meshes[k].vertexData : nullptr, planes[k]};
+            context.spread[k] = {spread[k] != nullptr ? block.meshes[k].vertexData : nullptr, spread[k]};
+        PlainMeshCopy plain[4];
+        const bool plainCopies = PreparePlainMeshCopies(job, slots, spread, plain);
+        if (plainCopies)
+            ExpandPlainMeshParticles(block, setup, p, scratch, plain, vertices, indices);
         const bool sheet = (job.params.flags & kParticleGeometrySheetInUse) != 0;
         const std::uint64_t limit = MeshVertexLimit(block);
         std::uint64_t base = 0;
         std::uint8_t* out = vertices;
         std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(indices);
         std::uint32_t* out32 = reinterpret_cast<std::uint32_t*>(indices);
-        for (std::uint32_t n = 0; n < p.count; ++n)
+        for (std::uint32_t n = 0; n < p.count && !plainCopies; ++n)
         {
             const std::uint32_t i = particleAt(n);
             const std::uint32_t c = scratch.colors[i];
@@ -1130,9 +1347,9 @@ void GenerateMeshParticles(ParticleGeometryJob& job, GeometryScratch& scratch, s
             }
             base += count;
         }
-        for (float* planar : planes)
-            if (planar != nullptr)
-                FreeWithLabel(planar, kMemTempJobAlloc);
+        for (float* table : spread)
+            if (table != nullptr)
+                FreeWithLabel(table, kMemTempJobAlloc);
     }
     FreeWithLabel(blocks, kMemTempJobAlloc);
 }

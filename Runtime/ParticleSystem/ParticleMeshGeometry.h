@@ -148,15 +148,15 @@ struct MeshCopyContext
     bool customStreams = false;
     // UV sets copied from the mesh.
     std::uint32_t uvSets = 0;
-    // Optional: a mesh's positions by fours in planes (four x, four y,
-    // four z), made once for all particles; the vertices past the last four
-    // are read from the mesh.
-    struct PlanarPositions
+    // Optional: a mesh's positions with each coordinate in four lanes
+    // (x x x x, y y y y, z z z z for each vertex), made once for all
+    // particles; only for a mesh whose positions are all finite.
+    struct SpreadPositions
     {
         const VertexData* mesh = nullptr;
-        const float* planes = nullptr;
+        const float* table = nullptr;
     };
-    PlanarPositions planar[4];
+    SpreadPositions spread[4];
 };
 // Writes the mesh's vertices for particle i and returns the pointer after
 // them. The sheet form maps the UV sets into the particle's sheet frame.

@@ -517,12 +517,12 @@ TEST(ParticleMeshCopy, ColourMixAndNormals)
         EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * 4));
         const Vector3f v = many[1];
         ExpectVector(t.t[0] * v.x + t.t[1] * v.y + t.t[2] * v.z + t.t[3], Vector3f(a[4], a[5], a[6]));
-        // The positions by fours in planes (two fours and one left over):
-        // the same bits again.
-        std::vector<float> planes(24);
-        for (std::size_t j = 0; j < 8; ++j)
-            planes[12 * (j / 4) + j % 4] = many[j].x, planes[12 * (j / 4) + 4 + j % 4] = many[j].y, planes[12 * (j / 4) + 8 + j % 4] = many[j].z;
-        c.context.planar[2] = {&plain.data, planes.data()};
+        // The positions spread over four lanes: the same bits again.
+        std::vector<float> spread(12 * many.size());
+        for (std::size_t j = 0; j < many.size(); ++j)
+            for (std::size_t l = 0; l < 4; ++l)
+                spread[12 * j + l] = many[j].x, spread[12 * j + 4 + l] = many[j].y, spread[12 * j + 8 + l] = many[j].z;
+        c.context.spread[2] = {&plain.data, spread.data()};
         const std::vector<float> d = c.Run(plain.Entry(), t, 0x80FF4020u);
         ASSERT_EQ(a.size(), d.size());
         EXPECT_EQ(0, std::memcmp(a.data(), d.data(), a.size() * 4));
@@ -758,6 +758,106 @@ TEST(ParticleMeshGeometry, InstanceRecordsAndSlotsByMesh)
     EXPECT_EQ(-1, firstSlot[1]);
     EXPECT_EQ(3, firstSlot[2]);
     EXPECT_EQ(8, firstSlot[3]);
+}
+
+// A job of placed, turned, sized and flipped particles (a few of them
+// dead) drawn expanded with position and colour alone.
+struct PlacedMeshJob : MeshJob
+{
+    explicit PlacedMeshJob(std::uint32_t n) : MeshJob(Placements(n), 11)
+    {
+        ParticleStorage& storage = *particles.storage;
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            storage.Get(ParticleStorage::kRotationZ)[i] = 0.9f * float(i % 11) - 4.0f;
+            storage.Get(ParticleStorage::kStartSizeX)[i] = 0.25f + 0.1f * float(i % 13);
+            storage.Get(ParticleStorage::kColor)[i] = 0x01020304u * (i % 60 + 1);
+        }
+        particles.Snap();
+        job.particles = particles.snapshot;
+        for (std::uint32_t i = 4; i < n; i += 13)
+            particles.snapshot->agePercent[i] = 100.0f;
+        job.settings.m_Flip = Vector3f(0.5f, 0.0f, 0.25f);
+        job.settings.m_Pivot = Vector3f(0.1f, -0.2f, 0.3f);
+        job.params.systemScale = Vector3f(1.5f, 1.0f, 0.5f);
+        job.meshBoundsMin = Vector3f(-1, -1, -1);
+        job.meshBoundsMax = Vector3f(1, 2, 1);
+        const std::uint8_t list[] = {kParticleStreamPosition3, kParticleStreamColor32, kParticleStreamEnd};
+        std::memcpy(job.streams, list, sizeof(list));
+    }
+    static std::vector<Vector3f> Placements(std::uint32_t n)
+    {
+        std::vector<Vector3f> at;
+        for (std::uint32_t i = 0; i < n; ++i)
+            at.emplace_back(0.7f * float(i % 17) - 5.0f, 0.3f * float(i % 5), -0.45f * float(i % 7));
+        return at;
+    }
+    // The job's vertices and indices, and the same built particle by
+    // particle from the transform, the copy kernel and the index copy.
+    void Compare(const char* name)
+    {
+        const ParticleGeometrySnapshot& p = *particles.snapshot;
+        const ParticleMeshBlock& block = job.meshes;
+        const bool wide = block.indexFormat == 1;
+        std::vector<std::uint8_t> vertices(std::size_t(p.count) * 24 * 16 + 16, 0xEE), indices(std::size_t(p.count) * 36 * 4 + 8, 0xEE);
+        std::vector<std::uint8_t> want(vertices), wantIndices(indices);
+        const MeshTransformSetup setup = MakeMeshTransformSetup(job, job.meshBoundsMin, job.meshBoundsMax);
+        Copy copy(p, {kParticleStreamPosition3, kParticleStreamColor32});
+        std::uint8_t* out = want.data();
+        std::uint8_t* index = wantIndices.data();
+        std::uint64_t base = 0;
+        for (std::uint32_t i = 0; i < p.count; ++i)
+        {
+            const std::int32_t k = block.count == 1 ? 0 : ChooseParticleMesh(block.count, p.seed[i]);
+            const MeshListEntry& mesh = block.meshes[k];
+            const std::uint32_t count = mesh.vertexData->GetVertexCount();
+            if (base + count >= (block.supports32BitIndices ? 0xFFFFFFFFull : 0xFFFFull))
+                break;
+            MeshParticleTransform t;
+            BuildMeshParticleTransform(setup, p, i, t);
+            out = CopyMeshVertices(mesh, i, copy.context, t, particles.storage->Get(ParticleStorage::kColor)[i], out);
+            const auto* source = static_cast<const std::uint16_t*>(mesh.indexData);
+            const std::uint32_t indexCount = std::uint32_t(mesh.indexCount), at = std::uint32_t(base);
+            index = wide ? reinterpret_cast<std::uint8_t*>(CopyIndicesWithOffset(reinterpret_cast<std::uint32_t*>(index), source, indexCount, at))
+                         : reinterpret_cast<std::uint8_t*>(CopyIndicesWithOffset(reinterpret_cast<std::uint16_t*>(index), source, indexCount, at));
+            base += count;
+        }
+        GenerateParticleGeometry(job, vertices.data(), indices.data());
+        EXPECT_EQ(0, std::memcmp(want.data(), vertices.data(), vertices.size())) << name;
+        EXPECT_EQ(0, std::memcmp(wantIndices.data(), indices.data(), indices.size())) << name;
+    }
+};
+
+TEST(ParticleMeshGeometry, PositionAndColourCopiesOfAJobAreTheKernelsParticleByParticle)
+{
+    // Whole fours and a rest: with one mesh four are copied side by side,
+    // with two one at a time.
+    std::vector<Vector3f> cube, five;
+    for (std::uint32_t v = 0; v < 24; ++v)
+        cube.emplace_back(float(v & 1) - 0.5f, float((v >> 1) & 1) * 0.75f, float((v >> 2) & 3) * 0.3f);
+    for (std::uint32_t v = 0; v < 5; ++v)
+        five.emplace_back(float(v), -0.5f * float(v), 0.125f);
+    TestMesh big(cube), small(five);
+    {
+        PlacedMeshJob m(23);
+        m.job.meshes.count = 1;
+        m.job.meshes.meshes[0] = big.Entry();
+        m.job.meshes.indexFormat = 1;
+        m.Compare("one mesh");
+        m.job.meshes.count = 2;
+        m.job.meshes.meshes[0] = small.Entry();
+        m.job.meshes.meshes[1] = big.Entry();
+        m.Compare("two meshes");
+    }
+    {
+        // A 16-bit device holds 2730 copies of 24 vertices: the four from
+        // 2728 on is cut after its second particle.
+        PlacedMeshJob m(2735);
+        m.job.meshes.count = 1;
+        m.job.meshes.meshes[0] = big.Entry();
+        m.job.meshes.supports32BitIndices = false;
+        m.Compare("16-bit limit");
+    }
 }
 
 TEST(ParticleMeshGeometry, ExpandedCopiesStopBelowTheSixteenBitLimit)
