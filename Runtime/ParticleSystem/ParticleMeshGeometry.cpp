@@ -688,8 +688,9 @@ struct MeshSetupLanes
     }
 };
 
-// The placement of the particles indices[0 .. lanes - 1], one per lane.
-template<class F>
+// The placement of the particles indices[0 .. lanes - 1], one per lane;
+// R only when kRotation (only the custom streams read it).
+template<class F, bool kRotation = true>
 void BuildMeshTransformLanes(const MeshTransformSetup& setup, const MeshSetupLanes<F>& ls, const ParticleGeometrySnapshot& p,
                              const std::uint32_t* indices, MeshTransformLanes<F>& out)
 {
@@ -772,12 +773,14 @@ void BuildMeshTransformLanes(const MeshTransformSetup& setup, const MeshSetupLan
                                        : MeshVec<F>(scale[0] * m[k].x * sigmas[k], scale[1] * m[k].y * sigmas[k], scale[2] * m[k].z * sigmas[k]);
         if (every)
         {
-            out.r[k] = m[k];
+            if constexpr (kRotation)
+                out.r[k] = m[k];
             out.t[k] = s;
         }
         else
         {
-            out.r[k] = MeshSelectVec(identity, m[k], MeshApplyBasis(b, m[k]));
+            if constexpr (kRotation)
+                out.r[k] = MeshSelectVec(identity, m[k], MeshApplyBasis(b, m[k]));
             out.t[k] = MeshSelectVec(identity, s, MeshApplyBasis(b, s));
         }
     }
@@ -917,7 +920,7 @@ void ExpandPlainMeshParticles(const ParticleMeshBlock& block, const MeshTransfor
     if (p.count >= 4)
     {
         gather(0, 4, groups[0]);
-        BuildMeshTransformLanes(setup, setupLanes, p, groups[0], built[0]);
+        BuildMeshTransformLanes<MeshLanes, false>(setup, setupLanes, p, groups[0], built[0]);
     }
 #endif
     for (std::uint32_t n = 0, at = 0; n < p.count; n += 4, at ^= 1)
@@ -930,7 +933,7 @@ void ExpandPlainMeshParticles(const ParticleMeshBlock& block, const MeshTransfor
         if (n + 8 <= p.count)
         {
             gather(n + 4, 4, groups[at ^ 1]);
-            BuildMeshTransformLanes(setup, setupLanes, p, groups[at ^ 1], built[at ^ 1]);
+            BuildMeshTransformLanes<MeshLanes, false>(setup, setupLanes, p, groups[at ^ 1], built[at ^ 1]);
         }
         MeshColumns columns[4];
         if (size == 4)
