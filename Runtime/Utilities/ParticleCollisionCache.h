@@ -108,11 +108,63 @@ public:
     static void ComputeKeys4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4],
                              const float dz[4], float voxelSize, std::uint64_t keys[4])
     {
+        KeyParts parts[4];
+        ComputeKeyParts4(x, y, z, dx, dy, dz, voxelSize, parts);
+        for (int k = 0; k < 4; ++k)
+            keys[k] = parts[k].Hash();
+    }
+
+    // The last voxel and direction FindValues4 looked up, and its answer;
+    // good while the cache is not changed.
+    struct RecentLookup
+    {
+        std::uint64_t first8 = 0, last8 = 0;
+        // None before the first look-up.
+        std::uint32_t direction = kNoDirection;
+        const ParticleCollisionCacheValue* value = nullptr;
+    };
+    // FindValue of the first lanes of the four keys ComputeKeys4 makes. A
+    // lane in the voxel and direction of the one before (or of the last one
+    // recent holds) takes its answer without hashing and probing again:
+    // neighbouring particles often share a voxel.
+    void FindValues4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4], const float dz[4],
+                     float voxelSize, size_t lanes, const ParticleCollisionCacheValue* values[4], RecentLookup& recent) const
+    {
+        KeyParts parts[4];
+        ComputeKeyParts4(x, y, z, dx, dy, dz, voxelSize, parts);
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            const KeyParts& p = parts[k];
+            if (p.first8 != recent.first8 || p.last8 != recent.last8 || p.direction != recent.direction)
+            {
+                recent.first8 = p.first8;
+                recent.last8 = p.last8;
+                recent.direction = p.direction;
+                recent.value = FindValue(p.Hash());
+            }
+            values[k] = recent.value;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kNoDirection = 6;
+
+    // What a key hashes: the voxel's words (x, y) and (y, z), as ComputeKey
+    // reads them, and the direction index.
+    struct KeyParts
+    {
+        std::uint64_t first8, last8;
+        std::uint32_t direction;
+
+        std::uint64_t Hash() const { return CityHash64Len8to16(first8, last8, 12) ^ std::uint64_t(direction); }
+    };
+    static void ComputeKeyParts4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4],
+                                 const float dz[4], float voxelSize, KeyParts parts[4])
+    {
         const __m128 s = _mm_set1_ps(voxelSize);
         const __m128i cx = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(x), s));
         const __m128i cy = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(y), _mm_set1_ps(4.0f * voxelSize)));
         const __m128i cz = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(z), s));
-        // Per lane the words (x, y) and (y, z), as ComputeKey reads them.
         std::uint64_t first8[4], last8[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(first8), _mm_unpacklo_epi32(cx, cy));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(first8 + 2), _mm_unpackhi_epi32(cx, cy));
@@ -121,11 +173,10 @@ public:
         for (int k = 0; k < 4; ++k)
         {
             const float d[3] = {dx[k], dy[k], dz[k]};
-            keys[k] = CityHash64Len8to16(first8[k], last8[k], 12) ^ std::uint64_t(DirectionIndex(d));
+            parts[k] = KeyParts{first8[k], last8[k], DirectionIndex(d)};
         }
     }
 
-private:
     // floor(v) as signed 32-bit integers, four lanes; beyond the 32-bit
     // range (and NaN) the outermost voxel instead of an overflow: at or
     // above 2^31 INT32_MAX, below -2^31 and NaN INT32_MIN.

@@ -558,6 +558,7 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     // the early test the crossings. The lanes past the range repeat the
     // first.
     float tail[kChannels][4];
+    ParticleCollisionCache::RecentLookup recent;
     for (size_t g = from; g < to; g += 4)
     {
         const size_t lanes = std::min<size_t>(4, to - g);
@@ -606,18 +607,18 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
         _mm_store_ps(direction[0], _mm_sub_ps(ex, sx));
         _mm_store_ps(direction[1], _mm_sub_ps(ey, sy));
         _mm_store_ps(direction[2], _mm_sub_ps(ez, sz));
-        std::uint64_t keys[4];
-        ParticleCollisionCache::ComputeKeys4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize,
-                                             keys);
         static const ParticleCollisionCacheValue kNone = {};
         const ParticleCollisionCacheValue* values[4] = {&kNone, &kNone, &kNone, &kNone};
+        cache.FindValues4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize, lanes, values,
+                          recent);
         int present = 0;
         for (size_t l = 0; l < lanes; ++l)
-            if (const ParticleCollisionCacheValue* value = cache.FindValue(keys[l]))
-            {
-                values[l] = value;
+        {
+            if (values[l] != nullptr)
                 present |= 1 << l;
-            }
+            else
+                values[l] = &kNone;
+        }
         if (present == 0)
             continue;
         // The contacts' planes (normal n through c), the values' first 24
