@@ -170,11 +170,26 @@ private:
         _mm_storeu_si128(reinterpret_cast<__m128i*>(first8 + 2), _mm_unpackhi_epi32(cx, cy));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(last8), _mm_unpacklo_epi32(cy, cz));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(last8 + 2), _mm_unpackhi_epi32(cy, cz));
+        alignas(16) std::uint32_t direction[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(direction), DirectionIndices4(_mm_loadu_ps(dx), _mm_loadu_ps(dy), _mm_loadu_ps(dz)));
         for (int k = 0; k < 4; ++k)
-        {
-            const float d[3] = {dx[k], dy[k], dz[k]};
-            parts[k] = KeyParts{first8[k], last8[k], DirectionIndex(d)};
-        }
+            parts[k] = KeyParts{first8[k], last8[k], direction[k]};
+    }
+    // DirectionIndex of four directions, lane by lane its comparisons.
+    static __m128i DirectionIndices4(__m128 dx, __m128 dy, __m128 dz)
+    {
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const __m128 ax = _mm_andnot_ps(sign, dx), ay = _mm_andnot_ps(sign, dy), az = _mm_andnot_ps(sign, dz);
+        const __m128 onX = _mm_and_ps(_mm_cmpge_ps(ax, ay), _mm_cmpge_ps(ax, az));
+        const __m128 onY = _mm_andnot_ps(onX, _mm_cmpge_ps(ay, az));
+        const __m128 onZ = _mm_andnot_ps(_mm_or_ps(onX, onY), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+        const __m128 positive = _mm_or_ps(_mm_or_ps(_mm_and_ps(onX, _mm_cmpgt_ps(dx, _mm_setzero_ps())),
+                                                    _mm_and_ps(onY, _mm_cmpgt_ps(dy, _mm_setzero_ps()))),
+                                          _mm_and_ps(onZ, _mm_cmpgt_ps(dz, _mm_setzero_ps())));
+        // 0 on X, 2 on Y, 4 on Z, one more when not positive.
+        const __m128i axis = _mm_or_si128(_mm_and_si128(_mm_castps_si128(onY), _mm_set1_epi32(2)),
+                                          _mm_and_si128(_mm_castps_si128(onZ), _mm_set1_epi32(4)));
+        return _mm_add_epi32(axis, _mm_andnot_si128(_mm_castps_si128(positive), _mm_set1_epi32(1)));
     }
 
     // floor(v) as signed 32-bit integers, four lanes; beyond the 32-bit

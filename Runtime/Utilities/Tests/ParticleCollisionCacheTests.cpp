@@ -217,6 +217,41 @@ TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
         }
 }
 
+// The direction index four at a time is the one at a time: ties between
+// axes (X before Y before Z), zeros of either sign, NaN and infinite
+// components.
+TEST(ParticleCollisionCache, FourDirectionsAtATimeAreTheDirectionsOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float directions[][3] = {
+        {1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},  {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},   {0.0f, 0.0f, -1.0f},
+        {1.0f, 1.0f, 1.0f},  {-1.0f, 1.0f, 1.0f}, {0.5f, -1.0f, 1.0f}, {0.5f, 1.0f, -1.0f}, {0.0f, 0.0f, 0.0f},   {-0.0f, -0.0f, -0.0f},
+        {nan, 1.0f, 0.5f},   {1.0f, nan, 2.0f},   {1.0f, 2.0f, nan},   {nan, nan, -1.0f},   {nan, nan, nan},      {inf, -inf, 1.0f},
+        {-inf, 1.0f, inf},   {1e-30f, -1e-31f, 0.0f}, {3.0f, -3.0f, 2.0f}, {2.0f, -3.0f, -3.0f},
+    };
+    const size_t n = sizeof(directions) / sizeof(directions[0]);
+    const float p[3] = {0.3f, 1.1f, -2.6f};
+    for (size_t first = 0; first < n; ++first)
+    {
+        float x[4], y[4], z[4], dx[4], dy[4], dz[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float* d = directions[(first + k) % n];
+            x[k] = p[0];
+            y[k] = p[1];
+            z[k] = p[2];
+            dx[k] = d[0];
+            dy[k] = d[1];
+            dz[k] = d[2];
+        }
+        std::uint64_t four[4];
+        ParticleCollisionCache::ComputeKeys4(x, y, z, dx, dy, dz, 0.5f, four);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(ParticleCollisionCache::ComputeKey(p, directions[(first + k) % n], 0.5f), four[k]) << "direction " << (first + k) % n;
+    }
+}
+
 // Four look-ups at a time answer as one at a time, through runs of one
 // voxel and direction (answered once), a direction or a voxel changing
 // inside a run, absent voxels, NaN positions and directions, the next call
