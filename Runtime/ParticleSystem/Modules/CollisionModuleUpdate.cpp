@@ -557,70 +557,109 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     // particle's path: the segments, the four keys, the look-ups, and with
     // the early test the crossings. The lanes past the range repeat the
     // first.
-    float tail[kChannels][4];
-    ParticleCollisionCache::RecentLookup recent;
-    for (size_t g = from; g < to; g += 4)
+    // Four particles from g, lanes of them in the range (the others repeat
+    // the first): position, animated velocity, velocity (with the animated
+    // velocity, times the speed modifier k), the step d = v dt and its start
+    // p0 = p - d.
+    struct Group
     {
-        const size_t lanes = std::min<size_t>(4, to - g);
-        const float* lane[kChannels];
-        for (int c = 0; c < kChannels; ++c)
-            lane[c] = channels[c] != nullptr ? channels[c] + g : nullptr;
-        if (lanes < 4)
-        {
-            for (int c = 0; c < kChannels; ++c)
-                if (channels[c] != nullptr)
-                {
-                    for (size_t l = 0; l < 4; ++l)
-                        tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
-                    lane[c] = tail[c];
-                }
-        }
-        const __m128 px = _mm_loadu_ps(lane[kPX]), py = _mm_loadu_ps(lane[kPY]), pz = _mm_loadu_ps(lane[kPZ]);
-        const __m128 ax = _mm_loadu_ps(lane[kAX]), ay = _mm_loadu_ps(lane[kAY]), az = _mm_loadu_ps(lane[kAZ]);
-        __m128 vx = _mm_add_ps(_mm_loadu_ps(lane[kVX]), ax);
-        __m128 vy = _mm_add_ps(_mm_loadu_ps(lane[kVY]), ay);
-        __m128 vz = _mm_add_ps(_mm_loadu_ps(lane[kVZ]), az);
+        __m128 px, py, pz, ax, ay, az, vx, vy, vz, k, dx, dy, dz, p0x, p0y, p0z;
+    };
+    float tail[kChannels][4];
+    const auto load = [&](size_t g, size_t lanes, Group& q) __attribute__((always_inline)) {
+        // Inside the range the lanes are read in place.
+        const auto at = [&](int c) __attribute__((always_inline)) {
+            if (lanes == 4)
+                return _mm_loadu_ps(channels[c] + g);
+            for (size_t l = 0; l < 4; ++l)
+                tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
+            return _mm_loadu_ps(tail[c]);
+        };
+        q.px = at(kPX);
+        q.py = at(kPY);
+        q.pz = at(kPZ);
+        q.ax = at(kAX);
+        q.ay = at(kAY);
+        q.az = at(kAZ);
+        q.vx = _mm_add_ps(at(kVX), q.ax);
+        q.vy = _mm_add_ps(at(kVY), q.ay);
+        q.vz = _mm_add_ps(at(kVZ), q.az);
+        q.k = _mm_setzero_ps();
         if (modifier)
         {
-            const __m128 k = _mm_loadu_ps(lane[kModifier]);
-            vx = _mm_mul_ps(vx, k);
-            vy = _mm_mul_ps(vy, k);
-            vz = _mm_mul_ps(vz, k);
+            q.k = at(kModifier);
+            q.vx = _mm_mul_ps(q.vx, q.k);
+            q.vy = _mm_mul_ps(q.vy, q.k);
+            q.vz = _mm_mul_ps(q.vz, q.k);
         }
-        // The step d = v dt and its start p - d.
-        const __m128 dx = _mm_mul_ps(vx, step), dy = _mm_mul_ps(vy, step), dz = _mm_mul_ps(vz, step);
-        const __m128 p0x = _mm_sub_ps(px, dx), p0y = _mm_sub_ps(py, dy), p0z = _mm_sub_ps(pz, dz);
-        __m128 sx = p0x, sy = p0y, sz = p0z, ex = px, ey = py, ez = pz;
-        if (!world)
+        q.dx = _mm_mul_ps(q.vx, step);
+        q.dy = _mm_mul_ps(q.vy, step);
+        q.dz = _mm_mul_ps(q.vz, step);
+        q.p0x = _mm_sub_ps(q.px, q.dx);
+        q.p0y = _mm_sub_ps(q.py, q.dy);
+        q.p0z = _mm_sub_ps(q.pz, q.dz);
+    };
+    // Blocks of particles in two passes: the segments and look-ups, then the
+    // crossings and the response (few vectors live across the look-ups'
+    // calls).
+    constexpr size_t kBlock = 64;
+    alignas(16) float start[3][kBlock], direction[3][kBlock];
+    static const ParticleCollisionCacheValue kNone = {};
+    const ParticleCollisionCacheValue* blockValues[kBlock];
+    int blockPresent[kBlock / 4];
+    ParticleCollisionCache::RecentLookup recent;
+    for (size_t b = from; b < to; b += kBlock)
+    {
+        const size_t blockEnd = std::min(to, b + kBlock);
+        bool anyPresent = false;
+        for (size_t g = b; g < blockEnd; g += 4)
         {
-            sx = toWorld(p0x, p0y, p0z, 0);
-            sy = toWorld(p0x, p0y, p0z, 1);
-            sz = toWorld(p0x, p0y, p0z, 2);
-            ex = toWorld(px, py, pz, 0);
-            ey = toWorld(px, py, pz, 1);
-            ez = toWorld(px, py, pz, 2);
+            const size_t lanes = std::min<size_t>(4, blockEnd - g);
+            const size_t o = g - b;
+            Group q;
+            load(g, lanes, q);
+            __m128 sx = q.p0x, sy = q.p0y, sz = q.p0z, ex = q.px, ey = q.py, ez = q.pz;
+            if (!world)
+            {
+                sx = toWorld(q.p0x, q.p0y, q.p0z, 0);
+                sy = toWorld(q.p0x, q.p0y, q.p0z, 1);
+                sz = toWorld(q.p0x, q.p0y, q.p0z, 2);
+                ex = toWorld(q.px, q.py, q.pz, 0);
+                ey = toWorld(q.px, q.py, q.pz, 1);
+                ez = toWorld(q.px, q.py, q.pz, 2);
+            }
+            _mm_store_ps(start[0] + o, sx);
+            _mm_store_ps(start[1] + o, sy);
+            _mm_store_ps(start[2] + o, sz);
+            _mm_store_ps(direction[0] + o, _mm_sub_ps(ex, sx));
+            _mm_store_ps(direction[1] + o, _mm_sub_ps(ey, sy));
+            _mm_store_ps(direction[2] + o, _mm_sub_ps(ez, sz));
+            const ParticleCollisionCacheValue** values = blockValues + o;
+            values[0] = values[1] = values[2] = values[3] = &kNone;
+            cache.FindValues4(start[0] + o, start[1] + o, start[2] + o, direction[0] + o, direction[1] + o, direction[2] + o,
+                              params.voxelSize, lanes, values, recent);
+            int present = 0;
+            for (size_t l = 0; l < lanes; ++l)
+            {
+                if (values[l] != nullptr)
+                    present |= 1 << l;
+                else
+                    values[l] = &kNone;
+            }
+            blockPresent[o / 4] = present;
+            anyPresent |= present != 0;
         }
-        alignas(16) float start[3][4], direction[3][4];
-        _mm_store_ps(start[0], sx);
-        _mm_store_ps(start[1], sy);
-        _mm_store_ps(start[2], sz);
-        _mm_store_ps(direction[0], _mm_sub_ps(ex, sx));
-        _mm_store_ps(direction[1], _mm_sub_ps(ey, sy));
-        _mm_store_ps(direction[2], _mm_sub_ps(ez, sz));
-        static const ParticleCollisionCacheValue kNone = {};
-        const ParticleCollisionCacheValue* values[4] = {&kNone, &kNone, &kNone, &kNone};
-        cache.FindValues4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize, lanes, values,
-                          recent);
-        int present = 0;
-        for (size_t l = 0; l < lanes; ++l)
+        for (size_t g = b; g < blockEnd && anyPresent; g += 4)
         {
-            if (values[l] != nullptr)
-                present |= 1 << l;
-            else
-                values[l] = &kNone;
-        }
-        if (present == 0)
-            continue;
+            const size_t lanes = std::min<size_t>(4, blockEnd - g);
+            const size_t o = g - b;
+            const int present = blockPresent[o / 4];
+            if (present == 0)
+                continue;
+            Group q;
+            load(g, lanes, q);
+            const __m128 dx = q.dx, dy = q.dy, dz = q.dz, p0x = q.p0x, p0y = q.p0y, p0z = q.p0z;
+            const ParticleCollisionCacheValue* const* values = blockValues + o;
         // The contacts' planes (normal n through c), the values' first 24
         // bytes by lane; the lanes without one take zeros and are not kept.
         __m128 nx = _mm_loadu_ps(values[0]->first), ny = _mm_loadu_ps(values[1]->first);
@@ -653,8 +692,8 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
             slots->candidates += std::uint32_t((present & 1) + ((present >> 1) & 1) + ((present >> 2) & 1) + (present >> 3));
             const int keep = present & crossed;
             if (keep != 0)
-                RespondInPlace(target, g, lanes, keep, *respond, params, modifier ? _mm_loadu_ps(lane[kModifier]) : _mm_setzero_ps(),
-                               modifier, {px, py, pz}, {vx, vy, vz}, {ax, ay, az}, {nx, ny, nz}, {crossingX, crossingY, crossingZ});
+                RespondInPlace(target, g, lanes, keep, *respond, params, q.k, modifier, {q.px, q.py, q.pz}, {q.vx, q.vy, q.vz},
+                               {q.ax, q.ay, q.az}, {nx, ny, nz}, {crossingX, crossingY, crossingZ});
             continue;
         }
         alignas(16) float crossing[3][4];
@@ -677,14 +716,15 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
             hit.particleIndex = std::int32_t(g + l);
             for (int a = 0; a < 3; ++a)
             {
-                hit.start[a] = start[a][l];
-                hit.direction[a] = direction[a][l];
+                hit.start[a] = start[a][o + l];
+                hit.direction[a] = direction[a][o + l];
                 hit.normal[a] = value->first[a];
                 // The contact's point, or with the early test the crossing.
                 hit.position[a] = slots != nullptr ? crossing[a][l] : value->second[a];
             }
             hit.colliderInstanceID = value->firstInteger;
             hit.bodyInstanceID = value->secondInteger;
+        }
         }
     }
     hits.resize_uninitialized(found);
