@@ -188,7 +188,10 @@ TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
     };
     const float directions[4][3] = {{0.0f, -1.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -3.0f}, {nan, nan, nan}};
     const size_t n = sizeof(values) / sizeof(values[0]);
-    for (const float voxel : {1.0f, 0.5f, 0.25f})
+    // Powers of two (divided as products by the reciprocal) down to the
+    // smallest normal one, and sizes divided: others, a subnormal one, and
+    // powers whose reciprocal (or whose height's) is not normal.
+    for (const float voxel : {1.0f, 0.5f, 0.25f, 0.3f, 1.17549435e-38f, 5.9e-39f, 8.50705917e37f, 4.2535296e37f, 3e38f})
         for (size_t first = 0; first < n; ++first)
         {
             float x[4], y[4], z[4], dx[4], dy[4], dz[4];
