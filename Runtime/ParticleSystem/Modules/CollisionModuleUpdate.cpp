@@ -746,15 +746,11 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
     const bool allConstant = ConstantResponseValues(params, constant, constantValue);
     CollisionCurveValues values(allConstant ? 0 : padded);
     float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
-    // The stream stepped in registers and stored back once.
-    CollisionRandomLanes stream(random);
+    // Every value constant: the stream only steps, three times per four
+    // candidates. Else stepped in registers and stored back once.
     if (allConstant)
-        for (size_t g = 0; g < padded; g += 4)
-        {
-            stream.Step();
-            stream.Step();
-            stream.Step();
-        }
+        SkipSimdRandom(random, std::uint64_t(padded / 4) * 3u);
+    CollisionRandomLanes stream(random);
     for (size_t g = 0; g < padded && !allConstant; g += 4)
         for (int c = 0; c < 3; ++c)
         {
