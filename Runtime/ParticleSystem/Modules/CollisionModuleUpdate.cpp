@@ -600,8 +600,8 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
         q.p0z = _mm_sub_ps(q.pz, q.dz);
     };
     // Blocks of particles in two passes: the segments and look-ups, then the
-    // crossings and the response (few vectors live across the look-ups'
-    // calls).
+    // crossings and the response (the particles' lanes are read again rather
+    // than kept in registers across the look-ups).
     constexpr size_t kBlock = 64;
     alignas(16) float start[3][kBlock], direction[3][kBlock];
     static const ParticleCollisionCacheValue kNone = {};
