@@ -42,6 +42,10 @@ struct ParticleRandom
     }
 };
 
+// As many steps of each of the four side-by-side streams of a
+// SimdRandomState (a run of thousands costs a few hundred steps' time).
+void SkipSimdRandom(SimdRandomState& random, std::uint64_t steps);
+
 // One step of each of the four side-by-side streams of a SimdRandomState;
 // out[k] is stream k's new w.
 inline void StepSimdRandom(SimdRandomState& random, std::uint32_t out[4])

@@ -108,24 +108,112 @@ public:
     static void ComputeKeys4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4],
                              const float dz[4], float voxelSize, std::uint64_t keys[4])
     {
-        const __m128 s = _mm_set1_ps(voxelSize);
-        const __m128i cx = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(x), s));
-        const __m128i cy = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(y), _mm_set1_ps(4.0f * voxelSize)));
-        const __m128i cz = VoxelCoordinates4(_mm_div_ps(_mm_loadu_ps(z), s));
-        // Per lane the words (x, y) and (y, z), as ComputeKey reads them.
-        std::uint64_t first8[4], last8[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first8), _mm_unpacklo_epi32(cx, cy));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first8 + 2), _mm_unpackhi_epi32(cx, cy));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(last8), _mm_unpacklo_epi32(cy, cz));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(last8 + 2), _mm_unpackhi_epi32(cy, cz));
+        alignas(16) std::int32_t cell[4][4];
+        KeyInputs4(x, y, z, dx, dy, dz, voxelSize, cell);
         for (int k = 0; k < 4; ++k)
-        {
-            const float d[3] = {dx[k], dy[k], dz[k]};
-            keys[k] = CityHash64Len8to16(first8[k], last8[k], 12) ^ std::uint64_t(DirectionIndex(d));
-        }
+            keys[k] = HashOfCell(cell[0][k], cell[1][k], cell[2][k], cell[3][k]);
+    }
+
+    // The last voxel and direction FindValues4 looked up, and its answer;
+    // good while the cache is not changed.
+    struct RecentLookup
+    {
+        std::int32_t cell[3] = {0, 0, 0};
+        // None before the first look-up.
+        std::int32_t direction = kNoDirection;
+        const ParticleCollisionCacheValue* value = nullptr;
+    };
+    // FindValue of the first lanes of the four keys ComputeKeys4 makes. A
+    // lane in the voxel and direction of the one before (or of the last one
+    // recent holds) takes its answer without hashing and probing again:
+    // neighbouring particles often share a voxel.
+    void FindValues4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4], const float dz[4],
+                     float voxelSize, size_t lanes, const ParticleCollisionCacheValue* values[4], RecentLookup& recent) const
+    {
+        alignas(16) std::int32_t cell[4][4];
+        const int repeats = KeyInputs4(x, y, z, dx, dy, dz, voxelSize, cell, &recent);
+        const int used = (1 << lanes) - 1;
+        const ParticleCollisionCacheValue* value = recent.value;
+        if ((repeats & used) != used)
+            for (size_t k = 0; k < lanes; ++k)
+            {
+                if ((repeats & (1 << k)) == 0)
+                    value = FindValue(HashOfCell(cell[0][k], cell[1][k], cell[2][k], cell[3][k]));
+                values[k] = value;
+            }
+        else
+            for (size_t k = 0; k < lanes; ++k)
+                values[k] = value;
+        const size_t last = lanes - 1;
+        recent.cell[0] = cell[0][last];
+        recent.cell[1] = cell[1][last];
+        recent.cell[2] = cell[2][last];
+        recent.direction = cell[3][last];
+        recent.value = value;
     }
 
 private:
+    static constexpr std::int32_t kNoDirection = 6;
+
+    // The key of a voxel and direction index: the voxel's words (x, y) and
+    // (y, z), as ComputeKey reads them.
+    static std::uint64_t HashOfCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t direction)
+    {
+        const std::uint64_t first8 = std::uint64_t(std::uint32_t(x)) | (std::uint64_t(std::uint32_t(y)) << 32);
+        const std::uint64_t last8 = std::uint64_t(std::uint32_t(y)) | (std::uint64_t(std::uint32_t(z)) << 32);
+        return CityHash64Len8to16(first8, last8, 12) ^ std::uint64_t(std::uint32_t(direction));
+    }
+    // v / s by lane. For a power of two s whose reciprocal is a normal
+    // number the product with the reciprocal: both are the rounding of the
+    // same real number.
+    static __m128 Quotients4(__m128 v, float s)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
+        const std::uint32_t exponent = bits >> 23;
+        if ((bits & 0x7FFFFFu) == 0 && exponent >= 1 && exponent <= 253)
+            return _mm_mul_ps(v, _mm_set1_ps(std::bit_cast<float>((254u - exponent) << 23)));
+        return _mm_div_ps(v, _mm_set1_ps(s));
+    }
+    // The voxels (rows x, y, z) and direction indices (row 3) of four
+    // positions and directions. With recent, the lanes whose voxel and
+    // direction are those of the lane before (lane 0: of recent) as bits.
+    static int KeyInputs4(const float x[4], const float y[4], const float z[4], const float dx[4], const float dy[4], const float dz[4],
+                          float voxelSize, std::int32_t cell[4][4], const RecentLookup* recent = nullptr)
+    {
+        const __m128i cx = VoxelCoordinates4(Quotients4(_mm_loadu_ps(x), voxelSize));
+        const __m128i cy = VoxelCoordinates4(Quotients4(_mm_loadu_ps(y), 4.0f * voxelSize));
+        const __m128i cz = VoxelCoordinates4(Quotients4(_mm_loadu_ps(z), voxelSize));
+        const __m128i d = DirectionIndices4(_mm_loadu_ps(dx), _mm_loadu_ps(dy), _mm_loadu_ps(dz));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[0]), cx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[1]), cy);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[2]), cz);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[3]), d);
+        if (recent == nullptr)
+            return 0;
+        // Each lane beside the one before it.
+        const auto before = [](__m128i v, std::int32_t first) { return _mm_or_si128(_mm_slli_si128(v, 4), _mm_cvtsi32_si128(first)); };
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi32(cx, before(cx, recent->cell[0])), _mm_cmpeq_epi32(cy, before(cy, recent->cell[1]))),
+            _mm_and_si128(_mm_cmpeq_epi32(cz, before(cz, recent->cell[2])), _mm_cmpeq_epi32(d, before(d, recent->direction))));
+        return _mm_movemask_ps(_mm_castsi128_ps(same));
+    }
+    // DirectionIndex of four directions, lane by lane its comparisons.
+    static __m128i DirectionIndices4(__m128 dx, __m128 dy, __m128 dz)
+    {
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const __m128 ax = _mm_andnot_ps(sign, dx), ay = _mm_andnot_ps(sign, dy), az = _mm_andnot_ps(sign, dz);
+        const __m128 onX = _mm_and_ps(_mm_cmpge_ps(ax, ay), _mm_cmpge_ps(ax, az));
+        const __m128 onY = _mm_andnot_ps(onX, _mm_cmpge_ps(ay, az));
+        const __m128 onZ = _mm_andnot_ps(_mm_or_ps(onX, onY), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+        const __m128 positive = _mm_or_ps(_mm_or_ps(_mm_and_ps(onX, _mm_cmpgt_ps(dx, _mm_setzero_ps())),
+                                                    _mm_and_ps(onY, _mm_cmpgt_ps(dy, _mm_setzero_ps()))),
+                                          _mm_and_ps(onZ, _mm_cmpgt_ps(dz, _mm_setzero_ps())));
+        // 0 on X, 2 on Y, 4 on Z, one more when not positive.
+        const __m128i axis = _mm_or_si128(_mm_and_si128(_mm_castps_si128(onY), _mm_set1_epi32(2)),
+                                          _mm_and_si128(_mm_castps_si128(onZ), _mm_set1_epi32(4)));
+        return _mm_add_epi32(axis, _mm_andnot_si128(_mm_castps_si128(positive), _mm_set1_epi32(1)));
+    }
+
     // floor(v) as signed 32-bit integers, four lanes; beyond the 32-bit
     // range (and NaN) the outermost voxel instead of an overflow: at or
     // above 2^31 INT32_MAX, below -2^31 and NaN INT32_MIN.

@@ -132,16 +132,31 @@ public:
         std::uint32_t swept = 0;
     };
 
+    // With every response value constant (bounce, dampen and energy loss
+    // the same for each hit), no collision sub-emitter and no events, a
+    // cached candidate kept by the early test is answered where it is found,
+    // the response's operations four lanes at a time; it still counts among
+    // the candidates that step the random stream.
+    struct CachedResponse
+    {
+        // Energy loss times 100, added to the age percent.
+        float lifetimeLoss;
+        // 1 - dampen and 1 - bounce.
+        float damp;
+        float bounce;
+    };
+
     // The steps of Update, for the tests.
     void FillQueryParameters(const ParticleSystemUpdateContext& context, size_t first, size_t end, CollisionQueryParameters& params);
     void FindPlaneCollisions(const ParticleStorage& storage, size_t first, size_t end, const CollisionQueryParameters& params,
                              dynamic_array<ParticleCollisionHit>& hits) const;
-    void FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first, size_t end,
-                             float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
-                             HitSlots* slots = nullptr);
-    static void FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from, size_t to,
+    // respond (with slots) answers the cached candidates in place.
+    void FindWorldCollisions(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt,
+                             const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
+                             HitSlots* slots = nullptr, const CachedResponse* respond = nullptr);
+    static void FindCachedCollisions(const ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t from, size_t to,
                                      float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
-                                     HitSlots* slots);
+                                     HitSlots* slots, const CachedResponse* respond);
     void ApplyCollisionResponse(ParticleSystemUpdateContext& context, ParticleStorage& storage, const ParticleCollisionHit* hits,
                                 size_t hitCount, float dt, const CollisionQueryParameters& params, const HitSlots* slots = nullptr);
 

@@ -96,6 +96,24 @@ bool CollisionInWorldSpace(const ParticleSystemUpdateContext& context)
     return true;
 }
 
+// A constant, or a single curve (read at time 0 only), gives every hit one
+// value of bounce, energy loss and dampen without its draw (value holds
+// 1 - bounce, the energy loss, 1 - dampen); true when all three are so.
+bool ConstantResponseValues(const CollisionQueryParameters& params, bool constant[3], float value[3])
+{
+    const MinMaxCurve* curves[3] = {params.bounceCurve, params.energyLossCurve, params.dampenCurve};
+    bool all = true;
+    for (int c = 0; c < 3; ++c)
+    {
+        const MinMaxCurveMode mode = curves[c]->GetMode();
+        constant[c] = mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::Curve;
+        const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
+        value[c] = c == 1 ? v : 1.0f - v;
+        all &= constant[c];
+    }
+    return all;
+}
+
 // Three curve values per hit, at curve time 0, blended by one fresh random
 // lane each; kept on the stack for the usual few hits.
 struct CollisionCurveValues
@@ -155,6 +173,90 @@ struct CollisionRandomLanes
         return w;
     }
 };
+
+// The channels the response writes: age percent, position, velocity.
+struct CachedTarget
+{
+    float* channel[7];
+};
+
+struct Lanes3
+{
+    __m128 x, y, z;
+};
+
+// The response to the kept lanes (bits of keep) of the four particles from
+// g, lanes of them in the range: lane by lane the operations of
+// ApplyCollisionResponse with constant values and no sub-emitter or event.
+// v is the velocity with the animated velocity a, times the speed modifier
+// k; c the crossing on the plane of normal n.
+[[gnu::always_inline]] inline void RespondInPlace(const CachedTarget& target, size_t g, size_t lanes, int keep,
+                                                  const CollisionModule::CachedResponse& respond, const CollisionQueryParameters& params,
+                                                  __m128 k, bool modifier, Lanes3 p, Lanes3 v, Lanes3 a, Lanes3 n, Lanes3 c)
+{
+    const auto dot = [](Lanes3 u, Lanes3 w) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(u.x, w.x), _mm_mul_ps(u.y, w.y)), _mm_mul_ps(u.z, w.z));
+    };
+    // u - n s.
+    const auto along = [&n](Lanes3 u, __m128 s) {
+        return Lanes3{_mm_sub_ps(u.x, _mm_mul_ps(n.x, s)), _mm_sub_ps(u.y, _mm_mul_ps(n.y, s)), _mm_sub_ps(u.z, _mm_mul_ps(n.z, s))};
+    };
+    const auto times = [](Lanes3 u, __m128 f) { return Lanes3{_mm_mul_ps(u.x, f), _mm_mul_ps(u.y, f), _mm_mul_ps(u.z, f)}; };
+    const __m128 two = _mm_set1_ps(2.0f), damp = _mm_set1_ps(respond.damp), bounce = _mm_set1_ps(respond.bounce);
+    float* const* out = target.channel;
+
+    __m128 old;
+    if (lanes == 4)
+        old = _mm_loadu_ps(out[0] + g);
+    else
+    {
+        alignas(16) float ages[4];
+        for (size_t l = 0; l < 4; ++l)
+            ages[l] = out[0][g + (l < lanes ? l : 0)];
+        old = _mm_load_ps(ages);
+    }
+    const __m128 age = _mm_add_ps(old, _mm_set1_ps(respond.lifetimeLoss));
+    const __m128 speedSq = dot(v, v);
+    const __m128 dies = _mm_or_ps(_mm_cmpgt_ps(age, _mm_set1_ps(100.0f)),
+                                  _mm_or_ps(_mm_cmplt_ps(speedSq, _mm_set1_ps(params.minKillSpeedSq)),
+                                            _mm_cmpgt_ps(speedSq, _mm_set1_ps(params.maxKillSpeedSq))));
+    const __m128 justDead = _mm_castsi128_ps(_mm_set1_epi32(0x42C80001));
+
+    const Lanes3 e{_mm_sub_ps(p.x, c.x), _mm_sub_ps(p.y, c.y), _mm_sub_ps(p.z, c.z)};
+    const Lanes3 e1 = times(along(e, _mm_mul_ps(two, dot(e, n))), damp);
+    const Lanes3 e2 = along(e1, _mm_mul_ps(bounce, dot(e1, n)));
+    const Lanes3 v1 = times(along(v, _mm_mul_ps(two, dot(v, n))), damp);
+    Lanes3 v2 = along(v1, _mm_mul_ps(bounce, dot(v1, n)));
+    if (modifier)
+    {
+        // DivideBySpeedModifier: 0 for a modifier within 1e-9 of 0.
+        const __m128 usable = _mm_or_ps(_mm_cmpgt_ps(k, _mm_set1_ps(1e-9f)), _mm_cmplt_ps(k, _mm_set1_ps(-1e-9f)));
+        v2 = Lanes3{_mm_and_ps(usable, _mm_div_ps(v2.x, k)), _mm_and_ps(usable, _mm_div_ps(v2.y, k)),
+                    _mm_and_ps(usable, _mm_div_ps(v2.z, k))};
+    }
+    const __m128 result[7] = {_mm_or_ps(_mm_and_ps(dies, justDead), _mm_andnot_ps(dies, age)),
+                              _mm_add_ps(c.x, e2.x),
+                              _mm_add_ps(c.y, e2.y),
+                              _mm_add_ps(c.z, e2.z),
+                              _mm_sub_ps(v2.x, a.x),
+                              _mm_sub_ps(v2.y, a.y),
+                              _mm_sub_ps(v2.z, a.z)};
+    if (lanes == 4)
+    {
+        const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+        const __m128 kept = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(keep), bits), bits));
+        for (int ch = 0; ch < 7; ++ch)
+            _mm_storeu_ps(out[ch] + g, _mm_or_ps(_mm_and_ps(kept, result[ch]), _mm_andnot_ps(kept, _mm_loadu_ps(out[ch] + g))));
+        return;
+    }
+    alignas(16) float values[7][4];
+    for (int ch = 0; ch < 7; ++ch)
+        _mm_store_ps(values[ch], result[ch]);
+    for (size_t l = 0; l < lanes; ++l)
+        if ((keep & (1 << l)) != 0)
+            for (int ch = 0; ch < 7; ++ch)
+                out[ch][g + l] = values[ch][l];
+}
 } // namespace
 
 void CollisionModule::FillQueryParameters(const ParticleSystemUpdateContext& context, size_t first, size_t end,
@@ -199,18 +301,27 @@ void CollisionModule::Update(ParticleSystemUpdateContext& context, ParticleStora
     storage.SetCollectCollisionEvents(collisionMessages);
     CollisionQueryParameters params;
     FillQueryParameters(context, first, end, params);
-    dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
-    // With a cache every particle may come back with a candidate: one
-    // allocation instead of a doubling run through the range.
-    hits.reserve(params.cache != nullptr ? end - first : std::min<size_t>(end - first, 32));
     // A collision sub-emitter may write into the storage between two hits'
     // responses: then every candidate waits for the response's own test.
     HitSlots slots;
     const bool dropEarly = params.cache != nullptr && context.subEmitterCounts[kSubEmitterCollision] == 0;
+    bool constant[3] = {};
+    float value[3] = {};
+    const bool respondInPlace = dropEarly && !storage.Has(CollisionStorage::kCollectsCollisionEvents) &&
+                                ConstantResponseValues(params, constant, value);
+    const CachedResponse respond{value[1] * 100.0f, value[2], value[0]};
+    dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
+    // With a cache every particle may come back with a candidate: one
+    // allocation instead of a doubling run through the range (answered in
+    // place, only the swept ones).
+    const size_t budget = size_t(std::max(params.rayBudget, 0));
+    hits.reserve(respondInPlace ? std::min(end - first, budget)
+                                : params.cache != nullptr ? end - first : std::min<size_t>(end - first, 32));
     if (type == 0)
         FindPlaneCollisions(storage, first, end, params, hits);
     else if (params.raycast != nullptr || params.physics2D != nullptr)
-        FindWorldCollisions(context, storage, first, end, dt, params, hits, dropEarly ? &slots : nullptr);
+        FindWorldCollisions(context, storage, first, end, dt, params, hits, dropEarly ? &slots : nullptr,
+                            respondInPlace ? &respond : nullptr);
     if ((dropEarly ? size_t(slots.candidates) : hits.size()) == 0)
         return;
     ApplyCollisionResponse(context, storage, hits.data(), hits.size(), dt, params, dropEarly ? &slots : nullptr);
@@ -252,9 +363,9 @@ void CollisionModule::FindPlaneCollisions(const ParticleStorage& storage, size_t
     }
 }
 
-void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t first,
-                                          size_t end, float dt, const CollisionQueryParameters& params,
-                                          dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
+void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                                          float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
+                                          HitSlots* slots, const CachedResponse* respond)
 {
     ParticleCollisionCache* cache = params.cache;
     const std::uint64_t budget = std::uint64_t(std::max(params.rayBudget, 0));
@@ -387,15 +498,18 @@ void CollisionModule::FindWorldCollisions(ParticleSystemUpdateContext& context, 
                 slots->ofHit[h] = std::uint32_t(h);
             slots->candidates = slots->swept = std::uint32_t(hits.size());
         }
-        FindCachedCollisions(context, storage, first, c, dt, params, hits, slots);
+        // Answered in place, the cached particles (outside the swept range)
+        // are not the swept hits' particles: the response after them finds
+        // its particles as they were.
+        FindCachedCollisions(context, storage, first, c, dt, params, hits, slots, respond);
         if (queryEnd < end)
-            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits, slots);
+            FindCachedCollisions(context, storage, queryEnd, end, dt, params, hits, slots, respond);
     }
 }
 
-void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& context, const ParticleStorage& storage, size_t from,
-                                           size_t to, float dt, const CollisionQueryParameters& params,
-                                           dynamic_array<ParticleCollisionHit>& hits, HitSlots* slots)
+void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t from, size_t to,
+                                           float dt, const CollisionQueryParameters& params, dynamic_array<ParticleCollisionHit>& hits,
+                                           HitSlots* slots, const CachedResponse* respond)
 {
     if (from >= to)
         return;
@@ -414,11 +528,21 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     const bool modifier = channels[kModifier] != nullptr;
     const ParticleCollisionCache& cache = *params.cache;
     const float* m = context.state->localToWorld.GetPtr();
+    // Answering in place needs the early test's crossings.
+    if (slots == nullptr)
+        respond = nullptr;
+    const CachedTarget target = {storage.Get(CollisionStorage::kAgePercent), storage.Get(CollisionStorage::kPositionX),
+                                 storage.Get(CollisionStorage::kPositionY),  storage.Get(CollisionStorage::kPositionZ),
+                                 storage.Get(CollisionStorage::kVelocityX),  storage.Get(CollisionStorage::kVelocityY),
+                                 storage.Get(CollisionStorage::kVelocityZ)};
     size_t found = hits.size();
-    hits.reserve(found + (to - from));
+    if (respond == nullptr)
+    {
+        hits.reserve(found + (to - from));
+        if (slots != nullptr)
+            slots->ofHit.reserve(found + (to - from));
+    }
     ParticleCollisionHit* out = hits.data();
-    if (slots != nullptr)
-        slots->ofHit.reserve(found + (to - from));
     const __m128 step = _mm_set1_ps(dt);
     const auto toWorld = [m](__m128 x, __m128 y, __m128 z, int row) {
         // m[row] x + m[row + 4] y + m[row + 8] z + m[row + 12], in that order.
@@ -433,100 +557,154 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
     // particle's path: the segments, the four keys, the look-ups, and with
     // the early test the crossings. The lanes past the range repeat the
     // first.
-    float tail[kChannels][4];
-    for (size_t g = from; g < to; g += 4)
+    // Four particles from g, lanes of them in the range (the others repeat
+    // the first): position, animated velocity, velocity (with the animated
+    // velocity, times the speed modifier k), the step d = v dt and its start
+    // p0 = p - d.
+    struct Group
     {
-        const size_t lanes = std::min<size_t>(4, to - g);
-        const float* lane[kChannels];
-        for (int c = 0; c < kChannels; ++c)
-            lane[c] = channels[c] != nullptr ? channels[c] + g : nullptr;
-        if (lanes < 4)
-        {
-            for (int c = 0; c < kChannels; ++c)
-                if (channels[c] != nullptr)
-                {
-                    for (size_t l = 0; l < 4; ++l)
-                        tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
-                    lane[c] = tail[c];
-                }
-        }
-        const __m128 px = _mm_loadu_ps(lane[kPX]), py = _mm_loadu_ps(lane[kPY]), pz = _mm_loadu_ps(lane[kPZ]);
-        __m128 vx = _mm_add_ps(_mm_loadu_ps(lane[kVX]), _mm_loadu_ps(lane[kAX]));
-        __m128 vy = _mm_add_ps(_mm_loadu_ps(lane[kVY]), _mm_loadu_ps(lane[kAY]));
-        __m128 vz = _mm_add_ps(_mm_loadu_ps(lane[kVZ]), _mm_loadu_ps(lane[kAZ]));
+        __m128 px, py, pz, ax, ay, az, vx, vy, vz, k, dx, dy, dz, p0x, p0y, p0z;
+    };
+    float tail[kChannels][4];
+    const auto load = [&](size_t g, size_t lanes, Group& q) __attribute__((always_inline)) {
+        // Inside the range the lanes are read in place.
+        const auto at = [&](int c) __attribute__((always_inline)) {
+            if (lanes == 4)
+                return _mm_loadu_ps(channels[c] + g);
+            for (size_t l = 0; l < 4; ++l)
+                tail[c][l] = channels[c][g + (l < lanes ? l : 0)];
+            return _mm_loadu_ps(tail[c]);
+        };
+        q.px = at(kPX);
+        q.py = at(kPY);
+        q.pz = at(kPZ);
+        q.ax = at(kAX);
+        q.ay = at(kAY);
+        q.az = at(kAZ);
+        q.vx = _mm_add_ps(at(kVX), q.ax);
+        q.vy = _mm_add_ps(at(kVY), q.ay);
+        q.vz = _mm_add_ps(at(kVZ), q.az);
+        q.k = _mm_setzero_ps();
         if (modifier)
         {
-            const __m128 k = _mm_loadu_ps(lane[kModifier]);
-            vx = _mm_mul_ps(vx, k);
-            vy = _mm_mul_ps(vy, k);
-            vz = _mm_mul_ps(vz, k);
+            q.k = at(kModifier);
+            q.vx = _mm_mul_ps(q.vx, q.k);
+            q.vy = _mm_mul_ps(q.vy, q.k);
+            q.vz = _mm_mul_ps(q.vz, q.k);
         }
-        // The step d = v dt and its start p - d.
-        const __m128 dx = _mm_mul_ps(vx, step), dy = _mm_mul_ps(vy, step), dz = _mm_mul_ps(vz, step);
-        const __m128 p0x = _mm_sub_ps(px, dx), p0y = _mm_sub_ps(py, dy), p0z = _mm_sub_ps(pz, dz);
-        __m128 sx = p0x, sy = p0y, sz = p0z, ex = px, ey = py, ez = pz;
-        if (!world)
+        q.dx = _mm_mul_ps(q.vx, step);
+        q.dy = _mm_mul_ps(q.vy, step);
+        q.dz = _mm_mul_ps(q.vz, step);
+        q.p0x = _mm_sub_ps(q.px, q.dx);
+        q.p0y = _mm_sub_ps(q.py, q.dy);
+        q.p0z = _mm_sub_ps(q.pz, q.dz);
+    };
+    // Blocks of particles in two passes: the segments and look-ups, then the
+    // crossings and the response (the particles' lanes are read again rather
+    // than kept in registers across the look-ups).
+    constexpr size_t kBlock = 64;
+    alignas(16) float start[3][kBlock], direction[3][kBlock];
+    static const ParticleCollisionCacheValue kNone = {};
+    const ParticleCollisionCacheValue* blockValues[kBlock];
+    int blockPresent[kBlock / 4];
+    ParticleCollisionCache::RecentLookup recent;
+    for (size_t b = from; b < to; b += kBlock)
+    {
+        const size_t blockEnd = std::min(to, b + kBlock);
+        bool anyPresent = false;
+        for (size_t g = b; g < blockEnd; g += 4)
         {
-            sx = toWorld(p0x, p0y, p0z, 0);
-            sy = toWorld(p0x, p0y, p0z, 1);
-            sz = toWorld(p0x, p0y, p0z, 2);
-            ex = toWorld(px, py, pz, 0);
-            ey = toWorld(px, py, pz, 1);
-            ez = toWorld(px, py, pz, 2);
+            const size_t lanes = std::min<size_t>(4, blockEnd - g);
+            const size_t o = g - b;
+            Group q;
+            load(g, lanes, q);
+            __m128 sx = q.p0x, sy = q.p0y, sz = q.p0z, ex = q.px, ey = q.py, ez = q.pz;
+            if (!world)
+            {
+                sx = toWorld(q.p0x, q.p0y, q.p0z, 0);
+                sy = toWorld(q.p0x, q.p0y, q.p0z, 1);
+                sz = toWorld(q.p0x, q.p0y, q.p0z, 2);
+                ex = toWorld(q.px, q.py, q.pz, 0);
+                ey = toWorld(q.px, q.py, q.pz, 1);
+                ez = toWorld(q.px, q.py, q.pz, 2);
+            }
+            _mm_store_ps(start[0] + o, sx);
+            _mm_store_ps(start[1] + o, sy);
+            _mm_store_ps(start[2] + o, sz);
+            _mm_store_ps(direction[0] + o, _mm_sub_ps(ex, sx));
+            _mm_store_ps(direction[1] + o, _mm_sub_ps(ey, sy));
+            _mm_store_ps(direction[2] + o, _mm_sub_ps(ez, sz));
+            const ParticleCollisionCacheValue** values = blockValues + o;
+            values[0] = values[1] = values[2] = values[3] = &kNone;
+            cache.FindValues4(start[0] + o, start[1] + o, start[2] + o, direction[0] + o, direction[1] + o, direction[2] + o,
+                              params.voxelSize, lanes, values, recent);
+            int present = 0;
+            for (size_t l = 0; l < lanes; ++l)
+            {
+                if (values[l] != nullptr)
+                    present |= 1 << l;
+                else
+                    values[l] = &kNone;
+            }
+            blockPresent[o / 4] = present;
+            anyPresent |= present != 0;
         }
-        alignas(16) float start[3][4], direction[3][4];
-        _mm_store_ps(start[0], sx);
-        _mm_store_ps(start[1], sy);
-        _mm_store_ps(start[2], sz);
-        _mm_store_ps(direction[0], _mm_sub_ps(ex, sx));
-        _mm_store_ps(direction[1], _mm_sub_ps(ey, sy));
-        _mm_store_ps(direction[2], _mm_sub_ps(ez, sz));
-        std::uint64_t keys[4];
-        ParticleCollisionCache::ComputeKeys4(start[0], start[1], start[2], direction[0], direction[1], direction[2], params.voxelSize,
-                                             keys);
-        const ParticleCollisionCacheValue* values[4] = {};
-        bool any = false;
-        for (size_t l = 0; l < lanes; ++l)
+        for (size_t g = b; g < blockEnd && anyPresent; g += 4)
         {
-            values[l] = cache.FindValue(keys[l]);
-            any |= values[l] != nullptr;
-        }
-        if (!any)
-            continue;
-        // The contacts' planes (normal n through c); the lanes without one
-        // take zeros and are not kept.
-        alignas(16) float plane[6][4] = {};
-        for (size_t l = 0; l < lanes; ++l)
-            if (values[l] != nullptr)
-                for (int a = 0; a < 3; ++a)
-                {
-                    plane[a][l] = values[l]->first[a];
-                    plane[3 + a][l] = values[l]->second[a];
-                }
-        alignas(16) float crossing[3][4];
+            const size_t lanes = std::min<size_t>(4, blockEnd - g);
+            const size_t o = g - b;
+            const int present = blockPresent[o / 4];
+            if (present == 0)
+                continue;
+            Group q;
+            load(g, lanes, q);
+            const __m128 dx = q.dx, dy = q.dy, dz = q.dz, p0x = q.p0x, p0y = q.p0y, p0z = q.p0z;
+            const ParticleCollisionCacheValue* const* values = blockValues + o;
+        // The contacts' planes (normal n through c), the values' first 24
+        // bytes by lane; the lanes without one take zeros and are not kept.
+        __m128 nx = _mm_loadu_ps(values[0]->first), ny = _mm_loadu_ps(values[1]->first);
+        __m128 nz = _mm_loadu_ps(values[2]->first), cx = _mm_loadu_ps(values[3]->first);
+        _MM_TRANSPOSE4_PS(nx, ny, nz, cx);
+        __m128 cy = _mm_loadu_ps(values[0]->second + 1), cz = _mm_loadu_ps(values[1]->second + 1);
+        __m128 ids0 = _mm_loadu_ps(values[2]->second + 1), ids1 = _mm_loadu_ps(values[3]->second + 1);
+        _MM_TRANSPOSE4_PS(cy, cz, ids0, ids1);
+        __m128 crossingX = cx, crossingY = cy, crossingZ = cz;
         int crossed = 0xF;
         if (slots != nullptr)
         {
             // The step must cross the plane towards the surface, as in
             // CachedContactIsCrossed.
-            const __m128 nx = _mm_load_ps(plane[0]), ny = _mm_load_ps(plane[1]), nz = _mm_load_ps(plane[2]);
             const __m128 a = dot(nx, ny, nz, dx, dy, dz);
             const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), a);
             __m128 missed = _mm_or_ps(_mm_cmpge_ps(a, _mm_setzero_ps()), _mm_cmplt_ps(magnitude, _mm_set1_ps(1.1920929e-7f)));
-            const __m128 along = _mm_sub_ps(dot(nx, ny, nz, p0x, p0y, p0z),
-                                            dot(nx, ny, nz, _mm_load_ps(plane[3]), _mm_load_ps(plane[4]), _mm_load_ps(plane[5])));
+            const __m128 along = _mm_sub_ps(dot(nx, ny, nz, p0x, p0y, p0z), dot(nx, ny, nz, cx, cy, cz));
             const __m128 t = _mm_div_ps(_mm_xor_ps(along, _mm_set1_ps(-0.0f)), a);
             missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(t, _mm_setzero_ps()), _mm_cmpgt_ps(t, _mm_set1_ps(1.0f))));
             crossed = ~_mm_movemask_ps(missed) & 0xF;
-            _mm_store_ps(crossing[0], _mm_add_ps(p0x, _mm_mul_ps(dx, t)));
-            _mm_store_ps(crossing[1], _mm_add_ps(p0y, _mm_mul_ps(dy, t)));
-            _mm_store_ps(crossing[2], _mm_add_ps(p0z, _mm_mul_ps(dz, t)));
+            crossingX = _mm_add_ps(p0x, _mm_mul_ps(dx, t));
+            crossingY = _mm_add_ps(p0y, _mm_mul_ps(dy, t));
+            crossingZ = _mm_add_ps(p0z, _mm_mul_ps(dz, t));
         }
+        if (respond != nullptr)
+        {
+            // The bits of present (no population count instruction in the
+            // base instruction set: the library would be called).
+            slots->candidates += std::uint32_t((present & 1) + ((present >> 1) & 1) + ((present >> 2) & 1) + (present >> 3));
+            const int keep = present & crossed;
+            if (keep != 0)
+                RespondInPlace(target, g, lanes, keep, *respond, params, q.k, modifier, {q.px, q.py, q.pz}, {q.vx, q.vy, q.vz},
+                               {q.ax, q.ay, q.az}, {nx, ny, nz}, {crossingX, crossingY, crossingZ});
+            continue;
+        }
+        alignas(16) float crossing[3][4];
+        _mm_store_ps(crossing[0], crossingX);
+        _mm_store_ps(crossing[1], crossingY);
+        _mm_store_ps(crossing[2], crossingZ);
         for (size_t l = 0; l < lanes; ++l)
         {
-            const ParticleCollisionCacheValue* value = values[l];
-            if (value == nullptr)
+            if ((present & (1 << l)) == 0)
                 continue;
+            const ParticleCollisionCacheValue* value = values[l];
             if (slots != nullptr)
             {
                 const std::uint32_t slot = slots->candidates++;
@@ -538,14 +716,15 @@ void CollisionModule::FindCachedCollisions(const ParticleSystemUpdateContext& co
             hit.particleIndex = std::int32_t(g + l);
             for (int a = 0; a < 3; ++a)
             {
-                hit.start[a] = start[a][l];
-                hit.direction[a] = direction[a][l];
+                hit.start[a] = start[a][o + l];
+                hit.direction[a] = direction[a][o + l];
                 hit.normal[a] = value->first[a];
                 // The contact's point, or with the early test the crossing.
                 hit.position[a] = slots != nullptr ? crossing[a][l] : value->second[a];
             }
             hit.colliderInstanceID = value->firstInteger;
             hit.bodyInstanceID = value->secondInteger;
+        }
         }
     }
     hits.resize_uninitialized(found);
@@ -564,26 +743,14 @@ void CollisionModule::ApplyCollisionResponse(ParticleSystemUpdateContext& contex
     // others.
     bool constant[3];
     float constantValue[3];
-    bool allConstant = true;
-    for (int c = 0; c < 3; ++c)
-    {
-        const MinMaxCurveMode mode = curves[c]->GetMode();
-        constant[c] = mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::Curve;
-        const float v = constant[c] ? curves[c]->Evaluate(0.0f, 0.0f) : 0.0f;
-        constantValue[c] = c == 1 ? v : 1.0f - v;
-        allConstant &= constant[c];
-    }
+    const bool allConstant = ConstantResponseValues(params, constant, constantValue);
     CollisionCurveValues values(allConstant ? 0 : padded);
     float* outputs[3] = {values.bounceFactor, values.lifetimeLoss, values.dampFactor};
-    // The stream stepped in registers and stored back once.
-    CollisionRandomLanes stream(random);
+    // Every value constant: the stream only steps, three times per four
+    // candidates. Else stepped in registers and stored back once.
     if (allConstant)
-        for (size_t g = 0; g < padded; g += 4)
-        {
-            stream.Step();
-            stream.Step();
-            stream.Step();
-        }
+        SkipSimdRandom(random, std::uint64_t(padded / 4) * 3u);
+    CollisionRandomLanes stream(random);
     for (size_t g = 0; g < padded && !allConstant; g += 4)
         for (int c = 0; c < 3; ++c)
         {

@@ -756,79 +756,112 @@ TEST_F(CollisionModuleTest, CollisionScenesGiveTheSameParticlesOnThreeWorkersAnd
 namespace CollisionModuleTestsFile
 {
 // Without a collision sub-emitter the cached candidates whose step misses
-// their plane are dropped before the response; with one (here never
-// firing, probability 0) the response drops them itself. The twins, in
-// world and in local space, keep the same particles to the bit, frame by
-// frame, with random bounce, dampen and energy loss.
+// their plane are dropped before the response, and with constant response
+// values answered where they are found; with one (here never firing,
+// probability 0) the response drops them itself. The twins, in world and in
+// local space, keep the same particles to the bit, frame by frame, with
+// random or constant bounce, dampen and energy loss.
 TEST_F(CollisionModuleTest, CandidatesDroppedBeforeTheResponseGiveTheSameParticles)
 {
     FloorWorld3D world;
     world.floorY = -0.5f;
     ScopedRaycastBudget budget(24);
-    std::vector<ParticleSystem*> twins, children;
-    for (int k = 0; k < 4; ++k)
+    struct Case
     {
-        ParticleSystem& s = MakeSystem(k % 2 == 0 ? "Dropped" : "Responded");
-        ParticleSystemModules& m = s.GetModules();
-        const bool local = k >= 2;
-        s.GetSettings().moveWithTransform = local ? 0 : 1;
-        if (local)
-        {
-            s.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.5f, 0.25f, -1.0f));
-            s.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
-        }
-        s.GetSettings().autoRandomSeed = false;
-        s.GetSettings().randomSeed = 900u;
-        m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 200.0f);
-        m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.0f);
-        m.initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 1.5f);
-        m.initial.startLifetime.SetMinScalar(0.5f);
-        m.collision.enabled = true;
-        m.collision.type = 1;
-        m.collision.quality = 1;
-        m.collision.voxelSize = 0.25f;
-        m.collision.m_Bounce.Reset(MinMaxCurveMode::TwoConstants, 0.9f);
-        m.collision.m_Bounce.SetMinScalar(0.3f);
-        m.collision.m_Dampen.Reset(MinMaxCurveMode::TwoConstants, 0.4f);
-        m.collision.m_Dampen.SetMinScalar(0.1f);
-        m.collision.m_EnergyLossOnCollision.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
-        m.collision.m_EnergyLossOnCollision.SetMinScalar(0.0f);
-        if (k % 2 == 1)
-        {
-            ParticleSystem& never = MakeSystem("Never", &s.GetGameObject());
-            never.GetSettings().moveWithTransform = 1;
-            children.push_back(&never);
-            m.sub.enabled = true;
-            m.sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&never), kSubEmitterCollision, 0, 0.0f});
-        }
-        s.Play();
-        twins.push_back(&s);
-    }
-    const auto channelsOf = [](const ParticleSystem& s) {
-        const ParticleStorage& p = s.GetParticles();
-        std::vector<std::uint32_t> bits{std::uint32_t(p.GetCount())};
-        for (S::FloatChannel channel :
-             {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAgePercent})
-            for (size_t i = 0; i < p.GetCount(); ++i)
-                bits.push_back(std::bit_cast<std::uint32_t>(p.Get(channel)[i]));
-        return bits;
+        const char* name;
+        bool randomValues;
+        // 0: no speed modifier channel.
+        float speedModifier;
+        float minKillSpeed;
     };
-    size_t bounced = 0;
-    for (int f = 0; f < 40; ++f)
+    const Case cases[] = {
+        {"random values", true, 0.0f, 0.0f},
+        {"constant values", false, 0.0f, 0.0f},
+        {"constant values, speed modifier and a kill speed", false, 1.5f, 7.0f},
+    };
+    for (const Case& c : cases)
     {
-        Frame(1.0f / 30.0f);
-        for (size_t k = 0; k < twins.size(); k += 2)
+        std::vector<ParticleSystem*> twins, children;
+        for (int k = 0; k < 4; ++k)
         {
-            ASSERT_TRUE(channelsOf(*twins[k]) == channelsOf(*twins[k + 1])) << "frame " << f << " pair " << k / 2;
-            const ParticleStorage& p = twins[k]->GetParticles();
-            for (size_t i = 0; i < p.GetCount(); ++i)
-                bounced += p.Get(S::kVelocityY)[i] > 0.0f ? 1 : 0;
+            ParticleSystem& s = MakeSystem(k % 2 == 0 ? "Dropped" : "Responded");
+            ParticleSystemModules& m = s.GetModules();
+            const bool local = k >= 2;
+            s.GetSettings().moveWithTransform = local ? 0 : 1;
+            if (local)
+            {
+                s.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.5f, 0.25f, -1.0f));
+                s.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+            }
+            s.GetSettings().autoRandomSeed = false;
+            s.GetSettings().randomSeed = 900u;
+            m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 200.0f);
+            m.initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.0f);
+            m.initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 1.5f);
+            m.initial.startLifetime.SetMinScalar(0.5f);
+            m.collision.enabled = true;
+            m.collision.type = 1;
+            m.collision.quality = 1;
+            m.collision.voxelSize = 0.25f;
+            m.collision.minKillSpeed = c.minKillSpeed;
+            if (c.randomValues)
+            {
+                m.collision.m_Bounce.Reset(MinMaxCurveMode::TwoConstants, 0.9f);
+                m.collision.m_Bounce.SetMinScalar(0.3f);
+                m.collision.m_Dampen.Reset(MinMaxCurveMode::TwoConstants, 0.4f);
+                m.collision.m_Dampen.SetMinScalar(0.1f);
+                m.collision.m_EnergyLossOnCollision.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
+                m.collision.m_EnergyLossOnCollision.SetMinScalar(0.0f);
+            }
+            else
+            {
+                m.collision.m_Bounce.Reset(MinMaxCurveMode::Constant, 0.7f);
+                m.collision.m_Dampen.Reset(MinMaxCurveMode::Constant, 0.15f);
+                m.collision.m_EnergyLossOnCollision.Reset(MinMaxCurveMode::Constant, 0.05f);
+            }
+            if (c.speedModifier != 0.0f)
+            {
+                m.velocity.enabled = true;
+                m.velocity.speedModifier.Reset(MinMaxCurveMode::Constant, c.speedModifier);
+            }
+            if (k % 2 == 1)
+            {
+                ParticleSystem& never = MakeSystem("Never", &s.GetGameObject());
+                never.GetSettings().moveWithTransform = 1;
+                children.push_back(&never);
+                m.sub.enabled = true;
+                m.sub.subEmitters.push_back(SubEmitterData{PPtr<ParticleSystem>(&never), kSubEmitterCollision, 0, 0.0f});
+            }
+            s.Play();
+            twins.push_back(&s);
         }
+        const auto channelsOf = [](const ParticleSystem& s) {
+            const ParticleStorage& p = s.GetParticles();
+            std::vector<std::uint32_t> bits{std::uint32_t(p.GetCount())};
+            for (S::FloatChannel channel :
+                 {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAgePercent})
+                for (size_t i = 0; i < p.GetCount(); ++i)
+                    bits.push_back(std::bit_cast<std::uint32_t>(p.Get(channel)[i]));
+            return bits;
+        };
+        size_t bounced = 0;
+        for (int f = 0; f < 40; ++f)
+        {
+            Frame(1.0f / 30.0f);
+            for (size_t k = 0; k < twins.size(); k += 2)
+            {
+                ASSERT_TRUE(channelsOf(*twins[k]) == channelsOf(*twins[k + 1])) << c.name << ", frame " << f << " pair " << k / 2;
+                const ParticleStorage& p = twins[k]->GetParticles();
+                EXPECT_EQ(c.speedModifier != 0.0f, p.Has(S::kHasSpeedModifier)) << c.name;
+                for (size_t i = 0; i < p.GetCount(); ++i)
+                    bounced += p.Get(S::kVelocityY)[i] > 0.0f ? 1 : 0;
+            }
+        }
+        EXPECT_GT(bounced, 100u) << c.name;
+        for (ParticleSystem* child : children)
+            EXPECT_EQ(0u, child->GetParticles().GetCount()) << c.name;
+        for (ParticleSystem* s : twins)
+            s->GetGameObject().Deactivate(0);
     }
-    EXPECT_GT(bounced, 100u);
-    for (ParticleSystem* child : children)
-        EXPECT_EQ(0u, child->GetParticles().GetCount());
-    for (ParticleSystem* s : twins)
-        s->GetGameObject().Deactivate(0);
 }
 } // namespace CollisionModuleTestsFile

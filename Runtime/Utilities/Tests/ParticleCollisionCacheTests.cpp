@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -187,7 +188,10 @@ TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
     };
     const float directions[4][3] = {{0.0f, -1.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -3.0f}, {nan, nan, nan}};
     const size_t n = sizeof(values) / sizeof(values[0]);
-    for (const float voxel : {1.0f, 0.5f, 0.25f})
+    // Powers of two (divided as products by the reciprocal) down to the
+    // smallest normal one, and sizes divided: others, a subnormal one, and
+    // powers whose reciprocal (or whose height's) is not normal.
+    for (const float voxel : {1.0f, 0.5f, 0.25f, 0.3f, 1.17549435e-38f, 5.9e-39f, 8.50705917e37f, 4.2535296e37f, 3e38f})
         for (size_t first = 0; first < n; ++first)
         {
             float x[4], y[4], z[4], dx[4], dy[4], dz[4];
@@ -214,6 +218,106 @@ TEST(ParticleCollisionCache, FourKeysAtATimeAreTheKeysOneAtATime)
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(one[k], four[k]) << x[k] << " " << y[k] << " " << z[k] << " voxel " << voxel;
         }
+}
+
+// The direction index four at a time is the one at a time: ties between
+// axes (X before Y before Z), zeros of either sign, NaN and infinite
+// components.
+TEST(ParticleCollisionCache, FourDirectionsAtATimeAreTheDirectionsOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float directions[][3] = {
+        {1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},  {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},   {0.0f, 0.0f, -1.0f},
+        {1.0f, 1.0f, 1.0f},  {-1.0f, 1.0f, 1.0f}, {0.5f, -1.0f, 1.0f}, {0.5f, 1.0f, -1.0f}, {0.0f, 0.0f, 0.0f},   {-0.0f, -0.0f, -0.0f},
+        {nan, 1.0f, 0.5f},   {1.0f, nan, 2.0f},   {1.0f, 2.0f, nan},   {nan, nan, -1.0f},   {nan, nan, nan},      {inf, -inf, 1.0f},
+        {-inf, 1.0f, inf},   {1e-30f, -1e-31f, 0.0f}, {3.0f, -3.0f, 2.0f}, {2.0f, -3.0f, -3.0f},
+    };
+    const size_t n = sizeof(directions) / sizeof(directions[0]);
+    const float p[3] = {0.3f, 1.1f, -2.6f};
+    for (size_t first = 0; first < n; ++first)
+    {
+        float x[4], y[4], z[4], dx[4], dy[4], dz[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float* d = directions[(first + k) % n];
+            x[k] = p[0];
+            y[k] = p[1];
+            z[k] = p[2];
+            dx[k] = d[0];
+            dy[k] = d[1];
+            dz[k] = d[2];
+        }
+        std::uint64_t four[4];
+        ParticleCollisionCache::ComputeKeys4(x, y, z, dx, dy, dz, 0.5f, four);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(ParticleCollisionCache::ComputeKey(p, directions[(first + k) % n], 0.5f), four[k]) << "direction " << (first + k) % n;
+    }
+}
+
+// Four look-ups at a time answer as one at a time, through runs of one
+// voxel and direction (answered once), a direction or a voxel changing
+// inside a run, absent voxels, NaN positions and directions, the next call
+// continuing the last one's run, and a last group of fewer lanes.
+TEST(ParticleCollisionCache, FourLookupsAtATimeAreTheLookupsOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ParticleCollisionCache cache;
+    Put(cache, {0.2f, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}, 1, 0.5f);
+    Put(cache, {0.2f, 0.5f, 0.2f}, {0.0f, 1.0f, 0.0f}, 2, 0.5f);
+    Put(cache, {0.7f, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}, 3, 0.5f);
+    Put(cache, {nan, nan, nan}, {nan, nan, nan}, 4, 0.5f);
+    struct Lane
+    {
+        float p[3];
+        float d[3];
+    };
+    const Lane lanes[] = {
+        {{0.1f, 0.1f, 0.1f}, {0.0f, -2.0f, 0.0f}}, {{0.3f, 1.9f, 0.4f}, {0.1f, -1.0f, 0.0f}}, // one voxel and direction
+        {{0.3f, 1.9f, 0.4f}, {0.1f, 1.0f, 0.0f}},  {{0.3f, 1.9f, 0.4f}, {0.0f, -1.0f, 0.0f}}, // the direction flips and back
+        {{0.6f, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}}, {{0.9f, 0.5f, 0.4f}, {0.0f, -1.0f, 0.0f}}, // the next voxel
+        {{5.0f, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}}, {{5.1f, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}}, // absent twice
+        {{nan, 0.5f, 0.2f}, {0.0f, -1.0f, 0.0f}},  {{nan, nan, nan}, {nan, nan, nan}},        // NaN
+        {{nan, nan, nan}, {nan, nan, nan}},        {{0.1f, 0.1f, 0.1f}, {0.0f, -2.0f, 0.0f}}, //
+        {{0.1f, 0.1f, 0.1f}, {0.0f, -2.0f, 0.0f}}, {{0.2f, 0.2f, 0.2f}, {0.0f, -2.0f, 0.0f}}, // a run over two calls
+        {{0.2f, 0.2f, 0.2f}, {0.0f, -2.0f, 0.0f}},
+    };
+    const size_t n = sizeof(lanes) / sizeof(lanes[0]);
+    ParticleCollisionCache::RecentLookup recent;
+    for (size_t g = 0; g < n; g += 4)
+    {
+        const size_t count = std::min<size_t>(4, n - g);
+        float x[4] = {}, y[4] = {}, z[4] = {}, dx[4] = {}, dy[4] = {}, dz[4] = {};
+        for (size_t k = 0; k < count; ++k)
+        {
+            x[k] = lanes[g + k].p[0];
+            y[k] = lanes[g + k].p[1];
+            z[k] = lanes[g + k].p[2];
+            dx[k] = lanes[g + k].d[0];
+            dy[k] = lanes[g + k].d[1];
+            dz[k] = lanes[g + k].d[2];
+        }
+        const ParticleCollisionCacheValue untouched = {};
+        const ParticleCollisionCacheValue* four[4] = {&untouched, &untouched, &untouched, &untouched};
+        cache.FindValues4(x, y, z, dx, dy, dz, 0.5f, count, four, recent);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            if (k >= count)
+            {
+                EXPECT_EQ(&untouched, four[k]) << "lane " << g + k;
+                continue;
+            }
+            const ParticleCollisionCacheValue* one = cache.FindValue(ParticleCollisionCache::ComputeKey(lanes[g + k].p, lanes[g + k].d, 0.5f));
+            EXPECT_EQ(one, four[k]) << "lane " << g + k;
+        }
+    }
+    // The cases meet present and absent voxels.
+    const ParticleCollisionCacheValue* first = cache.FindValue(ParticleCollisionCache::ComputeKey(lanes[0].p, lanes[0].d, 0.5f));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(1, first->firstInteger);
+    EXPECT_EQ(nullptr, cache.FindValue(ParticleCollisionCache::ComputeKey(lanes[6].p, lanes[6].d, 0.5f)));
+    ASSERT_NE(nullptr, cache.FindValue(ParticleCollisionCache::ComputeKey(lanes[9].p, lanes[9].d, 0.5f)));
+    EXPECT_EQ(4, cache.FindValue(ParticleCollisionCache::ComputeKey(lanes[9].p, lanes[9].d, 0.5f))->firstInteger);
 }
 
 // Look-ups answer from the buckets whatever the table's size: every stored
