@@ -75,15 +75,6 @@ namespace Game
             ownedFigures->Add(mrt::Ref<CharacterViewBase>(figure));
     }
 
-    void CharacterView::ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f)
-    {
-        CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
-                                    foregroundFigure.Get(), extraFigure.Get()};
-        for (CharacterViewBase* fig : all)
-            if (fig)
-                f(fig);
-    }
-
     void CharacterView::Initialize()
     {
         rootName = mrt::Str(kRootPrefix) + (model->name ? model->name : mrt::Str(""));

@@ -177,7 +177,15 @@ namespace Game
         void LandPoint(PointBubbleSprite* sprite, double stamp);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
-        void ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f);
+        // Every frame for every figure: a template, so the call allocates no function object.
+        template <class F> void ForEachFigure(F&& f)
+        {
+            CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                        foregroundFigure.Get(), extraFigure.Get()};
+            for (CharacterViewBase* fig : all)
+                if (fig)
+                    f(fig);
+        }
     };
 
     void RegisterCharacterViewClasses(mrt::Assembly& assembly);
