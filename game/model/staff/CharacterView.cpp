@@ -317,6 +317,15 @@ namespace Game
         return s;
     }
 
+    bool CharacterView::RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite)
+    {
+        if (!bubbleLayer || bubbleLayer->DrawsBubbles())
+            return true;
+        // The fade would take the bubble off its layer as it lands.
+        motion->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+        return false;
+    }
+
     void CharacterView::ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay)
     {
         const double stamp = director->GetLoadStamp();
@@ -403,6 +412,8 @@ namespace Game
             })
             ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
             ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
+        if (!RunsBubbleLooks(motion.Get(), raw))
+            return;
 
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;
@@ -498,6 +509,8 @@ namespace Game
         motion->Wait(delay)
             ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
             ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); });
+        if (!RunsBubbleLooks(motion.Get(), raw))
+            return;
 
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;

@@ -175,6 +175,10 @@ namespace Game
         void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, mrt::Ref<mrt::String> kind, bool complete,
                                mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
+        // Whether the bubble's looks (its fade in and out, its swell) are
+        // run: only over a layer that draws. Else its flight takes it off
+        // the layer at its landing, as the fade would.
+        bool RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
         // Every frame for every figure: a template, so the call allocates no function object.
