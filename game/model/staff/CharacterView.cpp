@@ -120,7 +120,9 @@ namespace Game
                 continue;
             mrt::Ref<mrt::String> key = mrt::Str(keys[i]);
             figures[i]->onClipEvent = ClipEventCallback::FromCallable(
-                [self, key](CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clip) {
+                // Every clip end of every figure: the delegate's own copies are passed on, not copied again.
+                [self, key](CharacterViewBase*, const mrt::Ref<mrt::String>& kind, bool complete, const mrt::Ref<ClipNameList>& queue,
+                            const mrt::Ref<mrt::String>& clip) {
                     if (const mrt::Ref<CharacterView> view = self.Lock())
                         view->OnFigureClipEvent(key, kind, complete, queue, clip);
                 });
@@ -243,8 +245,8 @@ namespace Game
             figure->Resume();
     }
 
-    void CharacterView::OnFigureClipEvent(const mrt::Ref<mrt::String>& key, mrt::Ref<mrt::String> kind, bool complete,
-                                          mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName)
+    void CharacterView::OnFigureClipEvent(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& kind, bool complete,
+                                          const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName)
     {
         if (Is(kind, ActivityFigure::kLoop))
         {

@@ -172,8 +172,8 @@ namespace Game
     private:
         mrt::Ref<CharacterViewBase> FigureFor(const mrt::Ref<mrt::String>& activityKey);
         void PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips);
-        void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, mrt::Ref<mrt::String> kind, bool complete,
-                               mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName);
+        void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, const mrt::Ref<mrt::String>& kind, bool complete,
+                               const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
         // Whether the bubble's looks (its fade in and out, its swell) are
         // run: only over a layer that draws. Else its flight takes it off
