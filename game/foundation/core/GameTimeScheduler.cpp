@@ -121,7 +121,10 @@ namespace Game
             duration = 0;
         mrt::Ref<TweenStep> step = mrt::New<TweenStep>();
         step->Duration = duration;
-        step->From = CloneState(Current);
+        // The state so far becomes the step's start as it is: the sequence
+        // takes a fresh copy of the target state as its own from here on,
+        // so nothing writes to the step's start again.
+        step->From = Current ? std::move(Current) : mrt::New<TweenState>();
         step->Easing = easing;
         step->To = state;
         Current = CloneState(state);
@@ -197,9 +200,12 @@ namespace Game
             int32_t n = Callbacks->Count();
             for (int32_t i = 0; i < n && i < Callbacks->Count(); ++i)
             {
+                // Only a callback that fires is held: its action may change the list.
+                const TweenCallback* due = (*Callbacks)[i].Get();
+                if (!(old < due->Time && due->Time <= pos && due->Action))
+                    continue;
                 mrt::Ref<TweenCallback> cb = (*Callbacks)[i];
-                if (old < cb->Time && cb->Time <= pos && cb->Action)
-                    cb->Action->Invoke(this);
+                cb->Action->Invoke(this);
             }
         }
         if (finished)
@@ -229,19 +235,21 @@ namespace Game
 
     void GameTimeScheduler::ApplyStep(TweenStep* step, double fraction)
     {
-        mrt::Ref<TweenState> from;
-        mrt::Ref<TweenState> to;
+        // Every frame for every running sequence: the step (or the sequence)
+        // holds both ends, so they are read without being held again.
+        const TweenState* from;
+        const TweenState* to;
         if (step)
         {
             if (step->Easing)
                 fraction = step->Easing->Invoke(fraction);
-            from = step->From;
-            to = step->To;
+            from = step->From.Get();
+            to = step->To.Get();
         }
         else
         {
-            from = Current;
-            to = Current;
+            from = Current.Get();
+            to = Current.Get();
         }
         // Every channel is written afresh from the same channel of the step's
         // ends, so the state is updated in place rather than made anew each

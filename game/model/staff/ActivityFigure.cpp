@@ -173,11 +173,17 @@ namespace Game
     {
         if (currentClip)
         {
+            if (currentClip.Get() == m_SettledClip.Get() && clipFrame == m_SettledClipFrame && frame == m_SettledFrame)
+                return;
             const mrt::Ref<mrt::List<int32_t>>& frames = currentClip->frames;
             int32_t count = frames ? frames->Count() : 0;
             if (clipFrame < count)
             {
                 frame = (*frames)[clipFrame];
+                if (m_SettledClip.Get() != currentClip.Get())
+                    m_SettledClip = currentClip;
+                m_SettledClipFrame = clipFrame;
+                m_SettledFrame = frame;
                 return;
             }
             // Kept before a following clip replaces them.

@@ -128,6 +128,14 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ActivityFigure>& c);
 
     private:
+        // The clip, clip frame and frame the last in-clip advance left: while
+        // they stand, an advance would only write the same frame again (a
+        // clip's frames are fixed once its view is made), so the show pass
+        // of every frame skips reading the clip's frame list. The clip is
+        // held, so its address cannot come back as another clip's.
+        mrt::Ref<SpriteViewClip> m_SettledClip;
+        int32_t m_SettledClipFrame = -1;
+        int32_t m_SettledFrame = -1;
         void OnClipFinished(const mrt::Ref<mrt::String>& kindName);
         void CreateExtraKeyRecord();
     };

@@ -75,15 +75,6 @@ namespace Game
             ownedFigures->Add(mrt::Ref<CharacterViewBase>(figure));
     }
 
-    void CharacterView::ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f)
-    {
-        CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
-                                    foregroundFigure.Get(), extraFigure.Get()};
-        for (CharacterViewBase* fig : all)
-            if (fig)
-                f(fig);
-    }
-
     void CharacterView::Initialize()
     {
         rootName = mrt::Str(kRootPrefix) + (model->name ? model->name : mrt::Str(""));
@@ -129,7 +120,9 @@ namespace Game
                 continue;
             mrt::Ref<mrt::String> key = mrt::Str(keys[i]);
             figures[i]->onClipEvent = ClipEventCallback::FromCallable(
-                [self, key](CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clip) {
+                // Every clip end of every figure: the delegate's own copies are passed on, not copied again.
+                [self, key](CharacterViewBase*, const mrt::Ref<mrt::String>& kind, bool complete, const mrt::Ref<ClipNameList>& queue,
+                            const mrt::Ref<mrt::String>& clip) {
                     if (const mrt::Ref<CharacterView> view = self.Lock())
                         view->OnFigureClipEvent(key, kind, complete, queue, clip);
                 });
@@ -252,8 +245,8 @@ namespace Game
             figure->Resume();
     }
 
-    void CharacterView::OnFigureClipEvent(const mrt::Ref<mrt::String>& key, mrt::Ref<mrt::String> kind, bool complete,
-                                          mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName)
+    void CharacterView::OnFigureClipEvent(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& kind, bool complete,
+                                          const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName)
     {
         if (Is(kind, ActivityFigure::kLoop))
         {
@@ -324,6 +317,15 @@ namespace Game
         if (bubbleLayer)
             bubbleLayer->Add(s.Get());
         return s;
+    }
+
+    bool CharacterView::RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite)
+    {
+        if (!bubbleLayer || bubbleLayer->DrawsBubbles())
+            return true;
+        // The fade would take the bubble off its layer as it lands.
+        motion->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+        return false;
     }
 
     void CharacterView::ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay)
@@ -412,6 +414,8 @@ namespace Game
             })
             ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
             ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
+        if (!RunsBubbleLooks(motion.Get(), raw))
+            return;
 
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;
@@ -507,6 +511,8 @@ namespace Game
         motion->Wait(delay)
             ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
             ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); });
+        if (!RunsBubbleLooks(motion.Get(), raw))
+            return;
 
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;

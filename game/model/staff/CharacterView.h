@@ -172,12 +172,24 @@ namespace Game
     private:
         mrt::Ref<CharacterViewBase> FigureFor(const mrt::Ref<mrt::String>& activityKey);
         void PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips);
-        void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, mrt::Ref<mrt::String> kind, bool complete,
-                               mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName);
+        void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, const mrt::Ref<mrt::String>& kind, bool complete,
+                               const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
+        // Whether the bubble's looks (its fade in and out, its swell) are
+        // run: only over a layer that draws. Else its flight takes it off
+        // the layer at its landing, as the fade would.
+        bool RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
-        void ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f);
+        // Every frame for every figure: a template, so the call allocates no function object.
+        template <class F> void ForEachFigure(F&& f)
+        {
+            CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                        foregroundFigure.Get(), extraFigure.Get()};
+            for (CharacterViewBase* fig : all)
+                if (fig)
+                    f(fig);
+        }
     };
 
     void RegisterCharacterViewClasses(mrt::Assembly& assembly);

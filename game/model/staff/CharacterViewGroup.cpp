@@ -18,12 +18,13 @@ namespace Game
             // holds its parts, so the leader refers back to it weakly: a
             // dropped group is freed with its parts.
             const mrt::WeakRef<CharacterViewGroup> self(mrt::Ref<CharacterViewGroup>(this));
-            figure->onClipsDone = ClipsDoneCallback::FromCallable([self](CharacterViewBase* part, mrt::Ref<mrt::String> clipName) {
+            // Called at every clip end: the delegate's own copies are passed on, not copied again.
+            figure->onClipsDone = ClipsDoneCallback::FromCallable([self](CharacterViewBase* part, const mrt::Ref<mrt::String>& clipName) {
                 if (const mrt::Ref<CharacterViewGroup> group = self.Lock())
                     group->OnPartClipsDone(part, clipName);
             });
-            figure->onClipEvent = ClipEventCallback::FromCallable([self](CharacterViewBase* part, mrt::Ref<mrt::String> kind, bool complete,
-                                                                         mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName) {
+            figure->onClipEvent = ClipEventCallback::FromCallable([self](CharacterViewBase* part, const mrt::Ref<mrt::String>& kind, bool complete,
+                                                                         const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName) {
                 if (const mrt::Ref<CharacterViewGroup> group = self.Lock())
                     group->OnPartClipEvent(part, kind, complete, queue, clipName);
             });
@@ -33,7 +34,7 @@ namespace Game
         parts->Add(figure);
     }
 
-    void CharacterViewGroup::OnPartClipsDone(CharacterViewBase* figure, mrt::Ref<mrt::String> clipName)
+    void CharacterViewGroup::OnPartClipsDone(CharacterViewBase* figure, const mrt::Ref<mrt::String>& clipName)
     {
         if (!onClipsDone)
             return;
@@ -43,8 +44,8 @@ namespace Game
             onClipsDone->Invoke(this, clipName);
     }
 
-    void CharacterViewGroup::OnPartClipEvent(CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue,
-                                             mrt::Ref<mrt::String> clipName)
+    void CharacterViewGroup::OnPartClipEvent(CharacterViewBase*, const mrt::Ref<mrt::String>& kind, bool complete, const mrt::Ref<ClipNameList>& queue,
+                                             const mrt::Ref<mrt::String>& clipName)
     {
         if (onClipEvent)
             onClipEvent->Invoke(this, kind, complete, queue, clipName);

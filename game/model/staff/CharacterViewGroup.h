@@ -64,9 +64,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CharacterViewGroup>& c);
 
     private:
-        void OnPartClipsDone(CharacterViewBase* figure, mrt::Ref<mrt::String> clipName);
-        void OnPartClipEvent(CharacterViewBase* figure, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue,
-                             mrt::Ref<mrt::String> clipName);
+        void OnPartClipsDone(CharacterViewBase* figure, const mrt::Ref<mrt::String>& clipName);
+        void OnPartClipEvent(CharacterViewBase* figure, const mrt::Ref<mrt::String>& kind, bool complete, const mrt::Ref<ClipNameList>& queue,
+                             const mrt::Ref<mrt::String>& clipName);
         template <class F> void ForEach(F f)
         {
             for (int32_t i = 0; i < parts->Count(); ++i)

@@ -30,6 +30,10 @@ namespace Game
         }
         // The bubbles' canvas scale factor: screen points over it are canvas points.
         virtual double CanvasScale() { return 1; }
+        // Whether anything draws the layer's bubbles. Over a layer nothing
+        // draws, a bubble gets only its flight, whose landing carries its
+        // points; its fade and swell in size are not run.
+        virtual bool DrawsBubbles() { return true; }
     };
 
     class PointBubbleSprite final : public TweenTarget

@@ -98,6 +98,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<PointBubbleSprite>>> sprites;
         void Add(PointBubbleSprite* s) override { sprites->Add(mrt::Ref<PointBubbleSprite>(s)); }
         void Remove(PointBubbleSprite* s) override { sprites->Remove(mrt::Ref<PointBubbleSprite>(s)); }
+        // The headless office draws nothing.
+        bool DrawsBubbles() override { return false; }
     };
 
     void RegisterHeadlessWidgetClasses(mrt::Assembly& assembly);

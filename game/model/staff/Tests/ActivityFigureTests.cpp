@@ -180,6 +180,37 @@ TEST_F(ActivityFigureTest, TintSpeedPositionAndShowingReachTheView)
     EXPECT_EQ(v->shownFrame, 1);
 }
 
+TEST_F(ActivityFigureTest, AShowAfterTheFigureIsSetFromOutsideShowsTheNewFrame)
+{
+    // The show of every frame skips a figure left as it was; a clip, clip
+    // frame or frame written from outside (a group syncing its parts to the
+    // leader) is advanced again.
+    mrt::Ref<ActivityFigure> f = world->Figure(PoseAsset("pose"));
+    Game::HeadlessSpriteView* v = world->ViewOf(f.Get());
+    f->Play(mrt::Str("intro"));
+    f->AdvanceAndShow();
+    f->AdvanceAndShow();
+    EXPECT_EQ(v->shownFrame, 0);
+    EXPECT_EQ(v->showCount, 2);
+    f->clipFrame = 2;
+    f->AdvanceAndShow();
+    EXPECT_EQ(v->shownFrame, 2);
+    f->frame = 6;
+    f->AdvanceAndShow();
+    EXPECT_EQ(v->shownFrame, 2);
+    f->currentClip = mrt::Ref<Game::SpriteViewClip>(v->FindClip(mrt::Str("outro")));
+    f->clipFrame = 1;
+    f->AdvanceAndShow();
+    EXPECT_EQ(v->shownFrame, 6);
+    // Past the clip's end the end is handled as before: no successor, so it stops on its last frame.
+    f->stopped = false;
+    f->clipFrame = 2;
+    f->AdvanceAndShow();
+    EXPECT_TRUE(f->stopped);
+    EXPECT_EQ(f->clipFrame, 1);
+    EXPECT_EQ(v->shownFrame, 6);
+}
+
 TEST_F(ActivityFigureTest, StateRoundTripsOntoAnotherFigure)
 {
     mrt::Ref<ActivityFigure> f = world->Figure(PoseAsset("pose"));

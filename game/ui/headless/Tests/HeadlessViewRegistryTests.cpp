@@ -87,6 +87,30 @@ TEST_F(HeadlessViewRegistryTest, EnsuringTheStaffViewsShowsTheirPointsInFlightOn
     EXPECT_EQ(b->pendingPoints->Count(), 0);
 }
 
+TEST_F(HeadlessViewRegistryTest, OverTheHeadlessLayerABubbleOnlyFliesAndLeavesTheLayerAsItLands)
+{
+    // Nothing draws the headless office: a bubble gets its flight, whose
+    // landing carries the points, and no fade or swell.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(world->layer->DrawsBubbles());
+    const int32_t before = Game::GameTimeScheduler::Running()->Count();
+    v->ShowPointBubble(21, mrt::Str("design"), 1200, 0);
+    EXPECT_EQ(Game::GameTimeScheduler::Running()->Count(), before + 1);
+    ASSERT_EQ(world->layer->sprites->Count(), 1);
+    const mrt::Ref<Game::PointBubbleSprite> sprite = (*world->layer->sprites)[0];
+    world->Advance(1100);
+    EXPECT_EQ(world->layer->sprites->Count(), 1);
+    EXPECT_EQ(sprite->alpha, 0);
+    EXPECT_EQ(sprite->scaleX, 5);
+    world->Advance(200);
+    EXPECT_EQ(world->company->currentProject->designPoints, 1);
+    EXPECT_EQ(world->layer->sprites->Count(), 0);
+    EXPECT_TRUE(sprite->finished);
+    EXPECT_EQ(Game::GameTimeScheduler::Running()->Count(), before);
+}
+
 TEST_F(HeadlessViewRegistryTest, AfterAHireTheSeamMakesTheDirectorsStaffViewsAndPlacesTheNewOne)
 {
     world->Hire(0, "a");
