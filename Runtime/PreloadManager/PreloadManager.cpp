@@ -256,7 +256,11 @@ void PreloadManager::Stop()
         if (!m_Thread.IsRunning() && !integrating)
             break;
         UpdatePreloadingSingleStep(kPreloadStepStopping, INT_MAX);
-        Thread::Sleep(0.01);
+        // The pause of 10 ms ends once the thread has left its loop: a thread
+        // with nothing to do leaves within a millisecond of the signal, and
+        // every quit would otherwise wait out the whole pause.
+        for (int slice = 0; slice < 10 && m_Thread.IsRunning(); ++slice)
+            Thread::Sleep(0.001);
     }
     m_Thread.WaitForExit(false);
     m_WorkSemaphore.Reset();
