@@ -123,15 +123,16 @@ bool ClassInfo::IsSubclassOf(const ClassInfo* other, bool includeInterfaces) con
         return false;
     // Interfaces lead only to interfaces: a class is found on the parent
     // chain alone.
-    includeInterfaces = includeInterfaces && other->IsInterface();
+    if (!includeInterfaces || !other->IsInterface())
+        return HasParent(other);
     for (const ClassInfo* c = this; c; c = c->m_Parent)
     {
         if (c == other)
             return true;
-        if (includeInterfaces)
-            for (const ClassInfo* i : c->m_Interfaces)
-                if (i->IsSubclassOf(other, true))
-                    return true;
+        for (const ClassInfo* i : c->m_Interfaces)
+            if (i == other || (!i->m_Interfaces.empty() && i->IsSubclassOf(other, true)) ||
+                (i->m_Parent != nullptr && i->m_Parent->IsSubclassOf(other, true)))
+                return true;
     }
     return false;
 }

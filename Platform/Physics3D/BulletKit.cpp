@@ -305,13 +305,22 @@ namespace
         Touch touch;
     };
 
+    // Contact manifolds and pair algorithms kept ready per scene.
+    constexpr int kManifoldPoolSize = 128;
+    constexpr int kCollisionAlgorithmPoolSize = 128;
+
     class BulletScene : public Scene, public btOverlapFilterCallback, public SceneStep
     {
     public:
         BulletScene(AllocatorCallback& allocator, const SceneDesc& desc)
             : SceneStep(desc.cpuDispatcher), m_Allocator(allocator), m_Desc(desc)
         {
-            m_Configuration = new btDefaultCollisionConfiguration();
+            // Small pools: each is filled in whole when it is made, and a
+            // scene that outgrows one takes the rest from the heap.
+            btDefaultCollisionConstructionInfo pools;
+            pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+            pools.m_defaultMaxCollisionAlgorithmPoolSize = kCollisionAlgorithmPoolSize;
+            m_Configuration = new btDefaultCollisionConfiguration(pools);
             m_Dispatcher = new btCollisionDispatcher(m_Configuration);
             m_Broadphase = new btDbvtBroadphase();
             m_Solver = new btSequentialImpulseConstraintSolver();

@@ -1,12 +1,15 @@
 #include "UrlConnection.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -14,6 +17,78 @@ namespace urlconnection
 {
     namespace
     {
+        // libcurl and the thirty-odd libraries it brings (TLS, Kerberos,
+        // LDAP, SSH...) are opened at the first transfer or URL parse rather
+        // than linked, so a run that never goes on the network never loads
+        // them; they were about 5 ms of every start. The functions keep
+        // curl's own declarations; a call goes through the table.
+#define VZ_CURL_FUNCTIONS(X)                                                                                           \
+    X(easy_cleanup)                                                                                                    \
+    X(easy_getinfo)                                                                                                    \
+    X(easy_init)                                                                                                       \
+    X(easy_setopt)                                                                                                     \
+    X(free)                                                                                                            \
+    X(global_init)                                                                                                     \
+    X(multi_add_handle)                                                                                                \
+    X(multi_info_read)                                                                                                 \
+    X(multi_init)                                                                                                      \
+    X(multi_perform)                                                                                                   \
+    X(multi_poll)                                                                                                      \
+    X(multi_remove_handle)                                                                                             \
+    X(multi_wakeup)                                                                                                    \
+    X(slist_append)                                                                                                    \
+    X(slist_free_all)                                                                                                  \
+    X(url)                                                                                                             \
+    X(url_cleanup)                                                                                                     \
+    X(url_get)                                                                                                         \
+    X(url_set)
+
+        struct CurlFunctions
+        {
+#define VZ_CURL_DECLARE(name) decltype(&::curl_##name) name = nullptr;
+            VZ_CURL_FUNCTIONS(VZ_CURL_DECLARE)
+#undef VZ_CURL_DECLARE
+        };
+
+        struct OpenedCurl
+        {
+            CurlFunctions functions;
+            std::string error;
+        };
+
+        OpenedCurl OpenCurl()
+        {
+            OpenedCurl opened;
+            // Kept for the process: its global state outlives any transfer.
+            void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (library == nullptr)
+            {
+                const char* reason = dlerror();
+                opened.error = std::string("the network library cannot be opened: ") + (reason != nullptr ? reason : "libcurl.so.4");
+                return opened;
+            }
+#define VZ_CURL_FIND(name)                                                                                             \
+    opened.functions.name = reinterpret_cast<decltype(opened.functions.name)>(dlsym(library, "curl_" #name));           \
+    if (opened.functions.name == nullptr && opened.error.empty())                                                      \
+        opened.error = "the network library has no curl_" #name;
+            VZ_CURL_FUNCTIONS(VZ_CURL_FIND)
+#undef VZ_CURL_FIND
+            return opened;
+        }
+
+        // The table, opened on the first call from any thread. A library the
+        // package list installs and that cannot be found ends the program
+        // with the reason, as a missing library at start would have.
+        const CurlFunctions& Curl()
+        {
+            static const OpenedCurl s_Opened = OpenCurl();
+            if (!s_Opened.error.empty())
+            {
+                std::fprintf(stderr, "%s\n", s_Opened.error.c_str());
+                std::abort();
+            }
+            return s_Opened.functions;
+        }
         std::mutex s_ExtraRootLock;
         std::string s_ExtraRootPem;
 
@@ -72,16 +147,16 @@ namespace urlconnection
         std::string UrlPart(CURLU* url, CURLUPart part, unsigned int flags)
         {
             char* value = nullptr;
-            if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr)
+            if (Curl().url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr)
                 return {};
             std::string result(value);
-            curl_free(value);
+            Curl().free(value);
             return result;
         }
 
         void EnsureGlobalInit()
         {
-            static const bool s_Initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+            static const bool s_Initialized = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             (void)s_Initialized;
         }
 
@@ -240,9 +315,9 @@ namespace urlconnection
         // The reasons a request never reaches the network.
         int64_t RefusalCode() const
         {
-            CURLU* url = curl_url();
+            CURLU* url = Curl().url();
             int64_t code = 0;
-            if (curl_url_set(url, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+            if (Curl().url_set(url, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
                 code = kErrorUnsupportedUrl;
             else
             {
@@ -254,7 +329,7 @@ namespace urlconnection
                 else if (scheme == "http" && host != "127.0.0.1" && host != "[::1]")
                     code = kErrorSecureConnectionRequired;
             }
-            curl_url_cleanup(url);
+            Curl().url_cleanup(url);
             return code;
         }
 
@@ -272,52 +347,52 @@ namespace urlconnection
         bool Configure()
         {
             EnsureGlobalInit();
-            easy = curl_easy_init();
+            easy = Curl().easy_init();
             if (easy == nullptr)
                 return false;
             ResetForHop();
-            curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(easy, CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_2);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+            Curl().easy_setopt(easy, CURLOPT_PRIVATE, this);
+            Curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            Curl().easy_setopt(easy, CURLOPT_PROXY, "");
+            Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+            Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            Curl().easy_setopt(easy, CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_2);
+            Curl().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
+            Curl().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
             // A resumed session or a kept connection skips the chain check, so
             // nothing checked by a delegate's own rule is kept for others.
-            curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+            Curl().easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
             const std::string extraRoot = ExtraRootPem();
             if (request.wantsServerTrustChallenge || !extraRoot.empty())
             {
-                curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-                curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+                Curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+                Curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
             }
             if (!extraRoot.empty())
             {
                 curl_blob blob{const_cast<char*>(extraRoot.data()), extraRoot.size(), CURL_BLOB_COPY};
-                curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+                Curl().easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
             }
-            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-            curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+            Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+            Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+            Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+            Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
             if (request.connectedSocket >= 0)
             {
-                curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
-                curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-                curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOptions);
+                Curl().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+                Curl().easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+                Curl().easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOptions);
             }
             if (request.timeoutSeconds > 0 && request.timeoutSeconds < 0x7fffffffu)
             {
                 // The time-out is idle time, as the system connection counts it.
-                curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
-                curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-                curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)request.timeoutSeconds);
+                Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
+                Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+                Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)request.timeoutSeconds);
             }
 
             bool hasContentType = false;
@@ -330,33 +405,33 @@ namespace urlconnection
                     hasContentType = true;
                 const std::string line =
                     header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
-                headerList = curl_slist_append(headerList, line.c_str());
+                headerList = Curl().slist_append(headerList, line.c_str());
             }
             // The system connection adds neither of these on its own.
-            headerList = curl_slist_append(headerList, "Expect:");
+            headerList = Curl().slist_append(headerList, "Expect:");
             if (!hasContentType)
-                headerList = curl_slist_append(headerList, "Content-Type:");
+                headerList = Curl().slist_append(headerList, "Content-Type:");
 
             const std::string& method = request.method;
             if (method == "HEAD")
-                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+                Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
             else if (HasBody())
             {
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                Curl().easy_setopt(easy, CURLOPT_POST, 1L);
                 if (method != "POST")
-                    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-                curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
-                curl_easy_setopt(easy, CURLOPT_READDATA, this);
-                curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
-                curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+                    Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+                Curl().easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
+                Curl().easy_setopt(easy, CURLOPT_READDATA, this);
+                Curl().easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+                Curl().easy_setopt(easy, CURLOPT_SEEKDATA, this);
                 if (request.bodyStream != nullptr)
-                    headerList = curl_slist_append(headerList, "Transfer-Encoding: chunked");
+                    headerList = Curl().slist_append(headerList, "Transfer-Encoding: chunked");
                 else
-                    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
+                    Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
             }
             else if (method != "GET")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+                Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
             ApplyCredential();
             return true;
         }
@@ -365,19 +440,19 @@ namespace urlconnection
         {
             if (!hasCredential)
                 return;
-            curl_easy_setopt(easy, CURLOPT_USERNAME, credential.user.c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, credential.password.c_str());
+            Curl().easy_setopt(easy, CURLOPT_USERNAME, credential.user.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PASSWORD, credential.password.c_str());
             const std::string* challenge = response.Header("WWW-Authenticate");
             const bool basic = challenge == nullptr || StartsWithIgnoringCase(*challenge, "Basic");
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, basic ? (long)CURLAUTH_BASIC : (long)CURLAUTH_ANYSAFE);
+            Curl().easy_setopt(easy, CURLOPT_HTTPAUTH, basic ? (long)CURLAUTH_BASIC : (long)CURLAUTH_ANYSAFE);
         }
 
         void Release()
         {
             if (easy != nullptr)
-                curl_easy_cleanup(easy);
+                Curl().easy_cleanup(easy);
             easy = nullptr;
-            curl_slist_free_all(headerList);
+            Curl().slist_free_all(headerList);
             headerList = nullptr;
         }
 
@@ -385,7 +460,7 @@ namespace urlconnection
         bool HeadersComplete()
         {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             if (status > 0)
                 response.status = status;
             if (response.status >= 100 && response.status < 200)
@@ -623,14 +698,14 @@ namespace urlconnection
                 Wake();
             }
 
-            void Wake() { curl_multi_wakeup(m_Multi); }
+            void Wake() { Curl().multi_wakeup(m_Multi); }
             bool IsQueueThread() const { return std::this_thread::get_id() == m_ThreadId; }
 
         private:
             ConnectionQueue()
             {
                 EnsureGlobalInit();
-                m_Multi = curl_multi_init();
+                m_Multi = Curl().multi_init();
                 std::thread thread([this] { Run(); });
                 m_ThreadId = thread.get_id();
                 thread.detach();
@@ -640,7 +715,7 @@ namespace urlconnection
             {
                 TransferRef transfer = m_Active[index];
                 m_Active.erase(m_Active.begin() + (ptrdiff_t)index);
-                curl_multi_remove_handle(m_Multi, transfer->easy);
+                Curl().multi_remove_handle(m_Multi, transfer->easy);
                 transfer->Release();
             }
 
@@ -666,7 +741,7 @@ namespace urlconnection
                             transfer->Release();
                             continue;
                         }
-                        curl_multi_add_handle(m_Multi, transfer->easy);
+                        Curl().multi_add_handle(m_Multi, transfer->easy);
                         m_Active.push_back(transfer);
                     }
                     for (size_t i = m_Active.size(); i-- > 0;)
@@ -674,9 +749,9 @@ namespace urlconnection
                             Drop(i);
 
                     int running = 0;
-                    curl_multi_perform(m_Multi, &running);
+                    Curl().multi_perform(m_Multi, &running);
                     int left = 0;
-                    while (CURLMsg* message = curl_multi_info_read(m_Multi, &left))
+                    while (CURLMsg* message = Curl().multi_info_read(m_Multi, &left))
                     {
                         if (message->msg != CURLMSG_DONE)
                             continue;
@@ -690,17 +765,17 @@ namespace urlconnection
                             if (transfer->Complete(code))
                             {
                                 // The same request again, with the credential.
-                                curl_multi_remove_handle(m_Multi, easy);
+                                Curl().multi_remove_handle(m_Multi, easy);
                                 transfer->ResetForHop();
                                 transfer->ApplyCredential();
-                                curl_multi_add_handle(m_Multi, easy);
+                                Curl().multi_add_handle(m_Multi, easy);
                             }
                             else
                                 Drop(i);
                             break;
                         }
                     }
-                    curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+                    Curl().multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
                 }
             }
 
@@ -752,22 +827,22 @@ namespace urlconnection
 
     std::string TakeUserInfo(const std::string& url, std::string* user, std::string* password)
     {
-        CURLU* parsed = curl_url();
+        CURLU* parsed = Curl().url();
         std::string result = url;
-        if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+        if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
         {
             *user = UrlPart(parsed, CURLUPART_USER, CURLU_URLDECODE);
             *password = UrlPart(parsed, CURLUPART_PASSWORD, CURLU_URLDECODE);
             if (!user->empty() || !password->empty())
             {
-                curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
-                curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+                Curl().url_set(parsed, CURLUPART_USER, nullptr, 0);
+                Curl().url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
                 const std::string cleaned = UrlPart(parsed, CURLUPART_URL, CURLU_NON_SUPPORT_SCHEME);
                 if (!cleaned.empty())
                     result = cleaned;
             }
         }
-        curl_url_cleanup(parsed);
+        Curl().url_cleanup(parsed);
         return result;
     }
 
@@ -788,12 +863,12 @@ namespace urlconnection
 
     std::string ResolveReference(const std::string& base, const std::string& reference)
     {
-        CURLU* parsed = curl_url();
+        CURLU* parsed = Curl().url();
         std::string result;
-        if (curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-            curl_url_set(parsed, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK)
+        if (Curl().url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+            Curl().url_set(parsed, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK)
             result = UrlPart(parsed, CURLUPART_URL, 0);
-        curl_url_cleanup(parsed);
+        Curl().url_cleanup(parsed);
         return result;
     }
 

@@ -8,8 +8,15 @@
 #include "tools/HeadlessDriver/PlayerDriver.h"
 #include "tools/ScreenScript/ScreenRunner.h"
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Every thread allocates from the one system heap (set before any thread
+    // starts): a thread's heap of its own grows by one system call per page,
+    // and the loading thread, which makes most of a scene's objects, spent
+    // some 8 ms of the start growing its heap.
+    mallopt(M_ARENA_MAX, 1);
     // The player composes the engine with the game: the game's assemblies
     // register after the engine's and the framework's, and the saves live in
     // the player's data folder.

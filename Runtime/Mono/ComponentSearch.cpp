@@ -2,6 +2,7 @@
 
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -260,6 +261,37 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
     return nullptr;
 }
 
+namespace
+{
+    // What FindAllObjectsOfType can tell from the object alone: its hide flag,
+    // and in mode 1 persistence and activity; an object whose wrapper exists
+    // already is also held against the class.
+    bool PassesObjectTests(Object& object, int mode, ScriptingClassPtr klass)
+    {
+        if (mode != 2 && Object::TestHideFlagBit2(&object))
+            return false;
+        if (mode == 1)
+        {
+            if (object.IsPersistent())
+                return false;
+            if (object.Is<GameObject>() && !static_cast<GameObject&>(object).IsActiveInHierarchy())
+                return false;
+            if (object.Is<Vezoz::Component>())
+            {
+                GameObject* owner = static_cast<Vezoz::Component&>(object).GetGameObjectPtr();
+                const bool scriptable = object.Is<MonoBehaviour>() &&
+                                        static_cast<MonoBehaviour&>(object).GetManagedReference().GetScriptType() == 1;
+                if (!scriptable && (owner == nullptr || !owner->IsActiveInHierarchy()))
+                    return false;
+            }
+        }
+        const ScriptingGCHandle& handle = object.GetScriptingHandle();
+        if (handle.GetWeakness() == GCHANDLE_STRONG_CACHED && handle.GetCachedObject() != nullptr)
+            return ScriptingClassIsSubclassOf(handle.GetCachedObject()->GetClass(), klass);
+        return true;
+    }
+}
+
 ScriptingArrayPtr FindAllObjectsOfType(mrt::Object* systemType, int mode)
 {
     ScriptingClassPtr klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
@@ -275,28 +307,21 @@ ScriptingArrayPtr FindAllObjectsOfType(mrt::Object* systemType, int mode)
                     ScriptingClassGetName(klass) + ".");
         return nullptr;
     }
+    // The tests that only read the object run first, and only what passes
+    // them is sorted by instance id; the wrappers, which may be made here, are
+    // then asked for in that order, as a sort of every candidate would have.
     dynamic_array<Object*> candidates(kMemTempAlloc);
-    Object::FindObjectsOfType(type, candidates, true);
+    Object::FindObjectsOfType(type, candidates, false);
+    size_t passed = 0;
+    for (Object* object : candidates)
+        if (PassesObjectTests(*object, mode, klass))
+            candidates[passed++] = object;
+    candidates.resize_uninitialized(passed);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     dynamic_array<Object*> kept(kMemTempAlloc);
     for (Object* object : candidates)
     {
-        if (mode != 2 && Object::TestHideFlagBit2(object))
-            continue;
-        if (mode == 1)
-        {
-            if (object->IsPersistent())
-                continue;
-            if (object->Is<GameObject>() && !static_cast<GameObject*>(object)->IsActiveInHierarchy())
-                continue;
-            if (object->Is<Vezoz::Component>())
-            {
-                GameObject* owner = static_cast<Vezoz::Component*>(object)->GetGameObjectPtr();
-                const bool scriptable = object->Is<MonoBehaviour>() &&
-                                        static_cast<MonoBehaviour*>(object)->GetManagedReference().GetScriptType() == 1;
-                if (!scriptable && (owner == nullptr || !owner->IsActiveInHierarchy()))
-                    continue;
-            }
-        }
         ScriptingObjectPtr wrapper = ScriptingWrapperForObject(object);
         if (wrapper && ScriptingClassIsSubclassOf(wrapper->GetClass(), klass))
             kept.push_back(object);

@@ -139,6 +139,11 @@ void PreloadManager::PerformOneOperation()
     operation->m_PerformTicks = GetPreloadTicks() - operation->m_StartTicks;
     const bool canPerformWhileIntegrating = operation->CanPerformWhileIntegrating();
     operation->m_State.store(PreloadManagerOperation::kPerformed, std::memory_order_seq_cst);
+    {
+        std::lock_guard<std::mutex> lock(m_PerformedMutex);
+        ++m_PerformedCount;
+    }
+    m_Performed.notify_all();
     // The operation may be finished and freed by the main thread from here on.
     if (!canPerformWhileIntegrating)
         m_IntegrationDoneSemaphore.WaitForSignal();
@@ -220,9 +225,19 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     SetThreadPriority(kWaitForAllPriority);
     while (IsLoadingOrQueued())
     {
-        UpdatePreloadingSingleStep(kPreloadStepWaitForAll, kWaitForAllSliceMs);
-        Thread::Sleep(0.01);
-        Thread::Sleep(0.001);
+        uint64_t performed;
+        {
+            std::lock_guard<std::mutex> lock(m_PerformedMutex);
+            performed = m_PerformedCount;
+        }
+        // An operation finished: the next may be ready at once.
+        if (UpdatePreloadingSingleStep(kPreloadStepWaitForAll, kWaitForAllSliceMs))
+            continue;
+        // The pause of 11 ms, cut short when the thread performs an
+        // operation: a first scene's load then waits for its work, not for
+        // the pauses between polls.
+        std::unique_lock<std::mutex> lock(m_PerformedMutex);
+        m_Performed.wait_for(lock, std::chrono::milliseconds(11), [&] { return m_PerformedCount != performed; });
     }
     SetThreadPriority(previous);
 }
@@ -241,7 +256,11 @@ void PreloadManager::Stop()
         if (!m_Thread.IsRunning() && !integrating)
             break;
         UpdatePreloadingSingleStep(kPreloadStepStopping, INT_MAX);
-        Thread::Sleep(0.01);
+        // The pause of 10 ms ends once the thread has left its loop: a thread
+        // with nothing to do leaves within a millisecond of the signal, and
+        // every quit would otherwise wait out the whole pause.
+        for (int slice = 0; slice < 10 && m_Thread.IsRunning(); ++slice)
+            Thread::Sleep(0.001);
     }
     m_Thread.WaitForExit(false);
     m_WorkSemaphore.Reset();

@@ -7,7 +7,9 @@
 // finished them.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
@@ -117,6 +119,11 @@ private:
     Mutex m_QueueMutex;
     Semaphore m_WorkSemaphore;
     Semaphore m_IntegrationDoneSemaphore;
+    // Operations the thread has performed; a wait for all of them is woken
+    // by the next one instead of sleeping out its pause.
+    uint64_t m_PerformedCount = 0;
+    std::mutex m_PerformedMutex;
+    std::condition_variable m_Performed;
 };
 
 // Created on first use (on the main thread).

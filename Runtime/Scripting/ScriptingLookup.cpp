@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -229,8 +230,11 @@ ScriptingObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass)
 }
 ScriptingClassPtr ScriptingClassFromSystemType(mrt::Object* systemType)
 {
-    mrt::Type* type = dynamic_cast<mrt::Type*>(systemType);
-    return type ? type->GetClassInfo() : nullptr;
+    // Type is final: its own type is the one test a cast would make, without
+    // walking the object's bases.
+    if (systemType == nullptr || typeid(*systemType) != typeid(mrt::Type))
+        return nullptr;
+    return static_cast<mrt::Type*>(systemType)->GetClassInfo();
 }
 ScriptingClassPtr ScriptingArrayClassGet(ScriptingClassPtr elementClass, int32_t rank)
 {

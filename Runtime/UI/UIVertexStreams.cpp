@@ -229,18 +229,20 @@ bool FillUIVertexGeometry(const UIVertexStreamLists& lists, mrt::Object* indices
     const Vector3f* normals = ItemsOf<Vector3f>(lists.normals);
     const Vector4f* tangents = ItemsOf<Vector4f>(lists.tangents);
     BoxBuilder box;
+    // Each channel goes straight to its place in the vertex: a vertex built
+    // on the stack and copied whole would be read back before its stores
+    // have landed.
+    const auto put = [](uint8_t* vertex, size_t offset, const auto& value) { std::memcpy(vertex + offset, &value, sizeof(value)); };
     for (int32_t v = 0; v < n; ++v, data += sizeof(UIVertex))
     {
-        UIVertex vertex;
-        vertex.position = positions[v];
-        vertex.normal = normals[v];
-        vertex.tangent = tangents[v];
-        vertex.color = colors[v];
-        vertex.uv0 = uv0[v];
-        vertex.uv1 = uv1[v];
-        vertex.uv2 = uv2[v];
-        vertex.uv3 = uv3[v];
-        std::memcpy(data, &vertex, sizeof(vertex));
+        put(data, offsetof(UIVertex, position), positions[v]);
+        put(data, offsetof(UIVertex, normal), normals[v]);
+        put(data, offsetof(UIVertex, tangent), tangents[v]);
+        put(data, offsetof(UIVertex, color), colors[v]);
+        put(data, offsetof(UIVertex, uv0), uv0[v]);
+        put(data, offsetof(UIVertex, uv1), uv1[v]);
+        put(data, offsetof(UIVertex, uv2), uv2[v]);
+        put(data, offsetof(UIVertex, uv3), uv3[v]);
         box.Add(positions[v]);
     }
     bounds = box.Result();
