@@ -174,6 +174,59 @@ TEST_F(ParticleSystemTest, WholeStepLoopsGiveThePerParticleSumsToTheBit)
     }
 }
 
+// The one-pass whole step leaves unwritten what would not change; what it
+// gives must still be the plain sums lane by lane: gravity's +0 turns a -0
+// velocity into +0, and an animated velocity of -0 is cleared to +0.
+TEST_F(ParticleSystemTest, TheOnePassStepGivesThePlainSumsForSignedZeros)
+{
+    for (bool modifier : {false, true})
+    {
+        ParticleSystem& system = Quiet(MakeSystem());
+        Emit(system, 11);
+        ParticleStorage& storage = system.GetParticles();
+        ASSERT_EQ(11u, storage.GetCount());
+        if (modifier)
+            storage.EnsureSpeedModifier();
+        const size_t n = storage.GetCount();
+        // Groups of only +0, only -0 and a mix, in every velocity axis and
+        // the animated velocity.
+        const auto value = [](size_t i, int axis) {
+            const float values[4] = {-0.0f, 0.0f, 1.25f, -0.0f};
+            return i < 4 ? (axis == 1 ? 0.5f : -0.0f) : i < 8 ? 0.0f : values[(i + size_t(axis)) % 4];
+        };
+        for (size_t i = 0; i < n; ++i)
+        {
+            storage.Get(S::kAgePercent)[i] = 10.0f;
+            storage.Get(S::kInvStartLifetime)[i] = 0.5f;
+            for (int a = 0; a < 3; ++a)
+            {
+                storage.Get(S::FloatChannel(S::kPositionX + a))[i] = 0.75f * float(i);
+                storage.Get(S::FloatChannel(S::kVelocityX + a))[i] = value(i, a);
+                storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a))[i] = value(i + 1, a);
+            }
+            if (modifier)
+                storage.Get(S::kSpeedModifier)[i] = 1.5f;
+        }
+        const Vector3f gravity(0.0f, -0.25f, 0.0f);
+        const float dt = 0.05f;
+        ParticleSystemUpdateContext context = ContextOf(system);
+        ParticleSystem::AgeWholeStepInOnePass(context, storage, dt, &gravity);
+        ASSERT_EQ(n, storage.GetCount());
+        size_t differing = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (int a = 0; a < 3; ++a)
+            {
+                const float v = value(i, a) + (a == 0 ? gravity.x : a == 1 ? gravity.y : gravity.z);
+                const float expected[3] = {v, 0.0f, 0.75f * float(i) + (v + 0.0f) * dt * (modifier ? 1.5f : 1.0f)};
+                const float actual[3] = {storage.Get(S::FloatChannel(S::kVelocityX + a))[i],
+                                         storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a))[i],
+                                         storage.Get(S::FloatChannel(S::kPositionX + a))[i]};
+                differing += std::memcmp(expected, actual, sizeof(expected)) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(0u, differing) << (modifier ? "with" : "without") << " a speed modifier";
+    }
+}
+
 TEST_F(ParticleSystemTest, DeadParticlesAreRemovedFromEachGroupsLastParticle)
 {
     ParticleSystem& system = Quiet(MakeSystem());
