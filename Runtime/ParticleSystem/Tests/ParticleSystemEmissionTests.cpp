@@ -386,6 +386,57 @@ TEST_F(ParticleSystemTest, ChannelsStayButTheThreeDimensionalFlagsFollowTheModul
     EXPECT_TRUE(storage.Has(S::kHas3DRotation));
 }
 
+// A frame's refresh keeps the transform data only while the chain they came
+// from holds the same local values: each change below must show in the
+// data the next frame, as a recompute gives them.
+TEST_F(ParticleSystemTest, TheFramesTransformDataFollowEveryChangeOfTheChain)
+{
+    GameObject* top = MakeObject("Top");
+    GameObject* middle = MakeObject("Middle");
+    GameObject* other = MakeObject("Other");
+    middle->QueryTransform()->SetParent(top->QueryTransform());
+    other->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 7.0f));
+    ParticleSystem& system = MakeSystem("Emitter", middle);
+    system.Play();
+    Frame(0.02f);
+    struct Case
+    {
+        const char* what;
+        void (*change)(ParticleSystem& system, GameObject& top, GameObject& middle, GameObject& other);
+    };
+    const Case cases[] = {
+        {"nothing", [](ParticleSystem&, GameObject&, GameObject&, GameObject&) {}},
+        {"own position", [](ParticleSystem& s, GameObject&, GameObject&, GameObject&) {
+             s.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+         }},
+        {"parent rotation", [](ParticleSystem&, GameObject&, GameObject& m, GameObject&) {
+             m.QueryTransform()->SetLocalRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.9238795f));
+         }},
+        {"top scale", [](ParticleSystem&, GameObject& t, GameObject&, GameObject&) {
+             t.QueryTransform()->SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
+         }},
+        {"scaling mode", [](ParticleSystem& s, GameObject&, GameObject&, GameObject&) { s.GetSettings().scalingMode = 2; }},
+        {"new parent", [](ParticleSystem&, GameObject&, GameObject& m, GameObject& o) {
+             m.QueryTransform()->SetParent(o.QueryTransform(), Transform::kLocalPositionStays);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(system, *top, *middle, *other);
+        Frame(0.02f);
+        const ParticleSystemState& state = system.GetState();
+        const Matrix4x4f framed[3] = {state.localToWorld, state.worldToLocal, state.emitterMatrix};
+        const Vector3f framedScales[2] = {state.emitterScale, state.shapeScale};
+        system.UpdateTransformData();
+        const Matrix4x4f fresh[3] = {state.localToWorld, state.worldToLocal, state.emitterMatrix};
+        const Vector3f freshScales[2] = {state.emitterScale, state.shapeScale};
+        EXPECT_EQ(0, std::memcmp(framed, fresh, sizeof(framed))) << c.what;
+        EXPECT_EQ(0, std::memcmp(framedScales, freshScales, sizeof(framedScales))) << c.what;
+    }
+    // The last cases moved the emitter under the other parent, 7 along z.
+    EXPECT_NEAR(7.0f + 3.0f * 0.70710677f - 1.0f * 0.70710677f, system.GetState().localToWorld.GetPosition().z, 1e-4f);
+}
+
 TEST_F(ParticleSystemTest, MatricesFollowTheSpaceAndTheScalingMode)
 {
     // Scaling mode 1: the own scale only, the parents' scale still moves it.
