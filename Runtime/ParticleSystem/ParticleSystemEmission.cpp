@@ -494,6 +494,27 @@ bool ParticleSystem::CanAgeWholeStepInOnePass(const ParticleSystemReadOnlyState&
     return settings.ringBufferMode != 2 && !KeepsDeadParticlesForTrails(modules, storage);
 }
 
+namespace
+{
+// Eleven streams at once are more than the hardware's prefetch follows: at
+// every line of particles, each is asked for a few lines ahead.
+void PrefetchWholeStepStreams(size_t i, const float* age, const float* inv, float* __restrict const* p, float* __restrict const* v,
+                              float* __restrict const* av)
+{
+    if ((i & 15) != 0)
+        return;
+    constexpr size_t kAhead = 64;
+    __builtin_prefetch(age + i + kAhead, 1);
+    __builtin_prefetch(inv + i + kAhead, 0);
+    for (int a = 0; a < 3; ++a)
+    {
+        __builtin_prefetch(p[a] + i + kAhead, 1);
+        __builtin_prefetch(v[a] + i + kAhead, 1);
+        __builtin_prefetch(av[a] + i + kAhead, 1);
+    }
+}
+} // namespace
+
 #if defined(__SSE2__)
 namespace
 {
@@ -522,20 +543,7 @@ bool AgeWholeGroups(size_t groups, float* __restrict age, const float* __restric
     __m128 dead = zero;
     for (size_t i = 0; i < groups * 4; i += 4)
     {
-        // Eleven streams at once are more than the hardware's prefetch
-        // follows: each is asked for a few lines ahead.
-        if ((i & 15) == 0)
-        {
-            constexpr size_t kAhead = 64;
-            __builtin_prefetch(age + i + kAhead, 1);
-            __builtin_prefetch(inv + i + kAhead, 0);
-            for (int a = 0; a < 3; ++a)
-            {
-                __builtin_prefetch(p[a] + i + kAhead, 1);
-                __builtin_prefetch(v[a] + i + kAhead, 1);
-                __builtin_prefetch(av[a] + i + kAhead, 1);
-            }
-        }
+        PrefetchWholeStepStreams(i, age, inv, p, v, av);
         const __m128 aged = _mm_min_ps(capLanes, _mm_add_ps(_mm_loadu_ps(age + i), _mm_mul_ps(scaleLanes, _mm_loadu_ps(inv + i))));
         _mm_storeu_ps(age + i, aged);
         dead = _mm_or_ps(dead, _mm_cmpgt_ps(aged, full));
@@ -606,20 +614,7 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     AgeingInt4 dead = {0, 0, 0, 0};
     for (; i + 4 <= n; i += 4)
     {
-        // Eleven streams at once are more than the hardware's prefetch
-        // follows: each is asked for a few lines ahead.
-        if ((i & 15) == 0)
-        {
-            constexpr size_t kAhead = 64;
-            __builtin_prefetch(age + i + kAhead, 1);
-            __builtin_prefetch(inv + i + kAhead, 0);
-            for (int a = 0; a < 3; ++a)
-            {
-                __builtin_prefetch(p[a] + i + kAhead, 1);
-                __builtin_prefetch(v[a] + i + kAhead, 1);
-                __builtin_prefetch(av[a] + i + kAhead, 1);
-            }
-        }
+        PrefetchWholeStepStreams(i, age, inv, p, v, av);
         const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
         dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
         for (int a = 0; a < 3; ++a)
