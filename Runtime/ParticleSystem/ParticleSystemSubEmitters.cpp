@@ -24,6 +24,8 @@
 struct ParticleUpdateTree
 {
     std::atomic<int> pendingJobs{0};
+    // The root's context comes with its tree: one allocation per root.
+    ParticleSystemUpdateContext root;
     // Most trees are a root without sub-emitters: their list needs no
     // allocation of its own.
     ParticleSystemUpdateContext* firstContexts[4];
@@ -39,7 +41,8 @@ void FreeSubEmitterTree(ParticleUpdateTree* tree)
     for (ParticleSystemUpdateContext* context : tree->contexts)
     {
         ParticleSystem::ReleaseSubEmitterRecords(*context);
-        DeleteWithLabel(context, kMemTempJobAlloc);
+        if (context != &tree->root)
+            DeleteWithLabel(context, kMemTempJobAlloc);
     }
     DeleteWithLabel(tree, kMemTempJobAlloc);
 }
@@ -62,9 +65,12 @@ bool SubEmitterQueriesPhysics(const ParticleSystemModules& modules)
     return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == 1);
 }
 
-ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float dt, ParticleUpdateTree* tree)
+// context: a new one in job memory, or the tree's root.
+ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float dt, ParticleUpdateTree* tree,
+                                                  ParticleSystemUpdateContext* context = nullptr)
 {
-    ParticleSystemUpdateContext* context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
+    if (context == nullptr)
+        context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
     context->system = &system;
     context->settings = &system.GetSettings();
     context->state = &system.GetState();
@@ -376,7 +382,7 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
 ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSystem& system, float dt)
 {
     ParticleUpdateTree* tree = NewWithLabel<ParticleUpdateTree>(kMemTempJobAlloc, 64);
-    return NewSubEmitterContext(system, dt, tree);
+    return NewSubEmitterContext(system, dt, tree, &tree->root);
 }
 
 // --- spawning ---------------------------------------------------------------------------
