@@ -190,6 +190,11 @@ public:
     void Uncull();
     // A playing system hears of its transform's moves and hierarchy changes.
     void SetTransformInterests(bool on);
+    // The transform data as they would be recomputed now are the ones held:
+    // the chain they were taken from has the same local values.
+    bool TransformDataAreCurrent() const;
+    // The transform data were written by other means than a recompute.
+    void ForgetTransformInputs() { m_TransformInputs.depth = 0; }
     // The renderer on the system's game object, null when it has none.
     ParticleSystemRenderer* FindRenderer() const;
     // The bit of the particle systems' transform-change system.
@@ -383,6 +388,25 @@ private:
     JobFence m_UpdateFence;
     // Emissions of analytic passes not yet turned into particles.
     dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
+    // What the transform data were last taken from: the local values of the
+    // system's transform and its parents up to the root (a pure function
+    // of which they are), so that a frame's refresh can keep data whose
+    // chain did not change. depth 0: not taken from the chain alone (a
+    // custom space, a chain too deep) or replaced since.
+    static constexpr int kTransformInputDepth = 8;
+    struct TransformInputs
+    {
+        const void* hierarchy = nullptr;
+        std::int32_t depth = 0;
+        std::int32_t scalingMode = 0;
+        std::int32_t space = 0;
+        std::int32_t index[kTransformInputDepth];
+        float values[kTransformInputDepth][12];
+    };
+    TransformInputs m_TransformInputs;
+    // Fills inputs from the transform chain as it is now; false when the
+    // data do not follow from the chain alone.
+    bool ReadTransformInputs(TransformInputs& inputs) const;
 };
 
 // The size margin of mesh particles in the bounds: size per axis times the

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/SubEmitterTriggers.h"
@@ -490,6 +494,85 @@ bool ParticleSystem::CanAgeWholeStepInOnePass(const ParticleSystemReadOnlyState&
     return settings.ringBufferMode != 2 && !KeepsDeadParticlesForTrails(modules, storage);
 }
 
+namespace
+{
+// Eleven streams at once are more than the hardware's prefetch follows: at
+// every line of particles, each is asked for a few lines ahead.
+void PrefetchWholeStepStreams(size_t i, const float* age, const float* inv, float* __restrict const* p, float* __restrict const* v,
+                              float* __restrict const* av)
+{
+    if ((i & 15) != 0)
+        return;
+    constexpr size_t kAhead = 64;
+    __builtin_prefetch(age + i + kAhead, 1);
+    __builtin_prefetch(inv + i + kAhead, 0);
+    for (int a = 0; a < 3; ++a)
+    {
+        __builtin_prefetch(p[a] + i + kAhead, 1);
+        __builtin_prefetch(v[a] + i + kAhead, 1);
+        __builtin_prefetch(av[a] + i + kAhead, 1);
+    }
+}
+} // namespace
+
+#if defined(__SSE2__)
+namespace
+{
+// Whether two groups of four differ in the bits of any lane.
+bool AnyLaneChanged(__m128 a, __m128 b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) != 0xFFFF;
+}
+
+// The whole groups of four of the one-pass step; true when a particle is
+// past 100 %. min(cap, x) is std::min(x, cap), NaN lanes included. A group
+// whose values would not change is not stored, so that no line is written
+// back for nothing: a cleared animated velocity already 0, gravity's +0 on
+// an axis (which changes only a -0 lane).
+template<bool kGravity, bool kModifier>
+bool AgeWholeGroups(size_t groups, float* __restrict age, const float* __restrict inv, float* __restrict const* p,
+                    float* __restrict const* v, float* __restrict const* av, const float* __restrict modifier, const float* g,
+                    float scale, float dt, float cap)
+{
+    const __m128 capLanes = _mm_set1_ps(cap);
+    const __m128 full = _mm_set1_ps(100.0f);
+    const __m128 scaleLanes = _mm_set1_ps(scale);
+    const __m128 dtLanes = _mm_set1_ps(dt);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 gravity[3] = {_mm_set1_ps(g[0]), _mm_set1_ps(g[1]), _mm_set1_ps(g[2])};
+    __m128 dead = zero;
+    for (size_t i = 0; i < groups * 4; i += 4)
+    {
+        PrefetchWholeStepStreams(i, age, inv, p, v, av);
+        const __m128 aged = _mm_min_ps(capLanes, _mm_add_ps(_mm_loadu_ps(age + i), _mm_mul_ps(scaleLanes, _mm_loadu_ps(inv + i))));
+        _mm_storeu_ps(age + i, aged);
+        dead = _mm_or_ps(dead, _mm_cmpgt_ps(aged, full));
+        const __m128 animated = _mm_or_ps(_mm_or_ps(_mm_loadu_ps(av[0] + i), _mm_loadu_ps(av[1] + i)), _mm_loadu_ps(av[2] + i));
+        if (AnyLaneChanged(animated, zero))
+            for (int a = 0; a < 3; ++a)
+                _mm_storeu_ps(av[a] + i, zero);
+        const __m128 m = kModifier ? _mm_loadu_ps(modifier + i) : zero;
+        for (int a = 0; a < 3; ++a)
+        {
+            __m128 velocity = _mm_loadu_ps(v[a] + i);
+            if (kGravity)
+            {
+                const __m128 moved = _mm_add_ps(velocity, gravity[a]);
+                if (AnyLaneChanged(moved, velocity))
+                    _mm_storeu_ps(v[a] + i, moved);
+                velocity = moved;
+            }
+            __m128 step = _mm_mul_ps(_mm_add_ps(velocity, zero), dtLanes);
+            if (kModifier)
+                step = _mm_mul_ps(step, m);
+            _mm_storeu_ps(p[a] + i, _mm_add_ps(_mm_loadu_ps(p[a] + i), step));
+        }
+    }
+    return _mm_movemask_ps(dead) != 0;
+}
+} // namespace
+#endif
+
 void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context, ParticleStorage& storage, float dt,
                                            const Vector3f* gravity)
 {
@@ -510,31 +593,28 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     }
     const float g[3] = {gravity != nullptr ? gravity->x : 0.0f, gravity != nullptr ? gravity->y : 0.0f,
                         gravity != nullptr ? gravity->z : 0.0f};
+    // Per particle, what the separate passes do in turn: gravity, the
+    // animated velocity cleared, ageing, then the move by (v + av) dt with
+    // av = 0 just written.
+    size_t i = 0;
+#if defined(__SSE2__)
+    bool anyDead;
+    if (gravity != nullptr)
+        anyDead = modifier != nullptr ? AgeWholeGroups<true, true>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap)
+                                      : AgeWholeGroups<true, false>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap);
+    else
+        anyDead = modifier != nullptr ? AgeWholeGroups<false, true>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap)
+                                      : AgeWholeGroups<false, false>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap);
+    i = n / 4 * 4;
+#else
     const AgeingFloat4 capLanes = {cap, cap, cap, cap};
     const AgeingFloat4 full = {100.0f, 100.0f, 100.0f, 100.0f};
     const AgeingFloat4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const AgeingFloat4 one = {1.0f, 1.0f, 1.0f, 1.0f};
     AgeingInt4 dead = {0, 0, 0, 0};
-    // Per particle, what the separate passes do in turn: gravity, the
-    // animated velocity cleared, ageing, then the move by (v + av) dt with
-    // av = 0 just written.
-    size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        // Eleven streams at once are more than the hardware's prefetch
-        // follows: each is asked for a few lines ahead.
-        if ((i & 15) == 0)
-        {
-            constexpr size_t kAhead = 64;
-            __builtin_prefetch(age + i + kAhead, 1);
-            __builtin_prefetch(inv + i + kAhead, 0);
-            for (int a = 0; a < 3; ++a)
-            {
-                __builtin_prefetch(p[a] + i + kAhead, 1);
-                __builtin_prefetch(v[a] + i + kAhead, 1);
-                __builtin_prefetch(av[a] + i + kAhead, 1);
-            }
-        }
+        PrefetchWholeStepStreams(i, age, inv, p, v, av);
         const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
         dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
         for (int a = 0; a < 3; ++a)
@@ -555,6 +635,7 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
         }
     }
     bool anyDead = (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
+#endif
     for (; i < n; ++i)
     {
         age[i] = std::min(age[i] + scale * inv[i], cap);

@@ -168,6 +168,7 @@ void ParticleSystem::EmitCount(int count)
     state.localRotation = localRotation;
     state.shapeScale = shapeScale;
     state.emitterScale = emitterScale;
+    ForgetTransformInputs();
     if (m_Modules->shape.enabled)
         m_Modules->shape.ReleaseMeshSource();
 }

@@ -24,7 +24,12 @@
 struct ParticleUpdateTree
 {
     std::atomic<int> pendingJobs{0};
-    dynamic_array<ParticleSystemUpdateContext*> contexts{kMemTempJobAlloc};
+    // The root's context comes with its tree: one allocation per root.
+    ParticleSystemUpdateContext root;
+    // Most trees are a root without sub-emitters: their list needs no
+    // allocation of its own.
+    ParticleSystemUpdateContext* firstContexts[4];
+    dynamic_array<ParticleSystemUpdateContext*> contexts{firstContexts, 0, 4, kMemTempJobAlloc};
 };
 
 namespace
@@ -36,7 +41,8 @@ void FreeSubEmitterTree(ParticleUpdateTree* tree)
     for (ParticleSystemUpdateContext* context : tree->contexts)
     {
         ParticleSystem::ReleaseSubEmitterRecords(*context);
-        DeleteWithLabel(context, kMemTempJobAlloc);
+        if (context != &tree->root)
+            DeleteWithLabel(context, kMemTempJobAlloc);
     }
     DeleteWithLabel(tree, kMemTempJobAlloc);
 }
@@ -59,9 +65,12 @@ bool SubEmitterQueriesPhysics(const ParticleSystemModules& modules)
     return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == 1);
 }
 
-ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float dt, ParticleUpdateTree* tree)
+// context: a new one in job memory, or the tree's root.
+ParticleSystemUpdateContext* NewSubEmitterContext(ParticleSystem& system, float dt, ParticleUpdateTree* tree,
+                                                  ParticleSystemUpdateContext* context = nullptr)
 {
-    ParticleSystemUpdateContext* context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
+    if (context == nullptr)
+        context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
     context->system = &system;
     context->settings = &system.GetSettings();
     context->state = &system.GetState();
@@ -300,15 +309,19 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
     // Shallower places first: a parent that reaches a child already placed
     // deeper spawns into it with no context of its own, and must run before
     // the child does. The root leads; the list order breaks ties.
-    dynamic_array<size_t> order(kMemTempAlloc);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].context != nullptr)
-            order.push_back(i);
-    // (A lone root needs no sort, nor the sort's buffer.)
-    if (order.size() > 1)
+    // (A lone root needs no sort, nor any of the lists: it is all there is.)
+    size_t lone = 0;
+    dynamic_array<size_t> order(&lone, list.size() == 1 ? 1 : 0, 1, kMemTempAlloc);
+    if (list.size() > 1)
+    {
+        order.resize_uninitialized(0);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].context != nullptr)
+                order.push_back(i);
         std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
             return (x == 0 ? -1 : list[x].depth) < (y == 0 ? -1 : list[y].depth);
         });
+    }
     dynamic_array<size_t> scheduled(kMemTempAlloc);
     for (size_t i : order)
     {
@@ -356,7 +369,8 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
         batch->ScheduleJobDepends(system.m_UpdateFence, &SubEmitterUpdateJob, entry.context, dependsOn);
         if (batch->GetJobsInBatch() <= before)
             ++stats.kicks;
-        scheduled.push_back(i);
+        if (list.size() > 1)
+            scheduled.push_back(i);
         for (ParticleSystem* child : waitsHere)
         {
             child->m_UpdateFence = system.m_UpdateFence;
@@ -368,7 +382,7 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
 ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSystem& system, float dt)
 {
     ParticleUpdateTree* tree = NewWithLabel<ParticleUpdateTree>(kMemTempJobAlloc, 64);
-    return NewSubEmitterContext(system, dt, tree);
+    return NewSubEmitterContext(system, dt, tree, &tree->root);
 }
 
 // --- spawning ---------------------------------------------------------------------------

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -82,6 +84,48 @@ void ParticleSystem::UpdateTransformData()
     QuaternionToMatrix3x3(localLength < 1e-30f ? Quaternionf() : local / localLength, state.localRotation);
     if (!InvertMatrix4x4Affine(state.localToWorld, state.worldToLocal))
         state.worldToLocal = Matrix4x4f::identity;
+    if (!ReadTransformInputs(m_TransformInputs))
+        m_TransformInputs.depth = 0;
+}
+
+bool ParticleSystem::ReadTransformInputs(TransformInputs& inputs) const
+{
+    const ParticleSystemReadOnlyState& settings = *m_Settings;
+    Transform* own = m_GameObject != nullptr ? m_GameObject->QueryTransform() : nullptr;
+    if (own == nullptr || settings.moveWithTransform == 2)
+        return false;
+    const TransformAccess access = own->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return false;
+    const TransformHierarchy& hierarchy = *access.hierarchy;
+    static_assert(sizeof(TransformTRS) == sizeof(inputs.values[0]), "one element's local values");
+    inputs.hierarchy = &hierarchy;
+    inputs.scalingMode = settings.scalingMode;
+    inputs.space = settings.moveWithTransform;
+    inputs.depth = 0;
+    for (std::int32_t i = std::int32_t(access.index); i >= 0; i = hierarchy.parentIndices[i])
+    {
+        if (inputs.depth == kTransformInputDepth)
+            return false;
+        inputs.index[inputs.depth] = i;
+        std::memcpy(inputs.values[inputs.depth], &hierarchy.localTransforms[i], sizeof(inputs.values[0]));
+        ++inputs.depth;
+    }
+    return true;
+}
+
+bool ParticleSystem::TransformDataAreCurrent() const
+{
+    const TransformInputs& held = m_TransformInputs;
+    if (held.depth == 0)
+        return false;
+    TransformInputs now;
+    if (!ReadTransformInputs(now) || now.hierarchy != held.hierarchy || now.depth != held.depth ||
+        now.scalingMode != held.scalingMode || now.space != held.space)
+        return false;
+    // Bits, not values: equal bits give equal data, NaNs included.
+    return std::memcmp(now.index, held.index, sizeof(now.index[0]) * size_t(now.depth)) == 0 &&
+           std::memcmp(now.values, held.values, sizeof(now.values[0]) * size_t(now.depth)) == 0;
 }
 
 void ParticleSystem::UpdateBounds()

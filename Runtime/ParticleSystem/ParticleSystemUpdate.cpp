@@ -38,15 +38,25 @@ bool RotationModulesOn(const ParticleSystemModules& modules)
     return modules.rotation.enabled || modules.rotationBySpeed.enabled;
 }
 
-// Transform data are taken again for every listed system: the transform
-// change systems do not yet tell which emitters moved. A job still running
-// (a second begin without an end between) reads them: it finishes first.
+bool ShapeFollowsARenderer(const ShapeModule& shape)
+{
+    return shape.enabled && (shape.type == 13 || shape.type == 14 || shape.type == 20);
+}
+
+// Transform data are taken again where they may have changed: always for
+// the shapes that follow a renderer, a custom simulation space, a first
+// update or a pending refresh; otherwise when the transform chain they were
+// taken from no longer holds the same local values. A job still running (a
+// second begin without an end between) reads them: it finishes first.
 void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
 {
     for (ParticleSystem* system : list)
     {
         ParticleSystem::SyncJobs(*system, false);
-        system->UpdateTransformData();
+        const ParticleSystemState& state = system->GetState();
+        if (ShapeFollowsARenderer(system->GetModules().shape) || system->GetSettings().moveWithTransform == 2 ||
+            state.firstUpdate || state.transformRefreshPending || !system->TransformDataAreCurrent())
+            system->UpdateTransformData();
         if (system->GetState().transformRefreshPending)
             if (ParticleSystemRenderer* renderer = system->FindRenderer())
                 renderer->RefreshSceneData();

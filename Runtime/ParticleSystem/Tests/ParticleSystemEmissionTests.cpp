@@ -174,6 +174,59 @@ TEST_F(ParticleSystemTest, WholeStepLoopsGiveThePerParticleSumsToTheBit)
     }
 }
 
+// The one-pass whole step leaves unwritten what would not change; what it
+// gives must still be the plain sums lane by lane: gravity's +0 turns a -0
+// velocity into +0, and an animated velocity of -0 is cleared to +0.
+TEST_F(ParticleSystemTest, TheOnePassStepGivesThePlainSumsForSignedZeros)
+{
+    for (bool modifier : {false, true})
+    {
+        ParticleSystem& system = Quiet(MakeSystem());
+        Emit(system, 11);
+        ParticleStorage& storage = system.GetParticles();
+        ASSERT_EQ(11u, storage.GetCount());
+        if (modifier)
+            storage.EnsureSpeedModifier();
+        const size_t n = storage.GetCount();
+        // Groups of only +0, only -0 and a mix, in every velocity axis and
+        // the animated velocity.
+        const auto value = [](size_t i, int axis) {
+            const float values[4] = {-0.0f, 0.0f, 1.25f, -0.0f};
+            return i < 4 ? (axis == 1 ? 0.5f : -0.0f) : i < 8 ? 0.0f : values[(i + size_t(axis)) % 4];
+        };
+        for (size_t i = 0; i < n; ++i)
+        {
+            storage.Get(S::kAgePercent)[i] = 10.0f;
+            storage.Get(S::kInvStartLifetime)[i] = 0.5f;
+            for (int a = 0; a < 3; ++a)
+            {
+                storage.Get(S::FloatChannel(S::kPositionX + a))[i] = 0.75f * float(i);
+                storage.Get(S::FloatChannel(S::kVelocityX + a))[i] = value(i, a);
+                storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a))[i] = value(i + 1, a);
+            }
+            if (modifier)
+                storage.Get(S::kSpeedModifier)[i] = 1.5f;
+        }
+        const Vector3f gravity(0.0f, -0.25f, 0.0f);
+        const float dt = 0.05f;
+        ParticleSystemUpdateContext context = ContextOf(system);
+        ParticleSystem::AgeWholeStepInOnePass(context, storage, dt, &gravity);
+        ASSERT_EQ(n, storage.GetCount());
+        size_t differing = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (int a = 0; a < 3; ++a)
+            {
+                const float v = value(i, a) + (a == 0 ? gravity.x : a == 1 ? gravity.y : gravity.z);
+                const float expected[3] = {v, 0.0f, 0.75f * float(i) + (v + 0.0f) * dt * (modifier ? 1.5f : 1.0f)};
+                const float actual[3] = {storage.Get(S::FloatChannel(S::kVelocityX + a))[i],
+                                         storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a))[i],
+                                         storage.Get(S::FloatChannel(S::kPositionX + a))[i]};
+                differing += std::memcmp(expected, actual, sizeof(expected)) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(0u, differing) << (modifier ? "with" : "without") << " a speed modifier";
+    }
+}
+
 TEST_F(ParticleSystemTest, DeadParticlesAreRemovedFromEachGroupsLastParticle)
 {
     ParticleSystem& system = Quiet(MakeSystem());
@@ -331,6 +384,57 @@ TEST_F(ParticleSystemTest, ChannelsStayButTheThreeDimensionalFlagsFollowTheModul
     storage.Enable3DRotation();
     system.UpdateChannels();
     EXPECT_TRUE(storage.Has(S::kHas3DRotation));
+}
+
+// A frame's refresh keeps the transform data only while the chain they came
+// from holds the same local values: each change below must show in the
+// data the next frame, as a recompute gives them.
+TEST_F(ParticleSystemTest, TheFramesTransformDataFollowEveryChangeOfTheChain)
+{
+    GameObject* top = MakeObject("Top");
+    GameObject* middle = MakeObject("Middle");
+    GameObject* other = MakeObject("Other");
+    middle->QueryTransform()->SetParent(top->QueryTransform());
+    other->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 7.0f));
+    ParticleSystem& system = MakeSystem("Emitter", middle);
+    system.Play();
+    Frame(0.02f);
+    struct Case
+    {
+        const char* what;
+        void (*change)(ParticleSystem& system, GameObject& top, GameObject& middle, GameObject& other);
+    };
+    const Case cases[] = {
+        {"nothing", [](ParticleSystem&, GameObject&, GameObject&, GameObject&) {}},
+        {"own position", [](ParticleSystem& s, GameObject&, GameObject&, GameObject&) {
+             s.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+         }},
+        {"parent rotation", [](ParticleSystem&, GameObject&, GameObject& m, GameObject&) {
+             m.QueryTransform()->SetLocalRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.9238795f));
+         }},
+        {"top scale", [](ParticleSystem&, GameObject& t, GameObject&, GameObject&) {
+             t.QueryTransform()->SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
+         }},
+        {"scaling mode", [](ParticleSystem& s, GameObject&, GameObject&, GameObject&) { s.GetSettings().scalingMode = 2; }},
+        {"new parent", [](ParticleSystem&, GameObject&, GameObject& m, GameObject& o) {
+             m.QueryTransform()->SetParent(o.QueryTransform(), Transform::kLocalPositionStays);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(system, *top, *middle, *other);
+        Frame(0.02f);
+        const ParticleSystemState& state = system.GetState();
+        const Matrix4x4f framed[3] = {state.localToWorld, state.worldToLocal, state.emitterMatrix};
+        const Vector3f framedScales[2] = {state.emitterScale, state.shapeScale};
+        system.UpdateTransformData();
+        const Matrix4x4f fresh[3] = {state.localToWorld, state.worldToLocal, state.emitterMatrix};
+        const Vector3f freshScales[2] = {state.emitterScale, state.shapeScale};
+        EXPECT_EQ(0, std::memcmp(framed, fresh, sizeof(framed))) << c.what;
+        EXPECT_EQ(0, std::memcmp(framedScales, freshScales, sizeof(framedScales))) << c.what;
+    }
+    // The last cases moved the emitter under the other parent, 7 along z.
+    EXPECT_NEAR(7.0f + 3.0f * 0.70710677f - 1.0f * 0.70710677f, system.GetState().localToWorld.GetPosition().z, 1e-4f);
 }
 
 TEST_F(ParticleSystemTest, MatricesFollowTheSpaceAndTheScalingMode)
