@@ -5,6 +5,11 @@
 // is enabled and pushes its rectangle and margins. No crash, no hang, no
 // unbounded allocation; a damaged record ends in a managed exception.
 //
+// The dropdown is built once and never shown or read into; each input works
+// on a copy of it (the engine's clone, as of a prefab), which is the control
+// as built: its stored state and references, remapped into the copy, with the
+// copy's own components woken afresh. Building it took half of an input.
+//
 // First byte: bit 0 the container (else the dropdown), bit 1 type-tree read.
 // The rest is the stored component.
 
@@ -36,12 +41,27 @@ namespace FuzzTextControls
         TM::MTX_ControlFactory::SetTextClass(mrt::TypeOf<TM::MTX_TextBase>::Get()->GetTypeObject());
     }
 
+    // Held by a plain pointer: still reachable, not a leak, when the process ends.
+    const mrt::Ref<VE::GameObject>& BuiltDropdown()
+    {
+        static const mrt::Ref<VE::GameObject>* s_Built = [] {
+            auto* built = new mrt::Ref<VE::GameObject>(TM::MTX_ControlFactory::BuildDropdown({}));
+            // What the build queued for the canvases goes before the first input.
+            EndManagedUiInput();
+            return built;
+        }();
+        return *s_Built;
+    }
+
     void UseDropdown(const mrt::Ref<VE::RectTransform>& canvasRect, const ManagedFieldsFuzz::Mode read, const uint8_t* begin, const uint8_t* end)
     {
-        const mrt::Ref<VE::GameObject> go = TM::MTX_ControlFactory::BuildDropdown({});
+        const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown());
         go->get_transform()->SetParent(canvasRect, false);
         const mrt::Ref<TM::MTX_TextDropdown> dropdown = go->GetComponent<TM::MTX_TextDropdown>();
         const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
+        // The copy's references lead into the copy, never back to the built control.
+        if (!templateRect || !templateRect->IsChildOf(go->get_transform()))
+            __builtin_trap();
         const mrt::Ref<TM::MTX_TextBase> caption = dropdown->get_captionText();
         const mrt::Ref<TM::MTX_TextBase> itemText = dropdown->get_itemText();
         ManagedFieldsFuzz::Read(dropdown.Get(), read, begin, end);
