@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const mrt::Ref<VE::RectTransform> canvasRect = NewProgramRect("Canvas", nullptr, VE::Vector2(640.0f, 480.0f));
     canvasRect->get_gameObject()->AddComponent<VE::Canvas>();
-    const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown());
-    go->get_transform()->SetParent(canvasRect, false);
+    const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown(), mrt::Ref<VE::Object>(canvasRect), false);
     const mrt::Ref<VUI::Dropdown> dropdown = go->GetComponent<VUI::Dropdown>();
     const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
     // The copy's references lead into the copy, never back to the built control.

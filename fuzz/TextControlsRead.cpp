@@ -55,8 +55,7 @@ namespace FuzzTextControls
 
     void UseDropdown(const mrt::Ref<VE::RectTransform>& canvasRect, const ManagedFieldsFuzz::Mode read, const uint8_t* begin, const uint8_t* end)
     {
-        const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown());
-        go->get_transform()->SetParent(canvasRect, false);
+        const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown(), mrt::Ref<VE::Object>(canvasRect), false);
         const mrt::Ref<TM::MTX_TextDropdown> dropdown = go->GetComponent<TM::MTX_TextDropdown>();
         const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
         // The copy's references lead into the copy, never back to the built control.
