@@ -5,9 +5,7 @@
 // allocation, whatever options and value the bytes give.
 //
 // The default control is built once and never shown or read into; each input
-// works on a copy of it (the engine's clone, as of a prefab), which is the
-// control as built: its stored state and references, remapped into the copy,
-// with the copy's own components woken afresh. Building it took half of an
+// works on a copy of it (CopyOfBuiltControl): building it took half of an
 // input.
 //
 // First byte: bit 0 type-tree read. The rest is the stored component.
@@ -21,23 +19,6 @@
 #include "managed/ui/Utility/DefaultControls.h"
 #include "testing/ManagedUiProgram.h"
 
-namespace
-{
-    namespace VE = VezozEngine;
-
-    // Held by a plain pointer: still reachable, not a leak, when the process ends.
-    const mrt::Ref<VE::GameObject>& BuiltDropdown()
-    {
-        static const mrt::Ref<VE::GameObject>* s_Built = [] {
-            auto* built = new mrt::Ref<VE::GameObject>(VE::UI::DefaultControls::CreateDropdown({}));
-            // What the build queued for the canvases goes before the first input.
-            EndManagedUiInput();
-            return built;
-        }();
-        return *s_Built;
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace VE = VezozEngine;
@@ -49,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const mrt::Ref<VE::RectTransform> canvasRect = NewProgramRect("Canvas", nullptr, VE::Vector2(640.0f, 480.0f));
     canvasRect->get_gameObject()->AddComponent<VE::Canvas>();
-    const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown(), mrt::Ref<VE::Object>(canvasRect), false);
+    const mrt::Ref<VE::GameObject> go = CopyOfBuiltControl([] { return VUI::DefaultControls::CreateDropdown({}); }, canvasRect);
     const mrt::Ref<VUI::Dropdown> dropdown = go->GetComponent<VUI::Dropdown>();
     const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
     // The copy's references lead into the copy, never back to the built control.

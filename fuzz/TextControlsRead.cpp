@@ -6,9 +6,7 @@
 // unbounded allocation; a damaged record ends in a managed exception.
 //
 // The dropdown is built once and never shown or read into; each input works
-// on a copy of it (the engine's clone, as of a prefab), which is the control
-// as built: its stored state and references, remapped into the copy, with the
-// copy's own components woken afresh. Building it took half of an input.
+// on a copy of it (CopyOfBuiltControl): building it took half of an input.
 //
 // First byte: bit 0 the container (else the dropdown), bit 1 type-tree read.
 // The rest is the stored component.
@@ -41,21 +39,9 @@ namespace FuzzTextControls
         TM::MTX_ControlFactory::SetTextClass(mrt::TypeOf<TM::MTX_TextBase>::Get()->GetTypeObject());
     }
 
-    // Held by a plain pointer: still reachable, not a leak, when the process ends.
-    const mrt::Ref<VE::GameObject>& BuiltDropdown()
-    {
-        static const mrt::Ref<VE::GameObject>* s_Built = [] {
-            auto* built = new mrt::Ref<VE::GameObject>(TM::MTX_ControlFactory::BuildDropdown({}));
-            // What the build queued for the canvases goes before the first input.
-            EndManagedUiInput();
-            return built;
-        }();
-        return *s_Built;
-    }
-
     void UseDropdown(const mrt::Ref<VE::RectTransform>& canvasRect, const ManagedFieldsFuzz::Mode read, const uint8_t* begin, const uint8_t* end)
     {
-        const mrt::Ref<VE::GameObject> go = VE::Object::Instantiate(BuiltDropdown(), mrt::Ref<VE::Object>(canvasRect), false);
+        const mrt::Ref<VE::GameObject> go = CopyOfBuiltControl([] { return TM::MTX_ControlFactory::BuildDropdown({}); }, canvasRect);
         const mrt::Ref<TM::MTX_TextDropdown> dropdown = go->GetComponent<TM::MTX_TextDropdown>();
         const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
         // The copy's references lead into the copy, never back to the built control.
