@@ -4,6 +4,10 @@
 // under a canvas with a default template: no crash, no hang, no unbounded
 // allocation, whatever options and value the bytes give.
 //
+// The default control is built once and never shown or read into; each input
+// works on a copy of it (CopyOfBuiltControl): building it took half of an
+// input.
+//
 // First byte: bit 0 type-tree read. The rest is the stored component.
 
 #include <cstddef>
@@ -26,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const mrt::Ref<VE::RectTransform> canvasRect = NewProgramRect("Canvas", nullptr, VE::Vector2(640.0f, 480.0f));
     canvasRect->get_gameObject()->AddComponent<VE::Canvas>();
-    const mrt::Ref<VE::GameObject> go = VUI::DefaultControls::CreateDropdown({});
-    go->get_transform()->SetParent(canvasRect, false);
+    const mrt::Ref<VE::GameObject> go = CopyOfBuiltControl([] { return VUI::DefaultControls::CreateDropdown({}); }, canvasRect);
     const mrt::Ref<VUI::Dropdown> dropdown = go->GetComponent<VUI::Dropdown>();
     const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
+    // The copy's references lead into the copy, never back to the built control.
+    if (!templateRect || !templateRect->IsChildOf(go->get_transform()))
+        __builtin_trap();
     const mrt::Ref<VUI::Text> caption = dropdown->get_captionText();
     const mrt::Ref<VUI::Text> itemText = dropdown->get_itemText();
 

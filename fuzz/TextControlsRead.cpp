@@ -5,6 +5,9 @@
 // is enabled and pushes its rectangle and margins. No crash, no hang, no
 // unbounded allocation; a damaged record ends in a managed exception.
 //
+// The dropdown is built once and never shown or read into; each input works
+// on a copy of it (CopyOfBuiltControl): building it took half of an input.
+//
 // First byte: bit 0 the container (else the dropdown), bit 1 type-tree read.
 // The rest is the stored component.
 
@@ -38,10 +41,12 @@ namespace FuzzTextControls
 
     void UseDropdown(const mrt::Ref<VE::RectTransform>& canvasRect, const ManagedFieldsFuzz::Mode read, const uint8_t* begin, const uint8_t* end)
     {
-        const mrt::Ref<VE::GameObject> go = TM::MTX_ControlFactory::BuildDropdown({});
-        go->get_transform()->SetParent(canvasRect, false);
+        const mrt::Ref<VE::GameObject> go = CopyOfBuiltControl([] { return TM::MTX_ControlFactory::BuildDropdown({}); }, canvasRect);
         const mrt::Ref<TM::MTX_TextDropdown> dropdown = go->GetComponent<TM::MTX_TextDropdown>();
         const mrt::Ref<VE::RectTransform> templateRect = dropdown->get_template();
+        // The copy's references lead into the copy, never back to the built control.
+        if (!templateRect || !templateRect->IsChildOf(go->get_transform()))
+            __builtin_trap();
         const mrt::Ref<TM::MTX_TextBase> caption = dropdown->get_captionText();
         const mrt::Ref<TM::MTX_TextBase> itemText = dropdown->get_itemText();
         ManagedFieldsFuzz::Read(dropdown.Get(), read, begin, end);

@@ -7,6 +7,7 @@
 // text package) come after its classes, and the script manager knows them.
 
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -67,6 +68,26 @@ inline mrt::Ref<VezozEngine::RectTransform> NewProgramRect(const char* name, con
         rect->SetParent(parent, false);
     rect->set_sizeDelta(size);
     return rect;
+}
+
+// A copy under parent of the control that build makes, which is built the
+// first time this call site is reached and then never shown or changed: the
+// engine's clone (as of a prefab) is the control as built, its stored state
+// and references remapped into the copy, with the copy's components woken
+// afresh. For programs that need a fresh control per input and would spend
+// most of it building one. Each call site passes its own lambda.
+template <class Build>
+inline mrt::Ref<VezozEngine::GameObject> CopyOfBuiltControl(Build&& build, const mrt::Ref<VezozEngine::RectTransform>& parent)
+{
+    static_assert(!std::is_pointer_v<std::decay_t<Build>>, "pass a lambda: one type, one control");
+    // Held by a plain pointer: still reachable, not a leak, when the process ends.
+    static const mrt::Ref<VezozEngine::GameObject>* s_Built = [&build] {
+        auto* built = new mrt::Ref<VezozEngine::GameObject>(build());
+        // What the build queued for the canvases goes before the first copy.
+        EndManagedUiInput();
+        return built;
+    }();
+    return VezozEngine::Object::Instantiate(*s_Built, mrt::Ref<VezozEngine::Object>(parent), false);
 }
 
 // Resources the managed loads find by path (SetScriptingResourceIndex).
