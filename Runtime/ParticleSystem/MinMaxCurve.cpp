@@ -279,6 +279,43 @@ float MinMaxCurve::Evaluate(float t, float r) const
     }
 }
 
+void MinMaxCurve::EvaluateAtOneTime(float t, const float r[4], float out[4]) const
+{
+    switch (MinMaxCurveMode(m_Mode))
+    {
+        case MinMaxCurveMode::TwoConstants:
+            for (int k = 0; k < 4; ++k)
+                out[k] = m_MinScalar + (m_Scalar - m_MinScalar) * r[k];
+            return;
+        case MinMaxCurveMode::Curve:
+        {
+            const float v = IsPolynomialValid() ? m_MaxCurve->polynomial.Evaluate(t) : m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+            std::fill(out, out + 4, v);
+            return;
+        }
+        case MinMaxCurveMode::TwoCurves:
+        {
+            float a, b;
+            if (IsPolynomialValid())
+            {
+                a = m_MinCurve->polynomial.Evaluate(t);
+                b = m_MaxCurve->polynomial.Evaluate(t);
+            }
+            else
+            {
+                a = m_MinCurve->curve.Evaluate(t) * m_Scalar;
+                b = m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+            }
+            for (int k = 0; k < 4; ++k)
+                out[k] = a + (b - a) * r[k];
+            return;
+        }
+        default:
+            std::fill(out, out + 4, m_Scalar);
+            return;
+    }
+}
+
 void FindCurveMinMax(ValueRange& range, const AnimationCurve& curve)
 {
     const int n = curve.GetKeyCount();

@@ -155,6 +155,9 @@ public:
 
     // One particle's value at normalised time t with its random value r.
     float Evaluate(float t, float r) const;
+    // Four particles' values at one time t, each with its own r: what
+    // Evaluate gives each, with the mode read and the curves evaluated once.
+    void EvaluateAtOneTime(float t, const float r[4], float out[4]) const;
 
     // The values the property can take; scalar is the second result.
     ValueRange FindMinMax(float* scalar = nullptr) const;

@@ -361,7 +361,10 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
 
 void ParticleStorage::KillParticle(size_t index, size_t& count)
 {
-    CopyParticle(index, count - 1);
+    // The last particle killed in place: nothing moves (deaths taken from
+    // the end, as a whole dying group is, all come here).
+    if (index + 1 != count)
+        CopyParticle(index, count - 1);
     --count;
 }
 

@@ -448,7 +448,14 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     }
     modules.initial.SetInheritedProperties(InheritedProperties());
 
-    if (n > 0.0001f && emitted > 0)
+    if (n > 0.0001f && emitted > 0 && n > m)
+    {
+        // No pass: the sizes of the new particles only. The storage keeps
+        // its whole group until the emission ends, which sizes it anyway.
+        if (!NeedsLateSizeUpdate(modules))
+            UpdateSizes(context, storage, first, first + emitted);
+    }
+    else if (n > 0.0001f && emitted > 0)
     {
         // Only the new particles take the passes: the others are the
         // child's own update's.

@@ -33,8 +33,8 @@ StartValueDraw DrawStartValues(SimdRandomState& random)
 // The value of each of four particles at t with its own draw.
 void EvaluateDrawn(const MinMaxCurve& curve, float t, const StartValueDraw& draw, float out[4])
 {
-    for (int k = 0; k < 4; ++k)
-        out[k] = curve.Evaluate(t, draw.Random01(k));
+    const float r[4] = {draw.Random01(0), draw.Random01(1), draw.Random01(2), draw.Random01(3)};
+    curve.EvaluateAtOneTime(t, r, out);
 }
 
 // a b / 255 to the nearest integer.
@@ -173,9 +173,14 @@ static void ClearOptionalMotion(ParticleStorage& storage, size_t i, const Vector
         FillStartGroup(storage, ParticleStorage::kInheritedVelocityY, i, inheritedVelocity.y);
         FillStartGroup(storage, ParticleStorage::kInheritedVelocityZ, i, inheritedVelocity.z);
     }
-    for (ParticleStorage::FloatChannel c : {ParticleStorage::kNoiseAX, ParticleStorage::kNoiseAY, ParticleStorage::kNoiseAZ, ParticleStorage::kNoiseBX, ParticleStorage::kNoiseBY, ParticleStorage::kNoiseBZ})
-        if (storage.IsPresent(c))
-            FillStartGroup(storage, c, i, 0.0f);
+    // Each noise triple is present as a whole.
+    for (int a = 0; a < 3; ++a)
+    {
+        if (storage.Has(ParticleStorage::kHasNoiseA))
+            FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kNoiseAX + a), i, 0.0f);
+        if (storage.Has(ParticleStorage::kHasNoiseB))
+            FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kNoiseBX + a), i, 0.0f);
+    }
     if (storage.Has(ParticleStorage::kHasSpeedModifier))
         FillStartGroup(storage, ParticleStorage::kSpeedModifier, i, 1.0f);
 }

@@ -397,6 +397,30 @@ TEST_F(SubEmitterTest, ALongCatchUpAdvancesInPassesOfTheChildsDurationUpToOne)
     EXPECT_NEAR(1.0f + 11.9f, child.GetParticles().Get(S::kPositionX)[0], 1e-3f);
 }
 
+// Without catch-up passes the sizes are made for the new particles alone,
+// before they close the gap to the old ones; the old keep theirs.
+TEST_F(SubEmitterTest, ASpawnWithoutCatchUpPassesSizesOnlyItsNewParticles)
+{
+    for (size_t before : {0u, 1u, 3u, 4u})
+    {
+        SCOPED_TRACE(before);
+        ParticleSystem& child = MakeChild("Child");
+        child.GetModules().size.enabled = true;
+        child.GetModules().size.x.Reset(MinMaxCurveMode::Constant, 0.5f);
+        child.UpdateChannels();
+        ParticleSystemEmissionState emission;
+        if (before > 0)
+            ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, before));
+        ParticleStorage& s = child.GetParticles();
+        ASSERT_EQ(before, s.GetCount());
+        std::fill(s.Get(S::kSizeX), s.Get(S::kSizeX) + before, 9.0f);
+        ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, 3));
+        ASSERT_EQ(before + 3, s.GetCount());
+        for (size_t i = 0; i < before + 3; ++i)
+            EXPECT_EQ(i < before ? 9.0f : 2.0f * 0.5f, s.Get(S::kSizeX)[i]) << i;
+    }
+}
+
 // --- whole frames ------------------------------------------------------------------------------
 
 TEST_F(SubEmitterTest, AMarkedChildEmitsOnlyWhatItsParentAsks)
