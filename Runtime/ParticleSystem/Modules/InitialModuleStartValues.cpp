@@ -54,9 +54,18 @@ Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
     return Vector3f(z.x / length, z.y / length, z.z / length);
 }
 
+// The group's four slots from one pointer: a length the compiler sees as 4
+// becomes one store.
+template<class T>
+void FillGroupOfFour(T* group, T value)
+{
+    for (int k = 0; k < 4; ++k)
+        group[k] = value;
+}
+
 void FillStartGroup(ParticleStorage& storage, ParticleStorage::FloatChannel channel, size_t i, float value)
 {
-    std::fill(storage.Get(channel) + i, storage.Get(channel) + i + 4, value);
+    FillGroupOfFour(storage.Get(channel) + i, value);
 }
 
 // What the storage operations write alike: seed, sign, place, sizes and
@@ -197,7 +206,7 @@ static void ClearAccumulatorsBitsAndCustomData(ParticleStorage& storage, size_t 
     for (int stream = 0; stream < 2; ++stream)
         if (storage.Has(stream == 0 ? ParticleStorage::kHasCustomData0 : ParticleStorage::kHasCustomData1))
             for (int c = 0; c < 4; ++c)
-                std::fill(storage.GetCustomData(stream, c) + i, storage.GetCustomData(stream, c) + i + 4, 0.0f);
+                FillGroupOfFour(storage.GetCustomData(stream, c) + i, 0.0f);
 }
 
 void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4)
@@ -240,7 +249,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
                 storage.trailHistory.ResetParticle(l);
         }
         if (storage.Has(ParticleStorage::kHasRibbonId))
-            std::fill(storage.Get(ParticleStorage::kRibbonId) + i, storage.Get(ParticleStorage::kRibbonId) + i + 4, inherited.ribbonId);
+            FillGroupOfFour(storage.Get(ParticleStorage::kRibbonId) + i, inherited.ribbonId);
     }
 }
 
