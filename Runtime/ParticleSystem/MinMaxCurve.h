@@ -185,6 +185,10 @@ private:
     }
     void ClampScalars(float lower, float upper);
     void Swap(MinMaxCurve& other);
+    // The curves' values at t: the polynomial form when valid, else the
+    // keys times the scalar.
+    float MaxCurveAt(float t) const;
+    float MinCurveAt(float t) const;
 
     MemLabelId m_Label;
     std::uint16_t m_Mode;
