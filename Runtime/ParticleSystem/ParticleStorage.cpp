@@ -361,8 +361,8 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
 
 void ParticleStorage::KillParticle(size_t index, size_t& count)
 {
-    // The last particle killed in place: nothing moves (deaths taken from
-    // the end, as a whole dying group is, all come here).
+    // The last particle dies where it is: nothing to move. Deaths are taken
+    // from the end, so a run of them (a burst dying together) moves nothing.
     if (index + 1 != count)
         CopyParticle(index, count - 1);
     --count;
