@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -404,15 +405,13 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     const Vector3f u0 = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
     const float k = std::fabs(Dot(f, dir));
     const Vector3f up = u0 * k + f * (1.0f - k);
-    Quaternionf look(0.0f, 0.0f, 0.0f, 1.0f);
-    if (!LookRotationToQuaternion(dir, up, &look))
-        look = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    Matrix4x4f lookMatrix;
-    QuaternionToMatrix(look, lookMatrix);
-    Matrix4x4f localRotation;
-    localRotation.SetFromMatrix3x3(state.localRotation);
-    Matrix4x4f matrix;
-    MultiplyMatrices4x4(lookMatrix, localRotation, matrix);
+    // The look axes go into the matrix as they are: the rotation is only
+    // asked to look along dir with up, which they do without a round trip
+    // through a quaternion.
+    Matrix3x3f look;
+    if (!LookRotationMatrix(dir, up, look))
+        look.SetIdentity();
+    Matrix4x4f matrix(look * state.localRotation);
     matrix.Get(0, 3) = request.position.x;
     matrix.Get(1, 3) = request.position.y;
     matrix.Get(2, 3) = request.position.z;

@@ -372,10 +372,48 @@ TEST_F(SubEmitterTest, ANewParticleStartsAtTheEventLookingAlongTheParentsMotion)
         EXPECT_FLOAT_EQ(space == 1 ? 1.0f : -4.0f, s.Get(S::kPositionX)[0]);
         EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionY)[0]);
         EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionZ)[0]);
-        // The start speed along +x, the parent particle's direction.
-        EXPECT_NEAR(2.0f, s.Get(S::kVelocityX)[0], 1e-5f);
-        EXPECT_NEAR(0.0f, s.Get(S::kVelocityY)[0], 1e-5f);
-        EXPECT_NEAR(0.0f, s.Get(S::kVelocityZ)[0], 1e-5f);
+        // The start speed along +x, the parent particle's direction: the
+        // look axes are the unit axes themselves, so the speed is exact.
+        EXPECT_EQ(2.0f, s.Get(S::kVelocityX)[0]);
+        EXPECT_EQ(0.0f, s.Get(S::kVelocityY)[0]);
+        EXPECT_EQ(0.0f, s.Get(S::kVelocityZ)[0]);
+    }
+}
+
+// The start speed of a new particle goes along the parent particle's motion
+// whichever way it points; with no motion the look fails and the child's own
+// forward axis serves.
+TEST_F(SubEmitterTest, TheStartSpeedFollowsTheParentsMotionOrTheChildsForwardAxis)
+{
+    struct Case
+    {
+        Vector3f motion;
+        Vector3f expected;
+        bool exact;
+    };
+    const Case cases[] = {
+        {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 2.0f), true},
+        // Straight back along the child's forward axis: up falls back to the
+        // child's up axis.
+        {Vector3f(0.0f, 0.0f, -4.0f), Vector3f(0.0f, 0.0f, -2.0f), true},
+        {Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.0f, 2.0f, 0.0f), true},
+        {Vector3f(1.0f, 2.0f, 2.0f), Vector3f(2.0f / 3.0f, 4.0f / 3.0f, 4.0f / 3.0f), false},
+        {Vector3f(-3.0f, 0.0f, 4.0f), Vector3f(-1.2f, 0.0f, 1.6f), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.motion.x << ", " << c.motion.y << ", " << c.motion.z);
+        ParticleSystem& child = MakeChild("Child");
+        ParticleSystemEmissionState emission;
+        SubEmitterSpawnRequest request = Request(emission, 1);
+        request.velocity = c.motion;
+        ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, request);
+        ASSERT_EQ(1u, child.GetParticleCount());
+        const ParticleStorage& s = child.GetParticles();
+        const float tolerance = c.exact ? 0.0f : 1e-6f;
+        EXPECT_NEAR(c.expected.x, s.Get(S::kVelocityX)[0], tolerance);
+        EXPECT_NEAR(c.expected.y, s.Get(S::kVelocityY)[0], tolerance);
+        EXPECT_NEAR(c.expected.z, s.Get(S::kVelocityZ)[0], tolerance);
     }
 }
 
