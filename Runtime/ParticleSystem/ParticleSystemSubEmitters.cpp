@@ -163,7 +163,7 @@ void ParticleSystem::BuildSubEmitterRecords(ParticleSystemUpdateContext& context
         child.m_State->isSubEmitter = true;
         if (child.m_Modules->shape.enabled)
             child.m_Modules->shape.PrepareMeshSource(&child, child.m_State->worldToLocal);
-        context.subEmitterRecords[i] = SubEmitterRecord{properties[size_t(i)], probabilities[size_t(i)], &child, nullptr};
+        context.subEmitterRecords[i] = SubEmitterRecord{properties[size_t(i)], probabilities[size_t(i)], &child, nullptr, nullptr};
     }
     if (counts[kSubEmitterBirth] > 0)
         system.m_Particles->EnsureEmitAccumulators(std::min(counts[kSubEmitterBirth], 2));
@@ -374,11 +374,182 @@ ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSys
 
 // --- spawning ---------------------------------------------------------------------------
 
+// One child's share of a parent's kill loop: its death spawns grow its
+// storage only within the reserve, and its count is kept here until the
+// loop ends.
+struct SubEmitterSpawnBatch
+{
+    ParticleSystem* child = nullptr;
+    SubEmitterRecord* record = nullptr;
+    bool open = false;
+    size_t count = 0;
+    // The spawn context: the child's own for this frame, else one for the
+    // whole loop (a spawn's own would be alike for each death).
+    ParticleSystemUpdateContext* context = nullptr;
+    std::optional<ParticleSystemUpdateContext> local;
+    // What every spawn of the loop shares.
+    float catchUpTime = 0.0f;
+    bool tooLate = false;
+    bool sizes = false;
+    Vector3f forward;
+    Vector3f up;
+};
+
+namespace
+{
+// The child's forward and up axes in world space.
+void SubEmitterChildAxes(const ParticleSystemState& state, Vector3f& forward, Vector3f& up)
+{
+    forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
+}
+
+// The spawn's matrix and velocity in the child's space: a rotation that
+// looks along the parent particle's motion, up taken from the child's own
+// up (f, u0) as far as the motion allows.
+Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                 const SubEmitterSpawnRequest& request, const Vector3f& f, const Vector3f& u0, Vector3f& velocity)
+{
+    const float speed = Magnitude(request.velocity);
+    const Vector3f dir = speed > 0.00001f ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const float k = std::fabs(Dot(f, dir));
+    const Vector3f up = u0 * k + f * (1.0f - k);
+    // The look axes go into the matrix as they are: the rotation is only
+    // asked to look along dir with up, which they do without a round trip
+    // through a quaternion.
+    Matrix3x3f look;
+    if (!LookRotationMatrix(dir, up, look))
+        look.SetIdentity();
+    Matrix4x4f matrix(look * state.localRotation);
+    matrix.Get(0, 3) = request.position.x;
+    matrix.Get(1, 3) = request.position.y;
+    matrix.Get(2, 3) = request.position.z;
+    velocity = request.velocity;
+    if (settings.moveWithTransform != 1)
+    {
+        Matrix4x4f toLocal;
+        MultiplyMatrices4x4(state.worldToLocal, matrix, toLocal);
+        matrix = toLocal;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    matrix.Scale(state.emitterScale);
+    return matrix;
+}
+
+// The catch-up step for a catch-up time m.
+float SubEmitterCatchUpStep(const ParticleSystemReadOnlyState& settings, float m)
+{
+    float n = ParticleSystem::GetSimulationStep(true, settings.useUnscaledTime, m);
+    if (m > 10.0f && n <= 1.0f)
+        n = std::min(settings.lengthInSec, 1.0f);
+    else if (m > 5.0f && m <= 10.0f && n <= 0.2f)
+        n = std::min(settings.lengthInSec, 0.2f);
+    return n;
+}
+
+bool ZeroAxis(const InheritedProperties& inherited)
+{
+    return inherited.axis[0] == 0.0f && inherited.axis[1] == 0.0f && inherited.axis[2] == 0.0f;
+}
+
+size_t RoundUpTo(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& parent)
+{
+    const ParticleSystemModules& m = child.GetModules();
+    const ParticleStorage& s = child.GetParticles();
+    if (&child == &parent || child.GetSettings().ringBufferMode != 0)
+        return false;
+    if (m.sub.enabled || m.lights.enabled || m.trail.enabled)
+        return false;
+    if (m.externalForces.enabled || m.rotation.enabled || m.velocity.enabled || m.noise.enabled || m.inheritVelocity.enabled ||
+        m.force.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.customData.enabled)
+        return false;
+    return !s.Has(ParticleStorage::kHasCustomData0) && !s.Has(ParticleStorage::kHasCustomData1) &&
+           !s.Has(ParticleStorage::kHasLightBits) && !s.Has(ParticleStorage::kHasTriggerBits) &&
+           !s.Has(ParticleStorage::kHasTrailHistory);
+}
+
+namespace
+{
+void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
+{
+    if (!batch.open)
+        return;
+    batch.open = false;
+    batch.record->deathBatch = nullptr;
+    batch.child->GetParticles().SetSize(batch.count);
+}
+} // namespace
+
+DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context) : m_Context(context)
+{
+    const int n = context.subEmitterCounts[kSubEmitterDeath];
+    if (n <= 0)
+        return;
+    m_Batches = new SubEmitterSpawnBatch[size_t(n)];
+    const float m = context.state->pendingTime;
+    for (int k = 0; k < n; ++k)
+    {
+        SubEmitterRecord& record = context.subEmittersByType[kSubEmitterDeath][k];
+        SubEmitterSpawnBatch& batch = m_Batches[k];
+        ParticleSystem& child = *record.child;
+        if (!SubEmitterSpawnsPlainly(child, *context.system))
+            continue;
+        const ParticleSystemReadOnlyState& settings = child.GetSettings();
+        const float step = SubEmitterCatchUpStep(settings, m);
+        if (step > 0.0001f && !(step > m))
+            continue;
+        batch.child = &child;
+        batch.record = &record;
+        batch.catchUpTime = m;
+        batch.tooLate = IsPlayMode() && m >= child.GetModules().initial.startLifetime.FindMinMax().upper;
+        batch.sizes = step > 0.0001f && !ParticleSystem::NeedsLateSizeUpdate(child.GetModules());
+        SubEmitterChildAxes(child.GetState(), batch.forward, batch.up);
+        batch.count = child.GetParticles().GetCount();
+        if (record.childContext != nullptr)
+            batch.context = record.childContext;
+        else
+        {
+            batch.local.emplace();
+            batch.local->system = &child;
+            batch.local->settings = &child.GetSettings();
+            batch.local->state = &child.GetState();
+            batch.local->dt = 0.0f;
+            batch.context = &*batch.local;
+        }
+        batch.open = true;
+        record.deathBatch = &batch;
+    }
+}
+
+DeathSpawnBatches::~DeathSpawnBatches()
+{
+    if (m_Batches == nullptr)
+        return;
+    for (int k = 0; k < m_Context.subEmitterCounts[kSubEmitterDeath]; ++k)
+        CloseSpawnBatch(m_Batches[k]);
+    delete[] m_Batches;
+}
+
 void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
                                               const SubEmitterSpawnRequest& request)
 {
     if (request.count == 0)
         return;
+    SubEmitterSpawnBatch* batch = request.batch;
+    if (batch != nullptr && batch->open && !(request.span == 0.0f && request.catchUpTime == batch->catchUpTime))
+        CloseSpawnBatch(*batch);
+    if (batch != nullptr && batch->open)
+    {
+        SpawnIntoBatch(*batch, request);
+        return;
+    }
     ParticleSystemModules& modules = *child.m_Modules;
     const ParticleSystemReadOnlyState& settings = *child.m_Settings;
     const ParticleSystemState& state = *child.m_State;
@@ -397,40 +568,13 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     }
     ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : *local;
 
-    // Look along the parent particle's motion, up taken from the child's
-    // own up as far as the motion allows.
-    const float speed = Magnitude(request.velocity);
-    const Vector3f dir = speed > 0.00001f ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f f = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-    const Vector3f u0 = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
-    const float k = std::fabs(Dot(f, dir));
-    const Vector3f up = u0 * k + f * (1.0f - k);
-    // The look axes go into the matrix as they are: the rotation is only
-    // asked to look along dir with up, which they do without a round trip
-    // through a quaternion.
-    Matrix3x3f look;
-    if (!LookRotationMatrix(dir, up, look))
-        look.SetIdentity();
-    Matrix4x4f matrix(look * state.localRotation);
-    matrix.Get(0, 3) = request.position.x;
-    matrix.Get(1, 3) = request.position.y;
-    matrix.Get(2, 3) = request.position.z;
-    Vector3f velocity = request.velocity;
-    if (settings.moveWithTransform != 1)
-    {
-        Matrix4x4f toLocal;
-        MultiplyMatrices4x4(state.worldToLocal, matrix, toLocal);
-        matrix = toLocal;
-        velocity = state.worldToLocal.MultiplyVector3(velocity);
-    }
-    matrix.Scale(state.emitterScale);
+    Vector3f f, u0;
+    SubEmitterChildAxes(state, f, u0);
+    Vector3f velocity;
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, f, u0, velocity);
 
     float m = request.catchUpTime;
-    float n = GetSimulationStep(true, settings.useUnscaledTime, m);
-    if (m > 10.0f && n <= 1.0f)
-        n = std::min(settings.lengthInSec, 1.0f);
-    else if (m > 5.0f && m <= 10.0f && n <= 0.2f)
-        n = std::min(settings.lengthInSec, 0.2f);
+    float n = SubEmitterCatchUpStep(settings, m);
 
     ParticleStorage& storage = *child.m_Particles;
     modules.initial.SetInheritedProperties(request.inherited);
@@ -439,12 +583,8 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     const size_t first = ReserveForEmission(child, storage, count, oldCount);
     std::uint32_t emitted = count;
     if (count > 0)
-    {
-        const bool zeroAxis =
-            request.inherited.axis[0] == 0.0f && request.inherited.axis[1] == 0.0f && request.inherited.axis[2] == 0.0f;
         EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime,
-                          request.endTime, request.span, 0.0f, request.spread, emitted, zeroAxis);
-    }
+                          request.endTime, request.span, 0.0f, request.spread, emitted, ZeroAxis(request.inherited));
     modules.initial.SetInheritedProperties(InheritedProperties());
 
     if (n > 0.0001f && emitted > 0 && n > m)
@@ -473,6 +613,42 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
         emitted = std::uint32_t(storage.GetCount() > first ? storage.GetCount() - first : 0);
     }
     FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
+}
+
+void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request)
+{
+    if (batch.tooLate)
+        return;
+    ParticleSystem& child = *batch.child;
+    ParticleSystemModules& modules = *child.m_Modules;
+    ParticleSystemUpdateContext& context = *batch.context;
+    Vector3f velocity;
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.forward, batch.up, velocity);
+
+    // The reserve of the usual spawn without its sizing: the storage keeps
+    // its size until the batch closes, and the count is the batch's.
+    ParticleStorage& storage = *child.m_Particles;
+    const size_t a = batch.count;
+    const size_t maxParticles = size_t(std::max(modules.initial.maxNumParticles, 0));
+    if (a >= maxParticles)
+        return;
+    std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(request.count, 0xFFFFFFFFu));
+    count = std::uint32_t(std::min<size_t>(std::min(maxParticles, a + count) - a, count));
+    const size_t first = RoundUpTo(a, 4);
+    storage.Reserve(RoundUpTo(first + count, 32));
+
+    modules.initial.SetInheritedProperties(request.inherited);
+    std::uint32_t emitted = count;
+    EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime, request.endTime,
+                      request.span, 0.0f, request.spread, emitted, ZeroAxis(request.inherited));
+    modules.initial.SetInheritedProperties(InheritedProperties());
+    if (batch.sizes && emitted > 0)
+        UpdateSizes(context, storage, first, first + emitted);
+    // The gap before the new particles closed as the emission's end does.
+    const size_t copies = std::min<size_t>(emitted, first - a);
+    for (size_t j = 0; j < copies; ++j)
+        storage.CopyParticle(a + j, first + emitted - copies + j);
+    batch.count = a + emitted;
 }
 
 // --- triggers -------------------------------------------------------------------------------
@@ -540,7 +716,7 @@ void ApplyInheritedProperties(InheritedProperties& out, std::int32_t flags, cons
 void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdateContext& context, ParticleStorage& storage, int type,
                        int entryIndex, size_t i, float a, float b, float c, float d, float e)
 {
-    const SubEmitterRecord& entry = context.subEmittersByType[type][entryIndex];
+    SubEmitterRecord& entry = context.subEmittersByType[type][entryIndex];
     if (entry.emitProbability == 0.0f)
         return;
     const std::uint32_t seed = storage.Get(S::kRandomSeed)[i];
@@ -581,6 +757,7 @@ void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdate
     request.startTime = c;
     request.endTime = d;
     request.catchUpTime = context.state->pendingTime;
+    request.batch = entry.deathBatch;
     request.emission = &copy;
     request.count = distanceCount;
     request.spread = distanceCount;

@@ -211,6 +211,12 @@ static void ClearAccumulatorsBitsAndCustomData(ParticleStorage& storage, size_t 
 
 void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4)
 {
+    GenerateStartValues(storage, emitterTransform, first, storage.GetCount(), time4);
+}
+
+void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, size_t end,
+                                        const float* time4)
+{
     const float t = std::isinf(inherited.timeOverride) && inherited.timeOverride > 0.0f ? time4[0] : inherited.timeOverride;
     const Vector3f position = emitterTransform.GetPosition();
     const Vector3f dir = EmitterDirection(emitterTransform);
@@ -218,8 +224,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
     std::copy(inherited.sizeScale, inherited.sizeScale + 3, scales.size);
     std::copy(inherited.rotationOffset, inherited.rotationOffset + 3, scales.rotation);
     const ColorRGBA32 tint(inherited.color);
-    const size_t count = storage.GetCount();
-    for (size_t i = first; i < count; i += 4)
+    for (size_t i = first; i < end; i += 4)
     {
         float sign[4];
         GenerateSeedAndPlace(*this, storage, i, position, dir, sign);
