@@ -404,6 +404,15 @@ void SubEmitterChildAxes(const ParticleSystemState& state, Vector3f& forward, Ve
     up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
 }
 
+bool IsIdentityRotation(const Matrix3x3f& m)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if (!(m.Get(r, c) == (r == c ? 1.0f : 0.0f)))
+                return false;
+    return true;
+}
+
 // The spawn's matrix and velocity in the child's space: a rotation that
 // looks along the parent particle's motion, up taken from the child's own
 // up (f, u0) as far as the motion allows.
@@ -411,16 +420,30 @@ Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, co
                                  const SubEmitterSpawnRequest& request, const Vector3f& f, const Vector3f& u0, Vector3f& velocity)
 {
     const float speed = Magnitude(request.velocity);
-    const Vector3f dir = speed > 0.00001f ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const bool moving = speed > 0.00001f;
+    const Vector3f dir = moving ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
     const float k = std::fabs(Dot(f, dir));
     const Vector3f up = u0 * k + f * (1.0f - k);
     // The look axes go into the matrix as they are: the rotation is only
     // asked to look along dir with up, which they do without a round trip
-    // through a quaternion.
+    // through a quaternion. dir is a unit already; an up along it, or axes
+    // that come out short of a rotation, leave the identity.
     Matrix3x3f look;
-    if (!LookRotationMatrix(dir, up, look))
-        look.SetIdentity();
-    Matrix4x4f matrix(look * state.localRotation);
+    Vector3f right = Cross(up, dir);
+    const float rightLength = Magnitude(right);
+    if (moving && rightLength >= 1e-5f)
+    {
+        right /= rightLength;
+        const Vector3f lookUp = Cross(dir, right);
+        if (!(std::fabs(SqrMagnitude(lookUp) - 1.0f) > 1e-6f))
+        {
+            look.SetColumn(0, right);
+            look.SetColumn(1, lookUp);
+            look.SetColumn(2, dir);
+        }
+    }
+    // (An identity localRotation leaves the look as it is.)
+    Matrix4x4f matrix(IsIdentityRotation(state.localRotation) ? look : look * state.localRotation);
     matrix.Get(0, 3) = request.position.x;
     matrix.Get(1, 3) = request.position.y;
     matrix.Get(2, 3) = request.position.z;
@@ -432,7 +455,8 @@ Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, co
         matrix = toLocal;
         velocity = state.worldToLocal.MultiplyVector3(velocity);
     }
-    matrix.Scale(state.emitterScale);
+    if (!(state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f)))
+        matrix.Scale(state.emitterScale);
     return matrix;
 }
 
