@@ -516,7 +516,11 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context) : m_C
     const int n = context.subEmitterCounts[kSubEmitterDeath];
     if (n <= 0)
         return;
-    m_Batches = new SubEmitterSpawnBatch[size_t(n)];
+    m_Count = n;
+    m_Batches = static_cast<SubEmitterSpawnBatch*>(
+        AllocateWithLabel(sizeof(SubEmitterSpawnBatch) * size_t(n), kMemTempJobAlloc, alignof(SubEmitterSpawnBatch)));
+    for (int k = 0; k < n; ++k)
+        new (m_Batches + k) SubEmitterSpawnBatch();
     const float m = context.state->pendingTime;
     for (int k = 0; k < n; ++k)
     {
@@ -556,9 +560,12 @@ DeathSpawnBatches::~DeathSpawnBatches()
 {
     if (m_Batches == nullptr)
         return;
-    for (int k = 0; k < m_Context.subEmitterCounts[kSubEmitterDeath]; ++k)
+    for (int k = 0; k < m_Count; ++k)
+    {
         CloseSpawnBatch(m_Batches[k]);
-    delete[] m_Batches;
+        m_Batches[k].~SubEmitterSpawnBatch();
+    }
+    FreeWithLabel(m_Batches, kMemTempJobAlloc);
 }
 
 void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
@@ -659,6 +666,10 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
     std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(request.count, 0xFFFFFFFFu));
     count = std::uint32_t(std::min<size_t>(std::min(maxParticles, a + count) - a, count));
     const size_t first = RoundUpTo(a, 4);
+    // A storage about to move keeps what it holds only up to its size: it is
+    // sized to the batch's particles first.
+    if (storage.GetCapacity() < RoundUpTo(first + count, 32))
+        storage.SetSize(a);
     storage.Reserve(RoundUpTo(first + count, 32));
 
     modules.initial.SetInheritedProperties(request.inherited);

@@ -49,6 +49,7 @@ public:
 private:
     ParticleSystemUpdateContext& m_Context;
     SubEmitterSpawnBatch* m_Batches = nullptr;
+    int m_Count = 0;
 };
 // Whether parent's death spawns into child can join a batch: a spawn into
 // child then touches nothing beyond its new particles' groups and the gap

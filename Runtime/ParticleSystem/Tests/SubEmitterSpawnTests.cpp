@@ -485,6 +485,7 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
         {"onto an odd child", 7, 0x7Bu, 3, 1, true, none},
         {"onto a whole group", 6, 0x3Fu, 4, 1, true, none},
         {"three per death", 7, 0x6Du, 1, 3, true, none},
+        {"past the child's reserve", 20, 0xFFFFFu, 1, 3, true, none},
         {"none dies", 5, 0x0u, 2, 1, true, none},
         {"the child fills up", 9, 0x1FFu, 1, 2, true, [](ParticleSystem& c) { c.GetModules().initial.maxNumParticles = 6; }},
         {"sized", 8, 0xF5u, 1, 1, true,
