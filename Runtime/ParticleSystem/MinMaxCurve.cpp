@@ -253,6 +253,16 @@ void MinMaxCurve::ClampScalars(float lower, float upper)
     m_MinScalar = ClampScalarKeepNaN(m_MinScalar, lower, upper);
 }
 
+float MinMaxCurve::MaxCurveAt(float t) const
+{
+    return IsPolynomialValid() ? m_MaxCurve->polynomial.Evaluate(t) : m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+}
+
+float MinMaxCurve::MinCurveAt(float t) const
+{
+    return IsPolynomialValid() ? m_MinCurve->polynomial.Evaluate(t) : m_MinCurve->curve.Evaluate(t) * m_Scalar;
+}
+
 float MinMaxCurve::Evaluate(float t, float r) const
 {
     switch (MinMaxCurveMode(m_Mode))
@@ -260,22 +270,39 @@ float MinMaxCurve::Evaluate(float t, float r) const
         case MinMaxCurveMode::TwoConstants:
             return m_MinScalar + (m_Scalar - m_MinScalar) * r;
         case MinMaxCurveMode::Curve:
-            if (IsPolynomialValid())
-                return m_MaxCurve->polynomial.Evaluate(t);
-            return m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+            return MaxCurveAt(t);
         case MinMaxCurveMode::TwoCurves:
         {
-            if (IsPolynomialValid())
-            {
-                const float lo = m_MinCurve->polynomial.Evaluate(t);
-                return lo + (m_MaxCurve->polynomial.Evaluate(t) - lo) * r;
-            }
-            const float a = m_MinCurve->curve.Evaluate(t) * m_Scalar;
-            const float b = m_MaxCurve->curve.Evaluate(t) * m_Scalar;
-            return a + (b - a) * r;
+            const float lo = MinCurveAt(t);
+            return lo + (MaxCurveAt(t) - lo) * r;
         }
         default:
             return m_Scalar;
+    }
+}
+
+void MinMaxCurve::EvaluateAtOneTime(float t, const float r[4], float out[4]) const
+{
+    switch (MinMaxCurveMode(m_Mode))
+    {
+        case MinMaxCurveMode::TwoConstants:
+            for (int k = 0; k < 4; ++k)
+                out[k] = m_MinScalar + (m_Scalar - m_MinScalar) * r[k];
+            return;
+        case MinMaxCurveMode::Curve:
+            std::fill(out, out + 4, MaxCurveAt(t));
+            return;
+        case MinMaxCurveMode::TwoCurves:
+        {
+            const float lo = MinCurveAt(t);
+            const float hi = MaxCurveAt(t);
+            for (int k = 0; k < 4; ++k)
+                out[k] = lo + (hi - lo) * r[k];
+            return;
+        }
+        default:
+            std::fill(out, out + 4, m_Scalar);
+            return;
     }
 }
 

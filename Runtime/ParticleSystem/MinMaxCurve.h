@@ -155,6 +155,9 @@ public:
 
     // One particle's value at normalised time t with its random value r.
     float Evaluate(float t, float r) const;
+    // Four particles' values at one time t, each with its own r: what
+    // Evaluate gives each, with the mode read and the curves evaluated once.
+    void EvaluateAtOneTime(float t, const float r[4], float out[4]) const;
 
     // The values the property can take; scalar is the second result.
     ValueRange FindMinMax(float* scalar = nullptr) const;
@@ -182,6 +185,10 @@ private:
     }
     void ClampScalars(float lower, float upper);
     void Swap(MinMaxCurve& other);
+    // The curves' values at t: the polynomial form when valid, else the
+    // keys times the scalar.
+    float MaxCurveAt(float t) const;
+    float MinCurveAt(float t) const;
 
     MemLabelId m_Label;
     std::uint16_t m_Mode;

@@ -361,7 +361,10 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
 
 void ParticleStorage::KillParticle(size_t index, size_t& count)
 {
-    CopyParticle(index, count - 1);
+    // The last particle dies where it is: nothing to move. Deaths are taken
+    // from the end, so a run of them (a burst dying together) moves nothing.
+    if (index + 1 != count)
+        CopyParticle(index, count - 1);
     --count;
 }
 

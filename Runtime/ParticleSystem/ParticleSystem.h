@@ -42,6 +42,7 @@ void SetParticleSystemTimeOverride(const ParticleSystemTime* time);
 
 struct ParticleSystemUpdateContext;
 struct ParticleUpdateTree;
+struct SubEmitterSpawnBatch;
 
 // One child a system spawns into this update, grouped by event kind.
 struct SubEmitterRecord
@@ -52,6 +53,9 @@ struct SubEmitterRecord
     // The child's own update of this frame; null when it has none (it
     // then spawns through a context of the spawn's own).
     ParticleSystemUpdateContext* childContext;
+    // While the parent's kill loop runs: the open batch its death spawns
+    // into this child go through, or null.
+    SubEmitterSpawnBatch* deathBatch;
 };
 
 // What a parent particle's event asks of a child: where and how fast, what
@@ -69,6 +73,8 @@ struct SubEmitterSpawnRequest
     float startTime = 0.0f;
     float endTime = 0.0f;
     float catchUpTime = 0.0f;
+    // The batch of the parent's kill loop this spawn joins, or null.
+    SubEmitterSpawnBatch* batch = nullptr;
 };
 
 // What one system's update receives.
@@ -248,6 +254,8 @@ public:
     // by the time since the event. Called from inside the parent's update.
     static void SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
                                          const SubEmitterSpawnRequest& request);
+    // A death spawn that joins its kill loop's batch for the child.
+    static void SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request);
     // The new particles [first, first + count) of one emission: start
     // values, shape, speed, the part of the step each already lived, birth
     // triggers; those already dead are killed and leave emitted.

@@ -277,7 +277,9 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
     ParticleSystemModules& modules = *system.m_Modules;
 
     const float times4[4] = {endTime, endTime, endTime, endTime};
-    modules.initial.GenerateStartValues(storage, emissionMatrix, first, times4);
+    // The whole groups of the new particles (the storage is sized to them
+    // by the reserve, or only later for a batch of death spawns).
+    modules.initial.GenerateStartValues(storage, emissionMatrix, first, RoundUp(first + count, 4), times4);
     const float r = emission.invCount;
     const float acc = emission.remainder;
     if (modules.shape.enabled)
@@ -673,6 +675,7 @@ void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, Parti
     const float* age = storage.Get(S::kAgePercent);
     if (mode != 1 && anyDead)
     {
+        const DeathSpawnBatches batches(context);
         const auto dead = [&](size_t i) {
             if (!(age[i] > 100.0f) || (mode == 2 && i < maxCount))
                 return false;

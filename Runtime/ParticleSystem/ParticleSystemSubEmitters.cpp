@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -171,7 +172,7 @@ void ParticleSystem::BuildSubEmitterRecords(ParticleSystemUpdateContext& context
         child.m_State->isSubEmitter = true;
         if (child.m_Modules->shape.enabled)
             child.m_Modules->shape.PrepareMeshSource(&child, child.m_State->worldToLocal);
-        context.subEmitterRecords[i] = SubEmitterRecord{properties[size_t(i)], probabilities[size_t(i)], &child, nullptr};
+        context.subEmitterRecords[i] = SubEmitterRecord{properties[size_t(i)], probabilities[size_t(i)], &child, nullptr, nullptr};
     }
     if (counts[kSubEmitterBirth] > 0)
         system.m_Particles->EnsureEmitAccumulators(std::min(counts[kSubEmitterBirth], 2));
@@ -387,11 +388,213 @@ ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSys
 
 // --- spawning ---------------------------------------------------------------------------
 
+// One child's share of a parent's kill loop: its death spawns grow its
+// storage only within the reserve, and its count is kept here until the
+// loop ends.
+struct SubEmitterSpawnBatch
+{
+    ParticleSystem* child = nullptr;
+    SubEmitterRecord* record = nullptr;
+    bool open = false;
+    size_t count = 0;
+    // The spawn context: the child's own for this frame, else one for the
+    // whole loop (a spawn's own would be alike for each death).
+    ParticleSystemUpdateContext* context = nullptr;
+    std::optional<ParticleSystemUpdateContext> local;
+    // What every spawn of the loop shares.
+    float catchUpTime = 0.0f;
+    bool tooLate = false;
+    bool sizes = false;
+    Vector3f forward;
+    Vector3f up;
+};
+
+namespace
+{
+// The child's forward and up axes in world space.
+void SubEmitterChildAxes(const ParticleSystemState& state, Vector3f& forward, Vector3f& up)
+{
+    forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
+}
+
+bool IsIdentityRotation(const Matrix3x3f& m)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if (!(m.Get(r, c) == (r == c ? 1.0f : 0.0f)))
+                return false;
+    return true;
+}
+
+// The spawn's matrix and velocity in the child's space: a rotation that
+// looks along the parent particle's motion, up taken from the child's own
+// up (f, u0) as far as the motion allows.
+Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                 const SubEmitterSpawnRequest& request, const Vector3f& f, const Vector3f& u0, Vector3f& velocity)
+{
+    const float speed = Magnitude(request.velocity);
+    const bool moving = speed > 0.00001f;
+    const Vector3f dir = moving ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const float k = std::fabs(Dot(f, dir));
+    const Vector3f up = u0 * k + f * (1.0f - k);
+    // The look axes go into the matrix as they are: the rotation is only
+    // asked to look along dir with up, which they do without a round trip
+    // through a quaternion. dir is a unit already; an up along it, or axes
+    // that come out short of a rotation, leave the identity.
+    Matrix3x3f look;
+    Vector3f right = Cross(up, dir);
+    const float rightLength = Magnitude(right);
+    if (moving && rightLength >= 1e-5f)
+    {
+        right /= rightLength;
+        const Vector3f lookUp = Cross(dir, right);
+        if (!(std::fabs(SqrMagnitude(lookUp) - 1.0f) > 1e-6f))
+        {
+            look.SetColumn(0, right);
+            look.SetColumn(1, lookUp);
+            look.SetColumn(2, dir);
+        }
+    }
+    // (An identity localRotation leaves the look as it is.)
+    Matrix4x4f matrix(IsIdentityRotation(state.localRotation) ? look : look * state.localRotation);
+    matrix.Get(0, 3) = request.position.x;
+    matrix.Get(1, 3) = request.position.y;
+    matrix.Get(2, 3) = request.position.z;
+    velocity = request.velocity;
+    if (settings.moveWithTransform != 1)
+    {
+        Matrix4x4f toLocal;
+        MultiplyMatrices4x4(state.worldToLocal, matrix, toLocal);
+        matrix = toLocal;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    if (!(state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f)))
+        matrix.Scale(state.emitterScale);
+    return matrix;
+}
+
+// The catch-up step for a catch-up time m.
+float SubEmitterCatchUpStep(const ParticleSystemReadOnlyState& settings, float m)
+{
+    float n = ParticleSystem::GetSimulationStep(true, settings.useUnscaledTime, m);
+    if (m > 10.0f && n <= 1.0f)
+        n = std::min(settings.lengthInSec, 1.0f);
+    else if (m > 5.0f && m <= 10.0f && n <= 0.2f)
+        n = std::min(settings.lengthInSec, 0.2f);
+    return n;
+}
+
+bool ZeroAxis(const InheritedProperties& inherited)
+{
+    return inherited.axis[0] == 0.0f && inherited.axis[1] == 0.0f && inherited.axis[2] == 0.0f;
+}
+
+size_t RoundUpTo(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& parent)
+{
+    const ParticleSystemModules& m = child.GetModules();
+    const ParticleStorage& s = child.GetParticles();
+    if (&child == &parent || child.GetSettings().ringBufferMode != 0)
+        return false;
+    if (m.sub.enabled || m.lights.enabled || m.trail.enabled)
+        return false;
+    if (m.externalForces.enabled || m.rotation.enabled || m.velocity.enabled || m.noise.enabled || m.inheritVelocity.enabled ||
+        m.force.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.customData.enabled)
+        return false;
+    return !s.Has(ParticleStorage::kHasCustomData0) && !s.Has(ParticleStorage::kHasCustomData1) &&
+           !s.Has(ParticleStorage::kHasLightBits) && !s.Has(ParticleStorage::kHasTriggerBits) &&
+           !s.Has(ParticleStorage::kHasTrailHistory);
+}
+
+namespace
+{
+void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
+{
+    if (!batch.open)
+        return;
+    batch.open = false;
+    batch.record->deathBatch = nullptr;
+    batch.child->GetParticles().SetSize(batch.count);
+}
+} // namespace
+
+DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context) : m_Context(context)
+{
+    const int n = context.subEmitterCounts[kSubEmitterDeath];
+    if (n <= 0)
+        return;
+    m_Count = n;
+    m_Batches = static_cast<SubEmitterSpawnBatch*>(
+        AllocateWithLabel(sizeof(SubEmitterSpawnBatch) * size_t(n), kMemTempJobAlloc, alignof(SubEmitterSpawnBatch)));
+    for (int k = 0; k < n; ++k)
+        new (m_Batches + k) SubEmitterSpawnBatch();
+    const float m = context.state->pendingTime;
+    for (int k = 0; k < n; ++k)
+    {
+        SubEmitterRecord& record = context.subEmittersByType[kSubEmitterDeath][k];
+        SubEmitterSpawnBatch& batch = m_Batches[k];
+        ParticleSystem& child = *record.child;
+        if (!SubEmitterSpawnsPlainly(child, *context.system))
+            continue;
+        const ParticleSystemReadOnlyState& settings = child.GetSettings();
+        const float step = SubEmitterCatchUpStep(settings, m);
+        if (step > 0.0001f && !(step > m))
+            continue;
+        batch.child = &child;
+        batch.record = &record;
+        batch.catchUpTime = m;
+        batch.tooLate = IsPlayMode() && m >= child.GetModules().initial.startLifetime.FindMinMax().upper;
+        batch.sizes = step > 0.0001f && !ParticleSystem::NeedsLateSizeUpdate(child.GetModules());
+        SubEmitterChildAxes(child.GetState(), batch.forward, batch.up);
+        batch.count = child.GetParticles().GetCount();
+        if (record.childContext != nullptr)
+            batch.context = record.childContext;
+        else
+        {
+            batch.local.emplace();
+            batch.local->system = &child;
+            batch.local->settings = &child.GetSettings();
+            batch.local->state = &child.GetState();
+            batch.local->dt = 0.0f;
+            batch.context = &*batch.local;
+        }
+        batch.open = true;
+        record.deathBatch = &batch;
+    }
+}
+
+DeathSpawnBatches::~DeathSpawnBatches()
+{
+    if (m_Batches == nullptr)
+        return;
+    for (int k = 0; k < m_Count; ++k)
+    {
+        CloseSpawnBatch(m_Batches[k]);
+        m_Batches[k].~SubEmitterSpawnBatch();
+    }
+    FreeWithLabel(m_Batches, kMemTempJobAlloc);
+}
+
 void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
                                               const SubEmitterSpawnRequest& request)
 {
     if (request.count == 0)
         return;
+    SubEmitterSpawnBatch* batch = request.batch;
+    if (batch != nullptr && batch->open && !(request.span == 0.0f && request.catchUpTime == batch->catchUpTime))
+        CloseSpawnBatch(*batch);
+    if (batch != nullptr && batch->open)
+    {
+        SpawnIntoBatch(*batch, request);
+        return;
+    }
     ParticleSystemModules& modules = *child.m_Modules;
     const ParticleSystemReadOnlyState& settings = *child.m_Settings;
     const ParticleSystemState& state = *child.m_State;
@@ -410,42 +613,13 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     }
     ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : *local;
 
-    // Look along the parent particle's motion, up taken from the child's
-    // own up as far as the motion allows.
-    const float speed = Magnitude(request.velocity);
-    const Vector3f dir = speed > 0.00001f ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f f = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-    const Vector3f u0 = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
-    const float k = std::fabs(Dot(f, dir));
-    const Vector3f up = u0 * k + f * (1.0f - k);
-    Quaternionf look(0.0f, 0.0f, 0.0f, 1.0f);
-    if (!LookRotationToQuaternion(dir, up, &look))
-        look = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    Matrix4x4f lookMatrix;
-    QuaternionToMatrix(look, lookMatrix);
-    Matrix4x4f localRotation;
-    localRotation.SetFromMatrix3x3(state.localRotation);
-    Matrix4x4f matrix;
-    MultiplyMatrices4x4(lookMatrix, localRotation, matrix);
-    matrix.Get(0, 3) = request.position.x;
-    matrix.Get(1, 3) = request.position.y;
-    matrix.Get(2, 3) = request.position.z;
-    Vector3f velocity = request.velocity;
-    if (settings.moveWithTransform != 1)
-    {
-        Matrix4x4f toLocal;
-        MultiplyMatrices4x4(state.worldToLocal, matrix, toLocal);
-        matrix = toLocal;
-        velocity = state.worldToLocal.MultiplyVector3(velocity);
-    }
-    matrix.Scale(state.emitterScale);
+    Vector3f f, u0;
+    SubEmitterChildAxes(state, f, u0);
+    Vector3f velocity;
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, f, u0, velocity);
 
     float m = request.catchUpTime;
-    float n = GetSimulationStep(true, settings.useUnscaledTime, m);
-    if (m > 10.0f && n <= 1.0f)
-        n = std::min(settings.lengthInSec, 1.0f);
-    else if (m > 5.0f && m <= 10.0f && n <= 0.2f)
-        n = std::min(settings.lengthInSec, 0.2f);
+    float n = SubEmitterCatchUpStep(settings, m);
 
     ParticleStorage& storage = *child.m_Particles;
     modules.initial.SetInheritedProperties(request.inherited);
@@ -454,15 +628,18 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     const size_t first = ReserveForEmission(child, storage, count, oldCount);
     std::uint32_t emitted = count;
     if (count > 0)
-    {
-        const bool zeroAxis =
-            request.inherited.axis[0] == 0.0f && request.inherited.axis[1] == 0.0f && request.inherited.axis[2] == 0.0f;
         EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime,
-                          request.endTime, request.span, 0.0f, request.spread, emitted, zeroAxis);
-    }
+                          request.endTime, request.span, 0.0f, request.spread, emitted, ZeroAxis(request.inherited));
     modules.initial.SetInheritedProperties(InheritedProperties());
 
-    if (n > 0.0001f && emitted > 0)
+    if (n > 0.0001f && emitted > 0 && n > m)
+    {
+        // No pass: the sizes of the new particles only. The storage keeps
+        // its whole group until the emission ends, which sizes it anyway.
+        if (!NeedsLateSizeUpdate(modules))
+            UpdateSizes(context, storage, first, first + emitted);
+    }
+    else if (n > 0.0001f && emitted > 0)
     {
         // Only the new particles take the passes: the others are the
         // child's own update's.
@@ -481,6 +658,46 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
         emitted = std::uint32_t(storage.GetCount() > first ? storage.GetCount() - first : 0);
     }
     FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
+}
+
+void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request)
+{
+    if (batch.tooLate)
+        return;
+    ParticleSystem& child = *batch.child;
+    ParticleSystemModules& modules = *child.m_Modules;
+    ParticleSystemUpdateContext& context = *batch.context;
+    Vector3f velocity;
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.forward, batch.up, velocity);
+
+    // The reserve of the usual spawn without its sizing: the storage keeps
+    // its size until the batch closes, and the count is the batch's.
+    ParticleStorage& storage = *child.m_Particles;
+    const size_t a = batch.count;
+    const size_t maxParticles = size_t(std::max(modules.initial.maxNumParticles, 0));
+    if (a >= maxParticles)
+        return;
+    std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(request.count, 0xFFFFFFFFu));
+    count = std::uint32_t(std::min<size_t>(std::min(maxParticles, a + count) - a, count));
+    const size_t first = RoundUpTo(a, 4);
+    // A storage about to move keeps what it holds only up to its size: it is
+    // sized to the batch's particles first.
+    if (storage.GetCapacity() < RoundUpTo(first + count, 32))
+        storage.SetSize(a);
+    storage.Reserve(RoundUpTo(first + count, 32));
+
+    modules.initial.SetInheritedProperties(request.inherited);
+    std::uint32_t emitted = count;
+    EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime, request.endTime,
+                      request.span, 0.0f, request.spread, emitted, ZeroAxis(request.inherited));
+    modules.initial.SetInheritedProperties(InheritedProperties());
+    if (batch.sizes && emitted > 0)
+        UpdateSizes(context, storage, first, first + emitted);
+    // The gap before the new particles closed as the emission's end does.
+    const size_t copies = std::min<size_t>(emitted, first - a);
+    for (size_t j = 0; j < copies; ++j)
+        storage.CopyParticle(a + j, first + emitted - copies + j);
+    batch.count = a + emitted;
 }
 
 // --- triggers -------------------------------------------------------------------------------
@@ -548,7 +765,7 @@ void ApplyInheritedProperties(InheritedProperties& out, std::int32_t flags, cons
 void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdateContext& context, ParticleStorage& storage, int type,
                        int entryIndex, size_t i, float a, float b, float c, float d, float e)
 {
-    const SubEmitterRecord& entry = context.subEmittersByType[type][entryIndex];
+    SubEmitterRecord& entry = context.subEmittersByType[type][entryIndex];
     if (entry.emitProbability == 0.0f)
         return;
     const std::uint32_t seed = storage.Get(S::kRandomSeed)[i];
@@ -589,6 +806,7 @@ void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdate
     request.startTime = c;
     request.endTime = d;
     request.catchUpTime = context.state->pendingTime;
+    request.batch = entry.deathBatch;
     request.emission = &copy;
     request.count = distanceCount;
     request.spread = distanceCount;

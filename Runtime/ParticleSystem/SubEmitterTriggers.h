@@ -31,6 +31,30 @@ void TriggerSubEmitter(ParticleSystemEmissionState& random, ParticleSystemUpdate
                        int type, int entryIndex, size_t particleIndex, float a, float b, float c, float d, float e);
 // The death children of the context for one particle.
 void TriggerDeathSubEmitters(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t particleIndex);
+
+// The death spawns of one kill loop into the children that take them
+// plainly: no catch-up passes, no ring buffer, none of the modules or storage
+// parts that read or grow the child's whole storage on a spawn. Each such
+// child's storage is sized once when the loop ends rather than twice per
+// spawn; every particle comes out as the spawns one by one would make it.
+// Other children take the usual spawn.
+class DeathSpawnBatches
+{
+public:
+    explicit DeathSpawnBatches(ParticleSystemUpdateContext& context);
+    ~DeathSpawnBatches();
+    DeathSpawnBatches(const DeathSpawnBatches&) = delete;
+    DeathSpawnBatches& operator=(const DeathSpawnBatches&) = delete;
+
+private:
+    ParticleSystemUpdateContext& m_Context;
+    SubEmitterSpawnBatch* m_Batches = nullptr;
+    int m_Count = 0;
+};
+// Whether parent's death spawns into child can join a batch: a spawn into
+// child then touches nothing beyond its new particles' groups and the gap
+// before them, and the batch leaves out only the sizing in between.
+bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& parent);
 // The particle's position and velocity (with its animated velocity) in world
 // space.
 void ComputeSubEmitterOrigin(Vector3f& position, Vector3f& velocity, const ParticleStorage& storage, size_t particleIndex,

@@ -90,6 +90,8 @@ public:
     // multiple of 4, at normalised time time4 (unless the inherited record
     // overrides it), with the inherited properties applied.
     void GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4);
+    // The same for the groups of [first, end) (end a multiple of 4).
+    void GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, size_t end, const float* time4);
     // The particles of one pending emission appended at runningCount; groups
     // of four that would all be dead already are left out.
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,

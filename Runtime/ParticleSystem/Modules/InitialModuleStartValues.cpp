@@ -33,8 +33,8 @@ StartValueDraw DrawStartValues(SimdRandomState& random)
 // The value of each of four particles at t with its own draw.
 void EvaluateDrawn(const MinMaxCurve& curve, float t, const StartValueDraw& draw, float out[4])
 {
-    for (int k = 0; k < 4; ++k)
-        out[k] = curve.Evaluate(t, draw.Random01(k));
+    const float r[4] = {draw.Random01(0), draw.Random01(1), draw.Random01(2), draw.Random01(3)};
+    curve.EvaluateAtOneTime(t, r, out);
 }
 
 // a b / 255 to the nearest integer.
@@ -54,9 +54,18 @@ Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
     return Vector3f(z.x / length, z.y / length, z.z / length);
 }
 
+// The group's four slots from one pointer: a length the compiler sees as 4
+// becomes one store.
+template<class T>
+void FillGroupOfFour(T* group, T value)
+{
+    for (int k = 0; k < 4; ++k)
+        group[k] = value;
+}
+
 void FillStartGroup(ParticleStorage& storage, ParticleStorage::FloatChannel channel, size_t i, float value)
 {
-    std::fill(storage.Get(channel) + i, storage.Get(channel) + i + 4, value);
+    FillGroupOfFour(storage.Get(channel) + i, value);
 }
 
 // What the storage operations write alike: seed, sign, place, sizes and
@@ -173,9 +182,14 @@ static void ClearOptionalMotion(ParticleStorage& storage, size_t i, const Vector
         FillStartGroup(storage, ParticleStorage::kInheritedVelocityY, i, inheritedVelocity.y);
         FillStartGroup(storage, ParticleStorage::kInheritedVelocityZ, i, inheritedVelocity.z);
     }
-    for (ParticleStorage::FloatChannel c : {ParticleStorage::kNoiseAX, ParticleStorage::kNoiseAY, ParticleStorage::kNoiseAZ, ParticleStorage::kNoiseBX, ParticleStorage::kNoiseBY, ParticleStorage::kNoiseBZ})
-        if (storage.IsPresent(c))
-            FillStartGroup(storage, c, i, 0.0f);
+    // Each noise triple is present as a whole.
+    for (int a = 0; a < 3; ++a)
+    {
+        if (storage.Has(ParticleStorage::kHasNoiseA))
+            FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kNoiseAX + a), i, 0.0f);
+        if (storage.Has(ParticleStorage::kHasNoiseB))
+            FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kNoiseBX + a), i, 0.0f);
+    }
     if (storage.Has(ParticleStorage::kHasSpeedModifier))
         FillStartGroup(storage, ParticleStorage::kSpeedModifier, i, 1.0f);
 }
@@ -192,10 +206,16 @@ static void ClearAccumulatorsBitsAndCustomData(ParticleStorage& storage, size_t 
     for (int stream = 0; stream < 2; ++stream)
         if (storage.Has(stream == 0 ? ParticleStorage::kHasCustomData0 : ParticleStorage::kHasCustomData1))
             for (int c = 0; c < 4; ++c)
-                std::fill(storage.GetCustomData(stream, c) + i, storage.GetCustomData(stream, c) + i + 4, 0.0f);
+                FillGroupOfFour(storage.GetCustomData(stream, c) + i, 0.0f);
 }
 
 void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4)
+{
+    GenerateStartValues(storage, emitterTransform, first, storage.GetCount(), time4);
+}
+
+void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, size_t end,
+                                        const float* time4)
 {
     const float t = std::isinf(inherited.timeOverride) && inherited.timeOverride > 0.0f ? time4[0] : inherited.timeOverride;
     const Vector3f position = emitterTransform.GetPosition();
@@ -204,8 +224,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
     std::copy(inherited.sizeScale, inherited.sizeScale + 3, scales.size);
     std::copy(inherited.rotationOffset, inherited.rotationOffset + 3, scales.rotation);
     const ColorRGBA32 tint(inherited.color);
-    const size_t count = storage.GetCount();
-    for (size_t i = first; i < count; i += 4)
+    for (size_t i = first; i < end; i += 4)
     {
         float sign[4];
         GenerateSeedAndPlace(*this, storage, i, position, dir, sign);
@@ -235,7 +254,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
                 storage.trailHistory.ResetParticle(l);
         }
         if (storage.Has(ParticleStorage::kHasRibbonId))
-            std::fill(storage.Get(ParticleStorage::kRibbonId) + i, storage.Get(ParticleStorage::kRibbonId) + i + 4, inherited.ribbonId);
+            FillGroupOfFour(storage.Get(ParticleStorage::kRibbonId) + i, inherited.ribbonId);
     }
 }
 

@@ -300,6 +300,48 @@ TEST(MinMaxCurve, UnknownStoredStateReadsAsConstant)
     EXPECT_EQ(4.0f, back.Evaluate(0.5f, 0.5f));
 }
 
+// Four particles at one time give, bit for bit, what each gives alone: in
+// every mode, with and without the polynomial form.
+TEST(MinMaxCurve, FourAtOneTimeMatchEachAlone)
+{
+    struct Case
+    {
+        const char* what;
+        MinMaxCurveMode mode;
+        bool keyed;
+    } cases[] = {
+        {"constant", MinMaxCurveMode::Constant, false},      {"two constants", MinMaxCurveMode::TwoConstants, false},
+        {"curve", MinMaxCurveMode::Curve, false},            {"keyed curve", MinMaxCurveMode::Curve, true},
+        {"two curves", MinMaxCurveMode::TwoCurves, false},   {"keyed two curves", MinMaxCurveMode::TwoCurves, true},
+    };
+    const float randoms[4] = {0.0f, 0.3333f, 0.71f, 1.0f};
+    for (const Case& k : cases)
+    {
+        MinMaxCurve c;
+        c.Reset(k.mode, 2.5f);
+        c.SetMinScalar(-0.75f);
+        if (k.mode == MinMaxCurveMode::Curve || k.mode == MinMaxCurveMode::TwoCurves)
+        {
+            // Five keys have no polynomial form.
+            SetKeys(c.GetMaxCurve(), k.keyed ? std::initializer_list<std::pair<float, float>>{{0.0f, 0.1f}, {0.2f, 0.9f}, {0.4f, 0.3f}, {0.7f, 1.0f}, {1.0f, 0.2f}}
+                                             : std::initializer_list<std::pair<float, float>>{{0.0f, 0.25f}, {1.0f, 0.75f}});
+            SetKeys(c.GetMinCurve(), {{0.0f, -0.5f}, {1.0f, 0.4f}});
+            c.RefreshPolynomial();
+            ASSERT_EQ(!k.keyed, c.IsPolynomialValid()) << k.what;
+        }
+        for (float t : {0.0f, 0.37f, 1.0f})
+        {
+            float four[4];
+            c.EvaluateAtOneTime(t, randoms, four);
+            for (int l = 0; l < 4; ++l)
+            {
+                const float alone = c.Evaluate(t, randoms[l]);
+                EXPECT_EQ(0, std::memcmp(&alone, &four[l], sizeof(float))) << k.what << " t=" << t << " lane " << l;
+            }
+        }
+    }
+}
+
 TEST(MinMaxCurve, GenerateRandom01MatchesTheGenerator)
 {
     EXPECT_EQ(0.58413965f, GenerateRandom01(0));

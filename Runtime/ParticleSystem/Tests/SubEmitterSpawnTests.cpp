@@ -372,10 +372,48 @@ TEST_F(SubEmitterTest, ANewParticleStartsAtTheEventLookingAlongTheParentsMotion)
         EXPECT_FLOAT_EQ(space == 1 ? 1.0f : -4.0f, s.Get(S::kPositionX)[0]);
         EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionY)[0]);
         EXPECT_FLOAT_EQ(1.0f, s.Get(S::kPositionZ)[0]);
-        // The start speed along +x, the parent particle's direction.
-        EXPECT_NEAR(2.0f, s.Get(S::kVelocityX)[0], 1e-5f);
-        EXPECT_NEAR(0.0f, s.Get(S::kVelocityY)[0], 1e-5f);
-        EXPECT_NEAR(0.0f, s.Get(S::kVelocityZ)[0], 1e-5f);
+        // The start speed along +x, the parent particle's direction: the
+        // look axes are the unit axes themselves, so the speed is exact.
+        EXPECT_EQ(2.0f, s.Get(S::kVelocityX)[0]);
+        EXPECT_EQ(0.0f, s.Get(S::kVelocityY)[0]);
+        EXPECT_EQ(0.0f, s.Get(S::kVelocityZ)[0]);
+    }
+}
+
+// The start speed of a new particle goes along the parent particle's motion
+// whichever way it points; with no motion the look fails and the child's own
+// forward axis serves.
+TEST_F(SubEmitterTest, TheStartSpeedFollowsTheParentsMotionOrTheChildsForwardAxis)
+{
+    struct Case
+    {
+        Vector3f motion;
+        Vector3f expected;
+        bool exact;
+    };
+    const Case cases[] = {
+        {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 2.0f), true},
+        // Straight back along the child's forward axis: up falls back to the
+        // child's up axis.
+        {Vector3f(0.0f, 0.0f, -4.0f), Vector3f(0.0f, 0.0f, -2.0f), true},
+        {Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.0f, 2.0f, 0.0f), true},
+        {Vector3f(1.0f, 2.0f, 2.0f), Vector3f(2.0f / 3.0f, 4.0f / 3.0f, 4.0f / 3.0f), false},
+        {Vector3f(-3.0f, 0.0f, 4.0f), Vector3f(-1.2f, 0.0f, 1.6f), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.motion.x << ", " << c.motion.y << ", " << c.motion.z);
+        ParticleSystem& child = MakeChild("Child");
+        ParticleSystemEmissionState emission;
+        SubEmitterSpawnRequest request = Request(emission, 1);
+        request.velocity = c.motion;
+        ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, request);
+        ASSERT_EQ(1u, child.GetParticleCount());
+        const ParticleStorage& s = child.GetParticles();
+        const float tolerance = c.exact ? 0.0f : 1e-6f;
+        EXPECT_NEAR(c.expected.x, s.Get(S::kVelocityX)[0], tolerance);
+        EXPECT_NEAR(c.expected.y, s.Get(S::kVelocityY)[0], tolerance);
+        EXPECT_NEAR(c.expected.z, s.Get(S::kVelocityZ)[0], tolerance);
     }
 }
 
@@ -395,6 +433,190 @@ TEST_F(SubEmitterTest, ALongCatchUpAdvancesInPassesOfTheChildsDurationUpToOne)
     EXPECT_EQ(18, std::count(Calls().begin(), Calls().end(), ParticleModuleCall::Initial));
     EXPECT_NEAR(11.9f / 20.0f * 100.0f, child.GetParticles().Get(S::kAgePercent)[0], 1e-3f);
     EXPECT_NEAR(1.0f + 11.9f, child.GetParticles().Get(S::kPositionX)[0], 1e-3f);
+}
+
+// Without catch-up passes the sizes are made for the new particles alone,
+// before they close the gap to the old ones; the old keep theirs.
+TEST_F(SubEmitterTest, ASpawnWithoutCatchUpPassesSizesOnlyItsNewParticles)
+{
+    for (size_t before : {0u, 1u, 3u, 4u})
+    {
+        SCOPED_TRACE(before);
+        ParticleSystem& child = MakeChild("Child");
+        child.GetModules().size.enabled = true;
+        child.GetModules().size.x.Reset(MinMaxCurveMode::Constant, 0.5f);
+        child.UpdateChannels();
+        ParticleSystemEmissionState emission;
+        if (before > 0)
+            ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, before));
+        ParticleStorage& s = child.GetParticles();
+        ASSERT_EQ(before, s.GetCount());
+        std::fill(s.Get(S::kSizeX), s.Get(S::kSizeX) + before, 9.0f);
+        ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, 3));
+        ASSERT_EQ(before + 3, s.GetCount());
+        for (size_t i = 0; i < before + 3; ++i)
+            EXPECT_EQ(i < before ? 9.0f : 2.0f * 0.5f, s.Get(S::kSizeX)[i]) << i;
+    }
+}
+
+// --- the death spawns of one kill loop ---------------------------------------------------
+
+// A kill loop's death spawns into a child that takes them plainly are made
+// in a batch; each must come out bit for bit as the spawns one at a time
+// make it, and a child the batch does not take gets the spawns one at a
+// time.
+TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
+{
+    struct Case
+    {
+        const char* name;
+        size_t parentCount;
+        std::uint32_t deadMask; // bit i: parent particle i dies
+        size_t childBefore;
+        int burst;
+        bool plain;
+        void (*configure)(ParticleSystem& child);
+    };
+    const auto none = [](ParticleSystem&) {};
+    const Case cases[] = {
+        {"all of nine die", 9, 0x1FFu, 0, 1, true, none},
+        {"every other dies", 11, 0x555u, 0, 1, true, none},
+        {"a lone death", 5, 0x4u, 0, 1, true, none},
+        {"onto an odd child", 7, 0x7Bu, 3, 1, true, none},
+        {"onto a whole group", 6, 0x3Fu, 4, 1, true, none},
+        {"three per death", 7, 0x6Du, 1, 3, true, none},
+        {"past the child's reserve", 20, 0xFFFFFu, 1, 3, true, none},
+        {"none dies", 5, 0x0u, 2, 1, true, none},
+        {"the child fills up", 9, 0x1FFu, 1, 2, true, [](ParticleSystem& c) { c.GetModules().initial.maxNumParticles = 6; }},
+        {"sized", 8, 0xF5u, 1, 1, true,
+         [](ParticleSystem& c) {
+             c.GetModules().size.enabled = true;
+             c.GetModules().size.x.Reset(MinMaxCurveMode::Constant, 0.5f);
+         }},
+        {"a sphere shape", 8, 0xDBu, 2, 2, true, [](ParticleSystem& c) { c.GetModules().shape.enabled = true; }},
+        {"in local space", 6, 0x2Fu, 1, 1, true,
+         [](ParticleSystem& c) {
+             c.GetSettings().moveWithTransform = 0;
+             c.GetGameObject().QueryTransform()->SetPosition(Vector3f(5.0f, -1.0f, 2.0f));
+             c.UpdateTransformData();
+         }},
+        {"a velocity module", 8, 0xB7u, 1, 1, false, [](ParticleSystem& c) { c.GetModules().velocity.enabled = true; }},
+        {"a ring buffer", 8, 0xFFu, 2, 1, false,
+         [](ParticleSystem& c) {
+             c.GetSettings().ringBufferMode = 1;
+             c.GetModules().initial.maxNumParticles = 5;
+         }},
+        {"custom data", 6, 0x3Fu, 1, 1, false,
+         [](ParticleSystem& c) {
+             c.GetModules().customData.enabled = true;
+             c.UpdateChannels();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Twice the same scene: one through the kill loop, one through the
+        // same kills of one particle at a time.
+        ParticleSystem* children[2];
+        ParticleSystem* parents[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            ParticleSystem& parent = MakeParent("Parent");
+            parent.GetSettings().autoRandomSeed = false;
+            parent.GetSettings().randomSeed = 5;
+            parent.ResetSeeds();
+            ParticleSystem& child = MakeChild("Child", c.burst);
+            c.configure(child);
+            child.UpdateChannels();
+            List(parent, &child, kSubEmitterDeath);
+            ParticleSystemEmissionState emission;
+            if (c.childBefore > 0)
+                ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, c.childBefore));
+            FillParent(parent, c.parentCount);
+            ParticleStorage& s = parent.GetParticles();
+            for (size_t i = 0; i < c.parentCount; ++i)
+            {
+                s.Get(S::kAgePercent)[i] = (c.deadMask >> i) & 1u ? 100.5f : 40.0f;
+                s.Get(S::kPositionX)[i] = 0.25f * float(i);
+                s.Get(S::kVelocityX)[i] = 3.0f - float(i);
+                s.Get(S::kVelocityY)[i] = 0.5f * float(i);
+                s.Get(S::kVelocityZ)[i] = i % 3 == 0 ? -1.0f : 0.0f;
+            }
+            EXPECT_EQ(c.plain, SubEmitterSpawnsPlainly(child, parent));
+            ParticleSystemUpdateContext context = Prepared(parent);
+            if (run == 0)
+                ParticleSystem::KillDeadAndTurn(context, s, 0, 0.0f, true, nullptr);
+            else
+            {
+                size_t n = s.GetCount();
+                for (size_t g = 0; g < n; g += 4)
+                    for (size_t j = std::min(g + 4, n); j > g;)
+                    {
+                        --j;
+                        while (j < n && s.Get(S::kAgePercent)[j] > 100.0f)
+                            ParticleSystem::KillParticle(&context, s, j, n);
+                    }
+                s.SetSize(n);
+            }
+            ParticleSystem::ReleaseSubEmitterRecords(context);
+            children[run] = &child;
+            parents[run] = &parent;
+        }
+        EXPECT_EQ(parents[1]->GetParticleCount(), parents[0]->GetParticleCount());
+        const ParticleStorage& a = children[0]->GetParticles();
+        const ParticleStorage& b = children[1]->GetParticles();
+        ASSERT_EQ(b.GetCount(), a.GetCount());
+        EXPECT_GT(a.GetCount(), c.deadMask == 0 ? 0u : c.childBefore);
+        EXPECT_EQ(b.GetCapacity(), a.GetCapacity());
+        for (int ch = 0; ch < S::kFloatChannelCount; ++ch)
+            EXPECT_TRUE(!b.IsPresent(S::FloatChannel(ch)) ||
+                        std::memcmp(a.Get(S::FloatChannel(ch)), b.Get(S::FloatChannel(ch)), a.GetCount() * sizeof(float)) == 0)
+                << "channel " << ch;
+        for (int ch = 0; ch < S::kWordChannelCount; ++ch)
+            EXPECT_TRUE(!b.IsPresent(S::WordChannel(ch)) ||
+                        std::memcmp(a.Get(S::WordChannel(ch)), b.Get(S::WordChannel(ch)), a.GetCount() * sizeof(std::uint32_t)) == 0)
+                << "word channel " << ch;
+        EXPECT_EQ(0, std::memcmp(&children[0]->GetModules().initial.random, &children[1]->GetModules().initial.random,
+                                 sizeof(SimdRandomState)));
+        // The override block is back at its defaults.
+        EXPECT_EQ(0, std::memcmp(&children[0]->GetModules().initial.inherited, &children[1]->GetModules().initial.inherited,
+                                 sizeof(InheritedProperties)));
+    }
+}
+
+// A catch-up time the child's step fits into needs passes: those spawns are
+// made one at a time, and agree all the same.
+TEST_F(SubEmitterTest, DeathSpawnsThatNeedCatchUpPassesAgreeWithTheSpawnsOneByOne)
+{
+    ParticleSystem* children[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ParticleSystem& parent = MakeParent("Parent");
+        ParticleSystem& child = MakeChild("Child", 2);
+        List(parent, &child, kSubEmitterDeath);
+        FillParent(parent, 6);
+        ParticleStorage& s = parent.GetParticles();
+        for (size_t i = 0; i < 6; ++i)
+            s.Get(S::kAgePercent)[i] = i % 2 == 0 ? 101.0f : 10.0f;
+        parent.GetState().pendingTime = 0.5f;
+        ParticleSystemUpdateContext context = Prepared(parent);
+        if (run == 0)
+            ParticleSystem::KillDeadAndTurn(context, s, 0, 0.0f, true, nullptr);
+        else
+            for (size_t n = s.GetCount(), j = n; j-- > 0;)
+                if (s.Get(S::kAgePercent)[j] > 100.0f)
+                    ParticleSystem::KillParticle(&context, s, j, n);
+        ParticleSystem::ReleaseSubEmitterRecords(context);
+        children[run] = &child;
+    }
+    const ParticleStorage& a = children[0]->GetParticles();
+    const ParticleStorage& b = children[1]->GetParticles();
+    ASSERT_EQ(6u, a.GetCount());
+    ASSERT_EQ(b.GetCount(), a.GetCount());
+    for (S::FloatChannel ch : {S::kPositionX, S::kVelocityX, S::kAgePercent, S::kStartSizeX})
+        EXPECT_EQ(0, std::memcmp(a.Get(ch), b.Get(ch), a.GetCount() * sizeof(float))) << ch;
+    // The passes aged the new particles.
+    EXPECT_GT(a.Get(S::kAgePercent)[0], 0.0f);
 }
 
 // --- whole frames ------------------------------------------------------------------------------
