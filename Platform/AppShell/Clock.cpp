@@ -15,6 +15,12 @@ namespace appshell
         // stepped stretch that ran ahead of it.
         double s_SteppedSeconds = 0.0;
         double s_SystemOffset = 0.0;
+        // Whether the boot-time clock has been read. A stepped clock that
+        // nobody saw before starts at a fixed reading: the rounding of every
+        // later reading then does not depend on how long the machine has been
+        // up, so a stepped run is the same run on every machine.
+        bool s_SystemRead = false;
+        constexpr double kSteppedStart = 1.0;
 
         double ReadBootTimeClock()
         {
@@ -30,6 +36,7 @@ namespace appshell
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (s_Stepped.load(std::memory_order_relaxed))
             return s_SteppedSeconds;
+        s_SystemRead = true;
         return ReadBootTimeClock() + s_SystemOffset;
     }
 
@@ -38,7 +45,7 @@ namespace appshell
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (s_Stepped.load(std::memory_order_relaxed))
             return;
-        s_SteppedSeconds = ReadBootTimeClock() + s_SystemOffset;
+        s_SteppedSeconds = s_SystemRead ? ReadBootTimeClock() + s_SystemOffset : kSteppedStart;
         s_Stepped.store(true, std::memory_order_relaxed);
     }
 
@@ -61,6 +68,11 @@ namespace appshell
         const double system = ReadBootTimeClock() + s_SystemOffset;
         if (s_SteppedSeconds > system)
             s_SystemOffset += s_SteppedSeconds - system;
+        else if (!s_SystemRead)
+            // A stepped stretch from the fixed start: nobody has seen the
+            // boot-time clock, so it goes on from the stepped reading.
+            s_SystemOffset -= system - s_SteppedSeconds;
+        s_SystemRead = true;
         s_Stepped.store(false, std::memory_order_relaxed);
     }
 

@@ -15,7 +15,10 @@ namespace appshell
     double GetClockSeconds();
 
     // Switches to the stepped clock. It starts at the current reading, so
-    // readers see no jump, and then stands still until StepClock.
+    // readers see no jump, and then stands still until StepClock. When
+    // nothing has read the clock yet it starts at a fixed reading instead:
+    // the rounding of the readings that follow then does not depend on how
+    // long the machine has been up, so a stepped run is the same everywhere.
     void UseSteppedClock();
     // Moves the stepped clock forward. False, with nothing changed, when the
     // clock is not stepped or the step is negative or not a number.

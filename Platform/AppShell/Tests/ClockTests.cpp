@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,4 +50,41 @@ TEST(ClockTests, SteppedClockStartsAtTheReadingAndMovesOnlyWhenStepped)
     const double after = appshell::GetClockSeconds();
     EXPECT_GE(after, ahead);
     EXPECT_NEAR(after, ahead, 0.05);
+}
+
+// A process that steps its clock before reading it runs from a fixed reading:
+// the same readings on a machine up for a minute or for a month; going back to
+// the system clock then goes on from the stepped reading. The check runs in a
+// fresh process of this program (the case below), whose clock nobody has read.
+TEST(ClockTests, SteppedClockNobodyReadRunsFromAFixedReading)
+{
+    if (std::getenv("VZ_CLOCK_FRESH_PROCESS") != nullptr)
+    {
+        appshell::UseSteppedClock();
+        double expected = 1.0;
+        EXPECT_EQ(appshell::GetClockSeconds(), expected);
+        for (int frame = 0; frame < 3000; ++frame)
+        {
+            ASSERT_TRUE(appshell::StepClock(1.0 / 30.0));
+            expected += 1.0 / 30.0;
+            ASSERT_EQ(appshell::GetClockSeconds(), expected) << frame;
+        }
+        appshell::UseSystemClock();
+        const double after = appshell::GetClockSeconds();
+        EXPECT_GE(after, expected);
+        EXPECT_NEAR(after, expected, 0.05);
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("VZ_CLOCK_FRESH_PROCESS", "1", 1);
+        execl("/proc/self/exe", "clock-check", "--gtest_filter=ClockTests.SteppedClockNobodyReadRunsFromAFixedReading", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the fresh process's stepped clock did not run from 1 s, or going back went back in time";
 }
