@@ -525,7 +525,7 @@ void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
 }
 } // namespace
 
-DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context) : m_Context(context)
+DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
 {
     const int n = context.subEmitterCounts[kSubEmitterDeath];
     if (n <= 0)

@@ -47,7 +47,6 @@ public:
     DeathSpawnBatches& operator=(const DeathSpawnBatches&) = delete;
 
 private:
-    ParticleSystemUpdateContext& m_Context;
     SubEmitterSpawnBatch* m_Batches = nullptr;
     int m_Count = 0;
 };
