@@ -549,7 +549,8 @@ public:
     uint32_t read(void* destination, uint32_t count) override
     {
         const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(data.size()) - position);
-        std::memcpy(destination, data.data() + position, n);
+        if (n > 0)
+            std::memcpy(destination, data.data() + position, n);
         position += n;
         return n;
     }
