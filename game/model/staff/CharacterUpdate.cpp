@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterView.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
@@ -20,6 +22,17 @@ namespace Game
     {
         // The bubble's single-precision threshold for "recovered".
         const double kRecoveredEfficiency = static_cast<double>(0.99f);
+
+        // A registry's view as the member's view. The views are nearly always
+        // the final CharacterView: its exact type stands in for the cross-cast,
+        // which walks the class graph at each of the several look-ups a member
+        // makes per frame. Any other view takes the cast.
+        mrt::Ref<ICharacterView> AsCharacterView(const mrt::Ref<mrt::Object>& found)
+        {
+            if (found && typeid(*found) == typeid(CharacterView))
+                return mrt::Ref<ICharacterView>(static_cast<CharacterView*>(found.Get()));
+            return mrt::As<ICharacterView>(found);
+        }
     }
 
     double Character::Now() const
@@ -41,7 +54,7 @@ namespace Game
     {
         if (!viewRegistry)
             return nullptr;
-        return mrt::As<ICharacterView>(viewRegistry->FindOrCreateView(this, !create));
+        return AsCharacterView(viewRegistry->FindOrCreateView(this, !create));
     }
 
     bool Character::ActivityIs(const char16_t* key) const { return activity && activity->View() == std::u16string_view(key); }
@@ -213,7 +226,7 @@ namespace Game
         mrt::Ref<mrt::Object> found = viewRegistry->FindOrCreateView(this, true);
         if (!found)
             return;
-        if (mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(found); view && !view->IsAlive())
+        if (mrt::Ref<ICharacterView> view = AsCharacterView(found); view && !view->IsAlive())
             return;
         mrt::Ref<ISymbolBubble> bubble = viewRegistry->GetSymbolBubble(this);
         if (!bubble)
