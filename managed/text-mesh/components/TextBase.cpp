@@ -31,8 +31,13 @@ namespace VezozEngine::TextMesh
 
     namespace
     {
-        // Engine equality: a destroyed object counts as none.
-        template <class T> bool IsLiveRef(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
+        // Engine equality: a destroyed object counts as none. Read through
+        // the pointer held, as the truth test reads it, without the
+        // reference to the base class that passing it would count up and down.
+        template <class T> bool IsLiveRef(const mrt::Ref<T>& object)
+        {
+            return object && static_cast<const Object*>(object.Get())->GetCachedPtr() != nullptr;
+        }
         template <class T> bool SameEngineObject(const mrt::Ref<T>& a, const mrt::Ref<T>& b) { return Object::op_Equality(a, b); }
         bool Near(Vector4 a, Vector4 b)
         {
