@@ -3,6 +3,7 @@
 #include "game/model/staff/StaffState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "game/foundation/core/GameConfig.h"
@@ -75,6 +78,133 @@ namespace DriverTest
 
     namespace
     {
+        // A field the JSON read fills: public, serialized, of a registered type.
+        bool Read(const mrt::FieldInfo& f)
+        {
+            return !f.IsStatic() && f.IsPublic() && !(f.Flags() & mrt::FieldAttributes::NotSerialized) && f.GetType();
+        }
+
+        // Whether a read can make an object of the class (what it cannot
+        // make, a constructor made).
+        bool Readable(mrt::ClassInfo* type)
+        {
+            return type == mrt::TypeOf<mrt::String>::Get() || type->IsArray() || type->IsValueType() || type->CanCreateInstance();
+        }
+
+        bool HoldsReferences(mrt::ClassInfo* type)
+        {
+            if (type->IsReferenceType())
+                return true;
+            if (type->IsEnum())
+                return false;
+            for (mrt::FieldInfo* f : type->Fields())
+                if (!f->IsStatic() && f->GetType() && HoldsReferences(f->GetType()))
+                    return true;
+            return false;
+        }
+    }
+
+    mrt::Ref<mrt::Object> ContentReplica::Of(mrt::Object* o)
+    {
+        if (!o)
+            return nullptr;
+        mrt::ClassInfo* type = o->GetClass();
+        // Texts never change: the replica shares them.
+        if (type == mrt::TypeOf<mrt::String>::Get())
+            return mrt::Ref<mrt::Object>(o);
+        if (type->IsArray())
+        {
+            auto* from = static_cast<mrt::ArrayBase*>(o);
+            mrt::Ref<mrt::ArrayBase> made = mrt::ArrayBase::New(type->ElementClass(), from->LongLength());
+            for (int64_t i = 0; i < from->LongLength(); ++i)
+                Slot(type->ElementClass(), from->ElementAddress(i), made->ElementAddress(i));
+            return made;
+        }
+        if (type->IsValueType())
+        {
+            mrt::Ref<mrt::Object> box = type->CreateInstance();
+            Slot(type, mrt::UnboxAddress(o), mrt::UnboxAddress(box.Get()));
+            return box;
+        }
+        static mrt::ClassInfo* const s_List = mrt::Registry::Get().CoreLibrary().FindClass("System.Collections.Generic", "List`1");
+        if (type->IsGenericInstance() && type->GenericDefinition() == s_List)
+        {
+            // The list's item array (its capacity too), count and version.
+            constexpr size_t kItems = 16, kSize = 24, kVersion = 28;
+            mrt::Ref<mrt::Object> made = type->CreateInstance();
+            char* to = reinterpret_cast<char*>(made.Get());
+            const char* from = reinterpret_cast<const char*>(o);
+            Slot(mrt::TypeOf<mrt::ArrayBase>::Get(), from + kItems, to + kItems);
+            std::memcpy(to + kSize, from + kSize, sizeof(int32_t));
+            std::memcpy(to + kVersion, from + kVersion, sizeof(int32_t));
+            return made;
+        }
+        if (const jsonser::DictionaryAccess* d = jsonser::FindDictionaryAccess(type))
+        {
+            // Filled in the original's order, as the read filled it.
+            mrt::Ref<mrt::Object> made = type->CreateInstance();
+            d->forEach(o, [&](const void* key, const void* value) {
+                d->add(made.Get(), [&](void* k, void* v) {
+                    Slot(d->keyType, key, k);
+                    Slot(d->valueType, value, v);
+                });
+            });
+            return made;
+        }
+        if (!Readable(type) || type->IsGenericInstance() || dynamic_cast<jsonser::JsonValue*>(o))
+            throw std::runtime_error("the content holds a " + type->FullName() + ", which its replica cannot copy");
+        // The fields a read fills; the others keep the new object's
+        // constructor values, as the read left them in the original.
+        mrt::Ref<mrt::Object> made = type->CreateInstance();
+        for (mrt::ClassInfo* c = type; c; c = c->Parent())
+            for (mrt::FieldInfo* f : c->Fields())
+                if (Read(*f))
+                    Slot(f->GetType(), f->AddressIn(o), f->AddressIn(made.Get()));
+        return made;
+    }
+
+    void ContentReplica::Slot(mrt::ClassInfo* type, const void* from, void* to)
+    {
+        if (type->IsReferenceType())
+        {
+            void* const stored = *static_cast<void* const*>(from);
+            // What the new object's constructor put there already (a shared
+            // text, none): the read left it as it was. An object no read can
+            // make (a logger) came from the constructor too: the new
+            // object's own stays.
+            if (stored == *static_cast<void* const*>(to))
+                return;
+            if (stored && !Readable(type->ReferenceToObject(stored)->GetClass()))
+                return;
+            const mrt::Ref<mrt::Object> made = Of(stored ? type->ReferenceToObject(stored) : nullptr);
+            void* const kept = made ? type->ObjectToReference(made.Get()) : nullptr;
+            if (made && !kept)
+                throw std::runtime_error("a " + made->GetClass()->FullName() + " cannot be kept as " + type->FullName());
+            if (made)
+                mrt::detail::Retain(made.Get());
+            void** slot = static_cast<void**>(to);
+            void* const old = *slot;
+            *slot = kept;
+            if (old)
+                mrt::detail::Release(type->ReferenceToObject(old));
+            return;
+        }
+        // A value's fields lie after an object header's place.
+        const auto base = [](const void* data) {
+            return reinterpret_cast<mrt::Object*>(const_cast<char*>(static_cast<const char*>(data)) - sizeof(mrt::Object));
+        };
+        if (!HoldsReferences(type))
+        {
+            std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+            return;
+        }
+        for (mrt::FieldInfo* f : type->Fields())
+            if (Read(*f))
+                Slot(f->GetType(), f->AddressIn(base(from)), f->AddressIn(base(to)));
+    }
+
+    namespace
+    {
         std::string ReadContentText(const std::string& folder, const std::string& relative)
         {
             std::ifstream in(folder + "/" + relative, std::ios::binary);
@@ -101,6 +231,25 @@ namespace DriverTest
             return it->second;
         }
 
+        // The objects a content text reads into, read once per process and
+        // never handed out: each world gets a replica of them (below).
+        mrt::Ref<mrt::Object> ContentObject(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
+        {
+            static std::mutex s_Lock;
+            static std::map<std::pair<std::string, mrt::ClassInfo*>, mrt::Ref<mrt::Object>> s_Read;
+            const std::pair<std::string, mrt::ClassInfo*> key(folder + "/" + relative, type);
+            {
+                std::lock_guard<std::mutex> hold(s_Lock);
+                if (auto it = s_Read.find(key); it != s_Read.end())
+                    return it->second;
+            }
+            const jsonser::JsonToken& token = ContentToken(folder, relative);
+            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
+            mrt::Ref<mrt::Object> read = serializer.FromToken(token, type);
+            std::lock_guard<std::mutex> hold(s_Lock);
+            return s_Read.emplace(key, read).first->second;
+        }
+
         // A settings asset's values poured into the world's object, as the
         // player data gives them to the first scene's asset.
         void PopulateFrom(const std::string& folder, const std::string& relative, const mrt::Ref<mrt::Object>& target)
@@ -111,8 +260,7 @@ namespace DriverTest
 
         template <class T> mrt::Ref<T> ReadData(const std::string& folder, const std::string& relative)
         {
-            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
-            mrt::Ref<T> read = mrt::Cast<T>(serializer.FromToken(ContentToken(folder, relative), mrt::TypeOf<T>::Get()));
+            const mrt::Ref<T> read = mrt::Cast<T>(ReadContentData(folder, relative, mrt::TypeOf<T>::Get()));
             if (!read)
                 throw std::runtime_error("the content text " + relative + " holds no data object");
             return read;
@@ -133,6 +281,12 @@ namespace DriverTest
             designate('F', research.F);
             research.Initialize();
         }
+    }
+
+    mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
+    {
+        const mrt::Ref<mrt::Object> read = ContentObject(folder, relative, type);
+        return read ? ContentReplica().Of(read.Get()) : nullptr;
     }
 
     void DeskOffice::LandPoints(Game::GameDirector& d)
@@ -333,8 +487,10 @@ namespace DriverTest
         }
 
         // The offices of the content folder when there is one, else the shipped ones.
-        mrt::Ref<Game::OfficeTable> offices = ModelTest::ShippedOfficeTable();
-        if (!contentFolder.empty())
+        mrt::Ref<Game::OfficeTable> offices;
+        if (contentFolder.empty())
+            offices = ModelTest::ShippedOfficeTable();
+        else
         {
             std::string error;
             offices = Game::OfficeTable::Read(ReadContentText(contentFolder, Game::OfficeTable::kFileName), error);
