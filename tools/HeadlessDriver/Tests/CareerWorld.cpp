@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Array.h"
@@ -84,13 +86,6 @@ namespace DriverTest
             return !f.IsStatic() && f.IsPublic() && !(f.Flags() & mrt::FieldAttributes::NotSerialized) && f.GetType();
         }
 
-        // Whether a read can make an object of the class (what it cannot
-        // make, a constructor made).
-        bool Readable(mrt::ClassInfo* type)
-        {
-            return type == mrt::TypeOf<mrt::String>::Get() || type->IsArray() || type->IsValueType() || type->CanCreateInstance();
-        }
-
         bool HoldsReferences(mrt::ClassInfo* type)
         {
             if (type->IsReferenceType())
@@ -102,71 +97,184 @@ namespace DriverTest
                     return true;
             return false;
         }
-    }
 
-    mrt::Ref<mrt::Object> ContentReplica::Of(mrt::Object* o)
-    {
-        if (!o)
-            return nullptr;
-        mrt::ClassInfo* type = o->GetClass();
-        // Texts never change: the replica shares them.
-        if (type == mrt::TypeOf<mrt::String>::Get())
-            return mrt::Ref<mrt::Object>(o);
-        if (type->IsArray())
+// The replica is the same for every input of a fuzz target: its own
+// branches tell the fuzzer nothing, so they are not counted.
+#if defined(__clang__)
+#define VZ_UNCOUNTED __attribute__((no_sanitize("coverage")))
+#else
+#define VZ_UNCOUNTED
+#endif
+
+        // How the replica copies the objects or values of a class, found once per class.
+        struct ReplicaPlan
         {
-            auto* from = static_cast<mrt::ArrayBase*>(o);
-            mrt::Ref<mrt::ArrayBase> made = mrt::ArrayBase::New(type->ElementClass(), from->LongLength());
-            for (int64_t i = 0; i < from->LongLength(); ++i)
-                Slot(type->ElementClass(), from->ElementAddress(i), made->ElementAddress(i));
-            return made;
+            enum class Kind : uint8_t
+            {
+                Text,
+                Array,
+                List,
+                Dictionary,
+                // An object or value copied field by field.
+                Fields,
+                // A value without references, copied as its bytes.
+                Bytes,
+                // What no read can make (a logger): a constructor made it.
+                Constructed,
+                Unsupported,
+            };
+            struct Field
+            {
+                int32_t offset;
+                mrt::ClassInfo* type;
+                // A value's plan; null for a reference.
+                const ReplicaPlan* plan;
+            };
+            Kind kind = Kind::Unsupported;
+            const jsonser::DictionaryAccess* dictionary = nullptr;
+            std::vector<Field> fields;
+        };
+
+        VZ_UNCOUNTED const ReplicaPlan& PlanOf(mrt::ClassInfo* type)
+        {
+            using Kind = ReplicaPlan::Kind;
+            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
+            thread_local mrt::ClassInfo* t_Last = nullptr;
+            thread_local const ReplicaPlan* t_LastPlan = nullptr;
+            if (type == t_Last)
+                return *t_LastPlan;
+            auto it = t_Plans.find(type);
+            if (it == t_Plans.end())
+            {
+                static mrt::ClassInfo* const s_List = mrt::Registry::Get().CoreLibrary().FindClass("System.Collections.Generic", "List`1");
+                ReplicaPlan plan;
+                const auto addFields = [&plan](mrt::ClassInfo* c) {
+                    for (mrt::FieldInfo* f : c->Fields())
+                        if (Read(*f))
+                            plan.fields.push_back({f->Offset(), f->GetType(), f->GetType()->IsReferenceType() ? nullptr : &PlanOf(f->GetType())});
+                };
+                if (type == mrt::TypeOf<mrt::String>::Get())
+                    plan.kind = Kind::Text;
+                else if (type->IsArray())
+                    plan.kind = Kind::Array;
+                else if (type->IsValueType())
+                {
+                    plan.kind = HoldsReferences(type) ? Kind::Fields : Kind::Bytes;
+                    if (plan.kind == Kind::Fields)
+                        addFields(type);
+                }
+                else if (type->IsGenericInstance() && type->GenericDefinition() == s_List)
+                    plan.kind = Kind::List;
+                else if ((plan.dictionary = jsonser::FindDictionaryAccess(type)))
+                    plan.kind = Kind::Dictionary;
+                else if (!type->CanCreateInstance())
+                    plan.kind = Kind::Constructed;
+                else if (!type->IsGenericInstance() && type != mrt::TypeOf<jsonser::JsonValue>::Get())
+                {
+                    plan.kind = Kind::Fields;
+                    for (mrt::ClassInfo* c = type; c; c = c->Parent())
+                        addFields(c);
+                }
+                it = t_Plans.emplace(type, std::move(plan)).first;
+            }
+            t_Last = type;
+            t_LastPlan = &it->second;
+            return it->second;
         }
-        if (type->IsValueType())
+
+        VZ_UNCOUNTED void ReplicaSlot(mrt::ClassInfo* type, const void* from, void* to);
+
+        // The fields of a plan, from one object's (or value's) start to another's.
+        VZ_UNCOUNTED void ReplicaFields(const ReplicaPlan& plan, const char* from, char* to)
         {
-            mrt::Ref<mrt::Object> box = type->CreateInstance();
-            Slot(type, mrt::UnboxAddress(o), mrt::UnboxAddress(box.Get()));
-            return box;
+            for (const ReplicaPlan::Field& f : plan.fields)
+            {
+                if (f.plan && f.plan->kind == ReplicaPlan::Kind::Bytes)
+                    std::memcpy(to + f.offset, from + f.offset, static_cast<size_t>(f.type->ValueSize()));
+                else
+                    ReplicaSlot(f.type, from + f.offset, to + f.offset);
+            }
         }
-        static mrt::ClassInfo* const s_List = mrt::Registry::Get().CoreLibrary().FindClass("System.Collections.Generic", "List`1");
-        if (type->IsGenericInstance() && type->GenericDefinition() == s_List)
+
+        VZ_UNCOUNTED mrt::Ref<mrt::Object> Replica(mrt::Object* o)
         {
-            // The list's item array (its capacity too), count and version.
-            constexpr size_t kItems = 16, kSize = 24, kVersion = 28;
-            mrt::Ref<mrt::Object> made = type->CreateInstance();
-            char* to = reinterpret_cast<char*>(made.Get());
-            const char* from = reinterpret_cast<const char*>(o);
-            Slot(mrt::TypeOf<mrt::ArrayBase>::Get(), from + kItems, to + kItems);
-            std::memcpy(to + kSize, from + kSize, sizeof(int32_t));
-            std::memcpy(to + kVersion, from + kVersion, sizeof(int32_t));
-            return made;
-        }
-        if (const jsonser::DictionaryAccess* d = jsonser::FindDictionaryAccess(type))
-        {
-            // Filled in the original's order, as the read filled it.
-            mrt::Ref<mrt::Object> made = type->CreateInstance();
-            d->forEach(o, [&](const void* key, const void* value) {
-                d->add(made.Get(), [&](void* k, void* v) {
-                    Slot(d->keyType, key, k);
-                    Slot(d->valueType, value, v);
+            using Kind = ReplicaPlan::Kind;
+            if (!o)
+                return nullptr;
+            mrt::ClassInfo* type = o->GetClass();
+            const ReplicaPlan& plan = PlanOf(type);
+            if (type->IsValueType())
+            {
+                mrt::Ref<mrt::Object> box = type->CreateInstance();
+                ReplicaSlot(type, mrt::UnboxAddress(o), mrt::UnboxAddress(box.Get()));
+                return box;
+            }
+            switch (plan.kind)
+            {
+            // Texts never change: the replica shares them.
+            case Kind::Text: return mrt::Ref<mrt::Object>(o);
+            case Kind::Array:
+            {
+                auto* from = static_cast<mrt::ArrayBase*>(o);
+                mrt::ClassInfo* element = type->ElementClass();
+                mrt::Ref<mrt::ArrayBase> made = mrt::ArrayBase::New(element, from->LongLength());
+                if (PlanOf(element).kind == Kind::Bytes)
+                    std::memcpy(made->ElementAddress(0), from->ElementAddress(0), static_cast<size_t>(from->LongLength() * from->ElementSize()));
+                else
+                    for (int64_t i = 0; i < from->LongLength(); ++i)
+                        ReplicaSlot(element, from->ElementAddress(i), made->ElementAddress(i));
+                return made;
+            }
+            case Kind::List:
+            {
+                // The list's item array (its capacity too), count and version.
+                constexpr size_t kItems = 16, kSize = 24, kVersion = 28;
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                char* to = reinterpret_cast<char*>(made.Get());
+                const char* from = reinterpret_cast<const char*>(o);
+                ReplicaSlot(mrt::TypeOf<mrt::ArrayBase>::Get(), from + kItems, to + kItems);
+                std::memcpy(to + kSize, from + kSize, sizeof(int32_t));
+                std::memcpy(to + kVersion, from + kVersion, sizeof(int32_t));
+                return made;
+            }
+            case Kind::Dictionary:
+            {
+                // Filled in the original's order, as the read filled it.
+                const jsonser::DictionaryAccess* d = plan.dictionary;
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                d->forEach(o, [&](const void* key, const void* value) {
+                    d->add(made.Get(), [&](void* k, void* v) {
+                        ReplicaSlot(d->keyType, key, k);
+                        ReplicaSlot(d->valueType, value, v);
+                    });
                 });
-            });
-            return made;
-        }
-        if (!Readable(type) || type->IsGenericInstance() || dynamic_cast<jsonser::JsonValue*>(o))
+                return made;
+            }
+            case Kind::Fields:
+            {
+                // The fields a read fills; the others keep the new object's
+                // constructor values, as the read left them in the original.
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                ReplicaFields(plan, reinterpret_cast<const char*>(o), reinterpret_cast<char*>(made.Get()));
+                return made;
+            }
+            default: break;
+            }
             throw std::runtime_error("the content holds a " + type->FullName() + ", which its replica cannot copy");
-        // The fields a read fills; the others keep the new object's
-        // constructor values, as the read left them in the original.
-        mrt::Ref<mrt::Object> made = type->CreateInstance();
-        for (mrt::ClassInfo* c = type; c; c = c->Parent())
-            for (mrt::FieldInfo* f : c->Fields())
-                if (Read(*f))
-                    Slot(f->GetType(), f->AddressIn(o), f->AddressIn(made.Get()));
-        return made;
-    }
+        }
 
-    void ContentReplica::Slot(mrt::ClassInfo* type, const void* from, void* to)
-    {
-        if (type->IsReferenceType())
+        void ReplicaSlot(mrt::ClassInfo* type, const void* from, void* to)
         {
+            if (!type->IsReferenceType())
+            {
+                const ReplicaPlan& plan = PlanOf(type);
+                if (plan.kind == ReplicaPlan::Kind::Bytes)
+                    std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+                else
+                    // A value's field offsets count an object header before it.
+                    ReplicaFields(plan, static_cast<const char*>(from) - sizeof(mrt::Object), static_cast<char*>(to) - sizeof(mrt::Object));
+                return;
+            }
             void* const stored = *static_cast<void* const*>(from);
             // What the new object's constructor put there already (a shared
             // text, none): the read left it as it was. An object no read can
@@ -174,9 +282,10 @@ namespace DriverTest
             // object's own stays.
             if (stored == *static_cast<void* const*>(to))
                 return;
-            if (stored && !Readable(type->ReferenceToObject(stored)->GetClass()))
+            mrt::Object* const original = stored ? type->ReferenceToObject(stored) : nullptr;
+            if (original && PlanOf(original->GetClass()).kind == ReplicaPlan::Kind::Constructed)
                 return;
-            const mrt::Ref<mrt::Object> made = Of(stored ? type->ReferenceToObject(stored) : nullptr);
+            const mrt::Ref<mrt::Object> made = Replica(original);
             void* const kept = made ? type->ObjectToReference(made.Get()) : nullptr;
             if (made && !kept)
                 throw std::runtime_error("a " + made->GetClass()->FullName() + " cannot be kept as " + type->FullName());
@@ -187,21 +296,10 @@ namespace DriverTest
             *slot = kept;
             if (old)
                 mrt::detail::Release(type->ReferenceToObject(old));
-            return;
         }
-        // A value's fields lie after an object header's place.
-        const auto base = [](const void* data) {
-            return reinterpret_cast<mrt::Object*>(const_cast<char*>(static_cast<const char*>(data)) - sizeof(mrt::Object));
-        };
-        if (!HoldsReferences(type))
-        {
-            std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
-            return;
-        }
-        for (mrt::FieldInfo* f : type->Fields())
-            if (Read(*f))
-                Slot(f->GetType(), f->AddressIn(base(from)), f->AddressIn(base(to)));
     }
+
+    mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original) { return Replica(original); }
 
     namespace
     {
@@ -286,7 +384,7 @@ namespace DriverTest
     mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
     {
         const mrt::Ref<mrt::Object> read = ContentObject(folder, relative, type);
-        return read ? ContentReplica().Of(read.Get()) : nullptr;
+        return read ? ContentReplica(read.Get()) : nullptr;
     }
 
     void DeskOffice::LandPoints(Game::GameDirector& d)

@@ -69,15 +69,7 @@ namespace DriverTest
     // as the read left it in the original. A world's content is a replica of
     // what the process read first, so no world sees what an earlier one
     // changed, and none pays for reading the texts again.
-    class ContentReplica
-    {
-    public:
-        mrt::Ref<mrt::Object> Of(mrt::Object* original);
-
-    private:
-        // The value at from copied into the slot at to, of a new object.
-        void Slot(mrt::ClassInfo* type, const void* from, void* to);
-    };
+    mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original);
 
     // The content text's objects as a world gets them: a replica of the ones
     // read once per process (the text is read as the player reads it).
