@@ -348,6 +348,24 @@ namespace DriverTest
             return s_Read.emplace(key, read).first->second;
         }
 
+        // CheckRegistry's verdict on the folder's registry text, found on the
+        // first world's replica: it reads only what a read fills (the ids),
+        // which every replica holds alike. (The marks it sets on the items
+        // the world's own CopyInto sets again right after.)
+        std::string RegistryVerdict(const std::string& folder, const Game::GameDataSnapshot& snapshot)
+        {
+            static std::mutex s_Lock;
+            static std::map<std::string, std::string> s_Verdicts;
+            {
+                std::lock_guard<std::mutex> hold(s_Lock);
+                if (auto it = s_Verdicts.find(folder); it != s_Verdicts.end())
+                    return it->second;
+            }
+            std::string verdict = Game::GameDataLoader::CheckRegistry(snapshot);
+            std::lock_guard<std::mutex> hold(s_Lock);
+            return s_Verdicts.emplace(folder, std::move(verdict)).first->second;
+        }
+
         // A settings asset's values poured into the world's object, as the
         // player data gives them to the first scene's asset.
         void PopulateFrom(const std::string& folder, const std::string& relative, const mrt::Ref<mrt::Object>& target)
@@ -566,7 +584,7 @@ namespace DriverTest
             const std::string& folder = contentFolder;
             PopulateFrom(folder, "tables/GameGenres.json", genres);
             snapshot = ReadData<Game::GameDataSnapshot>(folder, "DataRegistry.json");
-            if (const std::string why = Game::GameDataLoader::CheckRegistry(*snapshot); !why.empty())
+            if (const std::string why = RegistryVerdict(folder, *snapshot); !why.empty())
                 throw std::runtime_error("DataRegistry.json: " + why);
             snapshot->CopyInto(data.Get());
             const mrt::Ref<Game::DevelopmentConfig> items = ReadData<Game::DevelopmentConfig>(folder, "SecondaryData.json");
