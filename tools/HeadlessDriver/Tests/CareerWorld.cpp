@@ -86,18 +86,6 @@ namespace DriverTest
             return !f.IsStatic() && f.IsPublic() && !(f.Flags() & mrt::FieldAttributes::NotSerialized) && f.GetType();
         }
 
-        bool HoldsReferences(mrt::ClassInfo* type)
-        {
-            if (type->IsReferenceType())
-                return true;
-            if (type->IsEnum())
-                return false;
-            for (mrt::FieldInfo* f : type->Fields())
-                if (!f->IsStatic() && f->GetType() && HoldsReferences(f->GetType()))
-                    return true;
-            return false;
-        }
-
 // The replica is the same for every input of a fuzz target: its own
 // branches tell the fuzzer nothing, so they are not counted.
 #if defined(__clang__)
@@ -159,7 +147,8 @@ namespace DriverTest
                     plan.kind = Kind::Array;
                 else if (type->IsValueType())
                 {
-                    plan.kind = HoldsReferences(type) ? Kind::Fields : Kind::Bytes;
+                    // A value that is no plain bytes in C++ is copied by its fields.
+                    plan.kind = type->HoldsReferences() ? Kind::Fields : Kind::Bytes;
                     if (plan.kind == Kind::Fields)
                         addFields(type);
                 }
