@@ -288,6 +288,8 @@ namespace DriverTest
         }
     }
 
+#undef VZ_UNCOUNTED
+
     mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original) { return Replica(original); }
 
     namespace
