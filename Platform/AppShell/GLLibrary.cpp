@@ -6,37 +6,25 @@ namespace appshell
 {
     namespace
     {
-        OpenedFunctions<EglFunctions> OpenEgl()
-        {
-            OpenedFunctions<EglFunctions> opened;
-            LibraryOpening library("libEGL.so.1", "the EGL library");
-#define VZ_EGL_FIND(name) library.Find("egl" #name, opened.functions.name);
-            VZ_EGL_FUNCTIONS(VZ_EGL_FIND)
-#undef VZ_EGL_FIND
-            opened.error = library.Error();
-            return opened;
-        }
-
-        OpenedFunctions<GlFunctions> OpenGl()
-        {
-            OpenedFunctions<GlFunctions> opened;
-            LibraryOpening library("libGLESv2.so.2", "the OpenGL ES library");
-#define VZ_GL_FIND(name) library.Find("gl" #name, opened.functions.name);
-            VZ_GL_FUNCTIONS(VZ_GL_FIND)
-#undef VZ_GL_FIND
-            opened.error = library.Error();
-            return opened;
-        }
-
         const OpenedFunctions<EglFunctions>& EglLibrary()
         {
-            static const OpenedFunctions<EglFunctions> s_Opened = OpenEgl();
+            static const OpenedFunctions<EglFunctions> s_Opened = OpenFunctions<EglFunctions>(
+                "libEGL.so.1", "the EGL library", [](LibraryOpening& library, EglFunctions& functions) {
+#define VZ_EGL_FIND(name) library.Find("egl" #name, functions.name);
+                    VZ_EGL_FUNCTIONS(VZ_EGL_FIND)
+#undef VZ_EGL_FIND
+                });
             return s_Opened;
         }
 
         const OpenedFunctions<GlFunctions>& GlLibrary()
         {
-            static const OpenedFunctions<GlFunctions> s_Opened = OpenGl();
+            static const OpenedFunctions<GlFunctions> s_Opened = OpenFunctions<GlFunctions>(
+                "libGLESv2.so.2", "the OpenGL ES library", [](LibraryOpening& library, GlFunctions& functions) {
+#define VZ_GL_FIND(name) library.Find("gl" #name, functions.name);
+                    VZ_GL_FUNCTIONS(VZ_GL_FIND)
+#undef VZ_GL_FIND
+                });
             return s_Opened;
         }
     }

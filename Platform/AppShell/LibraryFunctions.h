@@ -65,4 +65,16 @@ namespace appshell
             return functions;
         }
     };
+
+    // Opens `file` and has `findAll(library, functions)` find each function
+    // of the table.
+    template<class Functions, class FindAll>
+    OpenedFunctions<Functions> OpenFunctions(const char* file, const char* what, FindAll findAll)
+    {
+        OpenedFunctions<Functions> opened;
+        LibraryOpening library(file, what);
+        findAll(library, opened.functions);
+        opened.error = library.Error();
+        return opened;
+    }
 }

@@ -6,20 +6,14 @@ namespace appshell
 {
     namespace
     {
-        OpenedFunctions<SdlFunctions> OpenLibrary()
-        {
-            OpenedFunctions<SdlFunctions> opened;
-            LibraryOpening library("libSDL2-2.0.so.0", "the window system's library");
-#define VZ_SDL_FIND(name) library.Find("SDL_" #name, opened.functions.name);
-            VZ_SDL_FUNCTIONS(VZ_SDL_FIND)
-#undef VZ_SDL_FIND
-            opened.error = library.Error();
-            return opened;
-        }
-
         const OpenedFunctions<SdlFunctions>& Library()
         {
-            static const OpenedFunctions<SdlFunctions> s_Opened = OpenLibrary();
+            static const OpenedFunctions<SdlFunctions> s_Opened = OpenFunctions<SdlFunctions>(
+                "libSDL2-2.0.so.0", "the window system's library", [](LibraryOpening& library, SdlFunctions& functions) {
+#define VZ_SDL_FIND(name) library.Find("SDL_" #name, functions.name);
+                    VZ_SDL_FUNCTIONS(VZ_SDL_FIND)
+#undef VZ_SDL_FIND
+                });
             return s_Opened;
         }
     }

@@ -29,20 +29,14 @@ struct GluFunctions
 #undef VZ_GLU_DECLARE
 };
 
-appshell::OpenedFunctions<GluFunctions> OpenGlu()
-{
-    appshell::OpenedFunctions<GluFunctions> opened;
-    appshell::LibraryOpening library("libGLU.so.1", "the polygon tessellator's library");
-#define VZ_GLU_FIND(name) library.Find("glu" #name, opened.functions.name);
-    VZ_GLU_FUNCTIONS(VZ_GLU_FIND)
-#undef VZ_GLU_FIND
-    opened.error = library.Error();
-    return opened;
-}
-
 const GluFunctions& Glu()
 {
-    static const appshell::OpenedFunctions<GluFunctions> s_Opened = OpenGlu();
+    static const appshell::OpenedFunctions<GluFunctions> s_Opened = appshell::OpenFunctions<GluFunctions>(
+        "libGLU.so.1", "the polygon tessellator's library", [](appshell::LibraryOpening& library, GluFunctions& functions) {
+#define VZ_GLU_FIND(name) library.Find("glu" #name, functions.name);
+            VZ_GLU_FUNCTIONS(VZ_GLU_FIND)
+#undef VZ_GLU_FIND
+        });
     return s_Opened.GetOrEnd();
 }
 
