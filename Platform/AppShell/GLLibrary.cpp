@@ -6,27 +6,8 @@ namespace appshell
 {
     namespace
     {
-        const OpenedFunctions<EglFunctions>& EglLibrary()
-        {
-            static const OpenedFunctions<EglFunctions> s_Opened = OpenFunctions<EglFunctions>(
-                "libEGL.so.1", "the EGL library", [](LibraryOpening& library, EglFunctions& functions) {
-#define VZ_EGL_FIND(name) library.Find("egl" #name, functions.name);
-                    VZ_EGL_FUNCTIONS(VZ_EGL_FIND)
-#undef VZ_EGL_FIND
-                });
-            return s_Opened;
-        }
-
-        const OpenedFunctions<GlFunctions>& GlLibrary()
-        {
-            static const OpenedFunctions<GlFunctions> s_Opened = OpenFunctions<GlFunctions>(
-                "libGLESv2.so.2", "the OpenGL ES library", [](LibraryOpening& library, GlFunctions& functions) {
-#define VZ_GL_FIND(name) library.Find("gl" #name, functions.name);
-                    VZ_GL_FUNCTIONS(VZ_GL_FIND)
-#undef VZ_GL_FIND
-                });
-            return s_Opened;
-        }
+        VZ_OPENED_FUNCTIONS(EglLibrary, EglFunctions, "libEGL.so.1", "the EGL library", "egl", VZ_EGL_FUNCTIONS)
+        VZ_OPENED_FUNCTIONS(GlLibrary, GlFunctions, "libGLESv2.so.2", "the OpenGL ES library", "gl", VZ_GL_FUNCTIONS)
     }
 
     bool OpenGLLibraries(std::string* error)

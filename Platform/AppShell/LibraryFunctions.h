@@ -25,6 +25,13 @@ namespace appshell
             slot = reinterpret_cast<Function>(FindSymbol(name));
         }
 
+        // The same for the function named `prefix` + `name`.
+        template<class Function>
+        void Find(const char* prefix, const char* name, Function& slot)
+        {
+            Find((std::string(prefix) + name).c_str(), slot);
+        }
+
         bool Complete() const { return m_Error.empty(); }
         const std::string& Error() const { return m_Error; }
 
@@ -78,3 +85,18 @@ namespace appshell
         return opened;
     }
 }
+
+// Defines `accessor()`: the table `Functions`, opened from `file` at the first
+// call (from any thread), each function of the list `LIST` (an X-macro of
+// names) found as `prefix` followed by its name.
+#define VZ_LIBRARY_FIND(name) library.Find(kPrefix, #name, functions.name);
+#define VZ_OPENED_FUNCTIONS(accessor, Functions, file, what, prefix, LIST)                                             \
+    const ::appshell::OpenedFunctions<Functions>& accessor()                                                           \
+    {                                                                                                                  \
+        static const ::appshell::OpenedFunctions<Functions> s_Opened = ::appshell::OpenFunctions<Functions>(           \
+            file, what, [](::appshell::LibraryOpening& library, Functions& functions) {                                \
+                constexpr const char* kPrefix = prefix;                                                                \
+                LIST(VZ_LIBRARY_FIND)                                                                                  \
+            });                                                                                                        \
+        return s_Opened;                                                                                               \
+    }

@@ -6,16 +6,7 @@ namespace appshell
 {
     namespace
     {
-        const OpenedFunctions<SdlFunctions>& Library()
-        {
-            static const OpenedFunctions<SdlFunctions> s_Opened = OpenFunctions<SdlFunctions>(
-                "libSDL2-2.0.so.0", "the window system's library", [](LibraryOpening& library, SdlFunctions& functions) {
-#define VZ_SDL_FIND(name) library.Find("SDL_" #name, functions.name);
-                    VZ_SDL_FUNCTIONS(VZ_SDL_FIND)
-#undef VZ_SDL_FIND
-                });
-            return s_Opened;
-        }
+        VZ_OPENED_FUNCTIONS(Library, SdlFunctions, "libSDL2-2.0.so.0", "the window system's library", "SDL_", VZ_SDL_FUNCTIONS)
     }
 
     const SdlFunctions* OpenSdl(std::string* error)

@@ -29,16 +29,9 @@ struct GluFunctions
 #undef VZ_GLU_DECLARE
 };
 
-const GluFunctions& Glu()
-{
-    static const appshell::OpenedFunctions<GluFunctions> s_Opened = appshell::OpenFunctions<GluFunctions>(
-        "libGLU.so.1", "the polygon tessellator's library", [](appshell::LibraryOpening& library, GluFunctions& functions) {
-#define VZ_GLU_FIND(name) library.Find("glu" #name, functions.name);
-            VZ_GLU_FUNCTIONS(VZ_GLU_FIND)
-#undef VZ_GLU_FIND
-        });
-    return s_Opened.GetOrEnd();
-}
+VZ_OPENED_FUNCTIONS(GluLibrary, GluFunctions, "libGLU.so.1", "the polygon tessellator's library", "glu", VZ_GLU_FUNCTIONS)
+
+const GluFunctions& Glu() { return GluLibrary().GetOrEnd(); }
 
 // What the callbacks fill during one tessellation.
 struct TessellationState
