@@ -182,7 +182,9 @@ function(vz_layer name)
           # warning, which clang does not know).
           target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
         endif()
-        target_link_libraries(${exe} PRIVATE ${name} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+        # OpenGL ES too: many tests draw and read back through GL themselves,
+        # while the layers open it only when a GL display is made.
+        target_link_libraries(${exe} PRIVATE ${name} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main GLESv2)
         if(TARGET vz_test_environment)
           target_link_libraries(${exe} PRIVATE vz_test_environment)
         endif()
@@ -215,6 +217,25 @@ function(vz_layer name)
   set(VZ_ALL_LAYERS ${VZ_ALL_LAYERS} ${name} CACHE INTERNAL "")
 endfunction()
 
+# With static layers, a program on the whole stack takes every object of every
+# layer, as it would from the shared ones: the self-registering objects (the
+# start-up nodes, type and module registrations) are referenced by nothing,
+# and a plain archive would leave them out (the program then fails at its
+# first use of what they register).
+function(vz_link_whole_layers target)
+  if(VZ_SHARED)
+    return()
+  endif()
+  set(archives "")
+  foreach(layer IN LISTS VZ_ALL_LAYERS)
+    get_target_property(type ${layer} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives "$<TARGET_FILE:${layer}>")
+    endif()
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+endfunction()
+
 # Executables: tools/<name>/main.cpp becomes the program <name> on the tools layer.
 function(vz_tool_executables)
   file(GLOB tool_mains CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/*/main.cpp")
@@ -223,6 +244,7 @@ function(vz_tool_executables)
     get_filename_component(tool "${dir}" NAME)
     add_executable(${tool} "${m}")
     target_link_libraries(${tool} PRIVATE vz_tools)
+    vz_link_whole_layers(${tool})
   endforeach()
 endfunction()
 
@@ -232,6 +254,7 @@ function(vz_player_executable)
     add_executable(vezoz-player "${main}")
     # The headless driver (tools) is linked in and stays inert without its switch.
     target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine vz_plugins)
+    vz_link_whole_layers(vezoz-player)
   endif()
   vz_tool_executables()
 endfunction()
@@ -244,7 +267,7 @@ function(vz_benchmarks)
   foreach(b IN LISTS benches)
     get_filename_component(bn "${b}" NAME_WE)
     add_executable(bench_${bn} "${b}")
-    target_link_libraries(bench_${bn} PRIVATE vz_tools benchmark::benchmark)
+    target_link_libraries(bench_${bn} PRIVATE vz_tools benchmark::benchmark GLESv2)
     if(EXISTS "${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")
       set(VZ_BENCH_TARGET bench_${bn})
       include("${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")

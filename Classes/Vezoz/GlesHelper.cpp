@@ -1,7 +1,6 @@
 #include "Classes/Vezoz/GlesHelper.h"
 
-#include <EGL/egl.h>
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/VezozAppController.h"
@@ -17,7 +16,7 @@ namespace
     template <typename F>
     F Lookup(const char* name)
     {
-        return reinterpret_cast<F>(eglGetProcAddress(name));
+        return reinterpret_cast<F>(appshell::Egl().GetProcAddress(name));
     }
 
     SurfaceFunctionsGLES LoadSurfaceFunctions()
@@ -62,14 +61,14 @@ namespace
     void DeleteFramebuffer(uint32_t& name)
     {
         if (name != 0)
-            glDeleteFramebuffers(1, &name);
+            appshell::Gl().DeleteFramebuffers(1, &name);
         name = 0;
     }
 
     void DeleteRenderbuffer(uint32_t& name)
     {
         if (name != 0)
-            glDeleteRenderbuffers(1, &name);
+            appshell::Gl().DeleteRenderbuffers(1, &name);
         name = 0;
     }
 
@@ -184,12 +183,12 @@ void CreateSystemSurfaceGLES(VezozDisplaySurfaceGLES* s)
         s->layer->colorFormat = "RGBA8";
     }
     s->colorFormat = 0x8058;
-    glGenRenderbuffers(1, &s->systemColorRB);
-    glBindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
+    appshell::Gl().GenRenderbuffers(1, &s->systemColorRB);
+    appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
     s->context->RenderbufferStorageFromDrawable(s->layer);
-    glGenFramebuffers(1, &s->systemFB);
+    appshell::Gl().GenFramebuffers(1, &s->systemFB);
     IosPlayerGlesBindFramebufferTarget(0, s->systemFB);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->systemColorRB);
+    appshell::Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->systemColorRB);
 }
 
 void DestroySystemSurfaceGLES(VezozDisplaySurfaceGLES* s)
@@ -197,13 +196,13 @@ void DestroySystemSurfaceGLES(VezozDisplaySurfaceGLES* s)
     if (s->context == nullptr)
         return;
     GlContextGuard guard(s->context);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, 0);
     IosPlayerGlesBindFramebufferTarget(0, 0);
     if (s->systemColorRB != 0)
     {
-        glBindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
+        appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
         s->context->RenderbufferStorageFromDrawable(nullptr);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, 0);
         DeleteRenderbuffer(s->systemColorRB);
     }
     // Without a target or multisample framebuffer the depth buffer hangs on
@@ -222,29 +221,29 @@ void CreateTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
     if (s->targetWidth != s->systemWidth || s->targetHeight != s->systemHeight || s->useCVTextureCache)
     {
         // The video texture cache answers no cache: an ordinary texture.
-        glGenTextures(1, &s->targetColorTexture);
+        appshell::Gl().GenTextures(1, &s->targetColorTexture);
         GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, s->targetColorTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight, 0, GL_RGBA,
+        appshell::Gl().GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, s->targetColorTexture);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        appshell::Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &s->targetFB);
+        appshell::Gl().GenFramebuffers(1, &s->targetFB);
         IosPlayerGlesBindFramebufferTarget(0, s->targetFB);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->targetColorTexture, 0);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
+        appshell::Gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->targetColorTexture, 0);
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, (GLuint)previous);
     }
     if (IsMultisamplingAllowed() && s->msaaSamples >= 2)
     {
-        glGenRenderbuffers(1, &s->msaaColorRB);
-        glBindRenderbuffer(GL_RENDERBUFFER, s->msaaColorRB);
-        glGenFramebuffers(1, &s->msaaFB);
+        appshell::Gl().GenRenderbuffers(1, &s->msaaColorRB);
+        appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, s->msaaColorRB);
+        appshell::Gl().GenFramebuffers(1, &s->msaaFB);
         IosPlayerGlesBindFramebufferTarget(0, s->msaaFB);
         MultisampleStorage(s, s->colorFormat);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->msaaColorRB);
+        appshell::Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->msaaColorRB);
     }
 }
 
@@ -255,7 +254,7 @@ void DestroyTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
     GlContextGuard guard(s->context);
     if (s->targetColorTexture != 0 && s->cvTextureCache == nullptr)
     {
-        glDeleteTextures(1, &s->targetColorTexture);
+        appshell::Gl().DeleteTextures(1, &s->targetColorTexture);
         IosPlayerGlesUnbindTexture(s->targetColorTexture);
     }
     s->targetColorTexture = 0;
@@ -278,17 +277,17 @@ void CreateDepthSurfaceGLES(VezozDisplaySurfaceGLES* s)
     if (s->disableDepthAndStencil)
         return;
     s->depthFormat = IsPackedDepthStencilSupportedGLES() ? 0x88F0 : 0x81A6;
-    glGenRenderbuffers(1, &s->depthRB);
-    glBindRenderbuffer(GL_RENDERBUFFER, s->depthRB);
+    appshell::Gl().GenRenderbuffers(1, &s->depthRB);
+    appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, s->depthRB);
     if (!IsMultisamplingAllowed() || s->msaaSamples <= 1)
-        glRenderbufferStorage(GL_RENDERBUFFER, s->depthFormat, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight);
+        appshell::Gl().RenderbufferStorage(GL_RENDERBUFFER, s->depthFormat, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight);
     else
         MultisampleStorage(s, s->depthFormat);
     const uint32_t framebuffer = s->msaaFB != 0 ? s->msaaFB : s->targetFB != 0 ? s->targetFB : s->systemFB;
     IosPlayerGlesBindFramebufferTarget(0, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
+    appshell::Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
     if (IsPackedDepthStencilSupportedGLES())
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
+        appshell::Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
 }
 
 void DestroyDepthSurfaceGLES(VezozDisplaySurfaceGLES* s)
@@ -420,6 +419,6 @@ void PresentGLES(VezozDisplaySurfaceGLES* s)
     if (s->context == nullptr || s->systemColorRB == 0)
         return;
     GlContextGuard guard(s->context);
-    glBindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
+    appshell::Gl().BindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
     s->context->PresentRenderbuffer();
 }

@@ -1,6 +1,6 @@
 #include "Classes/Video/CVTextureCache.h"
 
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include <atomic>
 #include <new>
@@ -54,29 +54,29 @@ namespace
             PrintConsole("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", -6661);
             return nullptr;
         }
-        while (glGetError() != GL_NO_ERROR)
+        while (appshell::Gl().GetError() != GL_NO_ERROR)
         {
         }
         GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        appshell::Gl().GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        appshell::Gl().GenTextures(1, &name);
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, name);
+        appshell::Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const size_t bytesPerPixel = type == GL_UNSIGNED_BYTE ? 4 : 2;
         if (image->bytesPerRow == width * bytesPerPixel)
-            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, (GLsizei)width, (GLsizei)height, 0, format, type, image->bytes.data());
+            appshell::Gl().TexImage2D(GL_TEXTURE_2D, 0, internalFormat, (GLsizei)width, (GLsizei)height, 0, format, type, image->bytes.data());
         else
         {
-            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, (GLsizei)width, (GLsizei)height, 0, format, type, nullptr);
+            appshell::Gl().TexImage2D(GL_TEXTURE_2D, 0, internalFormat, (GLsizei)width, (GLsizei)height, 0, format, type, nullptr);
             for (size_t row = 0; row < height; ++row)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, (GLint)row, (GLsizei)width, 1, format, type, image->bytes.data() + row * image->bytesPerRow);
+                appshell::Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, (GLint)row, (GLsizei)width, 1, format, type, image->bytes.data() + row * image->bytesPerRow);
         }
-        const GLenum error = glGetError();
-        glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
+        const GLenum error = appshell::Gl().GetError();
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, (GLuint)previous);
         if (error != GL_NO_ERROR)
         {
-            glDeleteTextures(1, &name);
+            appshell::Gl().DeleteTextures(1, &name);
             PrintConsole("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", (int)error);
             return nullptr;
         }
@@ -135,7 +135,7 @@ void ReleaseCVTexture(CVTextureRef texture)
     if (texture == nullptr)
         return;
     if (texture->glName != 0 && appshell::GLContext::GetCurrent() != nullptr)
-        glDeleteTextures(1, &texture->glName);
+        appshell::Gl().DeleteTextures(1, &texture->glName);
     texture->~CVTextureObject();
     FreeWithLabel(texture, kMemVideo);
     s_LiveCVTextures.fetch_sub(1);
@@ -228,13 +228,13 @@ uintptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, const mediakit
     if (texture != 0 && CVUsesGLES())
     {
         GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
+        appshell::Gl().GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, (GLuint)texture);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        appshell::Gl().BindTexture(GL_TEXTURE_2D, (GLuint)previous);
     }
     return texture;
 }

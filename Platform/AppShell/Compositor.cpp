@@ -1,6 +1,6 @@
 #include "Platform/AppShell/Compositor.h"
 
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,17 +26,17 @@ namespace appshell
 
         GLuint CompileShader(GLenum kind, const char* text)
         {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
+            GLuint shader = Gl().CreateShader(kind);
+            Gl().ShaderSource(shader, 1, &text, nullptr);
+            Gl().CompileShader(shader);
             GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            Gl().GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
             if (!ok)
             {
                 char log[512] = {};
-                glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+                Gl().GetShaderInfoLog(shader, sizeof(log), nullptr, log);
                 std::fprintf(stderr, "composition shader: %s\n", log);
-                glDeleteShader(shader);
+                Gl().DeleteShader(shader);
                 return 0;
             }
             return shader;
@@ -52,14 +52,14 @@ namespace appshell
     void Compositor::Release()
     {
         for (auto& entry : m_Textures)
-            glDeleteTextures(1, &entry.second.name);
+            Gl().DeleteTextures(1, &entry.second.name);
         m_Textures.clear();
         if (m_Program != 0)
-            glDeleteProgram(m_Program);
+            Gl().DeleteProgram(m_Program);
         if (m_ReadFramebuffer != 0)
-            glDeleteFramebuffers(1, &m_ReadFramebuffer);
+            Gl().DeleteFramebuffers(1, &m_ReadFramebuffer);
         if (m_CopyTexture != 0)
-            glDeleteTextures(1, &m_CopyTexture);
+            Gl().DeleteTextures(1, &m_CopyTexture);
         m_Program = m_ReadFramebuffer = m_CopyTexture = 0;
     }
 
@@ -71,24 +71,24 @@ namespace appshell
         GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
         if (vs == 0 || fs == 0)
             return false;
-        m_Program = glCreateProgram();
-        glAttachShader(m_Program, vs);
-        glAttachShader(m_Program, fs);
-        glLinkProgram(m_Program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        m_Program = Gl().CreateProgram();
+        Gl().AttachShader(m_Program, vs);
+        Gl().AttachShader(m_Program, fs);
+        Gl().LinkProgram(m_Program);
+        Gl().DeleteShader(vs);
+        Gl().DeleteShader(fs);
         GLint ok = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+        Gl().GetProgramiv(m_Program, GL_LINK_STATUS, &ok);
         if (!ok)
         {
-            glDeleteProgram(m_Program);
+            Gl().DeleteProgram(m_Program);
             m_Program = 0;
             return false;
         }
-        m_PositionSlot = glGetAttribLocation(m_Program, "aPosition");
-        m_UVSlot = glGetAttribLocation(m_Program, "aUV");
-        glGenFramebuffers(1, &m_ReadFramebuffer);
-        const char* version = (const char*)glGetString(GL_VERSION);
+        m_PositionSlot = Gl().GetAttribLocation(m_Program, "aPosition");
+        m_UVSlot = Gl().GetAttribLocation(m_Program, "aUV");
+        Gl().GenFramebuffers(1, &m_ReadFramebuffer);
+        const char* version = (const char*)Gl().GetString(GL_VERSION);
         m_Blit = version != nullptr && std::strstr(version, "OpenGL ES 3") != nullptr;
         return true;
     }
@@ -98,12 +98,12 @@ namespace appshell
         if (GLContext::GetCurrent() == nullptr || pixelWidth <= 0 || pixelHeight <= 0 || !Prepare())
             return false;
         ++m_Frame;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, pixelWidth, pixelHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_DEPTH_TEST);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        Gl().Viewport(0, 0, pixelWidth, pixelHeight);
+        Gl().Disable(GL_SCISSOR_TEST);
+        Gl().Disable(GL_DEPTH_TEST);
+        Gl().ClearColor(0.f, 0.f, 0.f, 1.f);
+        Gl().Clear(GL_COLOR_BUFFER_BIT);
         const double scale = window.GetBounds().size.width > 0 ? pixelWidth / window.GetBounds().size.width : 1.0;
         if (!window.hidden)
             for (View* child : window.GetSubviews())
@@ -113,13 +113,13 @@ namespace appshell
         {
             if (it->second.frame != m_Frame)
             {
-                glDeleteTextures(1, &it->second.name);
+                Gl().DeleteTextures(1, &it->second.name);
                 it = m_Textures.erase(it);
             }
             else
                 ++it;
         }
-        return glGetError() == GL_NO_ERROR;
+        return Gl().GetError() == GL_NO_ERROR;
     }
 
     void Compositor::DrawView(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer)
@@ -144,39 +144,39 @@ namespace appshell
         const int x1 = (int)std::lround((frame.origin.x + frame.size.width) * scale);
         const int y1 = pixelHeight - (int)std::lround(frame.origin.y * scale);
         const int y0 = pixelHeight - (int)std::lround((frame.origin.y + frame.size.height) * scale);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layer.GetRenderbuffer());
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
+        Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layer.GetRenderbuffer());
         if (m_Blit)
         {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-            glBlitFramebuffer(0, 0, layer.GetWidth(), layer.GetHeight(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
+            Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+            Gl().BlitFramebuffer(0, 0, layer.GetWidth(), layer.GetHeight(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
         else
         {
             // No blit before version 3: the layer goes through a texture.
             if (m_CopyTexture == 0)
-                glGenTextures(1, &m_CopyTexture);
-            glBindTexture(GL_TEXTURE_2D, m_CopyTexture);
-            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, layer.GetWidth(), layer.GetHeight(), 0);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                Gl().GenTextures(1, &m_CopyTexture);
+            Gl().BindTexture(GL_TEXTURE_2D, m_CopyTexture);
+            Gl().CopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, layer.GetWidth(), layer.GetHeight(), 0);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             const float l = 2.f * x0 / pixelWidth - 1.f, r = 2.f * x1 / pixelWidth - 1.f;
             const float b = 2.f * y0 / pixelHeight - 1.f, t = 2.f * y1 / pixelHeight - 1.f;
             const float vertices[] = {l, b, 0, 0, r, b, 1, 0, l, t, 0, 1, r, t, 1, 1};
-            glUseProgram(m_Program);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glDisable(GL_BLEND);
-            glVertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
-            glVertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
-            glEnableVertexAttribArray(m_PositionSlot);
-            glEnableVertexAttribArray(m_UVSlot);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            Gl().UseProgram(m_Program);
+            Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+            Gl().Disable(GL_BLEND);
+            Gl().VertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
+            Gl().VertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
+            Gl().EnableVertexAttribArray(m_PositionSlot);
+            Gl().EnableVertexAttribArray(m_UVSlot);
+            Gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
 
     void Compositor::DrawImage(const Image& image, View& view, Point center, double scale, int pixelWidth, int pixelHeight)
@@ -185,14 +185,14 @@ namespace appshell
         if (texture.name == 0 || texture.width != image.width || texture.height != image.height)
         {
             if (texture.name == 0)
-                glGenTextures(1, &texture.name);
-            glBindTexture(GL_TEXTURE_2D, texture.name);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                Gl().GenTextures(1, &texture.name);
+            Gl().BindTexture(GL_TEXTURE_2D, texture.name);
+            Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             texture.width = image.width;
             texture.height = image.height;
         }
@@ -213,17 +213,17 @@ namespace appshell
             vertices[i * 4 + 2] = (float)corners[i][2];
             vertices[i * 4 + 3] = (float)corners[i][3];
         }
-        glUseProgram(m_Program);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture.name);
-        glVertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
-        glVertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
-        glEnableVertexAttribArray(m_PositionSlot);
-        glEnableVertexAttribArray(m_UVSlot);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisable(GL_BLEND);
+        Gl().UseProgram(m_Program);
+        Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+        Gl().Enable(GL_BLEND);
+        Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Gl().ActiveTexture(GL_TEXTURE0);
+        Gl().BindTexture(GL_TEXTURE_2D, texture.name);
+        Gl().VertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
+        Gl().VertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
+        Gl().EnableVertexAttribArray(m_PositionSlot);
+        Gl().EnableVertexAttribArray(m_UVSlot);
+        Gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        Gl().Disable(GL_BLEND);
     }
 }

@@ -1,8 +1,8 @@
 #include "Platform/AppShell/GLContext.h"
 
-#include <EGL/egl.h>
+#include "Platform/AppShell/GLLibrary.h"
+
 #include <EGL/eglext.h>
-#include <GLES3/gl3.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -34,7 +34,7 @@ namespace appshell
         GLuint BoundRenderbuffer()
         {
             GLint bound = 0;
-            glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+            Gl().GetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
             return (GLuint)bound;
         }
 
@@ -59,27 +59,35 @@ namespace appshell
                 return true;
             if (s_Failed)
                 return false;
+            // The libraries are opened with the first display.
+            std::string error;
+            if (!OpenGLLibraries(&error))
+            {
+                std::fprintf(stderr, "EGL: %s\n", error.c_str());
+                s_Failed = true;
+                return false;
+            }
             const EGLenum platform = s_WindowSystem ? EGL_PLATFORM_X11_KHR : EGL_PLATFORM_SURFACELESS_MESA;
-            EGLDisplay display = eglGetPlatformDisplay(platform, EGL_DEFAULT_DISPLAY, nullptr);
+            EGLDisplay display = Egl().GetPlatformDisplay(platform, EGL_DEFAULT_DISPLAY, nullptr);
             EGLint major = 0, minor = 0;
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+            if (display == EGL_NO_DISPLAY || !Egl().Initialize(display, &major, &minor))
             {
                 std::fprintf(stderr, "EGL: no %s display (error 0x%x)\n", s_WindowSystem ? "window-system" : "surfaceless",
-                             (unsigned)eglGetError());
+                             (unsigned)Egl().GetError());
                 s_Failed = true;
                 return false;
             }
             KeepDriverModulesLoaded();
-            eglBindAPI(EGL_OPENGL_ES_API);
+            Egl().BindAPI(EGL_OPENGL_ES_API);
             const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                          EGL_SURFACE_TYPE, s_WindowSystem ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
                                          EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                                          EGL_NONE};
             EGLint count = 0;
-            if (!eglChooseConfig(display, attributes, &s_Config, 1, &count) || count < 1)
+            if (!Egl().ChooseConfig(display, attributes, &s_Config, 1, &count) || count < 1)
             {
                 std::fprintf(stderr, "EGL: no RGBA8 OpenGL ES configuration\n");
-                eglTerminate(display);
+                Egl().Terminate(display);
                 s_Failed = true;
                 return false;
             }
@@ -98,11 +106,11 @@ namespace appshell
         if (shareWith == nullptr && !s_Contexts.empty())
             shareWith = s_Contexts.front();
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-        EGLContext context = eglCreateContext(s_Display, s_Config,
+        EGLContext context = Egl().CreateContext(s_Display, s_Config,
                                               shareWith != nullptr ? (EGLContext)shareWith->m_Context : EGL_NO_CONTEXT, attributes);
         if (context == EGL_NO_CONTEXT)
         {
-            std::fprintf(stderr, "EGL: no OpenGL ES %d context (error 0x%x)\n", api, (unsigned)eglGetError());
+            std::fprintf(stderr, "EGL: no OpenGL ES %d context (error 0x%x)\n", api, (unsigned)Egl().GetError());
             return nullptr;
         }
         GLContext* result = new GLContext();
@@ -118,7 +126,7 @@ namespace appshell
         if (s_Current == this)
             ClearCurrent();
         if (m_Context != nullptr && s_Display != EGL_NO_DISPLAY)
-            eglDestroyContext(s_Display, (EGLContext)m_Context);
+            Egl().DestroyContext(s_Display, (EGLContext)m_Context);
         s_Contexts.erase(std::remove(s_Contexts.begin(), s_Contexts.end(), this), s_Contexts.end());
     }
 
@@ -126,15 +134,15 @@ namespace appshell
     {
         GLContextGuard guard(const_cast<GLContext*>(this));
         GLint major = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        Gl().GetIntegerv(GL_MAJOR_VERSION, &major);
         // An ES 2 context knows no GL_MAJOR_VERSION and leaves 0.
-        return glGetError() == GL_NO_ERROR && major >= 3 ? 3 : 2;
+        return Gl().GetError() == GL_NO_ERROR && major >= 3 ? 3 : 2;
     }
 
     bool GLContext::MakeCurrent(void* surface)
     {
         EGLSurface s = surface != nullptr ? (EGLSurface)surface : EGL_NO_SURFACE;
-        if (!eglMakeCurrent(s_Display, s, s, (EGLContext)m_Context))
+        if (!Egl().MakeCurrent(s_Display, s, s, (EGLContext)m_Context))
             return false;
         s_Current = this;
         return true;
@@ -143,7 +151,7 @@ namespace appshell
     void GLContext::ClearCurrent()
     {
         if (s_Display != EGL_NO_DISPLAY)
-            eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            Egl().MakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         s_Current = nullptr;
     }
 
@@ -174,7 +182,7 @@ namespace appshell
                 owner->m_Width = owner->m_Height = 0;
                 owner->m_External = false;
             }
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
+            Gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
             return true;
         }
         const int w = layer->m_DrawableWidth, h = layer->m_DrawableHeight;
@@ -183,8 +191,8 @@ namespace appshell
         // Storage of the layer's own goes; the new one is the caller's.
         if (!layer->m_External && layer->m_Renderbuffer != renderbuffer)
             layer->Release();
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        if (glGetError() != GL_NO_ERROR)
+        Gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        if (Gl().GetError() != GL_NO_ERROR)
             return false;
         layer->m_Renderbuffer = renderbuffer;
         layer->m_External = true;
@@ -237,7 +245,7 @@ namespace appshell
         while (!s_Contexts.empty())
             delete s_Contexts.back();
         if (s_Display != EGL_NO_DISPLAY)
-            eglTerminate(s_Display);
+            Egl().Terminate(s_Display);
         s_Display = EGL_NO_DISPLAY;
         s_Config = nullptr;
         s_Failed = false;
@@ -248,10 +256,10 @@ namespace appshell
     {
         if (GetGLDisplay() == nullptr || !s_WindowSystem)
             return nullptr;
-        EGLSurface surface = eglCreateWindowSurface(s_Display, s_Config, (EGLNativeWindowType)nativeWindow, nullptr);
+        EGLSurface surface = Egl().CreateWindowSurface(s_Display, s_Config, (EGLNativeWindowType)nativeWindow, nullptr);
         if (surface == EGL_NO_SURFACE)
         {
-            std::fprintf(stderr, "EGL: no window surface (error 0x%x)\n", (unsigned)eglGetError());
+            std::fprintf(stderr, "EGL: no window surface (error 0x%x)\n", (unsigned)Egl().GetError());
             return nullptr;
         }
         return surface;
@@ -260,12 +268,12 @@ namespace appshell
     void DestroyGLSurface(void* surface)
     {
         if (surface != nullptr && s_Display != EGL_NO_DISPLAY)
-            eglDestroySurface(s_Display, (EGLSurface)surface);
+            Egl().DestroySurface(s_Display, (EGLSurface)surface);
     }
 
     bool SwapGLSurface(void* surface)
     {
-        return surface != nullptr && eglSwapBuffers(s_Display, (EGLSurface)surface);
+        return surface != nullptr && Egl().SwapBuffers(s_Display, (EGLSurface)surface);
     }
 
     GLContextGuard::GLContextGuard(GLContext* context) : m_Previous(GLContext::GetCurrent()), m_Changed(context != m_Previous)
@@ -335,17 +343,17 @@ namespace appshell
             m_External = false;
         }
         if (m_Renderbuffer == 0)
-            glGenRenderbuffers(1, &m_Renderbuffer);
+            Gl().GenRenderbuffers(1, &m_Renderbuffer);
         if (m_Framebuffer == 0)
-            glGenFramebuffers(1, &m_Framebuffer);
+            Gl().GenFramebuffers(1, &m_Framebuffer);
         GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        Gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        Gl().BindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        Gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        const bool complete = Gl().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
         m_Width = complete ? width : 0;
         m_Height = complete ? height : 0;
         return complete;
@@ -361,9 +369,9 @@ namespace appshell
         if (GLContext::GetCurrent() != nullptr)
         {
             if (m_Framebuffer != 0)
-                glDeleteFramebuffers(1, &m_Framebuffer);
+                Gl().DeleteFramebuffers(1, &m_Framebuffer);
             if (m_Renderbuffer != 0)
-                glDeleteRenderbuffers(1, &m_Renderbuffer);
+                Gl().DeleteRenderbuffers(1, &m_Renderbuffer);
         }
         m_Framebuffer = m_Renderbuffer = 0;
         m_Width = m_Height = 0;
@@ -375,21 +383,21 @@ namespace appshell
         if (pixels.empty())
             return pixels;
         GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        Gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         // Storage from a context has no framebuffer of the layer's.
         GLuint framebuffer = m_Framebuffer;
         if (framebuffer == 0)
         {
-            glGenFramebuffers(1, &framebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+            Gl().GenFramebuffers(1, &framebuffer);
+            Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+        Gl().ReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
         if (framebuffer != m_Framebuffer)
-            glDeleteFramebuffers(1, &framebuffer);
+            Gl().DeleteFramebuffers(1, &framebuffer);
         return pixels;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <thread>
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include <algorithm>
 #include <climits>
@@ -205,10 +205,10 @@ namespace appshell
         image.width = m_OffscreenWidth;
         image.height = m_OffscreenHeight;
         image.rgba.resize((size_t)image.width * image.height * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
+        Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+        Gl().ReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
         // GL's rows run bottom up, the image's top down.
         const size_t row = (size_t)image.width * 4;
         for (int y = 0; y < image.height / 2; ++y)
@@ -227,9 +227,9 @@ namespace appshell
                 GLContextGuard guard(m_Context);
                 m_Compositor.Release();
                 if (m_OffscreenFramebuffer != 0)
-                    glDeleteFramebuffers(1, &m_OffscreenFramebuffer);
+                    Gl().DeleteFramebuffers(1, &m_OffscreenFramebuffer);
                 if (m_OffscreenColor != 0)
-                    glDeleteRenderbuffers(1, &m_OffscreenColor);
+                    Gl().DeleteRenderbuffers(1, &m_OffscreenColor);
                 m_OffscreenFramebuffer = m_OffscreenColor = 0;
             }
             delete m_Context;
@@ -894,13 +894,13 @@ namespace appshell
         if (m_Offscreen && m_OffscreenFramebuffer == 0)
         {
             // The window's stand-in, made in the composition's context.
-            glGenRenderbuffers(1, &m_OffscreenColor);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_OffscreenColor);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_OffscreenWidth, m_OffscreenHeight);
-            glGenFramebuffers(1, &m_OffscreenFramebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_OffscreenColor);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            Gl().GenRenderbuffers(1, &m_OffscreenColor);
+            Gl().BindRenderbuffer(GL_RENDERBUFFER, m_OffscreenColor);
+            Gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_OffscreenWidth, m_OffscreenHeight);
+            Gl().GenFramebuffers(1, &m_OffscreenFramebuffer);
+            Gl().BindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
+            Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_OffscreenColor);
+            Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         m_Window->LayoutIfNeeded();
         const bool composed = m_Compositor.Compose(*m_Window, m_Offscreen ? m_OffscreenFramebuffer : 0, GetPixelWidth(), GetPixelHeight());

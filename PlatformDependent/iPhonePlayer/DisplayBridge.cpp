@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include <algorithm>
 
@@ -254,7 +254,7 @@ void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer)
         return;
     }
     // Without the OpenGL ES device there is no cache to keep.
-    glBindFramebuffer(index == 1 ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER, framebuffer);
+    appshell::Gl().BindFramebuffer(index == 1 ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER, framebuffer);
 }
 
 void IosPlayerGlesSetCurrentContext(appshell::GLContext* context)

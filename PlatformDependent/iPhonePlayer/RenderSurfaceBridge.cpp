@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
 
-#include <GLES3/gl3.h>
+#include "Platform/AppShell/GLLibrary.h"
 
 #include <algorithm>
 #include <vector>
@@ -251,7 +251,7 @@ bool IosPlayerCurrentContextHasExtension(const char* name)
     if (name == nullptr || appshell::GLContext::GetCurrent() == nullptr)
         return false;
     GLExtensionList extensions;
-    SplitGLExtensionString((const char*)glGetString(GL_EXTENSIONS), extensions);
+    SplitGLExtensionString((const char*)appshell::Gl().GetString(GL_EXTENSIONS), extensions);
     return std::find(extensions.begin(), extensions.end(), std::string_view(name)) != extensions.end();
 }
 

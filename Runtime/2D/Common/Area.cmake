@@ -1,2 +1,2 @@
-# The outline triangulation runs on the GLU polygon tessellator.
-target_link_libraries(${VZ_TARGET} ${VZ_TARGET_KIND} GLU)
+# The outline triangulation runs on the GLU polygon tessellator, opened at the
+# first tessellation (PolygonTessellator.cpp): the area takes only its header.

@@ -4,8 +4,35 @@
 
 #include <vector>
 
+#include "Platform/AppShell/LibraryFunctions.h"
+
 namespace
 {
+// The tessellator's library (and the GL dispatch it links) is opened at the
+// first tessellation rather than at every start.
+#define VZ_GLU_FUNCTIONS(X)                                                                                            \
+    X(DeleteTess)                                                                                                      \
+    X(NewTess)                                                                                                         \
+    X(TessBeginContour)                                                                                                \
+    X(TessBeginPolygon)                                                                                                \
+    X(TessCallback)                                                                                                    \
+    X(TessEndContour)                                                                                                  \
+    X(TessEndPolygon)                                                                                                  \
+    X(TessNormal)                                                                                                      \
+    X(TessProperty)                                                                                                    \
+    X(TessVertex)
+
+struct GluFunctions
+{
+#define VZ_GLU_DECLARE(name) decltype(&::glu##name) name = nullptr;
+    VZ_GLU_FUNCTIONS(VZ_GLU_DECLARE)
+#undef VZ_GLU_DECLARE
+};
+
+VZ_OPENED_FUNCTIONS(GluLibrary, GluFunctions, "libGLU.so.1", "the polygon tessellator's library", "glu", VZ_GLU_FUNCTIONS)
+
+const GluFunctions& Glu() { return GluLibrary().GetOrEnd(); }
+
 // What the callbacks fill during one tessellation.
 struct TessellationState
 {
@@ -51,19 +78,20 @@ void PolygonTessellator::AddContour(const Vector2f* points, size_t count)
 bool PolygonTessellator::Tessellate(dynamic_array<Vector2f>& triangles)
 {
     triangles.clear();
-    GLUtesselator* tess = gluNewTess();
+    const GluFunctions& glu = Glu();
+    GLUtesselator* tess = glu.NewTess();
     if (tess == nullptr)
         return false;
     TessellationState state;
     state.triangles = &triangles;
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnBegin));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnEnd));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnVertex));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, m_Rule == WindingRule::kOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    glu.TessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnBegin));
+    glu.TessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnEnd));
+    glu.TessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnEdgeFlag));
+    glu.TessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnVertex));
+    glu.TessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnCombine));
+    glu.TessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnError));
+    glu.TessProperty(tess, GLU_TESS_WINDING_RULE, m_Rule == WindingRule::kOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
+    glu.TessNormal(tess, 0.0, 0.0, 1.0);
     // The tessellator keeps pointers to the coordinates until it is done.
     std::vector<GLdouble> coords;
     size_t total = 0;
@@ -71,12 +99,12 @@ bool PolygonTessellator::Tessellate(dynamic_array<Vector2f>& triangles)
         total += contour.size();
     coords.resize(total * 3);
     size_t k = 0;
-    gluTessBeginPolygon(tess, &state);
+    glu.TessBeginPolygon(tess, &state);
     for (const dynamic_array<Vector2f>& contour : m_Contours)
     {
         if (contour.empty())
             continue;
-        gluTessBeginContour(tess);
+        glu.TessBeginContour(tess);
         for (const Vector2f& p : contour)
         {
             GLdouble* c = &coords[k * 3];
@@ -84,12 +112,12 @@ bool PolygonTessellator::Tessellate(dynamic_array<Vector2f>& triangles)
             c[1] = p.y;
             c[2] = 0.0;
             ++k;
-            gluTessVertex(tess, c, c);
+            glu.TessVertex(tess, c, c);
         }
-        gluTessEndContour(tess);
+        glu.TessEndContour(tess);
     }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
+    glu.TessEndPolygon(tess);
+    glu.DeleteTess(tess);
     for (GLdouble* p : state.owned)
         delete[] p;
     if (state.failed || triangles.size() % 3 != 0)

@@ -16,21 +16,52 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/IO.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/plugin-helpers/SystemLibrary.h"
 #include "game/plugin-helpers/project-tool/PlistCodec.h"
 
 namespace Game::ProjectTool
 {
     namespace
     {
+        // libxml2 and ICU under it are opened by the first XML property list.
+        struct XmlFunctions
+        {
+            decltype(&::xmlDocGetRootElement) DocGetRootElement = nullptr;
+            decltype(&::xmlFreeDoc) FreeDoc = nullptr;
+            decltype(&::xmlNodeGetContent) NodeGetContent = nullptr;
+            decltype(&::xmlReadMemory) ReadMemory = nullptr;
+            // The library's free function is a variable of its own.
+            decltype(&::xmlFree) Free = nullptr;
+        };
+
+        XmlFunctions OpenXml()
+        {
+            XmlFunctions functions;
+            PluginHelpers::SystemLibrary library("libxml2.so.2");
+            library.Find("xmlDocGetRootElement", functions.DocGetRootElement);
+            library.Find("xmlFreeDoc", functions.FreeDoc);
+            library.Find("xmlNodeGetContent", functions.NodeGetContent);
+            library.Find("xmlReadMemory", functions.ReadMemory);
+            library.Find("xmlFree", functions.Free);
+            library.Complete();
+            return functions;
+        }
+
+        const XmlFunctions& Xml()
+        {
+            static const XmlFunctions s_Functions = OpenXml();
+            return s_Functions;
+        }
+
         [[noreturn]] void Malformed(const std::string& what) { mrt::Throw<mrt::FormatException>("XML property list: " + what + "."); }
 
         std::string Name(const xmlNode* node) { return node->name ? reinterpret_cast<const char*>(node->name) : ""; }
 
         std::string InnerText(const xmlNode* node)
         {
-            xmlChar* text = xmlNodeGetContent(node);
+            xmlChar* text = Xml().NodeGetContent(node);
             std::string out = text ? reinterpret_cast<const char*>(text) : "";
-            xmlFree(text);
+            (*Xml().Free)(text);
             return out;
         }
 
@@ -338,16 +369,16 @@ namespace Game::ProjectTool
             Malformed("the document is too large");
         // No network, no entities substituted, no document type loaded; blank
         // nodes between elements are not values.
-        xmlDoc* document = xmlReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(size), nullptr, nullptr,
-                                         XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlDoc* document = Xml().ReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(size), nullptr, nullptr,
+                                            XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (document == nullptr)
             Malformed("the document is no XML");
         struct Free
         {
             xmlDoc* d;
-            ~Free() { xmlFreeDoc(d); }
+            ~Free() { Xml().FreeDoc(d); }
         } free{document};
-        const xmlNode* root = xmlDocGetRootElement(document);
+        const xmlNode* root = Xml().DocGetRootElement(document);
         if (root == nullptr || root->children == nullptr)
             Malformed("the document holds no value");
         return Decode(root->children, 0);

@@ -3,6 +3,7 @@
 #include "game/model/staff/StaffState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -10,8 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "game/foundation/core/GameConfig.h"
@@ -75,6 +80,220 @@ namespace DriverTest
 
     namespace
     {
+        // A field the JSON read fills: public, serialized, of a registered type.
+        bool Read(const mrt::FieldInfo& f)
+        {
+            return !f.IsStatic() && f.IsPublic() && !(f.Flags() & mrt::FieldAttributes::NotSerialized) && f.GetType();
+        }
+
+// The replica is the same for every input of a fuzz target: its own
+// branches tell the fuzzer nothing, so they are not counted.
+#if defined(__clang__)
+#define VZ_UNCOUNTED __attribute__((no_sanitize("coverage")))
+#else
+#define VZ_UNCOUNTED
+#endif
+
+        // How the replica copies the objects or values of a class, found once per class.
+        struct ReplicaPlan
+        {
+            enum class Kind : uint8_t
+            {
+                Text,
+                Array,
+                List,
+                Dictionary,
+                // An object or value copied field by field.
+                Fields,
+                // A value without references, copied as its bytes.
+                Bytes,
+                // What no read can make (a logger): a constructor made it.
+                Constructed,
+                Unsupported,
+            };
+            struct Field
+            {
+                int32_t offset;
+                mrt::ClassInfo* type;
+                // A value's plan; null for a reference.
+                const ReplicaPlan* plan;
+            };
+            Kind kind = Kind::Unsupported;
+            const jsonser::DictionaryAccess* dictionary = nullptr;
+            std::vector<Field> fields;
+        };
+
+        VZ_UNCOUNTED const ReplicaPlan& PlanOf(mrt::ClassInfo* type)
+        {
+            using Kind = ReplicaPlan::Kind;
+            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
+            thread_local mrt::ClassInfo* t_Last = nullptr;
+            thread_local const ReplicaPlan* t_LastPlan = nullptr;
+            if (type == t_Last)
+                return *t_LastPlan;
+            auto it = t_Plans.find(type);
+            if (it == t_Plans.end())
+            {
+                static mrt::ClassInfo* const s_List = mrt::Registry::Get().CoreLibrary().FindClass("System.Collections.Generic", "List`1");
+                ReplicaPlan plan;
+                const auto addFields = [&plan](mrt::ClassInfo* c) {
+                    for (mrt::FieldInfo* f : c->Fields())
+                        if (Read(*f))
+                            plan.fields.push_back({f->Offset(), f->GetType(), f->GetType()->IsReferenceType() ? nullptr : &PlanOf(f->GetType())});
+                };
+                if (type == mrt::TypeOf<mrt::String>::Get())
+                    plan.kind = Kind::Text;
+                else if (type->IsArray())
+                    plan.kind = Kind::Array;
+                else if (type->IsValueType())
+                {
+                    // A value that is no plain bytes in C++ is copied by its fields.
+                    plan.kind = type->HoldsReferences() ? Kind::Fields : Kind::Bytes;
+                    if (plan.kind == Kind::Fields)
+                        addFields(type);
+                }
+                else if (type->IsGenericInstance() && type->GenericDefinition() == s_List)
+                    plan.kind = Kind::List;
+                else if ((plan.dictionary = jsonser::FindDictionaryAccess(type)))
+                    plan.kind = Kind::Dictionary;
+                else if (!type->CanCreateInstance())
+                    plan.kind = Kind::Constructed;
+                else if (!type->IsGenericInstance() && type != mrt::TypeOf<jsonser::JsonValue>::Get())
+                {
+                    plan.kind = Kind::Fields;
+                    for (mrt::ClassInfo* c = type; c; c = c->Parent())
+                        addFields(c);
+                }
+                it = t_Plans.emplace(type, std::move(plan)).first;
+            }
+            t_Last = type;
+            t_LastPlan = &it->second;
+            return it->second;
+        }
+
+        VZ_UNCOUNTED void ReplicaSlot(mrt::ClassInfo* type, const void* from, void* to);
+
+        // The fields of a plan, from one object's (or value's) start to another's.
+        VZ_UNCOUNTED void ReplicaFields(const ReplicaPlan& plan, const char* from, char* to)
+        {
+            for (const ReplicaPlan::Field& f : plan.fields)
+            {
+                if (f.plan && f.plan->kind == ReplicaPlan::Kind::Bytes)
+                    std::memcpy(to + f.offset, from + f.offset, static_cast<size_t>(f.type->ValueSize()));
+                else
+                    ReplicaSlot(f.type, from + f.offset, to + f.offset);
+            }
+        }
+
+        VZ_UNCOUNTED mrt::Ref<mrt::Object> Replica(mrt::Object* o)
+        {
+            using Kind = ReplicaPlan::Kind;
+            if (!o)
+                return nullptr;
+            mrt::ClassInfo* type = o->GetClass();
+            const ReplicaPlan& plan = PlanOf(type);
+            if (type->IsValueType())
+            {
+                mrt::Ref<mrt::Object> box = type->CreateInstance();
+                ReplicaSlot(type, mrt::UnboxAddress(o), mrt::UnboxAddress(box.Get()));
+                return box;
+            }
+            switch (plan.kind)
+            {
+            // Texts never change: the replica shares them.
+            case Kind::Text: return mrt::Ref<mrt::Object>(o);
+            case Kind::Array:
+            {
+                auto* from = static_cast<mrt::ArrayBase*>(o);
+                mrt::ClassInfo* element = type->ElementClass();
+                mrt::Ref<mrt::ArrayBase> made = mrt::ArrayBase::New(element, from->LongLength());
+                if (PlanOf(element).kind == Kind::Bytes)
+                    std::memcpy(made->ElementAddress(0), from->ElementAddress(0), static_cast<size_t>(from->LongLength() * from->ElementSize()));
+                else
+                    for (int64_t i = 0; i < from->LongLength(); ++i)
+                        ReplicaSlot(element, from->ElementAddress(i), made->ElementAddress(i));
+                return made;
+            }
+            case Kind::List:
+            {
+                // The list's item array (its capacity too), count and version.
+                constexpr size_t kItems = 16, kSize = 24, kVersion = 28;
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                char* to = reinterpret_cast<char*>(made.Get());
+                const char* from = reinterpret_cast<const char*>(o);
+                ReplicaSlot(mrt::TypeOf<mrt::ArrayBase>::Get(), from + kItems, to + kItems);
+                std::memcpy(to + kSize, from + kSize, sizeof(int32_t));
+                std::memcpy(to + kVersion, from + kVersion, sizeof(int32_t));
+                return made;
+            }
+            case Kind::Dictionary:
+            {
+                // Filled in the original's order, as the read filled it.
+                const jsonser::DictionaryAccess* d = plan.dictionary;
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                d->forEach(o, [&](const void* key, const void* value) {
+                    d->add(made.Get(), [&](void* k, void* v) {
+                        ReplicaSlot(d->keyType, key, k);
+                        ReplicaSlot(d->valueType, value, v);
+                    });
+                });
+                return made;
+            }
+            case Kind::Fields:
+            {
+                // The fields a read fills; the others keep the new object's
+                // constructor values, as the read left them in the original.
+                mrt::Ref<mrt::Object> made = type->CreateInstance();
+                ReplicaFields(plan, reinterpret_cast<const char*>(o), reinterpret_cast<char*>(made.Get()));
+                return made;
+            }
+            default: break;
+            }
+            throw std::runtime_error("the content holds a " + type->FullName() + ", which its replica cannot copy");
+        }
+
+        void ReplicaSlot(mrt::ClassInfo* type, const void* from, void* to)
+        {
+            if (!type->IsReferenceType())
+            {
+                const ReplicaPlan& plan = PlanOf(type);
+                if (plan.kind == ReplicaPlan::Kind::Bytes)
+                    std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+                else
+                    // A value's field offsets count an object header before it.
+                    ReplicaFields(plan, static_cast<const char*>(from) - sizeof(mrt::Object), static_cast<char*>(to) - sizeof(mrt::Object));
+                return;
+            }
+            void* const stored = *static_cast<void* const*>(from);
+            // What the new object's constructor put there already (a shared
+            // text, none): the read left it as it was. An object no read can
+            // make (a logger) came from the constructor too: the new
+            // object's own stays.
+            if (stored == *static_cast<void* const*>(to))
+                return;
+            mrt::Object* const original = stored ? type->ReferenceToObject(stored) : nullptr;
+            if (original && PlanOf(original->GetClass()).kind == ReplicaPlan::Kind::Constructed)
+                return;
+            const mrt::Ref<mrt::Object> made = Replica(original);
+            void* const kept = made ? type->ObjectToReference(made.Get()) : nullptr;
+            if (made && !kept)
+                throw std::runtime_error("a " + made->GetClass()->FullName() + " cannot be kept as " + type->FullName());
+            if (made)
+                mrt::detail::Retain(made.Get());
+            void** slot = static_cast<void**>(to);
+            void* const old = *slot;
+            *slot = kept;
+            if (old)
+                mrt::detail::Release(type->ReferenceToObject(old));
+        }
+    }
+
+#undef VZ_UNCOUNTED
+
+    mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original) { return Replica(original); }
+
+    namespace
+    {
         std::string ReadContentText(const std::string& folder, const std::string& relative)
         {
             std::ifstream in(folder + "/" + relative, std::ios::binary);
@@ -101,6 +320,43 @@ namespace DriverTest
             return it->second;
         }
 
+        // The objects a content text reads into, read once per process and
+        // never handed out: each world gets a replica of them (below).
+        mrt::Ref<mrt::Object> ContentObject(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
+        {
+            static std::mutex s_Lock;
+            static std::map<std::pair<std::string, mrt::ClassInfo*>, mrt::Ref<mrt::Object>> s_Read;
+            const std::pair<std::string, mrt::ClassInfo*> key(folder + "/" + relative, type);
+            {
+                std::lock_guard<std::mutex> hold(s_Lock);
+                if (auto it = s_Read.find(key); it != s_Read.end())
+                    return it->second;
+            }
+            const jsonser::JsonToken& token = ContentToken(folder, relative);
+            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
+            mrt::Ref<mrt::Object> read = serializer.FromToken(token, type);
+            std::lock_guard<std::mutex> hold(s_Lock);
+            return s_Read.emplace(key, read).first->second;
+        }
+
+        // CheckRegistry's verdict on the folder's registry text, found on the
+        // first world's replica: it reads only what a read fills (the ids),
+        // which every replica holds alike. (The marks it sets on the items
+        // the world's own CopyInto sets again right after.)
+        std::string RegistryVerdict(const std::string& folder, const Game::GameDataSnapshot& snapshot)
+        {
+            static std::mutex s_Lock;
+            static std::map<std::string, std::string> s_Verdicts;
+            {
+                std::lock_guard<std::mutex> hold(s_Lock);
+                if (auto it = s_Verdicts.find(folder); it != s_Verdicts.end())
+                    return it->second;
+            }
+            std::string verdict = Game::GameDataLoader::CheckRegistry(snapshot);
+            std::lock_guard<std::mutex> hold(s_Lock);
+            return s_Verdicts.emplace(folder, std::move(verdict)).first->second;
+        }
+
         // A settings asset's values poured into the world's object, as the
         // player data gives them to the first scene's asset.
         void PopulateFrom(const std::string& folder, const std::string& relative, const mrt::Ref<mrt::Object>& target)
@@ -111,8 +367,7 @@ namespace DriverTest
 
         template <class T> mrt::Ref<T> ReadData(const std::string& folder, const std::string& relative)
         {
-            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
-            mrt::Ref<T> read = mrt::Cast<T>(serializer.FromToken(ContentToken(folder, relative), mrt::TypeOf<T>::Get()));
+            const mrt::Ref<T> read = mrt::Cast<T>(ReadContentData(folder, relative, mrt::TypeOf<T>::Get()));
             if (!read)
                 throw std::runtime_error("the content text " + relative + " holds no data object");
             return read;
@@ -133,6 +388,12 @@ namespace DriverTest
             designate('F', research.F);
             research.Initialize();
         }
+    }
+
+    mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
+    {
+        const mrt::Ref<mrt::Object> read = ContentObject(folder, relative, type);
+        return read ? ContentReplica(read.Get()) : nullptr;
     }
 
     void DeskOffice::LandPoints(Game::GameDirector& d)
@@ -314,7 +575,7 @@ namespace DriverTest
             const std::string& folder = contentFolder;
             PopulateFrom(folder, "tables/GameGenres.json", genres);
             snapshot = ReadData<Game::GameDataSnapshot>(folder, "DataRegistry.json");
-            if (const std::string why = Game::GameDataLoader::CheckRegistry(*snapshot); !why.empty())
+            if (const std::string why = RegistryVerdict(folder, *snapshot); !why.empty())
                 throw std::runtime_error("DataRegistry.json: " + why);
             snapshot->CopyInto(data.Get());
             const mrt::Ref<Game::DevelopmentConfig> items = ReadData<Game::DevelopmentConfig>(folder, "SecondaryData.json");
@@ -333,8 +594,10 @@ namespace DriverTest
         }
 
         // The offices of the content folder when there is one, else the shipped ones.
-        mrt::Ref<Game::OfficeTable> offices = ModelTest::ShippedOfficeTable();
-        if (!contentFolder.empty())
+        mrt::Ref<Game::OfficeTable> offices;
+        if (contentFolder.empty())
+            offices = ModelTest::ShippedOfficeTable();
+        else
         {
             std::string error;
             offices = Game::OfficeTable::Read(ReadContentText(contentFolder, Game::OfficeTable::kFileName), error);

@@ -60,6 +60,21 @@ namespace DriverTest
         std::unordered_map<const void*, Watch> m_Watches;
     };
 
+    // A replica of objects read from a content text and not used since: each
+    // object a new one of its class (its constructor run) with every field a
+    // read fills copied (public, saved, of a registered type), lists and
+    // arrays at their lengths and capacities, dictionaries in their order,
+    // texts shared (they never change). What else an object holds, and an
+    // object no read can make (a logger), is the new object's constructor's,
+    // as the read left it in the original. A world's content is a replica of
+    // what the process read first, so no world sees what an earlier one
+    // changed, and none pays for reading the texts again.
+    mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original);
+
+    // The content text's objects as a world gets them: a replica of the ones
+    // read once per process (the text is read as the player reads it).
+    mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type);
+
     struct CareerWorld
     {
         // A fresh world; the save store is shared when one is given (a resumed run reads the first run's saves).
