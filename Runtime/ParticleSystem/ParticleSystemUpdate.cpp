@@ -27,6 +27,34 @@ std::atomic<const ParticleSystemTime*> s_TimeOverride{nullptr};
 std::atomic<ParticleModuleCallHook> s_ModuleCallHook{nullptr};
 ParticleSystemFrameStats s_FrameStats;
 
+// While a frame's begin prepares its systems, the "Rigidbody" type they
+// look for is the one found at its start: types are not added mid-frame.
+struct FrameBodyType
+{
+    bool known = false;
+    const RuntimeTypeRecord* type = nullptr;
+};
+thread_local FrameBodyType t_FrameBodyType;
+
+const RuntimeTypeRecord* FindRigidbodyType()
+{
+    return t_FrameBodyType.known ? t_FrameBodyType.type : GetTypeRegistry().FindTypeByName("Rigidbody");
+}
+
+// The look-up kept for the scope's systems; the next frame's begin looks again.
+class FrameBodyTypeScope
+{
+public:
+    FrameBodyTypeScope()
+    {
+        t_FrameBodyType.type = GetTypeRegistry().FindTypeByName("Rigidbody");
+        t_FrameBodyType.known = true;
+    }
+    ~FrameBodyTypeScope() { t_FrameBodyType = FrameBodyType(); }
+    FrameBodyTypeScope(const FrameBodyTypeScope&) = delete;
+    FrameBodyTypeScope& operator=(const FrameBodyTypeScope&) = delete;
+};
+
 void Report(const ParticleSystemUpdateContext& context, ParticleModuleCall call)
 {
     if (ParticleModuleCallHook hook = s_ModuleCallHook.load(std::memory_order_acquire))
@@ -202,7 +230,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     UpdateCollisionBudgets();
     CompletePendingFences();
 
-    s_FrameStats = ParticleSystemFrameStats();
+    // Counted here and published once: the published copy's line is shared
+    // with what the jobs read.
+    ParticleSystemFrameStats stats;
     constexpr int kMaxJobsPerKick = 100;
     // Without workers (a tool's process) the systems update in place.
     std::optional<JobBatchDispatcher> batch;
@@ -211,6 +241,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     JobBatchDispatcher* dispatcher = batch ? &*batch : nullptr;
     dynamic_array<JobFence*> physicsFences(kMemTempAlloc);
     dynamic_array<ParticleUpdateHierarchyEntry> hierarchy(kMemTempAlloc);
+    std::optional<FrameBodyTypeScope> bodyType;
+    if (IsPlayMode())
+        bodyType.emplace();
     for (ParticleSystem* system : roots)
     {
         const float dt = system->m_State->playState == 1
@@ -218,14 +251,15 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
                              : 0.0f;
         hierarchy.resize_uninitialized(0);
         hierarchy.push_back(ParticleUpdateHierarchyEntry{system, CreateRootUpdateContext(*system, dt), nullptr, 0});
-        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, s_FrameStats);
+        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, stats);
     }
     if (dispatcher != nullptr)
     {
         if (dispatcher->GetJobsInBatch() > 0)
-            ++s_FrameStats.kicks;
+            ++stats.kicks;
         dispatcher->KickJobs();
     }
+    s_FrameStats = stats;
     // Systems that query physics finish before the physics scene moves on.
     for (size_t i = physicsFences.size(); i-- > 0;)
         SyncFence(*physicsFences[i]);
@@ -680,7 +714,7 @@ void ParticleSystem::UpdateRigidbodyVelocity()
     ParticleSystemState& state = *m_State;
     bool found = false;
     const RuntimeTypeRecord* bodyType =
-        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? GetTypeRegistry().FindTypeByName("Rigidbody") : nullptr;
+        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? FindRigidbodyType() : nullptr;
     if (m_GameObject != nullptr && bodyType != nullptr)
         for (Transform* t = m_GameObject->QueryTransform(); t != nullptr && !found; t = t->GetParent())
         {
