@@ -104,6 +104,7 @@ ParticleSystem::~ParticleSystem()
 {
     if (m_JobPending)
         SyncFence(m_UpdateFence);
+    DeleteLoneUpdateTree(m_LoneUpdateTree);
     RemoveFromList();
     FreeBlocks();
 }

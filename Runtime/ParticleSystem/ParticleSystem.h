@@ -386,6 +386,11 @@ private:
     std::int32_t m_ListIndex = -1;
     bool m_JobPending = false;
     JobFence m_UpdateFence;
+    // The update tree of this system's frames as a root without
+    // sub-emitters: kept from frame to frame (its job has always ended by
+    // the next frame's begin); null until the first such frame.
+    ParticleUpdateTree* m_LoneUpdateTree = nullptr;
+    static void DeleteLoneUpdateTree(ParticleUpdateTree* tree);
     // Emissions of analytic passes not yet turned into particles.
     dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
     // What the transform data were last taken from: the local values of the
