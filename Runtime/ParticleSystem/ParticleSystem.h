@@ -193,6 +193,10 @@ public:
     // The transform data as they would be recomputed now are the ones held:
     // the chain they were taken from has the same local values.
     bool TransformDataAreCurrent() const;
+    // Asks ahead for the lines of this system the frame's begin reads: most
+    // were written on a worker in the last frame, and asked for a few
+    // systems early their misses overlap. Changes nothing.
+    void PrefetchForFrameBegin() const;
     // The transform data were written by other means than a recompute.
     void ForgetTransformInputs() { m_TransformInputs.depth = 0; }
     // The renderer on the system's game object, null when it has none.

@@ -76,10 +76,22 @@ bool ShapeFollowsARenderer(const ShapeModule& shape)
 // update or a pending refresh; otherwise when the transform chain they were
 // taken from no longer holds the same local values. A job still running (a
 // second begin without an end between) reads them: it finishes first.
+constexpr size_t kPrefetchAhead = 4;
+
+void PrefetchAhead(const dynamic_array<ParticleSystem*>& list, size_t i)
+{
+    if (i + 2 * kPrefetchAhead < list.size())
+        __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < list.size())
+        list[i + kPrefetchAhead]->PrefetchForFrameBegin();
+}
+
 void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
 {
-    for (ParticleSystem* system : list)
+    for (size_t i = 0; i < list.size(); ++i)
     {
+        PrefetchAhead(list, i);
+        ParticleSystem* system = list[i];
         ParticleSystem::SyncJobs(*system, false);
         const ParticleSystemState& state = system->GetState();
         if (ShapeFollowsARenderer(system->GetModules().shape) || system->GetSettings().moveWithTransform == 2 ||
@@ -244,8 +256,10 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     std::optional<FrameBodyTypeScope> bodyType;
     if (IsPlayMode())
         bodyType.emplace();
-    for (ParticleSystem* system : roots)
+    for (size_t i = 0; i < roots.size(); ++i)
     {
+        PrefetchAhead(roots, i);
+        ParticleSystem* system = roots[i];
         const float dt = system->m_State->playState == 1
                              ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
                              : 0.0f;
@@ -277,6 +291,20 @@ void ParticleSystem::BeginUpdateAllCallback()
 }
 
 // --- one system's update ------------------------------------------------------
+
+void ParticleSystem::PrefetchForFrameBegin() const
+{
+    const ParticleSystemState* state = m_State;
+    __builtin_prefetch(state);
+    __builtin_prefetch(&state->rigidbodyValid);
+    __builtin_prefetch(&state->transformRefreshPending);
+    __builtin_prefetch(&m_Settings->useUnscaledTime);
+    __builtin_prefetch(&m_Settings->moveWithTransform);
+    __builtin_prefetch(&m_Modules->shape.enabled);
+    __builtin_prefetch(&m_Modules->sub.enabled);
+    __builtin_prefetch(&m_TransformInputs);
+    __builtin_prefetch(&m_TransformInputs.values[0]);
+}
 
 void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
 {
