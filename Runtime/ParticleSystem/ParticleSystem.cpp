@@ -104,6 +104,7 @@ ParticleSystem::~ParticleSystem()
 {
     if (m_JobPending)
         SyncFence(m_UpdateFence);
+    DeleteLoneUpdateTree(m_LoneUpdateTree);
     RemoveFromList();
     FreeBlocks();
 }
@@ -519,17 +520,27 @@ void ParticleSystem::EndUpdateAll()
     // runs over a snapshot, each entry checked against the live list.
     for (size_t i = 0; i < list->size(); ++i)
         SyncJobs(*(*list)[i], false);
-    dynamic_array<InstanceID> snapshot(kMemTempAlloc);
+    struct Entry
+    {
+        InstanceID id;
+        ParticleSystem* system;
+    };
+    dynamic_array<Entry> snapshot(kMemTempAlloc);
     snapshot.reserve(list->size());
     for (ParticleSystem* system : *list)
-        snapshot.push_back(system->GetInstanceID());
-    for (const InstanceID id : snapshot)
+        snapshot.push_back(Entry{system->GetInstanceID(), system});
+    // Until the first finished system is handled nothing can have changed
+    // the list or destroyed a system: the snapshot's pointers are the
+    // objects the ids name.
+    bool handledOne = false;
+    for (const Entry& entry : snapshot)
     {
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(FindObjectInRegistry(id));
+        ParticleSystem* system = handledOne ? dynamic_cast<ParticleSystem*>(FindObjectInRegistry(entry.id)) : entry.system;
         if (system == nullptr || system->m_ListIndex == -1)
             continue;
         if (system->m_Particles->GetCount() != 0 || !system->m_State->emissionStopped)
             continue;
+        handledOne = true;
         system->m_State->playState = 0;
         system->m_Modules->lights.ReleaseLights();
         system->RemoveFromList();

@@ -27,6 +27,34 @@ std::atomic<const ParticleSystemTime*> s_TimeOverride{nullptr};
 std::atomic<ParticleModuleCallHook> s_ModuleCallHook{nullptr};
 ParticleSystemFrameStats s_FrameStats;
 
+// While a frame's begin prepares its systems, the "Rigidbody" type they
+// look for is the one found at its start: types are not added mid-frame.
+struct FrameBodyType
+{
+    bool known = false;
+    const RuntimeTypeRecord* type = nullptr;
+};
+thread_local FrameBodyType t_FrameBodyType;
+
+const RuntimeTypeRecord* FindRigidbodyType()
+{
+    return t_FrameBodyType.known ? t_FrameBodyType.type : GetTypeRegistry().FindTypeByName("Rigidbody");
+}
+
+// The look-up kept for the scope's systems; the next frame's begin looks again.
+class FrameBodyTypeScope
+{
+public:
+    FrameBodyTypeScope()
+    {
+        t_FrameBodyType.type = GetTypeRegistry().FindTypeByName("Rigidbody");
+        t_FrameBodyType.known = true;
+    }
+    ~FrameBodyTypeScope() { t_FrameBodyType = FrameBodyType(); }
+    FrameBodyTypeScope(const FrameBodyTypeScope&) = delete;
+    FrameBodyTypeScope& operator=(const FrameBodyTypeScope&) = delete;
+};
+
 void Report(const ParticleSystemUpdateContext& context, ParticleModuleCall call)
 {
     if (ParticleModuleCallHook hook = s_ModuleCallHook.load(std::memory_order_acquire))
@@ -48,10 +76,22 @@ bool ShapeFollowsARenderer(const ShapeModule& shape)
 // update or a pending refresh; otherwise when the transform chain they were
 // taken from no longer holds the same local values. A job still running (a
 // second begin without an end between) reads them: it finishes first.
+constexpr size_t kPrefetchAhead = 4;
+
+void PrefetchAhead(const dynamic_array<ParticleSystem*>& list, size_t i)
+{
+    if (i + 2 * kPrefetchAhead < list.size())
+        __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < list.size())
+        list[i + kPrefetchAhead]->PrefetchForFrameBegin();
+}
+
 void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
 {
-    for (ParticleSystem* system : list)
+    for (size_t i = 0; i < list.size(); ++i)
     {
+        PrefetchAhead(list, i);
+        ParticleSystem* system = list[i];
         ParticleSystem::SyncJobs(*system, false);
         const ParticleSystemState& state = system->GetState();
         if (ShapeFollowsARenderer(system->GetModules().shape) || system->GetSettings().moveWithTransform == 2 ||
@@ -202,7 +242,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     UpdateCollisionBudgets();
     CompletePendingFences();
 
-    s_FrameStats = ParticleSystemFrameStats();
+    // Counted here and published once: the published copy's line is shared
+    // with what the jobs read.
+    ParticleSystemFrameStats stats;
     constexpr int kMaxJobsPerKick = 100;
     // Without workers (a tool's process) the systems update in place.
     std::optional<JobBatchDispatcher> batch;
@@ -211,21 +253,27 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     JobBatchDispatcher* dispatcher = batch ? &*batch : nullptr;
     dynamic_array<JobFence*> physicsFences(kMemTempAlloc);
     dynamic_array<ParticleUpdateHierarchyEntry> hierarchy(kMemTempAlloc);
-    for (ParticleSystem* system : roots)
+    std::optional<FrameBodyTypeScope> bodyType;
+    if (IsPlayMode())
+        bodyType.emplace();
+    for (size_t i = 0; i < roots.size(); ++i)
     {
+        PrefetchAhead(roots, i);
+        ParticleSystem* system = roots[i];
         const float dt = system->m_State->playState == 1
                              ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
                              : 0.0f;
         hierarchy.resize_uninitialized(0);
         hierarchy.push_back(ParticleUpdateHierarchyEntry{system, CreateRootUpdateContext(*system, dt), nullptr, 0});
-        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, s_FrameStats);
+        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, stats);
     }
     if (dispatcher != nullptr)
     {
         if (dispatcher->GetJobsInBatch() > 0)
-            ++s_FrameStats.kicks;
+            ++stats.kicks;
         dispatcher->KickJobs();
     }
+    s_FrameStats = stats;
     // Systems that query physics finish before the physics scene moves on.
     for (size_t i = physicsFences.size(); i-- > 0;)
         SyncFence(*physicsFences[i]);
@@ -243,6 +291,20 @@ void ParticleSystem::BeginUpdateAllCallback()
 }
 
 // --- one system's update ------------------------------------------------------
+
+void ParticleSystem::PrefetchForFrameBegin() const
+{
+    const ParticleSystemState* state = m_State;
+    __builtin_prefetch(state);
+    __builtin_prefetch(&state->rigidbodyValid);
+    __builtin_prefetch(&state->transformRefreshPending);
+    __builtin_prefetch(&m_Settings->useUnscaledTime);
+    __builtin_prefetch(&m_Settings->moveWithTransform);
+    __builtin_prefetch(&m_Modules->shape.enabled);
+    __builtin_prefetch(&m_Modules->sub.enabled);
+    __builtin_prefetch(&m_TransformInputs);
+    __builtin_prefetch(&m_TransformInputs.values[0]);
+}
 
 void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
 {
@@ -680,7 +742,7 @@ void ParticleSystem::UpdateRigidbodyVelocity()
     ParticleSystemState& state = *m_State;
     bool found = false;
     const RuntimeTypeRecord* bodyType =
-        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? GetTypeRegistry().FindTypeByName("Rigidbody") : nullptr;
+        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? FindRigidbodyType() : nullptr;
     if (m_GameObject != nullptr && bodyType != nullptr)
         for (Transform* t = m_GameObject->QueryTransform(); t != nullptr && !found; t = t->GetParent())
         {
