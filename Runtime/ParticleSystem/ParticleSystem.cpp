@@ -74,7 +74,7 @@ ParticleSystem::ParticleSystem(MemLabelId label)
 {
     try
     {
-        m_State = NewWithLabel<ParticleSystemState>(label, 8);
+        m_State = NewWithLabel<ParticleSystemState>(label, alignof(ParticleSystemState));
         m_Settings = NewWithLabel<ParticleSystemReadOnlyState>(label, 8, label);
         m_Modules = NewWithLabel<ParticleSystemModules>(label, 16, label);
         m_Particles = ParticleStorage::Create(label);
@@ -518,8 +518,17 @@ void ParticleSystem::EndUpdateAll()
     // A stop action may destroy, deactivate or message anything, including
     // other listed systems: every system is synchronised first and the walk
     // runs over a snapshot, each entry checked against the live list.
+    // Each system's lines asked for a few systems ahead: the workers wrote
+    // most of them, and the finished check below reads them again.
+    constexpr size_t kAhead = 4;
     for (size_t i = 0; i < list->size(); ++i)
+    {
+        if (i + 2 * kAhead < list->size())
+            __builtin_prefetch((*list)[i + 2 * kAhead]);
+        if (i + kAhead < list->size())
+            (*list)[i + kAhead]->PrefetchForFrameEnd();
         SyncJobs(*(*list)[i], false);
+    }
     struct Entry
     {
         InstanceID id;

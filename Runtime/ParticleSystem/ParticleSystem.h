@@ -203,6 +203,9 @@ public:
     // were written on a worker in the last frame, and asked for a few
     // systems early their misses overlap. Changes nothing.
     void PrefetchForFrameBegin() const;
+    // The same for the frame's end: the job's fence, the state and storage
+    // lines its results and the finished check read.
+    void PrefetchForFrameEnd() const;
     // The transform data were written by other means than a recompute.
     void ForgetTransformInputs() { m_TransformInputs.depth = 0; }
     // The renderer on the system's game object, null when it has none.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -100,7 +101,9 @@ void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
         if (system->GetState().transformRefreshPending)
             if (ParticleSystemRenderer* renderer = system->FindRenderer())
                 renderer->RefreshSceneData();
-        system->GetState().transformRefreshPending = false;
+        // Stored only when set: the job reads the line.
+        if (system->GetState().transformRefreshPending)
+            system->GetState().transformRefreshPending = false;
     }
 }
 
@@ -217,7 +220,11 @@ void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
         RegisterParticleLightsCallback();
     if (system.IsStopped())
         system.SetTransformInterests(false);
-    system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
+    // Stored only when its bits change (a resting emitter's stay): the job
+    // reads the line.
+    const Vector3f current = system.m_State->emitterMatrix.GetPosition();
+    if (std::memcmp(&current, &system.m_State->previousEmitterPosition, sizeof(current)) != 0)
+        system.m_State->previousEmitterPosition = current;
 }
 
 void ParticleSystem::BeginUpdateAll(float timeFactor)
@@ -230,7 +237,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     for (size_t i = 0; i < list->size(); ++i)
     {
         SyncJobs(*(*list)[i], false);
-        (*list)[i]->m_State->isSubEmitter = false;
+        // Stored only when set: the job reads the line.
+        if ((*list)[i]->m_State->isSubEmitter)
+            (*list)[i]->m_State->isSubEmitter = false;
     }
     for (size_t i = 0; i < list->size(); ++i)
         MarkSubEmitters(*(*list)[i]);
@@ -304,6 +313,23 @@ void ParticleSystem::PrefetchForFrameBegin() const
     __builtin_prefetch(&m_Modules->sub.enabled);
     __builtin_prefetch(&m_TransformInputs);
     __builtin_prefetch(&m_TransformInputs.values[0]);
+}
+
+void ParticleSystem::PrefetchForFrameEnd() const
+{
+    if (m_JobPending && m_UpdateFence.group != nullptr)
+        __builtin_prefetch(m_UpdateFence.group);
+    const ParticleSystemState* state = m_State;
+    __builtin_prefetch(state);
+    __builtin_prefetch(&state->previousEmitterPosition);
+    __builtin_prefetch(&state->emitterMatrix.m_Data[12]);
+    const ParticleStorage* storage = m_Particles;
+    __builtin_prefetch(&storage->GetArray(ParticleStorage::kPositionX));
+    __builtin_prefetch(&storage->triggerLists[0]);
+    __builtin_prefetch(&storage->triggerLists[3]);
+    __builtin_prefetch(&m_Modules->collision.enabled);
+    __builtin_prefetch(&m_Modules->trigger.enabled);
+    __builtin_prefetch(&m_Modules->lights.enabled);
 }
 
 void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
@@ -765,7 +791,8 @@ void ParticleSystem::UpdateRigidbodyVelocity()
             state.rigidbodyValid = true;
             state.rigidbodyPosition = p;
         }
-    if (!found)
+    // Stored only when it changes: the line is read by the job.
+    if (!found && state.rigidbodyValid)
         state.rigidbodyValid = false;
     if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.m_Mode == 0)
         m_Particles->EnsureInheritedVelocity();
