@@ -724,7 +724,9 @@ void ParticleSystem::UpdateCollisionBudgets()
             system->m_CollisionSkipPeriod = system->m_CollisionSkipCounter = q == 2 ? 4 : 0;
             system->m_CollisionQuality = q;
         }
-        system->m_CollisionRayBudget = 0;
+        // Stored only when they change: the job reads the system's line.
+        if (system->m_CollisionRayBudget != 0)
+            system->m_CollisionRayBudget = 0;
         if (collision.enabled && collision.type == 1 && system->m_CollisionSkipCounter == 0 && system->GetGameObjectPtr() != nullptr && system->GetGameObjectPtr()->IsActiveInHierarchy())
         {
             if (q < 1)
@@ -734,7 +736,7 @@ void ParticleSystem::UpdateCollisionBudgets()
         }
         if (system->m_CollisionSkipCounter != 0)
             --system->m_CollisionSkipCounter;
-        else
+        else if (system->m_CollisionSkipPeriod != 0)
             system->m_CollisionSkipCounter = system->m_CollisionSkipPeriod;
     }
     if (sharing.empty())
