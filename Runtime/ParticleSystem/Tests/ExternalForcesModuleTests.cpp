@@ -275,15 +275,7 @@ TEST_F(ExternalForcesTest, FramesOfAKeptUpdateTreeGatherTheForcesAfresh)
                 ParticleSystem::EndUpdateAll();
             }
             holders.push_back(field.parameters->refCount.load());
-            const ParticleStorage& p = s.GetParticles();
-            bits.push_back(std::uint32_t(p.GetCount()));
-            for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityY, S::kAgePercent})
-                for (size_t i = 0; i < p.GetCount(); ++i)
-                {
-                    std::uint32_t word;
-                    std::memcpy(&word, p.Get(channel) + i, 4);
-                    bits.push_back(word);
-                }
+            AppendParticleBits(bits, s.GetParticles(), {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityY, S::kAgePercent});
         }
         const ParticleStorage& p = s.GetParticles();
         const float pushed = p.GetCount() > 0 ? *std::max_element(p.Get(S::kVelocityY), p.Get(S::kVelocityY) + p.GetCount()) : 0.0f;

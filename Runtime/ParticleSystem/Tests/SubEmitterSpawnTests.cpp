@@ -761,14 +761,7 @@ std::vector<std::uint32_t> SnapshotAndRetire(const std::vector<ParticleSystem*>&
     for (ParticleSystem* s : systems)
     {
         const ParticleStorage& p = s->GetParticles();
-        bits.push_back(std::uint32_t(p.GetCount()));
-        for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX})
-            for (size_t i = 0; i < p.GetCount(); ++i)
-            {
-                std::uint32_t word;
-                std::memcpy(&word, p.Get(channel) + i, 4);
-                bits.push_back(word);
-            }
+        AppendParticleBits(bits, p, {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX});
         for (size_t i = 0; i < p.GetCount(); ++i)
             bits.push_back(p.Get(S::kColor)[i]);
     }
