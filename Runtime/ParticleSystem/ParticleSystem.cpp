@@ -74,7 +74,7 @@ ParticleSystem::ParticleSystem(MemLabelId label)
 {
     try
     {
-        m_State = NewWithLabel<ParticleSystemState>(label, 8);
+        m_State = NewWithLabel<ParticleSystemState>(label, alignof(ParticleSystemState));
         m_Settings = NewWithLabel<ParticleSystemReadOnlyState>(label, 8, label);
         m_Modules = NewWithLabel<ParticleSystemModules>(label, 16, label);
         m_Particles = ParticleStorage::Create(label);
@@ -104,6 +104,7 @@ ParticleSystem::~ParticleSystem()
 {
     if (m_JobPending)
         SyncFence(m_UpdateFence);
+    DeleteLoneUpdateTree(m_LoneUpdateTree);
     RemoveFromList();
     FreeBlocks();
 }
@@ -517,19 +518,38 @@ void ParticleSystem::EndUpdateAll()
     // A stop action may destroy, deactivate or message anything, including
     // other listed systems: every system is synchronised first and the walk
     // runs over a snapshot, each entry checked against the live list.
+    // Each system's lines asked for a few systems ahead: the workers wrote
+    // most of them, and the finished check below reads them again.
+    constexpr size_t kAhead = 4;
     for (size_t i = 0; i < list->size(); ++i)
+    {
+        if (i + 2 * kAhead < list->size())
+            __builtin_prefetch((*list)[i + 2 * kAhead]);
+        if (i + kAhead < list->size())
+            (*list)[i + kAhead]->PrefetchForFrameEnd();
         SyncJobs(*(*list)[i], false);
-    dynamic_array<InstanceID> snapshot(kMemTempAlloc);
+    }
+    struct Entry
+    {
+        InstanceID id;
+        ParticleSystem* system;
+    };
+    dynamic_array<Entry> snapshot(kMemTempAlloc);
     snapshot.reserve(list->size());
     for (ParticleSystem* system : *list)
-        snapshot.push_back(system->GetInstanceID());
-    for (const InstanceID id : snapshot)
+        snapshot.push_back(Entry{system->GetInstanceID(), system});
+    // Until the first finished system is handled nothing can have changed
+    // the list or destroyed a system: the snapshot's pointers are the
+    // objects the ids name.
+    bool handledOne = false;
+    for (const Entry& entry : snapshot)
     {
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(FindObjectInRegistry(id));
+        ParticleSystem* system = handledOne ? dynamic_cast<ParticleSystem*>(FindObjectInRegistry(entry.id)) : entry.system;
         if (system == nullptr || system->m_ListIndex == -1)
             continue;
         if (system->m_Particles->GetCount() != 0 || !system->m_State->emissionStopped)
             continue;
+        handledOne = true;
         system->m_State->playState = 0;
         system->m_Modules->lights.ReleaseLights();
         system->RemoveFromList();

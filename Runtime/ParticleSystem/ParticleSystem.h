@@ -199,6 +199,13 @@ public:
     // The transform data as they would be recomputed now are the ones held:
     // the chain they were taken from has the same local values.
     bool TransformDataAreCurrent() const;
+    // Asks ahead for the lines of this system the frame's begin reads: most
+    // were written on a worker in the last frame, and asked for a few
+    // systems early their misses overlap. Changes nothing.
+    void PrefetchForFrameBegin() const;
+    // The same for the frame's end: the job's fence, the state and storage
+    // lines its results and the finished check read.
+    void PrefetchForFrameEnd() const;
     // The transform data were written by other means than a recompute.
     void ForgetTransformInputs() { m_TransformInputs.depth = 0; }
     // The renderer on the system's game object, null when it has none.
@@ -391,9 +398,6 @@ private:
     std::int32_t m_CollisionSkipPeriod = 0;
     std::int32_t m_CollisionSkipCounter = 0;
     std::int32_t m_CollisionRayBudget = 0;
-    std::int32_t m_ListIndex = -1;
-    bool m_JobPending = false;
-    JobFence m_UpdateFence;
     // Emissions of analytic passes not yet turned into particles.
     dynamic_array<PendingEmission> m_PendingEmissions{kMemParticles};
     // What the transform data were last taken from: the local values of the
@@ -412,6 +416,16 @@ private:
         float values[kTransformInputDepth][12];
     };
     TransformInputs m_TransformInputs;
+    // Written by the frame's begin and end for every system, away from the
+    // pointers above that the system's job reads.
+    std::int32_t m_ListIndex = -1;
+    bool m_JobPending = false;
+    JobFence m_UpdateFence;
+    // The update tree of this system's frames as a root without
+    // sub-emitters: kept from frame to frame (its job has always ended by
+    // the next frame's begin); null until the first such frame.
+    ParticleUpdateTree* m_LoneUpdateTree = nullptr;
+    static void DeleteLoneUpdateTree(ParticleUpdateTree* tree);
     // Fills inputs from the transform chain as it is now; false when the
     // data do not follow from the chain alone.
     bool ReadTransformInputs(TransformInputs& inputs) const;

@@ -65,20 +65,17 @@ private:
 
 // A system's runtime state, never stored: the play state, the cycle clock,
 // where the emitter is and how it moves, and the bounds of its particles.
+// What the update job writes every frame comes last, on lines of its own:
+// the frame's begin and end read and write the fields before it, and would
+// otherwise wait for lines a worker wrote in the last frame.
 struct ParticleSystemState
 {
-    // Simulated time not yet stepped.
-    float pendingTime = 0.0f;
-    // Start delay still to elapse in this cycle.
-    float startDelayLeft = 0.0f;
     // 0 stopped, 1 playing, 2 paused.
     std::uint32_t playState = 0;
     // The next Play starts a fresh cycle.
     bool needsRestart = true;
     // Nothing new is emitted; the living particles go on.
     bool emissionStopped = false;
-    std::uint64_t collisionRayBudget = 0;
-    std::uint64_t collisionRayCursor = 0;
     bool isSubEmitter = false;
     // Particles or settings changed by a script.
     bool scriptModified = false;
@@ -88,6 +85,12 @@ struct ParticleSystemState
     bool culled = false;
     // The next update takes the current emitter position as the previous one.
     bool firstUpdate = true;
+    // Set by a read of the stored system: the closed-form update is used,
+    // the settings changed, the transforms are refreshed before the next
+    // update.
+    bool proceduralUpdate = false;
+    bool settingsChanged = false;
+    bool transformRefreshPending = false;
     // Game time of the last Play (or of culling), of the stop of emission.
     double startTime = 0.0;
     double stopTime = 0.0;
@@ -97,30 +100,30 @@ struct ParticleSystemState
     Matrix4x4f emitterMatrix = Matrix4x4f::identity;
     Matrix3x3f localRotation;
     Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
     Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
     bool rigidbodyValid = false;
     Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
     // Largest size a script gave any particle.
     float maxScriptSize = 0.0f;
-    // Next slot a full ring buffer overwrites.
-    std::int32_t ringIndex = 0;
-    ParticleSystemEmissionState emissionState;
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
 
+    // Simulated time not yet stepped.
+    alignas(64) float pendingTime = 0.0f;
+    // Start delay still to elapse in this cycle.
+    float startDelayLeft = 0.0f;
+    std::uint64_t collisionRayBudget = 0;
+    std::uint64_t collisionRayCursor = 0;
     float cycleTime = 0.0f;
     std::int32_t loopCount = 0;
-    Matrix4x4f worldToLocal = Matrix4x4f::identity;
-    // Set by a read of the stored system: the closed-form update is used,
-    // the settings changed, the transforms are refreshed before the next
-    // update.
-    bool proceduralUpdate = false;
-    bool settingsChanged = false;
-    bool transformRefreshPending = false;
+    // Next slot a full ring buffer overwrites.
+    std::int32_t ringIndex = 0;
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    ParticleSystemEmissionState emissionState;
 
     // Looping wraps once (a step longer than a cycle stays above its length
     // until the next call); otherwise the time stops at the cycle's end.

@@ -31,6 +31,8 @@ struct ParticleUpdateTree
     // allocation of its own.
     ParticleSystemUpdateContext* firstContexts[4];
     dynamic_array<ParticleSystemUpdateContext*> contexts{firstContexts, 0, 4, kMemTempJobAlloc};
+    // A lone root's tree is its system's, kept for its next frame.
+    bool keptBySystem = false;
 };
 
 namespace
@@ -45,7 +47,16 @@ void FreeSubEmitterTree(ParticleUpdateTree* tree)
         if (context != &tree->root)
             DeleteWithLabel(context, kMemTempJobAlloc);
     }
-    DeleteWithLabel(tree, kMemTempJobAlloc);
+    if (!tree->keptBySystem)
+    {
+        DeleteWithLabel(tree, kMemTempJobAlloc);
+        return;
+    }
+    // Left as a new one would be: what the update took from job memory is
+    // given back now, as with a tree of its own.
+    tree->~ParticleUpdateTree();
+    new (tree) ParticleUpdateTree();
+    tree->keptBySystem = true;
 }
 
 void FinishTreeJob(ParticleUpdateTree* tree)
@@ -382,8 +393,26 @@ void ParticleSystem::ScheduleUpdateJobs(dynamic_array<ParticleUpdateHierarchyEnt
 
 ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSystem& system, float dt)
 {
-    ParticleUpdateTree* tree = NewWithLabel<ParticleUpdateTree>(kMemTempJobAlloc, 64);
+    // Without sub-emitters the root is all its tree holds: the system keeps
+    // one for its frames instead of taking a new one from job memory.
+    ParticleUpdateTree* tree = nullptr;
+    if (system.m_Modules->sub.enabled)
+        tree = NewWithLabel<ParticleUpdateTree>(kMemTempJobAlloc, 64);
+    else
+    {
+        if (system.m_LoneUpdateTree == nullptr)
+        {
+            system.m_LoneUpdateTree = NewWithLabel<ParticleUpdateTree>(kMemParticles, 64);
+            system.m_LoneUpdateTree->keptBySystem = true;
+        }
+        tree = system.m_LoneUpdateTree;
+    }
     return NewSubEmitterContext(system, dt, tree, &tree->root);
+}
+
+void ParticleSystem::DeleteLoneUpdateTree(ParticleUpdateTree* tree)
+{
+    DeleteWithLabel(tree, kMemParticles);
 }
 
 // --- spawning ---------------------------------------------------------------------------

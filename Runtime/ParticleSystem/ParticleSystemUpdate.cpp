@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -26,6 +27,34 @@ namespace
 std::atomic<const ParticleSystemTime*> s_TimeOverride{nullptr};
 std::atomic<ParticleModuleCallHook> s_ModuleCallHook{nullptr};
 ParticleSystemFrameStats s_FrameStats;
+
+// While a frame's begin prepares its systems, the "Rigidbody" type they
+// look for is the one found at its start: types are not added mid-frame.
+struct FrameBodyType
+{
+    bool known = false;
+    const RuntimeTypeRecord* type = nullptr;
+};
+thread_local FrameBodyType t_FrameBodyType;
+
+const RuntimeTypeRecord* FindRigidbodyType()
+{
+    return t_FrameBodyType.known ? t_FrameBodyType.type : GetTypeRegistry().FindTypeByName("Rigidbody");
+}
+
+// The look-up kept for the scope's systems; the next frame's begin looks again.
+class FrameBodyTypeScope
+{
+public:
+    FrameBodyTypeScope()
+    {
+        t_FrameBodyType.type = GetTypeRegistry().FindTypeByName("Rigidbody");
+        t_FrameBodyType.known = true;
+    }
+    ~FrameBodyTypeScope() { t_FrameBodyType = FrameBodyType(); }
+    FrameBodyTypeScope(const FrameBodyTypeScope&) = delete;
+    FrameBodyTypeScope& operator=(const FrameBodyTypeScope&) = delete;
+};
 
 void Report(const ParticleSystemUpdateContext& context, ParticleModuleCall call)
 {
@@ -48,10 +77,22 @@ bool ShapeFollowsARenderer(const ShapeModule& shape)
 // update or a pending refresh; otherwise when the transform chain they were
 // taken from no longer holds the same local values. A job still running (a
 // second begin without an end between) reads them: it finishes first.
+constexpr size_t kPrefetchAhead = 4;
+
+void PrefetchAhead(const dynamic_array<ParticleSystem*>& list, size_t i)
+{
+    if (i + 2 * kPrefetchAhead < list.size())
+        __builtin_prefetch(list[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < list.size())
+        list[i + kPrefetchAhead]->PrefetchForFrameBegin();
+}
+
 void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
 {
-    for (ParticleSystem* system : list)
+    for (size_t i = 0; i < list.size(); ++i)
     {
+        PrefetchAhead(list, i);
+        ParticleSystem* system = list[i];
         ParticleSystem::SyncJobs(*system, false);
         const ParticleSystemState& state = system->GetState();
         if (ShapeFollowsARenderer(system->GetModules().shape) || system->GetSettings().moveWithTransform == 2 ||
@@ -60,7 +101,9 @@ void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
         if (system->GetState().transformRefreshPending)
             if (ParticleSystemRenderer* renderer = system->FindRenderer())
                 renderer->RefreshSceneData();
-        system->GetState().transformRefreshPending = false;
+        // Stored only when set: the job reads the line.
+        if (system->GetState().transformRefreshPending)
+            system->GetState().transformRefreshPending = false;
     }
 }
 
@@ -177,7 +220,11 @@ void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
         RegisterParticleLightsCallback();
     if (system.IsStopped())
         system.SetTransformInterests(false);
-    system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
+    // Stored only when its bits change (a resting emitter's stay): the job
+    // reads the line.
+    const Vector3f current = system.m_State->emitterMatrix.GetPosition();
+    if (std::memcmp(&current, &system.m_State->previousEmitterPosition, sizeof(current)) != 0)
+        system.m_State->previousEmitterPosition = current;
 }
 
 void ParticleSystem::BeginUpdateAll(float timeFactor)
@@ -190,7 +237,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     for (size_t i = 0; i < list->size(); ++i)
     {
         SyncJobs(*(*list)[i], false);
-        (*list)[i]->m_State->isSubEmitter = false;
+        // Stored only when set: the job reads the line.
+        if ((*list)[i]->m_State->isSubEmitter)
+            (*list)[i]->m_State->isSubEmitter = false;
     }
     for (size_t i = 0; i < list->size(); ++i)
         MarkSubEmitters(*(*list)[i]);
@@ -202,7 +251,9 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     UpdateCollisionBudgets();
     CompletePendingFences();
 
-    s_FrameStats = ParticleSystemFrameStats();
+    // Counted here and published once: the published copy's line is shared
+    // with what the jobs read.
+    ParticleSystemFrameStats stats;
     constexpr int kMaxJobsPerKick = 100;
     // Without workers (a tool's process) the systems update in place.
     std::optional<JobBatchDispatcher> batch;
@@ -211,21 +262,27 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     JobBatchDispatcher* dispatcher = batch ? &*batch : nullptr;
     dynamic_array<JobFence*> physicsFences(kMemTempAlloc);
     dynamic_array<ParticleUpdateHierarchyEntry> hierarchy(kMemTempAlloc);
-    for (ParticleSystem* system : roots)
+    std::optional<FrameBodyTypeScope> bodyType;
+    if (IsPlayMode())
+        bodyType.emplace();
+    for (size_t i = 0; i < roots.size(); ++i)
     {
+        PrefetchAhead(roots, i);
+        ParticleSystem* system = roots[i];
         const float dt = system->m_State->playState == 1
                              ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
                              : 0.0f;
         hierarchy.resize_uninitialized(0);
         hierarchy.push_back(ParticleUpdateHierarchyEntry{system, CreateRootUpdateContext(*system, dt), nullptr, 0});
-        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, s_FrameStats);
+        ScheduleUpdateJobs(hierarchy, physicsFences, dispatcher, time.gameTime, time.deltaTime, time.unscaledDeltaTime, stats);
     }
     if (dispatcher != nullptr)
     {
         if (dispatcher->GetJobsInBatch() > 0)
-            ++s_FrameStats.kicks;
+            ++stats.kicks;
         dispatcher->KickJobs();
     }
+    s_FrameStats = stats;
     // Systems that query physics finish before the physics scene moves on.
     for (size_t i = physicsFences.size(); i-- > 0;)
         SyncFence(*physicsFences[i]);
@@ -243,6 +300,37 @@ void ParticleSystem::BeginUpdateAllCallback()
 }
 
 // --- one system's update ------------------------------------------------------
+
+void ParticleSystem::PrefetchForFrameBegin() const
+{
+    const ParticleSystemState* state = m_State;
+    __builtin_prefetch(state);
+    __builtin_prefetch(&state->rigidbodyValid);
+    __builtin_prefetch(&state->transformRefreshPending);
+    __builtin_prefetch(&m_Settings->useUnscaledTime);
+    __builtin_prefetch(&m_Settings->moveWithTransform);
+    __builtin_prefetch(&m_Modules->shape.enabled);
+    __builtin_prefetch(&m_Modules->sub.enabled);
+    __builtin_prefetch(&m_TransformInputs);
+    __builtin_prefetch(&m_TransformInputs.values[0]);
+}
+
+void ParticleSystem::PrefetchForFrameEnd() const
+{
+    if (m_JobPending && m_UpdateFence.group != nullptr)
+        __builtin_prefetch(m_UpdateFence.group);
+    const ParticleSystemState* state = m_State;
+    __builtin_prefetch(state);
+    __builtin_prefetch(&state->previousEmitterPosition);
+    __builtin_prefetch(&state->emitterMatrix.m_Data[12]);
+    const ParticleStorage* storage = m_Particles;
+    __builtin_prefetch(&storage->GetArray(ParticleStorage::kPositionX));
+    __builtin_prefetch(&storage->triggerLists[0]);
+    __builtin_prefetch(&storage->triggerLists[3]);
+    __builtin_prefetch(&m_Modules->collision.enabled);
+    __builtin_prefetch(&m_Modules->trigger.enabled);
+    __builtin_prefetch(&m_Modules->lights.enabled);
+}
 
 void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
 {
@@ -636,7 +724,9 @@ void ParticleSystem::UpdateCollisionBudgets()
             system->m_CollisionSkipPeriod = system->m_CollisionSkipCounter = q == 2 ? 4 : 0;
             system->m_CollisionQuality = q;
         }
-        system->m_CollisionRayBudget = 0;
+        // Stored only when they change: the job reads the system's line.
+        if (system->m_CollisionRayBudget != 0)
+            system->m_CollisionRayBudget = 0;
         if (collision.enabled && collision.type == 1 && system->m_CollisionSkipCounter == 0 && system->GetGameObjectPtr() != nullptr && system->GetGameObjectPtr()->IsActiveInHierarchy())
         {
             if (q < 1)
@@ -646,7 +736,7 @@ void ParticleSystem::UpdateCollisionBudgets()
         }
         if (system->m_CollisionSkipCounter != 0)
             --system->m_CollisionSkipCounter;
-        else
+        else if (system->m_CollisionSkipPeriod != 0)
             system->m_CollisionSkipCounter = system->m_CollisionSkipPeriod;
     }
     if (sharing.empty())
@@ -680,7 +770,7 @@ void ParticleSystem::UpdateRigidbodyVelocity()
     ParticleSystemState& state = *m_State;
     bool found = false;
     const RuntimeTypeRecord* bodyType =
-        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? GetTypeRegistry().FindTypeByName("Rigidbody") : nullptr;
+        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? FindRigidbodyType() : nullptr;
     if (m_GameObject != nullptr && bodyType != nullptr)
         for (Transform* t = m_GameObject->QueryTransform(); t != nullptr && !found; t = t->GetParent())
         {
@@ -703,7 +793,8 @@ void ParticleSystem::UpdateRigidbodyVelocity()
             state.rigidbodyValid = true;
             state.rigidbodyPosition = p;
         }
-    if (!found)
+    // Stored only when it changes: the line is read by the job.
+    if (!found && state.rigidbodyValid)
         state.rigidbodyValid = false;
     if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.m_Mode == 0)
         m_Particles->EnsureInheritedVelocity();

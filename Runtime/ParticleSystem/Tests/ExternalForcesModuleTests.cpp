@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -201,6 +203,96 @@ TEST_F(ExternalForcesTest, AVectorFieldThatDoesNotResolveEmptiesTheCache)
     EXPECT_EQ(12345, a.parameters->cachedVectorFieldID);
     EXPECT_EQ(a.parameters, data.forceEntries[0].parameters);
     ParticleSystemForceFieldParameters::Release(shared);
+}
+
+// --- over frames -------------------------------------------------------------------
+
+// A root without sub-emitters updates through the tree its system keeps
+// from frame to frame. Each frame gathers the field afresh and gives it back
+// when its job ends, whatever changed on the system in between: the frames
+// on workers and in place give what updates with a context of their own
+// give, bit for bit, and the field's record is held by nothing once a frame
+// is over.
+TEST_F(ExternalForcesTest, FramesOfAKeptUpdateTreeGatherTheForcesAfresh)
+{
+    ExternalForcesTestField& field = Field(0);
+    field.parameters->shape = 0; // a sphere
+    field.parameters->outerRange = 100.0f;
+    // A push along y and nothing else.
+    for (MinMaxCurve* curve : {&field.parameters->directionX, &field.parameters->directionZ, &field.parameters->gravity,
+                               &field.parameters->orbitSpeed, &field.parameters->orbitAttraction, &field.parameters->drag})
+        curve->Reset(MinMaxCurveMode::Constant, 0.0f);
+    field.parameters->directionY.Reset(MinMaxCurveMode::Constant, 4.0f);
+    struct Case
+    {
+        const char* what;
+        std::function<void(ParticleSystem&, int)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", [](ParticleSystem&, int) {}},
+        {"the sub-emitter module is on for frames 3 to 5",
+         [](ParticleSystem& s, int f) { s.GetModules().sub.enabled = f >= 3 && f < 6; }},
+        {"the capacity drops to 4 for frames 3 to 5",
+         [](ParticleSystem& s, int f) { s.GetModules().initial.maxNumParticles = f >= 3 && f < 6 ? 4 : 1000; }},
+        {"the forces are off for frames 3 and 4, the velocity module on from 4",
+         [](ParticleSystem& s, int f) {
+             s.GetModules().externalForces.enabled = f < 3 || f >= 5;
+             s.GetModules().velocity.enabled = f >= 4;
+         }},
+        {"stopped at frame 3, played again at frame 6",
+         [](ParticleSystem& s, int f) {
+             if (f == 3)
+                 s.StopEmitting(false);
+             if (f == 6)
+                 s.Play();
+         }},
+    };
+    constexpr float kDt = 1.0f / 30.0f;
+    // inFrames: through the frame's begin and end; otherwise each listed
+    // system updated on its own, then the frame's end.
+    const auto run = [&](const Case& c, bool inFrames) {
+        time.gameTime = 0.0;
+        ParticleSystem& s = MakeSystem("Pushed");
+        // Along z from the emitter: any speed along y is the field's.
+        s.GetModules().shape.enabled = false;
+        s.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 90.0f);
+        s.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 0.2f);
+        s.GetModules().externalForces.enabled = true;
+        s.GetSettings().autoRandomSeed = false;
+        s.GetSettings().randomSeed = 7;
+        s.Play();
+        std::vector<std::uint32_t> bits;
+        std::vector<int> holders;
+        for (int f = 0; f < 12; ++f)
+        {
+            c.change(s, f);
+            if (inFrames)
+                Frame(kDt);
+            else
+            {
+                if (s.GetListIndex() >= 0)
+                    Immediate(s, kDt);
+                ParticleSystem::EndUpdateAll();
+            }
+            holders.push_back(field.parameters->refCount.load());
+            AppendParticleBits(bits, s.GetParticles(), {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityY, S::kAgePercent});
+        }
+        const ParticleStorage& p = s.GetParticles();
+        const float pushed = p.GetCount() > 0 ? *std::max_element(p.Get(S::kVelocityY), p.Get(S::kVelocityY) + p.GetCount()) : 0.0f;
+        s.GetGameObject().Deactivate(0);
+        s.ClearParticles();
+        return std::make_tuple(bits, holders, pushed);
+    };
+    for (const Case& c : cases)
+    {
+        const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace([&]() { return run(c, true); });
+        const auto alone = run(c, false);
+        EXPECT_EQ(std::get<0>(alone), std::get<0>(onWorkers)) << c.what << ": on workers";
+        EXPECT_EQ(std::get<0>(alone), std::get<0>(inPlace)) << c.what << ": in place";
+        EXPECT_EQ(std::vector<int>(12, 1), std::get<1>(onWorkers)) << c.what << ": on workers";
+        EXPECT_EQ(std::vector<int>(12, 1), std::get<1>(inPlace)) << c.what << ": in place";
+        EXPECT_GT(std::get<2>(alone), 0.0f) << c.what << ": the field pushes";
+    }
 }
 
 // --- applying -----------------------------------------------------------------------

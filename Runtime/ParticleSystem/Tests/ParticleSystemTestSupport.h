@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,4 +104,19 @@ template <class Run> auto RunOnThreeWorkersAndInPlace(Run run)
     CreateJobSystem();
     EXPECT_EQ(3, workers);
     return std::make_pair(std::move(onWorkers), std::move(inPlace));
+}
+
+// Appends the count, then the bits of each of the channels for every
+// particle, channel after channel: a result to compare bit for bit.
+inline void AppendParticleBits(std::vector<std::uint32_t>& bits, const ParticleStorage& particles,
+                               std::initializer_list<ParticleStorage::FloatChannel> channels)
+{
+    bits.push_back(std::uint32_t(particles.GetCount()));
+    for (ParticleStorage::FloatChannel channel : channels)
+        for (size_t i = 0; i < particles.GetCount(); ++i)
+        {
+            std::uint32_t word;
+            std::memcpy(&word, particles.Get(channel) + i, 4);
+            bits.push_back(word);
+        }
 }

@@ -761,14 +761,7 @@ std::vector<std::uint32_t> SnapshotAndRetire(const std::vector<ParticleSystem*>&
     for (ParticleSystem* s : systems)
     {
         const ParticleStorage& p = s->GetParticles();
-        bits.push_back(std::uint32_t(p.GetCount()));
-        for (S::FloatChannel channel : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX})
-            for (size_t i = 0; i < p.GetCount(); ++i)
-            {
-                std::uint32_t word;
-                std::memcpy(&word, p.Get(channel) + i, 4);
-                bits.push_back(word);
-            }
+        AppendParticleBits(bits, p, {S::kPositionX, S::kPositionY, S::kPositionZ, S::kAgePercent, S::kStartSizeX});
         for (size_t i = 0; i < p.GetCount(); ++i)
             bits.push_back(p.Get(S::kColor)[i]);
     }
@@ -886,5 +879,42 @@ TEST_F(SubEmitterTest, ThreeLevelsGiveTheSameParticlesOnWorkersAndInPlace)
     // Particles reached the third level.
     EXPECT_GT(onWorkers.second, 0u);
     EXPECT_EQ(onWorkers.first, inPlace.first);
+}
+// A parent whose sub-emitters are switched off and on between frames
+// updates in turn as a lone root (through the tree its system keeps) and
+// with its child: the same particles on the workers and in place, and the
+// child spawned into only in the frames it is listed in.
+TEST_F(SubEmitterTest, SubEmittersSwitchedBetweenFramesGiveTheSameParticlesOnWorkersAndInPlace)
+{
+    const auto run = [&]() {
+        ParticleSystem& root = MakeParent("Root");
+        root.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 60.0f);
+        root.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 0.2f);
+        root.GetModules().initial.startLifetime.SetMinScalar(0.05f);
+        ParticleSystem& child = MakeChild("Child", 2);
+        List(root, &child, kSubEmitterDeath);
+        std::vector<ParticleSystem*> systems = {&root, &child};
+        for (ParticleSystem* s : systems)
+        {
+            s->GetSettings().autoRandomSeed = false;
+            s->GetSettings().randomSeed = 7;
+            s->Play();
+        }
+        std::vector<std::uint32_t> counts;
+        for (int f = 0; f < 24; ++f)
+        {
+            root.GetModules().sub.enabled = (f / 3) % 2 == 1;
+            Frame(1.0f / 30.0f);
+            counts.push_back(std::uint32_t(child.GetParticleCount()));
+        }
+        return std::make_pair(SnapshotAndRetire(systems), counts);
+    };
+    const auto [onWorkers, inPlace] = RunOnThreeWorkersAndInPlace(run);
+    EXPECT_EQ(onWorkers.first, inPlace.first);
+    EXPECT_EQ(onWorkers.second, inPlace.second);
+    // Spawned into while listed, never while the module was off.
+    EXPECT_GT(onWorkers.second[5], onWorkers.second[2]);
+    for (size_t f = 6; f < 9; ++f)
+        EXPECT_LE(onWorkers.second[f], onWorkers.second[f - 1]) << "frame " << f;
 }
 } // namespace SubEmitterSpawnTestsFile
