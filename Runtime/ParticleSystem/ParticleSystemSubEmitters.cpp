@@ -405,6 +405,7 @@ struct SubEmitterSpawnBatch
     float catchUpTime = 0.0f;
     bool tooLate = false;
     bool sizes = false;
+    bool intoFinalSlots = false;
     Vector3f forward;
     Vector3f up;
 };
@@ -513,6 +514,12 @@ bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& 
            !s.Has(ParticleStorage::kHasTrailHistory);
 }
 
+bool SubEmitterSpawnsIntoFinalSlots(const ParticleSystem& child)
+{
+    const ParticleSystemModules& m = child.GetModules();
+    return !m.shape.enabled && !m.size.enabled && !m.sizeBySpeed.enabled && !m.collision.enabled && !m.trigger.enabled;
+}
+
 namespace
 {
 void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
@@ -552,6 +559,7 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         batch.catchUpTime = m;
         batch.tooLate = IsPlayMode() && m >= child.GetModules().initial.startLifetime.FindMinMax().upper;
         batch.sizes = step > 0.0001f && !ParticleSystem::NeedsLateSizeUpdate(child.GetModules());
+        batch.intoFinalSlots = SubEmitterSpawnsIntoFinalSlots(child);
         SubEmitterChildAxes(child.GetState(), batch.forward, batch.up);
         batch.count = child.GetParticles().GetCount();
         if (record.childContext != nullptr)
@@ -686,6 +694,16 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
         storage.SetSize(a);
     storage.Reserve(RoundUpTo(first + count, 32));
 
+    if (batch.intoFinalSlots)
+    {
+        // Nothing of the spawn reads or writes the slots of the usual
+        // emission's group: each particle is made where the gap's closing
+        // would put it.
+        EmitIntoFinalSlots(context, *request.emission, velocity, matrix, request.inherited, storage, a, first, count, request.startTime,
+                           request.endTime, request.span, request.spread);
+        batch.count = a + count;
+        return;
+    }
     modules.initial.SetInheritedProperties(request.inherited);
     std::uint32_t emitted = count;
     EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime, request.endTime,

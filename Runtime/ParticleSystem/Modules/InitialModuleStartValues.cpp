@@ -44,6 +44,13 @@ std::uint8_t TintChannel(std::uint32_t a, std::uint32_t b)
     return std::uint8_t((v + (v >> 8)) >> 8);
 }
 
+// A start colour tinted by an inherited colour, channel by channel.
+std::uint32_t TintedColor(ColorRGBA32 c, ColorRGBA32 tint)
+{
+    return ColorRGBA32(TintChannel(c.r, tint.r), TintChannel(c.g, tint.g), TintChannel(c.b, tint.b), TintChannel(c.a, tint.a))
+        .GetUInt32();
+}
+
 Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
 {
     const Vector3f z = emitterTransform.GetAxisZ();
@@ -239,9 +246,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
         ColorRGBA32 c[4];
         DrawStartColors(*this, t, c);
         for (int k = 0; k < 4; ++k)
-            storage.Get(ParticleStorage::kColor)[i + k] = ColorRGBA32(TintChannel(c[k].r, tint.r), TintChannel(c[k].g, tint.g), TintChannel(c[k].b, tint.b),
-                                                        TintChannel(c[k].a, tint.a))
-                                                .GetUInt32();
+            storage.Get(ParticleStorage::kColor)[i + k] = TintedColor(c[k], tint);
         if (storage.Has(ParticleStorage::kHasAxis))
             for (int a = 0; a < 3; ++a)
                 FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kAxisX + a), i, inherited.axis[a]);
@@ -256,6 +261,117 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
         if (storage.Has(ParticleStorage::kHasRibbonId))
             FillGroupOfFour(storage.Get(ParticleStorage::kRibbonId) + i, inherited.ribbonId);
     }
+}
+
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix4x4f& emitterTransform, const InheritedProperties& from,
+                                          float time, const size_t slots[4], int lanes)
+{
+    // GenerateStartValues's steps for one group, each store to the lane's
+    // slot only; the draws step all four streams alike.
+    typedef ParticleStorage S;
+    const float t = std::isinf(from.timeOverride) && from.timeOverride > 0.0f ? time : from.timeOverride;
+    const Vector3f position = emitterTransform.GetPosition();
+    const Vector3f dir = EmitterDirection(emitterTransform);
+    const bool size3DChannels = storage.Has(S::kHas3DSize);
+    const bool rotation3DChannels = storage.Has(S::kHas3DRotation);
+    const auto store = [&](S::FloatChannel channel, const float* values) {
+        float* to = storage.Get(channel);
+        for (int l = 0; l < lanes; ++l)
+            to[slots[l]] = values[l];
+    };
+    const auto storeAll = [&](S::FloatChannel channel, float value) {
+        const float values[4] = {value, value, value, value};
+        store(channel, values);
+    };
+
+    const StartValueDraw seeds = DrawStartValues(random);
+    float sign[4];
+    for (int l = 0; l < lanes; ++l)
+    {
+        storage.Get(S::kRandomSeed)[slots[l]] = seeds.w[l];
+        sign[l] = GenerateRandom01(seeds.w[l] + kRotationDirectionSalt) > randomizeRotationDirection ? 1.0f : -1.0f;
+    }
+    const float place[9] = {position.x, position.y, position.z, dir.x, dir.y, dir.z, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 9; ++c)
+        storeAll(S::FloatChannel(S::kPositionX + c), place[c]);
+    storeAll(S::kAgePercent, 0.0f);
+
+    float v[4], out[4];
+    EvaluateDrawn(startLifetime, t, DrawStartValues(random), v);
+    for (int l = 0; l < 4; ++l)
+        out[l] = 1.0f / std::max(1e-5f, from.lifetimeScale * v[l]);
+    store(S::kInvStartLifetime, out);
+
+    EvaluateDrawn(startSize, t, DrawStartValues(random), v);
+    float sizes[3][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const float s = std::max(0.0f, v[l]);
+        sizes[0][l] = from.sizeScale[0] * s;
+        sizes[1][l] = from.sizeScale[1] * s;
+        sizes[2][l] = from.sizeScale[2] * s;
+    }
+    if (size3DChannels && size3D)
+        for (int a = 1; a < 3; ++a)
+        {
+            EvaluateDrawn(a == 1 ? startSizeY : startSizeZ, t, DrawStartValues(random), v);
+            for (int l = 0; l < 4; ++l)
+                sizes[a][l] = from.sizeScale[a] * std::max(0.0f, v[l]);
+        }
+    for (int a = 0; a < (size3DChannels ? 3 : 1); ++a)
+    {
+        store(S::FloatChannel(S::kStartSizeX + a), sizes[a]);
+        if (storage.Has(S::kHasSize))
+            store(S::FloatChannel(S::kSizeX + a), sizes[a]);
+    }
+
+    EvaluateDrawn(startRotation, t, DrawStartValues(random), v);
+    for (int l = 0; l < 4; ++l)
+        out[l] = sign[l] * (from.rotationOffset[2] + v[l]);
+    store(S::kRotationZ, out);
+    if (rotation3DChannels)
+        for (int a = 0; a < 2; ++a)
+        {
+            if (rotation3D)
+            {
+                EvaluateDrawn(a == 0 ? startRotationX : startRotationY, t, DrawStartValues(random), v);
+                for (int l = 0; l < 4; ++l)
+                    out[l] = sign[l] * (from.rotationOffset[a] + v[l]);
+                store(S::FloatChannel(S::kRotationX + a), out);
+            }
+            else
+                storeAll(S::FloatChannel(S::kRotationX + a), 0.0f);
+        }
+    if (storage.Has(S::kHasAngularVelocity))
+        for (int a = rotation3DChannels ? 0 : 2; a < 3; ++a)
+            storeAll(S::FloatChannel(S::kAngularVelocityX + a), 0.0f);
+
+    // ClearOptionalMotion's channels.
+    for (int a = 0; a < 3; ++a)
+    {
+        if (storage.Has(S::kHasInheritedVelocity))
+            storeAll(S::FloatChannel(S::kInheritedVelocityX + a), 0.0f);
+        if (storage.Has(S::kHasNoiseA))
+            storeAll(S::FloatChannel(S::kNoiseAX + a), 0.0f);
+        if (storage.Has(S::kHasNoiseB))
+            storeAll(S::FloatChannel(S::kNoiseBX + a), 0.0f);
+    }
+    if (storage.Has(S::kHasSpeedModifier))
+        storeAll(S::kSpeedModifier, 1.0f);
+
+    ColorRGBA32 c[4];
+    DrawStartColors(*this, t, c);
+    const ColorRGBA32 tint(from.color);
+    for (int l = 0; l < lanes; ++l)
+        storage.Get(S::kColor)[slots[l]] = TintedColor(c[l], tint);
+    if (storage.Has(S::kHasAxis))
+        for (int a = 0; a < 3; ++a)
+            storeAll(S::FloatChannel(S::kAxisX + a), from.axis[a]);
+    for (int k = 0; k < storage.GetEmitAccumulatorCount(); ++k)
+        storeAll(S::FloatChannel(S::kEmitAccumulator0 + k), 0.0f);
+    if (storage.Has(S::kHasRibbonId))
+        for (int l = 0; l < lanes; ++l)
+            storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
 }
 
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
