@@ -37,6 +37,18 @@ void EvaluateDrawn(const MinMaxCurve& curve, float t, const StartValueDraw& draw
     curve.EvaluateAtOneTime(t, r, out);
 }
 
+// What EvaluateDrawn gives the first lanes of a group.
+void EvaluateDrawnLanes(const MinMaxCurve& curve, float t, const StartValueDraw& draw, int lanes, float out[4])
+{
+    if (lanes == 4)
+    {
+        EvaluateDrawn(curve, t, draw, out);
+        return;
+    }
+    for (int l = 0; l < lanes; ++l)
+        out[l] = curve.Evaluate(t, draw.Random01(l));
+}
+
 // a b / 255 to the nearest integer.
 std::uint8_t TintChannel(std::uint32_t a, std::uint32_t b)
 {
@@ -263,9 +275,13 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
     }
 }
 
-void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix4x4f& emitterTransform, const InheritedProperties& from,
-                                          float time, const size_t slots[4], int lanes)
+// GenerateStartValuesAt for kLanes lanes (0: lanes of the call), so
+// that the common spawn of one particle runs loops of a known length.
+template<int kLanes>
+static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Matrix4x4f& emitterTransform,
+                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
 {
+    const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
     // GenerateStartValues's steps for one group, each store to the lane's
     // slot only; the draws step all four streams alike.
     typedef ParticleStorage S;
@@ -284,38 +300,40 @@ void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix
         store(channel, values);
     };
 
-    const StartValueDraw seeds = DrawStartValues(random);
+    const StartValueDraw seeds = DrawStartValues(m.random);
     float sign[4];
     for (int l = 0; l < lanes; ++l)
     {
         storage.Get(S::kRandomSeed)[slots[l]] = seeds.w[l];
-        sign[l] = GenerateRandom01(seeds.w[l] + kRotationDirectionSalt) > randomizeRotationDirection ? 1.0f : -1.0f;
+        sign[l] = GenerateRandom01(seeds.w[l] + kRotationDirectionSalt) > m.randomizeRotationDirection ? 1.0f : -1.0f;
     }
     const float place[9] = {position.x, position.y, position.z, dir.x, dir.y, dir.z, 0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 9; ++c)
         storeAll(S::FloatChannel(S::kPositionX + c), place[c]);
     storeAll(S::kAgePercent, 0.0f);
 
+    // Only the lanes written are evaluated, one at a time: a lane's value
+    // is the one the group's evaluation gives it.
     float v[4], out[4];
-    EvaluateDrawn(startLifetime, t, DrawStartValues(random), v);
-    for (int l = 0; l < 4; ++l)
+    EvaluateDrawnLanes(m.startLifetime, t, DrawStartValues(m.random), lanes, v);
+    for (int l = 0; l < lanes; ++l)
         out[l] = 1.0f / std::max(1e-5f, from.lifetimeScale * v[l]);
     store(S::kInvStartLifetime, out);
 
-    EvaluateDrawn(startSize, t, DrawStartValues(random), v);
+    EvaluateDrawnLanes(m.startSize, t, DrawStartValues(m.random), lanes, v);
     float sizes[3][4];
-    for (int l = 0; l < 4; ++l)
+    for (int l = 0; l < lanes; ++l)
     {
         const float s = std::max(0.0f, v[l]);
         sizes[0][l] = from.sizeScale[0] * s;
         sizes[1][l] = from.sizeScale[1] * s;
         sizes[2][l] = from.sizeScale[2] * s;
     }
-    if (size3DChannels && size3D)
+    if (size3DChannels && m.size3D)
         for (int a = 1; a < 3; ++a)
         {
-            EvaluateDrawn(a == 1 ? startSizeY : startSizeZ, t, DrawStartValues(random), v);
-            for (int l = 0; l < 4; ++l)
+            EvaluateDrawnLanes(a == 1 ? m.startSizeY : m.startSizeZ, t, DrawStartValues(m.random), lanes, v);
+            for (int l = 0; l < lanes; ++l)
                 sizes[a][l] = from.sizeScale[a] * std::max(0.0f, v[l]);
         }
     for (int a = 0; a < (size3DChannels ? 3 : 1); ++a)
@@ -325,17 +343,17 @@ void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix
             store(S::FloatChannel(S::kSizeX + a), sizes[a]);
     }
 
-    EvaluateDrawn(startRotation, t, DrawStartValues(random), v);
-    for (int l = 0; l < 4; ++l)
+    EvaluateDrawnLanes(m.startRotation, t, DrawStartValues(m.random), lanes, v);
+    for (int l = 0; l < lanes; ++l)
         out[l] = sign[l] * (from.rotationOffset[2] + v[l]);
     store(S::kRotationZ, out);
     if (rotation3DChannels)
         for (int a = 0; a < 2; ++a)
         {
-            if (rotation3D)
+            if (m.rotation3D)
             {
-                EvaluateDrawn(a == 0 ? startRotationX : startRotationY, t, DrawStartValues(random), v);
-                for (int l = 0; l < 4; ++l)
+                EvaluateDrawnLanes(a == 0 ? m.startRotationX : m.startRotationY, t, DrawStartValues(m.random), lanes, v);
+                for (int l = 0; l < lanes; ++l)
                     out[l] = sign[l] * (from.rotationOffset[a] + v[l]);
                 store(S::FloatChannel(S::kRotationX + a), out);
             }
@@ -360,10 +378,11 @@ void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix
         storeAll(S::kSpeedModifier, 1.0f);
 
     ColorRGBA32 c[4];
-    DrawStartColors(*this, t, c);
+    DrawStartColors(m, t, c);
+    // A white tint leaves every channel as it is (a x 255 / 255 rounds to a).
     const ColorRGBA32 tint(from.color);
     for (int l = 0; l < lanes; ++l)
-        storage.Get(S::kColor)[slots[l]] = TintedColor(c[l], tint);
+        storage.Get(S::kColor)[slots[l]] = from.color == 0xFFFFFFFFu ? c[l].GetUInt32() : TintedColor(c[l], tint);
     if (storage.Has(S::kHasAxis))
         for (int a = 0; a < 3; ++a)
             storeAll(S::FloatChannel(S::kAxisX + a), from.axis[a]);
@@ -372,6 +391,15 @@ void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix
     if (storage.Has(S::kHasRibbonId))
         for (int l = 0; l < lanes; ++l)
             storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
+}
+
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix4x4f& emitterTransform, const InheritedProperties& from,
+                                          float time, const size_t slots[4], int lanes)
+{
+    if (lanes == 1)
+        GenerateStartGroupAt<1>(*this, storage, emitterTransform, from, time, slots, lanes);
+    else
+        GenerateStartGroupAt<0>(*this, storage, emitterTransform, from, time, slots, lanes);
 }
 
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
