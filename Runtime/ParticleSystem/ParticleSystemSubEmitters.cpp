@@ -388,6 +388,17 @@ ParticleSystemUpdateContext* ParticleSystem::CreateRootUpdateContext(ParticleSys
 
 // --- spawning ---------------------------------------------------------------------------
 
+// What every spawn into a child shares while its transform stays: its
+// forward and up axes in world space and whether its localRotation and
+// emitterScale change nothing.
+struct SubEmitterChildFrame
+{
+    Vector3f forward;
+    Vector3f up;
+    bool identityRotation = false;
+    bool unitScale = false;
+};
+
 // One child's share of a parent's kill loop: its death spawns grow its
 // storage only within the reserve, and its count is kept here until the
 // loop ends.
@@ -406,19 +417,11 @@ struct SubEmitterSpawnBatch
     bool tooLate = false;
     bool sizes = false;
     bool intoFinalSlots = false;
-    Vector3f forward;
-    Vector3f up;
+    SubEmitterChildFrame frame;
 };
 
 namespace
 {
-// The child's forward and up axes in world space.
-void SubEmitterChildAxes(const ParticleSystemState& state, Vector3f& forward, Vector3f& up)
-{
-    forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-    up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
-}
-
 bool IsIdentityRotation(const Matrix3x3f& m)
 {
     for (int c = 0; c < 3; ++c)
@@ -428,12 +431,24 @@ bool IsIdentityRotation(const Matrix3x3f& m)
     return true;
 }
 
+SubEmitterChildFrame GetSubEmitterChildFrame(const ParticleSystemState& state)
+{
+    SubEmitterChildFrame frame;
+    frame.forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    frame.up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
+    frame.identityRotation = IsIdentityRotation(state.localRotation);
+    frame.unitScale = state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f);
+    return frame;
+}
+
 // The spawn's matrix and velocity in the child's space: a rotation that
 // looks along the parent particle's motion, up taken from the child's own
 // up (f, u0) as far as the motion allows.
 Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
-                                 const SubEmitterSpawnRequest& request, const Vector3f& f, const Vector3f& u0, Vector3f& velocity)
+                                 const SubEmitterSpawnRequest& request, const SubEmitterChildFrame& frame, Vector3f& velocity)
 {
+    const Vector3f& f = frame.forward;
+    const Vector3f& u0 = frame.up;
     const float speed = Magnitude(request.velocity);
     const bool moving = speed > 0.00001f;
     const Vector3f dir = moving ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
@@ -458,7 +473,7 @@ Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, co
         }
     }
     // (An identity localRotation leaves the look as it is.)
-    Matrix4x4f matrix(IsIdentityRotation(state.localRotation) ? look : look * state.localRotation);
+    Matrix4x4f matrix(frame.identityRotation ? look : look * state.localRotation);
     matrix.Get(0, 3) = request.position.x;
     matrix.Get(1, 3) = request.position.y;
     matrix.Get(2, 3) = request.position.z;
@@ -470,7 +485,7 @@ Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, co
         matrix = toLocal;
         velocity = state.worldToLocal.MultiplyVector3(velocity);
     }
-    if (!(state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f)))
+    if (!frame.unitScale)
         matrix.Scale(state.emitterScale);
     return matrix;
 }
@@ -560,7 +575,7 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         batch.tooLate = IsPlayMode() && m >= child.GetModules().initial.startLifetime.FindMinMax().upper;
         batch.sizes = step > 0.0001f && !ParticleSystem::NeedsLateSizeUpdate(child.GetModules());
         batch.intoFinalSlots = SubEmitterSpawnsIntoFinalSlots(child);
-        SubEmitterChildAxes(child.GetState(), batch.forward, batch.up);
+        batch.frame = GetSubEmitterChildFrame(child.GetState());
         batch.count = child.GetParticles().GetCount();
         if (record.childContext != nullptr)
             batch.context = record.childContext;
@@ -621,10 +636,8 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     }
     ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : *local;
 
-    Vector3f f, u0;
-    SubEmitterChildAxes(state, f, u0);
     Vector3f velocity;
-    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, f, u0, velocity);
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, GetSubEmitterChildFrame(state), velocity);
 
     float m = request.catchUpTime;
     float n = SubEmitterCatchUpStep(settings, m);
@@ -676,7 +689,7 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
     ParticleSystemModules& modules = *child.m_Modules;
     ParticleSystemUpdateContext& context = *batch.context;
     Vector3f velocity;
-    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.forward, batch.up, velocity);
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.frame, velocity);
 
     // The reserve of the usual spawn without its sizing: the storage keeps
     // its size until the batch closes, and the count is the batch's.
