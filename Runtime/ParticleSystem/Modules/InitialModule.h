@@ -99,9 +99,10 @@ public:
     // The start values GenerateStartValues gives the first lanes of one
     // group, lane l written at slots[l] rather than in the group's own
     // place, with the given inherited properties (the override block is
-    // not read). Draws as for a whole group. For a storage without light
-    // bits, trigger bits, custom data or trail history.
-    void GenerateStartValuesAt(ParticleStorage& storage, const Matrix4x4f& emitterTransform, const InheritedProperties& from,
+    // not read), for an emitter transform of that position and z axis.
+    // Draws as for a whole group. For a storage without light bits, trigger
+    // bits, custom data or trail history.
+    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis, const InheritedProperties& from,
                                float time, const size_t slots[4], int lanes);
     // The particles of one pending emission appended at runningCount; groups
     // of four that would all be dead already are left out.

@@ -63,9 +63,8 @@ std::uint32_t TintedColor(ColorRGBA32 c, ColorRGBA32 tint)
         .GetUInt32();
 }
 
-Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
+Vector3f EmitterDirection(const Vector3f& z)
 {
-    const Vector3f z = emitterTransform.GetAxisZ();
     const float lengthSq = z.x * z.x + z.y * z.y + z.z * z.z;
     if (lengthSq <= 1e-30f)
         return Vector3f(0.0f, 0.0f, 0.0f);
@@ -238,7 +237,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 {
     const float t = std::isinf(inherited.timeOverride) && inherited.timeOverride > 0.0f ? time4[0] : inherited.timeOverride;
     const Vector3f position = emitterTransform.GetPosition();
-    const Vector3f dir = EmitterDirection(emitterTransform);
+    const Vector3f dir = EmitterDirection(emitterTransform.GetAxisZ());
     GroupScales scales;
     std::copy(inherited.sizeScale, inherited.sizeScale + 3, scales.size);
     std::copy(inherited.rotationOffset, inherited.rotationOffset + 3, scales.rotation);
@@ -278,7 +277,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 // GenerateStartValuesAt for kLanes lanes (0: lanes of the call), so
 // that the common spawn of one particle runs loops of a known length.
 template<int kLanes>
-static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Matrix4x4f& emitterTransform,
+static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
                                  const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
 {
     const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
@@ -286,8 +285,7 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
     // slot only; the draws step all four streams alike.
     typedef ParticleStorage S;
     const float t = std::isinf(from.timeOverride) && from.timeOverride > 0.0f ? time : from.timeOverride;
-    const Vector3f position = emitterTransform.GetPosition();
-    const Vector3f dir = EmitterDirection(emitterTransform);
+    const Vector3f dir = EmitterDirection(zAxis);
     const bool size3DChannels = storage.Has(S::kHas3DSize);
     const bool rotation3DChannels = storage.Has(S::kHas3DRotation);
     const auto store = [&](S::FloatChannel channel, const float* values) {
@@ -393,13 +391,13 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
             storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
 }
 
-void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Matrix4x4f& emitterTransform, const InheritedProperties& from,
-                                          float time, const size_t slots[4], int lanes)
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
+                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes)
 {
     if (lanes == 1)
-        GenerateStartGroupAt<1>(*this, storage, emitterTransform, from, time, slots, lanes);
+        GenerateStartGroupAt<1>(*this, storage, position, zAxis, from, time, slots, lanes);
     else
-        GenerateStartGroupAt<0>(*this, storage, emitterTransform, from, time, slots, lanes);
+        GenerateStartGroupAt<0>(*this, storage, position, zAxis, from, time, slots, lanes);
 }
 
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
@@ -408,7 +406,7 @@ void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemRe
 {
     const float t = record.cycleTime / mainSettings.lengthInSec;
     const Vector3f position = emitterTransform.GetPosition();
-    const Vector3f dir = EmitterDirection(emitterTransform);
+    const Vector3f dir = EmitterDirection(emitterTransform.GetAxisZ());
     const GroupScales scales;
     std::uint64_t left = record.count;
     for (std::uint64_t j = 0; 4 * j < record.count; ++j)

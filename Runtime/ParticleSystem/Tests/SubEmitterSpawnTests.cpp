@@ -583,6 +583,16 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
              t.SetLocalScale(Vector3f(2.0f, 0.5f, 1.5f));
              c.UpdateTransformData();
          }},
+        {"in world space, turned and scaled", 7, 0x5Fu, 1, 2, true, true,
+         [](ParticleSystem& c) {
+             c.GetSettings().scalingMode = 1;
+             Transform& t = *c.GetGameObject().QueryTransform();
+             t.SetRotation(Quaternionf(0.2705981f, 0.6532815f, -0.2705981f, 0.6532815f));
+             t.SetLocalScale(Vector3f(0.5f, 3.0f, 2.0f));
+             c.UpdateTransformData();
+             // Spawns through the whole spawn matrix.
+             EXPECT_FALSE(c.GetState().emitterScale == Vector3f(1.0f, 1.0f, 1.0f));
+         }},
         {"a velocity module", 8, 0xB7u, 1, 1, false, false, [](ParticleSystem& c) { c.GetModules().velocity.enabled = true; }},
         {"a ring buffer", 8, 0xFFu, 2, 1, false, false,
          [](ParticleSystem& c) {
@@ -640,6 +650,9 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
                 s.Get(S::kVelocityX)[i] = 3.0f - float(i);
                 s.Get(S::kVelocityY)[i] = 0.5f * float(i);
                 s.Get(S::kVelocityZ)[i] = i % 3 == 0 ? -1.0f : 0.0f;
+                // A still particle: its spawn looks nowhere (the identity).
+                if (i % 4 == 3)
+                    s.Get(S::kVelocityX)[i] = s.Get(S::kVelocityY)[i] = s.Get(S::kVelocityZ)[i] = 0.0f;
             }
             EXPECT_EQ(c.plain, SubEmitterSpawnsPlainly(child, parent));
             EXPECT_EQ(c.finalSlots, c.plain && SubEmitterSpawnsIntoFinalSlots(child));
