@@ -272,9 +272,8 @@ public:
     // and z axis (all a spawn without a shape reads of it).
     static void EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
                                    const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
-                                   const InheritedProperties& inherited,
-                                   ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
-                                   float endTime, float stepTime, std::uint64_t spread);
+                                   const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
+                                   std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread);
     // Kills particle index (its death triggers first when the context has
     // death children), moving the last live particle into its slot.
     static void KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count);

@@ -355,9 +355,8 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
 
 void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
                                         const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
-                                        const InheritedProperties& inherited,
-                                        ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
-                                        float endTime, float stepTime, std::uint64_t spread)
+                                        const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
+                                        std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread)
 {
     const ParticleSystemReadOnlyState& settings = *context.settings;
     const ParticleSystemState& state = *context.state;
