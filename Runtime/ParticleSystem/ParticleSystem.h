@@ -270,6 +270,17 @@ public:
                                   const Vector3f& velocitySource, const Matrix4x4f& emissionMatrix, ParticleStorage& storage,
                                   size_t first, std::uint32_t count, float startTime, float endTime, float stepTime, float passesLeft,
                                   std::uint64_t spread, std::uint32_t& emitted, bool setAxis);
+    // EmitAndInitialize's particles for a child with no shape, no module
+    // besides the initial one that acts on a new particle, and a storage
+    // that needs no per-slot clearing, for a span of 0 (nothing dies): each
+    // written straight into the slot the emission's end would move it to,
+    // [oldCount, oldCount + count) in all, first being oldCount rounded up
+    // to a whole group. position and zAxis: the emission matrix's position
+    // and z axis (all a spawn without a shape reads of it).
+    static void EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
+                                   const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
+                                   const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
+                                   std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread);
     // Kills particle index (its death triggers first when the context has
     // death children), moving the last live particle into its slot.
     static void KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count);

@@ -353,6 +353,67 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
     }
 }
 
+void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
+                                        const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
+                                        const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
+                                        std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread)
+{
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    const ParticleSystemState& state = *context.state;
+    InitialModule& initial = context.system->m_Modules->initial;
+    // The emission's end moves the last min(count, first - oldCount) of the
+    // new particles into the gap before first; the others stay.
+    const size_t stay = count - std::min<size_t>(count, first - oldCount);
+    const auto slotOf = [&](size_t k) { return k < stay ? first + k : oldCount + (k - stay); };
+    // EmitAndInitialize's per-particle steps. With a span of 0 nothing ages
+    // past its end; the step is still formed and applied as there, so that
+    // every zero and its sign come out alike.
+    const float passesLeft = 0.0f;
+    const float r = emission.invCount;
+    const float acc = emission.remainder;
+    const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
+    const Vector3f g = initial.GetGravity(settings, state);
+    const bool rotates = storage.Has(S::kHasAngularVelocity);
+    const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
+    for (size_t group = 0; group < count; group += 4)
+    {
+        const int lanes = int(std::min<size_t>(4, count - group));
+        size_t slots[4];
+        for (int l = 0; l < lanes; ++l)
+            slots[l] = slotOf(group + size_t(l));
+        initial.GenerateStartValuesAt(storage, position, zAxis, inherited, endTime, slots, lanes);
+        float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
+        float* vel[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
+        float* animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY), storage.Get(S::kAnimatedVelocityZ)};
+        float* age = storage.Get(S::kAgePercent);
+        const float* inv = storage.Get(S::kInvStartLifetime);
+        const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
+        const float* modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+        for (int l = 0; l < lanes; ++l)
+        {
+            const size_t k = group + size_t(l);
+            const size_t p = slots[l];
+            const float b = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
+            const float step = stepTime * b;
+            const float time = std::clamp(endTime + b * (startTime - endTime), 0.0f, 1.0f);
+            const float speed = initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
+            float v[3] = {vel[0][p] * speed, vel[1][p] * speed, vel[2][p] * speed};
+            initial.AddGravity(settings, state, g, seeds[p], step, v);
+            age[p] = std::min(age[p] + step * 100.0f * inv[p], kAgeCap);
+            const float along = back * (passesLeft + b);
+            for (int a = 0; a < 3; ++a)
+            {
+                vel[a][p] = v[a];
+                animated[a][p] = 0.0f;
+                pos[a][p] -= along * velocitySource[a];
+                pos[a][p] += (v[a] + animated[a][p]) * step * (modifier != nullptr ? modifier[p] : 1.0f);
+            }
+            for (int a = firstAxis; rotates && a < 3; ++a)
+                storage.Get(S::FloatChannel(S::kRotationX + a))[p] += storage.Get(S::FloatChannel(S::kAngularVelocityX + a))[p] * step;
+        }
+    }
+}
+
 size_t ParticleSystem::ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount)
 {
     const size_t a = storage.GetCount();

@@ -417,6 +417,17 @@ void ParticleSystem::DeleteLoneUpdateTree(ParticleUpdateTree* tree)
 
 // --- spawning ---------------------------------------------------------------------------
 
+// What every spawn into a child shares while its transform stays: its
+// forward and up axes in world space and whether its localRotation and
+// emitterScale change nothing.
+struct SubEmitterChildFrame
+{
+    Vector3f forward;
+    Vector3f up;
+    bool identityRotation = false;
+    bool unitScale = false;
+};
+
 // One child's share of a parent's kill loop: its death spawns grow its
 // storage only within the reserve, and its count is kept here until the
 // loop ends.
@@ -434,19 +445,12 @@ struct SubEmitterSpawnBatch
     float catchUpTime = 0.0f;
     bool tooLate = false;
     bool sizes = false;
-    Vector3f forward;
-    Vector3f up;
+    bool intoFinalSlots = false;
+    SubEmitterChildFrame frame;
 };
 
 namespace
 {
-// The child's forward and up axes in world space.
-void SubEmitterChildAxes(const ParticleSystemState& state, Vector3f& forward, Vector3f& up)
-{
-    forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-    up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
-}
-
 bool IsIdentityRotation(const Matrix3x3f& m)
 {
     for (int c = 0; c < 3; ++c)
@@ -456,37 +460,57 @@ bool IsIdentityRotation(const Matrix3x3f& m)
     return true;
 }
 
-// The spawn's matrix and velocity in the child's space: a rotation that
-// looks along the parent particle's motion, up taken from the child's own
-// up (f, u0) as far as the motion allows.
-Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
-                                 const SubEmitterSpawnRequest& request, const Vector3f& f, const Vector3f& u0, Vector3f& velocity)
+SubEmitterChildFrame GetSubEmitterChildFrame(const ParticleSystemState& state)
 {
+    SubEmitterChildFrame frame;
+    frame.forward = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    frame.up = state.localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
+    frame.identityRotation = IsIdentityRotation(state.localRotation);
+    frame.unitScale = state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f);
+    return frame;
+}
+
+// The axes of a rotation that looks along the parent particle's motion, up
+// taken from the child's own up (f, u0) as far as the motion allows; false
+// where that fails and the rotation is the identity. The look axes go into
+// the matrix as they are: the rotation is only asked to look along dir with
+// up, which they do without a round trip through a quaternion. dir is a
+// unit already; an up along it, or axes that come out short of a rotation,
+// leave the identity.
+bool SubEmitterLookAxes(const SubEmitterSpawnRequest& request, const SubEmitterChildFrame& frame, Vector3f& right, Vector3f& lookUp,
+                        Vector3f& dir)
+{
+    const Vector3f& f = frame.forward;
+    const Vector3f& u0 = frame.up;
     const float speed = Magnitude(request.velocity);
     const bool moving = speed > 0.00001f;
-    const Vector3f dir = moving ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    dir = moving ? request.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
     const float k = std::fabs(Dot(f, dir));
     const Vector3f up = u0 * k + f * (1.0f - k);
-    // The look axes go into the matrix as they are: the rotation is only
-    // asked to look along dir with up, which they do without a round trip
-    // through a quaternion. dir is a unit already; an up along it, or axes
-    // that come out short of a rotation, leave the identity.
-    Matrix3x3f look;
-    Vector3f right = Cross(up, dir);
+    right = Cross(up, dir);
     const float rightLength = Magnitude(right);
-    if (moving && rightLength >= 1e-5f)
+    if (!(moving && rightLength >= 1e-5f))
+        return false;
+    right /= rightLength;
+    lookUp = Cross(dir, right);
+    return !(std::fabs(SqrMagnitude(lookUp) - 1.0f) > 1e-6f);
+}
+
+// The spawn's matrix and velocity in the child's space: the look rotation
+// (then the child's localRotation) placed at the event, scaled.
+Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                 const SubEmitterSpawnRequest& request, const SubEmitterChildFrame& frame, Vector3f& velocity)
+{
+    Matrix3x3f look;
+    Vector3f right, lookUp, dir;
+    if (SubEmitterLookAxes(request, frame, right, lookUp, dir))
     {
-        right /= rightLength;
-        const Vector3f lookUp = Cross(dir, right);
-        if (!(std::fabs(SqrMagnitude(lookUp) - 1.0f) > 1e-6f))
-        {
-            look.SetColumn(0, right);
-            look.SetColumn(1, lookUp);
-            look.SetColumn(2, dir);
-        }
+        look.SetColumn(0, right);
+        look.SetColumn(1, lookUp);
+        look.SetColumn(2, dir);
     }
     // (An identity localRotation leaves the look as it is.)
-    Matrix4x4f matrix(IsIdentityRotation(state.localRotation) ? look : look * state.localRotation);
+    Matrix4x4f matrix(frame.identityRotation ? look : look * state.localRotation);
     matrix.Get(0, 3) = request.position.x;
     matrix.Get(1, 3) = request.position.y;
     matrix.Get(2, 3) = request.position.z;
@@ -498,9 +522,29 @@ Matrix4x4f SubEmitterSpawnMatrix(const ParticleSystemReadOnlyState& settings, co
         matrix = toLocal;
         velocity = state.worldToLocal.MultiplyVector3(velocity);
     }
-    if (!(state.emitterScale == Vector3f(1.0f, 1.0f, 1.0f)))
+    if (!frame.unitScale)
         matrix.Scale(state.emitterScale);
     return matrix;
+}
+
+// What the spawn matrix gives a spawn without a shape: its position and its
+// z axis. In world space, with a localRotation and emitterScale that change
+// nothing, they are the event's position and the look's z axis as they are.
+void SubEmitterSpawnPlace(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                          const SubEmitterSpawnRequest& request, const SubEmitterChildFrame& frame, Vector3f& position, Vector3f& zAxis,
+                          Vector3f& velocity)
+{
+    if (settings.moveWithTransform == 1 && frame.identityRotation && frame.unitScale)
+    {
+        Vector3f right, lookUp, dir;
+        zAxis = SubEmitterLookAxes(request, frame, right, lookUp, dir) ? dir : Vector3f(0.0f, 0.0f, 1.0f);
+        position = request.position;
+        velocity = request.velocity;
+        return;
+    }
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, frame, velocity);
+    position = matrix.GetPosition();
+    zAxis = matrix.GetAxisZ();
 }
 
 // The catch-up step for a catch-up time m.
@@ -542,6 +586,12 @@ bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& 
            !s.Has(ParticleStorage::kHasTrailHistory);
 }
 
+bool SubEmitterSpawnsIntoFinalSlots(const ParticleSystem& child)
+{
+    const ParticleSystemModules& m = child.GetModules();
+    return !m.shape.enabled && !m.size.enabled && !m.sizeBySpeed.enabled && !m.collision.enabled && !m.trigger.enabled;
+}
+
 namespace
 {
 void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
@@ -581,7 +631,8 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         batch.catchUpTime = m;
         batch.tooLate = IsPlayMode() && m >= child.GetModules().initial.startLifetime.FindMinMax().upper;
         batch.sizes = step > 0.0001f && !ParticleSystem::NeedsLateSizeUpdate(child.GetModules());
-        SubEmitterChildAxes(child.GetState(), batch.forward, batch.up);
+        batch.intoFinalSlots = SubEmitterSpawnsIntoFinalSlots(child);
+        batch.frame = GetSubEmitterChildFrame(child.GetState());
         batch.count = child.GetParticles().GetCount();
         if (record.childContext != nullptr)
             batch.context = record.childContext;
@@ -642,10 +693,8 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     }
     ParticleSystemUpdateContext& context = childContext != nullptr ? *childContext : *local;
 
-    Vector3f f, u0;
-    SubEmitterChildAxes(state, f, u0);
     Vector3f velocity;
-    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, f, u0, velocity);
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(settings, state, request, GetSubEmitterChildFrame(state), velocity);
 
     float m = request.catchUpTime;
     float n = SubEmitterCatchUpStep(settings, m);
@@ -696,8 +745,6 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
     ParticleSystem& child = *batch.child;
     ParticleSystemModules& modules = *child.m_Modules;
     ParticleSystemUpdateContext& context = *batch.context;
-    Vector3f velocity;
-    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.forward, batch.up, velocity);
 
     // The reserve of the usual spawn without its sizing: the storage keeps
     // its size until the batch closes, and the count is the batch's.
@@ -715,6 +762,20 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
         storage.SetSize(a);
     storage.Reserve(RoundUpTo(first + count, 32));
 
+    Vector3f velocity;
+    if (batch.intoFinalSlots)
+    {
+        // Nothing of the spawn reads or writes the slots of the usual
+        // emission's group: each particle is made where the gap's closing
+        // would put it.
+        Vector3f position, zAxis;
+        SubEmitterSpawnPlace(*child.m_Settings, *child.m_State, request, batch.frame, position, zAxis, velocity);
+        EmitIntoFinalSlots(context, *request.emission, velocity, position, zAxis, request.inherited, storage, a, first, count,
+                           request.startTime, request.endTime, request.span, request.spread);
+        batch.count = a + count;
+        return;
+    }
+    const Matrix4x4f matrix = SubEmitterSpawnMatrix(*child.m_Settings, *child.m_State, request, batch.frame, velocity);
     modules.initial.SetInheritedProperties(request.inherited);
     std::uint32_t emitted = count;
     EmitAndInitialize(context, *request.emission, true, velocity, matrix, storage, first, count, request.startTime, request.endTime,

@@ -54,6 +54,10 @@ private:
 // child then touches nothing beyond its new particles' groups and the gap
 // before them, and the batch leaves out only the sizing in between.
 bool SubEmitterSpawnsPlainly(const ParticleSystem& child, const ParticleSystem& parent);
+// Whether a batched spawn into child (one that spawns plainly) may write its
+// particles straight into their final slots: no shape, no size modules and
+// none of the modules that size particles late.
+bool SubEmitterSpawnsIntoFinalSlots(const ParticleSystem& child);
 // The particle's position and velocity (with its animated velocity) in world
 // space.
 void ComputeSubEmitterOrigin(Vector3f& position, Vector3f& velocity, const ParticleStorage& storage, size_t particleIndex,

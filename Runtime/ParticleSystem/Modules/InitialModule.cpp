@@ -146,6 +146,28 @@ bool GravityModifierPerParticle(MinMaxCurveMode mode)
 }
 } // namespace
 
+void InitialModule::AddGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, const Vector3f& g,
+                               std::uint32_t seed, float step, float v[3]) const
+{
+    // Update's two ways, one lane of either.
+    const float t = state.cycleTime / mainSettings.lengthInSec;
+    if (GravityModifierPerParticle(gravityModifier.GetMode()))
+    {
+        const Vector3f G = GravityIntoSimulation(mainSettings, state, g * step);
+        const float m = gravityModifier.Evaluate(t, GenerateRandom01(seed + kGravityModifierSalt));
+        v[0] += G.x * m;
+        v[1] += G.y * m;
+        v[2] += G.z * m;
+    }
+    else if (g.x * g.x + g.y * g.y + g.z * g.z > 1e-8f)
+    {
+        const Vector3f G = GravityIntoSimulation(mainSettings, state, g * (gravityModifier.Evaluate(t, 0.0f) * step));
+        v[0] += G.x;
+        v[1] += G.y;
+        v[2] += G.z;
+    }
+}
+
 bool InitialModule::GetWholeStepGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, float dt,
                                         Vector3f& increment, bool& adds) const
 {

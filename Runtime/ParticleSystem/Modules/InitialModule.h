@@ -80,6 +80,10 @@ public:
     // angular velocity of particles [first, end), in blocks of four.
     void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
                 size_t first, size_t end, const float* deltaTime4, bool clearAngularVelocity);
+    // What Update adds to one particle's velocity v over step, g being
+    // GetGravity's vector.
+    void AddGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, const Vector3f& g,
+                    std::uint32_t seed, float step, float v[3]) const;
     // What Update adds to every velocity in a whole step of dt, where the
     // modifier is one value for all particles (false otherwise); adds is
     // false when gravity adds nothing.
@@ -92,6 +96,14 @@ public:
     void GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4);
     // The same for the groups of [first, end) (end a multiple of 4).
     void GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, size_t end, const float* time4);
+    // The start values GenerateStartValues gives the first lanes of one
+    // group, lane l written at slots[l] rather than in the group's own
+    // place, with the given inherited properties (the override block is
+    // not read), for an emitter transform of that position and z axis.
+    // Draws as for a whole group. For a storage without light bits, trigger
+    // bits, custom data or trail history.
+    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis, const InheritedProperties& from,
+                               float time, const size_t slots[4], int lanes);
     // The particles of one pending emission appended at runningCount; groups
     // of four that would all be dead already are left out.
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,

@@ -37,6 +37,18 @@ void EvaluateDrawn(const MinMaxCurve& curve, float t, const StartValueDraw& draw
     curve.EvaluateAtOneTime(t, r, out);
 }
 
+// What EvaluateDrawn gives the first lanes of a group.
+void EvaluateDrawnLanes(const MinMaxCurve& curve, float t, const StartValueDraw& draw, int lanes, float out[4])
+{
+    if (lanes == 4)
+    {
+        EvaluateDrawn(curve, t, draw, out);
+        return;
+    }
+    for (int l = 0; l < lanes; ++l)
+        out[l] = curve.Evaluate(t, draw.Random01(l));
+}
+
 // a b / 255 to the nearest integer.
 std::uint8_t TintChannel(std::uint32_t a, std::uint32_t b)
 {
@@ -44,9 +56,15 @@ std::uint8_t TintChannel(std::uint32_t a, std::uint32_t b)
     return std::uint8_t((v + (v >> 8)) >> 8);
 }
 
-Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
+// A start colour tinted by an inherited colour, channel by channel.
+std::uint32_t TintedColor(ColorRGBA32 c, ColorRGBA32 tint)
 {
-    const Vector3f z = emitterTransform.GetAxisZ();
+    return ColorRGBA32(TintChannel(c.r, tint.r), TintChannel(c.g, tint.g), TintChannel(c.b, tint.b), TintChannel(c.a, tint.a))
+        .GetUInt32();
+}
+
+Vector3f EmitterDirection(const Vector3f& z)
+{
     const float lengthSq = z.x * z.x + z.y * z.y + z.z * z.z;
     if (lengthSq <= 1e-30f)
         return Vector3f(0.0f, 0.0f, 0.0f);
@@ -219,7 +237,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 {
     const float t = std::isinf(inherited.timeOverride) && inherited.timeOverride > 0.0f ? time4[0] : inherited.timeOverride;
     const Vector3f position = emitterTransform.GetPosition();
-    const Vector3f dir = EmitterDirection(emitterTransform);
+    const Vector3f dir = EmitterDirection(emitterTransform.GetAxisZ());
     GroupScales scales;
     std::copy(inherited.sizeScale, inherited.sizeScale + 3, scales.size);
     std::copy(inherited.rotationOffset, inherited.rotationOffset + 3, scales.rotation);
@@ -239,9 +257,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
         ColorRGBA32 c[4];
         DrawStartColors(*this, t, c);
         for (int k = 0; k < 4; ++k)
-            storage.Get(ParticleStorage::kColor)[i + k] = ColorRGBA32(TintChannel(c[k].r, tint.r), TintChannel(c[k].g, tint.g), TintChannel(c[k].b, tint.b),
-                                                        TintChannel(c[k].a, tint.a))
-                                                .GetUInt32();
+            storage.Get(ParticleStorage::kColor)[i + k] = TintedColor(c[k], tint);
         if (storage.Has(ParticleStorage::kHasAxis))
             for (int a = 0; a < 3; ++a)
                 FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kAxisX + a), i, inherited.axis[a]);
@@ -258,13 +274,139 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
     }
 }
 
+// GenerateStartValuesAt for kLanes lanes (0: lanes of the call), so
+// that the common spawn of one particle runs loops of a known length.
+template<int kLanes>
+static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
+                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
+{
+    const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
+    // GenerateStartValues's steps for one group, each store to the lane's
+    // slot only; the draws step all four streams alike.
+    typedef ParticleStorage S;
+    const float t = std::isinf(from.timeOverride) && from.timeOverride > 0.0f ? time : from.timeOverride;
+    const Vector3f dir = EmitterDirection(zAxis);
+    const bool size3DChannels = storage.Has(S::kHas3DSize);
+    const bool rotation3DChannels = storage.Has(S::kHas3DRotation);
+    const auto store = [&](S::FloatChannel channel, const float* values) {
+        float* to = storage.Get(channel);
+        for (int l = 0; l < lanes; ++l)
+            to[slots[l]] = values[l];
+    };
+    const auto storeAll = [&](S::FloatChannel channel, float value) {
+        const float values[4] = {value, value, value, value};
+        store(channel, values);
+    };
+
+    const StartValueDraw seeds = DrawStartValues(m.random);
+    float sign[4];
+    for (int l = 0; l < lanes; ++l)
+    {
+        storage.Get(S::kRandomSeed)[slots[l]] = seeds.w[l];
+        sign[l] = GenerateRandom01(seeds.w[l] + kRotationDirectionSalt) > m.randomizeRotationDirection ? 1.0f : -1.0f;
+    }
+    const float place[9] = {position.x, position.y, position.z, dir.x, dir.y, dir.z, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 9; ++c)
+        storeAll(S::FloatChannel(S::kPositionX + c), place[c]);
+    storeAll(S::kAgePercent, 0.0f);
+
+    // Only the lanes written are evaluated, one at a time: a lane's value
+    // is the one the group's evaluation gives it.
+    float v[4], out[4];
+    EvaluateDrawnLanes(m.startLifetime, t, DrawStartValues(m.random), lanes, v);
+    for (int l = 0; l < lanes; ++l)
+        out[l] = 1.0f / std::max(1e-5f, from.lifetimeScale * v[l]);
+    store(S::kInvStartLifetime, out);
+
+    EvaluateDrawnLanes(m.startSize, t, DrawStartValues(m.random), lanes, v);
+    float sizes[3][4];
+    for (int l = 0; l < lanes; ++l)
+    {
+        const float s = std::max(0.0f, v[l]);
+        sizes[0][l] = from.sizeScale[0] * s;
+        sizes[1][l] = from.sizeScale[1] * s;
+        sizes[2][l] = from.sizeScale[2] * s;
+    }
+    if (size3DChannels && m.size3D)
+        for (int a = 1; a < 3; ++a)
+        {
+            EvaluateDrawnLanes(a == 1 ? m.startSizeY : m.startSizeZ, t, DrawStartValues(m.random), lanes, v);
+            for (int l = 0; l < lanes; ++l)
+                sizes[a][l] = from.sizeScale[a] * std::max(0.0f, v[l]);
+        }
+    for (int a = 0; a < (size3DChannels ? 3 : 1); ++a)
+    {
+        store(S::FloatChannel(S::kStartSizeX + a), sizes[a]);
+        if (storage.Has(S::kHasSize))
+            store(S::FloatChannel(S::kSizeX + a), sizes[a]);
+    }
+
+    EvaluateDrawnLanes(m.startRotation, t, DrawStartValues(m.random), lanes, v);
+    for (int l = 0; l < lanes; ++l)
+        out[l] = sign[l] * (from.rotationOffset[2] + v[l]);
+    store(S::kRotationZ, out);
+    if (rotation3DChannels)
+        for (int a = 0; a < 2; ++a)
+        {
+            if (m.rotation3D)
+            {
+                EvaluateDrawnLanes(a == 0 ? m.startRotationX : m.startRotationY, t, DrawStartValues(m.random), lanes, v);
+                for (int l = 0; l < lanes; ++l)
+                    out[l] = sign[l] * (from.rotationOffset[a] + v[l]);
+                store(S::FloatChannel(S::kRotationX + a), out);
+            }
+            else
+                storeAll(S::FloatChannel(S::kRotationX + a), 0.0f);
+        }
+    if (storage.Has(S::kHasAngularVelocity))
+        for (int a = rotation3DChannels ? 0 : 2; a < 3; ++a)
+            storeAll(S::FloatChannel(S::kAngularVelocityX + a), 0.0f);
+
+    // ClearOptionalMotion's channels.
+    for (int a = 0; a < 3; ++a)
+    {
+        if (storage.Has(S::kHasInheritedVelocity))
+            storeAll(S::FloatChannel(S::kInheritedVelocityX + a), 0.0f);
+        if (storage.Has(S::kHasNoiseA))
+            storeAll(S::FloatChannel(S::kNoiseAX + a), 0.0f);
+        if (storage.Has(S::kHasNoiseB))
+            storeAll(S::FloatChannel(S::kNoiseBX + a), 0.0f);
+    }
+    if (storage.Has(S::kHasSpeedModifier))
+        storeAll(S::kSpeedModifier, 1.0f);
+
+    ColorRGBA32 c[4];
+    DrawStartColors(m, t, c);
+    // A white tint leaves every channel as it is (a x 255 / 255 rounds to a).
+    const ColorRGBA32 tint(from.color);
+    for (int l = 0; l < lanes; ++l)
+        storage.Get(S::kColor)[slots[l]] = from.color == 0xFFFFFFFFu ? c[l].GetUInt32() : TintedColor(c[l], tint);
+    if (storage.Has(S::kHasAxis))
+        for (int a = 0; a < 3; ++a)
+            storeAll(S::FloatChannel(S::kAxisX + a), from.axis[a]);
+    for (int k = 0; k < storage.GetEmitAccumulatorCount(); ++k)
+        storeAll(S::FloatChannel(S::kEmitAccumulator0 + k), 0.0f);
+    if (storage.Has(S::kHasRibbonId))
+        for (int l = 0; l < lanes; ++l)
+            storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
+}
+
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
+                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes)
+{
+    if (lanes == 1)
+        GenerateStartGroupAt<1>(*this, storage, position, zAxis, from, time, slots, lanes);
+    else
+        GenerateStartGroupAt<0>(*this, storage, position, zAxis, from, time, slots, lanes);
+}
+
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
                                                           const Matrix4x4f& emitterTransform, const Vector3f& inheritedVelocity,
                                                           const PendingEmission& record, size_t& runningCount)
 {
     const float t = record.cycleTime / mainSettings.lengthInSec;
     const Vector3f position = emitterTransform.GetPosition();
-    const Vector3f dir = EmitterDirection(emitterTransform);
+    const Vector3f dir = EmitterDirection(emitterTransform.GetAxisZ());
     const GroupScales scales;
     std::uint64_t left = record.count;
     for (std::uint64_t j = 0; 4 * j < record.count; ++j)

@@ -475,38 +475,131 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
         size_t childBefore;
         int burst;
         bool plain;
+        // The batch writes the particles straight into their last slots.
+        bool finalSlots;
         void (*configure)(ParticleSystem& child);
+        std::int32_t properties = 0;
     };
     const auto none = [](ParticleSystem&) {};
+    // Every optional channel a spawn into final slots writes.
+    const auto allChannels = [](ParticleSystem& c) {
+        c.GetState().script3DSize = c.GetState().script3DRotation = true;
+        ParticleStorage& s = c.GetParticles();
+        s.Enable3DSize();
+        s.Enable3DRotation();
+        s.EnsureAngularVelocity();
+        s.EnsureAxis();
+        s.EnsureSize();
+        s.EnsureInheritedVelocity();
+        s.EnsureNoiseA();
+        s.EnsureNoiseB();
+        s.EnsureSpeedModifier();
+        s.EnsureRibbonId();
+        s.EnsureEmitAccumulators(2);
+    };
+    const auto drawn = [](ParticleSystem& c) {
+        InitialModule& m = c.GetModules().initial;
+        for (MinMaxCurve* curve : {&m.startLifetime, &m.startSpeed, &m.startSize, &m.startSizeY, &m.startSizeZ, &m.startRotation,
+                                   &m.startRotationX, &m.startRotationY})
+        {
+            curve->Reset(MinMaxCurveMode::TwoConstants, 3.0f);
+            curve->SetMinScalar(-0.5f);
+        }
+        m.startSize.Reset(MinMaxCurveMode::TwoCurves, 2.0f);
+        m.startColor.Reset(MinMaxGradientMode::TwoColors);
+        m.startColor.minColor = ColorRGBAf(0.0f, 1.0f, 0.25f, 0.5f);
+        m.randomizeRotationDirection = 0.5f;
+    };
     const Case cases[] = {
-        {"all of nine die", 9, 0x1FFu, 0, 1, true, none},
-        {"every other dies", 11, 0x555u, 0, 1, true, none},
-        {"a lone death", 5, 0x4u, 0, 1, true, none},
-        {"onto an odd child", 7, 0x7Bu, 3, 1, true, none},
-        {"onto a whole group", 6, 0x3Fu, 4, 1, true, none},
-        {"three per death", 7, 0x6Du, 1, 3, true, none},
-        {"past the child's reserve", 20, 0xFFFFFu, 1, 3, true, none},
-        {"none dies", 5, 0x0u, 2, 1, true, none},
-        {"the child fills up", 9, 0x1FFu, 1, 2, true, [](ParticleSystem& c) { c.GetModules().initial.maxNumParticles = 6; }},
-        {"sized", 8, 0xF5u, 1, 1, true,
+        {"all of nine die", 9, 0x1FFu, 0, 1, true, true, none},
+        {"every other dies", 11, 0x555u, 0, 1, true, true, none},
+        {"a lone death", 5, 0x4u, 0, 1, true, true, none},
+        {"onto an odd child", 7, 0x7Bu, 3, 1, true, true, none},
+        {"onto a whole group", 6, 0x3Fu, 4, 1, true, true, none},
+        {"three per death", 7, 0x6Du, 1, 3, true, true, none},
+        {"six per death onto an odd child", 5, 0x1Du, 3, 6, true, true, none},
+        {"past the child's reserve", 20, 0xFFFFFu, 1, 3, true, true, none},
+        {"none dies", 5, 0x0u, 2, 1, true, true, none},
+        {"the child fills up", 9, 0x1FFu, 1, 2, true, true, [](ParticleSystem& c) { c.GetModules().initial.maxNumParticles = 6; }},
+        {"every optional channel", 9, 0x1EFu, 1, 2, true, true, allChannels},
+        {"every optional channel, inheriting", 9, 0x1BFu, 2, 1, true, true, allChannels,
+         kSubEmitterInheritColor | kSubEmitterInheritSize | kSubEmitterInheritRotation | kSubEmitterInheritLifetime |
+             kSubEmitterInheritDuration},
+        {"start values drawn, in 3D", 10, 0x3BFu, 2, 3, true, true,
+         [](ParticleSystem& c) {
+             c.GetModules().initial.size3D = c.GetModules().initial.rotation3D = true;
+             c.GetParticles().EnsureAngularVelocity();
+             c.GetParticles().EnsureSize();
+             c.GetModules().initial.startSizeY.Reset(MinMaxCurveMode::TwoConstants, 4.0f);
+             c.GetModules().initial.startRotationX.Reset(MinMaxCurveMode::TwoConstants, -2.0f);
+         }},
+        {"start values drawn", 9, 0x1F7u, 1, 2, true, true, +drawn},
+        {"start values drawn, every channel", 9, 0x1F7u, 3, 1, true, true,
+         [](ParticleSystem& c) {
+             c.GetModules().initial.size3D = c.GetModules().initial.rotation3D = true;
+             c.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::TwoConstants, 2.0f);
+             c.GetModules().initial.startRotationY.Reset(MinMaxCurveMode::TwoConstants, 1.5f);
+             c.GetModules().initial.randomizeRotationDirection = 0.5f;
+             c.GetParticles().EnsureAxis();
+             c.GetParticles().EnsureAngularVelocity();
+             c.GetParticles().EnsureRibbonId();
+         },
+         kSubEmitterInheritColor | kSubEmitterInheritSize | kSubEmitterInheritRotation | kSubEmitterInheritLifetime},
+        {"inheriting everything", 8, 0xEFu, 1, 2, true, true,
+         [](ParticleSystem& c) {
+             c.GetParticles().EnsureAxis();
+             c.GetParticles().EnsureRibbonId();
+             c.GetModules().initial.startColor.maxColor = ColorRGBAf(0.5f, 0.75f, 1.0f, 0.25f);
+         },
+         kSubEmitterInheritColor | kSubEmitterInheritSize | kSubEmitterInheritRotation | kSubEmitterInheritLifetime |
+             kSubEmitterInheritDuration},
+        {"one gravity for all", 8, 0xFFu, 1, 1, true, true,
+         [](ParticleSystem& c) { c.GetModules().initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.5f); }},
+        {"a gravity of each particle's own", 8, 0xFFu, 1, 1, true, true,
+         [](ParticleSystem& c) {
+             c.GetModules().initial.gravityModifier.Reset(MinMaxCurveMode::TwoConstants, 2.0f);
+             c.GetModules().initial.gravityModifier.SetMinScalar(-1.0f);
+         }},
+        {"sized", 8, 0xF5u, 1, 1, true, false,
          [](ParticleSystem& c) {
              c.GetModules().size.enabled = true;
              c.GetModules().size.x.Reset(MinMaxCurveMode::Constant, 0.5f);
          }},
-        {"a sphere shape", 8, 0xDBu, 2, 2, true, [](ParticleSystem& c) { c.GetModules().shape.enabled = true; }},
-        {"in local space", 6, 0x2Fu, 1, 1, true,
+        {"a sphere shape", 8, 0xDBu, 2, 2, true, false, [](ParticleSystem& c) { c.GetModules().shape.enabled = true; }},
+        {"in local space", 6, 0x2Fu, 1, 1, true, true,
          [](ParticleSystem& c) {
              c.GetSettings().moveWithTransform = 0;
              c.GetGameObject().QueryTransform()->SetPosition(Vector3f(5.0f, -1.0f, 2.0f));
              c.UpdateTransformData();
          }},
-        {"a velocity module", 8, 0xB7u, 1, 1, false, [](ParticleSystem& c) { c.GetModules().velocity.enabled = true; }},
-        {"a ring buffer", 8, 0xFFu, 2, 1, false,
+        {"in local space, turned and scaled, with gravity", 7, 0x6Fu, 2, 2, true, true,
+         [](ParticleSystem& c) {
+             c.GetSettings().moveWithTransform = 0;
+             c.GetSettings().scalingMode = 0;
+             c.GetModules().initial.gravityModifier.Reset(MinMaxCurveMode::Constant, 1.0f);
+             Transform& t = *c.GetGameObject().QueryTransform();
+             t.SetPosition(Vector3f(5.0f, -1.0f, 2.0f));
+             t.SetRotation(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+             t.SetLocalScale(Vector3f(2.0f, 0.5f, 1.5f));
+             c.UpdateTransformData();
+         }},
+        {"in world space, turned and scaled", 7, 0x5Fu, 1, 2, true, true,
+         [](ParticleSystem& c) {
+             c.GetSettings().scalingMode = 1;
+             Transform& t = *c.GetGameObject().QueryTransform();
+             t.SetRotation(Quaternionf(0.2705981f, 0.6532815f, -0.2705981f, 0.6532815f));
+             t.SetLocalScale(Vector3f(0.5f, 3.0f, 2.0f));
+             c.UpdateTransformData();
+             // Spawns through the whole spawn matrix.
+             EXPECT_FALSE(c.GetState().emitterScale == Vector3f(1.0f, 1.0f, 1.0f));
+         }},
+        {"a velocity module", 8, 0xB7u, 1, 1, false, false, [](ParticleSystem& c) { c.GetModules().velocity.enabled = true; }},
+        {"a ring buffer", 8, 0xFFu, 2, 1, false, false,
          [](ParticleSystem& c) {
              c.GetSettings().ringBufferMode = 1;
              c.GetModules().initial.maxNumParticles = 5;
          }},
-        {"custom data", 6, 0x3Fu, 1, 1, false,
+        {"custom data", 6, 0x3Fu, 1, 1, false, false,
          [](ParticleSystem& c) {
              c.GetModules().customData.enabled = true;
              c.UpdateChannels();
@@ -528,21 +621,41 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
             ParticleSystem& child = MakeChild("Child", c.burst);
             c.configure(child);
             child.UpdateChannels();
-            List(parent, &child, kSubEmitterDeath);
+            // The spare slots hold what no spawn writes: a slot a spawn
+            // leaves unwritten shows.
+            ParticleStorage& spare = child.GetParticles();
+            spare.SetSize(spare.GetCapacity());
+            for (int ch = 0; ch < S::kFloatChannelCount; ++ch)
+                if (spare.IsPresent(S::FloatChannel(ch)))
+                    std::fill(spare.Get(S::FloatChannel(ch)), spare.Get(S::FloatChannel(ch)) + spare.GetCount(), -1234.5f);
+            for (int ch = 0; ch < S::kWordChannelCount; ++ch)
+                if (spare.IsPresent(S::WordChannel(ch)))
+                    std::fill(spare.Get(S::WordChannel(ch)), spare.Get(S::WordChannel(ch)) + spare.GetCount(), 0xDEADBEEFu);
+            spare.SetSize(0);
+            List(parent, &child, kSubEmitterDeath, c.properties);
             ParticleSystemEmissionState emission;
             if (c.childBefore > 0)
                 ParticleSystem::SpawnFromSubEmitterEvent(child, nullptr, Request(emission, c.childBefore));
             FillParent(parent, c.parentCount);
             ParticleStorage& s = parent.GetParticles();
+            // Three sizes of their own for the spawns that inherit the size.
+            parent.GetState().script3DSize = true;
+            s.Enable3DSize();
             for (size_t i = 0; i < c.parentCount; ++i)
             {
+                s.Get(S::kStartSizeY)[i] = 5.0f;
+                s.Get(S::kStartSizeZ)[i] = 3.0f + float(i);
                 s.Get(S::kAgePercent)[i] = (c.deadMask >> i) & 1u ? 100.5f : 40.0f;
                 s.Get(S::kPositionX)[i] = 0.25f * float(i);
                 s.Get(S::kVelocityX)[i] = 3.0f - float(i);
                 s.Get(S::kVelocityY)[i] = 0.5f * float(i);
                 s.Get(S::kVelocityZ)[i] = i % 3 == 0 ? -1.0f : 0.0f;
+                // A still particle: its spawn looks nowhere (the identity).
+                if (i % 4 == 3)
+                    s.Get(S::kVelocityX)[i] = s.Get(S::kVelocityY)[i] = s.Get(S::kVelocityZ)[i] = 0.0f;
             }
             EXPECT_EQ(c.plain, SubEmitterSpawnsPlainly(child, parent));
+            EXPECT_EQ(c.finalSlots, c.plain && SubEmitterSpawnsIntoFinalSlots(child));
             ParticleSystemUpdateContext context = Prepared(parent);
             if (run == 0)
                 ParticleSystem::KillDeadAndTurn(context, s, 0, 0.0f, true, nullptr);
