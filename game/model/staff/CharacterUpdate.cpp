@@ -29,8 +29,9 @@ namespace Game
         // makes per frame. Any other view takes the cast.
         mrt::Ref<ICharacterView> AsCharacterView(const mrt::Ref<mrt::Object>& found)
         {
-            if (found && typeid(*found) == typeid(CharacterView))
-                return mrt::Ref<ICharacterView>(static_cast<CharacterView*>(found.Get()));
+            mrt::Object* object = found.Get();
+            if (object != nullptr && typeid(*object) == typeid(CharacterView))
+                return mrt::Ref<ICharacterView>(static_cast<CharacterView*>(object));
             return mrt::As<ICharacterView>(found);
         }
     }
