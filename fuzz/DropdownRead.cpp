@@ -6,7 +6,8 @@
 //
 // The default control is built once and never shown or read into; each input
 // works on a copy of it (CopyOfBuiltControl): building it took half of an
-// input.
+// input. The read goes through the component's command lists and the
+// class's tree kept across inputs (ManagedFieldsFuzz::KeptFor).
 //
 // First byte: bit 0 type-tree read. The rest is the stored component.
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const mrt::Ref<VUI::Text> caption = dropdown->get_captionText();
     const mrt::Ref<VUI::Text> itemText = dropdown->get_itemText();
 
-    ManagedFieldsFuzz::Read(dropdown.Get(), {(mode & 1) != 0, false, 0}, data + 1, data + size);
+    ManagedFieldsFuzz::Read(dropdown.Get(), {(mode & 1) != 0, false, 0}, data + 1, data + size, ManagedFieldsFuzz::KeptFor(dropdown.Get()));
     // Stored references name nothing here.
     dropdown->set_template(templateRect);
     dropdown->set_captionText(caption);

@@ -7,6 +7,8 @@
 //
 // The dropdown is built once and never shown or read into; each input works
 // on a copy of it (CopyOfBuiltControl): building it took half of an input.
+// Both reads go through the component's command lists and the class's tree
+// kept across inputs (ManagedFieldsFuzz::KeptFor).
 //
 // First byte: bit 0 the container (else the dropdown), bit 1 type-tree read.
 // The rest is the stored component.
@@ -49,7 +51,7 @@ namespace FuzzTextControls
             __builtin_trap();
         const mrt::Ref<TM::MTX_TextBase> caption = dropdown->get_captionText();
         const mrt::Ref<TM::MTX_TextBase> itemText = dropdown->get_itemText();
-        ManagedFieldsFuzz::Read(dropdown.Get(), read, begin, end);
+        ManagedFieldsFuzz::Read(dropdown.Get(), read, begin, end, ManagedFieldsFuzz::KeptFor(dropdown.Get()));
         // Stored references name nothing here.
         dropdown->set_template(templateRect);
         dropdown->set_captionText(caption);
@@ -69,7 +71,7 @@ namespace FuzzTextControls
         const mrt::Ref<VE::RectTransform> rect = NewProgramRect("Container", canvasRect, VE::Vector2(200.0f, 50.0f));
         rect->get_gameObject()->SetActive(false);
         const mrt::Ref<TM::TextContainer> container = rect->get_gameObject()->AddComponent<TM::TextContainer>();
-        ManagedFieldsFuzz::Read(container.Get(), read, begin, end);
+        ManagedFieldsFuzz::Read(container.Get(), read, begin, end, ManagedFieldsFuzz::KeptFor(container.Get()));
         rect->get_gameObject()->AddComponent<TM::MTX_TextBase>();
         rect->get_gameObject()->SetActive(true);
         container->set_anchorPreset(TM::TextContainer::AnchorFromPivot(container->get_pivot()));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -35,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextTest::ProgramTextWorld& world = TextTest::ProgramTextWorld::Get();
     if (size == 0)
         return 0;
+    // Each input is a frame of its own, as each text of a game is drawn in
+    // one: the font's glyphs of earlier inputs are then not in use in this
+    // frame, and a full font texture keeps only this input's. With one frame
+    // for the whole run every reset placed every glyph of every earlier input
+    // again, and a long run spent most of its time there.
+    if (GetTimeManagerPtr() == nullptr)
+        CreateTimeManager();
+    GetTimeManagerPtr()->SetFrameCount(GetTimeManagerPtr()->GetFrameCount() + 1);
     const uint8_t mode = data[0];
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
