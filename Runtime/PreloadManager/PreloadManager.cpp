@@ -44,6 +44,12 @@ PreloadManagerOperation::PreloadManagerOperation(MemLabelId label)
 
 PreloadManagerOperation::~PreloadManagerOperation() {}
 
+void PreloadManagerOperation::SignalReadyForNextStep()
+{
+    if (m_Manager)
+        m_Manager->SignalProgress();
+}
+
 // ---------------------------------------------------------------------------
 // PreloadManager
 
@@ -67,6 +73,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     {
         ScopedMutexLock lock(m_QueueMutex);
         operation->Retain();
+        operation->m_Manager = this;
         m_Queue.push_back(operation);
     }
     m_WorkSemaphore.Signal();
@@ -139,11 +146,7 @@ void PreloadManager::PerformOneOperation()
     operation->m_PerformTicks = GetPreloadTicks() - operation->m_StartTicks;
     const bool canPerformWhileIntegrating = operation->CanPerformWhileIntegrating();
     operation->m_State.store(PreloadManagerOperation::kPerformed, std::memory_order_seq_cst);
-    {
-        std::lock_guard<std::mutex> lock(m_PerformedMutex);
-        ++m_PerformedCount;
-    }
-    m_Performed.notify_all();
+    SignalProgress();
     // The operation may be finished and freed by the main thread from here on.
     if (!canPerformWhileIntegrating)
         m_IntegrationDoneSemaphore.WaitForSignal();
@@ -219,25 +222,38 @@ void PreloadManager::UpdatePreloading()
     }
 }
 
+void PreloadManager::SignalProgress()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        ++m_ProgressCount;
+    }
+    m_Progressed.notify_all();
+}
+
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     const int previous = GetThreadPriority();
     SetThreadPriority(kWaitForAllPriority);
     while (IsLoadingOrQueued())
     {
-        uint64_t performed;
+        uint64_t progress;
         {
-            std::lock_guard<std::mutex> lock(m_PerformedMutex);
-            performed = m_PerformedCount;
+            std::lock_guard<std::mutex> lock(m_ProgressMutex);
+            progress = m_ProgressCount;
         }
         // An operation finished: the next may be ready at once.
         if (UpdatePreloadingSingleStep(kPreloadStepWaitForAll, kWaitForAllSliceMs))
             continue;
         // The pause of 11 ms, cut short when the thread performs an
-        // operation: a first scene's load then waits for its work, not for
-        // the pauses between polls.
-        std::unique_lock<std::mutex> lock(m_PerformedMutex);
-        m_Performed.wait_for(lock, std::chrono::milliseconds(11), [&] { return m_PerformedCount != performed; });
+        // operation or the step's operation is ready for its next step (a
+        // scene's activation held back one poll): a first scene's load then
+        // waits for its work, not for the pauses between polls. A change
+        // during the step ends the pause before it begins.
+        std::unique_lock<std::mutex> lock(m_ProgressMutex);
+        if (!m_Progressed.wait_for(lock, std::chrono::milliseconds(11),
+                                   [&] { return m_ProgressCount != progress; }))
+            ++m_FullPauseCount;
     }
     SetThreadPriority(previous);
 }

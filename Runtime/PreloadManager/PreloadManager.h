@@ -22,6 +22,8 @@
 // IntegrateTimeSliced until it answers true, then IntegrateMainThread.
 // Made with NewAsyncOperation; counted references: the creator's, the
 // manager's, a managed wrapper's, a waiting coroutine's.
+class PreloadManager;
+
 class PreloadManagerOperation : public AsyncOperation
 {
 public:
@@ -57,9 +59,16 @@ public:
 
 protected:
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
+    // For an IntegrateTimeSliced that answers "not yet" with nothing left to
+    // wait for (the next step gets further at once): a wait for every load
+    // polls again without pausing.
+    void SignalReadyForNextStep();
 
 private:
     friend class PreloadManager;
+
+    // The manager that queued the operation.
+    PreloadManager* m_Manager = nullptr;
 
     std::atomic<int> m_State;
     uint64_t m_StartTicks;
@@ -107,6 +116,12 @@ public:
     // Shut-down: finishes what was taken, cancels what never ran.
     void Stop();
 
+    // Wakes a wait for every load from its pause between polls: something
+    // it polls for has changed.
+    void SignalProgress();
+    // Test hook: pauses of that wait that ran their whole length.
+    uint64_t GetFullPauseCount() const { return m_FullPauseCount; }
+
 private:
     static void* ThreadEntry(void* manager);
     void ThreadLoop();
@@ -119,11 +134,13 @@ private:
     Mutex m_QueueMutex;
     Semaphore m_WorkSemaphore;
     Semaphore m_IntegrationDoneSemaphore;
-    // Operations the thread has performed; a wait for all of them is woken
-    // by the next one instead of sleeping out its pause.
-    uint64_t m_PerformedCount = 0;
-    std::mutex m_PerformedMutex;
-    std::condition_variable m_Performed;
+    // Changes a wait for every load polls for (an operation performed, an
+    // integration ready for its next step); each wakes the wait from its
+    // pause instead of letting it sleep it out.
+    uint64_t m_ProgressCount = 0;
+    std::mutex m_ProgressMutex;
+    std::condition_variable m_Progressed;
+    uint64_t m_FullPauseCount = 0;
 };
 
 // Created on first use (on the main thread).

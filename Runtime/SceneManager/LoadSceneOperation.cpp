@@ -208,8 +208,10 @@ bool LoadSceneOperation::IntegrateTimeSliced(int timeSliceMs)
         return true;
     if (!performed)
         return true;
-    // Activation waits for the next update after the last object came in.
+    // Activation waits for the next update after the last object came in;
+    // a wait for every load need not pause before that update.
     m_ActivationDeferred = true;
+    SignalReadyForNextStep();
     return false;
 }
 

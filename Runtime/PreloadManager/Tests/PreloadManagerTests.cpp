@@ -38,7 +38,11 @@ public:
         if (blockIntegration)
             return false;
         slices.push_back(sliceMs);
-        return slicedCallsNeeded <= 0 || --slicedCallsNeeded == 0;
+        if (slicedCallsNeeded <= 0 || --slicedCallsNeeded == 0)
+            return true;
+        if (readyAtOnce)
+            SignalReadyForNextStep();
+        return false;
     }
     void IntegrateMainThread() override { Record("integrate " + m_Name); }
     bool MustCompleteNextFrame() override { return mustComplete; }
@@ -53,6 +57,8 @@ public:
     std::string performThread;
     std::vector<int> slices;
     int slicedCallsNeeded = 0;
+    // A "not yet" says the next step gets further at once.
+    bool readyAtOnce = false;
     bool mustComplete = false;
     bool canPerformWhileIntegrating = true;
     bool allowActivation = true;
@@ -248,6 +254,31 @@ TEST_F(PreloadManagerTest, StoppingCancelsWhatNeverRanAndCompletesNothingOfIt)
     EXPECT_EQ(std::count(log.begin(), log.end(), "cancel waiting"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "perform waiting"), 0);
     EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+}
+
+TEST_F(PreloadManagerTest, WaitingForAllPausesOnlyWhileAnIntegrationHasSomethingToWaitFor)
+{
+    // The thread has performed: only the integration's answers decide
+    // whether the wait pauses between its polls.
+    struct Case
+    {
+        bool readyAtOnce;
+        uint64_t fullPauses;
+    };
+    for (const Case& row : {Case{true, 0}, Case{false, 2}})
+    {
+        FakeOperation* operation = Make(row.readyAtOnce ? "ready" : "waiting");
+        m_Manager.AddToQueue(operation);
+        WaitPerformed(operation);
+        operation->slicedCallsNeeded = 3;
+        operation->readyAtOnce = row.readyAtOnce;
+        const uint64_t before = m_Manager.GetFullPauseCount();
+        m_Manager.WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->slices.size(), 3u) << "one poll per answer";
+        EXPECT_EQ(m_Manager.GetFullPauseCount() - before, row.fullPauses)
+            << (row.readyAtOnce ? "a ready step is polled again at once" : "each \"not yet\" pauses");
+    }
 }
 
 TEST(ThreadedObjectQueueTest, ItemsCrossBlocksInOrderBetweenTwoThreads)

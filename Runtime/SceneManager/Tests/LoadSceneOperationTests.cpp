@@ -141,6 +141,26 @@ TEST_F(LoadSceneOperationTest, ActivationComesOneUpdateAfterTheUpdateThatIntegra
     operation->Release();
 }
 
+TEST_F(LoadSceneOperationTest, WaitingForAllDoesNotPauseForTheHeldBackActivation)
+{
+    WriteLevel(1, LevelSpec());
+    LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
+    ASSERT_NE(operation, nullptr);
+    SceneRecord* scene = operation->GetScene();
+    GetPreloadManager().UpdatePreloadingSingleStep(0, 0);
+    for (int i = 0; i < 20000 && operation->GetState() == PreloadManagerOperation::kQueued; ++i)
+        Thread::Sleep(0.0005);
+    ASSERT_EQ(operation->GetState(), PreloadManagerOperation::kPerformed);
+    // One poll integrates and holds the activation back, the next activates:
+    // nothing between them to pause for.
+    const uint64_t before = GetPreloadManager().GetFullPauseCount();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(GetPreloadManager().GetFullPauseCount(), before);
+    EXPECT_EQ(scene->GetLoadingState(), kSceneLoaded);
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+}
+
 TEST_F(LoadSceneOperationTest, ProgressReadsNineTenthsOfLoadedOverTotalWhileReading)
 {
     WriteLevel(1, LevelSpec());
