@@ -59,6 +59,16 @@ namespace
             ASSERT_NE(operation.GetState(), PreloadManagerOperation::kQueued);
         }
 
+        // Starts the thread without integrating anything, then waits for it
+        // to perform the operation (bounded).
+        static void AwaitPerformIntegratingNothing(PreloadManagerOperation& operation)
+        {
+            GetPreloadManager().UpdatePreloadingSingleStep(0, 0);
+            for (int i = 0; i < 20000 && operation.GetState() == PreloadManagerOperation::kQueued; ++i)
+                Thread::Sleep(0.0005);
+            ASSERT_EQ(operation.GetState(), PreloadManagerOperation::kPerformed);
+        }
+
         SceneRecord* LoadFirstScene(const LevelSpec& spec = LevelSpec())
         {
             WriteLevel(0, spec);
@@ -125,11 +135,7 @@ TEST_F(LoadSceneOperationTest, ActivationComesOneUpdateAfterTheUpdateThatIntegra
     LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
     ASSERT_NE(operation, nullptr);
     SceneRecord* scene = operation->GetScene();
-    // Starts the thread without integrating anything, then waits for it.
-    GetPreloadManager().UpdatePreloadingSingleStep(0, 0);
-    for (int i = 0; i < 20000 && operation->GetState() == PreloadManagerOperation::kQueued; ++i)
-        Thread::Sleep(0.0005);
-    ASSERT_EQ(operation->GetState(), PreloadManagerOperation::kPerformed);
+    ASSERT_NO_FATAL_FAILURE(AwaitPerformIntegratingNothing(*operation));
     EXPECT_EQ(scene->GetLoadingState(), kSceneLoading);
     // This update integrates what the thread handed over, the last object too.
     GetPreloadManager().UpdatePreloading();
@@ -147,10 +153,7 @@ TEST_F(LoadSceneOperationTest, WaitingForAllDoesNotPauseForTheHeldBackActivation
     LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
     ASSERT_NE(operation, nullptr);
     SceneRecord* scene = operation->GetScene();
-    GetPreloadManager().UpdatePreloadingSingleStep(0, 0);
-    for (int i = 0; i < 20000 && operation->GetState() == PreloadManagerOperation::kQueued; ++i)
-        Thread::Sleep(0.0005);
-    ASSERT_EQ(operation->GetState(), PreloadManagerOperation::kPerformed);
+    ASSERT_NO_FATAL_FAILURE(AwaitPerformIntegratingNothing(*operation));
     // One poll integrates and holds the activation back, the next activates:
     // nothing between them to pause for.
     const uint64_t before = GetPreloadManager().GetFullPauseCount();
