@@ -5,6 +5,12 @@
 // built stores are then sampled forwards, backwards and at the edges of
 // time. No store may be written or read past its end, and the sampled count
 // must be what the builder laid out.
+//
+// A dense store spans the whole clip, so a few keys far apart in time ask
+// for up to kMaxDenseClipSamples samples, each a curve evaluation: that
+// work the input asks for is bounded here. A clip whose dense store would
+// hold more than kFuzzDenseSamples samples but no more than the bound is
+// not assembled; one beyond the bound still is, and must be refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +19,7 @@
 #include "Runtime/Animation/constants/ClipCurveRecords.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
+#include "Runtime/Animation/kernels/ClipEncoding.h"
 #include "Runtime/Animation/kernels/ClipSampling.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -20,6 +27,8 @@
 
 namespace
 {
+constexpr uint64_t kFuzzDenseSamples = 1u << 14;
+
 template<class T>
 void Read(const dynamic_array<uint8_t>& bytes, T& record)
 {
@@ -54,8 +63,16 @@ void Build(const QuaternionCurve& q, const Vector3Curve& v, const FloatCurve& f,
     builder.AddObjectCurve(p.curve, Binding(212, 0, 0));
     Clip clip;
     AnimationClipBindingConstant bindings;
+    const uint64_t denseCurves = builder.GetCurveCount(kClipCurveDense);
+    const int32_t frames = DenseClipFrameCount(builder.GetStartTime(), builder.GetStopTime(), rate);
+    const uint64_t denseSamples = denseCurves * (uint64_t)frames;
+    const bool refused = denseCurves != 0 && (frames == 0 || denseSamples > kMaxDenseClipSamples);
+    if (!refused && denseSamples > kFuzzDenseSamples)
+        return;
     if (!builder.Assemble(clip, bindings, allocator))
         return;
+    if (refused)
+        std::abort();
     const uint32_t laid = builder.GetCurveCount(kClipCurveStreamed) + builder.GetCurveCount(kClipCurveDense) +
                           builder.GetCurveCount(kClipCurveConstant);
     if (GetClipSampleCount(clip) != laid || bindings.genericBindings.size() != builder.GetBindingCount())

@@ -115,9 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DestroySingleObject(avatar);
     }
     {
+        // The avatar's type tree is the same for every input: made once.
+        static const TypeTree& tree = *[] {
+            TypeTree* made = new TypeTree();
+            Avatar* model = CreateObjectOfType<Avatar>(kMemAnimation);
+            GenerateTypeTree(*model, *made);
+            DestroySingleObject(model);
+            return made;
+        }();
         Avatar* avatar = CreateObjectOfType<Avatar>(kMemAnimation);
-        TypeTree tree;
-        GenerateTypeTree(*avatar, tree);
         MemoryCacheReader source(bytes);
         TypeTreeReadVisitor reader;
         reader.Begin(&source, tree.Root(), 0, bytes.size());

@@ -143,9 +143,24 @@ namespace Game
             host.Register(answer, mrt::TypeOf<TSeam>::Get());
         }
 
-        template <class TPanel> void RegisterScenePanel(RootPanelHost& host)
+        // The active panels of the scene in the order the engine finds them
+        // (by instance id). The first of a class among them is what a search
+        // for that class alone finds, as long as no panel's activity changes
+        // in between: registering changes none.
+        using ActivePanels = mrt::Ref<mrt::Array<mrt::Ref<PanelBase>>>;
+
+        template <class TPanel> mrt::Ref<TPanel> FirstOfClass(const ActivePanels& active)
         {
-            if (const mrt::Ref<TPanel> panel = VezozEngine::Object::FindObjectOfType<TPanel>(); panel && !host.FindPanel(mrt::TypeOf<TPanel>::Get()))
+            if (active)
+                for (const mrt::Ref<PanelBase>& panel : *active)
+                    if (mrt::TypeOf<TPanel>::Get()->IsInstance(panel.Get()))
+                        return mrt::Cast<TPanel>(panel);
+            return nullptr;
+        }
+
+        template <class TPanel> void RegisterScenePanel(RootPanelHost& host, const ActivePanels& active)
+        {
+            if (const mrt::Ref<TPanel> panel = FirstOfClass<TPanel>(active); panel && !host.FindPanel(mrt::TypeOf<TPanel>::Get()))
                 host.Register(panel, mrt::TypeOf<TPanel>::Get());
         }
     }
@@ -160,12 +175,15 @@ namespace Game
         // The scene's panels of the class: the active ones, then those
         // stored inactive (a panel shown only in its UI state is, so that the
         // first frames show none of it); prefabs and other assets are left out.
-        template <class TPanel> std::vector<mrt::Ref<TPanel>> ScenePanels()
+        // With onlyFirst an active one ends the search: it is the first either way.
+        template <class TPanel> std::vector<mrt::Ref<TPanel>> ScenePanels(bool onlyFirst = false)
         {
             std::vector<mrt::Ref<TPanel>> found;
             if (const auto active = VezozEngine::Object::FindObjectsOfType<TPanel>())
                 for (const mrt::Ref<TPanel>& panel : *active)
                     found.push_back(panel);
+            if (onlyFirst && !found.empty())
+                return found;
             if (const auto all = VezozEngine::Resources::FindObjectsOfTypeAll<TPanel>())
                 for (const mrt::Ref<TPanel>& panel : *all)
                     if (InScene(panel) && std::find(found.begin(), found.end(), panel) == found.end())
@@ -173,40 +191,96 @@ namespace Game
             return found;
         }
 
-        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
+        // Every panel the engine held when it was taken (assets too), by
+        // instance id, and the count of panels made by then. While that count
+        // stands, no panel has appeared since, so a search of the engine's
+        // objects finds those of these still alive that pass its tests at
+        // that moment, in this order. Binding a panel to its state shows or
+        // hides objects, so activity is read at each search, never kept.
+        class PanelSnapshot
         {
-            const std::vector<mrt::Ref<TPanel>> panels = ScenePanels<TPanel>();
-            if (!panels.empty())
-                states.BindPanel(panels.front(), state, true);
+        public:
+            PanelSnapshot() : m_Made(PanelBase::MadeCount()), m_All(VezozEngine::Resources::FindObjectsOfTypeAll<PanelBase>()) {}
+
+            // True when a search for the class's active panels now surely
+            // finds none: no panel was made since and none of the class is
+            // alive on an object active in its hierarchy. False when unsure.
+            template <class TPanel> bool NoneActiveNow() const
+            {
+                if (!m_All || PanelBase::MadeCount() != m_Made)
+                    return false;
+                for (const mrt::Ref<PanelBase>& panel : *m_All)
+                    if (mrt::TypeOf<TPanel>::Get()->IsInstance(panel.Get()) && VezozEngine::Object::op_Implicit(panel))
+                        if (const auto gameObject = panel->get_gameObject(); !gameObject || gameObject->get_activeInHierarchy())
+                            return false;
+                return true;
+            }
+
+            // The first panel of the class in a scene now; valid after
+            // NoneActiveNow said true, with nothing run in between.
+            template <class TPanel> mrt::Ref<TPanel> FirstInScene() const
+            {
+                for (const mrt::Ref<PanelBase>& panel : *m_All)
+                    if (mrt::TypeOf<TPanel>::Get()->IsInstance(panel.Get()) && InScene(panel))
+                        return mrt::Cast<TPanel>(panel);
+                return nullptr;
+            }
+
+        private:
+            uint64_t m_Made;
+            mrt::Ref<mrt::Array<mrt::Ref<PanelBase>>> m_All;
+        };
+
+        // The first active panel of the class, as a search of the engine's objects finds it.
+        template <class TPanel> mrt::Ref<TPanel> FindActivePanel(const PanelSnapshot& snapshot)
+        {
+            if (snapshot.NoneActiveNow<TPanel>())
+                return nullptr;
+            return VezozEngine::Object::FindObjectOfType<TPanel>();
+        }
+
+        // The first of the scene's panels of the class (the order of
+        // ScenePanels) takes the state.
+        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state, const PanelSnapshot& snapshot)
+        {
+            mrt::Ref<TPanel> first;
+            if (snapshot.NoneActiveNow<TPanel>())
+                first = snapshot.FirstInScene<TPanel>();
+            else if (const std::vector<mrt::Ref<TPanel>> panels = ScenePanels<TPanel>(true); !panels.empty())
+                first = panels.front();
+            if (first)
+                states.BindPanel(first, state, true);
+        }
+
+        void BindStatePanelsWith(UiStateHost& states, const PanelSnapshot& snapshot)
+        {
+            // The panels of a game in development and of the side work, each shown in its UI state.
+            BindStatePanel<ActivityBookingPanel>(states, UiStateNames::StaffSearch, snapshot);
+            BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget, snapshot);
+            BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage, snapshot);
+            BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild, snapshot);
+            BindStatePanel<GameCreationPanel>(states, UiStateNames::GameCreation, snapshot);
+            BindStatePanel<GamePickerPanel>(states, UiStateNames::GamePicker, snapshot);
+            BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate, snapshot);
+            BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer, snapshot);
+            BindStatePanel<NewCompanyPanel>(states, UiStateNames::NewGame, snapshot);
+            BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker, snapshot);
+            BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost, snapshot);
+            BindStatePanel<StaffDismissPanel>(states, UiStateNames::StaffDismissal, snapshot);
+            // A finished game, the yearly show, the staff's own screens and the end of a career.
+            BindStatePanel<FinalScorePanel>(states, UiStateNames::FinalScore, snapshot);
+            BindStatePanel<GameEndDialog>(states, UiStateNames::EndDialog, snapshot);
+            BindStatePanel<ReleaseReportPanel>(states, UiStateNames::ReleaseReport, snapshot);
+            BindStatePanel<ResearchChoicePanel>(states, UiStateNames::ResearchChoice, snapshot);
+            BindStatePanel<ReviewRevealPanel>(states, UiStateNames::ReviewReveal, snapshot);
+            BindStatePanel<StaffListPanel>(states, UiStateNames::StaffList, snapshot);
+            BindStatePanel<StaffResearchPanel>(states, UiStateNames::StaffResearch, snapshot);
+            BindStatePanel<YearlyEventBookingPanel>(states, UiStateNames::YearlyEventBooking, snapshot);
+            BindStatePanel<YearlyEventResultPanel>(states, UiStateNames::YearlyEventResult, snapshot);
         }
     }
 
-    void ScreenServices::BindStatePanels(UiStateHost& states)
-    {
-        // The panels of a game in development and of the side work, each shown in its UI state.
-        BindStatePanel<ActivityBookingPanel>(states, UiStateNames::StaffSearch);
-        BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget);
-        BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage);
-        BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild);
-        BindStatePanel<GameCreationPanel>(states, UiStateNames::GameCreation);
-        BindStatePanel<GamePickerPanel>(states, UiStateNames::GamePicker);
-        BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate);
-        BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);
-        BindStatePanel<NewCompanyPanel>(states, UiStateNames::NewGame);
-        BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
-        BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
-        BindStatePanel<StaffDismissPanel>(states, UiStateNames::StaffDismissal);
-        // A finished game, the yearly show, the staff's own screens and the end of a career.
-        BindStatePanel<FinalScorePanel>(states, UiStateNames::FinalScore);
-        BindStatePanel<GameEndDialog>(states, UiStateNames::EndDialog);
-        BindStatePanel<ReleaseReportPanel>(states, UiStateNames::ReleaseReport);
-        BindStatePanel<ResearchChoicePanel>(states, UiStateNames::ResearchChoice);
-        BindStatePanel<ReviewRevealPanel>(states, UiStateNames::ReviewReveal);
-        BindStatePanel<StaffListPanel>(states, UiStateNames::StaffList);
-        BindStatePanel<StaffResearchPanel>(states, UiStateNames::StaffResearch);
-        BindStatePanel<YearlyEventBookingPanel>(states, UiStateNames::YearlyEventBooking);
-        BindStatePanel<YearlyEventResultPanel>(states, UiStateNames::YearlyEventResult);
-    }
+    void ScreenServices::BindStatePanels(UiStateHost& states) { BindStatePanelsWith(states, PanelSnapshot()); }
 
     void ScreenServices::RegisterScenePanels(AppRoot& root)
     {
@@ -216,17 +290,23 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
-        RegisterScenePanel<AchievementToastPanel>(*host);
-        RegisterScenePanel<CompanyStatusBar>(*host);
-        RegisterScenePanel<CompanyStatusHud>(*host);
-        RegisterScenePanel<DevelopmentProgressHud>(*host);
-        RegisterScenePanel<DialogPanel>(*host);
-        RegisterScenePanel<MainScreenPanel>(*host);
-        RegisterScenePanel<NotificationDialog>(*host);
-        RegisterScenePanel<NotificationPagesPanel>(*host);
-        RegisterScenePanel<OverlayPanel>(*host);
-        RegisterScenePanel<SaveSlotsPanel>(*host);
-        RegisterScenePanel<SideNotificationBar>(*host);
+        const PanelSnapshot snapshot;
+        {
+            const ActivePanels active = VezozEngine::Object::FindObjectsOfType<PanelBase>();
+            if (!active)
+                mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+            RegisterScenePanel<AchievementToastPanel>(*host, active);
+            RegisterScenePanel<CompanyStatusBar>(*host, active);
+            RegisterScenePanel<CompanyStatusHud>(*host, active);
+            RegisterScenePanel<DevelopmentProgressHud>(*host, active);
+            RegisterScenePanel<DialogPanel>(*host, active);
+            RegisterScenePanel<MainScreenPanel>(*host, active);
+            RegisterScenePanel<NotificationDialog>(*host, active);
+            RegisterScenePanel<NotificationPagesPanel>(*host, active);
+            RegisterScenePanel<OverlayPanel>(*host, active);
+            RegisterScenePanel<SaveSlotsPanel>(*host, active);
+            RegisterScenePanel<SideNotificationBar>(*host, active);
+        }
         // The screen's UI states, once per scene: the main screen is the in-game state's.
         if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
             if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
@@ -244,14 +324,14 @@ namespace Game
                 }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
                     states->BindPanel(hud, UiStateNames::InGame, true);
-                if (const auto menu = VezozEngine::Object::FindObjectOfType<MainMenuPanel>())
+                if (const auto menu = FindActivePanel<MainMenuPanel>(snapshot))
                     states->BindPanel(menu, UiStateNames::MainMenu, true);
-                if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
+                if (const auto title = FindActivePanel<TitlePanel>(snapshot))
                     states->BindPanel(title, UiStateNames::Title, true);
                 // The start screen, when the scene has one, comes first.
-                if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
+                if (const auto start = FindActivePanel<ContinuePanel>(snapshot); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);
-                BindStatePanels(*states);
+                BindStatePanelsWith(*states, snapshot);
             }
         RegisterAnswers(root);
     }

@@ -1,5 +1,7 @@
 #include "game/ui/panels/PanelBase.h"
 
+#include <atomic>
+
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/GameInputModule.h"
@@ -42,6 +44,17 @@ namespace Game
         static FixedTypes s_Types;
         return s_Types;
     }
+
+    namespace
+    {
+        std::atomic<uint64_t> s_PanelsMade{0};
+    }
+
+    PanelBase::MadeMark::MadeMark() { s_PanelsMade.fetch_add(1, std::memory_order_relaxed); }
+
+    PanelBase::MadeMark::MadeMark(const MadeMark&) { s_PanelsMade.fetch_add(1, std::memory_order_relaxed); }
+
+    uint64_t PanelBase::MadeCount() { return s_PanelsMade.load(std::memory_order_acquire); }
 
     PanelBase::PanelBase() : hiddenAt(kLowestTime) {}
 

@@ -60,6 +60,11 @@ namespace Game
 
         PanelBase();
 
+        // How many panels have been made in this process (on any thread, by
+        // any constructor): a search that saw every panel stays complete for
+        // as long as this count stands.
+        static uint64_t MadeCount();
+
         mrt::Ref<AppRoot> appRoot;
         mrt::Ref<OneTimeLog> reporter;
         // The click sound, through the game's sound seam.
@@ -125,6 +130,14 @@ namespace Game
         bool IsOutsideTap();
 
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
+        // Counts every construction of a panel, copies included.
+        struct MadeMark
+        {
+            MadeMark();
+            MadeMark(const MadeMark&);
+            MadeMark& operator=(const MadeMark&) = default;
+        };
+        [[no_unique_address]] MadeMark m_MadeMark;
     };
 
     void RegisterPanelBaseClasses(mrt::Assembly& assembly);

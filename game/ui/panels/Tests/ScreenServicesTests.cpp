@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/SceneManager/SceneManager.h"
+
 #include "game/model/company/Company.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/StaffListPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
 
@@ -109,5 +115,64 @@ namespace ScreenServicesTestsFile
         const mrt::Ref<Game::ButtonWidget> button = inner->AddComponent<Game::ButtonWidget>();
         inner->SetActive(false);
         EXPECT_EQ(command->get_Button().Get(), button.Get()) << "also while hidden";
+    }
+    // Binding a panel to its state hides it, or shows it when its state is
+    // the current one, and with it the panels below it. A later class's
+    // search sees the activity as the earlier bindings left it: the active
+    // panels of the class first, else the first stored in the scene (the
+    // lower instance id).
+    TEST_F(ScreenServicesTest, AStatePanelIsChosenByTheActivityTheEarlierBindingsLeft)
+    {
+        LocaTest::UseFrameworkScripts();
+        // The panels are roots of a scene of their own: those stored
+        // inactive are found only in a scene.
+        const bool madeManager = GetSceneManagerPtr() == nullptr;
+        if (madeManager)
+            CreateSceneManager();
+        auto* const scene = GetSceneManager().CreateScene("Panels");
+        struct Case
+        {
+            const char* name;
+            bool bookingShown;  // the booking panel's state is the current one
+            bool listBelowTaken;
+        };
+        for (const Case& c : {Case{"binding hides the list below", false, false}, Case{"binding shows the list below", true, true}})
+        {
+            SCOPED_TRACE(c.name);
+            // Two lists: the one of the lower instance id stays a root,
+            // stored inactive; the other goes below the booking panel, active
+            // itself.
+            const auto one = NewPanel<Game::StaffListPanel>("List", false);
+            const auto other = NewPanel<Game::StaffListPanel>("List", false);
+            const bool oneFirst = one->GetInstanceID() < other->GetInstanceID();
+            const auto stored = oneFirst ? one : other;
+            const auto below = oneFirst ? other : one;
+            const auto booking = NewPanel<Game::ActivityBookingPanel>("Booking", !c.bookingShown);
+            below->get_transform()->SetParent(booking->get_transform(), false);
+            below->get_gameObject()->SetActive(true);
+            ASSERT_EQ(below->get_gameObject()->get_activeInHierarchy(), !c.bookingShown);
+            const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Create(nullptr, host.Get());
+            ASSERT_TRUE(states);
+            created.push_back(states->machine->get_gameObject()->GetInstanceID());
+            if (c.bookingShown)
+                states->StartIn(Game::UiStateNames::StaffSearch);
+
+            Game::ScreenServices::BindStatePanels(*states);
+            EXPECT_EQ(booking->get_gameObject()->get_activeSelf(), c.bookingShown);
+            const mrt::Ref<TallowinCommonCore::AppState> listState = below->get_CurrentState() ? below->get_CurrentState() : stored->get_CurrentState();
+            ASSERT_TRUE(listState);
+            EXPECT_EQ(mrt::ToUtf8(listState->get_Name()), "StaffList");
+            ASSERT_EQ(listState->get_Elements()->Count(), 1);
+            const mrt::Ref<Game::PanelBase> taken = (c.listBelowTaken ? mrt::Ref<Game::PanelBase>(below) : mrt::Ref<Game::PanelBase>(stored));
+            const mrt::Ref<Game::PanelBase> left = (c.listBelowTaken ? mrt::Ref<Game::PanelBase>(stored) : mrt::Ref<Game::PanelBase>(below));
+            EXPECT_EQ((*listState->get_Elements())[0].Get(), taken.Get());
+            EXPECT_FALSE(left->get_CurrentState()) << "one panel a state";
+
+            for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(below), mrt::Ref<Game::PanelBase>(booking), mrt::Ref<Game::PanelBase>(stored)})
+                VE::Object::DestroyImmediate(panel->get_gameObject());
+        }
+        GetSceneManager().DestroyScene(scene);
+        if (madeManager)
+            DestroySceneManager();
     }
 }
