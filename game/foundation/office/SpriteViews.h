@@ -48,6 +48,8 @@ namespace Game
         // Empty when the asset carries none.
         virtual mrt::Ref<mrt::String> GetExtraKey() { return nullptr; }
         virtual void Destroy() {}
+        // Whether the frames shown on the view reach a screen.
+        virtual bool IsDrawn() { return true; }
     };
 
     // Builds a sprite view from an asset with a drawing order.

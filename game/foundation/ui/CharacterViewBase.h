@@ -35,9 +35,16 @@ namespace Game
         // What the view keeps per figure.
         double opacity = 1;
         bool boostMarks = false;
+        // False for a figure whose frames no screen shows (its sprite view draws nothing).
+        bool drawn = true;
 
         // The office scene's regular refresh: lets the figure step itself.
         void Refresh() { Update(); }
+
+        // Whether the figure's frame by frame stepping reaches anyone: it is
+        // drawn, or its clip ends are listened to. The per-frame refresh of a
+        // view leaves a figure that is neither where it stands.
+        bool StepsMatter() const { return drawn || onClipEvent || onClipsDone; }
 
         virtual void PlayClip(const mrt::Ref<mrt::String>& name) = 0;
         virtual void Play(const mrt::Ref<mrt::String>& name) = 0;

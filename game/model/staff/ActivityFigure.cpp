@@ -61,6 +61,7 @@ namespace Game
             rateFactor = speed.Value();
         view = std::move(v);
         frameRates = view ? view->GetFrameRates() : nullptr;
+        drawn = !view || view->IsDrawn();
     }
 
     void ActivityFigure::CreateExtraKeyRecord()

@@ -593,9 +593,13 @@ namespace Game
 
     void CharacterView::Refresh()
     {
-        // Parts were attached in draw order; stepping them in that order keeps them in step.
+        // Parts were attached in draw order; stepping them in that order keeps
+        // them in step. A part neither drawn nor listened to (a headless
+        // office's body parts behind their leader) is left as it stands: its
+        // frames reach no one.
         for (int32_t i = 0; i < ownedFigures->Count(); ++i)
-            (*ownedFigures)[i]->Update();
+            if (CharacterViewBase* f = (*ownedFigures)[i].Get(); f->StepsMatter())
+                f->Update();
         if (!bubble)
             return;
         if (model->state == StaffState::Researching && model->assignedItem)
@@ -619,9 +623,10 @@ namespace Game
             {
                 CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
                 for (int32_t i = 0; i < g->parts->Count(); ++i)
-                    (*g->parts)[i]->AdvanceAndShow();
+                    if (ActivityFigure* part = (*g->parts)[i].Get(); part->StepsMatter())
+                        part->AdvanceAndShow();
             }
-            else
+            else if (f->StepsMatter())
                 f->AdvanceAndShow();
         });
     }

@@ -64,6 +64,8 @@ namespace Game
         mrt::Ref<ClipFrameRates> GetFrameRates() override { return frameRates; }
         mrt::Ref<mrt::String> GetExtraKey() override { return extraKey; }
         void Destroy() override { destroyed = true; }
+        // Kept for what a drawn view would show, but never on a screen.
+        bool IsDrawn() override { return false; }
         mrt::Ref<mrt::String> ToString() const override;
 
         static void Bind(mrt::ClassBuilder<HeadlessSpriteView>& c);
