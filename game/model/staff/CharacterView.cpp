@@ -591,15 +591,50 @@ namespace Game
         gainSequence->gains = gains;
     }
 
+    void CharacterView::TakeSteppedFigures()
+    {
+        // What the lists were taken from: the figures, the attached list and
+        // how many figures and parts there are.
+        const std::array<const void*, 8> from = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                                 foregroundFigure.Get(), extraFigure.Get(), ownedFigures.Get()};
+        int32_t count = ownedFigures ? ownedFigures->Count() : 0;
+        ForEachFigure([&count](CharacterViewBase* f) {
+            if (f->IsGroup())
+                count += static_cast<CharacterViewGroup*>(f)->parts->Count();
+        });
+        if (from == m_SteppedFrom && count == m_SteppedCount)
+            return;
+        m_SteppedFrom = from;
+        m_SteppedCount = count;
+        m_SteppedFigures.clear();
+        m_ShownFigures.clear();
+        if (ownedFigures)
+            for (int32_t i = 0; i < ownedFigures->Count(); ++i)
+                if (CharacterViewBase* f = (*ownedFigures)[i].Get(); f->StepsMatter())
+                    m_SteppedFigures.push_back(f);
+        ForEachFigure([this](CharacterViewBase* f) {
+            if (f->IsGroup())
+            {
+                CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
+                for (int32_t i = 0; i < g->parts->Count(); ++i)
+                    if (ActivityFigure* part = (*g->parts)[i].Get(); part->StepsMatter())
+                        m_ShownFigures.push_back(part);
+            }
+            else if (f->StepsMatter())
+                m_ShownFigures.push_back(f);
+        });
+    }
+
     void CharacterView::Refresh()
     {
-        // Parts were attached in draw order; stepping them in that order keeps
-        // them in step. A part neither drawn nor listened to (a headless
-        // office's body parts behind their leader) is left as it stands: its
-        // frames reach no one.
-        for (int32_t i = 0; i < ownedFigures->Count(); ++i)
-            if (CharacterViewBase* f = (*ownedFigures)[i].Get(); f->StepsMatter())
-                f->Update();
+        // Parts were attached in draw order; stepping them in that order
+        // keeps them in step. A part neither drawn nor listened to (a
+        // headless office's body parts behind their leader) is left as it
+        // stands: its frames reach no one. The figures stay held by the
+        // view while they step, whatever their callbacks do.
+        TakeSteppedFigures();
+        for (CharacterViewBase* f : m_SteppedFigures)
+            f->Update();
         if (!bubble)
             return;
         if (model->state == StaffState::Researching && model->assignedItem)
@@ -618,17 +653,9 @@ namespace Game
 
     void CharacterView::RefreshFigures()
     {
-        ForEachFigure([](CharacterViewBase* f) {
-            if (f->IsGroup())
-            {
-                CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
-                for (int32_t i = 0; i < g->parts->Count(); ++i)
-                    if (ActivityFigure* part = (*g->parts)[i].Get(); part->StepsMatter())
-                        part->AdvanceAndShow();
-            }
-            else if (f->StepsMatter())
-                f->AdvanceAndShow();
-        });
+        TakeSteppedFigures();
+        for (CharacterViewBase* f : m_ShownFigures)
+            f->AdvanceAndShow();
     }
 
     void CharacterView::ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds)

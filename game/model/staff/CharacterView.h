@@ -5,6 +5,9 @@
 // fly from it to the game's counters, and its skill gains. Points are
 // credited when their bubble lands, not when they are made.
 
+#include <array>
+#include <vector>
+
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Function.h"
@@ -181,6 +184,17 @@ namespace Game
         bool RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
+        // The figures the per-frame refresh steps (those whose stepping
+        // matters), in the order the figures were attached (for their
+        // update) and in the figure order with groups as their parts (for
+        // showing their frames). Taken again whenever a figure, a part or
+        // an attached figure comes or goes; the listeners and the drawing
+        // of a figure are settled when it is made.
+        std::vector<CharacterViewBase*> m_SteppedFigures;
+        std::vector<CharacterViewBase*> m_ShownFigures;
+        std::array<const void*, 8> m_SteppedFrom{};
+        int32_t m_SteppedCount = -1;
+        void TakeSteppedFigures();
         // Every frame for every figure: a template, so the call allocates no function object.
         template <class F> void ForEachFigure(F&& f)
         {
