@@ -72,25 +72,51 @@ namespace TallowinCommonCore
         OnEnter(data);
     }
 
+    template <class F> void AppState::ForEachElementNow(F f)
+    {
+        if (!m_Elements)
+            mrt::ThrowNullReference();
+        if (m_ElementsNowInUse)
+        {
+            for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)
+                f(element);
+            return;
+        }
+        if (!m_ElementsNow)
+            m_ElementsNow = mrt::New<mrt::List<mrt::Ref<CommonUIElement>>>();
+        // Emptied however the calls end, keeping its storage.
+        struct Use
+        {
+            AppState& state;
+            ~Use()
+            {
+                state.m_ElementsNow->Clear();
+                state.m_ElementsNowInUse = false;
+            }
+        } use{*this};
+        m_ElementsNowInUse = true;
+        for (const mrt::Ref<CommonUIElement>& element : *m_Elements)
+            m_ElementsNow->Add(element);
+        for (int32_t i = 0; i < m_ElementsNow->Count(); ++i)
+            f((*m_ElementsNow)[i]);
+    }
+
     void AppState::DoUpdate()
     {
         m_TimeInState += VezozEngine::Time::get_deltaTime();
-        for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)
-            element->OnStateUpdate();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateUpdate(); });
         OnUpdate();
     }
 
     void AppState::DoLateUpdate()
     {
-        for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)
-            element->OnStateLateUpdate();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateLateUpdate(); });
         OnLateUpdate();
     }
 
     void AppState::DoGUI()
     {
-        for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)
-            element->OnStateGUI();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateGUI(); });
         OnGUI();
     }
 
