@@ -153,6 +153,37 @@ TEST_F(HeadlessViewRegistryTest, TheTickRefreshesEveryViewAndShowsItsFrames)
     EXPECT_GE(shown->showCount, 3);
 }
 
+TEST_F(HeadlessViewRegistryTest, TheTickLeavesTheFiguresNoScreenShowsAndNobodyHearsAsTheyStand)
+{
+    // The body parts behind the idle figure's leader and the foreground
+    // figure are on views that draw nothing, and their clip ends reach no
+    // one; a part given a listener steps with the leader.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    auto* idle = static_cast<Game::CharacterViewGroup*>(v->idleFigure.Get());
+    ASSERT_GE(idle->parts->Count(), 3);
+    Game::ActivityFigure* leader = (*idle->parts)[0].Get();
+    Game::ActivityFigure* heard = (*idle->parts)[1].Get();
+    Game::ActivityFigure* unheard = (*idle->parts)[2].Get();
+    auto* foreground = static_cast<Game::ActivityFigure*>(v->foregroundFigure.Get());
+    heard->onClipsDone = Game::ClipsDoneCallback::FromCallable([](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {});
+    const auto shows = [](Game::ActivityFigure* f) { return static_cast<Game::HeadlessSpriteView*>(f->view.Get())->showCount; };
+    const int32_t unheardShows = shows(unheard);
+    const int32_t foregroundShows = shows(foreground);
+    for (int i = 1; i <= 3; ++i)
+    {
+        world->director->now = 100.0 * i;
+        world->registry->Tick(100);
+    }
+    EXPECT_EQ(leader->stepCount, 2);
+    EXPECT_EQ(heard->stepCount, 2);
+    EXPECT_GE(shows(heard), 3);
+    EXPECT_EQ(unheard->stepCount, 0);
+    EXPECT_EQ(shows(unheard), unheardShows);
+    EXPECT_EQ(foreground->stepCount, 0);
+    EXPECT_EQ(shows(foreground), foregroundShows);
+}
+
 TEST_F(HeadlessViewRegistryTest, TheInstallerKeepsWhatTheSceneProvides)
 {
     mrt::Ref<injection::Container> c = mrt::New<injection::Container>();
