@@ -633,8 +633,9 @@ namespace Game
         // stands: its frames reach no one. The figures stay held by the
         // view while they step, whatever their callbacks do.
         TakeSteppedFigures();
-        for (CharacterViewBase* f : m_SteppedFigures)
-            f->Update();
+        // By index: a figure's callbacks may take the list again.
+        for (size_t i = 0; i < m_SteppedFigures.size(); ++i)
+            m_SteppedFigures[i]->Update();
         if (!bubble)
             return;
         if (model->state == StaffState::Researching && model->assignedItem)
@@ -654,8 +655,8 @@ namespace Game
     void CharacterView::RefreshFigures()
     {
         TakeSteppedFigures();
-        for (CharacterViewBase* f : m_ShownFigures)
-            f->AdvanceAndShow();
+        for (size_t i = 0; i < m_ShownFigures.size(); ++i)
+            m_ShownFigures[i]->AdvanceAndShow();
     }
 
     void CharacterView::ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds)
