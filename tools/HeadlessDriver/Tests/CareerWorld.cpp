@@ -377,11 +377,21 @@ namespace DriverTest
         // application root wires them once the data is read.
         void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
         {
+            // FindResearchItem's answers for every id at once: the first
+            // record with the id in its lists' order (its search per slot
+            // was a fair part of a world's making).
+            std::unordered_map<std::u16string_view, mrt::Ref<Game::ResearchItem>> first;
+            for (const mrt::Ref<Game::GameDataRegistry::Items>& list : {data.get_AllResearchItems(), data.researchItems})
+                if (list)
+                    for (const mrt::Ref<Game::ResearchItem>& item : *list)
+                        if (item && item->Id)
+                            first.emplace(item->Id->View(), item);
             const auto designate = [&](char kind, auto& slots) {
                 for (size_t i = 0; i < slots.size(); ++i)
                 {
                     const mrt::Ref<mrt::String> id = snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1));
-                    slots[i] = id ? data.FindResearchItem(id) : nullptr;
+                    const auto it = id ? first.find(id->View()) : first.end();
+                    slots[i] = it != first.end() ? it->second : nullptr;
                 }
             };
             designate('D', research.D);
@@ -492,7 +502,20 @@ namespace DriverTest
         ModelTest::RegisterStubs();
         TestClasses::Register("CareerWorld.dll",
                                       [](mrt::Assembly& a) { a.Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>(); });
-        world = std::make_unique<GameTest::GameWorld>();
+        // The offices of the content folder when there is one, else the shipped ones.
+        mrt::Ref<Game::OfficeTable> offices;
+        if (contentFolder.empty())
+            offices = ModelTest::ShippedOfficeTable();
+        else
+        {
+            // As OfficeTable::Read reads the text, from its tree parsed once.
+            offices = mrt::New<Game::OfficeTable>();
+            jsonser::JsonSerializer().Populate(ContentToken(contentFolder, Game::OfficeTable::kFileName), offices);
+            if (const std::string why = offices->Check(); !why.empty())
+                throw std::runtime_error(std::string(Game::OfficeTable::kFileName) + ": " + why);
+        }
+
+        world = std::make_unique<GameTest::GameWorld>(offices);
         platforms = mrt::New<Game::PlatformCatalog>();
         saves = savesIn ? savesIn : mrt::New<Game::MemorySaveStore>();
 
@@ -593,18 +616,6 @@ namespace DriverTest
             config->SkipHints = true;
         }
 
-        // The offices of the content folder when there is one, else the shipped ones.
-        mrt::Ref<Game::OfficeTable> offices;
-        if (contentFolder.empty())
-            offices = ModelTest::ShippedOfficeTable();
-        else
-        {
-            std::string error;
-            offices = Game::OfficeTable::Read(ReadContentText(contentFolder, Game::OfficeTable::kFileName), error);
-            if (!offices)
-                throw std::runtime_error(error);
-        }
-
         // The composition over this content: the settings assets are the
         // content's objects; the genres are the content's too.
         world->settings->platformCatalog = platforms;
@@ -614,7 +625,6 @@ namespace DriverTest
         world->settings->developmentSettings = balance;
         world->settings->balancingSettings = platforms->Balancing;
         world->settings->trainingCatalog = trainings;
-        world->settings->officeTable = offices;
         world->Substitute<Game::GameGenres>(genres).Substitute<Game::ISaveStore>(saves);
         // The desk office below lands the staff's points: no figures; and
         // the driver stands in front of the UI controller: no screens.
