@@ -126,11 +126,13 @@ namespace DriverTest
         VZ_UNCOUNTED const ReplicaPlan& PlanOf(mrt::ClassInfo* type)
         {
             using Kind = ReplicaPlan::Kind;
-            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
+            // The last class asked for first: its check needs no guard of the
+            // table's first use on the thread.
             thread_local mrt::ClassInfo* t_Last = nullptr;
             thread_local const ReplicaPlan* t_LastPlan = nullptr;
             if (type == t_Last)
                 return *t_LastPlan;
+            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
             auto it = t_Plans.find(type);
             if (it == t_Plans.end())
             {
@@ -377,25 +379,39 @@ namespace DriverTest
         // application root wires them once the data is read.
         void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
         {
-            // FindResearchItem's answers for every id at once: the first
-            // record with the id in its lists' order (its search per slot
-            // was a fair part of a world's making).
+            // FindResearchItem's answers for every designated id at once: the
+            // first record with the id in its lists' order (its search per
+            // slot was a fair part of a world's making).
+            std::vector<mrt::Ref<mrt::String>> ids;
             std::unordered_map<std::u16string_view, mrt::Ref<Game::ResearchItem>> first;
+            for (const auto& [kind, count] : {std::pair<char, size_t>('D', research.D.size()), std::pair<char, size_t>('F', research.F.size())})
+                for (size_t i = 0; i < count; ++i)
+                {
+                    ids.push_back(snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1)));
+                    if (ids.back())
+                        first.emplace(ids.back()->View(), nullptr);
+                }
+            size_t missing = first.size();
             for (const mrt::Ref<Game::GameDataRegistry::Items>& list : {data.get_AllResearchItems(), data.researchItems})
                 if (list)
-                    for (const mrt::Ref<Game::ResearchItem>& item : *list)
-                        if (item && item->Id)
-                            first.emplace(item->Id->View(), item);
-            const auto designate = [&](char kind, auto& slots) {
-                for (size_t i = 0; i < slots.size(); ++i)
+                    for (int32_t i = 0; i < list->Count() && missing > 0; ++i)
+                        if (const mrt::Ref<Game::ResearchItem>& item = (*list)[i]; item && item->Id)
+                            if (const auto it = first.find(item->Id->View()); it != first.end() && !it->second)
+                            {
+                                it->second = item;
+                                --missing;
+                            }
+            // The slots in the order their ids were taken: D's, then F's.
+            size_t next = 0;
+            const auto designate = [&](auto& slots) {
+                for (mrt::Ref<Game::ResearchItem>& slot : slots)
                 {
-                    const mrt::Ref<mrt::String> id = snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1));
-                    const auto it = id ? first.find(id->View()) : first.end();
-                    slots[i] = it != first.end() ? it->second : nullptr;
+                    slot = ids[next] ? first.at(ids[next]->View()) : nullptr;
+                    ++next;
                 }
             };
-            designate('D', research.D);
-            designate('F', research.F);
+            designate(research.D);
+            designate(research.F);
             research.Initialize();
         }
     }
@@ -525,13 +541,20 @@ namespace DriverTest
         for (int i = 0; i < 6; ++i)
             *slots[i] = mrt::New<Game::GameGenreType>(mrt::Str(genreIds[i]), mrt::Str(std::string("genre_") + genreIds[i]));
 
+        // The fixture's topics, development areas and platforms; the content
+        // replaces each of these lists whole (CopyInto, CopyDataInto), so a
+        // world over content does not make them.
+        const bool fixture = contentFolder.empty();
         data = mrt::New<Game::GameDataRegistry>();
         data->topics = mrt::New<mrt::List<mrt::Ref<Game::Topic>>>();
-        data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
-        data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
-        data->topics->Add(NewTopic("sports", 0.9, 0.3, 0.3, 1.0, 0.6, 0.9, 1.0, 1.0, 0.6));
-        data->topics->Add(NewTopic("history", 0.6, 0.9, 0.7, 0.8, 1.0, 0.4, 0.5, 0.9, 1.0));
-        data->topics->Add(NewTopic("cooking", 0.3, 0.5, 0.2, 0.9, 0.4, 1.0, 1.0, 1.0, 0.5));
+        if (fixture)
+        {
+            data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
+            data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
+            data->topics->Add(NewTopic("sports", 0.9, 0.3, 0.3, 1.0, 0.6, 0.9, 1.0, 1.0, 0.6));
+            data->topics->Add(NewTopic("history", 0.6, 0.9, 0.7, 0.8, 1.0, 0.4, 0.5, 0.9, 1.0));
+            data->topics->Add(NewTopic("cooking", 0.3, 0.5, 0.2, 0.9, 0.4, 1.0, 1.0, 1.0, 0.5));
+        }
 
         auto rules = mrt::New<Game::RulesSettings>();
         auto balance = mrt::New<Game::DevelopmentSettings>();
@@ -542,7 +565,7 @@ namespace DriverTest
         catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         catalog->stage3Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         const char* stageAreas[3][3] = {{"engine", "gameplay", "story"}, {"dialogues", "levels", "ai"}, {"world", "graphics", "sound"}};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; fixture && i < 3; ++i)
         {
             const mrt::Ref<Game::DevelopmentConfig::ItemList>* lists[3] = {&catalog->stage1Items, &catalog->stage2Items, &catalog->stage3Items};
             for (int stage = 0; stage < 3; ++stage)
@@ -555,8 +578,11 @@ namespace DriverTest
             }
         }
         catalog->genres = genres;
-        catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
-        catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
+        if (fixture)
+        {
+            catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
+            catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
+        }
 
         platforms->PlatformsB = mrt::New<Game::PlatformCatalog::Platforms>();
         platforms->Balancing = mrt::New<Game::BalancingSettings>();
@@ -573,21 +599,22 @@ namespace DriverTest
             {"console_one", "1/1/1", 0, {1.0, 0.8, 0.7, 0.6, 0.5, 0.9}},
             {"handheld", "1/1/1", 0, {0.7, 0.7, 0.8, 0.6, 0.6, 1.0}},
         };
-        for (const PlatformRow& r : rows)
-        {
-            auto p = mrt::New<Game::Platform>();
-            p->id = mrt::Str(r.id);
-            p->name = mrt::Str(std::string("platform_") + r.id);
-            p->Maker = mrt::Str("Maker");
-            p->ReleaseDate = Game::GameDate::Parse(mrt::Str(r.release));
-            p->EndDate = Game::GameDate::Parse(mrt::Str("0/0/0"));
-            p->Price = r.price;
-            p->StartSize = 1000000;
-            p->EndSize = 5000000;
-            p->GenreWeights = mrt::New<Game::GenreWeightTable>(r.w[0], r.w[1], r.w[2], r.w[3], r.w[4], r.w[5]);
-            p->AudienceWeights = mrt::New<Game::AudienceWeights>(0.9, 1.0, 0.9);
-            platforms->PlatformsA->Add(p);
-        }
+        if (fixture)
+            for (const PlatformRow& r : rows)
+            {
+                auto p = mrt::New<Game::Platform>();
+                p->id = mrt::Str(r.id);
+                p->name = mrt::Str(std::string("platform_") + r.id);
+                p->Maker = mrt::Str("Maker");
+                p->ReleaseDate = Game::GameDate::Parse(mrt::Str(r.release));
+                p->EndDate = Game::GameDate::Parse(mrt::Str("0/0/0"));
+                p->Price = r.price;
+                p->StartSize = 1000000;
+                p->EndSize = 5000000;
+                p->GenreWeights = mrt::New<Game::GenreWeightTable>(r.w[0], r.w[1], r.w[2], r.w[3], r.w[4], r.w[5]);
+                p->AudienceWeights = mrt::New<Game::AudienceWeights>(0.9, 1.0, 0.9);
+                platforms->PlatformsA->Add(p);
+            }
 
         // The shipped content takes the fixture's place in the same objects,
         // so the wiring below is the same for both.
