@@ -290,8 +290,6 @@ namespace DriverTest
         }
     }
 
-#undef VZ_UNCOUNTED
-
     mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original) { return Replica(original); }
 
     namespace
@@ -377,20 +375,26 @@ namespace DriverTest
 
         // The designated research slots filled from the registry text, as the
         // application root wires them once the data is read.
-        void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
+        // (The same for every world: not counted either.)
+        VZ_UNCOUNTED void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
         {
+            // The slots' keys in the text, as DesignatedId makes them: D1.., then F1...
+            static const std::vector<mrt::Ref<mrt::String>> s_Keys = [] {
+                std::vector<mrt::Ref<mrt::String>> keys;
+                for (const auto& [kind, count] : {std::pair<char, size_t>('D', std::tuple_size_v<decltype(Game::ResearchRegistry::D)>),
+                                                  std::pair<char, size_t>('F', std::tuple_size_v<decltype(Game::ResearchRegistry::F)>)})
+                    for (size_t i = 0; i < count; ++i)
+                        keys.push_back(mrt::Str(std::string(1, kind) + std::to_string(i + 1)));
+                return keys;
+            }();
             // FindResearchItem's answers for every designated id at once: the
             // first record with the id in its lists' order (its search per
             // slot was a fair part of a world's making).
-            std::vector<mrt::Ref<mrt::String>> ids;
+            std::vector<mrt::Ref<mrt::String>> ids(s_Keys.size());
             std::unordered_map<std::u16string_view, mrt::Ref<Game::ResearchItem>> first;
-            for (const auto& [kind, count] : {std::pair<char, size_t>('D', research.D.size()), std::pair<char, size_t>('F', research.F.size())})
-                for (size_t i = 0; i < count; ++i)
-                {
-                    ids.push_back(snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1)));
-                    if (ids.back())
-                        first.emplace(ids.back()->View(), nullptr);
-                }
+            for (size_t k = 0; k < s_Keys.size() && snapshot.designatedIds; ++k)
+                if (snapshot.designatedIds->TryGetValue(s_Keys[k], ids[k]) && ids[k])
+                    first.emplace(ids[k]->View(), nullptr);
             size_t missing = first.size();
             for (const mrt::Ref<Game::GameDataRegistry::Items>& list : {data.get_AllResearchItems(), data.researchItems})
                 if (list)
@@ -415,6 +419,8 @@ namespace DriverTest
             research.Initialize();
         }
     }
+
+#undef VZ_UNCOUNTED
 
     mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
     {
