@@ -19,7 +19,9 @@
 
 namespace GameTest
 {
-    GameWorld::GameWorld()
+    GameWorld::GameWorld() : GameWorld(ModelTest::ShippedOfficeTable()) {}
+
+    GameWorld::GameWorld(mrt::Ref<Game::OfficeTable> officeTable)
         : game(mrt::New<Game::GameInstaller>()), settings(mrt::New<Game::GameSettingsInstaller>()), config(mrt::New<Game::GameConfig>())
     {
         settings->platformCatalog = mrt::New<Game::PlatformCatalog>();
@@ -32,7 +34,7 @@ namespace GameTest
         settings->developmentSettings = mrt::New<Game::DevelopmentSettings>();
         settings->trainingCatalog = mrt::New<Game::TrainingCatalog>();
         settings->developmentNumbers = mrt::New<Game::DevelopmentNumbers>();
-        settings->officeTable = ModelTest::ShippedOfficeTable();
+        settings->officeTable = std::move(officeTable);
         // The hints are the tutorial's; a world plays without them unless a
         // test asks for them.
         config->SkipHints = true;

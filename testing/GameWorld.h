@@ -30,6 +30,7 @@ namespace Game
     class GameConfig;
     class GameDirector;
     class MainThreadDispatcher;
+    class OfficeTable;
 }
 
 namespace GameTest
@@ -37,9 +38,13 @@ namespace GameTest
     class GameWorld
     {
     public:
-        // The settings assets are new and empty, the game settings skip the
-        // tutorial's hints; nothing is bound until Build.
+        // The settings assets are new and empty but for the shipped office
+        // table, the game settings skip the tutorial's hints; nothing is
+        // bound until Build.
         GameWorld();
+        // The same over the given office table (a world over other content
+        // reads its own, and need not read the shipped one).
+        explicit GameWorld(mrt::Ref<Game::OfficeTable> officeTable);
         ~GameWorld();
         GameWorld(const GameWorld&) = delete;
         GameWorld& operator=(const GameWorld&) = delete;

@@ -323,7 +323,7 @@ ClassInfo* Registry::ArrayClass(ClassInfo* element, int32_t rank)
     if (!element)
         return nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
-    std::string key = std::to_string(reinterpret_cast<uintptr_t>(element)) + "/" + std::to_string(rank);
+    const std::pair<ClassInfo*, int32_t> key(element, rank);
     auto it = m_State->arrays.find(key);
     if (it != m_State->arrays.end())
         return it->second;
@@ -337,7 +337,7 @@ ClassInfo* Registry::ArrayClass(ClassInfo* element, int32_t rank)
     c.m_TypeAttributes = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
     c.m_Parent = CoreLibrary().FindClass("System", "Array");
     c.m_InstanceSize = static_cast<int32_t>(ArrayBase::kDataOffset);
-    m_State->arrays.emplace(std::move(key), &c);
+    m_State->arrays.emplace(key, &c);
     return &c;
 }
 

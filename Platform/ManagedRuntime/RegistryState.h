@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -25,7 +26,15 @@ struct Registry::State
     std::deque<Assembly::Index> indexes;
     std::vector<Assembly*> order;
     std::deque<ClassInfo> detached;
-    std::unordered_map<std::string, ClassInfo*> arrays;
+    // Array classes by element class and rank: looked up for every array made.
+    struct ArrayKeyHash
+    {
+        size_t operator()(const std::pair<ClassInfo*, int32_t>& k) const noexcept
+        {
+            return std::hash<const void*>()(k.first) ^ (static_cast<size_t>(k.second) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<std::pair<ClassInfo*, int32_t>, ClassInfo*, ArrayKeyHash> arrays;
     std::unordered_map<std::string, ClassInfo*> generics;
 };
 

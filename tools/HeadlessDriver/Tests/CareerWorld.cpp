@@ -126,11 +126,13 @@ namespace DriverTest
         VZ_UNCOUNTED const ReplicaPlan& PlanOf(mrt::ClassInfo* type)
         {
             using Kind = ReplicaPlan::Kind;
-            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
+            // The last class asked for first: its check needs no guard of the
+            // table's first use on the thread.
             thread_local mrt::ClassInfo* t_Last = nullptr;
             thread_local const ReplicaPlan* t_LastPlan = nullptr;
             if (type == t_Last)
                 return *t_LastPlan;
+            thread_local std::unordered_map<mrt::ClassInfo*, ReplicaPlan> t_Plans;
             auto it = t_Plans.find(type);
             if (it == t_Plans.end())
             {
@@ -288,8 +290,6 @@ namespace DriverTest
         }
     }
 
-#undef VZ_UNCOUNTED
-
     mrt::Ref<mrt::Object> ContentReplica(mrt::Object* original) { return Replica(original); }
 
     namespace
@@ -375,20 +375,52 @@ namespace DriverTest
 
         // The designated research slots filled from the registry text, as the
         // application root wires them once the data is read.
-        void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
+        // (The same for every world: not counted either.)
+        VZ_UNCOUNTED void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
         {
-            const auto designate = [&](char kind, auto& slots) {
-                for (size_t i = 0; i < slots.size(); ++i)
+            // The slots' keys in the text, as DesignatedId makes them: D1.., then F1...
+            static const std::vector<mrt::Ref<mrt::String>> s_Keys = [] {
+                std::vector<mrt::Ref<mrt::String>> keys;
+                for (const auto& [kind, count] : {std::pair<char, size_t>('D', std::tuple_size_v<decltype(Game::ResearchRegistry::D)>),
+                                                  std::pair<char, size_t>('F', std::tuple_size_v<decltype(Game::ResearchRegistry::F)>)})
+                    for (size_t i = 0; i < count; ++i)
+                        keys.push_back(mrt::Str(std::string(1, kind) + std::to_string(i + 1)));
+                return keys;
+            }();
+            // FindResearchItem's answers for every designated id at once: the
+            // first record with the id in its lists' order (its search per
+            // slot was a fair part of a world's making).
+            std::vector<mrt::Ref<mrt::String>> ids(s_Keys.size());
+            std::unordered_map<std::u16string_view, mrt::Ref<Game::ResearchItem>> first;
+            for (size_t k = 0; k < s_Keys.size() && snapshot.designatedIds; ++k)
+                if (snapshot.designatedIds->TryGetValue(s_Keys[k], ids[k]) && ids[k])
+                    first.emplace(ids[k]->View(), nullptr);
+            size_t missing = first.size();
+            for (const mrt::Ref<Game::GameDataRegistry::Items>& list : {data.get_AllResearchItems(), data.researchItems})
+                if (list)
+                    for (int32_t i = 0; i < list->Count() && missing > 0; ++i)
+                        if (const mrt::Ref<Game::ResearchItem>& item = (*list)[i]; item && item->Id)
+                            if (const auto it = first.find(item->Id->View()); it != first.end() && !it->second)
+                            {
+                                it->second = item;
+                                --missing;
+                            }
+            // The slots in the order their ids were taken: D's, then F's.
+            size_t next = 0;
+            const auto designate = [&](auto& slots) {
+                for (mrt::Ref<Game::ResearchItem>& slot : slots)
                 {
-                    const mrt::Ref<mrt::String> id = snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1));
-                    slots[i] = id ? data.FindResearchItem(id) : nullptr;
+                    slot = ids[next] ? first.at(ids[next]->View()) : nullptr;
+                    ++next;
                 }
             };
-            designate('D', research.D);
-            designate('F', research.F);
+            designate(research.D);
+            designate(research.F);
             research.Initialize();
         }
     }
+
+#undef VZ_UNCOUNTED
 
     mrt::Ref<mrt::Object> ReadContentData(const std::string& folder, const std::string& relative, mrt::ClassInfo* type)
     {
@@ -492,7 +524,20 @@ namespace DriverTest
         ModelTest::RegisterStubs();
         TestClasses::Register("CareerWorld.dll",
                                       [](mrt::Assembly& a) { a.Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>(); });
-        world = std::make_unique<GameTest::GameWorld>();
+        // The offices of the content folder when there is one, else the shipped ones.
+        mrt::Ref<Game::OfficeTable> offices;
+        if (contentFolder.empty())
+            offices = ModelTest::ShippedOfficeTable();
+        else
+        {
+            // As OfficeTable::Read reads the text, from its tree parsed once.
+            offices = mrt::New<Game::OfficeTable>();
+            jsonser::JsonSerializer().Populate(ContentToken(contentFolder, Game::OfficeTable::kFileName), offices);
+            if (const std::string why = offices->Check(); !why.empty())
+                throw std::runtime_error(std::string(Game::OfficeTable::kFileName) + ": " + why);
+        }
+
+        world = std::make_unique<GameTest::GameWorld>(offices);
         platforms = mrt::New<Game::PlatformCatalog>();
         saves = savesIn ? savesIn : mrt::New<Game::MemorySaveStore>();
 
@@ -502,13 +547,20 @@ namespace DriverTest
         for (int i = 0; i < 6; ++i)
             *slots[i] = mrt::New<Game::GameGenreType>(mrt::Str(genreIds[i]), mrt::Str(std::string("genre_") + genreIds[i]));
 
+        // The fixture's topics, development areas and platforms; the content
+        // replaces each of these lists whole (CopyInto, CopyDataInto), so a
+        // world over content does not make them.
+        const bool fixture = contentFolder.empty();
         data = mrt::New<Game::GameDataRegistry>();
         data->topics = mrt::New<mrt::List<mrt::Ref<Game::Topic>>>();
-        data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
-        data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
-        data->topics->Add(NewTopic("sports", 0.9, 0.3, 0.3, 1.0, 0.6, 0.9, 1.0, 1.0, 0.6));
-        data->topics->Add(NewTopic("history", 0.6, 0.9, 0.7, 0.8, 1.0, 0.4, 0.5, 0.9, 1.0));
-        data->topics->Add(NewTopic("cooking", 0.3, 0.5, 0.2, 0.9, 0.4, 1.0, 1.0, 1.0, 0.5));
+        if (fixture)
+        {
+            data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
+            data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
+            data->topics->Add(NewTopic("sports", 0.9, 0.3, 0.3, 1.0, 0.6, 0.9, 1.0, 1.0, 0.6));
+            data->topics->Add(NewTopic("history", 0.6, 0.9, 0.7, 0.8, 1.0, 0.4, 0.5, 0.9, 1.0));
+            data->topics->Add(NewTopic("cooking", 0.3, 0.5, 0.2, 0.9, 0.4, 1.0, 1.0, 1.0, 0.5));
+        }
 
         auto rules = mrt::New<Game::RulesSettings>();
         auto balance = mrt::New<Game::DevelopmentSettings>();
@@ -519,7 +571,7 @@ namespace DriverTest
         catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         catalog->stage3Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         const char* stageAreas[3][3] = {{"engine", "gameplay", "story"}, {"dialogues", "levels", "ai"}, {"world", "graphics", "sound"}};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; fixture && i < 3; ++i)
         {
             const mrt::Ref<Game::DevelopmentConfig::ItemList>* lists[3] = {&catalog->stage1Items, &catalog->stage2Items, &catalog->stage3Items};
             for (int stage = 0; stage < 3; ++stage)
@@ -532,8 +584,11 @@ namespace DriverTest
             }
         }
         catalog->genres = genres;
-        catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
-        catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
+        if (fixture)
+        {
+            catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
+            catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
+        }
 
         platforms->PlatformsB = mrt::New<Game::PlatformCatalog::Platforms>();
         platforms->Balancing = mrt::New<Game::BalancingSettings>();
@@ -550,21 +605,22 @@ namespace DriverTest
             {"console_one", "1/1/1", 0, {1.0, 0.8, 0.7, 0.6, 0.5, 0.9}},
             {"handheld", "1/1/1", 0, {0.7, 0.7, 0.8, 0.6, 0.6, 1.0}},
         };
-        for (const PlatformRow& r : rows)
-        {
-            auto p = mrt::New<Game::Platform>();
-            p->id = mrt::Str(r.id);
-            p->name = mrt::Str(std::string("platform_") + r.id);
-            p->Maker = mrt::Str("Maker");
-            p->ReleaseDate = Game::GameDate::Parse(mrt::Str(r.release));
-            p->EndDate = Game::GameDate::Parse(mrt::Str("0/0/0"));
-            p->Price = r.price;
-            p->StartSize = 1000000;
-            p->EndSize = 5000000;
-            p->GenreWeights = mrt::New<Game::GenreWeightTable>(r.w[0], r.w[1], r.w[2], r.w[3], r.w[4], r.w[5]);
-            p->AudienceWeights = mrt::New<Game::AudienceWeights>(0.9, 1.0, 0.9);
-            platforms->PlatformsA->Add(p);
-        }
+        if (fixture)
+            for (const PlatformRow& r : rows)
+            {
+                auto p = mrt::New<Game::Platform>();
+                p->id = mrt::Str(r.id);
+                p->name = mrt::Str(std::string("platform_") + r.id);
+                p->Maker = mrt::Str("Maker");
+                p->ReleaseDate = Game::GameDate::Parse(mrt::Str(r.release));
+                p->EndDate = Game::GameDate::Parse(mrt::Str("0/0/0"));
+                p->Price = r.price;
+                p->StartSize = 1000000;
+                p->EndSize = 5000000;
+                p->GenreWeights = mrt::New<Game::GenreWeightTable>(r.w[0], r.w[1], r.w[2], r.w[3], r.w[4], r.w[5]);
+                p->AudienceWeights = mrt::New<Game::AudienceWeights>(0.9, 1.0, 0.9);
+                platforms->PlatformsA->Add(p);
+            }
 
         // The shipped content takes the fixture's place in the same objects,
         // so the wiring below is the same for both.
@@ -593,18 +649,6 @@ namespace DriverTest
             config->SkipHints = true;
         }
 
-        // The offices of the content folder when there is one, else the shipped ones.
-        mrt::Ref<Game::OfficeTable> offices;
-        if (contentFolder.empty())
-            offices = ModelTest::ShippedOfficeTable();
-        else
-        {
-            std::string error;
-            offices = Game::OfficeTable::Read(ReadContentText(contentFolder, Game::OfficeTable::kFileName), error);
-            if (!offices)
-                throw std::runtime_error(error);
-        }
-
         // The composition over this content: the settings assets are the
         // content's objects; the genres are the content's too.
         world->settings->platformCatalog = platforms;
@@ -614,7 +658,6 @@ namespace DriverTest
         world->settings->developmentSettings = balance;
         world->settings->balancingSettings = platforms->Balancing;
         world->settings->trainingCatalog = trainings;
-        world->settings->officeTable = offices;
         world->Substitute<Game::GameGenres>(genres).Substitute<Game::ISaveStore>(saves);
         // The desk office below lands the staff's points: no figures; and
         // the driver stands in front of the UI controller: no screens.

@@ -18,6 +18,7 @@
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/rules/PlatformCatalog.h"
@@ -232,5 +233,39 @@ namespace contentreplica
         const DriverTest::CareerRun again = DriverTest::PlayCareer(options, nullptr, ContentFolder());
         ASSERT_GT(first.weekHashes.size(), 40u);
         EXPECT_EQ(first.weekHashes, again.weekHashes);
+    }
+
+    // What a world reads besides the replicas, as the game's own reads give
+    // it: the office table (from the text's tree parsed once) and the
+    // designated research slots (looked up all at once).
+    TEST_F(ContentReplicaTest, AWorldsOfficesAndDesignatedResearchAreWhatTheGamesOwnReadsGive)
+    {
+        std::ifstream in(ContentFolder() + "/" + Game::OfficeTable::kFileName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        const mrt::Ref<Game::OfficeTable> read = Game::OfficeTable::Read(text.str(), error);
+        ASSERT_TRUE(read) << error;
+        const auto snapshot = mrt::Cast<Game::GameDataSnapshot>(ReadAnew(ContentTexts()[0]));
+        ASSERT_TRUE(snapshot);
+        for (int world = 0; world < 2; ++world)
+        {
+            DriverTest::CareerWorld career(nullptr, ContentFolder());
+            const std::string expected = Dump().Of(read.Get());
+            EXPECT_GT(expected.size(), 200u);
+            EXPECT_EQ(FirstDifference(expected, Dump().Of(career.world->settings->officeTable.Get())), "") << "world " << world;
+            int designated = 0;
+            const auto expectSlots = [&](char kind, const auto& slots) {
+                for (size_t i = 0; i < slots.size(); ++i)
+                {
+                    const mrt::Ref<mrt::String> id = snapshot->DesignatedId(kind, static_cast<int32_t>(i + 1));
+                    designated += id ? 1 : 0;
+                    EXPECT_EQ(slots[i].Get(), id ? career.data->FindResearchItem(id).Get() : nullptr) << kind << i + 1 << ", world " << world;
+                }
+            };
+            expectSlots('D', career.research->D);
+            expectSlots('F', career.research->F);
+            EXPECT_GT(designated, 50);
+        }
     }
 }
