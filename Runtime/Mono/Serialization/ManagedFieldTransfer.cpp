@@ -717,7 +717,33 @@ namespace
     // Builds the class's list of the key into the temporary list (emptied
     // first, its storage kept) and copies it into the cache's next slot.
     bool AddListBuiltIn(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass, ManagedFieldCommandCache* cache,
-                        uint8_t* depthWarningFlag, ManagedFieldCommandList& temporary);
+                        uint8_t* depthWarningFlag, ManagedFieldCommandList& temporary)
+    {
+        using Slot = ManagedFieldCommandCache::Slot;
+        if (cache == nullptr || cache->usedSlots >= ManagedFieldCommandCache::kSlotCount)
+        {
+            ErrorString(FormatString("Managed field command cache full: no list for visitor kind %d", (int)ManagedKeyKind(key)));
+            return false;
+        }
+        temporary.commands.clear();
+        temporary.depthWarningReported = depthWarningFlag ? *depthWarningFlag : 0;
+        if (table == nullptr)
+            ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
+                                     (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
+        else if (klass != nullptr)
+        {
+            const ManagedTransferClasses core = CurrentTransferClasses();
+            ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
+            BuildClassCommands(builder, temporary, false, nullptr);
+        }
+        Slot& slot = cache->slots[cache->usedSlots++];
+        slot.key = key;
+        slot.list.commands.assign(temporary.commands.begin(), temporary.commands.end());
+        slot.list.depthWarningReported = temporary.depthWarningReported;
+        if (depthWarningFlag)
+            *depthWarningFlag = *depthWarningFlag ? 1 : temporary.depthWarningReported;
+        return true;
+    }
 }
 
 bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass,
@@ -725,38 +751,6 @@ bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransf
 {
     ManagedFieldCommandList temporary;
     return AddListBuiltIn(table, key, klass, cache, depthWarningFlag, temporary);
-}
-
-namespace
-{
-bool AddListBuiltIn(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass, ManagedFieldCommandCache* cache,
-                    uint8_t* depthWarningFlag, ManagedFieldCommandList& temporary)
-{
-    using Slot = ManagedFieldCommandCache::Slot;
-    if (cache == nullptr || cache->usedSlots >= ManagedFieldCommandCache::kSlotCount)
-    {
-        ErrorString(FormatString("Managed field command cache full: no list for visitor kind %d", (int)ManagedKeyKind(key)));
-        return false;
-    }
-    temporary.commands.clear();
-    temporary.depthWarningReported = depthWarningFlag ? *depthWarningFlag : 0;
-    if (table == nullptr)
-        ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
-                                 (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
-    else if (klass != nullptr)
-    {
-        const ManagedTransferClasses core = CurrentTransferClasses();
-        ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
-        BuildClassCommands(builder, temporary, false, nullptr);
-    }
-    Slot& slot = cache->slots[cache->usedSlots++];
-    slot.key = key;
-    slot.list.commands.assign(temporary.commands.begin(), temporary.commands.end());
-    slot.list.depthWarningReported = temporary.depthWarningReported;
-    if (depthWarningFlag)
-        *depthWarningFlag = *depthWarningFlag ? 1 : temporary.depthWarningReported;
-    return true;
-}
 }
 
 ManagedFieldCommandCache* ManagedFieldCommandCache::Create(ScriptingClassPtr klass, uint8_t* depthWarningFlag)
