@@ -13,17 +13,22 @@ AsyncUploadHooks s_UploadHooks;
 // The share of the progress the read takes; integration brings the rest.
 constexpr float kReadProgressCeiling = 0.9f;
 
-// Asset kinds whose integration may start before the whole read is done.
-bool IntegratesEarly(const RuntimeTypeRecord* type)
+// Asset kinds whose integration may start before the whole read is done,
+// looked up once per read (the type registry is only read after start-up).
+void FindEarlyIntegrationTypes(const RuntimeTypeRecord* (&types)[4])
 {
-    if (!type || !HasTypeRegistry())
+    const char* const names[4] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
+    for (size_t i = 0; i < 4; ++i)
+        types[i] = HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(names[i]) : nullptr;
+}
+
+bool IntegratesEarly(const RuntimeTypeRecord* type, const RuntimeTypeRecord* const (&bases)[4])
+{
+    if (!type)
         return false;
-    for (const char* name : {"AnimationClip", "Texture", "AudioClip", "Mesh"})
-    {
-        const RuntimeTypeRecord* base = GetTypeRegistry().FindTypeByName(name);
+    for (const RuntimeTypeRecord* base : bases)
         if (base && type->IsDerivedFrom(base))
             return true;
-    }
     return false;
 }
 
@@ -98,13 +103,14 @@ void LoadOperation::ClassifyLoadedObject(Object* object, void* userData)
     UploadWait wait{AsyncUploadHandle(), object->GetInstanceID()};
     if (s_UploadHooks.getPendingUpload && s_UploadHooks.getPendingUpload(*object, wait.upload))
         context->uploadWaits->Push(wait);
-    else if (IntegratesEarly(object->GetTypeRecord()))
+    else if (IntegratesEarly(object->GetTypeRecord(), context->earlyTypes))
         context->integrateIds->Push(object->GetInstanceID());
 }
 
 void LoadOperation::PrepareReadProgress(LoadProgress& progress, ReadContext& context, float totalObjects)
 {
-    context = ReadContext{this, m_IntegrateIds, m_UploadWaits, 0.0f};
+    context = ReadContext{this, m_IntegrateIds, m_UploadWaits, 0.0f, {}};
+    FindEarlyIntegrationTypes(context.earlyTypes);
     progress.progress = &context.fraction;
     progress.scale = kReadProgressCeiling;
     progress.totalObjects = totalObjects;

@@ -62,6 +62,8 @@ protected:
         ThreadedObjectQueue<InstanceID>* integrateIds;
         ThreadedObjectQueue<UploadWait>* uploadWaits;
         float fraction;
+        // The asset classes whose objects integrate before the read ends.
+        const RuntimeTypeRecord* earlyTypes[4];
     };
     // A progress record that reports 0.9 x loaded / total to this operation
     // and classifies every object read.

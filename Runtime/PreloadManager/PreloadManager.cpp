@@ -104,6 +104,10 @@ void PreloadManager::StartThreadIfNeeded()
     }
     // A thread that left its loop was joined by Stop before it may run again.
     m_Thread.WaitForExit(false);
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        m_LoopLeft = false;
+    }
     const uint32_t stackSize =
         BootConfigUnsigned{&GetBootConfigData(), "preload-manager-thread-stack-size", 0}.Get();
     m_Thread.Run(&PreloadManager::ThreadEntry, this, stackSize, 1);
@@ -121,6 +125,11 @@ void PreloadManager::ThreadLoop()
         PerformOneOperation();
         GetMemoryManager().ThreadFrameMaintenance();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        m_LoopLeft = true;
+    }
+    m_Progressed.notify_all();
 }
 
 void PreloadManager::PerformOneOperation()
@@ -269,14 +278,22 @@ void PreloadManager::Stop()
             ScopedMutexLock lock(m_QueueMutex);
             integrating = !m_IntegrationQueue.empty();
         }
-        if (!m_Thread.IsRunning() && !integrating)
+        bool loopLeft;
+        {
+            std::lock_guard<std::mutex> lock(m_ProgressMutex);
+            loopLeft = m_LoopLeft;
+        }
+        // A thread that has left its loop takes nothing more: what it took
+        // is in the integration queue, and joining it below cannot wait on
+        // an operation.
+        if ((loopLeft || !m_Thread.IsRunning()) && !integrating)
             break;
         UpdatePreloadingSingleStep(kPreloadStepStopping, INT_MAX);
         // The pause of 10 ms ends once the thread has left its loop: a thread
-        // with nothing to do leaves within a millisecond of the signal, and
-        // every quit would otherwise wait out the whole pause.
-        for (int slice = 0; slice < 10 && m_Thread.IsRunning(); ++slice)
-            Thread::Sleep(0.001);
+        // with nothing to do leaves at once on the signal, and every quit
+        // would otherwise wait out the whole pause.
+        std::unique_lock<std::mutex> lock(m_ProgressMutex);
+        m_Progressed.wait_for(lock, std::chrono::milliseconds(10), [&] { return m_LoopLeft || !m_Thread.IsRunning(); });
     }
     m_Thread.WaitForExit(false);
     m_WorkSemaphore.Reset();

@@ -138,6 +138,9 @@ private:
     // integration ready for its next step); each wakes the wait from its
     // pause instead of letting it sleep it out.
     uint64_t m_ProgressCount = 0;
+    // The thread has left its loop: it takes no operation any more (set
+    // under the progress lock, announced through m_Progressed).
+    bool m_LoopLeft = false;
     std::mutex m_ProgressMutex;
     std::condition_variable m_Progressed;
     uint64_t m_FullPauseCount = 0;

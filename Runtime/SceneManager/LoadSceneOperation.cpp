@@ -28,16 +28,24 @@ namespace
         return HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(name) : nullptr;
     }
 
-    bool DerivesFromAny(const RuntimeTypeRecord* type, std::initializer_list<const char*> names)
+    // The classes named, looked up once for a whole file's objects (the type
+    // registry is only read after start-up); a name without a class is left out.
+    dynamic_array<const RuntimeTypeRecord*> TypesNamed(std::initializer_list<const char*> names)
+    {
+        dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
+        for (const char* name : names)
+            if (const RuntimeTypeRecord* type = TypeNamed(name))
+                types.push_back(type);
+        return types;
+    }
+
+    bool DerivesFromAny(const RuntimeTypeRecord* type, const dynamic_array<const RuntimeTypeRecord*>& bases)
     {
         if (type == nullptr)
             return false;
-        for (const char* name : names)
-        {
-            const RuntimeTypeRecord* base = TypeNamed(name);
-            if (base && type->IsDerivedFrom(base))
+        for (const RuntimeTypeRecord* base : bases)
+            if (type->IsDerivedFrom(base))
                 return true;
-        }
         return false;
     }
 
@@ -128,6 +136,9 @@ void LoadSceneOperation::Perform()
     dynamic_array<int64_t> loadList(kMemTempAlloc);
     dynamic_array<size_t> ownedPositions(kMemTempAlloc);
     dynamic_array<size_t> awakePositions(kMemTempAlloc);
+    const dynamic_array<const RuntimeTypeRecord*> sceneOwned = TypesNamed({"GameObject", "Component", "LevelGameManager"});
+    const dynamic_array<const RuntimeTypeRecord*> awakenedElsewhere =
+        TypesNamed({"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"});
     for (size_t i = 0; i < localIDs.size(); ++i)
     {
         const RuntimeTypeRecord* type = types[i];
@@ -135,9 +146,9 @@ void LoadSceneOperation::Perform()
             continue;
         const size_t position = loadList.size();
         loadList.push_back(localIDs[i]);
-        if (!DerivesFromAny(type, {"GameObject", "Component", "LevelGameManager"}))
+        if (!DerivesFromAny(type, sceneOwned))
             ownedPositions.push_back(position);
-        if (!DerivesFromAny(type, {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"}))
+        if (!DerivesFromAny(type, awakenedElsewhere))
             awakePositions.push_back(position);
     }
 

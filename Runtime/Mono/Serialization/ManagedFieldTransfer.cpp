@@ -465,28 +465,23 @@ namespace
         return core.serializeField && ScriptingFieldHasAttribute(info.field, core.serializeField);
     }
 
-    void AppendList(ManagedFieldCommandList& list, const ManagedFieldCommandList& temporary)
-    {
-        for (const ManagedFieldCommand& c : temporary.commands)
-            list.commands.push_back(c);
-        list.depthWarningReported |= temporary.depthWarningReported;
-    }
-
+    // The nested class's commands follow the command that walks into it; its
+    // sub-command count is the number of them. They are built in place behind
+    // the command (the list's depth-warning flag is the one they start from
+    // and leave), and a references-only walk into a class without any leaves
+    // no command at all.
     void BuildNested(const ManagedCommandBuilder& builder, ScriptingClassPtr klass, int32_t depth, const ManagedFieldInfo& info,
                      ManagedFieldCommandList& list, ManagedFieldCommand command)
     {
-        ManagedFieldCommandList temporary;
-        temporary.depthWarningReported = list.depthWarningReported;
+        const size_t at = list.commands.size();
+        list.commands.push_back(command);
         ManagedCommandBuilder nested{klass, klass, builder.core, depth, builder.key, builder.table};
-        BuildClassCommands(nested, temporary, false, &info);
-        if (!(ManagedKeyReferencesOnly(builder.key) && temporary.commands.empty()))
-        {
-            command.data.subCommandCount = (int32_t)temporary.commands.size();
-            list.commands.push_back(command);
-            AppendList(list, temporary);
-        }
+        BuildClassCommands(nested, list, false, &info);
+        const size_t built = list.commands.size() - at - 1;
+        if (ManagedKeyReferencesOnly(builder.key) && built == 0)
+            list.commands.erase(list.commands.begin() + at);
         else
-            list.depthWarningReported |= temporary.depthWarningReported;
+            list.commands[at].data.subCommandCount = (int32_t)built;
     }
 
     void EmitFieldCommands(const ManagedCommandBuilder& builder, const ManagedFieldInfo& info, ManagedFieldCommandList& list)
@@ -717,32 +712,45 @@ bool UnregisterManagedCommandListBuilder(ManagedCommandListBuilder builder)
     return true;
 }
 
+namespace
+{
+    // Builds the class's list of the key into the temporary list (emptied
+    // first, its storage kept) and copies it into the cache's next slot.
+    bool AddListBuiltIn(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass, ManagedFieldCommandCache* cache,
+                        uint8_t* depthWarningFlag, ManagedFieldCommandList& temporary)
+    {
+        using Slot = ManagedFieldCommandCache::Slot;
+        if (cache == nullptr || cache->usedSlots >= ManagedFieldCommandCache::kSlotCount)
+        {
+            ErrorString(FormatString("Managed field command cache full: no list for visitor kind %d", (int)ManagedKeyKind(key)));
+            return false;
+        }
+        temporary.commands.clear();
+        temporary.depthWarningReported = depthWarningFlag ? *depthWarningFlag : 0;
+        if (table == nullptr)
+            ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
+                                     (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
+        else if (klass != nullptr)
+        {
+            const ManagedTransferClasses core = CurrentTransferClasses();
+            ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
+            BuildClassCommands(builder, temporary, false, nullptr);
+        }
+        Slot& slot = cache->slots[cache->usedSlots++];
+        slot.key = key;
+        slot.list.commands.assign(temporary.commands.begin(), temporary.commands.end());
+        slot.list.depthWarningReported = temporary.depthWarningReported;
+        if (depthWarningFlag)
+            *depthWarningFlag = *depthWarningFlag ? 1 : temporary.depthWarningReported;
+        return true;
+    }
+}
+
 bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass,
                                        ManagedFieldCommandCache* cache, uint8_t* depthWarningFlag)
 {
-    if (cache == nullptr || cache->usedSlots >= kSlotCount)
-    {
-        ErrorString(FormatString("Managed field command cache full: no list for visitor kind %d", (int)ManagedKeyKind(key)));
-        return false;
-    }
     ManagedFieldCommandList temporary;
-    temporary.depthWarningReported = depthWarningFlag ? *depthWarningFlag : 0;
-    if (table == nullptr)
-        ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
-                                 (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
-    else if (klass != nullptr)
-    {
-        const ManagedTransferClasses core = CurrentTransferClasses();
-        ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
-        BuildClassCommands(builder, temporary, false, nullptr);
-    }
-    Slot& slot = cache->slots[cache->usedSlots++];
-    slot.key = key;
-    slot.list.commands.assign(temporary.commands.begin(), temporary.commands.end());
-    slot.list.depthWarningReported = temporary.depthWarningReported;
-    if (depthWarningFlag)
-        *depthWarningFlag = *depthWarningFlag ? 1 : temporary.depthWarningReported;
-    return true;
+    return AddListBuiltIn(table, key, klass, cache, depthWarningFlag, temporary);
 }
 
 ManagedFieldCommandCache* ManagedFieldCommandCache::Create(ScriptingClassPtr klass, uint8_t* depthWarningFlag)
@@ -751,8 +759,10 @@ ManagedFieldCommandCache* ManagedFieldCommandCache::Create(ScriptingClassPtr kla
     ManagedFieldCommandCache* cache = new (memory) ManagedFieldCommandCache();
     const ManagedTransferKey keys[] = {kManagedKeyBinaryRead, kManagedKeyBinaryWrite, kManagedKeyTypeTreeBuild, kManagedKeyRemap,
                                        kManagedKeyTypeTreeRead};
+    // One temporary list serves the five: it grows once, not once per list.
+    ManagedFieldCommandList temporary;
     for (ManagedTransferKey key : keys)
-        AddList(ManagedHandlerTableRegistry::Get(key), key, klass, cache, depthWarningFlag);
+        AddListBuiltIn(ManagedHandlerTableRegistry::Get(key), key, klass, cache, depthWarningFlag, temporary);
     std::vector<ManagedCommandListBuilder> builders;
     {
         std::lock_guard<std::mutex> lock(s_BuildersMutex);
