@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
                 std::abort();
     }
-    go->SetActive(false);
-    VE::Object::DestroyImmediate(go);
+    DestroyText(text);
     return 0;
 }

@@ -7,7 +7,9 @@
 //
 // First byte: bit 0 wrap, bit 1 auto-fit, bit 2 positive margins, bit 3
 // pair adjustment, bit 4 a width squeeze limit of 5 %, bit 5 a narrow
-// rectangle. The rest is the text.
+// rectangle, bit 6 the warning for a character no font has left out (the
+// warning is the larger part of such an input's work; half the inputs
+// still give it). The rest is the text.
 
 #include <cmath>
 #include <cstdarg>
@@ -98,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 1; i + 1 < size; i += 2)
         value.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
 
+    w.settings->suppressWarnings = (mode & 64) != 0;
     TM::MTX_MeshText& t = *w.text;
     t.set_Wrap((mode & 1) != 0);
     t.set_AutoFit((mode & 2) != 0);

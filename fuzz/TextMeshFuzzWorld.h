@@ -50,4 +50,19 @@ namespace FuzzTextComponents
         rect->get_gameObject()->SetActive(false);
         return rect->get_gameObject()->AddComponent<T>();
     }
+
+    // Destroys the text's object and the material copy the text made for
+    // itself (a soft mask or a colour change makes one), which, like any
+    // material a game makes, lives until it is destroyed: each input leaves
+    // nothing behind, so the leak check runs only for a real leak.
+    template <class T> void DestroyText(const mrt::Ref<T>& text)
+    {
+        const mrt::Ref<VE::Material> copy = text->instanceMaterial;
+        const mrt::Ref<VE::GameObject> go = text->get_gameObject();
+        go->SetActive(false);
+        VE::Object::DestroyImmediate(go);
+        const World& w = Start();
+        if (VE::Object::op_Implicit(copy) && !(w.font->material && copy->GetInstanceID() == w.font->material->GetInstanceID()))
+            VE::Object::DestroyImmediate(copy);
+    }
 }

@@ -11,6 +11,7 @@
 // top-right, bottom-right; in the mesh buffers a character's four vertices
 // are bottom-left, top-left, top-right, bottom-right.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -195,10 +196,13 @@ namespace VezozEngine::TextMesh
 
         void Save(const TagStack<T>& live)
         {
-            const int32_t length = live.items ? live.items->Length() : 0;
-            entries.resize(static_cast<size_t>(length));
-            for (int32_t i = 0; i < length; ++i)
-                entries[static_cast<size_t>(i)] = (*live.items)[i];
+            if (live.items)
+            {
+                const T* first = live.items->begin();
+                entries.assign(first, first + live.items->Length());
+            }
+            else
+                entries.clear();
             index = live.index;
             capacity = live.capacity;
             defaultItem = live.defaultItem;
@@ -208,8 +212,8 @@ namespace VezozEngine::TextMesh
         {
             const int32_t length = live.items ? live.items->Length() : 0;
             const int32_t kept = static_cast<int32_t>(entries.size()) < length ? static_cast<int32_t>(entries.size()) : length;
-            for (int32_t i = 0; i < kept; ++i)
-                (*live.items)[i] = entries[static_cast<size_t>(i)];
+            if (kept > 0)
+                std::copy(entries.begin(), entries.begin() + kept, live.items->begin());
             live.index = index;
             live.capacity = length > capacity ? length : capacity;
             live.defaultItem = defaultItem;

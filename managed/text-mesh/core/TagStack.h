@@ -66,6 +66,13 @@ namespace VezozEngine::TextMesh
                 return (*m_Items)[static_cast<size_t>(index)];
             }
             const T& operator[](int32_t index) const { return const_cast<ValueItems*>(this)->operator[](index); }
+            T* begin()
+            {
+                if (!m_Items)
+                    mrt::ThrowNullReference();
+                return m_Items->data();
+            }
+            const T* begin() const { return const_cast<ValueItems*>(this)->begin(); }
             friend bool operator==(const ValueItems& a, const ValueItems& b) { return a.m_Items == b.m_Items; }
 
         private:
