@@ -101,7 +101,10 @@ TEST(Function, DestroysItsCallableOnceWhenReplacedOrGone)
         EXPECT_EQ(token.use_count(), 3);
         g = [] {};
         EXPECT_EQ(token.use_count(), 2);
-        f = f; // self-assignment keeps the callable
+        // Self-assignment keeps the callable (through a second name, which
+        // clang does not take for a mistake).
+        Function<void()>& same = f;
+        f = same;
         EXPECT_EQ(token.use_count(), 2);
         EXPECT_TRUE(f);
     }
