@@ -274,6 +274,12 @@ namespace Game
                 for (int32_t i = 0; i < r.staff->Count(); ++i)
                     if (!(*r.staff)[i])
                         RefuseMember("staff", "entry " + std::to_string(i) + " is null, not a staff member");
+            // The weekly round walks both platform lists: a record without
+            // one would load and then stop the game at its first week.
+            if (!r.ownPlatforms)
+                RefuseMember("ownPlatforms", "is missing: the list of the company's own platforms");
+            if (!r.availablePlatforms)
+                RefuseMember("availablePlatforms", "is missing: the list of the platforms on the market");
             if (!(r.week >= 0 && r.week <= kMaxSavedWeek))
                 RefuseMember("week", "is not a week of a game (0 .. " + NumberText(kMaxSavedWeek) + "): " + NumberText(r.week));
             if (r.officeLevel < 0 || r.officeLevel > OfficeTable::kLevelCount)

@@ -85,6 +85,8 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
         {"staff [null, null]", [](JsonToken& r) { r["company"]["staff"] = JsonToken::array({nullptr, nullptr}); }, "staff entry 0 is null"},
         {"unknown platform id", [](JsonToken& r) { r["company"]["releasedGames"][0]["platformIds"] = JsonToken::array({"no_such_platform"}); },
          "platformIds names nothing the game knows: \"no_such_platform\""},
+        {"availablePlatforms missing", [](JsonToken& r) { r["company"].erase("availablePlatforms"); }, "availablePlatforms is missing"},
+        {"ownPlatforms null", [](JsonToken& r) { r["company"]["ownPlatforms"] = nullptr; }, "ownPlatforms is missing"},
         {"saved speed 0", [](JsonToken& r) { r["savedSpeed"] = 0.0; }, "savedSpeed 0"},
         {"speed -1", [](JsonToken& r) { r["speed"] = -1.0; }, "speed -1"},
         {"queued platform offer",
