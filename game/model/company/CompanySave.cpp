@@ -274,12 +274,17 @@ namespace Game
                 for (int32_t i = 0; i < r.staff->Count(); ++i)
                     if (!(*r.staff)[i])
                         RefuseMember("staff", "entry " + std::to_string(i) + " is null, not a staff member");
-            // The weekly round walks both platform lists: a record without
-            // one would load and then stop the game at its first week.
+            // Lists play adds to or walks as they stand: a record without one
+            // would load and then stop the game at its first week, cash
+            // change or finished research.
             if (!r.ownPlatforms)
                 RefuseMember("ownPlatforms", "is missing: the list of the company's own platforms");
             if (!r.availablePlatforms)
                 RefuseMember("availablePlatforms", "is missing: the list of the platforms on the market");
+            if (!r.cashLog)
+                RefuseMember("cashLog", "is missing: the list of the cash changes");
+            if (!r.knownItems)
+                RefuseMember("knownItems", "is missing: the list of the known research items");
             if (!(r.week >= 0 && r.week <= kMaxSavedWeek))
                 RefuseMember("week", "is not a week of a game (0 .. " + NumberText(kMaxSavedWeek) + "): " + NumberText(r.week));
             if (r.officeLevel < 0 || r.officeLevel > OfficeTable::kLevelCount)

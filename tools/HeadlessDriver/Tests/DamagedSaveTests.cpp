@@ -87,6 +87,8 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
          "platformIds names nothing the game knows: \"no_such_platform\""},
         {"availablePlatforms missing", [](JsonToken& r) { r["company"].erase("availablePlatforms"); }, "availablePlatforms is missing"},
         {"ownPlatforms null", [](JsonToken& r) { r["company"]["ownPlatforms"] = nullptr; }, "ownPlatforms is missing"},
+        {"cashLog missing", [](JsonToken& r) { r["company"].erase("cashLog"); }, "cashLog is missing"},
+        {"knownItems null", [](JsonToken& r) { r["company"]["knownItems"] = nullptr; }, "knownItems is missing"},
         {"saved speed 0", [](JsonToken& r) { r["savedSpeed"] = 0.0; }, "savedSpeed 0"},
         {"speed -1", [](JsonToken& r) { r["speed"] = -1.0; }, "speed -1"},
         {"queued platform offer",
