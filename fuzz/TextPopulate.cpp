@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "testing/ProgramEngine.h"
@@ -98,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr size_t kHeader = 24;
     if (size < kHeader)
         return 0;
+    // Each input is a frame of its own, as each text of a game is laid out in
+    // one: the dynamic font's glyphs of earlier inputs are then not in use,
+    // and a full font texture keeps only this input's. With one frame for the
+    // whole run every reset placed every glyph of every earlier input again.
+    if (GetTimeManagerPtr() == nullptr)
+        CreateTimeManager();
+    GetTimeManagerPtr()->SetFrameCount(GetTimeManagerPtr()->GetFrameCount() + 1);
     TextGenerationInputs in;
     in.fontSize = data[0] | ((data[1] & 1) << 8);
     in.scaleFactor = FloatOf(data + 2, 1.0f / 64.0f);
