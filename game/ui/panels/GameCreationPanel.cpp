@@ -34,7 +34,6 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         // The key a chosen genre, topic, platform or engine is shown by.
         mrt::Ref<mrt::String> CaptionOf(const mrt::Ref<GameGenreType>& genre, const char16_t* fallback)
