@@ -1950,6 +1950,50 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
     }
 
+    // A studio's game asks for a member on each of its stage's areas: the
+    // seed-1 career saved in week 414 (three on the staff) opens its large
+    // game's third stage, whose areas nobody has been put on yet. The
+    // founder's face is dragged from the staff row onto all three areas: the
+    // row keeps his face (he can carry several areas), each area shows it at
+    // the slot's size, and the continue button, after a feature is ticked,
+    // pays for it and starts the stage. The panel with the faces placed is
+    // game/ui/Tests/data/stage-staff.png.
+    TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                             "wait active \"" + card + "ConfirmButton\" 600\n"
+                             "wait frames 10\n"
+                             "check staff == 3\n"
+                             "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // Nobody is on the third stage's areas yet: the continue is refused.
+                             "tap \"" + card + "ConfirmButton\"\n"
+                             "wait frames 5\n"
+                             "check screen-state == \"DevelopmentStage\"\n";
+        for (int i = 0; i < 3; ++i)
+            script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n" +
+                      "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"Founder\"\n";
+        script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n"
+                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
+                  "wait frames 5\n"
+                  "screenshot stage-staff.png 256x144\n"
+                  "check cash == 9054645\n"
+                  "tap \"" + card + "ConfirmButton\"\n"
+                  "check screen-state == \"InGame\"\n"
+                  "check creation-step == 5\n"
+                  "check cash-log-label == \"Features of stage 3\"\n"
+                  "check cash-log-amount == -10000\n"
+                  "check cash == 9044645\n";
+        const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
+    }
+
     // The same stage's focus sliders on the running screen: Focus0 dragged
     // past its right end and the other two to their left ends keep shares of
     // 80, 10 and 10 with the stage, and the confirm leaves them so.
