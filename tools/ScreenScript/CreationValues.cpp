@@ -104,7 +104,8 @@ namespace screenscript
             {"project-features", false,
              OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.valuedResearch ? p.valuedResearch->Count() : 0); })},
             {"project-cost", false, OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.totalCost); })},
-            // The points the game in development has gathered: "design", "tech" or "bugs".
+            // The points the game in development has gathered: "design",
+            // "tech", both together ("design+tech") or "bugs".
             {"project-points", true,
              [](const std::string& kind, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::GameProject> project = CurrentProject(why);
@@ -114,9 +115,11 @@ namespace screenscript
                      return NumberValue(project->designPoints);
                  if (kind == "tech")
                      return NumberValue(project->techPoints);
+                 if (kind == "design+tech")
+                     return NumberValue(project->designPoints + project->techPoints);
                  if (kind == "bugs")
                      return NumberValue(project->bugs);
-                 why = "\"" + kind + "\" is no kind of points (design, tech or bugs)";
+                 why = "\"" + kind + "\" is no kind of points (design, tech, design+tech or bugs)";
                  return std::nullopt;
              }},
             // The name of the staff member whose face the staff slot at the

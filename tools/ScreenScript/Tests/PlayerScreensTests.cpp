@@ -1994,6 +1994,39 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
     }
 
+    // The office's work reaches the game on screen as it does headless: the
+    // seed-1 career saved at its first stage (its first game has the 2
+    // design and 2 technology points of its concept) continues on screen,
+    // the stage is confirmed as it stands, and when the second stage asks
+    // in week 5 the founder's points have come into the game: at least two
+    // thirds of what the headless career has by then, and at most half as
+    // many again (the stage's sliders stand where the driver's answers
+    // did not put them).
+    TEST(PlayerScreens, TheFoundersPointsReachTheGameOnScreenAsTheyDoHeadless)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        const std::string headless = DrivenSave(5);
+        ASSERT_FALSE(saved.empty());
+        ASSERT_FALSE(headless.empty());
+        const nlohmann::json record = nlohmann::json::parse(ReadText(headless + "/data/vezoz3d/slot_1.txt"));
+        const nlohmann::json& project = record["company"]["currentProject"];
+        const int points = project["designPoints"].get<int>() + project["techPoints"].get<int>();
+        ASSERT_GT(points, 4) << "the headless career works on its game";
+        const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const Played played = Play("office-points",
+                                   std::string(kContinueScript) + "wait active " + confirm + " 300\n"
+                                   "wait frames 10\n"
+                                   "check \"project-points(design+tech)\" == 4\n"
+                                   "tap " + confirm + "\n"
+                                   "wait frames 30\n"
+                                   "wait active " + confirm + " 600\n"
+                                   "check week == 5\n"
+                                   "check \"project-points(design+tech)\" >= " + std::to_string(points * 2 / 3) + "\n"
+                                   "check \"project-points(design+tech)\" <= " + std::to_string(points * 3 / 2) + "\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The same stage's focus sliders on the running screen: Focus0 dragged
     // past its right end and the other two to their left ends keep shares of
     // 80, 10 and 10 with the stage, and the confirm leaves them so.
