@@ -1950,6 +1950,83 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
     }
 
+    // A studio's game asks for a member on each of its stage's areas: the
+    // seed-1 career saved in week 414 (three on the staff) opens its large
+    // game's third stage, whose areas nobody has been put on yet. The
+    // founder's face is dragged from the staff row onto all three areas: the
+    // row keeps his face (he can carry several areas), each area shows it at
+    // the slot's size, and the continue button, after a feature is ticked,
+    // pays for it and starts the stage. The panel with the faces placed is
+    // game/ui/Tests/data/stage-staff.png.
+    TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                             "wait active \"" + card + "ConfirmButton\" 600\n"
+                             "wait frames 10\n"
+                             "check staff == 3\n"
+                             "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // Nobody is on the third stage's areas yet: the continue is refused.
+                             "tap \"" + card + "ConfirmButton\"\n"
+                             "wait frames 5\n"
+                             "check screen-state == \"DevelopmentStage\"\n";
+        for (int i = 0; i < 3; ++i)
+            script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n" +
+                      "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"Founder\"\n";
+        script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n"
+                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
+                  "wait frames 5\n"
+                  "screenshot stage-staff.png 256x144\n"
+                  "check cash == 9054645\n"
+                  "tap \"" + card + "ConfirmButton\"\n"
+                  "check screen-state == \"InGame\"\n"
+                  "check creation-step == 5\n"
+                  "check cash-log-label == \"Features of stage 3\"\n"
+                  "check cash-log-amount == -10000\n"
+                  "check cash == 9044645\n";
+        const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
+    }
+
+    // The office's work reaches the game on screen as it does headless: the
+    // seed-1 career saved at its first stage (its first game has the 2
+    // design and 2 technology points of its concept) continues on screen,
+    // the stage is confirmed as it stands, and when the second stage asks
+    // in week 5 the founder's points have come into the game: at least two
+    // thirds of what the headless career has by then, and at most half as
+    // many again (the stage's sliders stand where the driver's answers
+    // did not put them).
+    TEST(PlayerScreens, TheFoundersPointsReachTheGameOnScreenAsTheyDoHeadless)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        const std::string headless = DrivenSave(5);
+        ASSERT_FALSE(saved.empty());
+        ASSERT_FALSE(headless.empty());
+        const nlohmann::json record = nlohmann::json::parse(ReadText(headless + "/data/vezoz3d/slot_1.txt"));
+        const nlohmann::json& project = record["company"]["currentProject"];
+        const int points = project["designPoints"].get<int>() + project["techPoints"].get<int>();
+        ASSERT_GT(points, 4) << "the headless career works on its game";
+        const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const Played played = Play("office-points",
+                                   std::string(kContinueScript) + "wait active " + confirm + " 300\n"
+                                   "wait frames 10\n"
+                                   "check \"project-points(design+tech)\" == 4\n"
+                                   "tap " + confirm + "\n"
+                                   "wait frames 30\n"
+                                   "wait active " + confirm + " 600\n"
+                                   "check week == 5\n"
+                                   "check \"project-points(design+tech)\" >= " + std::to_string(points * 2 / 3) + "\n"
+                                   "check \"project-points(design+tech)\" <= " + std::to_string(points * 3 / 2) + "\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The same stage's focus sliders on the running screen: Focus0 dragged
     // past its right end and the other two to their left ends keep shares of
     // 80, 10 and 10 with the stage, and the confirm leaves them so.
