@@ -740,6 +740,33 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("SafeInvoke: the action to invoke is null."), std::string::npos) << played.output;
     }
 
+    // Three fingers held on the office (the menu's diagnostics hold) are a
+    // gesture, not three taps: no command menu opens, and the next tap
+    // reaches the menu button; held over the menu, they start no new game.
+    TEST(PlayerScreens, AThreeFingerHoldTapsNothingAndTheNextTapReachesItsButton)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("hold",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The start of a check on a driven save: the start screen continues it
     // into the running game.
     const char* const kContinueSaved = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
