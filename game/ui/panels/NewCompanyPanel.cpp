@@ -215,9 +215,10 @@ namespace Game
         // A new company is only made by its start: the one made for the
         // panel waits, paused, for the start screen's next new game.
         holdingForStart = toStart && !request;
-        const std::u16string target = mrt::String::IsNullOrEmpty(openedFrom) || mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::NewGame))
-                                          ? std::u16string(UiStateNames::InGame)
-                                          : std::u16string(openedFrom->View());
+        // A state that shows this panel again is no way back.
+        const bool nowhere = mrt::String::IsNullOrEmpty(openedFrom) || mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::NewGame)) ||
+                             mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::NewCompany));
+        const std::u16string target = nowhere ? std::u16string(UiStateNames::InGame) : std::u16string(openedFrom->View());
         SwitchUiState(*this, target.c_str());
     }
 
