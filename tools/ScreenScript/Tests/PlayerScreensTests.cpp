@@ -463,6 +463,39 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // The back key on the new company panel (no choice open) is its header's
+    // back button: the start screen comes back with nothing saved and the
+    // company made for the panel standing still; the header's button does
+    // the same, and only the start button starts the company.
+    TEST(PlayerScreens, TheNewCompanyPanelsBackKeyReturnsToTheStartScreenAndStartsNothing)
+    {
+        const std::string start = "\"Start Canvas/Start Screen/ContinueButton\"";
+        const std::string card = "\"Dialog Canvas/New Company/Card/";
+        const std::string open = "tap " + start + "\nwait active " + card + "StartButton\" 120\nwait frames 20\n";
+        const Played played = Play("new-company-back",
+                                   "wait active " + start + " 600\n" + open +
+                                   "back\n"
+                                   "wait active " + start + " 60\n"
+                                   "check screen-state == \"Title\"\n"
+                                   "check save-file(1) == 0\n"
+                                   "check start-caption == \"New game\"\n"
+                                   "wait frames 30\n"
+                                   "check paused == 1\n"
+                                   "check week == 0\n" +
+                                   open +
+                                   "tap " + card + "BackButton\"\n"
+                                   "wait active " + start + " 60\n"
+                                   "check save-file(1) == 0\n" +
+                                   open +
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait state NoticeState04 600\n"
+                                   "check save-file(1) == 1\n"
+                                   "check week < 0.2\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("SafeInvoke: the action to invoke is null."), std::string::npos) << played.output;
+    }
+
     // From an empty data folder: the start screen's button, the new company
     // panel's start with its defaults, and the welcome command's boost offers.
     const char* const kNewCompanyToTheWelcomeBoost = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -673,6 +706,65 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+    }
+
+    // Over a continued game the menu's new game is left with the back key
+    // for the menu, the company as it was; the menu's close returns to the
+    // running game.
+    TEST(PlayerScreens, TheMenusNewGameIsLeftWithTheBackKeyAndTheMenusCloseReturnsToTheGame)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string root = "\"Menu Canvas/Main Menu/Card/Page1/MenuRoot/";
+        const Played played = Play("menu-close",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check \"slot-hash-kept(1)\" == 1\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 20\n"
+                                   "tap " + root + "MenuButton2\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "back\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "check company-name == \"Pixel Studios\"\n"
+                                   "check \"slot-hash-kept(1)\" == 1\n"
+                                   "tap " + root + "MenuButton5\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("SafeInvoke: the action to invoke is null."), std::string::npos) << played.output;
+    }
+
+    // Three fingers held on the office (the menu's diagnostics hold) are a
+    // gesture, not three taps: no command menu opens, and the next tap
+    // reaches the menu button; held over the menu, they start no new game.
+    TEST(PlayerScreens, AThreeFingerHoldTapsNothingAndTheNextTapReachesItsButton)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("hold",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The start of a check on a driven save: the start screen continues it

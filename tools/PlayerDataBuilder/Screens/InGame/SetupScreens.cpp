@@ -168,6 +168,10 @@ namespace PlayerDataBuild::InGame
         GameObject* card = ShadedCard(scene, canvas, "New Company", 1120.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 24.0f, 1040.0f, 56.0f), "Your new company", 34.0f, kHeading, &title);
+        scene.fields.SetBool(title, "m_RaycastTarget", false);
+        // The header's button, over the title's row: back to where the panel
+        // was opened from (the back key presses it).
+        GameObject* back = Widgets::Button(scene, card, TopLeft(24.0f, 20.0f, 150.0f, 60.0f), "BackButton", "Back");
 
         // The portrait: five layers on one square, the look steps below it.
         GameObject* portrait = scene.UIObject("Portrait", card, TopLeft(60.0f, 100.0f, 320.0f, 320.0f));
@@ -256,7 +260,8 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "tutorialButton", ButtonWidgetOf(scene, tutorial));
         fields.SetObject(panel, "lengthDialog", lengthDialog);
         fields.SetObject(panel, "tutorialDialog", tutorialDialog);
-        fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "extraButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "headerButton", ButtonWidgetOf(scene, back));
         (void)title;
         (void)faceLabel;
         (void)hairLabel;
