@@ -948,8 +948,11 @@ namespace PlayerScreensTestsFile
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   // The floor before the desks: no member is under the
+                                   // tap, so the menu holds the company's commands.
+                                   "tap @200,150\n"
                                    "wait frames 20\n"
+                                   "check tapped-staff == \"\"\n"
                                    "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
                                    "wait frames 30\n"
                                    "check screen-state == \"GamePicker\"\n"
