@@ -449,6 +449,9 @@ namespace Game
 
     void NewCompanyPanel::ShowWelcomeHint()
     {
+        // The company was saved before its welcome showed: saved again now
+        // that the welcome is over, a restart does not bring it back.
+        gameDirector->AutoSave();
         const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : AppRoot::Get()->tutorial;
         if (hints)
             hints->ShowHint(mrt::Str(kWelcomeHint), 0.0);

@@ -546,7 +546,8 @@ namespace PlayerScreensTestsFile
     // with the game standing; a tap on the first genre opens the genre page
     // and the back key goes home again. The home page equals
     // game/ui/Tests/data/game-creation.png. A second back key at home
-    // cancels the creation and lets the game run again.
+    // cancels the creation and lets the game run again; so does, once the
+    // panel is open again, a tap beside its card (a tap on the card does not).
     TEST(PlayerScreens, TheNewGameCommandOpensTheCreationPanelsHomeAndItsGenrePage)
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
@@ -568,6 +569,23 @@ namespace PlayerScreensTestsFile
                                    // as held for half a second after its press).
                                    "wait frames 20\n"
                                    "back\n"
+                                   "wait frames 10\n"
+                                   "check creation-step == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
+                                   // Opened again: a tap on the card's bare margin keeps
+                                   // the creation, a tap beside the card drops it.
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+                                   "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "tap @300,200\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"GameCreation\"\n"
+                                   "check creation-step == 3\n"
+                                   "tap @40,360\n"
                                    "wait frames 10\n"
                                    "check creation-step == 1\n"
                                    "check screen-state == \"InGame\"\n"
@@ -1022,8 +1040,11 @@ namespace PlayerScreensTestsFile
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   // The floor before the desks: no member is under the
+                                   // tap, so the menu holds the company's commands.
+                                   "tap @200,150\n"
                                    "wait frames 20\n"
+                                   "check tapped-staff == \"\"\n"
                                    "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
                                    "wait frames 30\n"
                                    "check screen-state == \"GamePicker\"\n"
@@ -1658,7 +1679,7 @@ namespace PlayerScreensTestsFile
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
     // desk's figure picks that member (Hamish Brightwell) and opens the command
-    // menu.
+    // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
         const std::string saved = DrivenSave(344);
@@ -1689,14 +1710,21 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         // The garage shows no hire spot; in the small office it stands over
-        // desk 3, the first free one.
+        // desk 3, the first free one. In the garage the menu holds the
+        // company's commands; in the office the tapped member's: his
+        // dismissal, and neither the office nor the released games.
+        const std::string layout = "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command";
         const struct
         {
             int level;
             std::string data;
             const char* reference;
-            const char* hire;
-        } cases[] = {{1, garage, "office-level1.png", "check hire-desk == -1\n"}, {2, small, "office-level2.png", "check hire-desk == 3\n"}};
+            std::string hire;
+        } cases[] = {{1, garage, "office-level1.png",
+                      "check hire-desk == -1\n" + layout + "08)\" == 1\n" + layout + "14)\" == 0\n"},
+                     {2, small, "office-level2.png",
+                      "check hire-desk == 3\n" + layout + "14)\" == 1\n" + layout + "12)\" == 1\n" + layout + "07)\" == 0\n" + layout +
+                          "08)\" == 0\n"}};
         for (const auto& c : cases)
         {
             // The second desk's figure: world (5.53, 1.11) under the camera at
@@ -1844,16 +1872,19 @@ namespace PlayerScreensTestsFile
     // that phase is over the tap opens the staff search's booking with the
     // game standing, and booking at the first budget pays 20,000 under the
     // search's label for a search of 1.5 weeks and returns to the game.
+    // The studio of the seed-1 career's week 344 (ten games out, its stage
+    // counter still at the start) books a staff search from the hire spot;
+    // only a company whose first game is not out yet gets the hint.
     TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
     {
-        const std::string saved = DrivenSave(344);
-        ASSERT_FALSE(saved.empty());
-        const std::string later = saved + "-hiring";
-        fs::remove_all(later);
-        fs::copy(saved, later, fs::copy_options::recursive);
+        const std::string later = DrivenSave(344);
+        ASSERT_FALSE(later.empty());
+        const std::string saved = later + "-opening";
+        fs::remove_all(saved);
+        fs::copy(later, saved, fs::copy_options::recursive);
         // Continue takes the week's autosave, which is newer than the slot.
         for (const char* slot : {"1", "autosave"})
-            EditDrivenSave(later, [](nlohmann::json& company, nlohmann::json&) { company["stageCounter"] = 5; }, slot);
+            EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["firstReleaseDone"] = false; }, slot);
 
         const std::string booking = "Development Canvas/Staff Search Booking";
         const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
@@ -2658,5 +2689,62 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         for (const char* shot : {"yearly-event-booking.png", "yearly-event-result.png"})
             ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/" + shot);
+    }
+
+    // The open command menu holds the game for its own choice: the show's
+    // invitation in the side bar (the seed-1 career's week 400) tapped
+    // while the menu is open does not expand, and stays; once the back key
+    // has closed the menu, the same entry opens the booking.
+    TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
+    {
+        const std::string saved = DrivenSave(399);
+        ASSERT_FALSE(saved.empty());
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const Played played = Play("side-entry-menu",
+                                   std::string(kContinueScript) +
+                                   "wait active " + entry + " 900\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "tap " + entry + "\n"
+                                   "wait frames 40\n"
+                                   "check \"active(Main Canvas/Expansion)\" == 0\n"
+                                   "check \"active(" + entry.substr(1, entry.size() - 2) + ")\" == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap " + entry + "\n"
+                                   "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
+                                   "check screen-state == \"YearlyEventBooking\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // The welcome's boost offers come once: closed with the back key, they
+    // do not come back when the player starts again and continues the
+    // company. The player's record that outlives games reads as one all
+    // along: nothing of it is kept aside as damaged.
+    TEST(PlayerScreens, TheWelcomesOffersClosedOnceDoNotComeBackAfterARestart)
+    {
+        const Played first = Play("welcome-once",
+                                  std::string(kNewCompanyToTheWelcomeBoost) +
+                                  "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                  "back\n"
+                                  "wait frames 30\n"
+                                  "check screen-state == \"InGame\"\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(first.status, 0) << first.output;
+        EXPECT_FALSE(fs::exists(first.documents + "/persistent_damaged.txt"));
+        EXPECT_NE(ReadText(first.documents + "/persistent.txt"), "null");
+        const Played again = Play("welcome-again",
+                                  std::string(kContinueScript) +
+                                  "check screen-state == \"InGame\"\n"
+                                  "check notifications == 0\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(first.documents).parent_path().parent_path().string());
+        ASSERT_EQ(again.status, 0) << again.output;
+        EXPECT_FALSE(fs::exists(again.documents + "/persistent_damaged.txt"));
     }
 }

@@ -33,10 +33,16 @@ namespace PlayerDataBuild::InGame
 
         // A dialog's root over the whole canvas: the shade and a card of the
         // size in the middle (the root is written inactive by the caller).
-        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root)
+        // With `backdrop`, a transparent tap area over the shade and behind
+        // the card takes the taps outside the card (the panel's background
+        // button).
+        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root,
+                               GameObject** backdrop = nullptr)
         {
             *root = scene.UIObject(name, canvas, RectLayout::Stretch());
             Shade(scene, *root);
+            if (backdrop != nullptr)
+                *backdrop = Widgets::TapArea(scene, *root, RectLayout::Stretch(), "Backdrop");
             GameObject* card = scene.UIObject("Card", *root, Box(0.0f, 0.0f, width, height));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             return card;
@@ -319,7 +325,9 @@ namespace PlayerDataBuild::InGame
     void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas)
     {
         GameObject* object = nullptr;
-        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object);
+        // A tap beside the card cancels the creation, as the back key does.
+        GameObject* backdrop = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object, &backdrop);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 20.0f, 1040.0f, 56.0f), "", 34.0f, kHeading, &title);
         SceneFields& fields = scene.fields;
@@ -481,6 +489,7 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "genreFitLabel", fit);
         fields.SetObject(panel, "genreFitLayout", fitLayout);
         fields.SetObject(panel, "backBar", backHeader);
+        fields.SetObject(panel, "backgroundButton", ButtonWidgetOf(scene, backdrop));
         scene.build().storedInactive.push_back(object);
     }
 }
