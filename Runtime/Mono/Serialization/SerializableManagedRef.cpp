@@ -275,11 +275,11 @@ void SerializableManagedRef::TransferTypeTreeRead(Object& host, TypeTreeReadVisi
 }
 
 // What a script instance holds is let go when its host goes: references
-// count and nothing traces, so two components that name each other (a
-// view and its camera's holder, a script naming itself as the host of
-// its delayed calls) would otherwise keep each other alive for ever. A
-// destroyed object reads as null through its peer already; strings hold
-// nothing and stay.
+// count and nothing traces, so two components that name each other (a view
+// and its camera's holder, a view and the registry it hands itself to, a
+// script naming itself as the host of its delayed calls) would otherwise keep
+// each other alive for ever. A destroyed object reads as null through its
+// peer already; strings hold nothing and stay.
 void ReleaseInstanceReferences(mrt::Object* instance)
 {
     if (instance == nullptr)
@@ -301,11 +301,16 @@ void ReleaseInstanceReferences(mrt::Object* instance)
             {
                 continue;
             }
-            // A class-typed slot holds the object's own address (Object
-            // comes first); an interface slot points inside its object,
-            // so only the former is cleared here.
-            if (type == nullptr || type->Kind() != mrt::ClassKind::Class || type == stringClass)
+            if (type == nullptr || type->IsValueType() || type == stringClass)
                 continue;
-            *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(instance)) = nullptr;
+            // The slot stores the class's own pointer (an interface's points
+            // inside its object): the class turns it into the object whose
+            // count the slot holds.
+            void** slot = static_cast<void**>(field->AddressIn(instance));
+            if (void* stored = *slot)
+            {
+                *slot = nullptr;
+                const mrt::Ref<mrt::Object> dropped = mrt::Ref<mrt::Object>::Adopt(type->ReferenceToObject(stored));
+            }
         }
 }
