@@ -80,6 +80,8 @@ namespace Game
     {
         DraggableFace::remove_DragStarted(startedHandler);
         DraggableFace::remove_DragEnded(endedHandler);
+        // The placed face names this slot back: a gone slot lets it go.
+        face = nullptr;
     }
 
     void StaffSlot::SetOccupied(bool occupied)
