@@ -16,8 +16,9 @@
 //
 // The figure is the processor time of a frame, every thread's (the
 // rasteriser's workers draw the pixels), which a busy machine disturbs far
-// less than the wall clock. The headline is the dearest screen's frame over
-// the reference's; the goal is at most 1.
+// less than the wall clock: the median of three player runs of 60 frames a
+// screen, and of three runs of 60 reference frames. The headline is the
+// dearest screen's frame over the reference's; the goal is at most 1.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -71,9 +72,11 @@ namespace
     };
 
     const Screen kScreens[] = {
+        // Its first frames after the button shows still compile the
+        // rasteriser's shader variants and load the game: they are left out.
         {"StartScreenFrame", "the start screen",
          "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-         "wait frames 10\n"},
+         "wait frames 60\n"},
         {"OfficeFrame", "the office",
          "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
          "wait frames 60\n"},
@@ -92,28 +95,43 @@ namespace
 
     struct Played
     {
-        bool done = false;
         std::string why;
         Measured screens[kScreenCount];
     };
 
-    // One player run measures every screen in turn (made once).
-    const Played& PlayScreens()
+    // The driver's seeded career saved at week 28 (made once); empty when
+    // the driver failed.
+    std::string SavedCareer()
     {
-        static Played s_Played;
-        if (s_Played.done)
-            return s_Played;
-        s_Played.done = true;
+        static std::string s_Saved;
+        static bool s_Tried = false;
+        if (s_Tried)
+            return s_Saved;
+        s_Tried = true;
         const fs::path saved = Scratch() / "saved";
         fs::remove_all(saved);
         fs::create_directories(saved);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!RunProgram({VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive", "-drive-seed", "1", "-drive-stop-at", "28", "-drive-save-slot", "1",
-                         "-drive-data", saved.string()}))
+        if (RunProgram({VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive", "-drive-seed", "1", "-drive-stop-at", "28", "-drive-save-slot", "1",
+                        "-drive-data", saved.string()}))
+            s_Saved = saved.string();
+        return s_Saved;
+    }
+
+    // One player run measures every screen in turn, on a fresh copy of the
+    // save (a continued game saves back into its slot).
+    Played PlayScreens()
+    {
+        Played result;
+        const std::string saved = SavedCareer();
+        if (saved.empty())
         {
-            s_Played.why = "the driver saved no career at week 28 (is the player data built?)";
-            return s_Played;
+            result.why = "the driver saved no career at week 28 (is the player data built?)";
+            return result;
         }
+        const fs::path run = Scratch() / "run";
+        fs::remove_all(run);
+        fs::copy(saved, run, fs::copy_options::recursive);
         const fs::path script = Scratch() / "screens.script";
         {
             std::ofstream out(script);
@@ -121,10 +139,10 @@ namespace
                 out << screen.steps << "measure " << kFrames << "\n";
         }
         const ProgramRun played = RunProgramKeeping(
-            {VZ_PLAYER_PATH, "-offscreen", "-screen-script", script.string(), "-screen-seed", "1", "-screen-data", saved.string()}, true);
+            {VZ_PLAYER_PATH, "-offscreen", "-screen-script", script.string(), "-screen-seed", "1", "-screen-data", run.string()}, true);
         // "... measured 60 frames in T ms, W ms a frame, C ms of CPU a frame", one line a screen.
         size_t at = 0;
-        for (Measured& measured : s_Played.screens)
+        for (Measured& measured : result.screens)
         {
             at = played.output.find(" measured ", at);
             if (at == std::string::npos)
@@ -137,14 +155,22 @@ namespace
             measured.cpu = std::strtod(played.output.c_str() + cpu + 2, nullptr);
             at = cpu;
         }
-        if (!played.ok || s_Played.screens[kScreenCount - 1].cpu <= 0)
-            s_Played.why = "the player did not reach every screen or measure it";
-        return s_Played;
+        if (!played.ok || result.screens[kScreenCount - 1].cpu <= 0)
+            result.why = "the player did not reach every screen or measure it";
+        return result;
     }
+
+    // The runs of the player, one a repetition of the screens' benchmarks:
+    // the first screen's repetition starts the run the others read.
+    std::vector<Played> s_Runs;
 
     void ScreenFrame(benchmark::State& state, int index)
     {
-        const Played& played = PlayScreens();
+        static int s_Repetition[kScreenCount] = {};
+        const size_t repetition = (size_t)s_Repetition[index]++;
+        while (s_Runs.size() <= repetition)
+            s_Runs.push_back(PlayScreens());
+        const Played& played = s_Runs[repetition];
         const Measured& measured = played.screens[index];
         for (auto _ : state)
         {
@@ -278,9 +304,9 @@ namespace
 }
 
 BENCHMARK(ImGuiWidgetFrame)->Iterations(kFrames)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(StartScreenFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(OfficeFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandMenuFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartScreenFrame)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OfficeFrame)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandMenuFrame)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
