@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/File/PlatformFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -495,6 +496,13 @@ namespace screenscript
                     return true;
                 case Step::Measure:
                 {
+                    // A measured frame's pixels are drawn before its time is
+                    // read, as a window's present waits for them: offscreen
+                    // nothing else asks for them, and the software rasteriser
+                    // would put the work off past the measure (or drop it
+                    // with the next frame's clear).
+                    if (GfxDevice* device = GetGfxDevicePtr())
+                        device->Finish();
                     const auto now = std::chrono::steady_clock::now();
                     const double cpuNow = ProcessCpuMilliseconds();
                     if (first)
