@@ -67,7 +67,7 @@ namespace
     {
         const char* name;
         const char* label;
-        // The steps from the screen before it, ending with its measure.
+        // The steps from the screen before it to this one; its measure follows.
         const char* steps;
     };
 
