@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
+
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/InputScript.h"
@@ -24,6 +26,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/File/PlatformFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -45,6 +48,13 @@ namespace screenscript
 {
     namespace
     {
+        double ProcessCpuMilliseconds()
+        {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
+        }
+
         constexpr double kFrameSeconds = 1.0 / 30.0;
         // A tap's button stays down this long (a few frames, as a finger's tap).
         constexpr double kTapSeconds = 0.1;
@@ -65,6 +75,9 @@ namespace screenscript
             int32_t settledFrames = 0;
             // measure: when its first frame began.
             std::chrono::steady_clock::time_point measureStart;
+            // ... and the process's CPU time then (every thread's, the
+            // software rasteriser's workers too).
+            double measureCpuStart = 0;
             bool seeded = false;
             bool quitting = false;
             // "-screen-debug-gui": the root's debug switch goes on once the root is up.
@@ -483,14 +496,26 @@ namespace screenscript
                     return true;
                 case Step::Measure:
                 {
+                    // A measured frame's pixels are drawn before its time is
+                    // read, as a window's present waits for them: offscreen
+                    // nothing else asks for them, and the software rasteriser
+                    // would put the work off past the measure (or drop it
+                    // with the next frame's clear).
+                    if (GfxDevice* device = GetGfxDevicePtr())
+                        device->Finish();
                     const auto now = std::chrono::steady_clock::now();
+                    const double cpuNow = ProcessCpuMilliseconds();
                     if (first)
+                    {
                         run.measureStart = now;
+                        run.measureCpuStart = cpuNow;
+                    }
                     if (run.stepFrames < step.count)
                         return false;
                     const double ms = std::chrono::duration<double, std::milli>(now - run.measureStart).count();
-                    std::printf("screen script %s:%d: measured %d frames in %.3f ms, %.3f ms a frame\n", run.scriptPath.c_str(), step.line, step.count, ms,
-                                ms / step.count);
+                    const double cpu = cpuNow - run.measureCpuStart;
+                    std::printf("screen script %s:%d: measured %d frames in %.3f ms, %.3f ms a frame, %.3f ms of CPU a frame\n",
+                                run.scriptPath.c_str(), step.line, step.count, ms, ms / step.count, cpu / step.count);
                     std::fflush(stdout);
                     return true;
                 }
