@@ -107,15 +107,21 @@ namespace Game
     {
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
-        // Opened by the new-game state before any company exists (the start
-        // screen without saves): the company the choices go into is made
-        // first, as the headless driver makes it, and the game stands while
-        // the panel shows.
-        if (gameDirector && !request && !gameDirector->Company)
+        // Opened by the new-game state (the start screen without saves, or
+        // the menu's new game while a saved company runs): the company the
+        // choices go into is made first, as the headless driver makes it, and
+        // the game stands while the panel shows. A company without a slot is
+        // the new one itself, back from the slot choice.
+        if (gameDirector && !request && (!gameDirector->Company || gameDirector->HasCompanyLabel()))
         {
+            awaitingCompany = true;
             const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
             gameDirector->BeginNewGame([self] {
-                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock(); panel && panel->get_IsVisible())
+                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
+                if (!panel)
+                    return;
+                panel->awaitingCompany = false;
+                if (panel->get_IsVisible())
                     panel->gameDirector->PauseGame(kDialogPause);
             });
         }
@@ -323,7 +329,7 @@ namespace Game
     void NewCompanyPanel::StartCompany()
     {
         // A tap before the new company exists (its office still loading) waits for it.
-        if (!gameDirector || !gameDirector->Company)
+        if (!gameDirector || !gameDirector->Company || awaitingCompany)
             return;
         const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)
