@@ -94,7 +94,13 @@ namespace Game
             };
         }
         if (analytics)
+        {
             root->analytics = analytics;
+            // As with the achievements: a scene root that woke first took
+            // the stand-in's recording analytics.
+            if (const mrt::Ref<AppRoot>& live = AppRoot::Get(); live && live.Get() != root.Get())
+                live->analytics = analytics;
+        }
     }
 
     void PlatformServiceLinks::Bind(mrt::ClassBuilder<PlatformServiceLinks>& c)

@@ -203,6 +203,16 @@ namespace Game
             return;
         if (Reporter)
             Reporter->Report(Director, mrt::Str(kPresentedEvent));
+        // The closing words after the final score open the game's end, whose
+        // pages tell them: a side entry would let the career run on past it.
+        if (mrt::String::Equals(n->eventId, mrt::Str(EndEventScheduler::kEventId)))
+        {
+            RemoveFromQueue(n);
+            if (onDone)
+                onDone();
+            EnterState(mrt::Str(GameOverState::kName), nullptr);
+            return;
+        }
         const int kind = KindOf(n->header);
         if (kind >= 0)
         {
@@ -595,6 +605,14 @@ namespace Game
             Screens->GetPanel<IOverlayPanel>()->SetShown(true, false);
         if (action)
             action();
+    }
+
+    bool GameUiController::IsOverlayShown()
+    {
+        if (overlayShown)
+            return true;
+        const mrt::Ref<IOverlayPanel> overlay = Screens ? Screens->GetPanel<IOverlayPanel>() : nullptr;
+        return overlay && overlay->IsShown();
     }
 
     void GameUiController::HideOverlayThen(Action action)

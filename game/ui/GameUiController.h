@@ -299,9 +299,12 @@ namespace Game
         // ---- overlay, panels and flow-state openers ----
         void ShowOverlayThen(Action action) override;
         void HideOverlayThen(Action action) override;
-        // Mirrors the overlay panel (the panel sets it).
+        // Mirrors the overlay panel where the panel knows this controller.
         bool overlayShown = false;
-        bool IsOverlayShown() override { return overlayShown; }
+        // The mirror, or the overlay of the screens themselves: a scene's
+        // overlay made without a link to this controller still counts, so a
+        // load that put it up also takes it down.
+        bool IsOverlayShown() override;
         // While set, a tap on the office goes to it instead of opening the
         // command menu (a screen that asks for a point of the office).
         TapHandler tapHandler;

@@ -43,7 +43,8 @@ namespace Game
         list.Add(u"research_choice_confirm");
 
         // The closing story of a career.
-        for (const char16_t* k : {u"game_end_opening_header", u"game_end_opening_text", u"game_end_word_short", u"game_end_word_long", u"end_event_header"})
+        for (const char16_t* k : {u"game_end_opening_header", u"game_end_opening_text", u"game_end_word_short", u"game_end_word_long", u"end_event_header",
+                                  u"end_event_choice_checkpoint", u"end_event_choice_title"})
             list.Add(k);
         list.Add(u"game_end_company_header");
         list.Add(u"game_end_company_text", 2);

@@ -779,6 +779,17 @@ namespace screenscript
                      return std::nullopt;
                  return NumberValue(company->week - *week);
              }},
+            // The week and the cash the slot's record was saved with.
+            {"slot-week", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const std::optional<double> week = SlotRecordNumber(slot, "week", why);
+                 return week ? std::optional<Value>(NumberValue(*week)) : std::nullopt;
+             }},
+            {"slot-cash", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const std::optional<double> cash = SlotRecordNumber(slot, "cash", why);
+                 return cash ? std::optional<Value>(NumberValue(*cash)) : std::nullopt;
+             }},
             {"slot-age", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const std::optional<double> saved = SlotRecordNumber(slot, "saveTime", why);

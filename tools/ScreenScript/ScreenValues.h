@@ -35,6 +35,8 @@
 // | "card-expanded"  | place    | 1 while that card's drawer is open, else 0               |
 // | "game-speed"     |          | the director's game speed (0 while the game stands)     |
 // | "game-ms"        |          | the director's elapsed game time in milliseconds (4000 a week) |
+// | "slot-week"      | slot     | the week the slot's record was saved in                 |
+// | "slot-cash"      | slot     | the cash the slot's record was saved with               |
 // | "company-hash"   |          | the sha-256 of the company's save record (the driver's week hash) |
 // | "staff-desk"     | member   | the member's desk while its figure stands at that desk's place, else -1 |
 // | "blur-keyword"   |          | 1 while the blur behind the panels has its global keyword on, else 0 |

@@ -215,6 +215,12 @@ namespace Game
             Log()->WarningCategory8(mrt::Str(SocialTexts::kNotSignedInReport));
     }
 
+    void AchievementManager::TellPlatformOfUnlock(const mrt::Ref<Achievement>& definition)
+    {
+        if (definition && !ReportedThisRun(definition->id) && social && social->get_IsAuthenticated())
+            social->ReportAchievement(definition->id, nullptr);
+    }
+
     bool AchievementManager::Report(const mrt::Ref<mrt::String>& achievementId)
     {
         const mrt::Ref<Achievement> definition = GetDefinition(achievementId);
@@ -412,8 +418,13 @@ namespace Game
 
     void DirectorAchievements::Unlock(const mrt::Ref<mrt::Object>& definition)
     {
-        if (manager)
-            manager->Unlock(mrt::As<Achievement>(definition));
+        if (!manager)
+            return;
+        const mrt::Ref<Achievement> achievement = mrt::As<Achievement>(definition);
+        const bool before = manager->IsUnlocked(achievement);
+        manager->Unlock(achievement);
+        if (!before && manager->IsUnlocked(achievement))
+            manager->TellPlatformOfUnlock(achievement);
     }
 
     void DirectorAchievements::Bind(mrt::ClassBuilder<DirectorAchievements>& c)

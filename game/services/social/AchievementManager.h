@@ -109,6 +109,9 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<Achievement>>> GetNewlyMetDefinitions(Company* company);
         void Unlock(const mrt::Ref<Achievement>& definition);
         void Report(const mrt::Ref<Achievement>& definition);
+        // A signed-in platform told of an unlock no report of this run has
+        // told it of (no analytics: the unlock is no report).
+        void TellPlatformOfUnlock(const mrt::Ref<Achievement>& definition);
         void RequestSync();
         void SyncWithPlatform(const mrt::Ref<mrt::List<mrt::Ref<PlatformAchievement>>>& platformAchievements);
         void ResetAll();
@@ -134,7 +137,9 @@ namespace Game
         std::vector<mrt::Ref<GameProject>> m_LatchOwners;
     };
 
-    // The director's seam over the manager.
+    // The director's seam over the manager: what its check unlocks (the
+    // toast shows it) reaches the platform in the same run, not only at the
+    // next sign-in's sync.
     class DirectorAchievements final : public IAchievementManager
     {
         MRT_CLASS(DirectorAchievements, IAchievementManager)

@@ -500,8 +500,8 @@ TEST_F(GameUiControllerTest, TheYearlyShowsInvitationAndResultOpenTheBookingAndR
 }
 
 // The career's end: the end of the period's follow-up opens the final score,
-// and the closing words the final score schedules lead, once answered, to
-// the end dialog.
+// and the closing words the final score schedules open the end dialog as
+// they come (no side entry the career could run on past), or once answered.
 TEST_F(GameUiControllerTest, TheCareersEndOpensTheFinalScoreAndItsClosingWordsTheEndDialog)
 {
     auto announcements = mrt::New<Game::CompanyAnnouncements>();
@@ -530,6 +530,16 @@ TEST_F(GameUiControllerTest, TheCareersEndOpensTheFinalScoreAndItsClosingWordsTh
     row = Game::FindUiStateRow(mrt::Str("GameOverState"));
     ASSERT_TRUE(row && row->panel);
     EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), "GameEndDialog");
+
+    host->states.clear();
+    done = 0;
+    const mrt::Ref<Notification> presented = Game::EndEventScheduler::BuildEndNotification(*world->company);
+    Queue({presented});
+    ui->PresentQueuedNotifications([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(queue().Count(), 0);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "GameOverState");
 
     // Any other answered notice goes on with the queue.
     host->states.clear();

@@ -11,7 +11,7 @@ namespace Game::OfficeTexts
     const char16_t* const kNoCurrentLayout = u"OfficeView: there is no office layout for the company's level {0}.";
     const char16_t* const kObsoleteStep = u"OfficeView: the old seating step is no longer used.";
     const char16_t* const kCelebrationTrigger = u"Celebrate";
-    const char16_t* const kCelebrationAchievement = u"office_celebration";
+    const char16_t* const kCelebrationAchievement = u"office_secret";
     const char16_t* const kLeftRoomKind = u"left room";
     const char16_t* const kRightRoomKind = u"right room";
     const char16_t* const kLeftEntryName = u"Left Room Entry";

@@ -73,7 +73,7 @@ namespace Game
         static constexpr float kAchievementSeconds = 60.0f;
         // The engine part without which the project option cannot be made.
         static constexpr const char16_t* kOptionEngineFeatureId = u"online_services";
-        static constexpr const char16_t* kAchievementId = u"achievement_quick_decision";
+        static constexpr const char16_t* kAchievementId = u"speed_demon";
         static constexpr const char16_t* kSizeIconPrefix = u"size_icon_";
         static constexpr const char* kNoRequestError = "GameCreationPanel: opened without a creation request; the panel stays idle";
         static constexpr const char* kPlatformPageError = "GameCreationPanel: the platform page opens for slot ";

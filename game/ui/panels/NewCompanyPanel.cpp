@@ -117,21 +117,25 @@ namespace Game
         request = mrt::As<NoticeArgs>(argument);
         const mrt::Ref<TallowinCommonCore::AppStateMachine> machine = get_StateMachine();
         openedFrom = machine ? machine->get_PreviousStateName() : nullptr;
-        // Opened by the new-game state before any company exists (the start
-        // screen without saves): the company the choices go into is made
-        // first, as the headless driver makes it, and it stands until it is
-        // started, also when the panel was left for the start screen meanwhile.
-        if (gameDirector && !request && !gameDirector->Company && !makingCompany)
+        // Opened by the new-game state (the start screen without saves, or
+        // the menu's new game while a saved company runs): the company the
+        // choices go into is made first, as the headless driver makes it, and
+        // the game stands while the panel shows. A company without a slot is
+        // the new one itself (back from the slot choice, or left standing for
+        // the start screen until it is started).
+        if (gameDirector && !request && (!gameDirector->Company || gameDirector->HasCompanyLabel()) && !makingCompany)
         {
             makingCompany = true;
+            awaitingCompany = true;
             const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
             gameDirector->BeginNewGame([self] {
-                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
-                {
-                    panel->makingCompany = false;
-                    if (panel->get_IsVisible() || panel->holdingForStart)
-                        panel->gameDirector->PauseGame(kDialogPause);
-                }
+                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
+                if (!panel)
+                    return;
+                panel->makingCompany = false;
+                panel->awaitingCompany = false;
+                if (panel->get_IsVisible() || panel->holdingForStart)
+                    panel->gameDirector->PauseGame(kDialogPause);
             });
         }
         // The company the panel left standing for the start screen is still paused.
@@ -358,7 +362,7 @@ namespace Game
     void NewCompanyPanel::StartCompany()
     {
         // A tap before the new company exists (its office still loading) waits for it.
-        if (!gameDirector || !gameDirector->Company)
+        if (!gameDirector || !gameDirector->Company || awaitingCompany)
             return;
         const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)

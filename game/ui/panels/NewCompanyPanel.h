@@ -75,12 +75,14 @@ namespace Game
         static constexpr const char16_t* kStartedEvent = u"Company started";
         static constexpr const char16_t* kTutorialParameter = u"tutorial";
         static constexpr const char16_t* kWelcomeHint = u"hint1";
-        // The name achievements: a fixed name, a list of names, and the start.
+        // The name achievements: a fixed name, a list of names, and the start
+        // (ids of the achievement manager's definitions: a report of any
+        // other id unlocks nothing).
         static constexpr const char16_t* kFixedName = u"Vezoz";
         static constexpr const char16_t* kListedNames[3] = {u"Pixel Forge", u"Garage Dreams", u"Night Owl Games"};
-        static constexpr const char16_t* kFixedNameAchievement = u"achievement_company_fixed_name";
-        static constexpr const char16_t* kListedNameAchievement = u"achievement_company_listed_name";
-        static constexpr const char16_t* kStartAchievement = u"achievement_company_started";
+        static constexpr const char16_t* kFixedNameAchievement = u"secret_studio";
+        static constexpr const char16_t* kListedNameAchievement = u"night_owl";
+        static constexpr const char16_t* kStartAchievement = u"fresh_start";
 
         NewCompanyPanel();
 
@@ -142,6 +144,9 @@ namespace Game
         mrt::Ref<NoticeArgs> request;
         // The UI state the panel was opened from, which its close returns to.
         mrt::Ref<mrt::String> openedFrom;
+        // While the new company is being made (its office loading): the
+        // running one must not take the choices.
+        bool awaitingCompany = false;
 
         int32_t get_LookA() const { return gender == 0 ? lookAFirst : lookASecond; }
         int32_t get_LookB() const { return gender == 0 ? lookBFirst : lookBSecond; }

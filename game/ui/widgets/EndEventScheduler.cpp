@@ -15,6 +15,8 @@ namespace Game
             mrt::Str(Notification::kDefaultButtonKey));
         n->eventId = mrt::Str(kEventId);
         n->highlight = true;
+        n->choices = Notification::Texts::From(
+            {StaticHelpers::LocaGet(mrt::Str(kCheckpointChoiceKey)), StaticHelpers::LocaGet(mrt::Str(kTitleChoiceKey))});
         return n;
     }
 

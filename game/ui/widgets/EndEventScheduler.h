@@ -18,9 +18,12 @@ namespace Game
         static constexpr const char16_t* kHeaderKey = u"end_event_header";
         static constexpr const char16_t* kTextKey = u"end_event_text";
         static constexpr const char16_t* kEventId = u"end_of_career";
+        // The last page's two answers: on from the checkpoint, or the title.
+        static constexpr const char16_t* kCheckpointChoiceKey = u"end_event_choice_checkpoint";
+        static constexpr const char16_t* kTitleChoiceKey = u"end_event_choice_title";
 
         // The pages' source: header, the closing text (one page per text
-        // break), the default button.
+        // break), the default button, and the two answers of the last page.
         static mrt::Ref<Notification> BuildEndNotification(const Company& company);
         // Appends it to the company's scheduled notifications.
         static void ScheduleEndEvent(Company& company);

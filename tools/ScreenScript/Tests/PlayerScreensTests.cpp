@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platform/AppShell/PngImage.h"
 #include "nlohmann/json.hpp"
@@ -528,6 +529,32 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // A company started at the window reports its start: the toast shows
+    // the unlock, the data folder's achievements.json holds it as the
+    // platform's completed achievement, and analytics.log holds the start's
+    // and the report's events, one JSON line each.
+    TEST(PlayerScreens, ANewCompanysStartUnlocksItsAchievementAndTheDataFolderKeepsItAndTheEvents)
+    {
+        const Played played = Play("start-achievement",
+                                   std::string(kNewCompanyToTheWelcomeBoost) +
+                                   "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                   "back\n"
+                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 300\n"
+                                   "check toast == \"Fresh Start\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const nlohmann::json stored = nlohmann::json::parse(ReadText(played.documents + "/achievements.json"), nullptr, false);
+        ASSERT_TRUE(stored.is_object() && stored.contains("completed")) << ReadText(played.documents + "/achievements.json");
+        EXPECT_EQ(stored["completed"], nlohmann::json::array({"com.vezoz.studio.fresh_start"}));
+        std::vector<nlohmann::json> events;
+        std::istringstream lines(ReadText(played.documents + "/analytics.log"));
+        for (std::string line; std::getline(lines, line);)
+            events.push_back(nlohmann::json::parse(line, nullptr, false));
+        const std::vector<nlohmann::json> expected{{{"event", "Company started"}, {"parameters", {{"tutorial", "True"}}}},
+                                                   {{"event", "achievement_reported"}, {"parameters", {{"AchievementId", "fresh_start"}}}}};
+        EXPECT_EQ(events, expected) << ReadText(played.documents + "/analytics.log");
+    }
+
     // Past the welcome's boost offers (closed with the back key), the
     // office's new-game command, until the creation panel's home is up.
     const char* const kWelcomeBoostToTheCreationHome =
@@ -891,6 +918,60 @@ namespace PlayerScreensTestsFile
                                    "check slot-rows == 3\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // Another company while one runs: the menu's new game makes a fresh
+    // company (week 0, the starting cash) for the new company panel, and
+    // its start saves it in the next free slot beside the running one's;
+    // loading the first company from the load list then brings its week
+    // and cash back, takes the load's cover down and the game answers taps.
+    TEST(PlayerScreens, TheMenusNewGameStartsAFreshCompanyAndTheLoadListBringsTheFirstBack)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const nlohmann::json first = nlohmann::json::parse(ReadText(saved + "/data/vezoz3d/1.txt"), nullptr, false);
+        ASSERT_TRUE(first.is_object() && first.contains("cash") && first["cash"].is_number()) << "slot 1's metadata";
+        std::ostringstream cash;
+        cash.precision(17);
+        cash << first["cash"].get<double>();
+        const Played played = Play("switch-company",
+                                   std::string(kContinueSaved) +
+                                   "check week == 20\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check week == 0\n"
+                                   "check cash == 70000\n"
+                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check company-name == \"Garage Games\"\n"
+                                   "check slot-week(2) == 0\n"
+                                   "check slot-cash(2) == 70000\n"
+                                   "check slot-week(1) == 20\n"
+                                   "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1\"\n"
+                                   // The load waits 0.8 s behind its cover.
+                                   "wait frames 40\n"
+                                   "check week == 20\n"
+                                   "check cash == " + cash.str() + "\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"active(Overlay Canvas/Overlay)\" == 0\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"MainMenu\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
     // The achievements page over a continued game lists the visible
@@ -2186,14 +2267,26 @@ namespace PlayerScreensTestsFile
     // its final score open (its thirtieth year over, week 1440) continues
     // into the final score; a tap beside the card runs the lines ten times
     // faster, the total is recorded once the last line is in, and continue
-    // takes the notice off the queue and returns to the game with the
-    // closing words on their way. The panel at its end is
-    // game/ui/Tests/data/final-score.png.
-    TEST(PlayerScreens, TheCareersEndShowsTheFinalScoreLineByLineAndContinues)
+    // takes the notice off the queue, and the closing words open the game
+    // end dialog with the game standing: its pages typed one by one (a tap
+    // beside the card hurries each), the last with both answers, and the
+    // title's answer leaves to the title. The final score at its end is
+    // game/ui/Tests/data/final-score.png, the dialog's last page
+    // game/ui/Tests/data/game-end.png.
+    TEST(PlayerScreens, TheCareersEndShowsTheFinalScoreLineByLineAndTheGameEndDialog)
     {
         const std::string saved = DrivenSave("NoticeState07");
         ASSERT_FALSE(saved.empty());
         const std::string card = "\"Career Canvas/Final Score/Card/";
+        const std::string end = "\"Career Canvas/Game End Dialog/Card/";
+        // A page of the game end dialog typed out (hurried by a tap beside
+        // the card) and its one answer, the next page, taken.
+        const std::string endDialogPage = "tap @20,20\n"
+                                          "wait active " + end + "PrimaryButton\" 300\n"
+                                          "check \"active(" + end.substr(1) + "SecondaryButton)\" == 0\n"
+                                          "wait frames 15\n"
+                                          "tap " + end + "PrimaryButton\"\n"
+                                          "wait frames 10\n";
         const Played played = Play("final-score",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -2210,13 +2303,27 @@ namespace PlayerScreensTestsFile
                                        "check final-score < 28822434\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
+                                       "wait state GameOverState 60\n"
+                                       "check \"queued(end_of_period_followup_header)\" == 0\n"
+                                       "check screen-state == \"EndDialog\"\n"
+                                       "check paused == 1\n" +
+                                       endDialogPage + endDialogPage + endDialogPage +
+                                       // The closing words' last page: both answers.
+                                       "tap @20,20\n"
+                                       "wait active " + end + "SecondaryButton\" 300\n"
+                                       "check \"active(" + end.substr(1) + "PrimaryButton)\" == 1\n"
+                                       "wait frames 15\n"
+                                       "screenshot game-end.png 256x144\n"
+                                       "tap " + end + "SecondaryButton\"\n"
                                        "wait frames 10\n"
-                                       "check screen-state == \"InGame\"\n"
-                                       "check \"queued(end_of_period_followup_header)\" == 0\n",
+                                       "check screen-state == \"Title\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/final-score.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/final-score.png");
+        // The toasts of the unlocks the final score met take turns above the card.
+        const ShotArea toasts{80, 12, 176, 34};
+        ExpectShotMatchesReference(played.documents + "/game-end.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-end.png", &toasts);
     }
 
     // The seed-1 career's first question with two replies (a school class's
@@ -2261,7 +2368,8 @@ namespace PlayerScreensTestsFile
     // released game's genres fit its topic): the toast slides in under the
     // status bar and stays six seconds of real time, also with the game
     // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
-    // gone).
+    // gone). The unlock the toast shows reaches the platform at once: the
+    // data folder's achievements.json holds it.
     TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
     {
         const std::string saved = DrivenSave(28);
@@ -2285,6 +2393,8 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
+        const std::string stored = ReadText(played.documents + "/achievements.json");
+        EXPECT_NE(stored.find("\"com.vezoz.studio.perfect_match\""), std::string::npos) << stored;
     }
 
     // With the root's debug switch on (the runner's "-screen-debug-gui"),

@@ -357,6 +357,29 @@ TEST_F(AchievementManagerTest, ResetAllEmptiesTheRecordAndReportsTheFreshStartWi
     EXPECT_EQ(fs::last_write_time(file), written);
 }
 
+// The director's check: an unlock it makes reaches the signed-in platform at
+// once, without analytics; one a report of this run told the platform of
+// already, one unlocked before, and one made signed out send nothing.
+TEST_P(AchievementManagerOnPlatform, TheDirectorsUnlockTellsTheSignedInPlatformOnce)
+{
+    auto seam = mrt::New<Game::DirectorAchievements>();
+    seam->manager = manager;
+    platform->SignIn();
+    seam->Unlock(Definition(14));
+    manager->Report(Definition(15));
+    seam->Unlock(Definition(15));
+    seam->Unlock(Definition(14));
+    platform->Drain();
+    EXPECT_EQ(platform->ReportedIds(), (std::vector<std::string>{"native.team_of_seven", "native.secret_studio"}));
+    EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:secret_studio"}));
+    EXPECT_EQ(UnlockedIds(), (std::vector<std::string>{"team_of_seven", "secret_studio"}));
+
+    platform->SignOut();
+    seam->Unlock(Definition(10));
+    EXPECT_EQ(platform->ReportedIds().size(), 2u);
+    EXPECT_EQ(UnlockedIds().back(), "first_specialist");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPlatforms, AchievementManagerOnPlatform, ::testing::Values(Backend::Scripted, Backend::Engine),
                          [](const ::testing::TestParamInfo<Backend>& info) { return std::string(SocialBackendsForTests::BackendName(info.param)); });
 

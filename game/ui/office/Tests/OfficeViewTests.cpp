@@ -251,7 +251,7 @@ namespace OfficeViewTestsFile
         EXPECT_EQ(0, checks->checks);
         for (int i = 0; i < 20; ++i)
             TimedFrame(0.1);
-        EXPECT_EQ(std::vector<std::string>{"office_celebration"}, achievements->reported);
+        EXPECT_EQ(std::vector<std::string>{"office_secret"}, achievements->reported);
         EXPECT_EQ(1, checks->checks);
     }
 
