@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonTokens.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "game/plugin-helpers/PluginHelperClasses.h"
 #include "game/plugin-helpers/SceneComponents.h"
@@ -97,9 +99,11 @@ namespace HelperComponentsTestsFile
                 EXPECT_EQ(converters[c]->CanConvert(types[t]), c == t) << c << " " << t;
             EXPECT_FALSE(converters[c]->CanRead());
         }
-        jsonser::JsonReader* noReader = nullptr;
-        jsonser::JsonSerializer* noSerializer = nullptr;
-        EXPECT_THROW(converters[0]->ReadJson(*noReader, types[0], nullptr, *noSerializer), mrt::NotImplementedException::Throwable);
+        // Reading is refused before the reader is looked at.
+        const jsonser::JsonToken value = jsonser::JsonToken::parse("{\"x\":1.0,\"y\":2.0}");
+        jsonser::JsonReader reader(value);
+        jsonser::JsonSerializer serializer;
+        EXPECT_THROW(converters[0]->ReadJson(reader, types[0], nullptr, serializer), mrt::NotImplementedException::Throwable);
     }
 
     // The object's screen rectangle as a test gives it.

@@ -108,9 +108,12 @@ namespace Game
         }
         WebRequest request = WebRequest::Post(BuildUrl(TransferTexts::kUploadEndpoint));
         request.AddFile(TransferTexts::kMainEntry, bytes, TransferTexts::kArchiveFileName, TransferTexts::kArchiveContentType);
-        mrt::Ref<WebRequests> self = mrt::RefTo(this);
-        Transport().Send(request, [self, onCode, failed](const WebResponse& response) {
-            if (!self->Alive())
+        // The transport holds the answer's callback while the request runs:
+        // it names the requester weakly, or the two would keep each other.
+        const mrt::WeakRef<WebRequests> requester(mrt::RefTo(this));
+        Transport().Send(request, [requester, onCode, failed](const WebResponse& response) {
+            const mrt::Ref<WebRequests> self = requester.Lock();
+            if (!self || !self->Alive())
                 return;
             if (HasError(response))
             {
@@ -141,9 +144,9 @@ namespace Game
         }
         WebRequest request = WebRequest::Post(BuildUrl(TransferTexts::kLookupEndpoint));
         request.AddText(TransferTexts::kCodeField, mrt::ToUtf8(code));
-        mrt::Ref<WebRequests> self = mrt::RefTo(this);
-        Transport().Send(request, [self, onPackage, failed](const WebResponse& response) {
-            if (self->Alive())
+        const mrt::WeakRef<WebRequests> requester(mrt::RefTo(this));
+        Transport().Send(request, [requester, onPackage, failed](const WebResponse& response) {
+            if (const mrt::Ref<WebRequests> self = requester.Lock(); self && self->Alive())
                 self->LookupAnswered(response, onPackage, failed);
         });
     }
@@ -167,9 +170,10 @@ namespace Game
             lookupBusy = false;
             return;
         }
-        mrt::Ref<WebRequests> self = mrt::RefTo(this);
-        Transport().Send(WebRequest::Get(address), [self, onPackage, failed](const WebResponse& answer) {
-            if (!self->Alive())
+        const mrt::WeakRef<WebRequests> requester(mrt::RefTo(this));
+        Transport().Send(WebRequest::Get(address), [requester, onPackage, failed](const WebResponse& answer) {
+            const mrt::Ref<WebRequests> self = requester.Lock();
+            if (!self || !self->Alive())
                 return;
             self->DownloadAnswered(answer, onPackage, failed);
             self->lookupBusy = false;

@@ -49,11 +49,29 @@ namespace
         MRT_CLASS(AbstractScript, VezozEngine::MonoBehaviour)
     };
 
+    // Behaviours that name each other, themselves and each other through a
+    // list: references count, nothing traces.
+    class Partner final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(Partner, VezozEngine::MonoBehaviour)
+    public:
+        mrt::Ref<Partner> other;
+        mrt::Ref<VezozEngine::MonoBehaviour> host;
+        mrt::Ref<mrt::List<mrt::Ref<Partner>>> group;
+        static void Bind(mrt::ClassBuilder<Partner>& c)
+        {
+            c.Field("other", &Partner::other);
+            c.Field("host", &Partner::host);
+            c.Field("group", &Partner::group).Private().NonSerialized();
+        }
+    };
+
     struct Registration
     {
         Registration()
         {
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+            game->Register<Partner>("Game", "Partner");
             game->Register<OldScript>("Game", "OldScript");
             game->Register<NewScript>("Game", "NewScript");
             game->Register<AbstractScript>("Game", "AbstractScript").Abstract();
@@ -75,6 +93,23 @@ namespace
             EngineFixture::SetUp();
         }
     };
+}
+
+// A destroyed behaviour lets go of what its fields hold, awake or not: two
+// that name each other (one also itself, the other through a list) are
+// freed with their objects.
+TEST_F(ManagedReferences, BehavioursThatNameEachOtherAreFreedOnceDestroyed)
+{
+    mrt::Ref<Partner> awake = NewGameObject("Awake")->AddComponent<Partner>();
+    const mrt::Ref<ManagedGameObject> asleepObject = NewGameObject("Asleep");
+    asleepObject->SetActive(false);
+    mrt::Ref<Partner> asleep = asleepObject->AddComponent<Partner>();
+    awake->other = asleep;
+    awake->host = awake;
+    asleep->other = awake;
+    asleep->group = mrt::New<mrt::List<mrt::Ref<Partner>>>();
+    asleep->group->Add(awake);
+    ExpectFreedOnceDestroyed(awake, asleep);
 }
 
 TEST_F(ManagedReferences, ChangingTheScriptOfAnEnabledBehaviourLeavesAndReentersItsLists)
