@@ -117,13 +117,16 @@ namespace Game
         request = mrt::As<NoticeArgs>(argument);
         const mrt::Ref<TallowinCommonCore::AppStateMachine> machine = get_StateMachine();
         openedFrom = machine ? machine->get_PreviousStateName() : nullptr;
-        // Opened by the new-game state (the start screen without saves, or
-        // the menu's new game while a saved company runs): the company the
-        // choices go into is made first, as the headless driver makes it, and
-        // the game stands while the panel shows. A company without a slot is
-        // the new one itself (back from the slot choice, or left standing for
-        // the start screen until it is started).
-        if (gameDirector && !request && (!gameDirector->Company || gameDirector->HasCompanyLabel()) && !makingCompany)
+        // Opened by the new-game state over a saved company that runs (the
+        // menu's new game): that company stays until the start is pressed.
+        freshOnStart = gameDirector && !request && gameDirector->Company && gameDirector->HasCompanyLabel();
+        tutorialChoice = true;
+        // Opened by the new-game state on the start screen without saves: the
+        // company the choices go into is made first, as the headless driver
+        // makes it, and the game stands while the panel shows. A company
+        // without a slot is the new one itself (back from the slot choice, or
+        // left standing for the start screen until it is started).
+        if (gameDirector && !request && !gameDirector->Company && !makingCompany)
         {
             makingCompany = true;
             awaitingCompany = true;
@@ -337,7 +340,9 @@ namespace Game
     void NewCompanyPanel::ToggleTutorial()
     {
         Click();
-        if (gameDirector && gameDirector->Company)
+        if (freshOnStart)
+            tutorialChoice = !tutorialChoice;
+        else if (gameDirector && gameDirector->Company)
             gameDirector->Company->progress->tutorialOn = !gameDirector->Company->progress->tutorialOn;
         SetShown(tutorialDialog, false);
         RefreshTutorialCaption();
@@ -345,7 +350,7 @@ namespace Game
 
     void NewCompanyPanel::RefreshTutorialCaption()
     {
-        const bool on = !gameDirector || !gameDirector->Company || gameDirector->Company->progress->tutorialOn;
+        const bool on = freshOnStart ? tutorialChoice : !gameDirector || !gameDirector->Company || gameDirector->Company->progress->tutorialOn;
         if (tutorialButton)
             tutorialButton->SetText(LocKey(on ? kTutorialOnKey : kTutorialOffKey));
     }
@@ -364,6 +369,31 @@ namespace Game
         // A tap before the new company exists (its office still loading) waits for it.
         if (!gameDirector || !gameDirector->Company || awaitingCompany)
             return;
+        if (freshOnStart)
+        {
+            // The running company gives way now: the new one is made, and the
+            // start goes on once its office is up.
+            freshOnStart = false;
+            makingCompany = true;
+            awaitingCompany = true;
+            const bool tutorial = tutorialChoice;
+            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+            gameDirector->BeginNewGame([self, tutorial] {
+                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
+                if (!panel)
+                    return;
+                panel->makingCompany = false;
+                panel->awaitingCompany = false;
+                if (panel->gameDirector->Company)
+                    panel->gameDirector->Company->progress->tutorialOn = tutorial;
+                if (panel->get_IsVisible())
+                {
+                    panel->gameDirector->PauseGame(kDialogPause);
+                    panel->StartCompany();
+                }
+            });
+            return;
+        }
         const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);

@@ -147,6 +147,11 @@ namespace Game
         // While the new company is being made (its office loading): the
         // running one must not take the choices.
         bool awaitingCompany = false;
+        // Opened over a saved company that runs (the menu's new game): the
+        // new company is made when the start is pressed, so leaving the panel
+        // keeps the running one as it was; its tutorial choice waits here.
+        bool freshOnStart = false;
+        bool tutorialChoice = true;
 
         int32_t get_LookA() const { return gender == 0 ? lookAFirst : lookASecond; }
         int32_t get_LookB() const { return gender == 0 ? lookBFirst : lookBSecond; }

@@ -920,9 +920,10 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
-    // Another company while one runs: the menu's new game makes a fresh
-    // company (week 0, the starting cash) for the new company panel, and
-    // its start saves it in the next free slot beside the running one's;
+    // Another company while one runs: the menu's new game opens the new
+    // company panel over the running company, whose start makes a fresh one
+    // (week 0, the starting cash) and saves it in the next free slot beside
+    // the running one's;
     // loading the first company from the load list then brings its week
     // and cash back, takes the load's cover down and the game answers taps.
     TEST(PlayerScreens, TheMenusNewGameStartsAFreshCompanyAndTheLoadListBringsTheFirstBack)
@@ -943,8 +944,8 @@ namespace PlayerScreensTestsFile
                                    "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
                                    "wait frames 20\n"
                                    "check screen-state == \"NewGame\"\n"
-                                   "check week == 0\n"
-                                   "check cash == 70000\n"
+                                   // The running company stays until the start.
+                                   "check week == 20\n"
                                    "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
                                    "wait state NoticeState04 300\n"
                                    "check company-name == \"Garage Games\"\n"
