@@ -115,9 +115,27 @@ namespace Game::PluginHelpers
         return {Vector4(dx * sx, dy * sy, -(dx * sx), -(dy * sy)), Vector4(dy * sx, -(dx * sy), -(dy * sx), dx * sy)};
     }
 
+    namespace
+    {
+        // Captures switched on and not yet given their frame.
+        int32_t s_WaitingCaptures = 0;
+    }
+
+    bool BlurBehind::IsCaptureWaiting() { return s_WaitingCaptures > 0; }
+
+    BlurBehind::~BlurBehind() { SetWaiting(false); }
+
+    void BlurBehind::SetWaiting(bool waiting)
+    {
+        if (m_Waiting != waiting)
+            s_WaitingCaptures += waiting ? 1 : -1;
+        m_Waiting = waiting;
+    }
+
     void BlurBehind::SetActive(bool on)
     {
         m_Switch = on;
+        SetWaiting(on);
         if (on)
         {
             set_enabled(true);
@@ -133,6 +151,7 @@ namespace Game::PluginHelpers
 
     void BlurBehind::RenderImage(const mrt::Ref<RenderTexture>& source, const mrt::Ref<RenderTexture>& destination)
     {
+        SetWaiting(false);
         if (!IsEffectSupported() || !EnsureMaterial())
         {
             set_enabled(false);

@@ -37,6 +37,10 @@ namespace Game::PluginHelpers
         // releases the material and the blurred texture.
         void SetActive(bool on);
         bool GetActive() const { return m_Switch; }
+        // True while a capture switched on has not had its frame yet: a tool
+        // that leaves frames undrawn draws the next one for it.
+        static bool IsCaptureWaiting();
+        ~BlurBehind() override;
 
         void OnRenderImage(mrt::Ref<VezozEngine::RenderTexture> source, mrt::Ref<VezozEngine::RenderTexture> destination);
         void OnPreRender() { UpdateViewportVector(); }
@@ -92,8 +96,10 @@ namespace Game::PluginHelpers
         static void Bind(mrt::ClassBuilder<BlurBehind>& c);
 
     private:
+        void SetWaiting(bool waiting);
         mrt::Ref<VezozEngine::Material> m_Material;
         bool m_Switch = false;
+        bool m_Waiting = false;
     };
 
     class BlurBehindViewport final : public VezozEngine::MonoBehaviour

@@ -20,6 +20,7 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/Views.h"
 #include "Platform/AppShell/WindowBackend.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
@@ -27,6 +28,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "game/model/DirectorSeams.h"
+#include "game/plugin-helpers/BlurBehind.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
@@ -480,6 +482,26 @@ namespace screenscript
                 root->set_ShowDebugGui(true);
         }
 
+        // Only the frames a step looks at are drawn: a screenshot's (taken at
+        // the next present) and a measure's. The game and the UI update on
+        // every frame alike; drawing one on the software rasteriser costs far
+        // more than all the rest of it.
+        bool NextFrameIsLookedAt(const Run& run)
+        {
+            // Checks take no frame: a screenshot after them begins in the
+            // same frame as they run.
+            size_t next = run.step;
+            while (next < run.script.steps.size() && run.script.steps[next].kind == Step::Check)
+                ++next;
+            if (run.quitting || next >= run.script.steps.size())
+                return true;
+            // A panel's blurred backdrop is captured from a drawn frame.
+            if (Game::PluginHelpers::BlurBehind::IsCaptureWaiting())
+                return true;
+            const Step::Kind kind = run.script.steps[next].kind;
+            return kind == Step::Screenshot || kind == Step::Measure;
+        }
+
         void OnFrame()
         {
             Run& run = TheRun();
@@ -516,6 +538,7 @@ namespace screenscript
                 if (!run.quitting && run.step >= run.script.steps.size())
                     Finish(0, "screen script " + run.scriptPath + ": " + std::to_string(run.script.steps.size()) + " steps held\n");
             }
+            SetPlayerFrameDrawingSkipped(!NextFrameIsLookedAt(run));
             appshell::StepClock(kFrameSeconds);
         }
 

@@ -14,7 +14,8 @@
 // input feeder as mouse, finger and key lines at window points. It ends the
 // player with status 0 when every step held, else 1 after printing
 // "<script>:<line>: <why>". It runs in a window and under "-offscreen" with
-// no file alike.
+// no file alike. Frames that no step looks at (all but a screenshot's, a
+// measure's and a blurred backdrop's capture) are updated but not drawn.
 
 namespace screenscript
 {

@@ -39,6 +39,7 @@ namespace
     bool s_InPlayerLoop = false;
     bool s_Playing = false;
     bool s_FrameActive = true;
+    bool s_DrawingSkipped = false;
     bool s_PresentPending = true;
     bool s_PresentAfterDrawRequested = true;
     bool s_QuitCallbackRegistered = false;
@@ -213,7 +214,7 @@ namespace
     }
     void FinishFrameRendering()
     {
-        if (s_FrameActive && !IsBatchMode() && s_RenderFrame != nullptr)
+        if (s_FrameActive && !IsBatchMode() && !s_DrawingSkipped && s_RenderFrame != nullptr)
             s_RenderFrame(false);
     }
     void BatchModeUpdate()
@@ -230,7 +231,7 @@ namespace
     }
     void PresentAfterDraw()
     {
-        if (!s_FrameActive)
+        if (!s_FrameActive || s_DrawingSkipped)
             return;
         GfxDevice* device = GetGfxDevicePtr();
         if (device == nullptr)
@@ -549,6 +550,16 @@ bool GetPlayerFrameActiveFlag()
 void SetPlayerFrameActiveFlag(bool active)
 {
     s_FrameActive = active;
+}
+
+bool IsPlayerFrameDrawingSkipped()
+{
+    return s_DrawingSkipped;
+}
+
+void SetPlayerFrameDrawingSkipped(bool skipped)
+{
+    s_DrawingSkipped = skipped;
 }
 
 bool GetPlayerPresentPending()

@@ -88,6 +88,13 @@ bool IsCorePlayerLoopFunction(int32_t systemIndex);
 bool PlayerLoopUpdatesEnabled();
 bool GetPlayerFrameActiveFlag();
 void SetPlayerFrameActiveFlag(bool active);
+// A frame whose drawing is skipped runs every update, the canvases' layout
+// and geometry and the end-of-frame calls, but draws no camera and presents
+// nothing: the screen keeps the last frame drawn. Tools that play the game
+// faster than anyone watches (scripted checks, a tapped career) draw only the
+// frames they look at.
+bool IsPlayerFrameDrawingSkipped();
+void SetPlayerFrameDrawingSkipped(bool skipped);
 bool GetPlayerPresentPending();
 void SetPlayerPresentPending(bool pending);
 bool GetPlayerPresentAfterDrawRequested();

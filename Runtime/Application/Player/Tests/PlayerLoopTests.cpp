@@ -268,3 +268,53 @@ TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
     SetPlayerRenderFrameFunction(nullptr);
     SetGfxDevice(previous);
 }
+
+namespace
+{
+    int s_FramesCompleted = 0;
+    void CountFrameComplete() { ++s_FramesCompleted; }
+}
+
+// A frame whose drawing is skipped still completes (its end-of-frame hook
+// runs) but neither renders nor presents, even when a present was asked for;
+// the next drawn frame renders and presents as usual.
+TEST_F(PlayerLoopTest, SkippedDrawingCompletesTheFrameWithoutRenderingOrPresenting)
+{
+    GfxDevice* previous = GetGfxDevicePtr();
+    RecordingGfxDevice device;
+    device.recording = false;
+    device.BeginFrame();
+    device.recording = true;
+    SetGfxDevice(&device);
+    SetPlayerRenderFrameFunction(&RecordRender);
+    const PlayerLoopHookFunction previousComplete = GetPlayerLoopHook(kHookFrameComplete);
+    SetPlayerLoopHook(kHookFrameComplete, &CountFrameComplete);
+    s_Rendered.clear();
+    s_FramesCompleted = 0;
+    const PlayerLoopSystemCallback finish = s_Original[Index("PostLateUpdate/FinishFrameRendering")];
+    const PlayerLoopSystemCallback complete = s_Original[Index("PostLateUpdate/PlayerSendFrameComplete")];
+    const PlayerLoopSystemCallback present = s_Original[Index("PostLateUpdate/PresentAfterDraw")];
+
+    SetPlayerFrameActiveFlag(true);
+    SetPlayerFrameDrawingSkipped(true);
+    SetPlayerPresentAfterDrawRequested(true);
+    finish();
+    complete();
+    present();
+    EXPECT_TRUE(s_Rendered.empty());
+    EXPECT_TRUE(device.calls.empty()) << "nothing presented";
+    EXPECT_EQ(s_FramesCompleted, 1);
+
+    SetPlayerFrameDrawingSkipped(false);
+    finish();
+    complete();
+    present();
+    EXPECT_EQ(s_Rendered, std::vector<bool>{false});
+    EXPECT_EQ(s_FramesCompleted, 2);
+    EXPECT_FALSE(device.calls.empty());
+    EXPECT_EQ(device.Names().back(), "PresentFrame");
+
+    SetPlayerLoopHook(kHookFrameComplete, previousComplete);
+    SetPlayerRenderFrameFunction(nullptr);
+    SetGfxDevice(previous);
+}
