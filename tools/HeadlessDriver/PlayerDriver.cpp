@@ -13,6 +13,8 @@
 
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
@@ -171,6 +173,9 @@ namespace driver
                 if (director.Company)
                     d.CountOfficeMoves();
                 run.taps->Frame();
+                // Nobody looks at the frames: only a panel's blurred backdrop
+                // is captured from a drawn one.
+                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting());
                 if (!run.taps->Failure().empty())
                     Finish(1, run.taps->Failure());
                 else if (d.IsFinished())

@@ -393,14 +393,18 @@ namespace driver
         }
         const std::string home = choices + "Home/";
         const int32_t size = IndexOf(kSizeTexts, 4, choice.size);
-        if (!locks.TextBLocked && size >= 0 && !Same(project->categoryText, choice.size))
+        // A size or audience the screen does not offer yet (its button
+        // locked) stays as the panel has it.
+        if (!locks.TextBLocked && size >= 0 && !Same(project->categoryText, choice.size) &&
+            Pressable(home + "Sizes/Size" + std::to_string(size)))
         {
             want.button = "Size" + std::to_string(size);
             want.path = home + "Sizes/" + want.button;
             return want;
         }
         const int32_t audience = IndexOf(kAudienceTexts, 3, choice.audience);
-        if (!locks.TextALocked && audience >= 0 && !Same(project->audienceText, choice.audience))
+        if (!locks.TextALocked && audience >= 0 && !Same(project->audienceText, choice.audience) &&
+            Pressable(home + "Audiences/Audience" + std::to_string(audience)))
         {
             want.button = "Audience" + std::to_string(audience);
             want.path = home + "Audiences/" + want.button;
