@@ -811,6 +811,33 @@ namespace driver
             researchTopic();
     }
 
+    bool HeadlessDriver::WantsResearch() const
+    {
+        // What Research would start, found without starting it.
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
+            return false;
+        bool someoneFree = false;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+            someoneFree = someoneFree || (member && IsFree(*member));
+        if (!someoneFree)
+            return false;
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
+        const auto affordable = [&](const Game::ResearchItem& item) {
+            return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
+        };
+        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
+            if (item && affordable(*item))
+                return true;
+        constexpr int32_t kEnoughTopics = 12;
+        const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
+        if (KnownTopicCount(d) >= kEnoughTopics || !topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
+            return false;
+        const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
+        return offers && offers->Count() > 0;
+    }
+
     namespace
     {
         // A member trains once in four game years at most.
@@ -835,15 +862,26 @@ namespace driver
 
     void HeadlessDriver::Train()
     {
+        mrt::Ref<Game::Character> member;
+        const mrt::Ref<Game::ResearchItem> chosen = TrainingPick(member);
+        if (!chosen)
+            return;
+        m_Director->UiState->SelectedCharacterId = member->id;
+        m_Director->StartTraining(chosen->Id);
+        ++m_YearCounts.trainings;
+    }
+
+    mrt::Ref<Game::ResearchItem> HeadlessDriver::TrainingPick(mrt::Ref<Game::Character>& trainee)
+    {
         Game::GameDirector& d = *m_Director;
         Game::Company& company = *d.Company;
         const mrt::Ref<Game::TrainingCatalog> catalog = d.GetTrainingCatalog();
         if (m_Options.strategy == Strategy::WorstFit || !catalog || !catalog->definitions || !d.UiState)
-            return;
+            return nullptr;
         // A member trains once in four game years at most, and only once the
         // first game is out: before that the cash goes into the game.
         if (!company.releasedGames || company.releasedGames->Count() == 0)
-            return;
+            return nullptr;
 
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
@@ -881,12 +919,11 @@ namespace driver
             }
             if (!chosen)
                 continue;
-            d.UiState->SelectedCharacterId = member->id;
-            d.StartTraining(chosen->Id);
-            ++m_YearCounts.trainings;
             // One booking a visit to the staff screen; the founder leads the next game.
-            return;
+            trainee = member;
+            return chosen;
         }
+        return nullptr;
     }
 
     double HeadlessDriver::ExpectedScore(const mrt::Ref<mrt::String>& size) const

@@ -32,6 +32,8 @@ namespace Game
     class Company;
     class Notification;
     class Candidate;
+    class Character;
+    class ResearchItem;
 }
 
 namespace driver
@@ -209,6 +211,10 @@ namespace driver
         int32_t YearlyOfferIndex() const;
         // The candidate the strategy hires: its place in the list, -1 for none.
         int32_t CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const;
+        // Research would start an item or a topic now (a member free, the cash and points there).
+        bool WantsResearch() const;
+        // The training Train would book now and for whom; null for none.
+        mrt::Ref<Game::ResearchItem> TrainingPick(mrt::Ref<Game::Character>& trainee);
         // The final score has shown (its total kept) and the end dialog is due.
         void NoteFinalScore();
         // The game-end screen came: after the final score the career plays

@@ -175,9 +175,13 @@ namespace driver
                 run.taps->Frame();
                 // Nobody looks at the frames: only a panel's blurred backdrop
                 // is captured from a drawn one.
-                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting());
+                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
                 if (!run.taps->Failure().empty())
+                {
+                    // The career as far as it came, for comparison, before the line that ends it.
+                    std::fputs(d.Summary().ToText().c_str(), stdout);
                     Finish(1, run.taps->Failure());
+                }
                 else if (d.IsFinished())
                     Finish(0, d.Summary().ToText());
                 else

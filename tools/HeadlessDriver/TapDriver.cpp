@@ -6,10 +6,12 @@
 
 #include "tools/HeadlessDriver/TapDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "game/flow/GameDirector.h"
@@ -55,6 +57,7 @@ namespace driver
         const char* const kNoticeRoot = "Dialog Canvas/Notification Dialog/Root";
         const char* const kNoticeContent = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const char* const kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
+        const char* const kMainScreen = "Main Canvas/Main Screen";
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
@@ -70,8 +73,15 @@ namespace driver
         const char* const kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
         const char* const kCandidatesCard = "Development Canvas/Hire Candidate/Card/";
         const char* const kHireButton = "HUD Canvas/Company HUD/HireButton";
+        // The research command and the founder's task (its trainings) of the office's menu.
+        const char* const kResearchCommand = "Command05";
+        const char* const kTrainingCommand = "Command10";
         // The new-game command of the office's menu.
         const char* const kNewGameCommand = "Command01";
+        // A list's drag: slow, so that it does not fling on.
+        constexpr double kDragSeconds = 0.8;
+        // How long the office's menu takes to show its commands.
+        constexpr double kMenuSeconds = 1.0;
         // Rows a pick page lists at most.
         constexpr int32_t kMaxRows = 64;
 
@@ -91,6 +101,14 @@ namespace driver
             return read && read->isText ? read->text : std::string();
         }
 
+        double ReadNumber(const char* value, const std::string& path)
+        {
+            std::string why;
+            const screenscript::NamedValue* named = screenscript::FindValue(value);
+            const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
+            return read && !read->isText ? read->number : 0;
+        }
+
         // A button that is up and takes taps (an object without a button widget counts when it is up).
         bool Pressable(const std::string& path)
         {
@@ -101,6 +119,11 @@ namespace driver
             const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
             return !read || read->number != 0;
         }
+
+        // A row out of its list's view: the drag that brings it towards the
+        // middle of the view (at most half the view a drag, slowly, so the
+        // list does not fling on).
+        bool ScrollIntoView(const std::string& viewport, const std::string& row, TapDriver::Want& want);
 
         std::string IdText(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
 
@@ -135,6 +158,33 @@ namespace driver
         bool Trace() { return std::getenv("VZ_DRIVE_TAPS_TRACE") != nullptr; }
     }
 
+    namespace
+    {
+        bool ScrollIntoView(const std::string& viewport, const std::string& row, TapDriver::Want& want)
+        {
+            GameObject* view = screenscript::FindObjectByPath(viewport);
+            GameObject* item = screenscript::FindObjectByPath(row);
+            appshell::Point low, high, at;
+            std::string why;
+            if (!view || !item || !screenscript::WindowRectOfObject(*view, low, high, why) || !screenscript::WindowPointOfObject(*item, at, why))
+                return false;
+            // Window points count from the top: the view's lower edge has the larger y.
+            const double top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
+            const double margin = 40;
+            if (at.y >= top + margin && at.y <= bottom - margin)
+                return false;
+            const double middle = (top + bottom) / 2;
+            const double most = (bottom - top) / 2;
+            const double by = std::clamp(at.y - middle, -most, most);
+            want.drag = true;
+            want.x = (low.x + high.x) / 2;
+            want.y = middle;
+            want.toX = want.x;
+            want.toY = middle - by;
+            return true;
+        }
+    }
+
     TapDriver::TapDriver(HeadlessDriver& strategy) : m_Strategy(strategy), m_FrameSeconds(kPanelFrameSeconds) {}
 
     TapDriver::~TapDriver()
@@ -145,6 +195,18 @@ namespace driver
 
     void TapDriver::Fail(const std::string& screen, const std::string& button, const std::string& why)
     {
+        if (const char* shot = std::getenv("VZ_DRIVE_TAPS_SHOT"); shot && m_Failure.empty())
+        {
+            appshell::Image image;
+            std::vector<uint8_t> bytes;
+            if (appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+                backend && backend->ReadOffscreenFrame(image) && appshell::EncodePngImage(image, bytes))
+                if (FILE* f = std::fopen(shot, "wb"))
+                {
+                    std::fwrite(bytes.data(), 1, bytes.size(), f);
+                    std::fclose(f);
+                }
+        }
         if (m_Failure.empty())
             m_Failure = "vezoz-player: -drive-taps: on the screen " + (screen.empty() ? std::string("(none)") : screen) + " (game week " +
                         std::to_string(m_Strategy.Week()) + "): " + why + ": " + button + "\n";
@@ -377,6 +439,11 @@ namespace driver
                     continue;
                 if (ReadText("row-model", row) != page.wanted)
                     continue;
+                if (ScrollIntoView(at + "/List/Viewport", row, want))
+                {
+                    want.button = "the list, to the row of " + page.wanted;
+                    return want;
+                }
                 // A platform the company does not own yet is bought from its row first.
                 want.button = "the row of " + page.wanted;
                 want.path = row + (Active(row + "/BuyButton") ? "/BuyButton" : "/RowButton");
@@ -444,7 +511,9 @@ namespace driver
         Game::GameDirector& d = *director;
         Game::Company& company = *d.Company;
         const std::string commands = kCommands;
-        const bool menuOpen = Active(commands + kNewGameCommand) || Active(commands + "Command00");
+        const bool menuOpen = ReadNumber("command-menu", kMainScreen) != 0;
+        if (!menuOpen)
+            m_MenuSeenSince = -1;
 
         // A notification waiting in the side bar is opened, as a player reads it.
         if (!menuOpen && Active(kSideEntry))
@@ -485,17 +554,72 @@ namespace driver
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
-        // Between games, once a week: the staff search the strategy pays for, booked at the hire spot.
+        // Between games, once a week, what the strategy spends on: a staff
+        // search booked at the hire spot, the founder's overdue training,
+        // research and a training, each from the office's menu.
         if (week != m_LastSpendWeek && !menuOpen)
         {
             m_LastSpendWeek = week;
+            m_Errands.clear();
+            mrt::Ref<Game::Character> trainee;
+            const bool training = static_cast<bool>(m_Strategy.TrainingPick(trainee));
             if (m_Strategy.StaffSearchSlider() >= 0)
+                m_Errands.push_back(Errand::StaffSearch);
+            if (training && trainee.Get() == (*company.staff)[0].Get())
+                m_Errands.push_back(Errand::Training);
+            if (m_Strategy.WantsResearch())
+                m_Errands.push_back(Errand::Research);
+            if (training && (m_Errands.empty() || m_Errands.back() != Errand::Training))
+                m_Errands.push_back(Errand::Training);
+        }
+        if (!m_Errands.empty())
+        {
+            const Errand errand = m_Errands.front();
+            want.wait = false;
+            if (errand == Errand::StaffSearch)
             {
-                want.wait = false;
+                want.errand = true;
                 want.button = "HireButton";
                 want.path = kHireButton;
                 return want;
             }
+            if (!menuOpen)
+            {
+                want.button = "OfficeTap";
+                want.path = kOfficeTap;
+                return want;
+            }
+            want.errand = true;
+            want.screen = "Command Menu";
+            want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
+            want.path = commands + (errand == Errand::Research ? kResearchCommand : kTrainingCommand);
+            // The menu's buttons come up with it.
+            const double now = appshell::GetClockSeconds();
+            if (m_MenuSeenSince < 0)
+                m_MenuSeenSince = now;
+            if (!Pressable(want.path) && now - m_MenuSeenSince < kMenuSeconds)
+            {
+                want.wait = true;
+                return want;
+            }
+            if (!Pressable(want.path))
+            {
+                // The menu does not offer it: the game goes on without it,
+                // and the run says so once.
+                const int kind = errand == Errand::Research ? 0 : 1;
+                if (!m_ErrandMissingNoted[kind])
+                {
+                    m_ErrandMissingNoted[kind] = true;
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the office's menu offers no %s, which the strategy wants: left out\n",
+                                 static_cast<long long>(week), want.button.c_str());
+                }
+                m_Errands.erase(m_Errands.begin());
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+                want.errand = false;
+            }
+            return want;
         }
         // A player looks round the office for a week before the next game.
         if (week <= m_IdleSinceWeek || !someoneFree)
@@ -521,6 +645,12 @@ namespace driver
         std::string why;
         if (want.back)
             lines = screenscript::BackKeyLines();
+        else if (want.drag)
+        {
+            std::string why;
+            appshell::Point a{want.x, want.y}, b{want.toX, want.toY};
+            lines = screenscript::DragLines(a, b, kDragSeconds, kPanelFrameSeconds);
+        }
         else
         {
             appshell::Point point;
@@ -544,6 +674,8 @@ namespace driver
             return;
         }
         ++m_Inputs;
+        if (want.errand && !m_Errands.empty())
+            m_Errands.erase(m_Errands.begin());
         m_Settle = kSettleFrames;
         m_LastButton = want.button;
         if (Trace())
@@ -608,7 +740,7 @@ namespace driver
                 m_FrameSeconds = m_Strategy.FrameSeconds();
             return;
         }
-        if (!want.back && !want.atPoint && !Pressable(want.path))
+        if (!want.back && !want.atPoint && !want.drag && !Pressable(want.path))
         {
             const std::string missing = want.screen + "|" + want.path;
             if (missing != m_MissingKey || m_MissingSince < 0)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/AppShell/InputScript.h"
 #include "Platform/ManagedRuntime/Object.h"
@@ -44,10 +45,9 @@ namespace driver
         // The taps and keys handed out so far.
         int64_t Inputs() const { return m_Inputs; }
 
-    private:
+        // What a screen is and what is to be pressed there.
         struct Want
         {
-            // What the screen is and what is to be pressed there.
             std::string screen;
             std::string button;
             // The object's path; empty for the back key or a point.
@@ -55,10 +55,16 @@ namespace driver
             bool back = false;
             bool atPoint = false;
             double x = 0, y = 0;
+            // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
+            bool drag = false;
+            double toX = 0, toY = 0;
             // Nothing to press this frame (an animation, the game running).
             bool wait = false;
+            // The press does the week's next errand.
+            bool errand = false;
         };
 
+    private:
         Want Decide();
         Want DecideCreation();
         Want DecideNotificationDialog();
@@ -96,6 +102,18 @@ namespace driver
         bool m_GameOverNoted = false;
         bool m_OfferTapped = false;
         bool m_CandidateTapped = false;
+        // What the strategy spends on between games this week, in its order.
+        enum class Errand
+        {
+            StaffSearch,
+            Training,
+            Research,
+        };
+        std::vector<Errand> m_Errands;
+        // Since when the office's menu has been seen open (-1: closed).
+        double m_MenuSeenSince = -1;
+        // A research or training command the menu did not offer was reported.
+        bool m_ErrandMissingNoted[2] = {false, false};
         // The week the staff and research screens were last looked at.
         int64_t m_LastSpendWeek = -1;
         // The week the company was first seen idle (-1: busy).

@@ -1,5 +1,7 @@
 #include "tools/ScreenScript/ScreenPoints.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Platform/AppShell/WindowBackend.h"
@@ -97,9 +99,46 @@ namespace screenscript
         return ScreenPointOf(object, pixels, why) && WindowPointOfPixels(pixels, out, why);
     }
 
+    bool WindowRectOfObject(GameObject& object, appshell::Point& lowerLeft, appshell::Point& upperRight, std::string& why)
+    {
+        UI::RectTransform* rect = object.QueryComponent<UI::RectTransform>();
+        if (rect == nullptr)
+        {
+            why = "it has no rect transform";
+            return false;
+        }
+        UI::Canvas* canvas = UI::FindCanvasUpwards(object.QueryTransform());
+        if (canvas == nullptr)
+        {
+            why = "it is on no canvas";
+            return false;
+        }
+        Camera* camera = canvas->GetRootCanvas().GetRenderMode() == UI::kRenderModeOverlay ? nullptr : canvas->GetRootCanvas().GetCamera();
+        const UI::RectTransform::Rect r = rect->GetRect();
+        const auto toPixels = [&](float x, float y) {
+            const Vector3f world = rect->TransformPoint(Vector3f(x, y, 0.0f));
+            return camera != nullptr ? camera->WorldToScreenPoint(world, 0) : world;
+        };
+        return WindowPointOfPixels(toPixels(r.x, r.y), lowerLeft, why) && WindowPointOfPixels(toPixels(r.x + r.width, r.y + r.height), upperRight, why);
+    }
+
     std::string TapLines(const appshell::Point& point)
     {
         return "0 mouse down " + PointText(point) + "\n" + SecondsText(kTapSeconds) + " mouse up " + PointText(point) + "\n";
+    }
+
+    std::string DragLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds)
+    {
+        std::string lines = "0 mouse down " + PointText(a) + "\n";
+        const int moves = std::max(1, (int)std::ceil(seconds / frameSeconds));
+        for (int i = 1; i <= moves; ++i)
+        {
+            const double t = (double)i / moves;
+            const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            lines += SecondsText(frameSeconds + seconds * t) + " mouse move " + PointText(p) + "\n";
+        }
+        lines += SecondsText(frameSeconds + seconds + 3 * frameSeconds) + " mouse up " + PointText(b) + "\n";
+        return lines;
     }
 
     std::string BackKeyLines() { return "0 key down Escape\n" + SecondsText(kTapSeconds) + " key up Escape\n"; }

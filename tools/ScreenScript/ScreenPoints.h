@@ -24,8 +24,16 @@ namespace screenscript
     // the top left); false, saying why, without a window or "-offscreen".
     bool WindowPointOfPixels(const Vector3f& pixels, appshell::Point& out, std::string& why);
     bool WindowPointOfObject(GameObject& object, appshell::Point& out, std::string& why);
+    // The window points of a rect transform's lower left and upper right
+    // corners through its canvas (top and bottom swap on the way: points
+    // count from the top).
+    bool WindowRectOfObject(GameObject& object, appshell::Point& lowerLeft, appshell::Point& upperRight, std::string& why);
     // The feeder lines of a tap at the point (a mouse down and, a few
     // frames later, its up) and of a press of the back key.
     std::string TapLines(const appshell::Point& point);
     std::string BackKeyLines();
+    // A drag from a to b: pressed at a, moved over the seconds a frame
+    // later (so the press is taken where it went down), held at b a few
+    // frames so the last moves reach the controls, released.
+    std::string DragLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds);
 }

@@ -157,20 +157,7 @@ namespace screenscript
                     appshell::Point a, b;
                     if (!WindowPointOf(step, step.from, a) || !WindowPointOf(step, step.to, b))
                         return false;
-                    lines = "0 mouse down " + At(a) + "\n";
-                    // The first frame sees the entries up to its end: the
-                    // moves start a frame later, so the press is taken where
-                    // it went down (else a small control is missed by a move's
-                    // length).
-                    const int moves = std::max(1, (int)std::ceil(step.seconds / kFrameSeconds));
-                    for (int i = 1; i <= moves; ++i)
-                    {
-                        const double t = (double)i / moves;
-                        const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-                        lines += Time(kFrameSeconds + step.seconds * t) + " mouse move " + At(p) + "\n";
-                    }
-                    // Held at the end a few frames, so the last moves reach the controls before the release.
-                    lines += Time(kFrameSeconds + step.seconds + 3 * kFrameSeconds) + " mouse up " + At(b) + "\n";
+                    lines = DragLines(a, b, step.seconds, kFrameSeconds);
                     return true;
                 }
                 case Step::Back:
