@@ -170,7 +170,8 @@ namespace driver
                 return false;
             // Window points count from the top: the view's lower edge has the larger y.
             const double top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
-            const double margin = 40;
+            // A row whose middle shows takes the tap there.
+            const double margin = 4;
             if (at.y >= top + margin && at.y <= bottom - margin)
                 return false;
             const double middle = (top + bottom) / 2;
