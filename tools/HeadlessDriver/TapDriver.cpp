@@ -152,10 +152,12 @@ namespace driver
 
         std::string Name(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
 
+        // The trace of every press on standard error, for a developer following a run.
+        bool Trace() { return std::getenv("VZ_DRIVE_TAPS_TRACE") != nullptr; }
+
         // The screen's own UI state ("InGame" under the main screen).
         std::string ScreenState() { return ReadText("screen-state", ""); }
 
-        bool Trace() { return std::getenv("VZ_DRIVE_TAPS_TRACE") != nullptr; }
     }
 
     namespace
@@ -172,12 +174,17 @@ namespace driver
             const double top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
             // A row whose middle shows takes the tap there.
             const double margin = 4;
+            if (Trace())
+                std::fprintf(stderr, "taps: the view of %s spans %.1f to %.1f, its row %s stands at %.1f\n", viewport.c_str(), top, bottom, row.c_str(), at.y);
             if (at.y >= top + margin && at.y <= bottom - margin)
                 return false;
             const double middle = (top + bottom) / 2;
-            const double most = (bottom - top) / 2;
+            // Nearly the whole view a drag: a long list scrolls a page at a time.
+            const double most = (bottom - top) * 0.4;
             const double by = std::clamp(at.y - middle, -most, most);
             want.drag = true;
+            // The row coming nearer is the screen changing.
+            want.progress = std::to_string(static_cast<int>(at.y));
             want.x = (low.x + high.x) / 2;
             want.y = middle;
             want.toX = want.x;
@@ -244,7 +251,17 @@ namespace driver
         if (Active(kNoticeRoot))
             return DecideNotificationDialog();
         if (Active(kPagesContinue))
+        {
+            if (m_SearchAsked && !m_SearchRefusedNoted)
+            {
+                // The hire spot answered with a hint in place of the search's booking.
+                m_SearchRefusedNoted = true;
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the hire spot opened no staff search (it showed a hint), which the strategy wants: left out\n",
+                             static_cast<long long>(m_Strategy.Week()));
+            }
+            m_SearchAsked = false;
             return tap("Notification Pages", "ContinueButton", kPagesContinue);
+        }
         if (Active(kStartButton))
             return tap("Start Screen", "ContinueButton", kStartButton);
         if (Active(kNewCompanyStart))
@@ -318,7 +335,10 @@ namespace driver
             return want;
         }
         if (state == Name(Game::UiStateNames::StaffSearch))
+        {
+            m_SearchAsked = false;
             return tap(state, "ConfirmButton", kSearchConfirm);
+        }
         if (state == Name(Game::UiStateNames::HireCandidate))
         {
             // The candidates of a finished search: the one the strategy hires, then the confirm.
@@ -676,7 +696,10 @@ namespace driver
         }
         ++m_Inputs;
         if (want.errand && !m_Errands.empty())
+        {
+            m_SearchAsked = m_Errands.front() == Errand::StaffSearch;
             m_Errands.erase(m_Errands.begin());
+        }
         m_Settle = kSettleFrames;
         m_LastButton = want.button;
         if (Trace())
@@ -722,7 +745,7 @@ namespace driver
         const Game::Company* company = director ? director->Company.Get() : nullptr;
         const std::string key = want.screen + "|" + std::to_string(m_Strategy.Week()) + "|" + std::to_string(director ? director->CreationStep : -1) + "|" +
                                 std::to_string(company && company->releasedGames ? company->releasedGames->Count() : -1) + "|" +
-                                std::to_string(company && company->notificationQueue ? company->notificationQueue->Count() : -1);
+                                std::to_string(company && company->notificationQueue ? company->notificationQueue->Count() : -1) + "|" + want.progress;
         if (key != m_ScreenKey)
         {
             m_ScreenKey = key;

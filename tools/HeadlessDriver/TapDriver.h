@@ -58,6 +58,8 @@ namespace driver
             // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
             bool drag = false;
             double toX = 0, toY = 0;
+            // What shows the screen moving on while its state stays (a list's scroll).
+            std::string progress;
             // Nothing to press this frame (an animation, the game running).
             bool wait = false;
             // The press does the week's next errand.
@@ -110,6 +112,9 @@ namespace driver
             Research,
         };
         std::vector<Errand> m_Errands;
+        // The hire spot was tapped for a staff search, and its hint in place of the search reported.
+        bool m_SearchAsked = false;
+        bool m_SearchRefusedNoted = false;
         // Since when the office's menu has been seen open (-1: closed).
         double m_MenuSeenSince = -1;
         // A research or training command the menu did not offer was reported.
