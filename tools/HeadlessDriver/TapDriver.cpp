@@ -28,6 +28,9 @@
 #include "game/rules/Contracts.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
@@ -469,6 +472,28 @@ namespace driver
                 want.button = "the row of " + page.wanted;
                 want.path = row + (Active(row + "/BuyButton") ? "/BuyButton" : "/RowButton");
                 return want;
+            }
+            // The page lists no row of the strategy's pick (a platform off
+            // the market, say): once its rows are up, the first one it lists.
+            const std::string first = rows + "0";
+            if (Active(first))
+            {
+                std::string why;
+                bool taken = false;
+                if (const auto genre = screenscript::ScriptAt<Game::GenreEntryView>(first, why); genre && genre->get_Data())
+                    taken = static_cast<bool>(m_Creation.genre = genre->get_Data());
+                else if (const auto topic = screenscript::ScriptAt<Game::TopicEntryView>(first, why); topic && topic->get_Data())
+                    taken = static_cast<bool>(m_Creation.topic = topic->get_Data());
+                else if (const auto platform = screenscript::ScriptAt<Game::PlatformEntryView>(first, why); platform && platform->get_Data() && platformSlot >= 0)
+                    taken = static_cast<bool>(m_Creation.platforms[static_cast<size_t>(platformSlot)] = platform->get_Data());
+                if (taken)
+                {
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken\n",
+                                 static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
+                    want.button = "the first row, for " + page.wanted;
+                    want.path = first + (Active(first + "/BuyButton") ? "/BuyButton" : "/RowButton");
+                    return want;
+                }
             }
             want.button = "a row of " + page.wanted;
             want.path = rows + "?";
