@@ -320,13 +320,12 @@ namespace driver
             // The yearly show: the stand the strategy books, then the confirm.
             const std::string offers = std::string(kBookingCard) + "Offers/ListItem";
             const int32_t pick = m_Strategy.YearlyOfferIndex();
-            if (pick >= 0 && !m_OfferTapped && Active(offers + std::to_string(pick)))
-            {
-                m_OfferTapped = true;
-                return tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick) + "/RowButton");
-            }
             if (pick >= 0 && !m_OfferTapped)
-                return tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick));
+            {
+                Want w = tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick) + "/RowButton");
+                w.pressed = &m_OfferTapped;
+                return w;
+            }
             return tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
         }
         if (state == Name(Game::UiStateNames::YearlyEventResult))
@@ -351,8 +350,9 @@ namespace driver
             const int32_t pick = panel && panel->candidates ? m_Strategy.CandidateIndex(*panel->candidates) : -1;
             if (pick >= 0 && !m_CandidateTapped)
             {
-                m_CandidateTapped = true;
-                return tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
+                Want w = tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
+                w.pressed = &m_CandidateTapped;
+                return w;
             }
             return tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
         }
@@ -720,6 +720,8 @@ namespace driver
             return;
         }
         ++m_Inputs;
+        if (want.pressed)
+            *want.pressed = true;
         if (want.errand && !m_Errands.empty())
         {
             m_SearchAsked = m_Errands.front() == Errand::StaffSearch;

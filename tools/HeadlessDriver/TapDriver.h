@@ -10,6 +10,10 @@
 // a decision. A screen that shows no button for what the strategy wants,
 // or stays a game month without a way on, ends the run naming the screen
 // and the button looked for.
+//
+// For a developer following a run: VZ_DRIVE_TAPS_TRACE=1 prints every press
+// (and a list's scroll) on standard error, and VZ_DRIVE_TAPS_SHOT=<png>
+// draws every frame and writes the last one there when the run stops.
 
 #include <cstdint>
 #include <string>
@@ -58,6 +62,8 @@ namespace driver
             // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
             bool drag = false;
             double toX = 0, toY = 0;
+            // Raised once the press went out (a pick made once on its screen).
+            bool* pressed = nullptr;
             // What shows the screen moving on while its state stays (a list's scroll).
             std::string progress;
             // Nothing to press this frame (an animation, the game running).
