@@ -83,6 +83,8 @@ namespace driver
         const char* const kNewGameCommand = "Command01";
         // A list's drag: slow, so that it does not fling on.
         constexpr double kDragSeconds = 0.8;
+        // How long a pick page takes to list all its rows.
+        constexpr double kListFillSeconds = 2.0;
         // How long the office's menu takes to show its commands.
         constexpr double kMenuSeconds = 1.0;
         // Rows a pick page lists at most.
@@ -474,9 +476,16 @@ namespace driver
                 return want;
             }
             // The page lists no row of the strategy's pick (a platform off
-            // the market, say): once its rows are up, the first one it lists.
+            // the market, say): once its rows are all up (they come a few a
+            // frame), the first one it lists.
             const std::string first = rows + "0";
-            if (Active(first))
+            const double now = appshell::GetClockSeconds();
+            if (m_PageShown != at)
+            {
+                m_PageShown = at;
+                m_PageShownSince = now;
+            }
+            if (Active(first) && now - m_PageShownSince >= kListFillSeconds)
             {
                 std::string why;
                 bool taken = false;
@@ -486,10 +495,11 @@ namespace driver
                     taken = static_cast<bool>(m_Creation.topic = topic->get_Data());
                 else if (const auto platform = screenscript::ScriptAt<Game::PlatformEntryView>(first, why); platform && platform->get_Data() && platformSlot >= 0)
                     taken = static_cast<bool>(m_Creation.platforms[static_cast<size_t>(platformSlot)] = platform->get_Data());
+                if (taken && m_UnlistedNoted.insert(page.wanted).second)
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken (said once for each)\n",
+                                 static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
                 if (taken)
                 {
-                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken\n",
-                                 static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
                     want.button = "the first row, for " + page.wanted;
                     want.path = first + (Active(first + "/BuyButton") ? "/BuyButton" : "/RowButton");
                     return want;
@@ -499,6 +509,7 @@ namespace driver
             want.path = rows + "?";
             return want;
         }
+        m_PageShown.clear();
         if (!Active(choices + "Home"))
         {
             want.wait = true;

@@ -16,6 +16,7 @@
 // draws every frame and writes the last one there when the run stops.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ namespace driver
         // The creation panel's choices for the project being created.
         const void* m_CreationProject = nullptr;
         CreationChoice m_Creation;
+        // The pick page up and since when; the picks a page did not list, reported once each.
+        std::string m_PageShown;
+        double m_PageShownSince = 0;
+        std::set<std::string> m_UnlistedNoted;
         // The notification whose side entry was tapped last (its dialog's replies are its).
         mrt::Ref<Game::Notification> m_OpenedNotification;
         // The release report and the reviews: taps beside the card hurry them.
