@@ -485,6 +485,19 @@ namespace driver
                 m_PageShown = at;
                 m_PageShownSince = now;
             }
+            // A list that may switch its rows on as they scroll into view is
+            // scrolled to its end first.
+            int32_t last = -1;
+            for (int32_t i = 0; i < kMaxRows; ++i)
+                if (Active(rows + std::to_string(i)))
+                    last = i;
+            if (last >= 0 && now - m_PageShownSince >= kListFillSeconds && ScrollIntoView(at + "/List/Viewport", rows + std::to_string(last), want) &&
+                want.toY < want.y)
+            {
+                want.button = "the list, to its end, for " + page.wanted;
+                return want;
+            }
+            want.drag = false;
             if (Active(first) && now - m_PageShownSince >= kListFillSeconds)
             {
                 std::string why;
