@@ -83,6 +83,8 @@ namespace driver
         const char* const kNewGameCommand = "Command01";
         // A list's drag: slow, so that it does not fling on.
         constexpr double kDragSeconds = 0.8;
+        // A game year: how long a command the menu did not offer is not asked for.
+        constexpr int64_t kWeeksBeforeAsking = 48;
         // How long a pick page takes to list all its rows.
         constexpr double kListFillSeconds = 2.0;
         // How long the office's menu takes to show its commands.
@@ -635,11 +637,13 @@ namespace driver
             const bool training = static_cast<bool>(m_Strategy.TrainingPick(trainee));
             if (m_Strategy.StaffSearchSlider() >= 0)
                 m_Errands.push_back(Errand::StaffSearch);
-            if (training && trainee.Get() == (*company.staff)[0].Get())
+            // A command the menu did not offer is looked for again a year later.
+            const auto offered = [&](int kind) { return m_ErrandMissingWeek[kind] < 0 || week - m_ErrandMissingWeek[kind] >= kWeeksBeforeAsking; };
+            if (training && trainee.Get() == (*company.staff)[0].Get() && offered(1))
                 m_Errands.push_back(Errand::Training);
-            if (m_Strategy.WantsResearch())
+            if (m_Strategy.WantsResearch() && offered(0))
                 m_Errands.push_back(Errand::Research);
-            if (training && (m_Errands.empty() || m_Errands.back() != Errand::Training))
+            if (training && offered(1) && (m_Errands.empty() || m_Errands.back() != Errand::Training))
                 m_Errands.push_back(Errand::Training);
         }
         if (!m_Errands.empty())
@@ -677,6 +681,7 @@ namespace driver
                 // The menu does not offer it: the game goes on without it,
                 // and the run says so once.
                 const int kind = errand == Errand::Research ? 0 : 1;
+                m_ErrandMissingWeek[kind] = week;
                 if (!m_ErrandMissingNoted[kind])
                 {
                     m_ErrandMissingNoted[kind] = true;

@@ -130,6 +130,8 @@ namespace driver
         double m_MenuSeenSince = -1;
         // A research or training command the menu did not offer was reported.
         bool m_ErrandMissingNoted[2] = {false, false};
+        // The week each was last found missing (-1: never).
+        int64_t m_ErrandMissingWeek[2] = {-1, -1};
         // The week the staff and research screens were last looked at.
         int64_t m_LastSpendWeek = -1;
         // The week the company was first seen idle (-1: busy).
