@@ -189,7 +189,7 @@ sanitize: deps
 jumbo-check: deps
 	@for n in $(JUMBO_CHECK_BATCHES); do \
 		cmake -S . -B build-jumbo-$$n -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_JUMBO=ON -DVZ_JUMBO_BATCH=$$n \
-			-DVZ_TESTS=OFF -DVZ_BENCH=OFF $(CMAKE_ARGS) && \
+			-DVZ_TESTS=OFF -DVZ_BENCH=OFF -DVZ_SYNTAX_ONLY=ON $(CMAKE_ARGS) && \
 		cmake --build build-jumbo-$$n -j $(JOBS) --target layer_libraries || exit 1; \
 	done
 

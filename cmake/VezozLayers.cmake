@@ -18,6 +18,10 @@
 #    when present, adds to it, as bench/<name>.cmake does for a benchmark).
 
 option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
+# Only the compiler's front end on the layer libraries (objects without
+# code, nothing linked): what make jumbo-check needs to find two files whose
+# file-local names clash in some batch, at a small part of a build's cost.
+option(VZ_SYNTAX_ONLY "Check the layer libraries' sources without compiling them" OFF)
 
 # Jumbo builds: a target's files compile in batches of BATCH, so the headers
 # they share (GoogleTest, the engine's) are read once per batch rather than
@@ -82,7 +86,10 @@ function(vz_layer name)
   cmake_parse_arguments(L "" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
   vz_collect_sources(srcs ${L_DIRS})
   if(srcs)
-    if(VZ_SHARED)
+    if(VZ_SYNTAX_ONLY)
+      add_library(${name} OBJECT ${srcs})
+      target_compile_options(${name} PRIVATE -fsyntax-only)
+    elseif(VZ_SHARED)
       add_library(${name} SHARED ${srcs})
       # A layer must resolve everything from itself and the layers below it.
       # The fuzz build's libraries call into the sanitizer and fuzzer
@@ -190,6 +197,9 @@ function(vz_layer name)
         endif()
         target_compile_definitions(${exe} PRIVATE
           VZ_TEST_DATA_DIR="${area}/Tests/data" VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        if(VZ_TEST_OPTIMIZE)
+          target_compile_options(${exe} PRIVATE ${VZ_TEST_OPTIMIZE})
+        endif()
         # A Tests.cmake may set VZ_TEST_PROPERTIES (more properties of
         # every discovered test, such as its ENVIRONMENT).
         set(VZ_TEST_PROPERTIES "")
@@ -268,6 +278,9 @@ function(vz_benchmarks)
     get_filename_component(bn "${b}" NAME_WE)
     add_executable(bench_${bn} "${b}")
     target_link_libraries(bench_${bn} PRIVATE vz_tools benchmark::benchmark GLESv2)
+    if(VZ_BENCH_OPTIMIZE)
+      target_compile_options(bench_${bn} PRIVATE ${VZ_BENCH_OPTIMIZE})
+    endif()
     if(EXISTS "${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")
       set(VZ_BENCH_TARGET bench_${bn})
       include("${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")
@@ -294,6 +307,9 @@ function(vz_fuzz_targets)
           PROPERTIES LANGUAGE CXX)
       endif()
       add_executable(fuzz_${fn} "${f}" $<TARGET_OBJECTS:vz_fuzz_replay>)
+      if(VZ_TEST_OPTIMIZE)
+        target_compile_options(fuzz_${fn} PRIVATE ${VZ_TEST_OPTIMIZE})
+      endif()
       if(VZ_TESTS)
         add_test(NAME fuzz.${fn} COMMAND fuzz_${fn} "${CMAKE_SOURCE_DIR}/fuzz/corpus/${fn}")
         set_tests_properties(fuzz.${fn} PROPERTIES TIMEOUT 600)

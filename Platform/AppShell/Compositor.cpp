@@ -102,9 +102,18 @@ namespace appshell
         Gl().Viewport(0, 0, pixelWidth, pixelHeight);
         Gl().Disable(GL_SCISSOR_TEST);
         Gl().Disable(GL_DEPTH_TEST);
-        Gl().ClearColor(0.f, 0.f, 0.f, 1.f);
-        Gl().Clear(GL_COLOR_BUFFER_BIT);
         const double scale = window.GetBounds().size.width > 0 ? pixelWidth / window.GetBounds().size.width : 1.0;
+        // A layer's copy replaces every pixel under it: with the game's view
+        // over the whole window a clear would only be drawn over again.
+        bool covered = false;
+        if (!window.hidden)
+            for (View* child : window.GetSubviews())
+                covered = covered || LayerCovers(*child, {0, 0}, scale, pixelWidth, pixelHeight);
+        if (!covered)
+        {
+            Gl().ClearColor(0.f, 0.f, 0.f, 1.f);
+            Gl().Clear(GL_COLOR_BUFFER_BIT);
+        }
         if (!window.hidden)
             for (View* child : window.GetSubviews())
                 DrawView(*child, {0, 0}, scale, pixelWidth, pixelHeight, framebuffer);
@@ -122,13 +131,52 @@ namespace appshell
         return Gl().GetError() == GL_NO_ERROR;
     }
 
+    namespace
+    {
+        struct PixelRect { int x0, y0, x1, y1; };
+
+        // The view's frame in the target's pixels, rows counted from the bottom.
+        PixelRect ToPixels(Rect frame, double scale, int pixelHeight)
+        {
+            return {(int)std::lround(frame.origin.x * scale), pixelHeight - (int)std::lround((frame.origin.y + frame.size.height) * scale),
+                    (int)std::lround((frame.origin.x + frame.size.width) * scale), pixelHeight - (int)std::lround(frame.origin.y * scale)};
+        }
+
+        Rect FrameIn(const View& view, Point parentOrigin, Point& center)
+        {
+            const Rect bounds = view.GetBounds();
+            center = {parentOrigin.x + view.GetCenter().x, parentOrigin.y + view.GetCenter().y};
+            return {{center.x - bounds.size.width * 0.5, center.y - bounds.size.height * 0.5}, bounds.size};
+        }
+    }
+
+    bool Compositor::LayerCovers(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight)
+    {
+        if (view.hidden)
+            return false;
+        Point center;
+        const Rect frame = FrameIn(view, parentOrigin, center);
+        if (DrawableLayer* layer = view.GetLayer(); layer != nullptr && layer->GetRenderbuffer() != 0)
+        {
+            const PixelRect r = ToPixels(frame, scale, pixelHeight);
+            if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= pixelWidth && r.y1 >= pixelHeight)
+                return true;
+        }
+        const Rect bounds = view.GetBounds();
+        const Point origin{frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y};
+        for (View* child : view.GetSubviews())
+            if (LayerCovers(*child, origin, scale, pixelWidth, pixelHeight))
+                return true;
+        return false;
+    }
+
     void Compositor::DrawView(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer)
     {
         if (view.hidden)
             return;
         const Rect bounds = view.GetBounds();
-        const Point center{parentOrigin.x + view.GetCenter().x, parentOrigin.y + view.GetCenter().y};
-        const Rect frame{{center.x - bounds.size.width * 0.5, center.y - bounds.size.height * 0.5}, bounds.size};
+        Point center;
+        const Rect frame = FrameIn(view, parentOrigin, center);
         if (DrawableLayer* layer = view.GetLayer(); layer != nullptr && layer->GetRenderbuffer() != 0)
             CopyLayer(*layer, frame, scale, pixelWidth, pixelHeight, framebuffer);
         if (const Image* image = view.GetImage(); image != nullptr && image->width > 0 && image->height > 0)
@@ -140,17 +188,19 @@ namespace appshell
 
     void Compositor::CopyLayer(DrawableLayer& layer, Rect frame, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer)
     {
-        const int x0 = (int)std::lround(frame.origin.x * scale);
-        const int x1 = (int)std::lround((frame.origin.x + frame.size.width) * scale);
-        const int y1 = pixelHeight - (int)std::lround(frame.origin.y * scale);
-        const int y0 = pixelHeight - (int)std::lround((frame.origin.y + frame.size.height) * scale);
+        const PixelRect r = ToPixels(frame, scale, pixelHeight);
+        const int x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
         Gl().BindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
         Gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layer.GetRenderbuffer());
         if (m_Blit)
         {
             Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
             Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-            Gl().BlitFramebuffer(0, 0, layer.GetWidth(), layer.GetHeight(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            // Pixel for pixel the nearest texel is the same colour, and the
+            // rasteriser copies it without filtering.
+            const bool unscaled = x1 - x0 == layer.GetWidth() && y1 - y0 == layer.GetHeight();
+            Gl().BlitFramebuffer(0, 0, layer.GetWidth(), layer.GetHeight(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
+                                 unscaled ? GL_NEAREST : GL_LINEAR);
         }
         else
         {

@@ -31,6 +31,8 @@ namespace appshell
     private:
         struct Texture { uint32_t name = 0; int width = 0; int height = 0; uint64_t frame = 0; };
         bool Prepare();
+        // Whether a layer of the view or its subviews is copied over the whole target.
+        bool LayerCovers(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight);
         void DrawView(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer);
         void DrawImage(const Image& image, View& view, Point center, double scale, int pixelWidth, int pixelHeight);
         void CopyLayer(DrawableLayer& layer, Rect frame, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer);

@@ -201,6 +201,12 @@ namespace appshell
     {
         if (!m_Offscreen)
             return false;
+        if (m_ComposePending)
+        {
+            m_ComposePending = false;
+            if (!Compose())
+                return false;
+        }
         GLContextGuard guard(m_Context);
         image.width = m_OffscreenWidth;
         image.height = m_OffscreenHeight;
@@ -249,7 +255,7 @@ namespace appshell
             m_Window->onResize = nullptr;
         m_Window = nullptr;
         m_Shown = m_Active = m_Minimised = false;
-        m_Offscreen = false;
+        m_Offscreen = m_ComposePending = false;
         m_Touches.clear();
     }
 
@@ -879,6 +885,19 @@ namespace appshell
     {
         if ((!m_Offscreen && (m_Native == nullptr || m_Surface == nullptr)) || m_Window == nullptr || !m_Shown)
             return false;
+        // Offscreen no one sees a frame until it is read: composing each one
+        // would copy the whole window for nothing, so the read composes the
+        // last one presented.
+        if (m_Offscreen)
+        {
+            m_ComposePending = true;
+            return true;
+        }
+        return Compose();
+    }
+
+    bool WindowBackend::Compose()
+    {
         if (m_Context == nullptr)
         {
             // The composition's own context, sharing the chosen one's objects.

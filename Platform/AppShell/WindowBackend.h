@@ -52,8 +52,8 @@ namespace appshell
         // logged and remembered.
         void SetOffscreenCapture(int frames, const std::string& pngPath);
         bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
-        // The last frame composed offscreen, rows from the top; false
-        // without the offscreen mode.
+        // The last frame presented offscreen, composed now, rows from the
+        // top; false without the offscreen mode.
         bool ReadOffscreenFrame(Image& image);
         // A frame presented on a layer the back end does not compose (a Metal
         // drawable): it counts as the loop pass's engine frame all the same.
@@ -88,7 +88,7 @@ namespace appshell
         TouchSet GetActiveTouches() const;
         void DidRunFrame(HostLoop& loop) override;
         // Composes the attached window and swaps; false when nothing could
-        // be drawn.
+        // be drawn. Offscreen the composition waits for the frame's read.
         bool Present();
 
         // Seconds of events handled; the SDL window id (tests push events
@@ -101,6 +101,7 @@ namespace appshell
 
     private:
         void UpdateScreenFacts();
+        bool Compose();
         bool WriteCapture();
         struct ActiveTouch
         {
@@ -137,6 +138,8 @@ namespace appshell
         int m_OffscreenHeight = 0;
         uint32_t m_OffscreenFramebuffer = 0;
         uint32_t m_OffscreenColor = 0;
+        // A frame presented offscreen and not composed yet.
+        bool m_ComposePending = false;
         int m_CaptureFrames = 0;
         int m_PresentedFrames = 0;
         std::string m_CapturePath;

@@ -6,6 +6,7 @@
 
 #include "Runtime/File/ArchiveMemory.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -25,10 +26,6 @@ namespace
 
     ArchiveReadFile* OpenFileOf(FileEntryData& entry) { return static_cast<ArchiveReadFile*>(entry.handle); }
 
-    bool StartsWith(const core::string& text, const core::string& prefix)
-    {
-        return text.size() >= prefix.size() && std::memcmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-    }
 }
 
 bool ArchiveEnumerationSkipsEntry(const char* name, bool isDirectory, uint32_t flags)
@@ -401,7 +398,7 @@ bool ArchiveFileSystem::Enumerate(FileEntryData& folder, FileEntryInfoList& list
         ++it;
         childStart = prefix.size() + 1;
     }
-    for (; it != m_Nodes.end() && StartsWith(it->first, prefix); ++it)
+    for (; it != m_Nodes.end() && BeginsWith(it->first, prefix); ++it)
     {
         const core::string& key = it->first;
         // "dir-x" sorts among the children of "dir" but is its sibling.

@@ -5,17 +5,14 @@
 #include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/ArchiveMemory.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
     char Lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }
 
-    MemoryFile* OpenFileOf(FileEntryData& entry) { return static_cast<MemoryFile*>(entry.handle); }
+    MemoryFile* MemoryFileOf(FileEntryData& entry) { return static_cast<MemoryFile*>(entry.handle); }
 
-    bool StartsWith(const core::string& text, const core::string& prefix)
-    {
-        return text.size() >= prefix.size() && std::memcmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-    }
 }
 
 MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root ? root : "", kMemFile)
@@ -155,49 +152,49 @@ bool MemoryFileSystem::Open(FileEntryData& entry, FileOpenMode mode, uint32_t)
 
 bool MemoryFileSystem::ReadAt(FileEntryData& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->ReadAt(offset, size, buffer, bytesRead);
 }
 
 bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->Read(size, buffer, bytesRead);
 }
 
 bool MemoryFileSystem::WriteAt(FileEntryData& entry, uint64_t offset, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->WriteAt(offset, size, data, bytesWritten);
 }
 
 bool MemoryFileSystem::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->Write(size, data, bytesWritten);
 }
 
 bool MemoryFileSystem::Seek(FileEntryData& entry, int64_t offset, FileSeekOrigin origin)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->Seek(offset, origin);
 }
 
 uint64_t MemoryFileSystem::Tell(FileEntryData& entry)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f ? f->GetPosition() : 0;
 }
 
 bool MemoryFileSystem::Truncate(FileEntryData& entry, uint64_t size)
 {
-    MemoryFile* f = OpenFileOf(entry);
+    MemoryFile* f = MemoryFileOf(entry);
     return f && f->SetLength(size);
 }
 
 bool MemoryFileSystem::Close(FileEntryData& entry)
 {
-    DeleteFileObject(OpenFileOf(entry), kMemFile);
+    DeleteFileObject(MemoryFileOf(entry), kMemFile);
     entry.handle = nullptr;
     entry.error = kFileSystemErrorNone;
     ScopedMutexLock lock(m_Mutex);
@@ -209,7 +206,7 @@ bool MemoryFileSystem::Close(FileEntryData& entry)
 
 uint64_t MemoryFileSystem::Size(FileEntryData& entry)
 {
-    if (MemoryFile* f = OpenFileOf(entry))
+    if (MemoryFile* f = MemoryFileOf(entry))
         return f->Size();
     ScopedMutexLock lock(m_Mutex);
     Entry* e = Find(KeyOf(entry.path));
@@ -326,7 +323,7 @@ bool MemoryFileSystem::Delete(FileEntryData& entry, bool recursive)
         // Children first; a key that continues with anything but "/" is a
         // sibling that only shares the name as a prefix.
         auto it = std::next(self);
-        while (it != m_Entries.end() && StartsWith(it->first, key))
+        while (it != m_Entries.end() && BeginsWith(it->first, key))
         {
             if (it->first[key.size()] != '/')
             {
@@ -400,8 +397,8 @@ bool MemoryFileSystem::Move(FileEntryData& source, FileEntryData& target)
     if (!from->contents)
     {
         core::string prefix = sourceKey + "/";
-        for (auto it = m_Entries.upper_bound(sourceKey); it != m_Entries.end() && StartsWith(it->first, sourceKey); ++it)
-            if (StartsWith(it->first, prefix))
+        for (auto it = m_Entries.upper_bound(sourceKey); it != m_Entries.end() && BeginsWith(it->first, sourceKey); ++it)
+            if (BeginsWith(it->first, prefix))
                 keys.push_back(it->first);
     }
     for (const core::string& k : keys)
@@ -461,7 +458,7 @@ bool MemoryFileSystem::Enumerate(FileEntryData& folder, FileEntryInfoList& list,
     {
         ++it;
     }
-    for (; it != m_Entries.end() && StartsWith(it->first, prefix); ++it)
+    for (; it != m_Entries.end() && BeginsWith(it->first, prefix); ++it)
     {
         const core::string& key = it->first;
         if (!prefix.empty() && key[prefix.size()] != '/')

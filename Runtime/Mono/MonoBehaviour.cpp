@@ -213,6 +213,9 @@ void MonoBehaviour::CleanupBeforeDestroy()
 
 void MonoBehaviour::ReleaseManagedInstance()
 {
+    // The behaviour is going: its instance lets go of what it holds.
+    if (const ScriptingObjectPtr instance = GetInstance())
+        ReleaseInstanceReferences(instance.Get());
     m_Reference.ReleaseInstance(*this);
 }
 

@@ -264,6 +264,11 @@ bool BeginsWith(const char* text, const char* prefix)
     return true;
 }
 
+bool BeginsWith(const core::string& text, const core::string& prefix)
+{
+    return text.size() >= prefix.size() && std::memcmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
 bool BeginsWithCaseInsensitive(const char* text, const char* prefix)
 {
     while (*prefix != 0)

@@ -45,6 +45,8 @@ void SplitStringToRefs(StringRef text, char separator, std::vector<StringRef>& o
 
 // C-string routines.
 bool BeginsWith(const char* text, const char* prefix);
+// Byte for byte over the whole prefix (embedded zeros included).
+bool BeginsWith(const core::string& text, const core::string& prefix);
 bool BeginsWithCaseInsensitive(const char* text, const char* prefix);
 bool EndsWith(const char* text, size_t length, const char* suffix, size_t suffixLength);
 bool EndsWithCaseInsensitive(const char* text, size_t length, const char* suffix, size_t suffixLength);

@@ -20,7 +20,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         constexpr int32_t kFlowStepStart = 1;
         constexpr int32_t kFlowStepDone = 5;
     }

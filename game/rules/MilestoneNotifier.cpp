@@ -30,7 +30,6 @@ namespace Game
                 key.push_back(static_cast<char16_t>(ch));
             return key;
         }
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         mrt::Ref<mrt::String> LocN(const char16_t* prefix, int32_t n) { return StaticHelpers::LocaGet(mrt::Str(Numbered(prefix, n))); }
         mrt::Ref<mrt::String> LocNote(const char16_t* key)
         {

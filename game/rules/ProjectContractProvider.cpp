@@ -26,7 +26,7 @@ namespace Game
         using PlatformList = mrt::List<mrt::Ref<Platform>>;
         using GenreList = mrt::List<mrt::Ref<GameGenreType>>;
 
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ProjectContractProvider::kNoteText)); }
+        mrt::Ref<mrt::String> NotedText(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ProjectContractProvider::kNoteText)); }
 
         template<class T>
         mrt::Ref<Texts> IdsOf(const mrt::Ref<mrt::List<mrt::Ref<T>>>& items)
@@ -305,8 +305,8 @@ namespace Game
                 const mrt::Ref<ContractClient> c = PickFrom(random, Clients);
                 client = c ? c->Name : mrt::String::Empty();
             }
-            const mrt::Ref<mrt::String> title = mrt::String::Concat(mrt::String::Concat(topic ? topic->get_DisplayName() : Loca(kOpenTopicKey), mrt::Str(kTitleSeparator)),
-                                                                    genre ? genre->get_DisplayName() : Loca(kOpenGenreKey));
+            const mrt::Ref<mrt::String> title = mrt::String::Concat(mrt::String::Concat(topic ? topic->get_DisplayName() : NotedText(kOpenTopicKey), mrt::Str(kTitleSeparator)),
+                                                                    genre ? genre->get_DisplayName() : NotedText(kOpenGenreKey));
             if (platform && !Contains(available, platform))
                 continue;
 
@@ -314,7 +314,7 @@ namespace Game
             offer->ProviderId = Id;
             offer->Category = Category;
             offer->Title = title;
-            offer->Description = StaticHelpers::FormatArgs(Loca(kOfferTextKey), {client});
+            offer->Description = StaticHelpers::FormatArgs(NotedText(kOfferTextKey), {client});
             offer->ClientName = client;
             offer->TopicId = topic ? topic->id : nullptr;
             offer->GenreId = genre ? genre->id : nullptr;
@@ -337,14 +337,14 @@ namespace Game
     {
         if (!company || !contract)
             return;
-        auto n = mrt::New<Notification>(Loca(kResultHeaderKey));
+        auto n = mrt::New<Notification>(NotedText(kResultHeaderKey));
         n->text = mrt::String::Concat(mrt::String::Concat(contract->ClientName ? contract->ClientName : mrt::String::Empty(), mrt::Str(kResultSeparator)),
-                                      Loca(success ? kSuccessKey : kFailureKey));
+                                      NotedText(success ? kSuccessKey : kFailureKey));
         n->delay = 2 + 2 * company->NextRandom();
         n->type = kResultNoticeType;
         n->highlight = true;
         if (!success)
-            n->AddCashEffect(Loca(kPenaltyLabelKey), -contract->Penalty);
+            n->AddCashEffect(NotedText(kPenaltyLabelKey), -contract->Penalty);
         company->scheduledNotifications->Add(n);
     }
 

@@ -22,7 +22,6 @@ namespace Game
     namespace
     {
         using PlatformList = mrt::List<mrt::Ref<Platform>>;
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         bool SameId(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a && b && mrt::String::Equals(a, b); }
     }
 

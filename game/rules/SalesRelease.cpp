@@ -26,7 +26,6 @@ namespace Game
     {
         using Texts = std::vector<mrt::Ref<mrt::String>>;
 
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         mrt::Ref<mrt::String> LocN(const std::u16string& prefix, int32_t n)
         {
             std::u16string key = prefix + u"_";

@@ -28,7 +28,6 @@ namespace Game
     {
         using Projects = mrt::List<mrt::Ref<GameProject>>;
 
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         mrt::Ref<mrt::String> LocNote(const char16_t* key)
         {
             return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));

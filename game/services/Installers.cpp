@@ -208,6 +208,9 @@ namespace Game
             question->director = director;
             question->sound = sound;
             manager->slotSourceQuestion = question;
+            // The player's record that outlives single games is read once at
+            // the start, before anything saves into it.
+            manager->Initialize();
         }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();

@@ -61,7 +61,6 @@ namespace Game
         constexpr const char16_t* kGuardMatchingKey = u"analysis_guard_matching";
         constexpr const char16_t* kGuardAheadKey = u"analysis_guard_ahead";
 
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
 
         // 1 up to 0.7, else 0.2 for the analysed game alone and 0.4 more for each earlier match.

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -43,6 +44,22 @@ namespace PlayerDataBuild
             }
         }
 
+        // The game draws flat screens: quads, sprites and text facing the
+        // camera, whose texels are never seen at a slant and whose edges need
+        // no smoothing. Every level keeps its default values but samples its
+        // textures without anisotropic filtering and draws single-sampled, so
+        // the display has no multisample buffer to clear and resolve each
+        // frame. Either would change next to nothing on screen and cost a
+        // software rasteriser several times the fill of every pass.
+        void SetQualitySettings(QualitySettings& settings)
+        {
+            for (QualitySetting& level : settings.GetQualitySettingsList())
+            {
+                level.anisotropicTextures = 0;
+                level.antiAliasing = 0;
+            }
+        }
+
         // The managers the game sets; every other one keeps its Reset values
         // (the input manager's default axes, the tag manager's built-in
         // layers: the game names no tags or layers of its own).
@@ -71,6 +88,8 @@ namespace PlayerDataBuild
                         settings.m_GraphicsAPIs.push_back(api);
                 }
             }
+            else if (manager.Is<QualitySettings>())
+                SetQualitySettings(static_cast<QualitySettings&>(manager));
             else if (manager.Is<GraphicsSettings>())
                 SetGraphicsSettings(static_cast<GraphicsSettings&>(manager), build);
             else if (manager.Is<ResourceManager>())

@@ -21,6 +21,8 @@
 #include "game/ui/panels/DesignBudgetPanel.h"
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "game/model/staff/Character.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
 namespace screenscript
@@ -102,6 +104,35 @@ namespace screenscript
             {"project-features", false,
              OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.valuedResearch ? p.valuedResearch->Count() : 0); })},
             {"project-cost", false, OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.totalCost); })},
+            // The points the game in development has gathered: "design",
+            // "tech", both together ("design+tech") or "bugs".
+            {"project-points", true,
+             [](const std::string& kind, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameProject> project = CurrentProject(why);
+                 if (!project)
+                     return std::nullopt;
+                 if (kind == "design")
+                     return NumberValue(project->designPoints);
+                 if (kind == "tech")
+                     return NumberValue(project->techPoints);
+                 if (kind == "design+tech")
+                     return NumberValue(project->designPoints + project->techPoints);
+                 if (kind == "bugs")
+                     return NumberValue(project->bugs);
+                 why = "\"" + kind + "\" is no kind of points (design, tech, design+tech or bugs)";
+                 return std::nullopt;
+             }},
+            // The name of the staff member whose face the staff slot at the
+            // path holds, "" while it holds none.
+            {"slot-member", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::StaffSlot> slot = ScriptAt<Game::StaffSlot>(path, why);
+                 if (!slot)
+                     return std::nullopt;
+                 const mrt::Ref<Game::DraggableFace>& face = slot->CurrentCard();
+                 const mrt::Ref<Game::Character> member = VezozEngine::Object::op_Implicit(face) ? face->get_Character() : nullptr;
+                 return TextValue(member ? Text(member->name) : "");
+             }},
             // The cost the creation panel at the path shows now.
             {"shown-cost", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

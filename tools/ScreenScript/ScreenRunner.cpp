@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
+
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/InputScript.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/PlatformFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -43,6 +46,13 @@ namespace screenscript
 {
     namespace
     {
+        double ProcessCpuMilliseconds()
+        {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
+        }
+
         constexpr double kFrameSeconds = 1.0 / 30.0;
         // Frames a screenshot may take to reach its file.
         constexpr int32_t kScreenshotFrames = 30;
@@ -60,6 +70,9 @@ namespace screenscript
             int32_t settledFrames = 0;
             // measure: when its first frame began.
             std::chrono::steady_clock::time_point measureStart;
+            // ... and the process's CPU time then (every thread's, the
+            // software rasteriser's workers too).
+            double measureCpuStart = 0;
             bool seeded = false;
             bool quitting = false;
             // "-screen-debug-gui": the root's debug switch goes on once the root is up.
@@ -416,14 +429,26 @@ namespace screenscript
                     return true;
                 case Step::Measure:
                 {
+                    // A measured frame's pixels are drawn before its time is
+                    // read, as a window's present waits for them: offscreen
+                    // nothing else asks for them, and the software rasteriser
+                    // would put the work off past the measure (or drop it
+                    // with the next frame's clear).
+                    if (GfxDevice* device = GetGfxDevicePtr())
+                        device->Finish();
                     const auto now = std::chrono::steady_clock::now();
+                    const double cpuNow = ProcessCpuMilliseconds();
                     if (first)
+                    {
                         run.measureStart = now;
+                        run.measureCpuStart = cpuNow;
+                    }
                     if (run.stepFrames < step.count)
                         return false;
                     const double ms = std::chrono::duration<double, std::milli>(now - run.measureStart).count();
-                    std::printf("screen script %s:%d: measured %d frames in %.3f ms, %.3f ms a frame\n", run.scriptPath.c_str(), step.line, step.count, ms,
-                                ms / step.count);
+                    const double cpu = cpuNow - run.measureCpuStart;
+                    std::printf("screen script %s:%d: measured %d frames in %.3f ms, %.3f ms a frame, %.3f ms of CPU a frame\n",
+                                run.scriptPath.c_str(), step.line, step.count, ms, ms / step.count, cpu / step.count);
                     std::fflush(stdout);
                     return true;
                 }

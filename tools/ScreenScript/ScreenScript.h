@@ -24,7 +24,7 @@
 //   screenshot <file name> <width>x<height>  the next frame, scaled, in the documents folder
 //   close                                    the window closed, after the pass line (the script's last step)
 //   canvases on|off                          every UI canvas of the scenes drawn or not (off: the office scene only)
-//   measure <n>                              n frames, timed on the machine's clock: prints their ms a frame
+//   measure <n>                              n frames, timed on the machine's clock: prints their ms a frame, wall and CPU
 //
 // A target is an object's path from its scene root ("Canvas/Panel/OkButton")
 // or a screen point in pixels from the lower left ("@128,72"). A value is a

@@ -99,7 +99,10 @@ namespace screenscript
     // The game creation's values (CreationValues.cpp): "project-genre",
     // "project-second-genre", "project-topic", "project-platform" (slot 0 to
     // 2) as ids ("" for none), "project-features" and "project-cost" of the
-    // current project; "shown-cost" (path: the creation panel's shown cost),
+    // current project, "project-points" (design, tech, design+tech or bugs:
+    // the points it has gathered); "slot-member" (path: the name of the member whose face
+    // the staff slot there holds, "" for none); "shown-cost" (path: the
+    // creation panel's shown cost),
     // "row-model" (path: the id of what the list row there shows),
     // "owned-platforms" (the company's own platforms); "design-price" and
     // "design-home" (path: the design budget panel's price and whether it

@@ -216,6 +216,67 @@ TEST(Compositor, ImageViewsAndLayersLandOnTheirPixels)
     compositor.Release();
 }
 
+// A layer copied over the whole target replaces every pixel there (the clear
+// it makes needless is left out); one over a part leaves the clear around it.
+TEST(Compositor, ALayerReplacesWhatItCoversAndTheClearShowsElsewhere)
+{
+    const std::unique_ptr<GLContext> context(GLContext::Create(3));
+    ASSERT_NE(context, nullptr);
+    GLContextGuard guard(context.get());
+    const struct
+    {
+        double width;
+        int copiedColumns;
+    } cases[] = {{40, 40}, {20, 20}};
+    for (const auto& c : cases)
+    {
+        Screen screen;
+        screen.SetBoundsSize({40, 30});
+        Window window(screen);
+        struct LayerView : View
+        {
+            using View::View;
+            DrawableLayer layer;
+            DrawableLayer* GetLayer() override { return &layer; }
+        } layerView({{0, 0}, {c.width, 30}});
+        const Image pattern = Gradient((int)c.width, 30);
+        ASSERT_TRUE(layerView.layer.Resize((int)c.width, 30));
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (int)c.width, 30, 0, GL_RGBA, GL_UNSIGNED_BYTE, pattern.rgba.data());
+        GLuint upload = 0;
+        glGenFramebuffers(1, &upload);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, upload);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layerView.layer.GetFramebuffer());
+        glBlitFramebuffer(0, 0, (int)c.width, 30, 0, 0, (int)c.width, 30, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(1, &upload);
+        glDeleteTextures(1, &texture);
+        window.AddSubview(&layerView);
+
+        // The target holds an older picture, green all over.
+        DrawableLayer target;
+        ASSERT_TRUE(target.Resize(40, 30));
+        glBindFramebuffer(GL_FRAMEBUFFER, target.GetFramebuffer());
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Compositor compositor;
+        ASSERT_TRUE(compositor.Compose(window, target.GetFramebuffer(), 40, 30));
+        const std::vector<uint8_t> pixels = target.ReadPixels();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const uint8_t* got = &pixels[((size_t)y * 40 + x) * 4];
+                // The layer's rows go bottom up as GL's do: its row y is the pattern's row y.
+                const uint8_t* want = x < c.copiedColumns ? &pattern.rgba[((size_t)y * c.copiedColumns + x) * 4] : nullptr;
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(got[ch], want != nullptr ? want[ch] : 0) << "layer " << c.width << " wide, pixel " << x << "," << y << " channel " << ch;
+            }
+        compositor.Release();
+    }
+}
+
 namespace
 {
     int s_HookPresents = 0;

@@ -137,6 +137,51 @@ TEST(WindowBackend, LifeCycleFollowsTheWindowsEvents)
     ShutdownGL();
 }
 
+// Offscreen a present only notes the frame: the read composes the window as
+// it was presented, and a second read gives the same picture.
+TEST(WindowBackend, AnOffscreenReadShowsThePresentedFrame)
+{
+    ShutdownGL();
+    WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.OpenOffscreen(32, 24, error)) << error;
+    Window window(GetMainScreen());
+    backend.Attach(&window);
+    window.MakeKeyAndVisible();
+    Image image;
+    image.width = 32;
+    image.height = 24;
+    image.rgba.resize((size_t)32 * 24 * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+    {
+        image.rgba[i] = (uint8_t)(i / 4 % 32 * 8);
+        image.rgba[i + 1] = (uint8_t)(i / 4 / 32 * 10);
+        image.rgba[i + 2] = 0x80;
+        image.rgba[i + 3] = 0xFF;
+    }
+    ImageView view({{0, 0}, {32, 24}});
+    view.SetImage(std::make_shared<Image>(image));
+    window.AddSubview(&view);
+    LifeCycleRecorder app;
+    HostLoop loop(app);
+    backend.PumpEvents(loop);
+    ASSERT_TRUE(backend.Present());
+    for (int read = 0; read < 2; ++read)
+    {
+        Image frame;
+        ASSERT_TRUE(backend.ReadOffscreenFrame(frame));
+        ASSERT_EQ(frame.rgba.size(), image.rgba.size());
+        for (size_t i = 0; i < image.rgba.size(); ++i)
+        {
+            if (i % 4 == 3)
+                continue;
+            ASSERT_NEAR(frame.rgba[i], image.rgba[i], 1) << "read " << read << ", byte " << i;
+        }
+    }
+    backend.Close();
+    ShutdownGL();
+}
+
 TEST(WindowBackend, ScreenshotShowsTheComposedImageAtTheCentre)
 {
     if (!WindowTestsEnabled())

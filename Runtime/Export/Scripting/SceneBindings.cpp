@@ -14,7 +14,7 @@
 namespace
 {
     // A managed Scene is one 32-bit handle.
-    int32_t ReadHandle(const void* scene)
+    int32_t ReadSceneHandle(const void* scene)
     {
         int32_t handle = 0;
         std::memcpy(&handle, scene, sizeof(handle));
@@ -57,7 +57,7 @@ void SceneManagerBindings::GetActiveScene_Injected(void* ret)
 bool SceneManagerBindings::SetActiveScene_Injected(void* scene)
 {
     ScriptingExceptionPtr exception;
-    const bool result = SceneManagerSetActiveScene(ReadHandle(scene), &exception);
+    const bool result = SceneManagerSetActiveScene(ReadSceneHandle(scene), &exception);
     ScriptingBindingRaiseIfSet(exception);
     return result;
 }

@@ -16,7 +16,7 @@
 
 namespace
 {
-    SkinnedMeshRendererManager* s_Manager = nullptr;
+    SkinnedMeshRendererManager* s_SkinnedManager = nullptr;
 
     TransformHierarchyChangeSystemHandle s_RendererSystem = -1;
     TransformHierarchyChangeSystemHandle s_RootSystem = -1;
@@ -51,18 +51,18 @@ namespace
 
     RendererUpdateContext* PrepareTransformUpdate(const RendererUpdateJobData& jobData, int, uint32_t)
     {
-        if (s_Manager == nullptr)
+        if (s_SkinnedManager == nullptr)
             return &AllocateContext(jobData, 1)->header;
-        s_Manager->RebuildCaches();
-        return &AllocateContext(jobData, s_Manager->GetRendererCount())->header;
+        s_SkinnedManager->RebuildCaches();
+        return &AllocateContext(jobData, s_SkinnedManager->GetRendererCount())->header;
     }
 
     RendererUpdateContext* PrepareSingleRendererUpdate(const RendererUpdateJobData& jobData, Renderer* renderer, int)
     {
         SkinnedMeshRenderer* skinned = static_cast<SkinnedMeshRenderer*>(renderer);
-        if (s_Manager != nullptr && skinned != nullptr && skinned->GetManagerIndex() != -1 &&
-            s_Manager->NeedsRebuild(skinned->GetManagerIndex()))
-            s_Manager->RebuildCache(skinned->GetManagerIndex());
+        if (s_SkinnedManager != nullptr && skinned != nullptr && skinned->GetManagerIndex() != -1 &&
+            s_SkinnedManager->NeedsRebuild(skinned->GetManagerIndex()))
+            s_SkinnedManager->RebuildCache(skinned->GetManagerIndex());
         return &AllocateContext(jobData, 1)->header;
     }
 
@@ -90,14 +90,14 @@ namespace
             if (found == nullptr)
                 continue;
             SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(found);
-            if (s_Manager == nullptr || !s_Manager->HasValidCache(*renderer))
+            if (s_SkinnedManager == nullptr || !s_SkinnedManager->HasValidCache(*renderer))
             {
                 const int32_t slot = context->deferredCount.fetch_add(1);
                 if (slot < context->capacity)
                     context->deferred[slot] = renderer;
                 continue;
             }
-            RefreshCached(*renderer, *s_Manager->GetCache(renderer->GetManagerIndex()), header->frameIndex);
+            RefreshCached(*renderer, *s_SkinnedManager->GetCache(renderer->GetManagerIndex()), header->frameIndex);
             const int32_t slot = context->refreshedCount.fetch_add(1);
             if (slot < context->capacity)
                 context->refreshed[slot] = renderer;
@@ -109,8 +109,8 @@ namespace
         SkinnedUpdateContext* context = reinterpret_cast<SkinnedUpdateContext*>(header);
         const int32_t deferred = std::min(context->deferredCount.load(), context->capacity);
         const int32_t refreshed = std::min(context->refreshedCount.load(), context->capacity);
-        if (s_Manager != nullptr)
-            s_Manager->FinishTransformUpdate(context->deferred, deferred, context->refreshed, refreshed, header->frameIndex);
+        if (s_SkinnedManager != nullptr)
+            s_SkinnedManager->FinishTransformUpdate(context->deferred, deferred, context->refreshed, refreshed, header->frameIndex);
         FreeWithLabel(context, header->label);
     }
 
@@ -121,25 +121,25 @@ namespace
 
     void OnRendererHierarchyChanged(const TransformAccess* accesses, uint32_t count)
     {
-        for (uint32_t i = 0; i < count && s_Manager != nullptr; ++i)
+        for (uint32_t i = 0; i < count && s_SkinnedManager != nullptr; ++i)
             if (SkinnedMeshRenderer* renderer = RendererOf(accesses[i]))
-                s_Manager->InvalidateCache(*renderer);
+                s_SkinnedManager->InvalidateCache(*renderer);
     }
 
     void OnRootHierarchyChanged(const TransformAccess* accesses, uint32_t count)
     {
-        for (uint32_t i = 0; i < count && s_Manager != nullptr; ++i)
+        for (uint32_t i = 0; i < count && s_SkinnedManager != nullptr; ++i)
         {
             Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
             if (transform != nullptr && transform->GetGameObjectPtr() != nullptr)
-                s_Manager->InvalidateByRoot(*transform->GetGameObjectPtr());
+                s_SkinnedManager->InvalidateByRoot(*transform->GetGameObjectPtr());
         }
     }
 
     void PreUpdateCallback(const RendererUpdateJobData&, int)
     {
-        if (s_Manager != nullptr)
-            s_Manager->PreUpdate();
+        if (s_SkinnedManager != nullptr)
+            s_SkinnedManager->PreUpdate();
     }
 
     const SkinnedMeshRenderer* kNoRenderer = nullptr;
@@ -149,7 +149,7 @@ namespace
 
 uint32_t SkinnedMeshRendererCacheHash(uint32_t key) { return ComputeIntHash(key); }
 
-SkinnedMeshRendererManager* GetSkinnedMeshRendererManagerPtr() { return s_Manager; }
+SkinnedMeshRendererManager* GetSkinnedMeshRendererManagerPtr() { return s_SkinnedManager; }
 
 SkinnedMeshRendererManager::SkinnedMeshRendererManager()
 {
@@ -184,9 +184,9 @@ SkinnedMeshRendererManager::~SkinnedMeshRendererManager()
 
 void SkinnedMeshRendererManager::Initialize()
 {
-    if (s_Manager != nullptr)
+    if (s_SkinnedManager != nullptr)
         return;
-    s_Manager = new SkinnedMeshRendererManager();
+    s_SkinnedManager = new SkinnedMeshRendererManager();
     if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
     {
         table->RegisterType(kRendererSkinnedMesh, 0, &UpdateTransformsJob, &PrepareTransformUpdate, &PrepareSingleRendererUpdate,
@@ -214,8 +214,8 @@ void SkinnedMeshRendererManager::Cleanup()
             dispatch->UnregisterSystem(s_RootSystem);
     }
     s_RendererSystem = s_RootSystem = -1;
-    delete s_Manager;
-    s_Manager = nullptr;
+    delete s_SkinnedManager;
+    s_SkinnedManager = nullptr;
 }
 
 void SkinnedMeshRendererManager::Assign(uint32_t* bits, int32_t& count, int32_t index, bool on)
@@ -696,7 +696,7 @@ namespace
     {
         const CachedBatch& batch = *static_cast<const CachedBatch*>(userData);
         for (uint32_t i = 0; i < batch.count; ++i)
-            if (const SkinnedMeshRendererCache* cache = s_Manager->GetCache(batch.renderers[i]->GetManagerIndex()))
+            if (const SkinnedMeshRendererCache* cache = s_SkinnedManager->GetCache(batch.renderers[i]->GetManagerIndex()))
                 RefreshCached(*batch.renderers[i], *cache, batch.frameIndex);
     }
 }

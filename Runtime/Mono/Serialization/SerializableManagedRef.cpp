@@ -18,6 +18,7 @@
 
 namespace
 {
+
     core::string JoinName(const core::string& ns, const core::string& name)
     {
         if (ns.empty())
@@ -271,4 +272,45 @@ void SerializableManagedRef::TransferTypeTreeRead(Object& host, TypeTreeReadVisi
             visitor.OverrideCurrentTypeName(klass->Name().c_str());
         TransferManagedFields(visitor, GetInstance(host).Get(), klass, m_ScriptCache);
     }
+}
+
+// What a script instance holds is let go when its host goes: references
+// count and nothing traces, so two components that name each other (a view
+// and its camera's holder, a view and the registry it hands itself to, a
+// script naming itself as the host of its delayed calls) would otherwise keep
+// each other alive for ever. A destroyed object reads as null through its
+// peer already; strings hold nothing and stay.
+void ReleaseInstanceReferences(mrt::Object* instance)
+{
+    if (instance == nullptr)
+        return;
+    const mrt::ClassInfo* stringClass = mrt::TypeOf<mrt::String>::Get();
+    for (const mrt::ClassInfo* c = instance->GetClass(); c != nullptr; c = c->Parent())
+        for (const mrt::FieldInfo* field : c->Fields())
+        {
+            if (field->IsStatic())
+                continue;
+            // A field of a type no class is registered for (a plain enum)
+            // holds no reference.
+            const mrt::ClassInfo* type = nullptr;
+            try
+            {
+                type = field->GetType();
+            }
+            catch (const std::exception&)
+            {
+                continue;
+            }
+            if (type == nullptr || type->IsValueType() || type == stringClass)
+                continue;
+            // The slot stores the class's own pointer (an interface's points
+            // inside its object): the class turns it into the object whose
+            // count the slot holds.
+            void** slot = static_cast<void**>(field->AddressIn(instance));
+            if (void* stored = *slot)
+            {
+                *slot = nullptr;
+                const mrt::Ref<mrt::Object> dropped = mrt::Ref<mrt::Object>::Adopt(type->ReferenceToObject(stored));
+            }
+        }
 }

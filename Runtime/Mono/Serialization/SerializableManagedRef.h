@@ -91,3 +91,7 @@ protected:
 class ObjectStoredSerializableManagedRef : public SerializableManagedRef
 {
 };
+
+// Clears every reference the instance's fields hold (strings aside), for a
+// host that is going away: see the definition for why.
+void ReleaseInstanceReferences(mrt::Object* instance);

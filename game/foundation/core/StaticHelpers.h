@@ -265,5 +265,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<StaticHelpers>& c);
     };
 
+    // A fixed key's text in the current language, as StaticHelpers::LocaGet.
+    inline mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+
     void RegisterStaticHelpersClasses(mrt::Assembly& assembly);
 }

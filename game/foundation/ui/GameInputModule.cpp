@@ -1,6 +1,7 @@
 #include "game/foundation/ui/GameInputModule.h"
 
 #include "managed/engine/Application/Application.h"
+#include "managed/ui/EventSystems/BaseInput.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 
 namespace Game
@@ -18,6 +19,16 @@ namespace Game
         if (m_InputPointerEvent && m_InputPointerEvent->pointerId == id)
             return m_InputPointerEvent;
         return mrt::New<VUI::PointerEventData>(get_eventSystem());
+    }
+
+    void GameInputModule::ProcessTouchPress(const mrt::Ref<VUI::PointerEventData>& pointerEvent, bool pressed, bool released)
+    {
+        if (pressed)
+            StandaloneInputModule::ProcessTouchPress(pointerEvent, true, false);
+        if (get_input()->get_touchCount() > 1)
+            pointerEvent->eligibleForClick = false;
+        if (released)
+            StandaloneInputModule::ProcessTouchPress(pointerEvent, false, true);
     }
 
     void GameInputModule::Bind(mrt::ClassBuilder<GameInputModule>& c)

@@ -27,5 +27,8 @@ namespace Game
 
     protected:
         using PointerInputModule::GetPointerData;
+        // A finger that shares the screen with another is part of a gesture
+        // (the menu's three-finger hold), not a tap: lifted, it clicks nothing.
+        void ProcessTouchPress(const mrt::Ref<VezozEngine::UI::PointerEventData>& pointerEvent, bool pressed, bool released) override;
     };
 }

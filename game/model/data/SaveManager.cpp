@@ -588,15 +588,22 @@ namespace Game
         mrt::Ref<PersistentData> record;
         if (!mrt::String::IsNullOrEmpty(text))
         {
+            bool damaged = false;
             try
             {
                 record = Deserialize<PersistentData>(text);
             }
             catch (const mrt::Thrown<mrt::Exception>& e)
             {
+                damaged = true;
                 Log(mrt::Str("the persistent data do not read, a new record is used: ") + MessageOf(e), true);
             }
-            if (!record)
+            // A stored null holds no record (earlier builds wrote one before
+            // the first load): nothing is lost, a new record starts. Any
+            // other text that gives no record is kept aside.
+            if (!record && !damaged && mrt::String::Equals(text->Trim(), mrt::Str("null")))
+                Log(mrt::Str("the persistent data hold no record, a new one is used"), false);
+            else if (!record)
                 try
                 {
                     fileStore->Write(mrt::Str(kPersistentDataKey) + mrt::Str("_damaged"), text);
@@ -611,6 +618,10 @@ namespace Game
 
     void SaveManager::SavePersistentData()
     {
+        // Saved before anything loaded the record: the stored one is taken
+        // up first, so that the save keeps it rather than writing none.
+        if (!persistentData)
+            LoadPersistentData();
         try
         {
             Write(mrt::Str(kPersistentDataKey), mrt::Str(Serialize(persistentData)), true);

@@ -30,7 +30,6 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(std::u16string_view(key))); }
 
         // A curve without keys (as a scene authored in code holds) is the straight line.
         float Curve(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve && curve->get_length() > 0 ? curve->Evaluate(t) : t; }

@@ -29,7 +29,6 @@ namespace Game
     namespace
     {
         bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         // The text table the patterns come from: a language change brings a new one.
         mrt::Ref<mrt::Object> StatusTextTable() { return TallowinCommonCore::Localization::get_CurrentTable(); }
@@ -112,7 +111,7 @@ namespace Game
         }
         mrt::Ref<mrt::String> text = TextFormat::ShortNumber(static_cast<double>(value));
         if (!compact)
-            text = StaticHelpers::FormatArgs(Loca(kFansPatternKey), {text});
+            text = StaticHelpers::FormatArgs(Loc(kFansPatternKey), {text});
         RememberText(shownFans, value, compact ? 1 : 0, text);
         if (IsLive(fansText))
             RtlTextSetter::SetCanvasText(fansText, text);
@@ -277,7 +276,7 @@ namespace Game
         VE::GUILayout::BeginArea(VE::Rect(static_cast<float>(VE::Screen::get_width()) - 200.0f, 0.0f, 200.0f, 500.0f));
         VE::GUILayout::Label((IsLive(fansText) ? fansText->get_Text() : mrt::String::Empty()) + mrt::Str(" ") +
                              (IsLive(dateText) ? dateText->get_Text() : mrt::String::Empty()));
-        VE::GUILayout::Label(Loca(kCashCaptionKey) + mrt::Str(" ") + mrt::Format(u"{0}", cash));
+        VE::GUILayout::Label(Loc(kCashCaptionKey) + mrt::Str(" ") + mrt::Format(u"{0}", cash));
         if (VE::GUILayout::Button(mrt::Str("Extra")))
             SetExtraVisible(!extraVisible);
         if (VE::GUILayout::Button(mrt::Str("Dock")))

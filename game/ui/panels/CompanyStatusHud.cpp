@@ -418,7 +418,9 @@ namespace Game
         const mrt::Ref<GameDirector> director = Director();
         TakeDirectorServices(director);
         const mrt::Ref<Company> company = director ? director->Company : nullptr;
-        if (company && company->stageCounter == 1)
+        // The opening phase lasts until the first game is out: a studio that
+        // has released games hires, whatever its stage counter says.
+        if (company && company->stageCounter == 1 && !company->firstReleaseDone)
         {
             // Still in the opening phase: a hint instead of a search.
             auto hint = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kHireHintHeaderKey)),

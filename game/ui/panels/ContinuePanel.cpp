@@ -107,6 +107,13 @@ namespace Game
             return;
         }
         PanelBase::OnShown(argument);
+        // Shown again (the new company panel left without a start): the
+        // game is set up already, and the button is offered at once.
+        if (setUp)
+        {
+            OnReady();
+            return;
+        }
         CommonBehaviour::SetActiveIfChanged(closeButton, false);
         ready = false;
         SetEnabled(continueLabel, false);
@@ -244,6 +251,7 @@ namespace Game
         HideDialog();
         fetchPending = false;
         ready = true;
+        setUp = true;
         SetEnabled(continueLabel, true);
         CommonBehaviour::SetActiveIfChanged(closeButton, true);
         // The button takes the waiting text's place.
@@ -288,7 +296,11 @@ namespace Game
     void ContinuePanel::LoadNewestOrStartNew()
     {
         const mrt::Ref<SlotSummary> newest = NewestSlot();
-        if (IsLive(overlayPanel))
+        const mrt::Ref<GameDirector> director = Director();
+        // The new company is made behind the overlay, which its office's
+        // load lowers; the one made before, still waiting for its start,
+        // loads nothing.
+        if (IsLive(overlayPanel) && (newest || !director || !director->Company))
             overlayPanel->SetShown(true);
         if (!newest)
         {
@@ -298,7 +310,7 @@ namespace Game
         if (const mrt::Ref<UiStateHost> host = UiStateHost::Current())
             host->ForgetFollowedState();
         const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
-        Director()->LoadGame(
+        director->LoadGame(
             newest->slot,
             [self] {
                 if (const mrt::Ref<ContinuePanel> panel = self.Lock())

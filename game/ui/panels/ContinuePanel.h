@@ -58,6 +58,8 @@ namespace Game
 
         float proceedDelay = 2.0f;
         bool ready = false;
+        // The game data loaded and the game set up, once for the screen.
+        bool setUp = false;
         bool waitingForSignIn = true;
         float signInTimeout = 10.0f;
         bool signInTimerArmed = true;

@@ -156,14 +156,14 @@ namespace Game
             }
             const std::u16string id(member->id->View());
             loads[id] = load;
-            const auto widget = staffWidgets.find(id);
-            if (widget == staffWidgets.end() || !IsLive(widget->second))
+            const mrt::Ref<DraggableFace> widget = StaffWidget(id);
+            if (!widget)
             {
                 get_logger()->Error(mrt::Str(std::string(kNoStaffWidgetError) + member->id->ToUtf8()));
                 continue;
             }
             // A full bar is the whole team capacity of the project's size.
-            widget->second->ShowWorkload(static_cast<float>(load * (100.0 / (300.0 / scale)) / 100.0));
+            widget->ShowWorkload(static_cast<float>(load * (100.0 / (300.0 / scale)) / 100.0));
         }
         if (write)
             for (const mrt::Ref<Character>& member : *company->staff)
@@ -416,7 +416,7 @@ namespace Game
             if (!member || !member->id)
                 continue;
             const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(staffTemplate), mrt::Ref<VE::Object>(staffContainer), false));
-            const mrt::Ref<DraggableFace> face = copy ? copy->GetComponent<DraggableFace>() : nullptr;
+            const mrt::Ref<DraggableFace> face = copy ? copy->GetComponentInChildren<DraggableFace>(true) : nullptr;
             if (!face)
                 continue;
             copy->SetActive(true);
@@ -425,8 +425,30 @@ namespace Game
             // The panel's rectangle is the area the face is dragged in.
             face->panelAnchor = get_transform();
             face->set_CharacterId(member->id);
+            // The member's place in the row is the face's home: a copy dragged
+            // back there goes, one dropped on an area stays.
+            if (const mrt::Ref<StaffSlot> source = copy->GetComponent<StaffSlot>(); IsLive(source))
+            {
+                source->face = face;
+                source->SetOccupied(true);
+                face->slot = source;
+                face->homeSlot = source;
+            }
             staffWidgets[std::u16string(member->id->View())] = face;
         }
+    }
+
+    mrt::Ref<DraggableFace> DevelopmentStagePanel::StaffWidget(const std::u16string& id) const
+    {
+        const auto widget = staffWidgets.find(id);
+        if (widget == staffWidgets.end() || !IsLive(widget->second))
+            return nullptr;
+        // The face first put in the row may be on an area by now; its place
+        // in the row holds the copy it left there.
+        const mrt::Ref<StaffSlot>& source = widget->second->homeSlot;
+        if (IsLive(source) && source->KeepsOriginal() && IsLive(source->CurrentCard()))
+            return source->CurrentCard();
+        return widget->second;
     }
 
     void DevelopmentStagePanel::ShowAssignments()
@@ -441,14 +463,16 @@ namespace Game
             mrt::Ref<mrt::String> memberId;
             if (!item || !item->id || !project->details->AreaAssignments->TryGetValue(item->id, memberId) || !company->FindCharacterById(memberId))
                 continue;
-            const auto widget = staffWidgets.find(std::u16string(memberId->View()));
+            const mrt::Ref<DraggableFace> widget = StaffWidget(std::u16string(memberId->View()));
             const mrt::Ref<StaffSlot>& slot = (*focusSlots)[i];
-            if (widget == staffWidgets.end() || !IsLive(slot))
+            if (!widget || !IsLive(slot))
                 continue;
-            const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(widget->second->get_gameObject())));
+            const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(widget->get_gameObject())));
             if (const mrt::Ref<DraggableFace> face = copy ? copy->GetComponent<DraggableFace>() : nullptr)
             {
                 face->director = director;
+                face->panelAnchor = widget->panelAnchor;
+                face->homeSlot = widget->homeSlot;
                 face->set_CharacterId(memberId);
                 slot->Place(face, false);
             }

@@ -65,9 +65,15 @@ namespace Game
         // Shown while any feature is offered.
         mrt::Ref<VezozEngine::GameObject> featureArea;
         // The staff's faces, copies of the hidden template, one per member.
+        // A template that is a source slot holding the face keeps each
+        // member's face in the row while copies of it are dragged onto the
+        // areas.
         mrt::Ref<VezozEngine::Transform> staffContainer;
         mrt::Ref<VezozEngine::GameObject> staffTemplate;
         std::map<std::u16string, mrt::Ref<DraggableFace>> staffWidgets;
+        // The member's face in the row now (a source slot hands its face out
+        // and keeps a copy); null without one.
+        mrt::Ref<DraggableFace> StaffWidget(const std::u16string& id) const;
         mrt::Ref<ChoicesArgs> stageRequest;
         mrt::Ref<GameDirector::AreaList> focusItems;
         // The features ticked while the panel is open.

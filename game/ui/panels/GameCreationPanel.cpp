@@ -34,7 +34,6 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         // The key a chosen genre, topic, platform or engine is shown by.
         mrt::Ref<mrt::String> CaptionOf(const mrt::Ref<GameGenreType>& genre, const char16_t* fallback)
@@ -152,6 +151,17 @@ namespace Game
             mainNavigator->Init(mainPageList, mrt::RefTo(this));
         if (confirmPageList && confirmPageList->Count() > 0)
             confirmNavigator->Init(confirmPageList, mrt::RefTo(this));
+        // Both navigators have their page-changed handlers before an opening
+        // sends them home, so the home page's own set-up runs then too.
+        m_PageHandler = ViewSwitcher::ChangedHandler::FromCallable([self](mrt::Ref<ViewSwitcher> navigator) {
+            if (const mrt::Ref<GameCreationPanel> panel = self.Lock(); panel && panel->request)
+                panel->OnPageChanged(navigator);
+        });
+        mainNavigator->add_SelectionChanged(m_PageHandler);
+        confirmNavigator->add_SelectionChanged(ViewSwitcher::ChangedHandler::FromCallable([self](mrt::Ref<ViewSwitcher> navigator) {
+            if (const mrt::Ref<GameCreationPanel> panel = self.Lock())
+                panel->OnConfirmPageChanged(navigator);
+        }));
         for (int32_t i = 0; i < sizeButtons->Count(); ++i)
         {
             (*sizeButtons)[i]->BindClick(bound([i](GameCreationPanel& p) { p.OnSizeClicked(i); }));
@@ -222,13 +232,8 @@ namespace Game
         }
         if (mainNavigator->get_defaultView())
             mainNavigator->SelectDefault();
-        const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
-        if (m_PageHandler)
-            mainNavigator->remove_SelectionChanged(m_PageHandler);
-        m_PageHandler = ViewSwitcher::ChangedHandler::FromCallable([self](mrt::Ref<ViewSwitcher> navigator) {
-            if (const mrt::Ref<GameCreationPanel> panel = self.Lock(); panel && panel->request)
-                panel->OnPageChanged(navigator);
-        });
+        // Taken off and put on again: one subscription, however often it opens.
+        mainNavigator->remove_SelectionChanged(m_PageHandler);
         mainNavigator->add_SelectionChanged(m_PageHandler);
         UpdateStartButton();
         proposedName = Project()->name;

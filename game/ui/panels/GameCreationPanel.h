@@ -169,6 +169,9 @@ namespace Game
         // The developers' area: a button that hides every row but the first genre and platform.
         void OnGUI();
         void OnPageChanged(const mrt::Ref<ViewSwitcher>& navigator);
+        // The confirm pages': away from their first, the back bar leads back
+        // to it; at it, the bar goes and the home's figures are refreshed.
+        void OnConfirmPageChanged(const mrt::Ref<ViewSwitcher>& navigator);
         void ShowPage(const mrt::Ref<SwitchableView>& page, int32_t argument);
         void ShowMainPage(const mrt::Ref<SwitchableView>& page) { ShowPage(page, 0); }
         void OnSizeClicked(int32_t index);

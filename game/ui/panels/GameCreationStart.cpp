@@ -122,16 +122,8 @@ namespace Game
             ShowMissingChoices();
             return;
         }
+        // The confirm navigator's page-changed handler shows the back bar.
         confirmNavigator->SelectNext();
-        SetBackBarVisible(true);
-        if (VE::Object::op_Implicit(backBar) && backBar->get_BackButton())
-        {
-            const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
-            backBar->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const mrt::Ref<GameCreationPanel> panel = self.Lock())
-                    panel->OnBackFromConfirm();
-            }));
-        }
         if (appRoot)
             appRoot->ApplyFrameRateMode(1);
     }
@@ -183,10 +175,29 @@ namespace Game
         Click();
         confirmNavigator->ResetIndex();
         confirmNavigator->SelectDefault();
-        SetBackBarVisible(false);
-        if (appRoot)
-            appRoot->ApplyFrameRateMode(0);
-        Refresh();
+    }
+
+    void GameCreationPanel::OnConfirmPageChanged(const mrt::Ref<ViewSwitcher>& navigator)
+    {
+        if (!request)
+            return;
+        if (navigator->IsDefaultSelected())
+        {
+            SetBackBarVisible(false);
+            if (appRoot)
+                appRoot->ApplyFrameRateMode(0);
+            Refresh();
+            return;
+        }
+        SetBackBarVisible(true);
+        if (VE::Object::op_Implicit(backBar) && backBar->get_BackButton())
+        {
+            const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
+            backBar->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<GameCreationPanel> panel = self.Lock())
+                    panel->OnBackFromConfirm();
+            }));
+        }
     }
 
     bool GameCreationPanel::CanFinish()

@@ -31,7 +31,6 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         bool IsEnabled(const mrt::Ref<ButtonWidget>& button) { return IsLive(button) && button->IsInteractable(); }
         void SetEnabled(const mrt::Ref<ButtonWidget>& button, bool enabled)
         {
@@ -343,8 +342,8 @@ namespace Game
                 return;
             const mrt::Ref<mrt::String> service = ContinuePanel::get_ServiceName();
             const mrt::WeakRef<AppRoot> rootRef(appRoot);
-            dialog->ShowWithDefaultButtons(StaticHelpers::FormatArgs(Loca(kSignOutTitleKey), {service}),
-                                           StaticHelpers::FormatArgs(Loca(kSignOutTextKey), {service}), mrt::String::Empty(),
+            dialog->ShowWithDefaultButtons(StaticHelpers::FormatArgs(Loc(kSignOutTitleKey), {service}),
+                                           StaticHelpers::FormatArgs(Loc(kSignOutTextKey), {service}), mrt::String::Empty(),
                                            [rootRef] {
                                                if (const mrt::Ref<AppRoot> r = rootRef.Lock())
                                                    r->SignOut();
@@ -440,14 +439,14 @@ namespace Game
                                                      menuButton6,    menuButton7, menuButton8, menuButton9};
         for (int i = 0; i < 9; ++i)
             if (IsLive(captioned[i]))
-                captioned[i]->SetText(Loca(kCaptionKeys[i]));
+                captioned[i]->SetText(Loc(kCaptionKeys[i]));
         RefreshStreamCaption();
     }
 
     void MainMenuPanel::RefreshStreamCaption()
     {
         if (IsLive(streamButton))
-            streamButton->SetText(Loca(broadcast && broadcast->get_IsBroadcasting() ? kStopBroadcastKey : kStartBroadcastKey));
+            streamButton->SetText(Loc(broadcast && broadcast->get_IsBroadcasting() ? kStopBroadcastKey : kStartBroadcastKey));
     }
 
     void MainMenuPanel::RefreshSignInIndicator()

@@ -155,12 +155,19 @@ namespace Game
             gameDirector = mrt::As<GameDirector>(root->Director);
         if (!viewRegistry)
             viewRegistry = root->viewRegistry;
+        // The running game's registry: the one that seats the members' figures.
+        if (!viewRegistry && gameDirector)
+            viewRegistry = gameDirector->Views;
         if (!tutorial)
             tutorial = root->tutorial;
         if (!dataRegistry)
             dataRegistry = root->DataRegistry;
         if (!assetLookup)
             assetLookup = root->Config;
+        // The office lives in a scene of its own, loaded after the main
+        // canvas: without it no tap picks a member.
+        if (!IsLive(officeScene))
+            officeScene = VE::Object::FindObjectOfType<OfficeView>();
         // The commands that open the office, the job list and the dismissal
         // go through the running game's result controller.
         if (!resultController && gameDirector)
@@ -428,14 +435,18 @@ namespace Game
     mrt::Ref<Character> MainScreenPanel::PickCharacterAtPointer()
     {
         const mrt::Ref<Company> company = get_Company();
-        if (!officeScene || !IsLive(officeScene) || !company || !company->staff || !viewRegistry)
+        if (!officeScene || !IsLive(officeScene) || !company || !company->staff)
+            return nullptr;
+        // The figures are the views of the registry that seated them.
+        const mrt::Ref<IViewRegistry> views = officeScene->viewRegistry ? officeScene->viewRegistry : viewRegistry;
+        if (!views)
             return nullptr;
         const VE::Vector3 pointer = VE::Input::get_mousePosition();
         const mrt::Ref<ICharacterView> view = officeScene->StaffViewAt(pointer.x, pointer.y, 0.0f);
         if (!view)
             return nullptr;
         for (const mrt::Ref<Character>& member : *company->staff)
-            if (member && viewRegistry->FindOrCreateView(member.Get(), true).Get() == view.Get())
+            if (member && views->FindOrCreateView(member.Get(), true).Get() == view.Get())
                 return member;
         return nullptr;
     }

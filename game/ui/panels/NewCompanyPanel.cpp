@@ -20,6 +20,7 @@
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -89,8 +90,15 @@ namespace Game
         lookAFirst = lookBFirst = 1;
         lookASecond = lookBSecond = 9;
         extraVisible = false;
-        // Leaving the panel without a company is the panel's own close.
-        bind(extraButton, [](NewCompanyPanel& p) { p.RequestClose(); });
+        // The start is a button of its own: the back key presses the
+        // header's button, and no back key starts a company.
+        bind(extraButton, [](NewCompanyPanel& p) {
+            const mrt::WeakRef<NewCompanyPanel> panel(mrt::RefTo(&p));
+            ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([panel] {
+                if (const mrt::Ref<NewCompanyPanel> locked = panel.Lock())
+                    locked->StartCompany();
+            }));
+        });
         if (companyNameInput)
             companyNameInput->SetValueChangedListener(TextInputWidget::TextListener::FromCallable([self](mrt::Ref<mrt::String> text) {
                 if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
@@ -107,30 +115,39 @@ namespace Game
     {
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
+        const mrt::Ref<TallowinCommonCore::AppStateMachine> machine = get_StateMachine();
+        openedFrom = machine ? machine->get_PreviousStateName() : nullptr;
         // Opened by the new-game state before any company exists (the start
         // screen without saves): the company the choices go into is made
-        // first, as the headless driver makes it, and the game stands while
-        // the panel shows.
-        if (gameDirector && !request && !gameDirector->Company)
+        // first, as the headless driver makes it, and it stands until it is
+        // started, also when the panel was left for the start screen meanwhile.
+        if (gameDirector && !request && !gameDirector->Company && !makingCompany)
         {
+            makingCompany = true;
             const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
             gameDirector->BeginNewGame([self] {
-                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock(); panel && panel->get_IsVisible())
-                    panel->gameDirector->PauseGame(kDialogPause);
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                {
+                    panel->makingCompany = false;
+                    if (panel->get_IsVisible() || panel->holdingForStart)
+                        panel->gameDirector->PauseGame(kDialogPause);
+                }
             });
         }
-        if (gameDirector)
+        // The company the panel left standing for the start screen is still paused.
+        if (gameDirector && !(holdingForStart && gameDirector->IsPausedByInterface && gameDirector->IsStopped()))
             gameDirector->PauseGame(kDialogPause);
+        holdingForStart = false;
         SetCameraFocus(true);
         SetGender(0, true);
         SetShown(lengthDialog, false);
         SetShown(tutorialDialog, false);
         SetLengthFactor(assetLookup ? assetLookup->GameLengthFactor : 1.0f);
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        if (startButton)
-            startButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+        if (headerButton)
+            headerButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
-                    ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([panel] { panel->StartCompany(); }));
+                    panel->RequestClose();
             }));
         SetCompanionPanelsVisible(false);
         RefreshTutorialCaption();
@@ -139,7 +156,7 @@ namespace Game
     void NewCompanyPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (gameDirector)
+        if (gameDirector && !holdingForStart)
             gameDirector->ResumeGame(kDialogPause);
         SetCameraFocus(false);
         SetCompanionPanelsVisible(true);
@@ -160,6 +177,8 @@ namespace Game
         PanelBase::OnLanguageChanged();
         if (extraButton)
             extraButton->SetText(LocKey(kExtraKey));
+        if (headerButton)
+            headerButton->SetText(LocKey(kBackKey));
         founderName = NameDefaults::GetFounderName();
         if (mrt::String::IsNullOrEmpty(founderName))
             founderName = LocKey(NameDefaults::kFounderNameKey);
@@ -183,8 +202,24 @@ namespace Game
             SetShown(tutorialDialog, false);
             RefreshTutorialCaption();
         }
-        else if (startButton)
-            startButton->InvokeClick();
+        else if (headerButton)
+            headerButton->InvokeClick();
+    }
+
+    void NewCompanyPanel::RequestClose()
+    {
+        if (appRoot && appRoot->IsInputBlocked())
+            return;
+        Click();
+        const bool toStart = openedFrom && mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::Title));
+        // A new company is only made by its start: the one made for the
+        // panel waits, paused, for the start screen's next new game.
+        holdingForStart = toStart && !request;
+        // A state that shows this panel again is no way back.
+        const bool nowhere = mrt::String::IsNullOrEmpty(openedFrom) || mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::NewGame)) ||
+                             mrt::String::Equals(openedFrom, mrt::Str(UiStateNames::NewCompany));
+        const std::u16string target = nowhere ? std::u16string(UiStateNames::InGame) : std::u16string(openedFrom->View());
+        SwitchUiState(*this, target.c_str());
     }
 
     // ---- looks and portrait ----
@@ -414,6 +449,9 @@ namespace Game
 
     void NewCompanyPanel::ShowWelcomeHint()
     {
+        // The company was saved before its welcome showed: saved again now
+        // that the welcome is over, a restart does not bring it back.
+        gameDirector->AutoSave();
         const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : AppRoot::Get()->tutorial;
         if (hints)
             hints->ShowHint(mrt::Str(kWelcomeHint), 0.0);
@@ -471,7 +509,7 @@ namespace Game
         c.Field("tutorialButton", &NewCompanyPanel::tutorialButton);
         c.Field("lengthDialog", &NewCompanyPanel::lengthDialog);
         c.Field("tutorialDialog", &NewCompanyPanel::tutorialDialog);
-        c.Field("startButton", &NewCompanyPanel::startButton);
+        c.Field("headerButton", &NewCompanyPanel::headerButton);
         c.Method("StartCompany", &NewCompanyPanel::StartCompany);
     }
 
@@ -479,7 +517,7 @@ namespace Game
     {
         for (const char16_t* k : {NewCompanyPanel::kCompanyNameKey, NewCompanyPanel::kLengthEqualKey, NewCompanyPanel::kLengthLowerKey,
                                   NewCompanyPanel::kLengthHigherKey, NewCompanyPanel::kTutorialOnKey, NewCompanyPanel::kTutorialOffKey,
-                                  NewCompanyPanel::kExtraKey, NewCompanyPanel::kStartOptionsTitleKey, NewCompanyPanel::kStartOptionsTextKeys[0],
+                                  NewCompanyPanel::kExtraKey, NewCompanyPanel::kBackKey, NewCompanyPanel::kStartOptionsTitleKey, NewCompanyPanel::kStartOptionsTextKeys[0],
                                   NewCompanyPanel::kStartOptionsTextKeys[1]})
             list.Add(k);
     }

@@ -66,7 +66,9 @@ namespace Game
         static constexpr const char16_t* kLengthHigherKey = u"new_company_length_long";
         static constexpr const char16_t* kTutorialOnKey = u"new_company_tutorial_on";
         static constexpr const char16_t* kTutorialOffKey = u"new_company_tutorial_off";
-        static constexpr const char16_t* kExtraKey = u"new_company_back";
+        // The start button's caption, and the header's back button's.
+        static constexpr const char16_t* kExtraKey = u"new_company_start";
+        static constexpr const char16_t* kBackKey = u"new_company_back";
         static constexpr const char16_t* kStartOptionsTitleKey = u"new_company_start_options_title";
         static constexpr const char16_t* kStartOptionsTextKeys[2] = {u"new_company_start_options_text", u"new_company_start_options_note"};
         static constexpr const char16_t* kStartOptionsSeparator = u"\n\n";
@@ -121,8 +123,9 @@ namespace Game
         mrt::Ref<ButtonWidget> tutorialButton;
         mrt::Ref<VezozEngine::GameObject> lengthDialog;
         mrt::Ref<VezozEngine::GameObject> tutorialDialog;
-        // The header's action button: the start.
-        mrt::Ref<ButtonWidget> startButton;
+        // The header's action button, which the back key presses: it
+        // leaves the panel without a company (the start is extraButton).
+        mrt::Ref<ButtonWidget> headerButton;
 
         // ---- runtime ----
         mrt::Ref<mrt::String> founderName;
@@ -137,6 +140,8 @@ namespace Game
         float lengthFactor = 1.0f;
         bool extraVisible = false;
         mrt::Ref<NoticeArgs> request;
+        // The UI state the panel was opened from, which its close returns to.
+        mrt::Ref<mrt::String> openedFrom;
 
         int32_t get_LookA() const { return gender == 0 ? lookAFirst : lookASecond; }
         int32_t get_LookB() const { return gender == 0 ? lookBFirst : lookBSecond; }
@@ -148,6 +153,9 @@ namespace Game
         void OnHidden() override;
         void OnLanguageChanged() override;
         void Update() override;
+        // Back to the screen the panel was opened from, nothing written: the
+        // start screen keeps the new company it made standing until a start.
+        void RequestClose() override;
 
         void SetGender(int32_t value, bool withSound);
         // One step of a look, wrapping inside the gender's range.
@@ -171,6 +179,10 @@ namespace Game
         static void Bind(mrt::ClassBuilder<NewCompanyPanel>& c);
 
     private:
+        // The new company the panel asked for is being made (its office loading).
+        bool makingCompany = false;
+        // Closed back to the start screen: the company it made stands still.
+        bool holdingForStart = false;
         void Click();
         // The sprite of spriteList whose name holds the image name's last
         // part without the fixed ending; none logs the image.

@@ -41,7 +41,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ReleaseReportPanel::kNote)); }
+        mrt::Ref<mrt::String> NotedText(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ReleaseReportPanel::kNote)); }
 
         void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
@@ -232,7 +232,7 @@ namespace Game
     {
         const mrt::Ref<GameProject> project = GetProject();
         const mrt::Ref<mrt::String> name = project && project->name ? project->name : mrt::Str("");
-        SetText(titleText, name + mrt::Str(kTitleSeparator) + Loc(kTitleKey));
+        SetText(titleText, name + mrt::Str(kTitleSeparator) + NotedText(kTitleKey));
     }
 
     void ReleaseReportPanel::SetNameEditing(bool editing) { SetActive(titleRow, !editing); }
@@ -508,23 +508,23 @@ namespace Game
         const auto prefix = [](int32_t i) { return mrt::Str(i == 4 ? kSecondLinePrefix : kLineSeparator); };
         if (awards.salaryRaises->Count() > 0)
         {
-            mrt::Ref<mrt::String> text = Loc(kRaiseIntroKey) + mrt::Str(kLineSeparator);
+            mrt::Ref<mrt::String> text = NotedText(kRaiseIntroKey) + mrt::Str(kLineSeparator);
             for (int32_t i = 0; i < awards.salaryRaises->Count(); ++i)
             {
                 const SalaryRaise& r = *(*awards.salaryRaises)[i];
                 text = text + StaticHelpers::FormatArgs(mrt::Str(kRaiseLine), {prefix(i), r.member->name, TextFormat::ShortNumber(r.member->salary - r.raise),
                                                                                TextFormat::ShortNumber(r.raise), TextFormat::ShortNumber(r.member->salary)});
             }
-            auto n = mrt::New<Notification>(Loc(kRaiseHeaderKey), text);
+            auto n = mrt::New<Notification>(NotedText(kRaiseHeaderKey), text);
             n->type = kRaiseType;
             company.scheduledNotifications->Add(n);
         }
         if (awards.topLevelMembers->Count() > 0)
         {
-            mrt::Ref<mrt::String> text = Loc(kTopLevelIntroKey) + mrt::Str(kLineSeparator);
+            mrt::Ref<mrt::String> text = NotedText(kTopLevelIntroKey) + mrt::Str(kLineSeparator);
             for (int32_t i = 0; i < awards.topLevelMembers->Count(); ++i)
                 text = text + StaticHelpers::FormatArgs(mrt::Str(kTopLevelLine), {prefix(i), (*awards.topLevelMembers)[i]->name});
-            auto n = mrt::New<Notification>(Loc(kTopLevelHeaderKey), text);
+            auto n = mrt::New<Notification>(NotedText(kTopLevelHeaderKey), text);
             n->type = kTopLevelType;
             company.scheduledNotifications->Add(n);
         }
@@ -540,7 +540,7 @@ namespace Game
         if (!dialog)
             return;
         dialog->ShowWithDefaultButtons(
-            Loc(kDiscardTitleKey), Loc(kDiscardTextKey) + mrt::Str(kLineSeparator) + Loc(kDiscardWarningKey), mrt::Str(""),
+            NotedText(kDiscardTitleKey), NotedText(kDiscardTextKey) + mrt::Str(kLineSeparator) + NotedText(kDiscardWarningKey), mrt::Str(""),
             [self] {
                 if (const auto panel = self.Lock())
                     panel->Discard();
@@ -603,7 +603,7 @@ namespace Game
     {
         PanelBase::OnLanguageChanged();
         if (releaseButton)
-            releaseButton->SetText(Loc(kReleaseCaptionKey));
+            releaseButton->SetText(NotedText(kReleaseCaptionKey));
     }
 
     void ReleaseReportPanel::OnElementAwake()

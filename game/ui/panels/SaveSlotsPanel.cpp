@@ -36,7 +36,6 @@ namespace Game
     {
         bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
         float Now() { return VE::Time::get_realtimeSinceStartup(); }
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         bool IsAutosave(const mrt::Ref<SlotSummary>& slot) { return slot && mrt::String::Equals(slot->slot, mrt::Str(GameDirector::kAutosaveSlot)); }
 
         mrt::Ref<SlotSummary> SummaryOf(const mrt::Ref<SaveSlotMetadata>& metadata)
@@ -67,7 +66,7 @@ namespace Game
         if (IsLive(caption))
         {
             const mrt::Ref<mrt::String> company = info->companyName ? info->companyName : mrt::String::Empty();
-            RtlTextSetter::SetCanvasText(caption, IsAutosave(info) ? Loca(kAutosaveTitleKey) + mrt::Str(": ") + company : company);
+            RtlTextSetter::SetCanvasText(caption, IsAutosave(info) ? Loc(kAutosaveTitleKey) + mrt::Str(": ") + company : company);
         }
         if (IsLive(detail))
             RtlTextSetter::SetCanvasText(detail, info->saveTimeText ? info->saveTimeText : mrt::String::Empty());
@@ -77,7 +76,7 @@ namespace Game
     {
         slotName = freeSlot;
         if (IsLive(caption))
-            RtlTextSetter::SetCanvasText(caption, Loca(kNewGameRowKey));
+            RtlTextSetter::SetCanvasText(caption, Loc(kNewGameRowKey));
         if (IsLive(detail))
             RtlTextSetter::SetCanvasText(detail, mrt::String::Empty());
         const mrt::WeakRef<SlotListRow> self(mrt::RefTo(this));
@@ -215,7 +214,7 @@ namespace Game
     void SaveSlotsPanel::SetTitle(const char16_t* key)
     {
         if (IsLive(titleText))
-            RtlTextSetter::SetCanvasText(titleText, Loca(key));
+            RtlTextSetter::SetCanvasText(titleText, Loc(key));
     }
 
     mrt::Ref<mrt::String> SaveSlotsPanel::FirstFreeSlotName(const mrt::Ref<Slots>& slots)
@@ -277,7 +276,7 @@ namespace Game
         entry->SetSlot(MetadataOf(slot));
         // The entry names only the special slot; the list names its autosave too.
         if (IsAutosave(slot))
-            entry->SetName(Loca(SlotListRow::kAutosaveTitleKey));
+            entry->SetName(Loc(SlotListRow::kAutosaveTitleKey));
     }
 
     void SaveSlotsPanel::BindMain(const mrt::Ref<SaveSlotEntry>& entry, mrt::Function<void()> action)
@@ -368,7 +367,7 @@ namespace Game
             return;
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
         dialogPanel->ShowWithDefaultButtons(
-            mrt::String::Empty(), Loca(kOverwriteKey), nullptr,
+            mrt::String::Empty(), Loc(kOverwriteKey), nullptr,
             [self, slotName, done] {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                 {
@@ -428,7 +427,7 @@ namespace Game
                 if (IsLive(panel->overlayPanel))
                     panel->overlayPanel->SetShown(false);
                 panel->dialogPanel->ShowWithDefaultButtons(
-                    mrt::String::Empty(), Loca(kRetryKey), nullptr,
+                    mrt::String::Empty(), Loc(kRetryKey), nullptr,
                     [self, slotName, done] {
                         if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
                             p->SaveNewGame(slotName, done);

@@ -9,6 +9,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -293,6 +294,9 @@ namespace Game
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
         if (!InUiState(UiStateNames::InGame))
+            return false;
+        // The open command menu holds the game for its own choice.
+        if (const mrt::Ref<MainScreenPanel> main = ViewLookup::Find<MainScreenPanel>(); main && main->get_IsCommandMenuOpen())
             return false;
         // The notification dialog and its pages (shown or about to open)
         // hold an expansion up; this bar counts only while it expands itself.

@@ -80,6 +80,8 @@ namespace Game
     {
         DraggableFace::remove_DragStarted(startedHandler);
         DraggableFace::remove_DragEnded(endedHandler);
+        // The placed face names this slot back: a gone slot lets it go.
+        face = nullptr;
     }
 
     void StaffSlot::SetOccupied(bool occupied)
@@ -150,6 +152,13 @@ namespace Game
         mrt::Ref<VE::RectTransform> at = IsLive(anchor) ? anchor : get_CachedRectTransform();
         mrt::Ref<VE::RectTransform> faceRect = placed->get_Rect() ? placed->get_Rect() : mrt::As<VE::RectTransform>(placed->get_transform());
         faceRect->SetParent(get_transform(), true);
+        // The face covers the slot, whatever place it was laid out for
+        // before (a row's cell, the drag): with no size of its own (the
+        // placed face's size delta is zero) it is the slot's size.
+        // Pivoted as the anchor is, the face lies on the anchor's rectangle.
+        faceRect->set_anchorMin(VE::Vector2(0.0f, 0.0f));
+        faceRect->set_anchorMax(VE::Vector2(1.0f, 1.0f));
+        faceRect->set_pivot(at->get_pivot());
         placed->SetBlocksRaycasts(true);
         faceRect->set_position(at->get_position());
         placed->PlaceInSlot(mrt::Ref<StaffSlot>(this), animate);

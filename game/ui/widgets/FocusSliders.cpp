@@ -31,7 +31,6 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(std::u16string_view(key))); }
 
         mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director) { return director ? director : AppRoot::Get()->Director; }
 

@@ -34,7 +34,6 @@ namespace Game
             static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<ReleasedGameDetailView>());
             return *s_Log;
         }
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(std::u16string_view(key))); }
         void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
             if (text)

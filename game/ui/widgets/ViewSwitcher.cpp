@@ -67,6 +67,11 @@ namespace Game
     {
         c.Field("isDefault", &SwitchableView::isDefault);
         c.Field("titleKey", &SwitchableView::titleKey);
+        // Reflected (never serialized) so that a destroyed view lets go of
+        // its switcher, which lists it, and of its root.
+        c.Field("appRoot", &SwitchableView::appRoot).NonSerialized();
+        c.Field("switcher", &SwitchableView::switcher).Private().NonSerialized();
+        c.Field("languageHandler", &SwitchableView::languageHandler).Private().NonSerialized();
         c.Method("OnInit", &SwitchableView::OnInit);
         c.Method("OnSelected", &SwitchableView::OnSelected);
         c.Method("OnDeselected", &SwitchableView::OnDeselected);

@@ -80,7 +80,7 @@ namespace Game
         bool IsDefaultSelected();
         mrt::Ref<ViewList> GetViews(bool includeAll);
 
-        mrt::Ref<VezozEngine::Component> get_host() const { return host; }
+        mrt::Ref<VezozEngine::Component> get_host() const { return host.Lock(); }
         mrt::Ref<SwitchableView> get_currentView() const { return currentView; }
         mrt::Ref<SwitchableView> get_defaultView() const { return defaultView; }
         int32_t get_currentArg() const { return currentArg; }
@@ -95,7 +95,8 @@ namespace Game
         virtual void OnSelectionChanged();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<VezozEngine::Component> host;
+        // The panel that owns the switcher: a back reference.
+        mrt::WeakRef<VezozEngine::Component> host;
         mrt::Ref<ViewList> views;
         mrt::Ref<SwitchableView> defaultView;
         mrt::Ref<SwitchableView> currentView;

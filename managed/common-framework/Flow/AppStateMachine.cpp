@@ -190,6 +190,11 @@ namespace TallowinCommonCore
 
     void AppStateMachine::Bind(mrt::ClassBuilder<AppStateMachine>& c)
     {
+        // Reflected (never serialized) so that a destroyed machine lets its
+        // states go, whose elements name their root, which names the machine.
+        c.Field("m_States", &AppStateMachine::m_States).Private().NonSerialized();
+        c.Field("m_CurrentState", &AppStateMachine::m_CurrentState).Private().NonSerialized();
+        c.Field("m_PendingData", &AppStateMachine::m_PendingData).Private().NonSerialized();
         c.Method("Start", &AppStateMachine::Start);
         c.Method("Update", &AppStateMachine::Update);
         c.Method("LateUpdate", &AppStateMachine::LateUpdate);

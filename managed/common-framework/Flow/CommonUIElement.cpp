@@ -240,6 +240,11 @@ namespace TallowinCommonCore
     void CommonUIElement::Bind(mrt::ClassBuilder<CommonUIElement>& c)
     {
         c.Field("objectFilters", &CommonUIElement::objectFilters);
+        // Reflected (never serialized) so that an element destroyed before
+        // it woke, which gets no OnDestroy, still lets its states go when
+        // its host does: each state lists the element back.
+        c.Field("m_CurrentState", &CommonUIElement::m_CurrentState).Private().NonSerialized();
+        c.Field("m_States", &CommonUIElement::m_States).Private().NonSerialized();
         c.Method("Awake", &CommonUIElement::Awake);
         c.Method("Start", &CommonUIElement::Start);
         c.Method("OnDestroy", &CommonUIElement::OnDestroy);

@@ -8,6 +8,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/ScreenComponents.h"
@@ -84,6 +85,25 @@ namespace InGameScreenTestsFile
         // The overlay waits hidden; the notification pages hid themselves.
         EXPECT_FALSE(FindLoaded("Overlay")->IsActive());
         EXPECT_FALSE(FindLoaded("Notification Pages")->IsActive());
+    }
+
+    // The clear images that only catch taps leave their transparent mesh out
+    // of the canvas's draws; a visible face keeps its own.
+    TEST_F(InGameScreen, ClearTapCatchersLeaveTheirTransparentMeshOut)
+    {
+        const struct
+        {
+            const char* object;
+            bool culled;
+        } cases[] = {{"OfficeTap", true}, {"Overlay", true}, {"MenuButton", false}};
+        for (const auto& c : cases)
+        {
+            GameObject* object = FindLoaded(c.object);
+            ASSERT_NE(object, nullptr) << c.object;
+            const UI::CanvasRenderer* renderer = object->QueryComponent<UI::CanvasRenderer>();
+            ASSERT_NE(renderer, nullptr) << c.object;
+            EXPECT_EQ(renderer->GetCullTransparentMesh(), c.culled) << c.object;
+        }
     }
 
     // Each panel's serialized fields are set, its named buttons and parts

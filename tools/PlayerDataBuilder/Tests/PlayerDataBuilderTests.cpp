@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -207,6 +208,20 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     EXPECT_EQ(build.m_GraphicsAPIs[1], 8);
 
     EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
+    // Every level draws the flat screens single-sampled and without
+    // anisotropic filtering; the rest keeps the defaults ("Ultra" current).
+    const QualitySettings& quality = GetQualitySettings();
+    ASSERT_EQ(quality.GetQualitySettingsList().size(), (size_t)QualitySettings::kDefaultLevelCount);
+    EXPECT_EQ(quality.GetCurrentIndex(), (int32_t)QualitySettings::kUltra);
+    for (int i = 0; i < QualitySettings::kDefaultLevelCount; ++i)
+    {
+        const QualitySetting& level = quality.GetQualitySettingsList()[(size_t)i];
+        const QualitySetting defaults = QualitySettings::MakeDefaultLevel(i);
+        EXPECT_EQ(level.antiAliasing, 0) << level.name.c_str();
+        EXPECT_EQ(level.anisotropicTextures, 0) << level.name.c_str();
+        EXPECT_EQ(level.vSyncCount, defaults.vSyncCount) << level.name.c_str();
+        EXPECT_EQ(level.lodBias, defaults.lodBias) << level.name.c_str();
+    }
     // The script mapper is written for its slot and read back there (local id 5).
     ScriptMapper* mapper = GetScriptMapperIfLoaded();
     ASSERT_NE(mapper, nullptr);

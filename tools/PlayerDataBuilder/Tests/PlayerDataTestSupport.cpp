@@ -41,6 +41,50 @@ namespace
         ASSERT_TRUE(BuildPlayerData(options, error)) << error;
     }
 
+    bool s_LooseBuilt = false;
+    bool s_Built = false;
+
+    // What a test asks for is built when it first does: most tests of the
+    // program read other data, and every test runs as a process of its own,
+    // so building all of it for each would be four builds a test. The loose
+    // folder is also the application folder whose built-in resources every
+    // player started here reads.
+    template <typename Work>
+    void WithBuilderEngine(Work work)
+    {
+        const bool started = IsEngineStarted();
+        if (!started)
+        {
+            ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+        }
+        work();
+        if (!started)
+            StopEngine();
+    }
+
+    void BuildLoose()
+    {
+        s_LooseBuilt = true;
+        WithBuilderEngine([] { Build(s_Folders.loose, false); });
+    }
+
+    void BuildFolders()
+    {
+        if (!s_LooseBuilt)
+            BuildLoose();
+        s_Built = true;
+        WithBuilderEngine([] {
+            Build(s_Folders.bigEndian, true);
+            PlayerDataOptions options;
+            options.contentFolder = s_Folders.content;
+            std::string error;
+            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.first, error)) << error;
+            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.second, error)) << error;
+        });
+        fs::create_directories(s_Folders.archiveOnly);
+        fs::copy_file(s_Folders.loose + "/data.vezoz3d", s_Folders.archiveOnly + "/data.vezoz3d");
+    }
+
     class PlayerDataEnvironment : public ::testing::Environment
     {
     public:
@@ -55,18 +99,10 @@ namespace
             s_Folders.archiveOnly = s_Folders.root + "/ArchiveOnly/Data";
             s_Folders.application = s_Folders.root + "/Loose";
 
+            // The engine starts and stops once before the first test, as it
+            // did when the folders were built here.
             ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
-            Build(s_Folders.loose, false);
-            Build(s_Folders.bigEndian, true);
-            PlayerDataOptions options;
-            options.contentFolder = s_Folders.content;
-            std::string error;
-            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.first, error)) << error;
-            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.second, error)) << error;
             StopEngine();
-
-            fs::create_directories(s_Folders.archiveOnly);
-            fs::copy_file(s_Folders.loose + "/data.vezoz3d", s_Folders.archiveOnly + "/data.vezoz3d");
 
             static const char* const kArguments[] = {"player", "-nographics"};
             SetupArgv(2, kArguments);
@@ -85,6 +121,8 @@ namespace
 
 const PlayerDataTestFolders& GetPlayerDataTestFolders()
 {
+    if (!s_Built)
+        BuildFolders();
     return s_Folders;
 }
 
@@ -99,6 +137,8 @@ const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, 
 
 bool StartPlayerOn(const std::string& dataFolder)
 {
+    if (!s_LooseBuilt)
+        BuildLoose();
     SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
     PlayerInitializeRuntime();
     if (!PlayerInitEngineNoGraphics(core::string(dataFolder.c_str()), core::string(s_Folders.application.c_str())))

@@ -1,7 +1,8 @@
 #pragma once
 
 // Data folders made by the player-data builder from the fixture content of
-// Tests/data/game before the first test, with the engine the builder runs.
+// Tests/data/game when a test first asks for them, with the engine the
+// builder runs.
 
 #include <string>
 #include <vector>

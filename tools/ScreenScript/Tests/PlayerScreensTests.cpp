@@ -463,6 +463,39 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // The back key on the new company panel (no choice open) is its header's
+    // back button: the start screen comes back with nothing saved and the
+    // company made for the panel standing still; the header's button does
+    // the same, and only the start button starts the company.
+    TEST(PlayerScreens, TheNewCompanyPanelsBackKeyReturnsToTheStartScreenAndStartsNothing)
+    {
+        const std::string start = "\"Start Canvas/Start Screen/ContinueButton\"";
+        const std::string card = "\"Dialog Canvas/New Company/Card/";
+        const std::string open = "tap " + start + "\nwait active " + card + "StartButton\" 120\nwait frames 20\n";
+        const Played played = Play("new-company-back",
+                                   "wait active " + start + " 600\n" + open +
+                                   "back\n"
+                                   "wait active " + start + " 60\n"
+                                   "check screen-state == \"Title\"\n"
+                                   "check save-file(1) == 0\n"
+                                   "check start-caption == \"New game\"\n"
+                                   "wait frames 30\n"
+                                   "check paused == 1\n"
+                                   "check week == 0\n" +
+                                   open +
+                                   "tap " + card + "BackButton\"\n"
+                                   "wait active " + start + " 60\n"
+                                   "check save-file(1) == 0\n" +
+                                   open +
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait state NoticeState04 600\n"
+                                   "check save-file(1) == 1\n"
+                                   "check week < 0.2\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("SafeInvoke: the action to invoke is null."), std::string::npos) << played.output;
+    }
+
     // From an empty data folder: the start screen's button, the new company
     // panel's start with its defaults, and the welcome command's boost offers.
     const char* const kNewCompanyToTheWelcomeBoost = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -513,7 +546,8 @@ namespace PlayerScreensTestsFile
     // with the game standing; a tap on the first genre opens the genre page
     // and the back key goes home again. The home page equals
     // game/ui/Tests/data/game-creation.png. A second back key at home
-    // cancels the creation and lets the game run again.
+    // cancels the creation and lets the game run again; so does, once the
+    // panel is open again, a tap beside its card (a tap on the card does not).
     TEST(PlayerScreens, TheNewGameCommandOpensTheCreationPanelsHomeAndItsGenrePage)
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
@@ -535,6 +569,23 @@ namespace PlayerScreensTestsFile
                                    // as held for half a second after its press).
                                    "wait frames 20\n"
                                    "back\n"
+                                   "wait frames 10\n"
+                                   "check creation-step == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
+                                   // Opened again: a tap on the card's bare margin keeps
+                                   // the creation, a tap beside the card drops it.
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+                                   "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "tap @300,200\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"GameCreation\"\n"
+                                   "check creation-step == 3\n"
+                                   "tap @40,360\n"
                                    "wait frames 10\n"
                                    "check creation-step == 1\n"
                                    "check screen-state == \"InGame\"\n"
@@ -673,6 +724,65 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+    }
+
+    // Over a continued game the menu's new game is left with the back key
+    // for the menu, the company as it was; the menu's close returns to the
+    // running game.
+    TEST(PlayerScreens, TheMenusNewGameIsLeftWithTheBackKeyAndTheMenusCloseReturnsToTheGame)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string root = "\"Menu Canvas/Main Menu/Card/Page1/MenuRoot/";
+        const Played played = Play("menu-close",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check \"slot-hash-kept(1)\" == 1\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 20\n"
+                                   "tap " + root + "MenuButton2\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "back\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "check company-name == \"Pixel Studios\"\n"
+                                   "check \"slot-hash-kept(1)\" == 1\n"
+                                   "tap " + root + "MenuButton5\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("SafeInvoke: the action to invoke is null."), std::string::npos) << played.output;
+    }
+
+    // Three fingers held on the office (the menu's diagnostics hold) are a
+    // gesture, not three taps: no command menu opens, and the next tap
+    // reaches the menu button; held over the menu, they start no new game.
+    TEST(PlayerScreens, AThreeFingerHoldTapsNothingAndTheNextTapReachesItsButton)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("hold",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "hold 3 0.5\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The start of a check on a driven save: the start screen continues it
@@ -930,8 +1040,11 @@ namespace PlayerScreensTestsFile
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   // The floor before the desks: no member is under the
+                                   // tap, so the menu holds the company's commands.
+                                   "tap @200,150\n"
                                    "wait frames 20\n"
+                                   "check tapped-staff == \"\"\n"
                                    "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
                                    "wait frames 30\n"
                                    "check screen-state == \"GamePicker\"\n"
@@ -1566,7 +1679,7 @@ namespace PlayerScreensTestsFile
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
     // desk's figure picks that member (Hamish Brightwell) and opens the command
-    // menu.
+    // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
         const std::string saved = DrivenSave(344);
@@ -1597,14 +1710,21 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         // The garage shows no hire spot; in the small office it stands over
-        // desk 3, the first free one.
+        // desk 3, the first free one. In the garage the menu holds the
+        // company's commands; in the office the tapped member's: his
+        // dismissal, and neither the office nor the released games.
+        const std::string layout = "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command";
         const struct
         {
             int level;
             std::string data;
             const char* reference;
-            const char* hire;
-        } cases[] = {{1, garage, "office-level1.png", "check hire-desk == -1\n"}, {2, small, "office-level2.png", "check hire-desk == 3\n"}};
+            std::string hire;
+        } cases[] = {{1, garage, "office-level1.png",
+                      "check hire-desk == -1\n" + layout + "08)\" == 1\n" + layout + "14)\" == 0\n"},
+                     {2, small, "office-level2.png",
+                      "check hire-desk == 3\n" + layout + "14)\" == 1\n" + layout + "12)\" == 1\n" + layout + "07)\" == 0\n" + layout +
+                          "08)\" == 0\n"}};
         for (const auto& c : cases)
         {
             // The second desk's figure: world (5.53, 1.11) under the camera at
@@ -1752,16 +1872,19 @@ namespace PlayerScreensTestsFile
     // that phase is over the tap opens the staff search's booking with the
     // game standing, and booking at the first budget pays 20,000 under the
     // search's label for a search of 1.5 weeks and returns to the game.
+    // The studio of the seed-1 career's week 344 (ten games out, its stage
+    // counter still at the start) books a staff search from the hire spot;
+    // only a company whose first game is not out yet gets the hint.
     TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
     {
-        const std::string saved = DrivenSave(344);
-        ASSERT_FALSE(saved.empty());
-        const std::string later = saved + "-hiring";
-        fs::remove_all(later);
-        fs::copy(saved, later, fs::copy_options::recursive);
+        const std::string later = DrivenSave(344);
+        ASSERT_FALSE(later.empty());
+        const std::string saved = later + "-opening";
+        fs::remove_all(saved);
+        fs::copy(later, saved, fs::copy_options::recursive);
         // Continue takes the week's autosave, which is newer than the slot.
         for (const char* slot : {"1", "autosave"})
-            EditDrivenSave(later, [](nlohmann::json& company, nlohmann::json&) { company["stageCounter"] = 5; }, slot);
+            EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["firstReleaseDone"] = false; }, slot);
 
         const std::string booking = "Development Canvas/Staff Search Booking";
         const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
@@ -1948,6 +2071,83 @@ namespace PlayerScreensTestsFile
         const Played played = Play("stage", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
+    }
+
+    // A studio's game asks for a member on each of its stage's areas: the
+    // seed-1 career saved in week 414 (three on the staff) opens its large
+    // game's third stage, whose areas nobody has been put on yet. The
+    // founder's face is dragged from the staff row onto all three areas: the
+    // row keeps his face (he can carry several areas), each area shows it at
+    // the slot's size, and the continue button, after a feature is ticked,
+    // pays for it and starts the stage. The panel with the faces placed is
+    // game/ui/Tests/data/stage-staff.png.
+    TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                             "wait active \"" + card + "ConfirmButton\" 600\n"
+                             "wait frames 10\n"
+                             "check staff == 3\n"
+                             "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // Nobody is on the third stage's areas yet: the continue is refused.
+                             "tap \"" + card + "ConfirmButton\"\n"
+                             "wait frames 5\n"
+                             "check screen-state == \"DevelopmentStage\"\n";
+        for (int i = 0; i < 3; ++i)
+            script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n" +
+                      "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"Founder\"\n";
+        script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n"
+                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
+                  "wait frames 5\n"
+                  "screenshot stage-staff.png 256x144\n"
+                  "check cash == 9054645\n"
+                  "tap \"" + card + "ConfirmButton\"\n"
+                  "check screen-state == \"InGame\"\n"
+                  "check creation-step == 5\n"
+                  "check cash-log-label == \"Features of stage 3\"\n"
+                  "check cash-log-amount == -10000\n"
+                  "check cash == 9044645\n";
+        const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
+    }
+
+    // The office's work reaches the game on screen as it does headless: the
+    // seed-1 career saved at its first stage (its first game has the 2
+    // design and 2 technology points of its concept) continues on screen,
+    // the stage is confirmed as it stands, and when the second stage asks
+    // in week 5 the founder's points have come into the game: at least two
+    // thirds of what the headless career has by then, and at most half as
+    // many again (the stage's sliders stand where the driver's answers
+    // did not put them).
+    TEST(PlayerScreens, TheFoundersPointsReachTheGameOnScreenAsTheyDoHeadless)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        const std::string headless = DrivenSave(5);
+        ASSERT_FALSE(saved.empty());
+        ASSERT_FALSE(headless.empty());
+        const nlohmann::json record = nlohmann::json::parse(ReadText(headless + "/data/vezoz3d/slot_1.txt"));
+        const nlohmann::json& project = record["company"]["currentProject"];
+        const int points = project["designPoints"].get<int>() + project["techPoints"].get<int>();
+        ASSERT_GT(points, 4) << "the headless career works on its game";
+        const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const Played played = Play("office-points",
+                                   std::string(kContinueScript) + "wait active " + confirm + " 300\n"
+                                   "wait frames 10\n"
+                                   "check \"project-points(design+tech)\" == 4\n"
+                                   "tap " + confirm + "\n"
+                                   "wait frames 30\n"
+                                   "wait active " + confirm + " 600\n"
+                                   "check week == 5\n"
+                                   "check \"project-points(design+tech)\" >= " + std::to_string(points * 2 / 3) + "\n"
+                                   "check \"project-points(design+tech)\" <= " + std::to_string(points * 3 / 2) + "\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The same stage's focus sliders on the running screen: Focus0 dragged
@@ -2489,5 +2689,62 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         for (const char* shot : {"yearly-event-booking.png", "yearly-event-result.png"})
             ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/" + shot);
+    }
+
+    // The open command menu holds the game for its own choice: the show's
+    // invitation in the side bar (the seed-1 career's week 400) tapped
+    // while the menu is open does not expand, and stays; once the back key
+    // has closed the menu, the same entry opens the booking.
+    TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
+    {
+        const std::string saved = DrivenSave(399);
+        ASSERT_FALSE(saved.empty());
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const Played played = Play("side-entry-menu",
+                                   std::string(kContinueScript) +
+                                   "wait active " + entry + " 900\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "tap " + entry + "\n"
+                                   "wait frames 40\n"
+                                   "check \"active(Main Canvas/Expansion)\" == 0\n"
+                                   "check \"active(" + entry.substr(1, entry.size() - 2) + ")\" == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap " + entry + "\n"
+                                   "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
+                                   "check screen-state == \"YearlyEventBooking\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // The welcome's boost offers come once: closed with the back key, they
+    // do not come back when the player starts again and continues the
+    // company. The player's record that outlives games reads as one all
+    // along: nothing of it is kept aside as damaged.
+    TEST(PlayerScreens, TheWelcomesOffersClosedOnceDoNotComeBackAfterARestart)
+    {
+        const Played first = Play("welcome-once",
+                                  std::string(kNewCompanyToTheWelcomeBoost) +
+                                  "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                  "back\n"
+                                  "wait frames 30\n"
+                                  "check screen-state == \"InGame\"\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(first.status, 0) << first.output;
+        EXPECT_FALSE(fs::exists(first.documents + "/persistent_damaged.txt"));
+        EXPECT_NE(ReadText(first.documents + "/persistent.txt"), "null");
+        const Played again = Play("welcome-again",
+                                  std::string(kContinueScript) +
+                                  "check screen-state == \"InGame\"\n"
+                                  "check notifications == 0\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(first.documents).parent_path().parent_path().string());
+        ASSERT_EQ(again.status, 0) << again.output;
+        EXPECT_FALSE(fs::exists(again.documents + "/persistent_damaged.txt"));
     }
 }

@@ -84,14 +84,35 @@ TEST_F(SolverJoints, TheFactoryMakesEveryKindButTheGearJoint)
     };
     const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false},
                           {7, true},  {8, true}, {9, true}, {10, true}, {11, true}, {12, false}, {-1, false}};
+    // Each kind is made from its own definition: the factory reads the one
+    // the type names, and a smaller one would be read past its end.
+    auto create = [&](int32_t type) -> b2Joint*
+    {
+        auto make = [&](auto def)
+        {
+            def.type = type;
+            def.bodyA = a;
+            def.bodyB = b;
+            return world->CreateJoint(&def);
+        };
+        switch (type)
+        {
+            case e_revoluteJoint: return make(b2RevoluteJointDef());
+            case e_prismaticJoint: return make(b2PrismaticJointDef());
+            case e_distanceJoint: return make(b2DistanceJointDef());
+            case e_pulleyJoint: return make(b2PulleyJointDef());
+            case e_mouseJoint: return make(b2MouseJointDef());
+            case e_wheelJoint: return make(b2WheelJointDef());
+            case e_weldJoint: return make(b2WeldJointDef());
+            case e_frictionJoint: return make(b2FrictionJointDef());
+            case e_ropeJoint: return make(b2RopeJointDef());
+            case e_motorJoint: return make(b2MotorJointDef());
+            default: return make(b2JointDef());
+        }
+    };
     for (const Case& c : cases)
     {
-        // The largest definition, so every kind reads its own fields.
-        b2PulleyJointDef def;
-        def.type = c.type;
-        def.bodyA = a;
-        def.bodyB = b;
-        b2Joint* joint = world->CreateJoint(&def);
+        b2Joint* joint = create(c.type);
         EXPECT_EQ(joint != nullptr, c.made) << c.type;
         if (joint != nullptr)
         {

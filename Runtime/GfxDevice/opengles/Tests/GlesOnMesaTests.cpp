@@ -48,11 +48,13 @@ namespace
             contexts.DestroyAll();
             SetCurrentCallLayer(nullptr);
         }
+        // The first value of a state; room for the four a rectangle has
+        // (GL_VIEWPORT, GL_SCISSOR_BOX).
         int Query(GLenum name)
         {
-            GLint value = 0;
-            layer.api.glGetIntegerv(name, &value);
-            return value;
+            GLint values[4] = {};
+            layer.api.glGetIntegerv(name, values);
+            return values[0];
         }
         bool Has(const char* name) { return GlesHasExtension(layer, name); }
     };

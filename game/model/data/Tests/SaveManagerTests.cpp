@@ -320,6 +320,48 @@ TEST_F(SaveManagerTest, UnreadablePersistentDataGiveAFreshRecordAndAreKeptAside)
     EXPECT_EQ(FileText("persistent_damaged"), "{\"promptFlag\":");
 }
 
+// A save before anything loaded the record (the language's first choice
+// saves at the start) keeps the stored record; a stored null, as earlier
+// builds wrote then, reads as no record and is not kept aside as damaged.
+TEST_F(SaveManagerTest, ASaveBeforeTheFirstLoadKeepsTheStoredRecordAndAStoredNullIsNoDamage)
+{
+    {
+        auto saves = mrt::New<SaveManager>();
+        saves->Initialize();
+        saves->GetSeenHints()->SeenHintIds->Add(S("hint1"));
+        saves->SavePersistentData();
+        saves->Flush(nullptr, false);
+    }
+    {
+        auto saves = mrt::New<SaveManager>();
+        ASSERT_FALSE(saves->persistentData);
+        saves->SavePersistentData();
+        saves->Flush(nullptr, false);
+    }
+    EXPECT_NE(FileText("persistent"), "null");
+    auto restarted = mrt::New<SaveManager>();
+    restarted->Initialize();
+    ASSERT_EQ(restarted->GetSeenHints()->SeenHintIds->Count(), 1);
+    EXPECT_EQ(mrt::ToUtf8((*restarted->GetSeenHints()->SeenHintIds)[0]), "hint1");
+
+    restarted->Write(S("persistent"), S("null"), false);
+    restarted->Flush(nullptr, false);
+    errors.clear();
+    auto fresh = mrt::New<SaveManager>();
+    fresh->Initialize();
+    ASSERT_TRUE(fresh->persistentData);
+    EXPECT_EQ(fresh->persistentData->promptFlag, 1);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(fs::exists(PathOf("persistent_damaged")));
+    // Text that reads as JSON of another kind is still kept aside.
+    fresh->Write(S("persistent"), S("[1,2]"), false);
+    fresh->Flush(nullptr, false);
+    auto other = mrt::New<SaveManager>();
+    other->Initialize();
+    EXPECT_EQ(other->persistentData->promptFlag, 1);
+    EXPECT_EQ(FileText("persistent_damaged"), "[1,2]");
+}
+
 TEST_F(SaveManagerTest, HintModesAreStoredByIndexAndAnUnknownIndexChangesNothing)
 {
     auto saves = mrt::New<SaveManager>();

@@ -346,6 +346,14 @@ namespace CompanyStatusHudWorldTestsFile
         company->stageCounter = 1;
         hud->hireButton->get_button()->get_onClick()->Invoke();
         EXPECT_TRUE(world->panels->states.empty()) << "no search in the opening phase";
+        // The first release ends the opening phase, the stage counter left at 1.
+        company->firstReleaseDone = true;
+        Game::ButtonWidget::set_IsLocked(false);
+        hud->OnHireMarkerClicked(4);
+        ASSERT_EQ(world->panels->states.size(), 1u);
+        EXPECT_EQ(world->panels->states[0], mrt::ToUtf8(mrt::Str(Game::StaffSearchState::kName)));
+        world->panels->states.clear();
+        company->firstReleaseDone = false;
         company->stageCounter = 0;
         Game::ButtonWidget::set_IsLocked(false);
         hud->OnHireMarkerClicked(4);

@@ -63,7 +63,8 @@ namespace NewCompanyPanelTestsFile
             panel->prevLookBButton = ButtonIn(go, "PrevLookB");
             panel->randomButton = ButtonIn(go, "RandomLook");
             panel->lengthButton = ButtonIn(go, "LengthButton");
-            panel->startButton = ButtonIn(go, "StartButton");
+            panel->extraButton = ButtonIn(go, "StartButton");
+            panel->headerButton = ButtonIn(go, "BackButton");
             const auto image = [&](const char* name) { return UiObject(name, go)->AddComponent<VUI::Image>(); };
             panel->baseLayerImage = image("Base");
             panel->bodyLayerImage = image("Body");
@@ -87,6 +88,9 @@ namespace NewCompanyPanelTestsFile
             for (const char* n : {"Shorter", "Normal", "Longer"})
                 ButtonIn(lengths, n);
             panel->lengthDialog = lengths;
+            const mrt::Ref<VE::GameObject> tutorial = UiObject("TutorialDialog", go);
+            ButtonIn(tutorial, "TutorialToggle");
+            panel->tutorialDialog = tutorial;
             go->SetActive(true);
             Frame();
         }
@@ -195,6 +199,37 @@ namespace NewCompanyPanelTestsFile
         EXPECT_EQ(holder->get_transform()->get_position().x, 0.0f);
         EXPECT_EQ(holder->get_transform()->get_position().y, 0.0f);
         EXPECT_EQ(blur, (std::vector<bool>{true, false}));
+    }
+
+    // The back key closes an open choice first; with none open it presses
+    // the header's button, which leaves the panel: no back key starts the
+    // company. The start is its own button.
+    TEST_F(NewCompanyPanelTest, TheBackKeyClosesAChoiceOrLeavesAndOnlyTheStartButtonStarts)
+    {
+        struct Case
+        {
+            const char* open;
+            bool lengthAfter, tutorialAfter, panelAfter;
+        };
+        for (const Case c : {Case{"length", false, false, true}, Case{"tutorial", false, false, true}, Case{"none", false, false, false}})
+        {
+            panel->get_gameObject()->SetActive(true);
+            panel->OnShown(nullptr);
+            panel->lengthDialog->SetActive(std::string(c.open) == "length");
+            panel->tutorialDialog->SetActive(std::string(c.open) == "tutorial");
+            ButtonWidget::set_IsLocked(false);
+            PressBack(*panel);
+            EXPECT_EQ(panel->lengthDialog->get_activeSelf(), c.lengthAfter) << c.open;
+            EXPECT_EQ(panel->tutorialDialog->get_activeSelf(), c.tutorialAfter) << c.open;
+            EXPECT_EQ(panel->get_gameObject()->get_activeSelf(), c.panelAfter) << c.open;
+            EXPECT_NE(director->CreationStep, 1) << c.open << ": nothing started";
+            EXPECT_NE(mrt::ToUtf8(company->name), "New Studio") << c.open;
+        }
+        panel->get_gameObject()->SetActive(true);
+        panel->OnShown(nullptr);
+        Tap(panel->extraButton);
+        EXPECT_EQ(director->CreationStep, 1);
+        EXPECT_EQ(mrt::ToUtf8(company->name), "New Studio");
     }
 
     TEST_F(NewCompanyPanelTest, EmptyNamesAreStoredAsTheyAreAndAnOwnNameIsACustomName)

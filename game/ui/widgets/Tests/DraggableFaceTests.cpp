@@ -286,6 +286,28 @@ namespace DraggableFaceTestsFile
         EXPECT_EQ(face->get_transform()->get_position(), AnchorOf(second));
     }
 
+    // A face laid out elsewhere (a row's cell, here 40 x 40 at a point) lies
+    // on the slot it is placed in, at the slot's size, for a slot pivoted at
+    // its corner as for one pivoted at its middle.
+    TEST_F(StaffSlotTest, APlacedFaceCoversItsSlotWhateverSizeItHadBefore)
+    {
+        for (const VE::Vector2 pivot : {VE::Vector2(0.0f, 1.0f), VE::Vector2(0.5f, 0.5f)})
+        {
+            const mrt::Ref<StaffSlot> slot = NewSlot("Sized", 100);
+            slot->anchor = nullptr;
+            const mrt::Ref<VE::RectTransform> area = mrt::As<VE::RectTransform>(slot->get_transform());
+            area->set_pivot(pivot);
+            area->set_sizeDelta(VE::Vector2(52, 52));
+            const mrt::Ref<DraggableFace> placed = NewFace("Placed");
+            placed->rect->set_sizeDelta(VE::Vector2(40, 40));
+            slot->Place(placed, false);
+            EXPECT_EQ(placed->rect->get_rect().get_width(), 52.0f) << "pivot " << pivot.x;
+            EXPECT_EQ(placed->rect->get_rect().get_height(), 52.0f) << "pivot " << pivot.x;
+            EXPECT_EQ(placed->get_transform()->get_position(), area->get_position()) << "pivot " << pivot.x;
+            EXPECT_EQ(placed->rect->get_pivot(), pivot);
+        }
+    }
+
     TEST_F(StaffSlotTest, TheHighlightShowsOnlyWhileADraggedFaceHoversWithTheFirstFinger)
     {
         target->OnPointerEnter(Pointer(0));

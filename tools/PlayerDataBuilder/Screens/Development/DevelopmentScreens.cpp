@@ -278,9 +278,17 @@ namespace PlayerDataBuild::Development
             GameObject* container = scene.UIObject("StaffContainer", staffArea2, RectLayout::Stretch());
             MonoBehaviour* row = scene.Script(*container, UIScript("HorizontalLayoutGroup"));
             scene.fields.SetNumber(row, "m_Spacing", 8);
-            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
-            scene.fields.SetBool(row, "m_ChildControlWidth", false);
-            GameObject* staffTemplate = Widgets::StaffFace(scene, container, Box(0.0f, 0.0f, 52.0f, 52.0f), "StaffTemplate");
+            // Each member's place keeps its size: the row only lines them up.
+            for (const char* field : {"m_ChildForceExpandWidth", "m_ChildControlWidth", "m_ChildForceExpandHeight", "m_ChildControlHeight"})
+                scene.fields.SetBool(row, field, false);
+            // A member's place in the row keeps its face and hands out a copy
+            // for every area the member is dragged onto, so that one member
+            // can carry several areas; nothing is dropped back onto it.
+            GameObject* staffTemplate = scene.UIObject("StaffTemplate", container, Box(0.0f, 0.0f, 52.0f, 52.0f));
+            MonoBehaviour* source = scene.Script(*staffTemplate, GameScript("StaffSlot"));
+            scene.fields.SetBool(source, "keepsOriginal", true);
+            scene.fields.SetBool(source, "acceptsDrops", false);
+            Widgets::StaffFace(scene, staffTemplate, RectLayout::Stretch(), "Face");
             build.storedInactive.push_back(staffTemplate);
 
             // The features the stage may buy, one section per category.

@@ -8,7 +8,8 @@
 // | "Development Stage" | "Card": "Title", "FocusSliders" ("Focus Sliders", the focus sliders'   |
 // |                     | tree with "Focus0".."Focus2"), "StaffArea" ("FocusSlot0".."FocusSlot2"),|
 // |                     | "StaffArea2"                                                          |
-// |                     | ("StaffContainer" with its hidden "StaffTemplate"), "FeatureArea" (the  |
+// |                     | ("StaffContainer" with its hidden "StaffTemplate", a member's source   |
+// |                     | slot holding its "Face"), "FeatureArea" (the                           |
 // |                     | category tabs "Tabs/Tab0".."Tab9" and the sections' "Scroll/Viewport/   |
 // |                     | Content"), "CostText", "ConfirmButton"                                 |
 // | "Staff Search       | "Card": "Title", "Options" ("Option 1".."Option 3", the kinds of       |

@@ -33,10 +33,16 @@ namespace PlayerDataBuild::InGame
 
         // A dialog's root over the whole canvas: the shade and a card of the
         // size in the middle (the root is written inactive by the caller).
-        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root)
+        // With `backdrop`, a transparent tap area over the shade and behind
+        // the card takes the taps outside the card (the panel's background
+        // button).
+        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root,
+                               GameObject** backdrop = nullptr)
         {
             *root = scene.UIObject(name, canvas, RectLayout::Stretch());
             Shade(scene, *root);
+            if (backdrop != nullptr)
+                *backdrop = Widgets::TapArea(scene, *root, RectLayout::Stretch(), "Backdrop");
             GameObject* card = scene.UIObject("Card", *root, Box(0.0f, 0.0f, width, height));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             return card;
@@ -168,6 +174,10 @@ namespace PlayerDataBuild::InGame
         GameObject* card = ShadedCard(scene, canvas, "New Company", 1120.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 24.0f, 1040.0f, 56.0f), "Your new company", 34.0f, kHeading, &title);
+        scene.fields.SetBool(title, "m_RaycastTarget", false);
+        // The header's button, over the title's row: back to where the panel
+        // was opened from (the back key presses it).
+        GameObject* back = Widgets::Button(scene, card, TopLeft(24.0f, 20.0f, 150.0f, 60.0f), "BackButton", "Back");
 
         // The portrait: five layers on one square, the look steps below it.
         GameObject* portrait = scene.UIObject("Portrait", card, TopLeft(60.0f, 100.0f, 320.0f, 320.0f));
@@ -256,7 +266,8 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "tutorialButton", ButtonWidgetOf(scene, tutorial));
         fields.SetObject(panel, "lengthDialog", lengthDialog);
         fields.SetObject(panel, "tutorialDialog", tutorialDialog);
-        fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "extraButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "headerButton", ButtonWidgetOf(scene, back));
         (void)title;
         (void)faceLabel;
         (void)hairLabel;
@@ -314,7 +325,9 @@ namespace PlayerDataBuild::InGame
     void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas)
     {
         GameObject* object = nullptr;
-        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object);
+        // A tap beside the card cancels the creation, as the back key does.
+        GameObject* backdrop = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object, &backdrop);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 20.0f, 1040.0f, 56.0f), "", 34.0f, kHeading, &title);
         SceneFields& fields = scene.fields;
@@ -476,6 +489,7 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "genreFitLabel", fit);
         fields.SetObject(panel, "genreFitLayout", fitLayout);
         fields.SetObject(panel, "backBar", backHeader);
+        fields.SetObject(panel, "backgroundButton", ButtonWidgetOf(scene, backdrop));
         scene.build().storedInactive.push_back(object);
     }
 }

@@ -808,7 +808,7 @@ namespace PlayerDataBuild::Office
         // widget (not on its own).
         ::Object* PlanBubblePop(Build& build, SceneAuthoring& scene, GameObject& speech)
         {
-            AnimationClip* pop = CreateObjectOfType<AnimationClip>(kMemAnimation);
+            AnimationClip* pop = build.Make<AnimationClip>();
             pop->SetName("Speech Bubble Pop");
             pop->SetLegacy(true);
             AnimationCurveVector3 scale;

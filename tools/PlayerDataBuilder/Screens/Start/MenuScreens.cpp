@@ -181,7 +181,8 @@ namespace PlayerDataBuild::Start
         GameObject* menuRoot = scene.UIObject("MenuRoot", home, RectLayout::Stretch());
         MonoBehaviour* panel = nullptr;
         std::vector<std::pair<const char*, GameObject*>> buttons;
-        const float top = 190.0f;
+        // Raised so that the version line fits below the last row.
+        const float top = 210.0f;
         int index = 0;
         for (const MenuButtonRow& row : kHomeButtons)
         {
@@ -195,8 +196,11 @@ namespace PlayerDataBuild::Start
         buttons.push_back({"extraButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "ExtraButton", "+")});
         buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
         buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
+        // Below the last row, and no target of taps: over the row it would
+        // take the row's taps.
         MonoBehaviour* version = nullptr;
-        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
+        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 4.0f), Vector2f(300.0f, 24.0f)), "", 18.0f, kMuted, &version);
+        scene.fields.SetBool(version, "m_RaycastTarget", false);
         GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
         Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);
         MonoBehaviour* popupText = nullptr;

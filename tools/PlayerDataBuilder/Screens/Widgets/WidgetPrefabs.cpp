@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 
 namespace PlayerDataBuild::Widgets
@@ -37,6 +38,12 @@ namespace PlayerDataBuild::Widgets
         scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
         scene.fields.SetEnum(image, "m_Type", type);
         scene.fields.SetColor(image, "m_Color", color);
+        // A clear image only catches taps (the office behind the main
+        // screen, the overlay while the flow works): its renderer leaves out
+        // a mesh that is transparent all over, which would cost a pass over
+        // its whole rectangle and change no pixel. Raycasts still find it.
+        if (color.a <= 0.0f)
+            object.QueryComponent<UI::CanvasRenderer>()->SetCullTransparentMesh(true);
         return image;
     }
 
