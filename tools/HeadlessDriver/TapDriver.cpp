@@ -87,6 +87,10 @@ namespace driver
         constexpr int64_t kWeeksBeforeAsking = 48;
         // How long a pick page takes to list all its rows.
         constexpr double kListFillSeconds = 2.0;
+        // Where the office is tapped for its menu: its middle, else free
+        // spots of the floor (window points) where no figure stands.
+        constexpr int32_t kOfficeSpotCount = 4;
+        constexpr double kOfficeSpots[kOfficeSpotCount][2] = {{640, 360}, {640, 640}, {300, 620}, {980, 640}};
         // How long the office's menu takes to show its commands.
         constexpr double kMenuSeconds = 1.0;
         // Rows a pick page lists at most.
@@ -358,7 +362,10 @@ namespace driver
                 w.pressed = &m_CandidateTapped;
                 return w;
             }
-            return tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
+            Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
+            // The hire the strategy made, for the year's line.
+            w.hires = m_CandidateTapped;
+            return w;
         }
         if (state.empty() || state == Name(Game::UiStateNames::InGame))
             return DecideInGame();
@@ -658,11 +665,7 @@ namespace driver
                 return want;
             }
             if (!menuOpen)
-            {
-                want.button = "OfficeTap";
-                want.path = kOfficeTap;
-                return want;
-            }
+                return OfficeTap(want);
             want.errand = true;
             want.screen = "Command Menu";
             want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
@@ -674,6 +677,16 @@ namespace driver
             if (!Pressable(want.path) && now - m_MenuSeenSince < kMenuSeconds)
             {
                 want.wait = true;
+                return want;
+            }
+            if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand) && m_OfficeSpot + 1 < kOfficeSpotCount)
+            {
+                // A member's own menu (the tap met a figure): closed, and the office tapped at its next free spot.
+                ++m_OfficeSpot;
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+                want.errand = false;
                 return want;
             }
             if (!Pressable(want.path))
@@ -705,10 +718,37 @@ namespace driver
             want.screen = "Command Menu";
             want.button = kNewGameCommand;
             want.path = commands + kNewGameCommand;
+            // A member's own menu (the tap met a figure) has no new game:
+            // closed, and the office tapped at its next free spot.
+            const double now = appshell::GetClockSeconds();
+            if (m_MenuSeenSince < 0)
+                m_MenuSeenSince = now;
+            if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds && m_OfficeSpot + 1 < kOfficeSpotCount)
+            {
+                ++m_OfficeSpot;
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+            }
             return want;
         }
+        return OfficeTap(want);
+    }
+
+    TapDriver::Want TapDriver::OfficeTap(Want want) const
+    {
+        // The office takes the tap where no figure stands: its floor.
+        want.wait = false;
         want.button = "OfficeTap";
         want.path = kOfficeTap;
+        if (m_OfficeSpot > 0)
+        {
+            want.path.clear();
+            want.atPoint = true;
+            want.x = kOfficeSpots[m_OfficeSpot][0];
+            want.y = kOfficeSpots[m_OfficeSpot][1];
+            want.button = "the office's floor at " + std::to_string(static_cast<int>(want.x)) + "," + std::to_string(static_cast<int>(want.y));
+        }
         return want;
     }
 
@@ -751,6 +791,8 @@ namespace driver
         ++m_Inputs;
         if (want.pressed)
             *want.pressed = true;
+        if (want.hires)
+            ++m_Strategy.YearCounts().hires;
         if (want.errand && !m_Errands.empty())
         {
             m_SearchAsked = m_Errands.front() == Errand::StaffSearch;

@@ -63,6 +63,8 @@ namespace driver
             // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
             bool drag = false;
             double toX = 0, toY = 0;
+            // The press hires the candidate picked before it.
+            bool hires = false;
             // Raised once the press went out (a pick made once on its screen).
             bool* pressed = nullptr;
             // What shows the screen moving on while its state stays (a list's scroll).
@@ -78,6 +80,7 @@ namespace driver
         Want DecideCreation();
         Want DecideNotificationDialog();
         Want DecideInGame();
+        Want OfficeTap(Want want) const;
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
@@ -126,6 +129,8 @@ namespace driver
         // The hire spot was tapped for a staff search, and its hint in place of the search reported.
         bool m_SearchAsked = false;
         bool m_SearchRefusedNoted = false;
+        // The office's spot that opened its menu last (0: its middle).
+        int32_t m_OfficeSpot = 0;
         // Since when the office's menu has been seen open (-1: closed).
         double m_MenuSeenSince = -1;
         // A research or training command the menu did not offer was reported.
