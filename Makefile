@@ -108,7 +108,7 @@ RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 # The windowed player's switches, shared with its window test.
 WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize jumbo-check clean
+.PHONY: all deps configure build run window taps test career-texts fuzz tsan sanitize jumbo-check clean
 
 all: build
 
@@ -136,6 +136,13 @@ run: configure
 window: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
 	$(BUILD_DIR)/vezoz-player $(WINDOW_SWITCHES) $(ARGS)
+
+# make taps plays the seeded career through the screens, every decision a
+# tap or key, offscreen on Mesa's software rasteriser (ARGS as for make run).
+taps: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
+	LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} $(BUILD_DIR)/vezoz-player $(WINDOW_SWITCHES) -offscreen \
+		-drive -drive-taps -drive-seed 1 -drive-years 30 $(ARGS)
 
 # The players the tests start open SDL's sound output; without a sound
 # device they would report its failure, so the tests take SDL's silent

@@ -38,8 +38,10 @@ int main(int argc, char** argv)
     const int screenStatus = screenscript::PrepareScreenScript(argc, argv);
     if (screenStatus >= 0)
         return screenStatus;
-    // The driven career keeps the do-nothing stores, so it replays alike.
-    if (!driver::ParseDriverSwitches(argc, argv).enabled)
+    // The driven career keeps the do-nothing stores, so it replays alike;
+    // the tapped one plays the player a person has at the window.
+    const driver::ParsedSwitches driven = driver::ParseDriverSwitches(argc, argv);
+    if (!driven.enabled || driven.options.taps)
         GameProgram::ComposeWindowedPlayer(argc, argv);
     return IosShellMain(argc, argv);
 }

@@ -81,6 +81,11 @@ namespace driver
                 o.achievements = true;
                 continue;
             }
+            if (arg == "-drive-taps")
+            {
+                o.taps = true;
+                continue;
+            }
             if (arg == "-drive-startup")
             {
                 o.startupOnly = true;
@@ -140,6 +145,18 @@ namespace driver
         // Without the driver the player would run on as if the switch were not there.
         if (!result.enabled && !firstSwitch.empty())
             fail(firstSwitch + " only tunes a driven run: add -drive");
+        // The tapped run starts a company at the start screen and plays only
+        // what the screens show.
+        if (o.taps)
+        {
+            for (int i = 1; i < argc; ++i)
+                if (argv[i] && (std::strcmp(argv[i], "-nographics") == 0 || std::strcmp(argv[i], "-batchmode") == 0))
+                    fail(std::string("-drive-taps plays through the screens: run it without ") + argv[i] + " (in a window or with -offscreen)");
+            if (!o.stopAt.empty() || !o.loadSlot.empty() || o.startupOnly)
+                fail(!o.stopAt.empty() ? "-drive-taps does not stop at a moment: leave out -drive-stop-at"
+                                       : !o.loadSlot.empty() ? "-drive-taps starts a new company: leave out -drive-load"
+                                                             : "-drive-taps plays a career: leave out -drive-startup");
+        }
         // A save after the end of the run would never be taken.
         if (o.saveAtYears > o.years)
             fail("-drive-save-at " + std::to_string(o.saveAtYears) + " is after the end of the run (-drive-years " + std::to_string(o.years) + ")");

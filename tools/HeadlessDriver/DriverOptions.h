@@ -19,6 +19,9 @@
 //   -drive-data DIR           the run's data folder (default: a fresh temporary one)
 //   -drive-week-hashes        print a hash of the company's save record after every game week
 //   -drive-achievements       bind the achievement manager (the run keeps none by default)
+//   -drive-taps               play the same strategy through the screens: every
+//                             decision a tap or key where the screen shows its
+//                             button (needs the screens: a window or -offscreen)
 
 #include <cstdint>
 #include <optional>
@@ -57,6 +60,8 @@ namespace driver
         bool achievements = false;
         // End the run as soon as the game is up (the start-up benchmark).
         bool startupOnly = false;
+        // Every decision a tap or key on the live screens (TapDriver.h).
+        bool taps = false;
     };
 
     struct ParsedSwitches

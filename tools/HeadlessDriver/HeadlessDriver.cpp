@@ -332,6 +332,11 @@ namespace driver
                 ui->Screens = m_PreviousScreens;
                 ui->StateMachine = mrt::Cast<TallowinCommonCore::AppStateMachine>(m_PreviousStateMachine);
             }
+        if (!m_Panels)
+        {
+            m_Director = nullptr;
+            return;
+        }
         m_Panels->driver = nullptr;
         if (auto* dialog = dynamic_cast<DriverDialog*>(m_Panels->dialog.Get()))
             dialog->driver = nullptr;
@@ -531,18 +536,10 @@ namespace driver
             if (!d.Company)
                 return;
         }
-        if (m_StartWeek < 0)
-            m_StartWeek = Week();
+        Record();
         Game::Company& company = *d.Company;
 
         const int64_t week = Week();
-        if (week != m_LastHashedWeek)
-        {
-            m_LastHashedWeek = week;
-            RecordYear(week);
-            if (weekHashOutput)
-                weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(d));
-        }
 
         if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
         {
@@ -553,9 +550,7 @@ namespace driver
         }
 
         FinishBugFixingWhenPolished();
-        if (m_LastOfficeLevel != 0 && company.officeLevel != m_LastOfficeLevel)
-            ++m_YearCounts.officeMoves;
-        m_LastOfficeLevel = company.officeLevel;
+        CountOfficeMoves();
 
         // The next project, once the company is idle and nothing waits on a
         // screen. A player looks round the office for a week first: the
@@ -603,6 +598,36 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    void HeadlessDriver::Record()
+    {
+        if (!m_Director || !m_Director->Company)
+            return;
+        if (m_StartWeek < 0)
+            m_StartWeek = Week();
+        const int64_t week = Week();
+        if (week != m_LastHashedWeek)
+        {
+            m_LastHashedWeek = week;
+            RecordYear(week);
+            if (weekHashOutput)
+                weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(*m_Director));
+        }
+    }
+
+    void HeadlessDriver::CountOfficeMoves()
+    {
+        const Game::Company& company = *m_Director->Company;
+        if (m_LastOfficeLevel != 0 && company.officeLevel != m_LastOfficeLevel)
+            ++m_YearCounts.officeMoves;
+        m_LastOfficeLevel = company.officeLevel;
+    }
+
+    void HeadlessDriver::Watch(const mrt::Ref<Game::GameDirector>& director)
+    {
+        Detach();
+        m_Director = director;
     }
 
     bool HeadlessDriver::SendOnVacation()
@@ -655,13 +680,28 @@ namespace driver
     {
         Game::GameDirector& d = *m_Director;
         auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
-        if (!ui || m_Options.strategy == Strategy::WorstFit)
+        if (!ui)
+            return;
+        const double slider = StaffSearchSlider();
+        if (slider < 0)
             return;
         auto screen = mrt::New<Game::StaffSearchScreen>();
         screen->Director = m_Director;
         screen->Ui = mrt::Ref<Game::GameUiController>(ui);
+        screen->Start(slider, mrt::String::Empty(), 0);
+    }
+
+    double HeadlessDriver::StaffSearchSlider() const
+    {
+        Game::GameDirector& d = *m_Director;
+        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
+        if (!ui || m_Options.strategy == Strategy::WorstFit)
+            return -1;
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = m_Director;
+        screen->Ui = mrt::Ref<Game::GameUiController>(ui);
         if (!screen->CanSearch())
-            return;
+            return -1;
         // The search quality the strategy pays for; what is left must carry
         // the office's rent and every salary, the new member's too, for some
         // years (the reckless count on the next hit).
@@ -680,8 +720,8 @@ namespace driver
             reserve = 0;
         }
         if (cash - screen->PriceOf(slider / 100) < reserve)
-            return;
-        screen->Start(slider, mrt::String::Empty(), 0);
+            return -1;
+        return slider;
     }
 
     double HeadlessDriver::MonthlyCosts() const
@@ -771,6 +811,33 @@ namespace driver
             researchTopic();
     }
 
+    bool HeadlessDriver::WantsResearch() const
+    {
+        // What Research would start, found without starting it.
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
+            return false;
+        bool someoneFree = false;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+            someoneFree = someoneFree || (member && IsFree(*member));
+        if (!someoneFree)
+            return false;
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
+        const auto affordable = [&](const Game::ResearchItem& item) {
+            return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
+        };
+        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
+            if (item && affordable(*item))
+                return true;
+        constexpr int32_t kEnoughTopics = 12;
+        const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
+        if (KnownTopicCount(d) >= kEnoughTopics || !topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
+            return false;
+        const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
+        return offers && offers->Count() > 0;
+    }
+
     namespace
     {
         // A member trains once in four game years at most.
@@ -795,15 +862,26 @@ namespace driver
 
     void HeadlessDriver::Train()
     {
+        mrt::Ref<Game::Character> member;
+        const mrt::Ref<Game::ResearchItem> chosen = TrainingPick(member);
+        if (!chosen)
+            return;
+        m_Director->UiState->SelectedCharacterId = member->id;
+        m_Director->StartTraining(chosen->Id);
+        ++m_YearCounts.trainings;
+    }
+
+    mrt::Ref<Game::ResearchItem> HeadlessDriver::TrainingPick(mrt::Ref<Game::Character>& trainee)
+    {
         Game::GameDirector& d = *m_Director;
         Game::Company& company = *d.Company;
         const mrt::Ref<Game::TrainingCatalog> catalog = d.GetTrainingCatalog();
         if (m_Options.strategy == Strategy::WorstFit || !catalog || !catalog->definitions || !d.UiState)
-            return;
+            return nullptr;
         // A member trains once in four game years at most, and only once the
         // first game is out: before that the cash goes into the game.
         if (!company.releasedGames || company.releasedGames->Count() == 0)
-            return;
+            return nullptr;
 
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
@@ -841,12 +919,11 @@ namespace driver
             }
             if (!chosen)
                 continue;
-            d.UiState->SelectedCharacterId = member->id;
-            d.StartTraining(chosen->Id);
-            ++m_YearCounts.trainings;
             // One booking a visit to the staff screen; the founder leads the next game.
-            return;
+            trainee = member;
+            return chosen;
         }
+        return nullptr;
     }
 
     double HeadlessDriver::ExpectedScore(const mrt::Ref<mrt::String>& size) const
@@ -924,14 +1001,8 @@ namespace driver
         if (!ui || !d.Company)
             return;
         const auto candidates = ui->GenerateCandidates();
-        // The best level the strategy pays for: a year of the salary must be
-        // left in cash (the reckless hire the best whatever it costs).
-        mrt::Ref<Game::Candidate> chosen;
-        const double cash = d.Company->cash;
-        const double months = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 18 : 12;
-        for (const mrt::Ref<Game::Candidate>& c : *candidates)
-            if (c && c->Salary * months <= cash && (!chosen || c->Level > chosen->Level))
-                chosen = c;
+        const int32_t pick = CandidateIndex(*candidates);
+        const mrt::Ref<Game::Candidate> chosen = pick >= 0 ? (*candidates)[pick] : nullptr;
         if (chosen)
         {
             ui->HireCandidate(chosen);
@@ -943,23 +1014,67 @@ namespace driver
         screen->CloseHiring(args->Notification, args->OnDone);
     }
 
-    void HeadlessDriver::FinishBugFixingWhenPolished()
+    bool HeadlessDriver::PolishedEnough()
     {
         // The polishing of a game of the smallest size is worth its time for
         // this long; larger sizes take their cost factor times it.
         constexpr double kPolishMs = 10000;
         Game::GameDirector& d = *m_Director;
         if (!d.IsBugFixingStage() || d.IsBugFixingComplete())
-            return;
+            return false;
         if (m_BugFixStage.Get() != d.CurrentDevelopmentItem.Get())
         {
             m_BugFixStage = d.CurrentDevelopmentItem;
             m_BugFixStartMs = d.ElapsedGameMs;
-            return;
+            return false;
         }
         const double sizeFactor = d.WeeklyProcessor ? d.WeeklyProcessor->GetFactorForText(d.Company->currentProject->categoryText) : 1.0;
-        if (d.ElapsedGameMs - m_BugFixStartMs >= kPolishMs * sizeFactor)
-            d.FinishBugFixing();
+        return d.ElapsedGameMs - m_BugFixStartMs >= kPolishMs * sizeFactor;
+    }
+
+    int32_t HeadlessDriver::CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const
+    {
+        // The best level the strategy pays for: a year of the salary must be
+        // left in cash (the reckless hire the best whatever it costs).
+        int32_t chosen = -1;
+        const double cash = m_Director->Company->cash;
+        const double months = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 18 : 12;
+        for (int32_t i = 0; i < candidates.Count(); ++i)
+            if (const Game::Candidate* c = candidates[i].Get(); c && c->Salary * months <= cash && (chosen < 0 || c->Level > candidates[chosen]->Level))
+                chosen = i;
+        return chosen;
+    }
+
+    void HeadlessDriver::FinishBugFixingWhenPolished()
+    {
+        if (PolishedEnough())
+            m_Director->FinishBugFixing();
+    }
+
+    void HeadlessDriver::NoteFinalScore()
+    {
+        if (!m_Director || !m_Director->Company)
+            return;
+        if (m_CareerEndWeek < 0)
+        {
+            m_CareerEndWeek = static_cast<int32_t>(Week());
+            m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director));
+        }
+        m_EndDialogDue = true;
+    }
+
+    void HeadlessDriver::NoteGameOver()
+    {
+        if (m_EndDialogDue)
+        {
+            m_EndDialogDue = false;
+            return;
+        }
+        if (!m_Bankrupt)
+        {
+            m_Bankrupt = true;
+            m_BankruptWeek = static_cast<int32_t>(Week());
+        }
     }
 
     // ---- choices ----
@@ -1514,24 +1629,36 @@ namespace driver
         {
             // The screen clears the year's booking when it opens.
             company->officeOffer = mrt::Nullable<double>();
-            // The reckless player takes the dearest stand the cash covers; the
-            // others the dearest that leaves most of the cash (the worst-fit
-            // player the cheapest), and none when the cash is short.
-            const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
-            mrt::Ref<Game::EventOption> pick;
             const auto offers = Game::YearlyEvent::ListedOffers(company);
-            for (const mrt::Ref<Game::EventOption>& offer : *offers)
-            {
-                if (!offer || static_cast<double>(offer->price) > company->cash * share)
-                    continue;
-                const bool better = !pick || (m_Options.strategy == Strategy::WorstFit ? offer->price < pick->price : offer->price > pick->price);
-                if (better)
-                    pick = offer;
-            }
-            if (pick)
-                Game::YearlyEvent::Book(*company, pick);
+            const int32_t pick = YearlyOfferIndex();
+            if (pick >= 0)
+                Game::YearlyEvent::Book(*company, (*offers)[pick]);
         }
         CloseNoticeScreen(args);
+    }
+
+    int32_t HeadlessDriver::YearlyOfferIndex() const
+    {
+        const mrt::Ref<Game::Company>& company = m_Director->Company;
+        if (!company)
+            return -1;
+        // The reckless player takes the dearest stand the cash covers; the
+        // others the dearest that leaves most of the cash (the worst-fit
+        // player the cheapest), and none when the cash is short.
+        const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
+        int32_t pick = -1;
+        const auto offers = Game::YearlyEvent::ListedOffers(company);
+        for (int32_t i = 0; i < offers->Count(); ++i)
+        {
+            const mrt::Ref<Game::EventOption>& offer = (*offers)[i];
+            if (!offer || static_cast<double>(offer->price) > company->cash * share)
+                continue;
+            const Game::EventOption* best = pick >= 0 ? (*offers)[pick].Get() : nullptr;
+            const bool better = !best || (m_Options.strategy == Strategy::WorstFit ? offer->price < best->price : offer->price > best->price);
+            if (better)
+                pick = i;
+        }
+        return pick;
     }
 
     void HeadlessDriver::TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args)

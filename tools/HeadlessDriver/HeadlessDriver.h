@@ -31,6 +31,9 @@ namespace Game
     class ConfigurationItem;
     class Company;
     class Notification;
+    class Candidate;
+    class Character;
+    class ResearchItem;
 }
 
 namespace driver
@@ -189,6 +192,34 @@ namespace driver
         // Puts the driver's panels in front of the director's screens.
         void Attach(const mrt::Ref<Game::GameDirector>& director);
         void Detach();
+        // The tapped run: the game's own screens stay in front and the
+        // driver only keeps the career's record and tells what it would decide.
+        void Watch(const mrt::Ref<Game::GameDirector>& director);
+        // The career's record of this frame: its start, the week hashes and
+        // the yearly lines (Decide keeps it too).
+        void Record();
+        void CountOfficeMoves();
+        // The running year's counts (the tapped run counts what it booked).
+        YearLine& YearCounts() { return m_YearCounts; }
+        // The polishing has gone on as long as the strategy gives it.
+        bool PolishedEnough();
+        // The staff search's budget (0 to 100) the strategy books between
+        // games now; below 0 when it books none.
+        double StaffSearchSlider() const;
+        // The stand the strategy books at the yearly show: its place among
+        // the listed offers, -1 for none.
+        int32_t YearlyOfferIndex() const;
+        // The candidate the strategy hires: its place in the list, -1 for none.
+        int32_t CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const;
+        // Research would start an item or a topic now (a member free, the cash and points there).
+        bool WantsResearch() const;
+        // The training Train would book now and for whom; null for none.
+        mrt::Ref<Game::ResearchItem> TrainingPick(mrt::Ref<Game::Character>& trainee);
+        // The final score has shown (its total kept) and the end dialog is due.
+        void NoteFinalScore();
+        // The game-end screen came: after the final score the career plays
+        // on, else the company went bankrupt.
+        void NoteGameOver();
         const mrt::Ref<Game::GameDirector>& Director() const { return m_Director; }
 
         // The decisions of one frame: a new game from the main menu, the next

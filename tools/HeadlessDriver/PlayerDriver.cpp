@@ -13,6 +13,8 @@
 
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
@@ -22,6 +24,7 @@
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
 #include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/HeadlessDriver/TapDriver.h"
 
 namespace driver
 {
@@ -36,6 +39,8 @@ namespace driver
         {
             DriverOptions options;
             std::unique_ptr<HeadlessDriver> driver;
+            // "-drive-taps": the driver's decisions as taps on the screens.
+            std::unique_ptr<TapDriver> taps;
             std::string temporaryFolder;
             int64_t frames = 0;
             bool seeded = false;
@@ -82,6 +87,7 @@ namespace driver
                 std::fputs(message.c_str(), status == 0 ? stdout : stderr);
             std::fflush(stdout);
             std::fflush(stderr);
+            run.taps.reset();
             if (run.driver)
                 run.driver->Detach();
             ReadGameTimeFromProcessClock(false);
@@ -148,7 +154,10 @@ namespace driver
                     appshell::StepClock(kFrameSeconds);
                     return;
                 }
-                d.Attach(director);
+                if (run.taps)
+                    d.Watch(director);
+                else
+                    d.Attach(director);
                 if (run.options.startupOnly)
                 {
                     Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
@@ -157,6 +166,28 @@ namespace driver
                 }
             }
             Game::GameDirector& director = *d.Director();
+            if (run.taps)
+            {
+                // The game's clock runs once its start screen is ready, as in play.
+                d.Record();
+                if (director.Company)
+                    d.CountOfficeMoves();
+                run.taps->Frame();
+                // Nobody looks at the frames: only a panel's blurred backdrop
+                // is captured from a drawn one.
+                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
+                if (!run.taps->Failure().empty())
+                {
+                    // The career as far as it came, for comparison, before the line that ends it.
+                    std::fputs(d.Summary().ToText().c_str(), stdout);
+                    Finish(1, run.taps->Failure());
+                }
+                else if (d.IsFinished())
+                    Finish(0, d.Summary().ToText());
+                else
+                    appshell::StepClock(run.taps->FrameSeconds());
+                return;
+            }
             if (!run.options.loadSlot.empty() && !run.loadRequested)
             {
                 run.loadRequested = true;
@@ -224,8 +255,10 @@ namespace driver
             return -1;
         PlayerRun& run = Run();
         run.options = parsed.options;
-        // The driver stands in for the person at the start screen too.
-        Game::AppRoot::StartScreenBypassed = true;
+        // The driver stands in for the person at the start screen too; the
+        // tapped run taps it.
+        if (!run.options.taps)
+            Game::AppRoot::StartScreenBypassed = true;
 
         // The run's own data folder: saves, preferences and logs go there.
         std::string folder = run.options.dataFolder;
@@ -270,6 +303,8 @@ namespace driver
         if (run.options.achievements)
             Game::PlatformServices::UseAchievements();
         run.driver = std::make_unique<HeadlessDriver>(run.options);
+        if (run.options.taps)
+            run.taps = std::make_unique<TapDriver>(*run.driver);
         if (run.options.weekHashes)
             run.driver->weekHashOutput = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         IosShellSetFrameObserver(&OnFrame);

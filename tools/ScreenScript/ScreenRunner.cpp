@@ -24,12 +24,9 @@
 #include "Platform/AppShell/WindowBackend.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Renderer.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
-#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -41,6 +38,7 @@
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
 #include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/ScreenScript/ScreenPoints.h"
 #include "tools/ScreenScript/ScreenScript.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -56,11 +54,8 @@ namespace screenscript
         }
 
         constexpr double kFrameSeconds = 1.0 / 30.0;
-        // A tap's button stays down this long (a few frames, as a finger's tap).
-        constexpr double kTapSeconds = 0.1;
         // Frames a screenshot may take to reach its file.
         constexpr int32_t kScreenshotFrames = 30;
-        constexpr uint16_t kMainCameraTag = 5;
 
         struct Run
         {
@@ -110,85 +105,36 @@ namespace screenscript
             Finish(1, TheRun().scriptPath + ":" + std::to_string(step.line) + ": " + step.text + ": " + why + "\n");
         }
 
-        Camera* MainCamera()
-        {
-            dynamic_array<Object*> objects(kMemTempAlloc);
-            Object::FindObjectsOfType(Camera::GetTypeStatic(), objects, false);
-            for (Object* object : objects)
-            {
-                Camera* camera = static_cast<Camera*>(object);
-                GameObject* owner = camera->GetGameObjectPtr();
-                if (owner != nullptr && owner->GetTag() == kMainCameraTag && owner->IsActiveInHierarchy() && camera->GetEnabled())
-                    return camera;
-            }
-            return nullptr;
-        }
-
-        // ---- screen points ----
-
-        // The object's centre in screen pixels from the lower left: a rect
-        // transform's through its canvas (overlay canvases are in pixels
-        // already), a scene object's renderer bounds through the main camera.
-        bool ScreenPointOf(GameObject& object, Vector3f& point, std::string& why)
-        {
-            Transform* transform = object.QueryTransform();
-            if (UI::RectTransform* rect = object.QueryComponent<UI::RectTransform>())
-            {
-                const UI::RectTransform::Rect r = rect->GetRect();
-                const Vector3f world = rect->TransformPoint(Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f));
-                UI::Canvas* canvas = UI::FindCanvasUpwards(transform);
-                if (canvas == nullptr)
-                {
-                    why = "it is on no canvas";
-                    return false;
-                }
-                Camera* camera = canvas->GetRootCanvas().GetRenderMode() == UI::kRenderModeOverlay ? nullptr : canvas->GetRootCanvas().GetCamera();
-                point = camera != nullptr ? camera->WorldToScreenPoint(world, 0) : world;
-                return true;
-            }
-            Camera* camera = MainCamera();
-            if (camera == nullptr)
-            {
-                why = "no main camera shows it";
-                return false;
-            }
-            Renderer* renderer = object.QueryComponent<Renderer>();
-            const Vector3f world = renderer != nullptr ? renderer->GetWorldAABB().m_Center : transform->GetPosition();
-            point = camera->WorldToScreenPoint(world, 0);
-            return true;
-        }
-
         // A target in the feeder's window points (from the top left).
         bool WindowPointOf(const Step& step, const Target& target, appshell::Point& out)
         {
-            appshell::WindowBackend* backend = appshell::WindowBackend::Current();
-            if (backend == nullptr || !backend->IsOpen())
+            std::string why;
+            if (target.isPoint)
             {
-                Fail(step, "input needs a window or -offscreen");
+                if (!WindowPointOfPixels(Vector3f((float)target.x, (float)target.y, 0.0f), out, why))
+                {
+                    Fail(step, why);
+                    return false;
+                }
+                return true;
+            }
+            GameObject* object = FindObjectByPath(target.path);
+            if (object == nullptr)
+            {
+                Fail(step, "no object at " + target.path);
                 return false;
             }
             Vector3f pixels;
-            if (target.isPoint)
-                pixels = Vector3f((float)target.x, (float)target.y, 0.0f);
-            else
+            if (!ScreenPointOf(*object, pixels, why))
             {
-                GameObject* object = FindObjectByPath(target.path);
-                std::string why;
-                if (object == nullptr)
-                {
-                    Fail(step, "no object at " + target.path);
-                    return false;
-                }
-                if (!ScreenPointOf(*object, pixels, why))
-                {
-                    Fail(step, target.path + " has no place on the screen: " + why);
-                    return false;
-                }
+                Fail(step, target.path + " has no place on the screen: " + why);
+                return false;
             }
-            const appshell::Size bounds = appshell::GetMainScreen().GetBoundsSize();
-            const double scale = bounds.width > 0 ? backend->GetPixelWidth() / bounds.width : 1.0;
-            out.x = pixels.x / scale;
-            out.y = (backend->GetPixelHeight() - pixels.y) / scale;
+            if (!WindowPointOfPixels(pixels, out, why))
+            {
+                Fail(step, why);
+                return false;
+            }
             return true;
         }
 
@@ -216,7 +162,7 @@ namespace screenscript
                     appshell::Point p;
                     if (!WindowPointOf(step, step.to, p))
                         return false;
-                    lines = "0 mouse down " + At(p) + "\n" + Time(kTapSeconds) + " mouse up " + At(p) + "\n";
+                    lines = TapLines(p);
                     return true;
                 }
                 case Step::Drag:
@@ -224,24 +170,11 @@ namespace screenscript
                     appshell::Point a, b;
                     if (!WindowPointOf(step, step.from, a) || !WindowPointOf(step, step.to, b))
                         return false;
-                    lines = "0 mouse down " + At(a) + "\n";
-                    // The first frame sees the entries up to its end: the
-                    // moves start a frame later, so the press is taken where
-                    // it went down (else a small control is missed by a move's
-                    // length).
-                    const int moves = std::max(1, (int)std::ceil(step.seconds / kFrameSeconds));
-                    for (int i = 1; i <= moves; ++i)
-                    {
-                        const double t = (double)i / moves;
-                        const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-                        lines += Time(kFrameSeconds + step.seconds * t) + " mouse move " + At(p) + "\n";
-                    }
-                    // Held at the end a few frames, so the last moves reach the controls before the release.
-                    lines += Time(kFrameSeconds + step.seconds + 3 * kFrameSeconds) + " mouse up " + At(b) + "\n";
+                    lines = DragLines(a, b, step.seconds, kFrameSeconds);
                     return true;
                 }
                 case Step::Back:
-                    lines = "0 key down Escape\n" + Time(kTapSeconds) + " key up Escape\n";
+                    lines = BackKeyLines();
                     return true;
                 case Step::Type:
                     lines = "0 text " + step.name + "\n";

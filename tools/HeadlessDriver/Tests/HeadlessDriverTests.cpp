@@ -74,6 +74,13 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
     EXPECT_FALSE(off.options.startupOnly);
     EXPECT_TRUE(on.options.achievements);
     EXPECT_FALSE(off.options.achievements);
+    EXPECT_FALSE(on.options.taps);
+
+    const driver::ParsedSwitches tapped = Parse({"-offscreen", "-drive", "-drive-taps", "-drive-years", "5", "-drive-strategy", "best-fit"});
+    EXPECT_EQ(tapped.error, "");
+    EXPECT_TRUE(tapped.options.taps);
+    EXPECT_EQ(tapped.options.years, 5);
+    EXPECT_EQ(tapped.options.strategy, Strategy::BestFit);
 }
 
 // The stop switch takes a game week as a whole number and anything else as
@@ -135,6 +142,12 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         // A save the run would never reach, before or after the length is given.
         {{"-drive", "-drive-save-at", "31"}, "-drive-save-at 31 is after the end of the run (-drive-years 30)"},
         {{"-drive", "-drive-save-at", "4", "-drive-years", "3"}, "-drive-save-at 4 is after the end of the run (-drive-years 3)"},
+        // The tapped run needs the screens, and starts its own company at the start screen.
+        {{"-batchmode", "-nographics", "-drive", "-drive-taps"}, "-drive-taps plays through the screens: run it without -batchmode"},
+        {{"-drive", "-drive-taps", "-nographics"}, "-drive-taps plays through the screens: run it without -nographics"},
+        {{"-drive", "-drive-taps", "-drive-stop-at", "30"}, "-drive-taps does not stop at a moment"},
+        {{"-drive", "-drive-load", "1", "-drive-taps"}, "-drive-taps starts a new company"},
+        {{"-drive-taps"}, "-drive-taps only tunes a driven run: add -drive"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,880 @@
+// The tapped mode, in this order: reading the screens (objects by path,
+// their rows and buttons), the screens' decisions (the overlays, the flow
+// states' panels, the creation panel, the office between games), and the
+// frame: input handed to the feeder, the settling after it, a screen that
+// stays without a way on.
+
+#include "tools/HeadlessDriver/TapDriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/WindowBackend.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/root/AppRoot.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
+#include "game/rules/Contracts.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/TopicEntryView.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/widgets/SideNotificationEntry.h"
+#include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/ScreenScript/ScreenPoints.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace driver
+{
+    namespace
+    {
+        // Frames while input is fed or a panel is up: a tap's down and up
+        // fall into frames of their own, as a finger's do.
+        constexpr double kPanelFrameSeconds = 0.1;
+        // After input the screens settle this many frames: longer than the
+        // buttons' lock of half a second after a tap.
+        constexpr int32_t kSettleFrames = 6;
+        // A game month at the game's own speed (a week is 4 s).
+        constexpr double kMonthSeconds = 4 * Game::GameDirector::kWeekMs / 1000.0;
+        // How long a button looked for may take to come up before the screen counts as showing none.
+        constexpr double kMissingSeconds = 5;
+
+        const char* const kStartButton = "Start Canvas/Start Screen/ContinueButton";
+        const char* const kNewCompanyStart = "Dialog Canvas/New Company/Card/StartButton";
+        const char* const kDialogRoot = "Dialog Canvas/Dialog/Root";
+        const char* const kDialogFirst = "Dialog Canvas/Dialog/Root/Card/FirstButton";
+        const char* const kNoticeRoot = "Dialog Canvas/Notification Dialog/Root";
+        const char* const kNoticeContent = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const char* const kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
+        const char* const kMainScreen = "Main Canvas/Main Screen";
+        const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
+        const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
+        const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
+        const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
+        const char* const kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
+        const char* const kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
+        const char* const kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
+        const char* const kFinalContinue = "Career Canvas/Final Score/Card/ContinueButton";
+        const char* const kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
+        const char* const kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
+        const char* const kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
+        const char* const kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
+        const char* const kCandidatesCard = "Development Canvas/Hire Candidate/Card/";
+        const char* const kHireButton = "HUD Canvas/Company HUD/HireButton";
+        // The research command and the founder's task (its trainings) of the office's menu.
+        const char* const kResearchCommand = "Command05";
+        const char* const kTrainingCommand = "Command10";
+        // The new-game command of the office's menu.
+        const char* const kNewGameCommand = "Command01";
+        // A list's drag: slow, so that it does not fling on.
+        constexpr double kDragSeconds = 0.8;
+        // A game year: how long a command the menu did not offer is not asked for.
+        constexpr int64_t kWeeksBeforeAsking = 48;
+        // How long a pick page takes to list all its rows.
+        constexpr double kListFillSeconds = 2.0;
+        // Where the office is tapped for its menu: its middle, else free
+        // spots of the floor (window points) where no figure stands.
+        constexpr int32_t kOfficeSpotCount = 4;
+        constexpr double kOfficeSpots[kOfficeSpotCount][2] = {{640, 360}, {640, 640}, {300, 620}, {980, 640}};
+        // How long the office's menu takes to show its commands.
+        constexpr double kMenuSeconds = 1.0;
+        // Rows a pick page lists at most.
+        constexpr int32_t kMaxRows = 64;
+
+        // ---- reading the screens ----
+
+        bool Active(const std::string& path)
+        {
+            GameObject* object = screenscript::FindObjectByPath(path);
+            return object != nullptr && object->IsActiveInHierarchy();
+        }
+
+        std::string ReadText(const char* value, const std::string& path)
+        {
+            std::string why;
+            const screenscript::NamedValue* named = screenscript::FindValue(value);
+            const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
+            return read && read->isText ? read->text : std::string();
+        }
+
+        double ReadNumber(const char* value, const std::string& path)
+        {
+            std::string why;
+            const screenscript::NamedValue* named = screenscript::FindValue(value);
+            const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
+            return read && !read->isText ? read->number : 0;
+        }
+
+        // A button that is up and takes taps (an object without a button widget counts when it is up).
+        bool Pressable(const std::string& path)
+        {
+            if (!Active(path))
+                return false;
+            std::string why;
+            const screenscript::NamedValue* named = screenscript::FindValue("interactable");
+            const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
+            return !read || read->number != 0;
+        }
+
+        // A row out of its list's view: the drag that brings it towards the
+        // middle of the view (at most half the view a drag, slowly, so the
+        // list does not fling on).
+        bool ScrollIntoView(const std::string& viewport, const std::string& row, TapDriver::Want& want);
+
+        std::string IdText(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
+
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a && b && mrt::String::Equals(a, b); }
+
+        int32_t ReplyCount(const Game::Notification& n)
+        {
+            if (n.choices && n.choices->Count() > 0)
+                return n.choices->Count();
+            if (n.buttonText && n.buttonText->Count() > 1)
+                return n.buttonText->Count();
+            return 0;
+        }
+
+        int32_t IndexOf(const char16_t* const* texts, int32_t count, const mrt::Ref<mrt::String>& text)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                if (text && mrt::String::Equals(text, mrt::String::New(texts[i])))
+                    return i;
+            return -1;
+        }
+
+        const char16_t* const kSizeTexts[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
+                                           Game::WeeklyProcessor::kSize4};
+        const char16_t* const kAudienceTexts[3] = {u"young", u"everyone", u"mature"};
+
+        std::string Name(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
+
+        // The trace of every press on standard error, for a developer following a run.
+        bool Trace() { return std::getenv("VZ_DRIVE_TAPS_TRACE") != nullptr; }
+
+        // The screen's own UI state ("InGame" under the main screen).
+        std::string ScreenState() { return ReadText("screen-state", ""); }
+
+    }
+
+    namespace
+    {
+        bool ScrollIntoView(const std::string& viewport, const std::string& row, TapDriver::Want& want)
+        {
+            GameObject* view = screenscript::FindObjectByPath(viewport);
+            GameObject* item = screenscript::FindObjectByPath(row);
+            appshell::Point low, high, at;
+            std::string why;
+            if (!view || !item || !screenscript::WindowRectOfObject(*view, low, high, why) || !screenscript::WindowPointOfObject(*item, at, why))
+                return false;
+            // Window points count from the top: the view's lower edge has the larger y.
+            const double top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
+            // A row whose middle shows takes the tap there.
+            const double margin = 4;
+            if (Trace())
+                std::fprintf(stderr, "taps: the view of %s spans %.1f to %.1f, its row %s stands at %.1f\n", viewport.c_str(), top, bottom, row.c_str(), at.y);
+            if (at.y >= top + margin && at.y <= bottom - margin)
+                return false;
+            const double middle = (top + bottom) / 2;
+            // Nearly the whole view a drag: a long list scrolls a page at a time.
+            const double most = (bottom - top) * 0.4;
+            const double by = std::clamp(at.y - middle, -most, most);
+            want.drag = true;
+            // The row coming nearer is the screen changing.
+            want.progress = std::to_string(static_cast<int>(at.y));
+            want.x = (low.x + high.x) / 2;
+            want.y = middle;
+            want.toX = want.x;
+            want.toY = middle - by;
+            return true;
+        }
+    }
+
+    TapDriver::TapDriver(HeadlessDriver& strategy) : m_Strategy(strategy), m_FrameSeconds(kPanelFrameSeconds) {}
+
+    TapDriver::~TapDriver()
+    {
+        if (appshell::WindowBackend* backend = appshell::WindowBackend::Current(); backend && backend->GetInputFeeder() == &m_Feeder)
+            backend->SetInputFeeder(nullptr);
+    }
+
+    void TapDriver::Fail(const std::string& screen, const std::string& button, const std::string& why)
+    {
+        if (const char* shot = std::getenv("VZ_DRIVE_TAPS_SHOT"); shot && m_Failure.empty())
+        {
+            appshell::Image image;
+            std::vector<uint8_t> bytes;
+            if (appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+                backend && backend->ReadOffscreenFrame(image) && appshell::EncodePngImage(image, bytes))
+                if (FILE* f = std::fopen(shot, "wb"))
+                {
+                    std::fwrite(bytes.data(), 1, bytes.size(), f);
+                    std::fclose(f);
+                }
+        }
+        if (m_Failure.empty())
+            m_Failure = "vezoz-player: -drive-taps: on the screen " + (screen.empty() ? std::string("(none)") : screen) + " (game week " +
+                        std::to_string(m_Strategy.Week()) + "): " + why + ": " + button + "\n";
+    }
+
+    // ---- the screens' decisions ----
+
+    TapDriver::Want TapDriver::Decide()
+    {
+        const std::string state = ScreenState();
+        Want want;
+        want.screen = state;
+        const auto tap = [&](const std::string& screen, const std::string& button, const std::string& path) {
+            Want w;
+            w.screen = screen;
+            w.button = button;
+            w.path = path;
+            return w;
+        };
+        const auto beside = [&](const std::string& screen, const std::string& button) {
+            // A tap in the top left corner, beside every card.
+            Want w;
+            w.screen = screen;
+            w.button = button;
+            w.atPoint = true;
+            w.x = 40;
+            w.y = 40;
+            return w;
+        };
+
+        // What lies over everything first: the dialogs.
+        if (Active(kDialogRoot))
+            return tap("Dialog", "FirstButton", kDialogFirst);
+        if (Active(kNoticeRoot))
+            return DecideNotificationDialog();
+        if (Active(kPagesContinue))
+        {
+            if (m_SearchAsked && !m_SearchRefusedNoted)
+            {
+                // The hire spot answered with a hint in place of the search's booking.
+                m_SearchRefusedNoted = true;
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the hire spot opened no staff search (it showed a hint), which the strategy wants: left out\n",
+                             static_cast<long long>(m_Strategy.Week()));
+            }
+            m_SearchAsked = false;
+            return tap("Notification Pages", "ContinueButton", kPagesContinue);
+        }
+        if (Active(kStartButton))
+            return tap("Start Screen", "ContinueButton", kStartButton);
+        if (Active(kNewCompanyStart))
+            return tap("New Company", "StartButton", kNewCompanyStart);
+
+        if (state == Name(Game::UiStateNames::ProjectBoost))
+        {
+            // The welcome's boost offers: the strategy buys none.
+            want.button = "the back key";
+            want.back = true;
+            return want;
+        }
+        if (state == Name(Game::UiStateNames::GameCreation))
+            return DecideCreation();
+        if (state == Name(Game::UiStateNames::DevelopmentStage))
+            return tap(state, "ConfirmButton", kStageConfirm);
+        if (state == Name(Game::UiStateNames::ReleaseReport))
+        {
+            if (Active(kReportRelease))
+                return tap(state, "ReleaseButton", kReportRelease);
+            return beside(state, "a tap beside the report");
+        }
+        if (state == Name(Game::UiStateNames::ReviewReveal))
+        {
+            if (Active(kReviewsContinue))
+                return tap(state, "ContinueButton", kReviewsContinue);
+            return beside(state, "a tap beside the reviews");
+        }
+        if (state == Name(Game::UiStateNames::FinalScore))
+        {
+            // The career's end: the final score is kept as it shows.
+            if (!m_FinalScoreNoted)
+            {
+                m_FinalScoreNoted = true;
+                m_Strategy.NoteFinalScore();
+            }
+            if (Active(kFinalContinue))
+                return tap(state, "ContinueButton", kFinalContinue);
+            return beside(state, "a tap beside the final score");
+        }
+        if (state == Name(Game::UiStateNames::EndDialog))
+        {
+            if (!m_GameOverNoted)
+            {
+                m_GameOverNoted = true;
+                m_Strategy.NoteGameOver();
+            }
+            // After the final score the player plays on from where the career stands.
+            return tap(state, "PrimaryButton", kEndPrimary);
+        }
+        if (state == Name(Game::UiStateNames::YearlyEventBooking))
+        {
+            // The yearly show: the stand the strategy books, then the confirm.
+            const std::string offers = std::string(kBookingCard) + "Offers/ListItem";
+            const int32_t pick = m_Strategy.YearlyOfferIndex();
+            if (pick >= 0 && !m_OfferTapped)
+            {
+                Want w = tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick) + "/RowButton");
+                w.pressed = &m_OfferTapped;
+                return w;
+            }
+            return tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
+        }
+        if (state == Name(Game::UiStateNames::YearlyEventResult))
+        {
+            if (Active(kResultContinue))
+                return tap(state, "ContinueButton", kResultContinue);
+            want.button = "ContinueButton";
+            want.wait = true;
+            return want;
+        }
+        if (state == Name(Game::UiStateNames::StaffSearch))
+        {
+            m_SearchAsked = false;
+            return tap(state, "ConfirmButton", kSearchConfirm);
+        }
+        if (state == Name(Game::UiStateNames::HireCandidate))
+        {
+            // The candidates of a finished search: the one the strategy hires, then the confirm.
+            const std::string rows = std::string(kCandidatesCard) + "List/ListItem";
+            std::string why;
+            const auto panel = screenscript::ScriptAt<Game::HireCandidatePanel>("Development Canvas/Hire Candidate", why);
+            const int32_t pick = panel && panel->candidates ? m_Strategy.CandidateIndex(*panel->candidates) : -1;
+            if (pick >= 0 && !m_CandidateTapped)
+            {
+                Want w = tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
+                w.pressed = &m_CandidateTapped;
+                return w;
+            }
+            Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
+            // The hire the strategy made, for the year's line.
+            w.hires = m_CandidateTapped;
+            return w;
+        }
+        if (state.empty() || state == Name(Game::UiStateNames::InGame))
+            return DecideInGame();
+        want.button = "a way on";
+        want.wait = true;
+        return want;
+    }
+
+    TapDriver::Want TapDriver::DecideNotificationDialog()
+    {
+        Want want;
+        want.screen = "Notification Dialog";
+        const std::string replies = std::string(kNoticeContent) + "Replies/Reply";
+        int32_t shown = 0;
+        while (shown < 4 && Active(replies + std::to_string(shown)))
+            ++shown;
+        if (shown == 0)
+        {
+            // The body still types: a tap on the card hurries it, and then continues.
+            want.button = "ContinueButton";
+            want.path = std::string(kNoticeContent) + "ContinueButton";
+            return want;
+        }
+        int32_t index = 0;
+        if (shown > 1 && m_OpenedNotification && ReplyCount(*m_OpenedNotification) == shown)
+            index = m_Strategy.ChooseAnswer(*m_OpenedNotification);
+        want.button = "Reply" + std::to_string(index);
+        want.path = replies + std::to_string(index);
+        return want;
+    }
+
+    TapDriver::Want TapDriver::DecideCreation()
+    {
+        Want want;
+        want.screen = "Game Creation";
+        const mrt::Ref<Game::GameDirector>& director = m_Strategy.Director();
+        Game::GameProject* project = director && director->Company ? director->Company->currentProject.Get() : nullptr;
+        if (!project)
+        {
+            want.wait = true;
+            return want;
+        }
+        if (project != m_CreationProject)
+        {
+            m_CreationProject = project;
+            m_Creation = m_Strategy.ChooseCreation();
+        }
+        const CreationChoice& choice = m_Creation;
+        const std::string card = kCreationCard;
+        const std::string choices = card + "Choices/";
+        if (Active(card + "Confirm"))
+        {
+            // The panel finishes a game with a feature at least: the first it lists.
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const auto selected = root ? root->get_SelectedFeatures() : nullptr;
+            if (!selected || selected->Count() == 0)
+            {
+                want.button = "the first feature";
+                want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
+                return want;
+            }
+            want.button = "FinishButton";
+            want.path = card + "Confirm/FinishButton";
+            return want;
+        }
+        const mrt::Ref<Game::ContractLocks> none = mrt::New<Game::ContractLocks>();
+        const Game::ContractLocks& locks = project->details && project->details->ContractLocks ? *project->details->ContractLocks : *none;
+        const auto platformAt = [&](int32_t slot) -> mrt::Ref<Game::Platform> {
+            return project->platforms && slot < project->platforms->Count() ? (*project->platforms)[slot] : nullptr;
+        };
+        // The first platform slot whose platform is not the chosen one.
+        int32_t platformSlot = -1;
+        if (!locks.PlatformLocked)
+            for (size_t slot = 0; slot < choice.platforms.size() && platformSlot < 0; ++slot)
+                if (platformAt(static_cast<int32_t>(slot)).Get() != choice.platforms[slot].Get())
+                    platformSlot = static_cast<int32_t>(slot);
+
+        // A pick page: the row of the chosen entry, then back home.
+        struct Page
+        {
+            const char* name;
+            std::string wanted;
+            bool done;
+        };
+        const Page pages[] = {
+            {"Genre Page", choice.genre ? IdText(choice.genre->id) : "", locks.GenreLocked || !choice.genre || project->genre.Get() == choice.genre.Get()},
+            {"Topic Page", choice.topic ? IdText(choice.topic->id) : "", locks.TopicLocked || !choice.topic || project->topic.Get() == choice.topic.Get()},
+            {"Platform Page", platformSlot >= 0 ? IdText(choice.platforms[static_cast<size_t>(platformSlot)]->id) : "", platformSlot < 0},
+        };
+        for (const Page& page : pages)
+        {
+            const std::string at = choices + page.name;
+            if (!Active(at))
+                continue;
+            if (page.done)
+            {
+                want.button = "the back key";
+                want.back = true;
+                return want;
+            }
+            const std::string rows = at + "/List/Viewport/Content/ListItem";
+            for (int32_t i = 0; i < kMaxRows; ++i)
+            {
+                const std::string row = rows + std::to_string(i);
+                if (!Active(row))
+                    continue;
+                if (ReadText("row-model", row) != page.wanted)
+                    continue;
+                if (ScrollIntoView(at + "/List/Viewport", row, want))
+                {
+                    want.button = "the list, to the row of " + page.wanted;
+                    return want;
+                }
+                // A platform the company does not own yet is bought from its row first.
+                want.button = "the row of " + page.wanted;
+                want.path = row + (Active(row + "/BuyButton") ? "/BuyButton" : "/RowButton");
+                return want;
+            }
+            // The page lists no row of the strategy's pick (a platform off
+            // the market, say): once its rows are all up (they come a few a
+            // frame), the first one it lists.
+            const std::string first = rows + "0";
+            const double now = appshell::GetClockSeconds();
+            if (m_PageShown != at)
+            {
+                m_PageShown = at;
+                m_PageShownSince = now;
+            }
+            // A list that may switch its rows on as they scroll into view is
+            // scrolled to its end first.
+            int32_t last = -1;
+            for (int32_t i = 0; i < kMaxRows; ++i)
+                if (Active(rows + std::to_string(i)))
+                    last = i;
+            if (last >= 0 && now - m_PageShownSince >= kListFillSeconds && ScrollIntoView(at + "/List/Viewport", rows + std::to_string(last), want) &&
+                want.toY < want.y)
+            {
+                want.button = "the list, to its end, for " + page.wanted;
+                return want;
+            }
+            want.drag = false;
+            if (Active(first) && now - m_PageShownSince >= kListFillSeconds)
+            {
+                std::string why;
+                bool taken = false;
+                if (const auto genre = screenscript::ScriptAt<Game::GenreEntryView>(first, why); genre && genre->get_Data())
+                    taken = static_cast<bool>(m_Creation.genre = genre->get_Data());
+                else if (const auto topic = screenscript::ScriptAt<Game::TopicEntryView>(first, why); topic && topic->get_Data())
+                    taken = static_cast<bool>(m_Creation.topic = topic->get_Data());
+                else if (const auto platform = screenscript::ScriptAt<Game::PlatformEntryView>(first, why); platform && platform->get_Data() && platformSlot >= 0)
+                    taken = static_cast<bool>(m_Creation.platforms[static_cast<size_t>(platformSlot)] = platform->get_Data());
+                if (taken && m_UnlistedNoted.insert(page.wanted).second)
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken (said once for each)\n",
+                                 static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
+                if (taken)
+                {
+                    want.button = "the first row, for " + page.wanted;
+                    want.path = first + (Active(first + "/BuyButton") ? "/BuyButton" : "/RowButton");
+                    return want;
+                }
+            }
+            want.button = "a row of " + page.wanted;
+            want.path = rows + "?";
+            return want;
+        }
+        m_PageShown.clear();
+        if (!Active(choices + "Home"))
+        {
+            want.wait = true;
+            return want;
+        }
+        const std::string home = choices + "Home/";
+        const int32_t size = IndexOf(kSizeTexts, 4, choice.size);
+        // A size or audience the screen does not offer yet (its button
+        // locked) stays as the panel has it.
+        if (!locks.TextBLocked && size >= 0 && !Same(project->categoryText, choice.size) &&
+            Pressable(home + "Sizes/Size" + std::to_string(size)))
+        {
+            want.button = "Size" + std::to_string(size);
+            want.path = home + "Sizes/" + want.button;
+            return want;
+        }
+        const int32_t audience = IndexOf(kAudienceTexts, 3, choice.audience);
+        if (!locks.TextALocked && audience >= 0 && !Same(project->audienceText, choice.audience) &&
+            Pressable(home + "Audiences/Audience" + std::to_string(audience)))
+        {
+            want.button = "Audience" + std::to_string(audience);
+            want.path = home + "Audiences/" + want.button;
+            return want;
+        }
+        if (!pages[0].done)
+        {
+            want.button = "Genre0";
+            want.path = home + "Genres/Genre0";
+            return want;
+        }
+        if (!pages[1].done)
+        {
+            want.button = "TopicButton";
+            want.path = home + "TopicButton";
+            return want;
+        }
+        if (platformSlot >= 0)
+        {
+            want.button = "Platform" + std::to_string(platformSlot);
+            want.path = home + "Platforms/" + want.button;
+            return want;
+        }
+        want.button = "StartButton";
+        want.path = choices + "StartButton";
+        return want;
+    }
+
+    TapDriver::Want TapDriver::DecideInGame()
+    {
+        Want want;
+        want.screen = "Main Screen";
+        want.wait = true;
+        const mrt::Ref<Game::GameDirector>& director = m_Strategy.Director();
+        if (!director || !director->Company)
+            return want;
+        Game::GameDirector& d = *director;
+        Game::Company& company = *d.Company;
+        const std::string commands = kCommands;
+        const bool menuOpen = ReadNumber("command-menu", kMainScreen) != 0;
+        if (!menuOpen)
+            m_MenuSeenSince = -1;
+
+        // A notification waiting in the side bar is opened, as a player reads it.
+        if (!menuOpen && Active(kSideEntry))
+        {
+            std::string why;
+            if (const auto entry = screenscript::ScriptAt<Game::SideNotificationEntry>(kSideEntry, why))
+                m_OpenedNotification = entry->notification;
+            want.wait = false;
+            want.button = "the side entry";
+            want.path = kSideEntry;
+            return want;
+        }
+        if (m_Polished && !menuOpen)
+        {
+            want.wait = false;
+            want.button = "ReleaseButton";
+            want.path = kReleaseButton;
+            return want;
+        }
+        const bool idle = d.CreationStep <= 1 && !company.currentProject;
+        const int64_t week = m_Strategy.Week();
+        if (!idle)
+        {
+            m_IdleSinceWeek = -1;
+            if (menuOpen)
+            {
+                want.wait = false;
+                want.button = "the back key";
+                want.back = true;
+            }
+            return want;
+        }
+        if (m_IdleSinceWeek < 0)
+            m_IdleSinceWeek = week;
+        const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
+        if (!nothingQueued && !menuOpen)
+            return want;
+        bool someoneFree = false;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+            someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
+        // Between games, once a week, what the strategy spends on: a staff
+        // search booked at the hire spot, the founder's overdue training,
+        // research and a training, each from the office's menu.
+        if (week != m_LastSpendWeek && !menuOpen)
+        {
+            m_LastSpendWeek = week;
+            m_Errands.clear();
+            mrt::Ref<Game::Character> trainee;
+            const bool training = static_cast<bool>(m_Strategy.TrainingPick(trainee));
+            if (m_Strategy.StaffSearchSlider() >= 0)
+                m_Errands.push_back(Errand::StaffSearch);
+            // A command the menu did not offer is looked for again a year later.
+            const auto offered = [&](int kind) { return m_ErrandMissingWeek[kind] < 0 || week - m_ErrandMissingWeek[kind] >= kWeeksBeforeAsking; };
+            if (training && trainee.Get() == (*company.staff)[0].Get() && offered(1))
+                m_Errands.push_back(Errand::Training);
+            if (m_Strategy.WantsResearch() && offered(0))
+                m_Errands.push_back(Errand::Research);
+            if (training && offered(1) && (m_Errands.empty() || m_Errands.back() != Errand::Training))
+                m_Errands.push_back(Errand::Training);
+        }
+        if (!m_Errands.empty())
+        {
+            const Errand errand = m_Errands.front();
+            want.wait = false;
+            if (errand == Errand::StaffSearch)
+            {
+                want.errand = true;
+                want.button = "HireButton";
+                want.path = kHireButton;
+                return want;
+            }
+            if (!menuOpen)
+                return OfficeTap(want);
+            want.errand = true;
+            want.screen = "Command Menu";
+            want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
+            want.path = commands + (errand == Errand::Research ? kResearchCommand : kTrainingCommand);
+            // The menu's buttons come up with it.
+            const double now = appshell::GetClockSeconds();
+            if (m_MenuSeenSince < 0)
+                m_MenuSeenSince = now;
+            if (!Pressable(want.path) && now - m_MenuSeenSince < kMenuSeconds)
+            {
+                want.wait = true;
+                return want;
+            }
+            if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand) && m_OfficeSpot + 1 < kOfficeSpotCount)
+            {
+                // A member's own menu (the tap met a figure): closed, and the office tapped at its next free spot.
+                ++m_OfficeSpot;
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+                want.errand = false;
+                return want;
+            }
+            if (!Pressable(want.path))
+            {
+                // The menu does not offer it: the game goes on without it,
+                // and the run says so once.
+                const int kind = errand == Errand::Research ? 0 : 1;
+                m_ErrandMissingWeek[kind] = week;
+                if (!m_ErrandMissingNoted[kind])
+                {
+                    m_ErrandMissingNoted[kind] = true;
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the office's menu offers no %s, which the strategy wants: left out\n",
+                                 static_cast<long long>(week), want.button.c_str());
+                }
+                m_Errands.erase(m_Errands.begin());
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+                want.errand = false;
+            }
+            return want;
+        }
+        // A player looks round the office for a week before the next game.
+        if (week <= m_IdleSinceWeek || !someoneFree)
+            return want;
+        want.wait = false;
+        if (menuOpen)
+        {
+            want.screen = "Command Menu";
+            want.button = kNewGameCommand;
+            want.path = commands + kNewGameCommand;
+            // A member's own menu (the tap met a figure) has no new game:
+            // closed, and the office tapped at its next free spot.
+            const double now = appshell::GetClockSeconds();
+            if (m_MenuSeenSince < 0)
+                m_MenuSeenSince = now;
+            if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds && m_OfficeSpot + 1 < kOfficeSpotCount)
+            {
+                ++m_OfficeSpot;
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+            }
+            return want;
+        }
+        return OfficeTap(want);
+    }
+
+    TapDriver::Want TapDriver::OfficeTap(Want want) const
+    {
+        // The office takes the tap where no figure stands: its floor.
+        want.wait = false;
+        want.button = "OfficeTap";
+        want.path = kOfficeTap;
+        if (m_OfficeSpot > 0)
+        {
+            want.path.clear();
+            want.atPoint = true;
+            want.x = kOfficeSpots[m_OfficeSpot][0];
+            want.y = kOfficeSpots[m_OfficeSpot][1];
+            want.button = "the office's floor at " + std::to_string(static_cast<int>(want.x)) + "," + std::to_string(static_cast<int>(want.y));
+        }
+        return want;
+    }
+
+    // ---- the frame ----
+
+    void TapDriver::Press(const Want& want)
+    {
+        std::string lines;
+        std::string why;
+        if (want.back)
+            lines = screenscript::BackKeyLines();
+        else if (want.drag)
+        {
+            std::string why;
+            appshell::Point a{want.x, want.y}, b{want.toX, want.toY};
+            lines = screenscript::DragLines(a, b, kDragSeconds, kPanelFrameSeconds);
+        }
+        else
+        {
+            appshell::Point point;
+            bool placed = false;
+            if (want.atPoint)
+                placed = screenscript::WindowPointOfPixels(Vector3f(0, 0, 0), point, why) && ((point.x = want.x), (point.y = want.y), true);
+            else if (GameObject* object = screenscript::FindObjectByPath(want.path))
+                placed = screenscript::WindowPointOfObject(*object, point, why);
+            else
+                why = "no object at " + want.path;
+            if (!placed)
+            {
+                Fail(want.screen, want.button, "the button has no place on the screen (" + why + ")");
+                return;
+            }
+            lines = screenscript::TapLines(point);
+        }
+        if (!m_Feeder.Load(lines))
+        {
+            Fail(want.screen, want.button, "the input feeder refused the input");
+            return;
+        }
+        ++m_Inputs;
+        if (want.pressed)
+            *want.pressed = true;
+        if (want.hires)
+            ++m_Strategy.YearCounts().hires;
+        if (want.errand && !m_Errands.empty())
+        {
+            m_SearchAsked = m_Errands.front() == Errand::StaffSearch;
+            m_Errands.erase(m_Errands.begin());
+        }
+        m_Settle = kSettleFrames;
+        m_LastButton = want.button;
+        if (Trace())
+            std::fprintf(stderr, "taps: week %lld %s: %s\n", static_cast<long long>(m_Strategy.Week()), want.screen.c_str(), want.button.c_str());
+    }
+
+    void TapDriver::Frame()
+    {
+        if (!m_Failure.empty())
+            return;
+        m_FrameSeconds = kPanelFrameSeconds;
+        appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+        if (backend == nullptr || !backend->IsOpen())
+        {
+            Fail("", "a window", "the screens need a window or -offscreen");
+            return;
+        }
+        if (backend->GetInputFeeder() != &m_Feeder)
+            backend->SetInputFeeder(&m_Feeder);
+        if (!m_Feeder.IsFinished())
+            return;
+        if (m_Settle > 0)
+        {
+            --m_Settle;
+            return;
+        }
+        {
+            const mrt::Ref<Game::GameDirector>& d = m_Strategy.Director();
+            m_Polished = d && d->Company && m_Strategy.PolishedEnough();
+        }
+        const std::string state = ScreenState();
+        if (state != m_LastState)
+        {
+            // A screen opened anew is answered anew.
+            m_LastState = state;
+            m_FinalScoreNoted = m_GameOverNoted = m_OfferTapped = m_CandidateTapped = false;
+        }
+        const Want want = Decide();
+        const double now = appshell::GetClockSeconds();
+        // The screen as a person sees it change: its state, the week, the
+        // step of the game being made and the games out.
+        const mrt::Ref<Game::GameDirector>& director = m_Strategy.Director();
+        const Game::Company* company = director ? director->Company.Get() : nullptr;
+        const std::string key = want.screen + "|" + std::to_string(m_Strategy.Week()) + "|" + std::to_string(director ? director->CreationStep : -1) + "|" +
+                                std::to_string(company && company->releasedGames ? company->releasedGames->Count() : -1) + "|" +
+                                std::to_string(company && company->notificationQueue ? company->notificationQueue->Count() : -1) + "|" + want.progress;
+        if (key != m_ScreenKey)
+        {
+            m_ScreenKey = key;
+            m_ScreenSince = now;
+        }
+        else if (now - m_ScreenSince > kMonthSeconds)
+        {
+            Fail(want.screen, m_LastButton.empty() ? want.button : m_LastButton, "the screen stayed a game month without a way on after");
+            return;
+        }
+        if (want.wait)
+        {
+            m_MissingSince = -1;
+            // While the game just runs, the driver's own step.
+            if (want.screen == "Main Screen" && director && !director->IsPausedByInterface)
+                m_FrameSeconds = m_Strategy.FrameSeconds();
+            return;
+        }
+        if (!want.back && !want.atPoint && !want.drag && !Pressable(want.path))
+        {
+            const std::string missing = want.screen + "|" + want.path;
+            if (missing != m_MissingKey || m_MissingSince < 0)
+            {
+                m_MissingKey = missing;
+                m_MissingSince = now;
+            }
+            else if (now - m_MissingSince > kMissingSeconds)
+                Fail(want.screen, want.button, "the screen shows no button to tap");
+            return;
+        }
+        m_MissingSince = -1;
+        Press(want);
+    }
+}

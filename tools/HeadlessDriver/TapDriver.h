@@ -1,0 +1,145 @@
+#pragma once
+
+// The headless driver's tapped mode ("-drive -drive-taps"): the driver's
+// strategy played through the live screens. The game's own panels stay in
+// front; after each frame the tap driver looks at what the screens show
+// (the flow state, the panels and buttons that are up, the rows a page
+// lists), asks the strategy what it would decide and hands the tap or key
+// that decides it to the window back end's input feeder, at the point where
+// the screen shows the button (ScreenPoints.h). It never calls the game for
+// a decision. A screen that shows no button for what the strategy wants,
+// or stays a game month without a way on, ends the run naming the screen
+// and the button looked for.
+//
+// For a developer following a run: VZ_DRIVE_TAPS_TRACE=1 prints every press
+// (and a list's scroll) on standard error, and VZ_DRIVE_TAPS_SHOT=<png>
+// draws every frame and writes the last one there when the run stops.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/AppShell/InputScript.h"
+#include "Platform/ManagedRuntime/Object.h"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+
+namespace Game
+{
+    class Notification;
+}
+
+namespace driver
+{
+    class TapDriver
+    {
+    public:
+        explicit TapDriver(HeadlessDriver& strategy);
+        ~TapDriver();
+        TapDriver(const TapDriver&) = delete;
+        TapDriver& operator=(const TapDriver&) = delete;
+
+        // After each frame, once the back end runs frames: the next tap or
+        // key when the screens are ready for one.
+        void Frame();
+        // Why the run cannot go on ("" while it can).
+        const std::string& Failure() const { return m_Failure; }
+        // The clock's step to the next frame: short while a panel is up or
+        // input is being fed, the driver's own while the game just runs.
+        double FrameSeconds() const { return m_FrameSeconds; }
+        // The taps and keys handed out so far.
+        int64_t Inputs() const { return m_Inputs; }
+
+        // What a screen is and what is to be pressed there.
+        struct Want
+        {
+            std::string screen;
+            std::string button;
+            // The object's path; empty for the back key or a point.
+            std::string path;
+            bool back = false;
+            bool atPoint = false;
+            double x = 0, y = 0;
+            // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
+            bool drag = false;
+            double toX = 0, toY = 0;
+            // The press hires the candidate picked before it.
+            bool hires = false;
+            // Raised once the press went out (a pick made once on its screen).
+            bool* pressed = nullptr;
+            // What shows the screen moving on while its state stays (a list's scroll).
+            std::string progress;
+            // Nothing to press this frame (an animation, the game running).
+            bool wait = false;
+            // The press does the week's next errand.
+            bool errand = false;
+        };
+
+    private:
+        Want Decide();
+        Want DecideCreation();
+        Want DecideNotificationDialog();
+        Want DecideInGame();
+        Want OfficeTap(Want want) const;
+        void Press(const Want& want);
+        void Fail(const std::string& screen, const std::string& button, const std::string& why);
+
+        HeadlessDriver& m_Strategy;
+        appshell::InputFeeder m_Feeder;
+        std::string m_Failure;
+        double m_FrameSeconds;
+        int64_t m_Inputs = 0;
+        // Frames left before the screens are looked at again after input.
+        int32_t m_Settle = 0;
+        // The screen as last seen and since when (clock seconds), and what
+        // was last looked for on it.
+        std::string m_ScreenKey;
+        double m_ScreenSince = 0;
+        std::string m_LastButton;
+        // Since when the button looked for has not been there.
+        std::string m_MissingKey;
+        double m_MissingSince = -1;
+        // The creation panel's choices for the project being created.
+        const void* m_CreationProject = nullptr;
+        CreationChoice m_Creation;
+        // The pick page up and since when; the picks a page did not list, reported once each.
+        std::string m_PageShown;
+        double m_PageShownSince = 0;
+        std::set<std::string> m_UnlistedNoted;
+        // The notification whose side entry was tapped last (its dialog's replies are its).
+        mrt::Ref<Game::Notification> m_OpenedNotification;
+        // The release report and the reviews: taps beside the card hurry them.
+        int32_t m_HurryTaps = 0;
+        // The strategy's polishing of the game in development is done.
+        bool m_Polished = false;
+        // The flow state last seen, and what was done on it once.
+        std::string m_LastState;
+        bool m_FinalScoreNoted = false;
+        bool m_GameOverNoted = false;
+        bool m_OfferTapped = false;
+        bool m_CandidateTapped = false;
+        // What the strategy spends on between games this week, in its order.
+        enum class Errand
+        {
+            StaffSearch,
+            Training,
+            Research,
+        };
+        std::vector<Errand> m_Errands;
+        // The hire spot was tapped for a staff search, and its hint in place of the search reported.
+        bool m_SearchAsked = false;
+        bool m_SearchRefusedNoted = false;
+        // The office's spot that opened its menu last (0: its middle).
+        int32_t m_OfficeSpot = 0;
+        // Since when the office's menu has been seen open (-1: closed).
+        double m_MenuSeenSince = -1;
+        // A research or training command the menu did not offer was reported.
+        bool m_ErrandMissingNoted[2] = {false, false};
+        // The week each was last found missing (-1: never).
+        int64_t m_ErrandMissingWeek[2] = {-1, -1};
+        // The week the staff and research screens were last looked at.
+        int64_t m_LastSpendWeek = -1;
+        // The week the company was first seen idle (-1: busy).
+        int64_t m_IdleSinceWeek = -1;
+    };
+}

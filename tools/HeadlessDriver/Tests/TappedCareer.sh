@@ -1,0 +1,34 @@
+#!/bin/sh
+# The career played through the screens: a seeded year of taps and keys
+# on the offscreen player (Mesa's software rasteriser, no X server) ends
+# with status 0 and the driver's summary, in the shape of the direct
+# driver's, with games released in it. A run that meets a screen without a
+# way on ends with status 1 and the line naming the screen and the button.
+# Usage: TappedCareer.sh <vezoz-player> <scratch folder> [years]
+set -u
+player=$1
+scratch=$2
+years=${3:-1}
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+fail() {
+    echo "FAIL: $1"
+    exit 1
+}
+
+log="$scratch/taps.log"
+LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 1 -drive-years "$years" > "$log" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "the tapped career ended with status $status: $(grep -- '-drive-taps:' "$log" | head -1) (log: $log)"
+sed -n '/^career summary/,$p' "$log" > "$scratch/summary.txt"
+# The summary's lines in their order, as the direct driver prints them.
+for line in '^career summary (seed 1, strategy default)$' "^game years played: $years\\.00\$" '^final cash: -\{0,1\}[0-9]*$' \
+    '^games released: [1-9][0-9]*$' "^years: $years\$" '^topics known: ' '^genres known: ' '^research items researched: ' \
+    '^founder experience: ' '^founder skills: ' '^staff: [1-9]' '^office level: [1-4]$' '^final score: ' '^bankrupt: no$'; do
+    grep -q "$line" "$scratch/summary.txt" || fail "the tapped career's summary has no line matching $line (log: $log)"
+done
+released=$(sed -n 's/^games released: //p' "$scratch/summary.txt")
+games=$(grep -c '^  week [0-9]*: ".*", review score ' "$scratch/summary.txt")
+[ "$games" -eq "$released" ] || fail "the summary counts $released games released but lists $games"
+echo "the tapped career released $released games in $years years"
