@@ -288,7 +288,7 @@ namespace PlayerDataBuild
         const auto caseRow = [&](GameObject* group, float y, const char* label, const char* value) {
             GameObject* row = scene.UIObject("Row", group, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -y), Vector2f(400.0f, 40.0f)));
             row->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
-            caseText(row, "Label", 0.0f, 0.0f, 200.0f, 40.0f, label, 24.0f, caseInk);
+            caseText(row, "Name", 0.0f, 0.0f, 200.0f, 40.0f, label, 24.0f, caseInk);
             caseText(row, "Value", 220.0f, 0.0f, 180.0f, 40.0f, value, 24.0f, caseInk);
         };
         GameObject* good = half("Good", 0.0f);
