@@ -214,6 +214,7 @@ namespace PlayerDataBuild
         scene.fields.SetObject(stage, "header", header);
         scene.fields.SetObject(stage, "typewriter", typewriter);
         scene.fields.SetText(stage, "typedText", "Hired: Ada");
+        MonoBehaviour* widgetStage = stage;
 
         // "GameDisplays", the game-time displays on a canvas of 640 x 360
         // units scaled to the screen, above the shared widgets and
@@ -255,6 +256,71 @@ namespace PlayerDataBuild
         Widgets::ListCheck(scene);
         // "ResearchOrder", the research order page, hidden until a tap in the bottom left corner.
         Pages::OrderCheck(scene);
+
+        // "Layout Cases", the layout check's own cases on a canvas of 1280 x
+        // 720 units (the sizes the check reads are a full screen's), hidden
+        // until the stage's ShowLayoutCases: "Good" on the left holds what
+        // passes (a text that fits, one that wraps, one that shrinks, a
+        // text over a card that covers another, a plain colour panel, a row
+        // with its value), "Faulty" on the right one fault a case (a word
+        // wrapped in two among them).
+        GameObject* cases = scene.ScreenCanvas("Layout Cases", Vector2f(1280.0f, 720.0f));
+        cases->QueryComponent<UI::Canvas>()->SetSortingOrder(10);
+        const VezozEngine::Color caseCard(0.13f, 0.16f, 0.21f, 1.0f), caseInk(0.92f, 0.94f, 0.96f, 1.0f);
+        const auto half = [&](const char* name, float left) {
+            GameObject* group = scene.UIObject(name, cases, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(left, 0.0f), Vector2f(640.0f, 720.0f)));
+            Widgets::Sprite(scene, *group, "RoundedRect", caseCard, Widgets::kImageSliced);
+            return group;
+        };
+        // A text in a box from the group's top left.
+        const auto caseText = [&](GameObject* group, const char* name, float x, float y, float width, float height, const char* text, float size,
+                                  VezozEngine::Color ink) {
+            GameObject* object = scene.UIObject(name, group, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height)));
+            object->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
+            return Widgets::Text(scene, *object, text, size, ink, Widgets::kAlignLeftMiddle);
+        };
+        const auto casePanel = [&](GameObject* group, const char* name, float x, float y, float width, float height, VezozEngine::Color tint) {
+            GameObject* object = scene.UIObject(name, group, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height)));
+            object->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
+            scene.fields.SetColor(scene.Graphic(*object, UIScript("Image")), "m_Color", tint);
+            return object;
+        };
+        const auto caseRow = [&](GameObject* group, float y, const char* label, const char* value) {
+            GameObject* row = scene.UIObject("Row", group, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -y), Vector2f(400.0f, 40.0f)));
+            row->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
+            caseText(row, "Name", 0.0f, 0.0f, 200.0f, 40.0f, label, 24.0f, caseInk);
+            caseText(row, "Value", 220.0f, 0.0f, 180.0f, 40.0f, value, 24.0f, caseInk);
+        };
+        GameObject* good = half("Good", 0.0f);
+        caseText(good, "Fits", 20.0f, 20.0f, 300.0f, 60.0f, "Fits well", 32.0f, caseInk);
+        MonoBehaviour* wraps = caseText(good, "Wraps", 20.0f, 100.0f, 300.0f, 100.0f, "A longer caption that wraps onto two lines", 28.0f, caseInk);
+        scene.fields.SetBool(wraps, "wrap", true);
+        MonoBehaviour* shrinks = caseText(good, "Shrinks", 20.0f, 220.0f, 260.0f, 50.0f, "A caption that shrinks to fit its box", 40.0f, caseInk);
+        scene.fields.SetBool(shrinks, "autoFit", true);
+        scene.fields.SetNumber(shrinks, "autoFitMin", 14.0f);
+        scene.fields.SetNumber(shrinks, "autoFitMax", 40.0f);
+        caseText(good, "Under", 20.0f, 290.0f, 300.0f, 60.0f, "Under the card", 28.0f, caseInk);
+        GameObject* cover = scene.UIObject("Cover", good, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(10.0f, -280.0f), Vector2f(340.0f, 80.0f)));
+        cover->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
+        Widgets::Sprite(scene, *cover, "RoundedRect", VezozEngine::Color(0.05f, 0.06f, 0.09f, 1.0f), Widgets::kImageSliced);
+        caseText(good, "Over", 20.0f, 290.0f, 300.0f, 60.0f, "On the card", 28.0f, caseInk);
+        casePanel(good, "Plain", 400.0f, 20.0f, 200.0f, 60.0f, VezozEngine::Color(0.20f, 0.50f, 0.85f, 1.0f));
+        caseRow(good, 400.0f, "Cash", "5K");
+
+        GameObject* faulty = half("Faulty", 640.0f);
+        caseText(faulty, "Too Wide", 20.0f, 20.0f, 200.0f, 50.0f, "A caption far wider than its box", 32.0f, caseInk);
+        MonoBehaviour* cut = caseText(faulty, "Cut", 20.0f, 90.0f, 200.0f, 50.0f, "Cut off at the end of its box", 32.0f, caseInk);
+        scene.fields.SetNumber(cut, "overflow", 1);
+        caseText(faulty, "Tiny", 20.0f, 160.0f, 300.0f, 40.0f, "Small print", 10.0f, caseInk);
+        caseText(faulty, "Faint", 20.0f, 220.0f, 300.0f, 50.0f, "Grey on grey", 28.0f, VezozEngine::Color(0.30f, 0.32f, 0.36f, 1.0f));
+        caseText(faulty, "First", 20.0f, 290.0f, 300.0f, 50.0f, "Two texts", 28.0f, caseInk);
+        caseText(faulty, "Second", 60.0f, 300.0f, 300.0f, 50.0f, "drawn as one", 28.0f, caseInk);
+        MonoBehaviour* broken = caseText(faulty, "Broken", 400.0f, 160.0f, 120.0f, 100.0f, "Breakingpoint", 28.0f, caseInk);
+        scene.fields.SetBool(broken, "wrap", true);
+        casePanel(faulty, "White Square", 400.0f, 20.0f, 60.0f, 60.0f, VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        caseRow(faulty, 400.0f, "Fans", "");
+        build.storedInactive.push_back(cases);
+        scene.fields.SetObject(widgetStage, "layoutCases", cases);
 
         PlanLevelManagers(build);
         if (!scene.ok())

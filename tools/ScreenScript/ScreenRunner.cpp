@@ -38,6 +38,7 @@
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
 #include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/ScreenScript/LayoutCheck.h"
 #include "tools/ScreenScript/ScreenPoints.h"
 #include "tools/ScreenScript/ScreenScript.h"
 #include "tools/ScreenScript/ScreenValues.h"
@@ -245,6 +246,37 @@ namespace screenscript
                 Fail(step, "the check failed: " + step.name + " is " + value->Describe());
         }
 
+        // Every fault at once, under the screen's name (its UI state).
+        void RunLayout(const Step& step)
+        {
+            std::string why;
+            const std::vector<LayoutFault> faults = CheckLayout(step.name, why);
+            if (!why.empty())
+            {
+                Fail(step, why);
+                return;
+            }
+            if (faults.empty())
+                return;
+            // The screen's own UI state where it has one ("InGame" under the
+            // main screen), with the flow's state the game is in.
+            std::string screen;
+            if (const NamedValue* named = FindValue("screen-state"))
+                if (const std::optional<Value> value = named->read("", why); value && value->isText)
+                    screen = value->text;
+            const std::string state = driver::CurrentFlowStateName();
+            std::string list = std::to_string(faults.size()) + (faults.size() == 1 ? " layout fault" : " layout faults") + " on the screen ";
+            if (screen.empty() && state.empty())
+                list += "without a UI state:";
+            else if (screen.empty() || state.empty() || screen == state)
+                list += "\"" + (screen.empty() ? state : screen) + "\":";
+            else
+                list += "\"" + screen + "\" (flow state " + state + "):";
+            for (const LayoutFault& fault : faults)
+                list += "\n  " + fault.path + ": " + fault.rule + ": " + fault.detail;
+            Fail(step, list);
+        }
+
         // The picture scaled to the size: each target pixel the mean of the
         // source pixels whose centres fall in it (the nearest one when none do).
         appshell::Image Scaled(const appshell::Image& source, int width, int height)
@@ -427,6 +459,9 @@ namespace screenscript
                 case Step::Canvases:
                     SetCanvasesEnabled(step.count == 1);
                     return true;
+                case Step::Layout:
+                    RunLayout(step);
+                    return true;
                 case Step::Measure:
                 {
                     // A measured frame's pixels are drawn before its time is
@@ -544,7 +579,7 @@ namespace screenscript
                     run.stepFrames = 0;
                     run.settledFrames = 0;
                     run.stepStarted = false;
-                    if (step.kind != Step::Check)
+                    if (step.kind != Step::Check && step.kind != Step::Layout)
                         break;
                 }
                 if (!run.quitting && run.step >= run.script.steps.size())

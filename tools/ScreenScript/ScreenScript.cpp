@@ -230,6 +230,14 @@ namespace screenscript
                 step.count = w[1].text == "on" ? 1 : 0;
                 return w[1].text == "on" || w[1].text == "off" || bad(1, "canvases are on or off");
             }
+            if (verb == "layout")
+            {
+                if (!need(1, 2, "layout [<path>]"))
+                    return false;
+                step.kind = Step::Layout;
+                step.name = w.size() > 1 ? w[1].text : "";
+                return w.size() == 1 || !step.name.empty() || bad(1, "an empty path");
+            }
             if (verb == "measure")
             {
                 if (!need(2, 2, "measure <frames>"))

@@ -25,6 +25,8 @@
 //   close                                    the window closed, after the pass line (the script's last step)
 //   canvases on|off                          every UI canvas of the scenes drawn or not (off: the office scene only)
 //   measure <n>                              n frames, timed on the machine's clock: prints their ms a frame, wall and CPU
+//   layout [<path>]                          the layout check of the screen as it stands (LayoutCheck.h), of
+//                                            the objects under the path when one is given: every fault listed
 //
 // A target is an object's path from its scene root ("Canvas/Panel/OkButton")
 // or a screen point in pixels from the lower left ("@128,72"). A value is a
@@ -84,6 +86,7 @@ namespace screenscript
             Speak,
             Offer,
             Call,
+            Layout,
         };
         Kind kind = WaitFrames;
         int line = 0;
@@ -92,7 +95,8 @@ namespace screenscript
         // wait state and enter: the state; wait active: the path; check: the
         // value's name; screenshot: the file name; type: the text; speak:
         // the staff member's name (the text in expectedText); offer: the
-        // event's id; call: the method (the object's path in to.path).
+        // event's id; call: the method (the object's path in to.path);
+        // layout: the root's path (empty for the whole screen).
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;

@@ -51,8 +51,10 @@ namespace Game
         static constexpr const char16_t* kBreakMarker = u"\n";
         static constexpr const char16_t* kLeftMarker = u"\u201C";
         static constexpr const char16_t* kRightMarker = u"\u201D";
-        static constexpr const char16_t* kOpenMarkup = u"<size=80%>";
-        static constexpr const char16_t* kCloseMarkup = u"</size>";
+        // A line's second half and the game it names in the muted colour
+        // (smaller, they would fall under a readable size in the list).
+        static constexpr const char16_t* kOpenMarkup = u"<color=#A8B4C4>";
+        static constexpr const char16_t* kCloseMarkup = u"</color>";
         static constexpr double kCashPointsCap = 5555555;
         // The delay of a line's points, in engine time (the speed factor
         // does not shorten it), and the speed after a tap outside.

@@ -142,7 +142,8 @@ namespace Game
                 if (!grade->fullInformation)
                 {
                     hint = hint + mrt::Str(std::u16string_view(DisplayTexts::kUncertainFitSuffix));
-                    alpha = 0.5f;
+                    // Fainter than a sure grade, yet still read on the card.
+                    alpha = 0.75f;
                 }
             }
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, area ? StaticHelpers::LocaGet(area->nameKey ? area->nameKey : mrt::String::Empty()) : mrt::String::Empty());

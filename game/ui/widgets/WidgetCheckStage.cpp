@@ -41,12 +41,20 @@ namespace Game
             typewriter->StartWithDefaultSpeed(typedText, nullptr);
     }
 
+    void WidgetCheckStage::ShowLayoutCases()
+    {
+        if (layoutCases)
+            layoutCases->SetActive(true);
+    }
+
     void WidgetCheckStage::Bind(mrt::ClassBuilder<WidgetCheckStage>& c)
     {
         c.Field("stage", &WidgetCheckStage::stage);
         c.Field("header", &WidgetCheckStage::header);
         c.Field("typewriter", &WidgetCheckStage::typewriter);
         c.Field("typedText", &WidgetCheckStage::typedText);
+        c.Field("layoutCases", &WidgetCheckStage::layoutCases);
+        c.Method("ShowLayoutCases", &WidgetCheckStage::ShowLayoutCases);
         c.Method("Update", &WidgetCheckStage::Update);
     }
 

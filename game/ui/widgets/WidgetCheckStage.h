@@ -21,10 +21,13 @@ namespace Game
         mrt::Ref<PanelHeader> header;
         mrt::Ref<TypewriterText> typewriter;
         mrt::Ref<mrt::String> typedText;
+        // The layout check's cases, hidden until a screen check shows them.
+        mrt::Ref<VezozEngine::GameObject> layoutCases;
         int32_t clicks = 0;
 
         void Update();
         void OnBackClicked();
+        void ShowLayoutCases();
         int32_t get_Clicks() const { return clicks; }
 
         static void Bind(mrt::ClassBuilder<WidgetCheckStage>& c);

@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -78,6 +79,22 @@ namespace PlayerDataBuild::Screens
                 if (MonoBehaviour* mesh = ScriptOn(scene, child->GetGameObjectPtr(), "MTX_CanvasText"))
                     return mesh;
         return nullptr;
+    }
+
+    void FitCaption(SceneAuthoring& scene, GameObject* button, float least, float left, float most)
+    {
+        const float kCaptionRight = std::min(left, 8.0f);
+        MonoBehaviour* mesh = CaptionOf(scene, button);
+        if (mesh == nullptr)
+            return;
+        scene.fields.SetBool(mesh, "autoFit", true);
+        scene.fields.SetNumber(mesh, "autoFitMin", least);
+        scene.fields.SetNumber(mesh, "autoFitMax", most);
+        if (auto* rect = mesh->GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
+        {
+            rect->SetAnchoredPosition(Vector2f((left - kCaptionRight) * 0.5f, 0.0f));
+            rect->SetSizeDelta(Vector2f(-(left + kCaptionRight), -8.0f));
+        }
     }
 
     void LocalizedCaption(SceneAuthoring& scene, MonoBehaviour* mesh, const char* key)

@@ -21,7 +21,7 @@ namespace PlayerDataBuild::Screens
     inline const VezozEngine::Color kHeading(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
     inline const VezozEngine::Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
     inline const VezozEngine::Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
-    inline const VezozEngine::Color kEntry(0.20f, 0.50f, 0.85f, 1.0f);
+    inline const VezozEngine::Color kEntry(0.15f, 0.40f, 0.72f, 1.0f);
 
     // The first script of the class among the scene's objects, or null.
     MonoBehaviour* FindSceneScript(const Build& build, const char* className);
@@ -36,6 +36,11 @@ namespace PlayerDataBuild::Screens
     // whenever the language changes. The key's english text is the caption
     // as authored.
     void LocalizedCaption(SceneAuthoring& scene, MonoBehaviour* mesh, const char* key);
+    // The caption of a button made by Widgets::Button shrinks to fit its
+    // face (from `most`, the button's caption size, down to `least`), its box starting `left` units
+    // in (clear of an icon at the face's left) and 8 (or `left`, when less) before the right edge:
+    // a longer name, or the other language's, stays on the face.
+    void FitCaption(SceneAuthoring& scene, GameObject* button, float least, float left = 8.0f, float most = 28.0f);
     RectLayout Box(float x, float y, float width, float height);
     // A canvas over the whole screen at the sorting order, fitted by CanvasScalerFit.
     GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order);

@@ -394,6 +394,44 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The layout check on its own cases (the widget-check data's "Layout
+    // Cases", 1280 x 720 units on the small screen): the good half holds
+    // (a text that fits, wraps or shrinks, a text on a card covering
+    // another, a plain colour panel, a row with its value), and the faulty
+    // half fails with every fault listed at once, each named by its object
+    // and rule, the good cases named nowhere.
+    TEST(PlayerScreens, TheLayoutCheckHoldsForTheGoodCasesAndListsEveryFaultOfTheFaultyOnes)
+    {
+        const Played played = Play("layout", "wait active Canvas/Samples/Swatch\n"
+                                             "call WidgetsCheck ShowLayoutCases\n"
+                                             "wait active \"Layout Cases/Good\"\n"
+                                             "wait frames 2\n"
+                                             "layout \"Layout Cases/Good\"\n"
+                                             "layout \"Layout Cases/Faulty\"\n");
+        EXPECT_EQ(played.status, 1) << played.output;
+        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 8 layout faults on the screen without a UI state:"), std::string::npos)
+            << played.output;
+        struct Fault
+        {
+            const char* object;
+            const char* rule;
+        };
+        const Fault faults[] = {
+            {"Too Wide", "box: the text runs out of its box"},
+            {"Cut", "box: the text is cut"},
+            {"Broken", "box: a word is broken over two lines"},
+            {"Tiny", "size: the text is 10.0 px high at 1280 x 720, under 12 px"},
+            {"Faint", "contrast: the text's contrast"},
+            {"Second", "overlap: the text is drawn over Layout Cases/Faulty/First"},
+            {"White Square", "sprite: the image has no sprite of its own"},
+            {"Row/Value", "value: the row shows no value"},
+        };
+        for (const Fault& f : faults)
+            EXPECT_NE(played.output.find(std::string("\n  Layout Cases/Faulty/") + f.object + ": " + f.rule), std::string::npos) << f.object << "\n"
+                                                                                                                                << played.output;
+        EXPECT_EQ(played.output.find("Layout Cases/Good/"), std::string::npos) << played.output;
+    }
+
     // The game's recording bridge in the running player: unavailable, with
     // no record button, unless the fake recorder answers; the sound plays its
     // office music from the packed item table.
@@ -420,6 +458,7 @@ namespace PlayerScreensTestsFile
     {
         const Played played = Play("start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                             "check start-caption == \"New game\"\n"
+                                            "layout\n"
                                             "screenshot start-screen.png 256x144\n"
                                             "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                             "wait frames 30\n"
@@ -443,6 +482,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check screen-state == \"NewGame\"\n"
                                    "check paused == 1\n"
+                                   "layout\n"
                                    "screenshot new-company.png 256x144\n"
                                    // Each tap after the buttons' lock of half a second.
                                    "tap " + card + "NextLookA\"\nwait frames 20\n"
@@ -583,6 +623,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"GameCreation\"\n"
                                    "check paused == 1\n"
                                    "check \"active(" + creation + "Home)\" == 1\n"
+                                   "layout\n"
                                    "screenshot game-creation.png 256x144\n"
                                    "tap \"" + creation + "Home/Genres/Genre0\"\n"
                                    "wait frames 20\n"
@@ -744,10 +785,12 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check screen-state == \"MainMenu\"\n"
                                    "check paused == 1\n"
+                                   "layout\n"
                                    "screenshot main-menu.png 256x144\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
                                    "wait frames 10\n"
-                                   "check slot-rows == 3\n",
+                                   "check slot-rows == 3\n"
+                                   "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
@@ -832,6 +875,7 @@ namespace PlayerScreensTestsFile
                                    // No panel is open: nothing is blurred.
                                    "check blur-keyword == 0\n"
                                    "check blur-texture == 0\n"
+                                   "layout\n"
                                    "tap @640,360\n"
                                    // The settings' main-commands controller plays each
                                    // button's entrance: it grows to size, then rests.
@@ -850,6 +894,7 @@ namespace PlayerScreensTestsFile
                                    // capture, shrunk to a ninth of the screen's width.
                                    "check blur-keyword == 1\n"
                                    "check blur-texture == 115\n"
+                                   "layout\n"
                                    "screenshot main-screen.png 256x144\n"
                                    "back\n"
                                    "wait frames 5\n"
@@ -1017,6 +1062,7 @@ namespace PlayerScreensTestsFile
                                   "wait frames 5\n"
                                   "check \"active(" + card + "Page2)\" == 1\n"
                                   "check \"active(" + card + "Page2/Recording)\" == 0\n"
+                                  "layout\n"
                                   "screenshot settings-page.png 256x144\n"
                                   "tap \"" + card + "Page2/SoundToggle\"\n"
                                   "check sound-on == 0\n"
@@ -1059,7 +1105,8 @@ namespace PlayerScreensTestsFile
     // switches the interface to German, the settings caption names it in
     // its own language and its code is stored; once the settings page is
     // left, a second run on the same data folder starts in it. The settings page in German equals
-    // game/ui/pages/Tests/data/settings-page-german.png.
+    // game/ui/pages/Tests/data/settings-page-german.png; it, the start screen and the office pass
+    // the layout check in German.
     TEST(PlayerScreens, TheLanguagePageSwitchesTheInterfaceToTheSecondLanguage)
     {
         const std::string saved = DrivenSave(20);
@@ -1088,6 +1135,7 @@ namespace PlayerScreensTestsFile
                                   // The captions no code sets follow the language too.
                                   "check \"text(" + card + "Page2/SoundToggleCaption)\" == \"Soundeffekte\"\n"
                                   "check \"text(Main Canvas/Main Screen/MenuButton/Text)\" == \"Menü\"\n"
+                                  "layout\n"
                                   "screenshot settings-page-german.png 256x144\n"
                                   // Leaving the settings page stores the settings, in the cloud too.
                                   "tap \"" + card + "Header/BackButton\"\n"
@@ -1104,7 +1152,11 @@ namespace PlayerScreensTestsFile
                                    "check setting(language) == \"de\"\n"
                                    "check language == \"de\"\n"
                                    "check \"text(Start Canvas/Start Screen/ContinueButton/Text)\" == \"Weiterspielen\"\n"
-                                   "check \"text(Start Canvas/Start Screen/Tagline)\" == \"Führe dein eigenes Spielestudio\"\n",
+                                   "check \"text(Start Canvas/Start Screen/Tagline)\" == \"Führe dein eigenes Spielestudio\"\n"
+                                   "layout\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, kept);
         EXPECT_EQ(second.status, 0) << second.output;
     }
@@ -1384,6 +1436,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check week == 21\n"
                                    "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
+                                   "layout\n"
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
@@ -1401,6 +1454,7 @@ namespace PlayerScreensTestsFile
                                    "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
                                    "wait active " + reviews + "ContinueButton\" 900\n"
                                    "wait frames 15\n"
+                                   "layout\n"
                                    "screenshot reviews.png 256x144\n"
                                    "tap " + reviews + "ContinueButton\"\n"
                                    "wait frames 10\n"
@@ -2142,6 +2196,7 @@ namespace PlayerScreensTestsFile
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
+                                   "layout\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
                                    "check cash == 65000\n"
@@ -2302,6 +2357,7 @@ namespace PlayerScreensTestsFile
                                        // The driver's summary of the career prints its floor.
                                        "check final-score > 28822433\n"
                                        "check final-score < 28822434\n"
+                                       "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
                                        "wait state GameOverState 60\n"

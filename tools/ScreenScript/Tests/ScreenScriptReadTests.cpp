@@ -34,9 +34,11 @@ namespace ScreenScriptReadTestsFile
                                          "speak \"Axel Langley\" \"Coffee first.\"\n"
                                          "offer office_expansion_offer\n"
                                          "call \"Office Scene\" PlayCelebration\n"
+                                         "layout\n"
+                                         "layout \"Main Canvas/Main Screen\"\n"
                                          "close");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 19u);
+        ASSERT_EQ(script.steps.size(), 21u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -86,7 +88,11 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[17].kind, Step::Call);
         EXPECT_EQ(s[17].to.path, "Office Scene");
         EXPECT_EQ(s[17].name, "PlayCelebration");
-        EXPECT_EQ(s[18].kind, Step::Close);
+        EXPECT_EQ(s[18].kind, Step::Layout);
+        EXPECT_EQ(s[18].name, "");
+        EXPECT_EQ(s[19].kind, Step::Layout);
+        EXPECT_EQ(s[19].name, "Main Canvas/Main Screen");
+        EXPECT_EQ(s[20].kind, Step::Close);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -125,6 +131,8 @@ namespace ScreenScriptReadTestsFile
             {"speak Axel \"\"", "1:12: an empty text"},
             {"offer", "1:6: missing words; the step is: offer <event id>"},
             {"call Office", "1:12: missing words; the step is: call <path> <method>"},
+            {"layout a b", "1:10: too many words; the step is: layout [<path>]"},
+            {"layout \"\"", "1:8: an empty path"},
             // The window is closed: nothing can follow.
             {"close\n# the end\n  back", "3:3: no step follows close"},
         };

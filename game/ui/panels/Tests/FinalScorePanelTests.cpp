@@ -161,9 +161,9 @@ namespace FinalScorePanelTestsFile
     {
         const std::vector<std::pair<std::u16string, std::u16string>> cases = {
             {u"no break", u"no break"},
-            {u"Fans\n12", u"Fans\n<size=80%>12</size>"},
-            {u"Best: \u201CGo\u201D\nsold", u"Best: <size=80%>\u201CGo\u201D</size>\n<size=80%>sold</size>"},
-            {u"Top\nof \u201CGo\u201D", u"Top\n<size=80%>of \u201CGo\u201D</size>"},
+            {u"Fans\n12", u"Fans\n<color=#A8B4C4>12</color>"},
+            {u"Best: \u201CGo\u201D\nsold", u"Best: <color=#A8B4C4>\u201CGo\u201D</color>\n<color=#A8B4C4>sold</color>"},
+            {u"Top\nof \u201CGo\u201D", u"Top\n<color=#A8B4C4>of \u201CGo\u201D</color>"},
         };
         for (const auto& [in, out] : cases)
             EXPECT_EQ(std::u16string(FinalScorePanel::Restyle(mrt::String::New(in))->View()), out) << mrt::ToUtf8(mrt::String::New(in));

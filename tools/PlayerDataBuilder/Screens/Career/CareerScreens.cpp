@@ -192,16 +192,18 @@ namespace PlayerDataBuild::Career
         void PlanFinalScore(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Final Score", canvas, RectLayout::Stretch());
-            GameObject* card = Card(scene, object, 1160.0f, 680.0f);
+            GameObject* card = Card(scene, object, 1160.0f, 940.0f);
             MonoBehaviour* company = Heading(scene, card, "Company", 1000.0f, "");
-            GameObject* lines = scene.UIObject("Lines", card, RectLayout::Stretch(40.0f, 110.0f, 420.0f, 90.0f));
+            // Every line of a long career in two columns of twelve, over the
+            // score and the continue button along the card's foot.
+            GameObject* lines = scene.UIObject("Lines", card, RectLayout::Stretch(40.0f, 100.0f, 40.0f, 100.0f));
             MonoBehaviour* grid = scene.Script(*lines, UIScript("GridLayoutGroup"));
-            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(340.0f, 62.0f));
-            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(10.0f, 6.0f));
-            GameObject* line = scene.UIObject("Line Template", card, Box(0.0f, 0.0f, 340.0f, 62.0f));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(535.0f, 56.0f));
+            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(10.0f, 5.0f));
+            GameObject* line = scene.UIObject("Line Template", card, Box(0.0f, 0.0f, 535.0f, 56.0f));
             Widgets::Sprite(scene, *line, "RoundedRect", kInset, Widgets::kImageSliced);
             MonoBehaviour* lineText = nullptr;
-            Label(scene, line, "Text", RectLayout::Stretch(10.0f, 2.0f, 10.0f, 2.0f), "", 17.0f, kBody, &lineText, Widgets::kAlignLeftMiddle);
+            Label(scene, line, "Text", RectLayout::Stretch(10.0f, 2.0f, 10.0f, 2.0f), "", 18.0f, kBody, &lineText, Widgets::kAlignLeftMiddle);
             // The panel writes a line's text through the header below the row.
             scene.fields.SetObject(scene.Script(*line, GameScript("PanelHeader")), "titleText", lineText);
             StoreHidden(scene, line);
@@ -213,11 +215,11 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(scene.Script(*flying, GameScript("PanelHeader")), "titleText", flyingText);
             StoreHidden(scene, flying);
             MonoBehaviour* caption = nullptr;
-            Label(scene, card, "Score Caption", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-200.0f, -140.0f), Vector2f(340.0f, 40.0f)), "Score", 26.0f, kMuted,
-                  &caption);
-            MonoBehaviour* score = RollingCounter(scene, card, "Score", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-200.0f, -200.0f), Vector2f(340.0f, 70.0f)), 8,
+            Label(scene, card, "Score Caption", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 16.0f), Vector2f(140.0f, 70.0f)), "Score", 26.0f, kMuted,
+                  &caption, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* score = RollingCounter(scene, card, "Score", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(190.0f, 16.0f), Vector2f(340.0f, 70.0f)), 8,
                                                   38.0f, 40.0f);
-            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-200.0f, 60.0f), Vector2f(280.0f, 68.0f)), "ContinueButton",
+            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 18.0f), Vector2f(280.0f, 66.0f)), "ContinueButton",
                                                "Continue");
 
             MonoBehaviour* panel = Panel(scene, *object, "FinalScorePanel");

@@ -5,6 +5,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -121,9 +122,15 @@ namespace PlayerDataBuild::Charts
         f.SetObject(card, "panel", drawer->QueryComponent<UI::RectTransform>());
         f.SetObject(card, "collapsedReference", scene.UIObject("Collapsed Reference", root, Left(0.0f, 320.0f, 72.0f))->QueryComponent<UI::RectTransform>());
         f.SetObject(card, "expandedReference", scene.UIObject("Expanded Reference", root, Left(0.0f, 480.0f, 120.0f))->QueryComponent<UI::RectTransform>());
-        f.SetObject(card, "titleText", TextObject(scene, drawer, "Title", Top(16.0f, 4.0f, 300.0f, 32.0f), "Pixel Quest", 24.0f, kWhite));
+        // The name over its total and its chart place, each on the card's
+        // folded width; a long name shrinks to stay on its line.
+        MonoBehaviour* title = TextObject(scene, drawer, "Title", Top(16.0f, 4.0f, 296.0f, 32.0f), "Pixel Quest", 24.0f, kWhite);
+        f.SetBool(title, "autoFit", true);
+        f.SetNumber(title, "autoFitMin", 18.0);
+        f.SetNumber(title, "autoFitMax", 24.0);
+        f.SetObject(card, "titleText", title);
         f.SetObject(card, "leftText", TextObject(scene, drawer, "Left Text", Top(16.0f, 34.0f, 180.0f, 28.0f), "Total 12.5K", 20.0f, kGold));
-        f.SetObject(card, "rightText", TextObject(scene, drawer, "Right Text", Top(208.0f, 4.0f, 120.0f, 32.0f), "Chart #3", 20.0f, kMuted));
+        f.SetObject(card, "rightText", TextObject(scene, drawer, "Right Text", Top(200.0f, 34.0f, 112.0f, 28.0f), "Chart #3", 20.0f, kMuted, Widgets::kAlignRightMiddle));
 
         GameObject* chart = scene.UIObject("Chart", drawer, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-12.0f, 8.0f), Vector2f(140.0f, 56.0f)));
         chart->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(1.0f, 0.0f));
@@ -135,8 +142,13 @@ namespace PlayerDataBuild::Charts
         MonoBehaviour* handle = ButtonObject(scene, drawer, "Drag Handle", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(-10.0f, 0.0f), Vector2f(20.0f, 64.0f)),
                                              nullptr, nullptr);
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
-        f.SetObject(card, "actionA", ButtonObject(scene, drawer, "ActionA", Top(16.0f, 70.0f, 88.0f, 40.0f), nullptr, "Update"));
-        f.SetObject(card, "actionB", ButtonObject(scene, drawer, "ActionB", Top(112.0f, 70.0f, 88.0f, 40.0f), nullptr, "Sequel"));
+        MonoBehaviour* actionA = ButtonObject(scene, drawer, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
+        MonoBehaviour* actionB = ButtonObject(scene, drawer, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
+        // The other language's longer captions shrink to stay on their buttons.
+        for (MonoBehaviour* action : {actionA, actionB})
+            Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
+        f.SetObject(card, "actionA", actionA);
+        f.SetObject(card, "actionB", actionB);
         f.SetNumber(card, "expandDuration", 0.3);
         f.SetNumber(card, "slideDuration", 0.4);
         f.SetNumber(card, "alternateCollapsedHeight", 56);

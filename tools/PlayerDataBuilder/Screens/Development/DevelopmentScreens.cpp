@@ -73,6 +73,11 @@ namespace PlayerDataBuild::Development
             Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 360.0f, 0.0f), "", 26.0f, kBody, &nameText, Widgets::kAlignLeftMiddle);
             MonoBehaviour* detail = nullptr;
             Label(prefab, root, "Detail", RectLayout::Stretch(410.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
+            // A long detail (the other language's) takes a second line, smaller where it must.
+            prefab.fields.SetBool(detail, "wrap", true);
+            prefab.fields.SetBool(detail, "autoFit", true);
+            prefab.fields.SetNumber(detail, "autoFitMin", 18.0);
+            prefab.fields.SetNumber(detail, "autoFitMax", 22.0);
             MonoBehaviour* row = prefab.Script(*root, GameScript(className));
             prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, root));
             prefab.fields.SetObject(row, "nameText", nameText);
@@ -180,19 +185,26 @@ namespace PlayerDataBuild::Development
             SectionParts parts;
             GameObject* features = scene.UIObject(areaName, parent, layout);
             parts.area = features;
-            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
+            // Two rows of tabs, so that each category's name reads in full.
+            constexpr int kTabsInRow = (kCategoryPages + 1) / 2;
+            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 116.0f)));
             for (int i = 0; i < kCategoryPages; ++i)
             {
                 const std::string name = "Tab" + std::to_string(i);
-                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)),
-                                                      name.c_str());
+                const float x = 220.0f * (float)(i % kTabsInRow), y = i < kTabsInRow ? 0.0f : -60.0f;
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, y), Vector2f(212.0f, 56.0f)), name.c_str());
                 // The section's title comes when the section is made.
                 MonoBehaviour* caption = CaptionOf(scene, tab);
                 scene.fields.SetText(caption, "text", "");
-                scene.fields.SetNumber(caption, "fontSize", 16.0);
-                scene.fields.SetNumber(caption, "baseFontSize", 16.0);
+                scene.fields.SetNumber(caption, "fontSize", 19.0);
+                scene.fields.SetNumber(caption, "baseFontSize", 19.0);
+                scene.fields.SetBool(caption, "autoFit", true);
+                scene.fields.SetNumber(caption, "autoFitMin", 18.0);
+                scene.fields.SetNumber(caption, "autoFitMax", 19.0);
+                // A long name (the other language's) takes two lines.
+                scene.fields.SetBool(caption, "wrap", true);
             }
-            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 52.0f));
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 124.0f));
             GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
             scene.Script(*viewport, UIScript("RectMask2D"));
             RectLayout contentLayout = RectLayout::Stretch();
@@ -254,9 +266,17 @@ namespace PlayerDataBuild::Development
             for (int i = 0; i < 3; ++i)
                 if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
                 {
-                    Place(row, "Focus Slider", 204.0f, 168.0f);
-                    Place(row, "Effect", 378.0f, 88.0f);
-                    Place(row, "Hint", 470.0f, 90.0f);
+                    Place(row, "Focus Slider", 204.0f, 124.0f);
+                    Place(row, "Effect", 334.0f, 100.0f);
+                    Place(row, "Hint", 436.0f, 124.0f);
+                    // Scaled down with the group, the small texts keep a readable size.
+                    for (const char* part : {"Effect", "Hint"})
+                        if (Transform* text = FindChild(row->GetGameObjectPtr(), part))
+                            if (MonoBehaviour* mesh = ScriptOn(scene, text->GetGameObjectPtr(), "MTX_CanvasText"))
+                            {
+                                scene.fields.SetNumber(mesh, "fontSize", 23.0);
+                                scene.fields.SetNumber(mesh, "baseFontSize", 23.0);
+                            }
                 }
 
             // Who works on each area, shown for games above the smallest size.
@@ -292,7 +312,7 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(staffTemplate);
 
             // The features the stage may buy, one section per category.
-            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 288.0f));
             GameObject* features = sections.area;
 
             MonoBehaviour* cost = nullptr;
@@ -300,6 +320,7 @@ namespace PlayerDataBuild::Development
                   Widgets::kAlignLeftMiddle);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Continue");
+            FitCaption(scene, confirm, 18.0f);
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
@@ -339,6 +360,7 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* cost = CostLine(scene, card);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Build the engine");
+            FitCaption(scene, confirm, 18.0f);
             MonoBehaviour* panel = Panel(scene, *object, "FeatureBuildPanel");
             SetSectionFields(scene, panel, sections);
             scene.fields.SetObject(panel, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
@@ -382,6 +404,7 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* cost = CostLine(scene, card);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Approve the design");
+            FitCaption(scene, confirm, 18.0f);
             MonoBehaviour* panel = Panel(scene, *object, "DesignBudgetPanel");
             SetSectionFields(scene, panel, sections);
             fields.SetObjects(panel, "stepPages", {homeView, itemView});
@@ -413,6 +436,7 @@ namespace PlayerDataBuild::Development
                   Widgets::kAlignLeftMiddle);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Book");
+            FitCaption(scene, confirm, 18.0f);
 
             MonoBehaviour* panel = Panel(scene, *object, "ActivityBookingPanel");
             SceneFields& fields = scene.fields;

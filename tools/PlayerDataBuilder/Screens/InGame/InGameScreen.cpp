@@ -213,6 +213,11 @@ namespace PlayerDataBuild::InGame
             MonoBehaviour* header = nullptr;
             GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
             header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kAlignLeftMiddle);
+            // Two lines of the entry's height, shrunk where a header needs more.
+            prefab.fields.SetBool(header, "wrap", true);
+            prefab.fields.SetBool(header, "autoFit", true);
+            prefab.fields.SetNumber(header, "autoFitMin", 18.0);
+            prefab.fields.SetNumber(header, "autoFitMax", 22.0);
             GameObject* decision = prefab.UIObject("DecisionMarker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(24.0f, 24.0f)));
             Widgets::Sprite(prefab, *decision, "Circle", kHeading);
             build.storedInactive.push_back(decision);
@@ -361,6 +366,7 @@ namespace PlayerDataBuild::InGame
                     scene.fields.SetNumber(caption, "fontSize", 19.0);
                     scene.fields.SetNumber(caption, "baseFontSize", 19.0);
                 }
+                FitCaption(scene, button, 18.0f, 8.0f, 19.0f);
                 GameObject* icon = scene.UIObject("Icon", button, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(48.0f, 48.0f)));
                 scene.Script(*icon, GameScript("VectorImage"));
                 scene.Native<UI::CanvasGroup>(*button);

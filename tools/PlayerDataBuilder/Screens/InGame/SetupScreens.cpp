@@ -361,14 +361,21 @@ namespace PlayerDataBuild::InGame
                     GameObject* pick = Widgets::Button(scene, line, at, button.c_str(), "");
                     GameObject* icon = scene.UIObject("Icon", pick, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
                     Widgets::Sprite(scene, *icon, "Circle", kBody);
+                    FitCaption(scene, pick, 16.0f, 60.0f);
                 }
             }
             return line;
         };
         const char* const sizes[] = {"Casual", "Medium", "Large", "HUGE"};
         const char* const audiences[] = {"Young", "Everyone", "Mature"};
-        caption("Size Label", 0.0f, "Size");
+        // The size's and the audience's rows show only once their choice is
+        // open to the company: each caption goes with its row.
+        const auto rowCaption = [&](GameObject* line, const char* name, const char* text) {
+            MonoBehaviour* mesh = nullptr;
+            Label(scene, line, name, TopLeft(-200.0f, 0.0f, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+        };
         GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
+        rowCaption(sizeRow, "Size Label", "Size");
         caption("Genre Label", 76.0f, "Genre");
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
         // How well the genres suit the topic: beside a lone genre button, or
@@ -386,11 +393,12 @@ namespace PlayerDataBuild::InGame
         GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
         GameObject* topicIcon = scene.UIObject("Icon", topic, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
         Widgets::Sprite(scene, *topicIcon, "Circle", kBody);
+        FitCaption(scene, topic, 16.0f, 60.0f);
         GameObject* engine = Widgets::Button(scene, home, TopLeft(668.0f, 152.0f, 412.0f, 60.0f), "EngineButton", "");
         caption("Platform Label", 228.0f, "Platforms");
         GameObject* platformRow = row("Platforms", 228.0f, 3, "Platform", nullptr, false);
-        caption("Audience Label", 304.0f, "Audience");
         GameObject* audienceRow = row("Audiences", 304.0f, 3, "Audience", audiences, true);
+        rowCaption(audienceRow, "Audience Label", "Audience");
         GameObject* option = ChoiceButton(scene, home, TopLeft(240.0f, 380.0f, 412.0f, 60.0f), "OptionToggle", "Online services");
         MonoBehaviour* cost = nullptr;
         Label(scene, home, "Cost", TopLeft(668.0f, 380.0f, 412.0f, 60.0f), "", 28.0f, kBody, &cost, Widgets::kAlignRightMiddle);

@@ -91,6 +91,10 @@ namespace PlayerDataBuild::Release
             GameObject* titleRow = scene.UIObject("TitleRow", slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -34.0f), Vector2f(500.0f, 56.0f)));
             MonoBehaviour* title = nullptr;
             Label(scene, titleRow, "Title", RectLayout::Stretch(), "", 26.0f, kHeading, &title);
+            // A long game name with the report's title shrinks to the column.
+            scene.fields.SetBool(title, "autoFit", true);
+            scene.fields.SetNumber(title, "autoFitMin", 18.0);
+            scene.fields.SetNumber(title, "autoFitMax", 26.0);
             GameObject* input = Widgets::TextInput(scene, slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(440.0f, 56.0f)), "NameInput");
             // Under the name: the game's genre and topic.
             GameObject* caption = scene.UIObject("Caption", slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -158.0f), Vector2f(500.0f, 34.0f)));
@@ -221,21 +225,29 @@ namespace PlayerDataBuild::Release
         {
             GameObject* object = scene.UIObject("Achievement Toast", canvas, RectLayout::Stretch());
             // Under the status bar.
-            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -132.0f), Vector2f(600.0f, 96.0f)));
+            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -132.0f), Vector2f(760.0f, 112.0f)));
             Widgets::Sprite(scene, *toast, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(64.0f, 64.0f)));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "CheckMark", kHeading);
             MonoBehaviour* name = nullptr;
             // The name above its description.
-            Label(scene, toast, "Name", RectLayout::Stretch(96.0f, 48.0f, 16.0f, 10.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
+            Label(scene, toast, "Name", RectLayout::Stretch(96.0f, 66.0f, 16.0f, 8.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
             MonoBehaviour* description = nullptr;
-            Label(scene, toast, "Description", RectLayout::Stretch(96.0f, 10.0f, 16.0f, 50.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
+            Label(scene, toast, "Description", RectLayout::Stretch(96.0f, 8.0f, 16.0f, 48.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
+            scene.fields.SetBool(description, "wrap", true);
+            // A long description (or its other language's) shrinks to stay on the toast.
+            for (MonoBehaviour* line : {name, description})
+            {
+                scene.fields.SetBool(line, "autoFit", true);
+                scene.fields.SetNumber(line, "autoFitMin", 18.0);
+                scene.fields.SetNumber(line, "autoFitMax", line == name ? 26.0 : 20.0);
+            }
             MonoBehaviour* view = scene.Script(*toast, GameScript("AchievementView"));
             scene.fields.SetObject(view, "nameText", name);
             scene.fields.SetObject(view, "descriptionText", description);
             scene.fields.SetObject(view, "icon", icon);
             // Where the toast's top edge stands when it has slid wholly above the screen.
-            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 110.0f), Vector2f(0.0f, 0.0f)));
+            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 128.0f), Vector2f(0.0f, 0.0f)));
 
             MonoBehaviour* panel = Panel(scene, *object, "AchievementToastPanel");
             scene.fields.SetObject(panel, "toast", toast->QueryComponent<UI::RectTransform>());

@@ -63,6 +63,7 @@ namespace PlayerDataBuild::Start
         // office house until the levels have art of their own.
         constexpr int kOfficeLevels = 4;
         constexpr const char* kOfficeIcon = "genre_icon_simulation";
+        const VezozEngine::Color kSlotFace(0.18f, 0.22f, 0.30f, 1.0f);
 
         // A saved slot in the list: the company over its name and save time,
         // its money, audience and date, the office level's icon with the
@@ -73,6 +74,10 @@ namespace PlayerDataBuild::Start
             GameObject* root = prefab.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(760.0f, 64.0f)));
             Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
             GameObject* main = Widgets::Button(prefab, root, RectLayout::Stretch(), "MainButton", "");
+            // A saved game's entry is a card of its own, darker than the
+            // buttons, so that its figures read in their colours.
+            if (MonoBehaviour* face = ScriptOn(prefab, main, "Image"))
+                prefab.fields.SetColor(face, "m_Color", kSlotFace);
             GameObject* icon = prefab.UIObject("LevelIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(44.0f, 44.0f)));
             MonoBehaviour* iconImage = Widgets::Sprite(prefab, *icon, kOfficeIcon, kBody);
             GameObject* marker = prefab.UIObject("Marker", icon, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-2.0f, -2.0f), Vector2f(14.0f, 14.0f)));
@@ -98,6 +103,8 @@ namespace PlayerDataBuild::Start
                 {"dateText", "Date", RectLayout::Stretch(370.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
             };
             MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));
+            prefab.fields.SetColor(entry, "positiveColor", VezozEngine::Color(0.06f, 0.78f, 0.36f, 1.0f));
+            prefab.fields.SetColor(entry, "negativeColor", VezozEngine::Color(1.0f, 0.55f, 0.50f, 1.0f));
             for (const Part& part : parts)
             {
                 MonoBehaviour* text = nullptr;
@@ -196,10 +203,10 @@ namespace PlayerDataBuild::Start
         buttons.push_back({"extraButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "ExtraButton", "+")});
         buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
         buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
-        // Below the last row, and no target of taps: over the row it would
-        // take the row's taps.
         MonoBehaviour* version = nullptr;
-        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 4.0f), Vector2f(300.0f, 24.0f)), "", 18.0f, kMuted, &version);
+        // In the card's free top, and no target of taps: over a row it would
+        // take the row's taps.
+        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
         scene.fields.SetBool(version, "m_RaycastTarget", false);
         GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
         Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
@@ -170,26 +171,55 @@ namespace PlayerDataBuild::Start
         // stands: three text lines, the progress and a row of badges (the
         // build's badge takes the first place, which the game's badges leave
         // empty meanwhile).
-        GameObject* movable = scene.UIObject("Card", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(540.0f, 150.0f)));
+        GameObject* movable = scene.UIObject("Card", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(540.0f, 184.0f)));
         Widgets::Sprite(scene, *movable, "RoundedRect", kBar, Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
         MonoBehaviour* status = nullptr;
         MonoBehaviour* detail = nullptr;
         Label(scene, movable, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -18.0f), Vector2f(500.0f, 28.0f)), "", 22.0f, kHeading, &title,
               Widgets::kAlignLeftMiddle);
-        Label(scene, movable, "Status", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -42.0f), Vector2f(500.0f, 22.0f)), "", 18.0f, kBody, &status,
+        Label(scene, movable, "Status", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -46.0f), Vector2f(500.0f, 26.0f)), "", 19.0f, kBody, &status,
               Widgets::kAlignLeftMiddle);
-        Label(scene, movable, "Detail", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -63.0f), Vector2f(500.0f, 20.0f)), "", 16.0f, kMuted, &detail,
+        Label(scene, movable, "Detail", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -72.0f), Vector2f(500.0f, 24.0f)), "", 19.0f, kMuted, &detail,
               Widgets::kAlignLeftMiddle);
         MonoBehaviour* progress = nullptr;
-        GameObject* progressRoot = PlainBar(scene, movable, "Progress", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -82.0f), Vector2f(500.0f, 8.0f)), &progress);
+        GameObject* progressRoot = PlainBar(scene, movable, "Progress", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -100.0f), Vector2f(500.0f, 8.0f)), &progress);
         MonoBehaviour* badges[5] = {};
         const float badgeX[5] = {-195.0f, -65.0f, 65.0f, 195.0f, -195.0f};
         for (int kind = 0; kind < 5; ++kind)
         {
             const std::string name = "Badge" + std::to_string(kind);
-            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -112.0f), Vector2f(122.0f, 40.0f)),
+            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -116.0f), Vector2f(122.0f, 56.0f)),
                                                      name.c_str());
+            // The icon, the number and the info button in a row over the
+            // kind's name, which has the badge's whole width to read in.
+            Transform* badge = badges[kind]->GetGameObjectPtr()->QueryTransform();
+            for (size_t i = 0; i < badge->GetChildrenCount(); ++i)
+            {
+                GameObject* part = badge->GetChild((int)i)->GetGameObjectPtr();
+                auto* rect = part->QueryComponent<UI::RectTransform>();
+                const std::string partName = part->GetName();
+                if (partName == "Icon" || partName == "Info Button")
+                    rect->SetAnchoredPosition(Vector2f(rect->GetAnchoredPosition().x, 10.0f));
+                else if (partName == "Number")
+                {
+                    rect->SetAnchoredPosition(Vector2f(2.0f, 12.0f));
+                    rect->SetSizeDelta(Vector2f(-76.0f, -24.0f));
+                }
+                else if (partName == "Label Text")
+                {
+                    rect->SetAnchoredPosition(Vector2f(0.0f, -16.0f));
+                    rect->SetSizeDelta(Vector2f(-12.0f, -32.0f));
+                    if (MonoBehaviour* label = ScriptOn(scene, part, "MTX_CanvasText"))
+                    {
+                        scene.fields.SetNumber(label, "fontSize", 19.0);
+                        scene.fields.SetNumber(label, "baseFontSize", 19.0);
+                        scene.fields.SetBool(label, "autoFit", true);
+                        scene.fields.SetNumber(label, "autoFitMin", 18.0);
+                        scene.fields.SetNumber(label, "autoFitMax", 19.0);
+                    }
+                }
+            }
         }
         // While a game is polished its release is one tap away, above the
         // card's right corner.

@@ -11,7 +11,8 @@ namespace PlayerDataBuild::Widgets
     namespace
     {
         const VezozEngine::Color kCardPanel(0.11f, 0.13f, 0.18f, 1.0f);
-        const VezozEngine::Color kCardBar(0.16f, 0.30f, 0.52f, 1.0f);
+        // Dark enough that each kind's number colour reads on it.
+        const VezozEngine::Color kCardBar(0.08f, 0.15f, 0.26f, 1.0f);
         const VezozEngine::Color kCardGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kCardWhite(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kCardMuted(0.78f, 0.82f, 0.90f, 1.0f);

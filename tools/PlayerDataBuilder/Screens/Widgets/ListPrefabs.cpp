@@ -16,7 +16,7 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kEyes(0.15f, 0.12f, 0.10f, 1.0f);
         const VezozEngine::Color kMarker(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kPanel(0.12f, 0.15f, 0.22f, 1.0f);
-        const VezozEngine::Color kButtonFace(0.20f, 0.50f, 0.85f, 1.0f);
+        const VezozEngine::Color kButtonFace(0.15f, 0.40f, 0.72f, 1.0f);
         const VezozEngine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kTrackColour(0.16f, 0.18f, 0.24f, 1.0f);

@@ -14,7 +14,7 @@ namespace PlayerDataBuild::Widgets
     {
         constexpr int64_t kHorizontal = 0;
 
-        const VezozEngine::Color kFace(0.20f, 0.50f, 0.85f, 1.0f);
+        const VezozEngine::Color kFace(0.15f, 0.40f, 0.72f, 1.0f);
         const VezozEngine::Color kTrack(0.16f, 0.18f, 0.24f, 1.0f);
         const VezozEngine::Color kAccent(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kText(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,0 +1,549 @@
+#include "tools/ScreenScript/LayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "Platform/AppShell/WindowBackend.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "managed/engine/TextRendering/TextRendering.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/ui/Core/Image.h"
+#include "managed/ui/Core/RawImage.h"
+#include "managed/ui/Text/Text.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace screenscript
+{
+    // Named apart from the runner's own helpers, which a batched build may put beside these.
+    namespace layoutrules
+    {
+        namespace VUI = VezozEngine::UI;
+        namespace VTM = VezozEngine::TextMesh;
+
+        constexpr uint16_t kMainCameraTag = 5;
+        constexpr float kLeastPixels = 12.0f;
+        constexpr float kReferenceHeight = 720.0f;
+        constexpr double kLeastContrast = 4.5;
+        // A text's ink may pass its rect by this much (rect units): the
+        // rounding of a laid-out glyph, not a fault anyone sees.
+        constexpr float kBoxSlack = 1.0f;
+        // Two texts overlap when their ink shares more than this (pixels) both ways.
+        constexpr float kOverlapSlack = 1.0f;
+        // A graphic at least this opaque hides what is drawn under it.
+        constexpr float kCoverAlpha = 0.9f;
+        // A graphic at least this opaque over another puts it out of sight.
+        constexpr float kShadeAlpha = 0.5f;
+        // A tint this close to white in every channel is the default square's white.
+        constexpr float kWhite = 0.95f;
+        // Below this drawn alpha nothing shows.
+        constexpr float kShownAlpha = 0.02f;
+
+        struct Box
+        {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool empty = true;
+            void Add(float x, float y)
+            {
+                if (empty)
+                {
+                    x0 = x1 = x, y0 = y1 = y;
+                    empty = false;
+                    return;
+                }
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+            bool Contains(float x, float y) const { return !empty && x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+            bool Covers(const Box& b) const { return !empty && !b.empty && b.x0 >= x0 - 0.5f && b.x1 <= x1 + 0.5f && b.y0 >= y0 - 0.5f && b.y1 <= y1 + 0.5f; }
+            Box Intersection(const Box& b) const
+            {
+                Box out;
+                if (empty || b.empty)
+                    return out;
+                out.x0 = std::max(x0, b.x0), out.x1 = std::min(x1, b.x1), out.y0 = std::max(y0, b.y0), out.y1 = std::min(y1, b.y1);
+                out.empty = out.x1 <= out.x0 || out.y1 <= out.y0;
+                return out;
+            }
+        };
+
+        struct Rgba
+        {
+            double r = 0, g = 0, b = 0, a = 1;
+        };
+
+        // One graphic as it is drawn.
+        struct Drawn
+        {
+            GameObject* object = nullptr;
+            std::string path;
+            mrt::Ref<VUI::Graphic> graphic;
+            mrt::Ref<VTM::MTX_TextBase> meshText;
+            mrt::Ref<VUI::Text> uiText;
+            // Where it draws: the sorting canvas's place, then the hierarchy's.
+            std::tuple<int, int, int, int> sorting;
+            const UI::Canvas* sortingCanvas = nullptr;
+            std::vector<int> order;
+            // Its rect and (texts) its ink on the screen, in pixels.
+            Box rect, ink;
+            Rgba tint;
+            // The glyphs' colours (texts).
+            std::vector<Rgba> glyphColours;
+            // The smallest glyph, in the text's own units.
+            float leastSize = 0;
+            // Screen pixels a unit of the object's rect, upwards.
+            float pixelsPerUnit = 1;
+            bool checked = false;
+            bool IsText() const { return meshText || uiText; }
+        };
+
+        bool Before(const Drawn& a, const Drawn& b)
+        {
+            if (a.sorting != b.sorting)
+                return a.sorting < b.sorting;
+            return a.order < b.order;
+        }
+
+        std::string NameOf(Transform* t) { return t != nullptr && t->GetGameObjectPtr() != nullptr ? t->GetGameObjectPtr()->GetName() : ""; }
+
+        // The object's path; among siblings of one name (a list's rows made
+        // from one template) each step says which it is: "Row[2]".
+        std::string PathOf(Transform* transform)
+        {
+            std::string path;
+            for (Transform* t = transform; t != nullptr; t = t->GetParent())
+            {
+                std::string name = NameOf(t);
+                if (Transform* parent = t->GetParent())
+                {
+                    int same = 0, place = 0;
+                    for (size_t i = 0; i < parent->GetChildrenCount(); ++i)
+                        if (Transform* sibling = parent->GetChild((int)i); NameOf(sibling) == name)
+                        {
+                            if (sibling == t)
+                                place = same;
+                            ++same;
+                        }
+                    if (same > 1)
+                        name += "[" + std::to_string(place) + "]";
+                }
+                path = path.empty() ? name : name + "/" + path;
+            }
+            return path;
+        }
+
+        Camera* MainCamera()
+        {
+            dynamic_array<Object*> objects(kMemTempAlloc);
+            Object::FindObjectsOfType(Camera::GetTypeStatic(), objects, false);
+            for (Object* object : objects)
+            {
+                Camera* camera = static_cast<Camera*>(object);
+                GameObject* owner = camera->GetGameObjectPtr();
+                if (owner != nullptr && owner->GetTag() == kMainCameraTag && owner->IsActiveInHierarchy() && camera->GetEnabled())
+                    return camera;
+            }
+            return nullptr;
+        }
+
+        // A point of the rect transform's own space on the screen, in pixels from the lower left.
+        Vector3f OnScreen(UI::RectTransform& rect, const UI::Canvas& root, float x, float y)
+        {
+            const Vector3f world = rect.TransformPoint(Vector3f(x, y, 0.0f));
+            Camera* camera = root.GetRenderMode() == UI::kRenderModeOverlay ? nullptr : root.GetCamera();
+            return camera != nullptr ? camera->WorldToScreenPoint(world, 0) : world;
+        }
+
+        Box ScreenBox(UI::RectTransform& rect, const UI::Canvas& root, float x0, float y0, float x1, float y1)
+        {
+            Box box;
+            for (const Vector3f p : {OnScreen(rect, root, x0, y0), OnScreen(rect, root, x1, y0), OnScreen(rect, root, x0, y1), OnScreen(rect, root, x1, y1)})
+                box.Add(p.x, p.y);
+            return box;
+        }
+
+        double Luminance(const Rgba& c)
+        {
+            const auto linear = [](double v) {
+                v = std::clamp(v, 0.0, 1.0);
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+        }
+
+        Rgba Over(const Rgba& top, const Rgba& under)
+        {
+            const double a = std::clamp(top.a, 0.0, 1.0);
+            return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1.0};
+        }
+
+        std::string Format(const char* pattern, double a, double b = 0, double c = 0, double d = 0)
+        {
+            char buffer[160];
+            std::snprintf(buffer, sizeof(buffer), pattern, a, b, c, d);
+            return buffer;
+        }
+
+        // The glyphs of a mesh text as laid out: their ink in the rect's
+        // space, the smallest size and the colours.
+        void MeasureMeshText(Drawn& d, UI::RectTransform& rect, const UI::Canvas& root, Box& localInk)
+        {
+            const mrt::Ref<VTM::TextLayoutInfo>& info = d.meshText->get_TextInfo();
+            if (!info)
+                return;
+            const int32_t n = std::min(info->numChars, static_cast<int32_t>(info->characters.size()));
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const VTM::MTX_CharacterInfo& c = info->characters[static_cast<size_t>(i)];
+                if (!c.shown || c.code == u' ' || c.code == u'\t' || c.code == u'\n' || c.code == 0x200B || c.code == 0xA0)
+                    continue;
+                // Across, the pen's advance over the glyph (what the layout
+                // fits into the rect); up, the glyph's quad without the
+                // distance field's padding above and below.
+                const float x0 = std::min(c.penX, c.nextPenX), x1 = std::max(c.penX, c.nextPenX);
+                float y0 = c.bottomLeftCorner.y, y1 = c.topLeftCorner.y;
+                if (c.elementKind == VTM::TextElementKind::Glyph && c.textElement && c.glyphScale > 0.0f)
+                {
+                    const float padY = std::max(0.0f, ((y1 - y0) - c.glyphScale * c.textElement->height) * 0.5f);
+                    y0 += padY, y1 -= padY;
+                }
+                if (x1 <= x0 && y1 <= y0)
+                    continue;
+                localInk.Add(x0, y0);
+                localInk.Add(x1, y1);
+                d.leastSize = d.leastSize == 0 ? c.size : std::min(d.leastSize, c.size);
+                const Rgba colour{c.vertexColor.r / 255.0, c.vertexColor.g / 255.0, c.vertexColor.b / 255.0, c.vertexColor.a / 255.0};
+                if (std::none_of(d.glyphColours.begin(), d.glyphColours.end(),
+                                 [&](const Rgba& k) { return k.r == colour.r && k.g == colour.g && k.b == colour.b && k.a == colour.a; }))
+                    d.glyphColours.push_back(colour);
+            }
+            if (!localInk.empty)
+                d.ink = ScreenBox(rect, root, localInk.x0, localInk.y0, localInk.x1, localInk.y1);
+        }
+
+        bool IsBlank(const mrt::Ref<mrt::String>& text)
+        {
+            if (!text)
+                return true;
+            const std::string s = text->ToUtf8();
+            return s.find_first_not_of(" \t\r\n") == std::string::npos;
+        }
+
+        struct Gathered
+        {
+            std::vector<Drawn> drawn;
+            float screenHeight = 720.0f;
+            Rgba background{0, 0, 0, 1};
+        };
+
+        // Every graphic drawn now, in draw order.
+        Gathered Gather(GameObject* root)
+        {
+            Gathered g;
+            if (appshell::WindowBackend* backend = appshell::WindowBackend::Current(); backend != nullptr && backend->GetPixelHeight() > 0)
+                g.screenHeight = (float)backend->GetPixelHeight();
+            if (Camera* camera = MainCamera())
+            {
+                const ColorRGBAf& c = camera->GetBackgroundColor();
+                g.background = {c.r, c.g, c.b, 1.0};
+            }
+            dynamic_array<Object*> behaviours(kMemTempAlloc);
+            Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+            // The scene roots in load order, so that hierarchy orders compare.
+            dynamic_array<Object*> objects(kMemTempAlloc);
+            Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
+            std::vector<std::pair<decltype(objects[0]->GetInstanceID()), Transform*>> roots;
+            for (Object* object : objects)
+                if (Transform* t = static_cast<GameObject*>(object)->QueryTransform(); t != nullptr && t->GetParent() == nullptr)
+                    roots.emplace_back(object->GetInstanceID(), t);
+            std::sort(roots.begin(), roots.end());
+            Transform* rootTransform = root != nullptr ? root->QueryTransform() : nullptr;
+
+            for (Object* object : behaviours)
+            {
+                MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+                const mrt::Ref<VUI::Graphic> graphic = mrt::As<VUI::Graphic>(behaviour->GetInstance());
+                if (!graphic || !behaviour->GetEnabled())
+                    continue;
+                GameObject* owner = behaviour->GetGameObjectPtr();
+                if (owner == nullptr || !owner->IsActiveInHierarchy())
+                    continue;
+                auto* rect = owner->QueryComponent<UI::RectTransform>();
+                Transform* transform = owner->QueryTransform();
+                UI::Canvas* canvas = UI::FindCanvasUpwards(transform);
+                if (rect == nullptr || canvas == nullptr || !canvas->GetEnabled())
+                    continue;
+                const UI::Canvas& rootCanvas = canvas->GetRootCanvas();
+                if (!rootCanvas.GetEnabled() || rootCanvas.GetGameObjectPtr() == nullptr || !rootCanvas.GetGameObjectPtr()->IsActiveInHierarchy())
+                    continue;
+                auto* renderer = owner->QueryComponent<UI::CanvasRenderer>();
+                if (renderer == nullptr || renderer->GetCull())
+                    continue;
+
+                Drawn d;
+                d.object = owner;
+                d.path = PathOf(transform);
+                d.graphic = graphic;
+                d.meshText = mrt::As<VTM::MTX_TextBase>(graphic);
+                d.uiText = mrt::As<VUI::Text>(graphic);
+                const UI::Canvas& sorting = canvas->GetSortingRoot();
+                d.sortingCanvas = &sorting;
+                d.sorting = {rootCanvas.GetRenderMode() == UI::kRenderModeOverlay ? 1 : 0, sorting.GetSortingLayerValue(), sorting.GetSortingOrder(),
+                             rootCanvas.GetRenderOrder()};
+                std::vector<int> order;
+                for (Transform* t = transform; t != nullptr; t = t->GetParent())
+                    if (t->GetParent() != nullptr)
+                        order.push_back(t->GetSiblingIndex());
+                    else
+                    {
+                        const auto at = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.second == t; });
+                        order.push_back((int)(at - roots.begin()));
+                    }
+                std::reverse(order.begin(), order.end());
+                d.order = std::move(order);
+                if (rootTransform != nullptr)
+                    for (Transform* t = transform; t != nullptr && !d.checked; t = t->GetParent())
+                        d.checked = t == rootTransform;
+                else
+                    d.checked = true;
+
+                const float groupAlpha = UI::GetGroupAlpha(transform, rootCanvas.GetGameObjectPtr()->QueryTransform(), 1.0f);
+                const ColorRGBAf& tint = renderer->GetColor();
+                const VezozEngine::Color colour = graphic->get_color();
+                d.tint = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a * groupAlpha};
+                const UI::RectTransform::Rect r = rect->GetRect();
+                d.rect = ScreenBox(*rect, rootCanvas, r.x, r.y, r.x + r.width, r.y + r.height);
+                const Vector3f a = OnScreen(*rect, rootCanvas, 0.0f, 0.0f), b = OnScreen(*rect, rootCanvas, 0.0f, 1.0f);
+                d.pixelsPerUnit = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+                if (d.meshText)
+                {
+                    Box localInk;
+                    MeasureMeshText(d, *rect, rootCanvas, localInk);
+                    // The glyphs' colours carry the text's own; the renderer's
+                    // tint and the groups' alpha come on top.
+                    for (Rgba& c : d.glyphColours)
+                        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * groupAlpha};
+                }
+                else if (d.uiText)
+                {
+                    d.ink = d.rect;
+                    d.leastSize = (float)(d.uiText->get_resizeTextForBestFit() && d.uiText->get_cachedTextGenerator()
+                                              ? d.uiText->get_cachedTextGenerator()->get_fontSizeUsedForBestFit()
+                                              : d.uiText->get_fontSize());
+                    d.glyphColours.push_back(d.tint);
+                    if (IsBlank(d.uiText->get_text()))
+                        d.ink = Box();
+                }
+                // Nothing of it shows: out of the screen or fully faded.
+                const bool faded = d.IsText() ? std::all_of(d.glyphColours.begin(), d.glyphColours.end(), [](const Rgba& c) { return c.a < kShownAlpha; })
+                                              : d.tint.a < kShownAlpha;
+                const Box screen{0, 0, 1e9f, g.screenHeight, false};
+                if (d.rect.Intersection(screen).empty && (d.ink.empty || d.ink.Intersection(screen).empty))
+                    continue;
+                if (faded && !(d.IsText() && d.glyphColours.empty()))
+                    continue;
+                g.drawn.push_back(std::move(d));
+            }
+            std::stable_sort(g.drawn.begin(), g.drawn.end(), Before);
+            return g;
+        }
+
+        // Under a graphic drawn later that hides most of what is under it
+        // (the shade of a dialog over the screen behind it), a text or
+        // image is not part of the screen a person reads now.
+        bool OutOfSight(const Gathered& g, size_t at)
+        {
+            const Drawn& d = g.drawn[at];
+            const Box& own = d.ink.empty ? d.rect : d.ink;
+            for (size_t k = at + 1; k < g.drawn.size(); ++k)
+                if (!g.drawn[k].IsText() && g.drawn[k].tint.a >= kShadeAlpha && g.drawn[k].rect.Covers(own))
+                    return true;
+            return false;
+        }
+
+        void CheckBox(const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            auto* rect = d.object->QueryComponent<UI::RectTransform>();
+            const UI::RectTransform::Rect r = rect->GetRect();
+            if (d.meshText)
+            {
+                if (d.meshText->get_IsTruncated() || (d.meshText->get_IsOverflowing() && d.meshText->get_Overflow() != VTM::RunPast))
+                {
+                    faults.push_back({d.path, "box", "the text is cut in its box of " + Format("%.0f x %.0f", r.width, r.height)});
+                    return;
+                }
+                const mrt::Ref<VTM::TextLayoutInfo>& info = d.meshText->get_TextInfo();
+                if (!info)
+                    return;
+                // A wrapped line that ends inside a word: the word is cut in two.
+                const int32_t count = std::min(info->numChars, static_cast<int32_t>(info->characters.size()));
+                const auto inWord = [](char16_t c) { return c > u' ' && c != u'-' && c != 0xAD && c != 0x200B && c != 0x2010 && c != 0x2013; };
+                for (int32_t i = 1; i < count; ++i)
+                {
+                    const VTM::MTX_CharacterInfo& before = info->characters[static_cast<size_t>(i - 1)];
+                    const VTM::MTX_CharacterInfo& after = info->characters[static_cast<size_t>(i)];
+                    if (after.lineIndex != before.lineIndex && before.shown && after.shown && inWord(before.code) && inWord(after.code))
+                    {
+                        faults.push_back({d.path, "box", "a word is broken over two lines in its box of " + Format("%.0f x %.0f", r.width, r.height)});
+                        return;
+                    }
+                }
+                Box ink;
+                Drawn scratch;
+                scratch.meshText = d.meshText;
+                const UI::Canvas* canvas = UI::FindCanvasUpwards(d.object->QueryTransform());
+                MeasureMeshText(scratch, *rect, canvas->GetRootCanvas(), ink);
+                if (ink.empty)
+                    return;
+                const float left = r.x - ink.x0, right = ink.x1 - (r.x + r.width), below = r.y - ink.y0, above = ink.y1 - (r.y + r.height);
+                if (std::max({left, right, below, above}) > kBoxSlack)
+                    faults.push_back({d.path, "box",
+                                      Format("the text runs out of its box: its ink is %.0f x %.0f, the box %.0f x %.0f", ink.x1 - ink.x0, ink.y1 - ink.y0,
+                                             r.width, r.height) +
+                                          Format(" (past it by %.0f left, %.0f right, %.0f below, %.0f above)", std::max(0.0f, left), std::max(0.0f, right),
+                                                 std::max(0.0f, below), std::max(0.0f, above))});
+                return;
+            }
+            if (d.uiText && !IsBlank(d.uiText->get_text()) && !d.uiText->get_resizeTextForBestFit())
+            {
+                // The UI text: on one line it must fit the width, wrapped the height.
+                const bool oneLine = d.uiText->get_horizontalOverflow() == 1;
+                const float width = d.uiText->get_preferredWidth(), height = d.uiText->get_preferredHeight();
+                if (oneLine && width > r.width + kBoxSlack)
+                    faults.push_back({d.path, "box", Format("the text runs out of its box: it is %.0f wide, the box %.0f", width, r.width)});
+                else if (!oneLine && height > r.height + kBoxSlack)
+                    faults.push_back({d.path, "box", Format("the text does not fit its box: it is %.0f high, the box %.0f", height, r.height)});
+            }
+        }
+
+        // What is drawn under the point before the graphic at index `at`.
+        Rgba BehindAt(const Gathered& g, size_t at, float x, float y)
+        {
+            Rgba colour = g.background;
+            for (size_t i = 0; i < at; ++i)
+            {
+                const Drawn& under = g.drawn[i];
+                if (under.IsText() || !under.rect.Contains(x, y))
+                    continue;
+                colour = Over(under.tint, colour);
+            }
+            return colour;
+        }
+
+        void CheckContrast(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            if (d.ink.empty)
+                return;
+            const Rgba behind = BehindAt(g, at, (d.ink.x0 + d.ink.x1) * 0.5f, (d.ink.y0 + d.ink.y1) * 0.5f);
+            double worst = 1e9;
+            for (const Rgba& c : d.glyphColours)
+            {
+                const double a = Luminance(Over(c, behind)), b = Luminance(behind);
+                worst = std::min(worst, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+            if (worst < kLeastContrast)
+                faults.push_back({d.path, "contrast",
+                                  Format("the text's contrast with what is behind it (%.2f, %.2f, %.2f) is %.2f:1, under 4.5:1", behind.r, behind.g, behind.b, worst)});
+        }
+
+        void CheckSize(const Gathered& g, const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            if (d.leastSize <= 0 || d.ink.empty)
+                return;
+            const float pixels = d.leastSize * d.pixelsPerUnit * kReferenceHeight / g.screenHeight;
+            if (pixels < kLeastPixels - 0.05f)
+                faults.push_back({d.path, "size", Format("the text is %.1f px high at 1280 x 720, under 12 px", pixels)});
+        }
+
+        void CheckOverlaps(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            if (d.ink.empty)
+                return;
+            for (size_t j = 0; j < at; ++j)
+            {
+                const Drawn& earlier = g.drawn[j];
+                if (!earlier.IsText() || earlier.ink.empty || earlier.sortingCanvas != d.sortingCanvas)
+                    continue;
+                const Box shared = earlier.ink.Intersection(d.ink);
+                if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                    continue;
+                bool covered = false;
+                for (size_t k = j + 1; k < at && !covered; ++k)
+                    covered = !g.drawn[k].IsText() && g.drawn[k].tint.a >= kCoverAlpha && g.drawn[k].rect.Covers(shared);
+                if (!covered)
+                    faults.push_back({d.path, "overlap", "the text is drawn over " + earlier.path});
+            }
+        }
+
+        void CheckSprite(const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            bool hasOwn = true;
+            if (const auto image = mrt::As<VUI::Image>(d.graphic))
+                hasOwn = static_cast<bool>(image->get_activeSprite());
+            else if (const auto raw = mrt::As<VUI::RawImage>(d.graphic))
+                hasOwn = static_cast<bool>(raw->get_texture());
+            else
+                return;
+            if (hasOwn || d.tint.r < kWhite || d.tint.g < kWhite || d.tint.b < kWhite)
+                return;
+            faults.push_back({d.path, "sprite", "the image has no sprite of its own and draws the default white square"});
+        }
+
+        void CheckValue(const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            if (d.object->GetName() != std::string("Value") || !d.IsText() || d.tint.a < kShownAlpha)
+                return;
+            const mrt::Ref<mrt::String> text = d.meshText ? d.meshText->get_Text() : d.uiText->get_text();
+            if (IsBlank(text))
+                faults.push_back({d.path, "value", "the row shows no value"});
+        }
+    }
+
+    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why)
+    {
+        using namespace layoutrules;
+        GameObject* root = nullptr;
+        if (!rootPath.empty())
+        {
+            root = FindObjectByPath(rootPath);
+            if (root == nullptr)
+            {
+                why = "no object at " + rootPath;
+                return {};
+            }
+            if (!root->IsActiveInHierarchy())
+            {
+                why = rootPath + " is not active";
+                return {};
+            }
+        }
+        const Gathered g = Gather(root);
+        std::vector<LayoutFault> faults;
+        for (size_t i = 0; i < g.drawn.size(); ++i)
+        {
+            const Drawn& d = g.drawn[i];
+            if (!d.checked || OutOfSight(g, i))
+                continue;
+            if (d.IsText())
+            {
+                CheckBox(d, faults);
+                CheckOverlaps(g, i, faults);
+                CheckSize(g, d, faults);
+                CheckContrast(g, i, faults);
+                CheckValue(d, faults);
+            }
+            else
+                CheckSprite(d, faults);
+        }
+        return faults;
+    }
+}

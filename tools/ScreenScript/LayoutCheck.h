@@ -1,0 +1,52 @@
+#pragma once
+
+// The screen-script runner's layout check: the live texts and images of the
+// screen as it stands, each measured as it is drawn. A text or image takes
+// part while it is active, enabled, on an enabled canvas, not culled by a
+// mask, on the screen and drawn with some alpha (its colour, its renderer's
+// and its canvas groups' together). The rules, each fault naming the object
+// by its path and the rule it breaks:
+//
+//   box       a text's ink (its shown glyphs as laid out: across, their
+//             advances; up, their outlines) stays within its rect, and
+//             nothing of it is cut off (truncated, ellipsised, or a word
+//             wrapped in two); a text that wraps or shrinks is measured as
+//             it wrapped or shrank
+//   overlap   no two texts' ink overlaps, unless they are on different
+//             sorting canvases (one sorted over the other) or an opaque
+//             graphic drawn between them covers the place (the later one
+//             stands on a card over the earlier)
+//   size      no glyph under 12 px at a 1280 x 720 screen: its font size
+//             through the canvas's scale, scaled from the screen's height
+//   contrast  each glyph colour against what is drawn behind the text's
+//             middle at least 4.5:1 (relative luminance): the graphics
+//             behind it blended in draw order over the main camera's
+//             background colour, each at its tint (the generated art is
+//             white shapes tinted), the glyph at its own alpha
+//   sprite    an image shows a sprite (a raw image a texture) of its own:
+//             one without draws the default white square, which passes only
+//             as a plain colour panel, by one rule: its tint is not white
+//   value     a row's value (a text object named "Value") shows a text
+//
+// A text or image that a graphic drawn after it covers at half opacity or
+// more (the shade under a dialog) is out of sight and not checked. Under a
+// root path only the objects below it are checked (the overlap and contrast
+// rules still see everything drawn).
+
+#include <string>
+#include <vector>
+
+namespace screenscript
+{
+    struct LayoutFault
+    {
+        std::string path;
+        // "box", "overlap", "size", "contrast", "sprite" or "value".
+        std::string rule;
+        std::string detail;
+    };
+
+    // The faults, in draw order; why says what stopped the check (no object
+    // at the root path) and the faults are then empty.
+    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why);
+}
