@@ -1516,16 +1516,7 @@ namespace driver
         {
             // The end dialog after the final score: the player continues
             // and plays on from where the career stands.
-            if (m_EndDialogDue)
-            {
-                m_EndDialogDue = false;
-                return;
-            }
-            if (!m_Bankrupt)
-            {
-                m_Bankrupt = true;
-                m_BankruptWeek = static_cast<int32_t>(Week());
-            }
+            NoteGameOver();
             return;
         }
         if (Is(stateName, Game::NoticeState02::kName))

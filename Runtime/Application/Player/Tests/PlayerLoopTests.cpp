@@ -227,18 +227,34 @@ namespace
 {
     std::vector<bool> s_Rendered;
     void RecordRender(bool present) { s_Rendered.push_back(present); }
+
+    // A recording device inside its frame and the recording render function,
+    // as the player's frame has them; both are put back at the end.
+    struct RecordedFrame
+    {
+        GfxDevice* previous = GetGfxDevicePtr();
+        RecordingGfxDevice device;
+        RecordedFrame()
+        {
+            device.recording = false;
+            device.BeginFrame();
+            device.recording = true;
+            SetGfxDevice(&device);
+            SetPlayerRenderFrameFunction(&RecordRender);
+            s_Rendered.clear();
+        }
+        ~RecordedFrame()
+        {
+            SetPlayerRenderFrameFunction(nullptr);
+            SetGfxDevice(previous);
+        }
+    };
 }
 
 TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
 {
-    GfxDevice* previous = GetGfxDevicePtr();
-    RecordingGfxDevice device;
-    device.recording = false;
-    device.BeginFrame();
-    device.recording = true;
-    SetGfxDevice(&device);
-    SetPlayerRenderFrameFunction(&RecordRender);
-    s_Rendered.clear();
+    RecordedFrame frame;
+    RecordingGfxDevice& device = frame.device;
     const PlayerLoopSystemCallback finish = s_Original[Index("PostLateUpdate/FinishFrameRendering")];
     const PlayerLoopSystemCallback batch = s_Original[Index("PostLateUpdate/BatchModeUpdate")];
     const PlayerLoopSystemCallback present = s_Original[Index("PostLateUpdate/PresentAfterDraw")];
@@ -265,8 +281,6 @@ TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
     present();
     EXPECT_TRUE(device.calls.empty()) << "presenting before update, nothing was requested";
 
-    SetPlayerRenderFrameFunction(nullptr);
-    SetGfxDevice(previous);
 }
 
 namespace
@@ -280,16 +294,10 @@ namespace
 // the next drawn frame renders and presents as usual.
 TEST_F(PlayerLoopTest, SkippedDrawingCompletesTheFrameWithoutRenderingOrPresenting)
 {
-    GfxDevice* previous = GetGfxDevicePtr();
-    RecordingGfxDevice device;
-    device.recording = false;
-    device.BeginFrame();
-    device.recording = true;
-    SetGfxDevice(&device);
-    SetPlayerRenderFrameFunction(&RecordRender);
+    RecordedFrame frame;
+    RecordingGfxDevice& device = frame.device;
     const PlayerLoopHookFunction previousComplete = GetPlayerLoopHook(kHookFrameComplete);
     SetPlayerLoopHook(kHookFrameComplete, &CountFrameComplete);
-    s_Rendered.clear();
     s_FramesCompleted = 0;
     const PlayerLoopSystemCallback finish = s_Original[Index("PostLateUpdate/FinishFrameRendering")];
     const PlayerLoopSystemCallback complete = s_Original[Index("PostLateUpdate/PlayerSendFrameComplete")];
@@ -315,6 +323,4 @@ TEST_F(PlayerLoopTest, SkippedDrawingCompletesTheFrameWithoutRenderingOrPresenti
     EXPECT_EQ(device.Names().back(), "PresentFrame");
 
     SetPlayerLoopHook(kHookFrameComplete, previousComplete);
-    SetPlayerRenderFrameFunction(nullptr);
-    SetGfxDevice(previous);
 }
