@@ -356,7 +356,11 @@ namespace driver
             std::string why;
             const auto panel = screenscript::ScriptAt<Game::HireCandidatePanel>("Development Canvas/Hire Candidate", why);
             const int32_t pick = panel && panel->candidates ? m_Strategy.CandidateIndex(*panel->candidates) : -1;
-            if (pick >= 0 && !m_CandidateTapped)
+            // The row is picked while the panel holds no pick: a dialog that
+            // came over the panel shows it again with new candidates and none
+            // picked.
+            const bool picked = panel && panel->candidate;
+            if (pick >= 0 && !picked)
             {
                 Want w = tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
                 w.pressed = &m_CandidateTapped;
@@ -364,7 +368,7 @@ namespace driver
             }
             Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
             // The hire the strategy made, for the year's line.
-            w.hires = m_CandidateTapped;
+            w.hires = picked;
             return w;
         }
         if (state.empty() || state == Name(Game::UiStateNames::InGame))
