@@ -1,6 +1,6 @@
 # The player runs here on data folders written with the serialized-file
 # writer, with the player tests' fixtures.
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)
 vz_test_support(${VZ_TEST_TARGET} Runtime/Application/Player/Tests/PlayerTestSupport.cpp)
 # The shell's tests answer the engine's surface calls themselves.
 vz_test_support(${VZ_TEST_TARGET} Classes/Tests/RecordingEngineSurfaces.cpp)

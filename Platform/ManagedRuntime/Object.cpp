@@ -37,6 +37,13 @@ thread_local std::vector<Construction> t_Constructions;
 #endif
 
 #if MRT_OBJECT_BLOCK_CACHE
+// A build that instruments only some folders compiles this file plain, yet
+// its program may carry a sanitizer's runtime: the runtime is asked, and
+// under it every block goes back to the heap as above.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+const bool g_BlocksToHeap = &__asan_init != nullptr || &__tsan_init != nullptr;
+
 // Blocks of up to kLargestCachedBlock bytes (prefix included), in classes of
 // kBlockClassBytes; each class keeps at most kCachedBytesPerClass bytes.
 constexpr size_t kBlockClassBytes = 16;
@@ -92,7 +99,7 @@ void* AllocateObject(size_t size)
     void* raw = nullptr;
 #if MRT_OBJECT_BLOCK_CACHE
     const size_t blockClass = BlockClassOf(total);
-    if (blockClass < kBlockClasses)
+    if (blockClass < kBlockClasses && !g_BlocksToHeap)
     {
         total = (blockClass + 1) * kBlockClassBytes;
         BlockCache& cache = t_Blocks;
@@ -121,7 +128,7 @@ void FreeObjectMemory(void* object)
     void* raw = static_cast<char*>(object) - sizeof(ObjectPrefix);
 #if MRT_OBJECT_BLOCK_CACHE
     const size_t blockClass = BlockClassOf(static_cast<ObjectPrefix*>(raw)->reserved);
-    if (blockClass < kBlockClasses)
+    if (blockClass < kBlockClasses && !g_BlocksToHeap)
     {
         BlockCache& cache = t_Blocks;
         if (!cache.closed && cache.counts[blockClass] < kCachedBytesPerClass / ((blockClass + 1) * kBlockClassBytes))

@@ -38,20 +38,18 @@ extern constinit thread_local AddressTableLeafHint t_AddressTableLeafHints[kAddr
 class AllocationAddressTable
 {
 public:
-#if defined(VZ_SANITIZER_HEAP)
-    // Sanitizer heaps give every size class its own far part of the address
-    // space: a process touches one 4 GiB region per size class in use (and a
-    // few for large blocks), far more than the four entries above the lowest
-    // region. Those builds keep an entry for every region such a heap spans
-    // at once, so the engine's allocators run on them as they do elsewhere.
-    static constexpr int kRegionCount = 1 + 128;
-#else
     // The system heap on this platform gives each thread's arena its own
     // part of the address space, so a busy process touches more 4 GiB
     // regions than the four entries above the lowest (the sixth region's
     // block could not be marked and its allocation failed as out of memory).
-    static constexpr int kRegionCount = 1 + 32;
-#endif
+    // Sanitizer heaps give every size class its own far part of the address
+    // space: a process touches one 4 GiB region per size class in use (and a
+    // few for large blocks). The table keeps an entry for every region such
+    // a heap spans at once, in every build: plain and instrumented files
+    // meet in one process where only some folders are instrumented, so the
+    // table's size must not depend on a file's flags (look-ups scan only the
+    // entries used).
+    static constexpr int kRegionCount = 1 + 128;
     static constexpr int kStripeCount = 64;
 
     AllocationAddressTable();

@@ -8,9 +8,9 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
 
-#if defined(VZ_ADDRESS_SANITIZER)
-extern "C" void* __asan_region_is_poisoned(void* beg, size_t size);
-#endif
+// Weak: plain files of a build that instruments only some folders reach it
+// when their program carries the runtime.
+extern "C" void* __asan_region_is_poisoned(void* beg, size_t size) __attribute__((weak));
 
 // The plain system-heap allocator: the memory manager's bootstrap allocator
 // and the allocator of label "NewDelete". It keeps no statistics. Requests up
@@ -81,13 +81,10 @@ private:
     // be a poisoned red zone: such a pointer is not one of ours.
     static bool TagReadable(const void* p)
     {
-#if defined(VZ_ADDRESS_SANITIZER)
+        if (&__asan_region_is_poisoned == nullptr)
+            return true;
         return __asan_region_is_poisoned(const_cast<char*>(static_cast<const char*>(p)) - kTagSize, kTagSize) ==
                nullptr;
-#else
-        (void)p;
-        return true;
-#endif
     }
     static void FreeTagged(char* u)
     {

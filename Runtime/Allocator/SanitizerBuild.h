@@ -25,3 +25,21 @@
 #if defined(VZ_ADDRESS_SANITIZER) || defined(VZ_THREAD_SANITIZER)
 #define VZ_SANITIZER_HEAP 1
 #endif
+
+// Whether the process runs on a sanitizer's heap. A build that instruments
+// only some folders compiles the rest without the macros above, and those
+// plain files may still run in a program that carries the sanitizer's
+// runtime (every program that links instrumented code does): they ask the
+// runtime itself, so that all of a process's code takes the same heap.
+#if !defined(VZ_SANITIZER_HEAP)
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+#endif
+inline bool VzSanitizerHeapInUse()
+{
+#if defined(VZ_SANITIZER_HEAP)
+    return true;
+#else
+    return &__asan_init != nullptr || &__tsan_init != nullptr;
+#endif
+}

@@ -239,9 +239,8 @@ namespace
     // comes straight from the sanitizer's own heap and its checks see it.
     void InitializeEngineMemory()
     {
-#if !defined(VZ_SANITIZER_HEAP)
-        InitializeMemory();
-#endif
+        if (!VzSanitizerHeapInUse())
+            InitializeMemory();
     }
     void CreateScriptingClassProxyRegistry() { GetScriptingClassProxyRegistry(); }
 

@@ -23,6 +23,9 @@ namespace
     void Cleanup()
     {
         UIModuleActive = false;
+        // The canvases' default materials are made on first use and are the
+        // module's to free.
+        UI::DestroyDefaultCanvasMaterials();
         DestroyCanvasBatchRendererPool();
     }
 }

@@ -4,6 +4,9 @@
 if(VZ_SANITIZE MATCHES "address")
   add_executable(Platform_Injection_LeakProbe "${CMAKE_CURRENT_LIST_DIR}/leak/LeakProbe.cxx")
   target_link_libraries(Platform_Injection_LeakProbe PRIVATE vz_platform_Injection)
+  # The probe carries the leak detector even where its library is not
+  # instrumented (a build that instruments only some folders).
+  target_link_options(Platform_Injection_LeakProbe PRIVATE -fsanitize=address)
   add_test(NAME Platform/Injection.LeakProbe.ACycleLeftStandingIsReported
     COMMAND Platform_Injection_LeakProbe cycle)
   # The report is what passes it: a crash or a wrong exit alone does not.

@@ -1,3 +1,3 @@
 # The archive tests build their fixtures at run time with the archive writer
 # of the tools layer.
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)

@@ -1,2 +1,2 @@
 # The scene-loading tests write their scene files with the serialized-file writer.
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)

@@ -1,5 +1,5 @@
 # Fixtures with compiled program entries come from the tools' blob writer.
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)
 # The constant-buffer check runs a kernel on the OpenGL ES device over the
 # shell's EGL context on Mesa's software rasteriser.
 set(VZ_TEST_PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")

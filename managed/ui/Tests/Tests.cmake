@@ -4,7 +4,7 @@
 # under Testing/ui-pictures.
 vz_test_support(${VZ_TEST_TARGET} managed/engine/Scripting/Tests/EngineTestSupport.cpp)
 vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestContext.cpp)
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)
 add_dependencies(${VZ_TEST_TARGET} player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data"
   VZ_UI_PICTURES_DIR="${CMAKE_BINARY_DIR}/Testing/ui-pictures")

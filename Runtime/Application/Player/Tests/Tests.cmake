@@ -1,2 +1,2 @@
 # The data folders are written with the serialized-file writer of the tools layer.
-target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_writers)

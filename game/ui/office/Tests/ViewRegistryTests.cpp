@@ -216,8 +216,16 @@ namespace ViewRegistryTestsFile
         }
         void TearDown() override
         {
+            // The registry and the office name each other, and the registry
+            // the director: in the game the container's disposal parts them.
             if (reg)
+            {
                 reg->views->Clear();
+                reg->office = nullptr;
+                reg->director = nullptr;
+            }
+            if (office)
+                office->viewRegistry = nullptr;
             if (director->Company->staff)
                 director->Company->staff->Clear();
             office = nullptr;
