@@ -1643,7 +1643,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staffCommandsOn"] = true; });
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["lookup"]["staffCommandsOn"] = true; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string panel = "Career Canvas/Staff Research/Card/";
