@@ -374,7 +374,9 @@ namespace driver
         // A career whose end was announced in its last week plays on to its
         // final score, which comes within the week.
         const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
-        return played > length || (played == length && !endPending);
+        // The run's save, due in its last week, waits for the screens open then.
+        const bool savePending = m_Options.saveAtYears > 0 && !m_Saved;
+        return played > length || (played == length && !endPending && !savePending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -554,7 +556,10 @@ namespace driver
 
         const int64_t week = Week();
 
-        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
+        // Saved from the menu as a player saves: once no screen is open over
+        // the game (a dialog's pause would not come back with the load).
+        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
+            m_OpenScreens.empty() && !d.IsPausedByInterface)
         {
             m_Saved = true;
             // The driver's record holds the state as the game is saved.
@@ -1912,7 +1917,8 @@ namespace driver
         if (m_Director)
             r["tickers"] = {{"lastMs", m_Director->LastTickerTimeMs},
                             {"started", m_Director->AreTickersStarted},
-                            {"frameCounter", m_Director->FrameCounter}};
+                            {"frameCounter", m_Director->FrameCounter},
+                            {"lastFrameMs", m_Director->LastFrameTimeMs}};
         if (m_Director)
             r["figures"] = FigurePlayback(*m_Director);
         return r.dump(1) + "\n";
@@ -1974,6 +1980,7 @@ namespace driver
                 m_Director->LastTickerTimeMs = r.at("tickers").at("lastMs").get<double>();
                 m_Director->AreTickersStarted = r.at("tickers").at("started").get<bool>();
                 m_Director->FrameCounter = r.at("tickers").at("frameCounter").get<int32_t>();
+                m_Director->LastFrameTimeMs = r.at("tickers").at("lastFrameMs").get<double>();
             }
             return true;
         }

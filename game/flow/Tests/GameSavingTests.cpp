@@ -19,6 +19,7 @@
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
@@ -535,6 +536,51 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         EXPECT_FALSE(loaded) << damaged;
         EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
     }
+}
+
+// The experience an area earned in the company's games comes back with a
+// load (its levels open research); a record without it leaves the area as
+// it is, and one that is no experience is refused naming the area.
+TEST_F(GameSavingTest, AnAreasEarnedExperienceComesBackWithALoad)
+{
+    auto catalog = mrt::New<Game::DevelopmentConfig>();
+    catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+    auto area = mrt::New<Game::ConfigurationItem>();
+    area->id = S("area_story");
+    catalog->stage1Items->Add(area);
+    director().ItemCatalog = catalog;
+    director().NewGame();
+    director().CreationStep = 1;
+    area->experience = 1234.5;
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    ASSERT_EQ(record.at("areaValues").size(), 1u);
+    EXPECT_EQ(record.at("areaValues")[0].at("experience"), 1234.5);
+    const auto load = [&](const nlohmann::ordered_json& text, std::string& error) {
+        bool loaded = false;
+        director().LoadFromText(mrt::Str(text.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        return loaded;
+    };
+    std::string error;
+    area->experience = 0;
+    ASSERT_TRUE(load(record, error)) << error;
+    EXPECT_EQ(area->experience, 1234.5);
+
+    nlohmann::ordered_json older = record;
+    older["areaValues"][0].erase("experience");
+    area->experience = 77;
+    ASSERT_TRUE(load(older, error)) << error;
+    EXPECT_EQ(area->experience, 77);
+
+    for (const double damaged : {-1.0, -0.5})
+    {
+        nlohmann::ordered_json edited = record;
+        edited["areaValues"][0]["experience"] = damaged;
+        error.clear();
+        EXPECT_FALSE(load(edited, error)) << damaged;
+        EXPECT_NE(error.find("experience of the area 'area_story'"), std::string::npos) << error;
+        EXPECT_EQ(area->experience, 77) << "a refused record changes nothing";
+    }
+    director().ItemCatalog = nullptr;
 }
 
 TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothing)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
 # release games in the three years after the load, and the summary counts
-# its years from the game's start. A loaded career continues the saved one:
-# saved after one and after two years, every week's record of the year after
-# the load is the uninterrupted career's. A driven run's engine log goes to the run's log
+# its years from the game's start. A loaded career continues the saved one
+# exactly: saved after one, two and three years, every week's record after
+# the load is the uninterrupted career's, to the end of its fifth year. A driven run's engine log goes to the run's log
 # file, named on the first line, and standard output keeps the summary. And the driver's data switches do what
 # the user asked: a relative -drive-data folder is taken from the working
 # directory; loading a slot that holds no save, a save that cannot be
@@ -40,29 +40,24 @@ done
 
 # The uninterrupted career, and the same seed continued from saves.
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
-"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 4 -drive-week-hashes -drive-data "$scratch/whole" \
+"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 5 -drive-week-hashes -drive-data "$scratch/whole" \
     > "$scratch/whole.log" 2> "$scratch/whole.err" || fail "the uninterrupted career failed (log: $scratch/whole.log)"
 hashes "$scratch/whole.log" > "$scratch/whole.hashes"
-[ "$(wc -l < "$scratch/whole.hashes")" -ge 190 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
-for point in save-at:1 save-at:2; do
+[ "$(wc -l < "$scratch/whole.hashes")" -ge 238 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
+for point in save-at:1 save-at:2 save-at:3; do
     home="$scratch/continued-${point#*:}"
-    if [ "${point%%:*}" = save-at ]; then
-        "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years "${point#*:}" -drive-save-at "${point#*:}" -drive-save-slot point \
-            -drive-data "$home" > "$home.saved.log" 2>&1
-    else
-        "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 4 -drive-stop-at "${point#*:}" -drive-save-slot point \
-            -drive-data "$home" > "$home.saved.log" 2>&1
-    fi
+    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years "${point#*:}" -drive-save-at "${point#*:}" -drive-save-slot point \
+        -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career saved at $point failed (log: $home.saved.log)"
     [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save at $point left no driver record beside its slot"
-    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 4 -drive-load point -drive-week-hashes -drive-data "$home" \
+    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years $((5 - ${point#*:})) -drive-load point -drive-week-hashes -drive-data "$home" \
         > "$home.loaded.log" 2>&1 || fail "the career loaded at $point failed (log: $home.loaded.log)"
     hashes "$home.loaded.log" > "$home.hashes"
     first=$(head -1 "$home.hashes" | cut -d' ' -f2)
     [ -n "$first" ] || fail "the career loaded at $point hashed no week"
-    # The year after the load, week for week as the uninterrupted career.
-    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | sed -n 2,49p > "$home.expected"
-    sed -n 2,49p "$home.hashes" > "$home.after"
+    # From the week after the load on, week for week as the uninterrupted career.
+    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | tail -n +2 > "$home.expected"
+    tail -n +2 "$home.hashes" > "$home.after"
     [ -s "$home.after" ] || fail "the career loaded at $point played no week after the load"
     cmp -s "$home.expected" "$home.after" ||
         fail "the career loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
