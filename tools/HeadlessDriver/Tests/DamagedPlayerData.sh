@@ -65,6 +65,11 @@ damage() {
             at=$(total_size_at "$file")
             overwrite "$file" $at '\177\377\377\377\377\377\377\360' ;;
         # The block table follows the total size, the table's two sizes and the flags.
+        # The build settings' engine version (the last version text of the managers' file).
+        build-version)
+            at=$(grep -obUaP '6\.[0-9]+\.[0-9a-z]+' "$file" | tail -1 | cut -d: -f1)
+            [ -n "$at" ] || fail "no engine version in $1"
+            overwrite "$file" $at '1.0.0' ;;
         block-table)
             at=$(($(total_size_at "$file") + 20))
             overwrite "$file" $at '\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377' ;;
@@ -141,6 +146,9 @@ for how in truncated:"is cut short" emptied:"is empty" cut20:"is cut short" flip
     damage data.vezoz3d "${how%%:*}"
     expect "the archive ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/data.vezoz3d' ${how#*:}" data.vezoz3d
 done
+fresh
+damage globalgamemanagers build-version
+expect "the build settings' version damaged" "the player data file '$bundle/Data/globalgamemanagers' has a damaged object of class 'BuildSettings'"
 for how in cut-line:"is cut short" emptied:"is empty" garbage:"has a damaged line"; do
     fresh
     damage boot.config "${how%%:*}"
