@@ -91,13 +91,14 @@ namespace PlayerDataBuild::GeneratedMusic
             template<class V>
             void Add(double start, double length, double gain, V&& voice)
             {
-                const size_t n = m_Samples.size();
-                const long first = std::lround(start * kRate);
+                const long n = (long)m_Samples.size();
                 const long count = std::lround(length * kRate);
+                size_t i = (size_t)(((std::lround(start * kRate) % n) + n) % n);
                 for (long k = 0; k < count; ++k)
                 {
-                    const long i = first + k;
-                    m_Samples[(size_t)(((i % (long)n) + (long)n) % (long)n)] += gain * voice((double)k / kRate);
+                    m_Samples[i] += gain * voice((double)k / kRate);
+                    if (++i == (size_t)n)
+                        i = 0;
                 }
             }
             std::vector<double>& Samples() { return m_Samples; }
@@ -115,15 +116,43 @@ namespace PlayerDataBuild::GeneratedMusic
             double ratio, level, decay;
         };
 
+        // A sine falling away, stepped a sample at a time by rotation and a
+        // factor (as cheap as the builder needs: no sine or exponential per sample).
+        class Decaying
+        {
+        public:
+            Decaying(double hz, double level, double decay)
+                : m_Cos(std::cos(2 * kPi * hz / kRate)), m_Sin(std::sin(2 * kPi * hz / kRate)), m_Factor(std::exp(-decay / kRate)), m_Level(level)
+            {
+            }
+            // The value at this sample, then on to the next.
+            double Next()
+            {
+                const double value = m_Level * m_Im;
+                const double re = m_Re * m_Cos - m_Im * m_Sin;
+                m_Im = m_Re * m_Sin + m_Im * m_Cos;
+                m_Re = re;
+                m_Level *= m_Factor;
+                return value;
+            }
+
+        private:
+            double m_Cos, m_Sin, m_Factor, m_Level;
+            double m_Re = 1, m_Im = 0;
+        };
+
         // Struck partials: the tone of the marimba, the pluck and the bells.
         void Struck(Loop& loop, double start, double held, double hz, double gain, const Partial* partials, size_t count, double ring)
         {
             const double length = held + ring;
+            std::vector<Decaying> sines;
+            for (size_t p = 0; p < count; ++p)
+                if (hz * partials[p].ratio < kNyquistGuard)
+                    sines.emplace_back(hz * partials[p].ratio, partials[p].level, partials[p].decay);
             loop.Add(start, length, gain, [&](double t) {
                 double s = 0;
-                for (size_t p = 0; p < count; ++p)
-                    if (hz * partials[p].ratio < kNyquistGuard)
-                        s += partials[p].level * std::exp(-partials[p].decay * t) * std::sin(2 * kPi * hz * partials[p].ratio * t);
+                for (Decaying& sine : sines)
+                    s += sine.Next();
                 return s * Attack(t, 0.002) * Release(t, held, ring);
             });
         }
@@ -151,10 +180,17 @@ namespace PlayerDataBuild::GeneratedMusic
         void Piano(Loop& loop, double start, double held, double hz, double gain)
         {
             const double release = 0.18;
+            Decaying modulator(hz, 1.0, 0.0);
+            const double step = 2 * kPi * hz / kRate, indexFactor = std::exp(-5.0 / kRate), bodyFactor = std::exp(-1.1 / kRate);
+            double phase = 0, index = 1.3, body = 1.0;
             loop.Add(start, held + release, gain, [&](double t) {
-                const double index = 1.3 * std::exp(-5.0 * t) + 0.25;
-                const double s = std::sin(2 * kPi * hz * t + index * std::sin(2 * kPi * hz * t));
-                return s * std::exp(-1.1 * t) * Attack(t, 0.003) * Release(t, held, release);
+                // The modulation's depth, 1.3 e^-5t + 0.25: bright at the strike.
+                const double s = std::sin(phase + (index + 0.25) * modulator.Next());
+                const double value = s * body * Attack(t, 0.003) * Release(t, held, release);
+                phase += step;
+                index *= indexFactor;
+                body *= bodyFactor;
+                return value;
             });
         }
 
@@ -195,10 +231,9 @@ namespace PlayerDataBuild::GeneratedMusic
         void BassNote(Loop& loop, double start, double held, double hz, double gain)
         {
             const double release = 0.06;
+            Decaying first(hz, 1.0, 2.0), second(2 * hz, 0.28, 2.0), third(3 * hz, 0.08, 2.0);
             loop.Add(start, held + release, gain, [&](double t) {
-                const double w = 2 * kPi * hz * t;
-                const double s = std::sin(w) + 0.28 * std::sin(2 * w) + 0.08 * std::sin(3 * w);
-                return s * std::exp(-2.0 * t) * Attack(t, 0.006) * Release(t, held, release);
+                return (first.Next() + second.Next() + third.Next()) * Attack(t, 0.006) * Release(t, held, release);
             });
         }
 
