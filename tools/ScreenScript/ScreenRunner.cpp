@@ -71,6 +71,8 @@ namespace screenscript
             int32_t settledFrames = 0;
             // measure: when its first frame began.
             std::chrono::steady_clock::time_point measureStart;
+            // wait seconds: when it began.
+            std::chrono::steady_clock::time_point waitStart;
             // ... and the process's CPU time then (every thread's, the
             // software rasteriser's workers too).
             double measureCpuStart = 0;
@@ -378,6 +380,10 @@ namespace screenscript
             {
                 case Step::WaitFrames:
                     return run.stepFrames >= step.count;
+                case Step::WaitSeconds:
+                    if (first)
+                        run.waitStart = std::chrono::steady_clock::now();
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.waitStart).count() >= step.seconds;
                 case Step::WaitState:
                 {
                     const std::string state = driver::CurrentFlowStateName();

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,7 @@ namespace PlayerScreensTestsFile
         int status = -1;
         std::string output;
         std::string documents;
+        std::string bundle;
     };
 
     std::string ReadText(const std::string& path)
@@ -43,8 +46,9 @@ namespace PlayerScreensTestsFile
     // is the player's switch: offscreen, or none for a window.
     // The run's data folder may start as a copy of one made before (a
     // driven career's save, DrivenSave).
+    // `environment` goes before the player's command ("NAME=value ...").
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
-                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "")
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "", const std::string& environment = "")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
@@ -59,13 +63,14 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + mode +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
         played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         played.output = ReadText(log);
         played.documents = (bundle / "data" / "data" / "vezoz3d").string();
+        played.bundle = bundle.string();
         return played;
     }
 
@@ -2913,5 +2918,64 @@ namespace PlayerScreensTestsFile
                                   "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(first.documents).parent_path().parent_path().string());
         ASSERT_EQ(again.status, 0) << again.output;
         EXPECT_FALSE(fs::exists(again.documents + "/persistent_damaged.txt"));
+    }
+
+    // What a run played, as SDL's disk driver wrote it (the kit's 32-bit
+    // float frames, 48,000 a second in two channels): the level (RMS) of
+    // each quarter second of its last `seconds`.
+    std::vector<double> LastLevels(const std::string& file, double seconds)
+    {
+        const std::string bytes = ReadText(file);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        const size_t window = 48000 / 4 * 2;
+        const size_t windows = size_t(seconds * 4);
+        std::vector<double> levels;
+        if (samples.size() < window * windows)
+            return levels;
+        for (size_t w = samples.size() / window - windows; w < samples.size() / window; ++w)
+        {
+            double sum = 0;
+            for (size_t i = w * window; i < (w + 1) * window; ++i)
+                sum += double(samples[i]) * samples[i];
+            levels.push_back(std::sqrt(sum / double(window)));
+        }
+        return levels;
+    }
+
+    // The music plays under the start screen and on in the office: a run's
+    // mixed output (written by SDL's disk driver in real time, hence the
+    // waits on the machine's clock) carries it above silence in every
+    // quarter second of its last two seconds, at the music category's level.
+    // The effects alone leave it silent there. The frames of the waits run
+    // undrawn, so the game's clock passes many pieces: one plays at a time
+    // (a loop left on under the next would pile the level up).
+    TEST(PlayerScreens, TheMusicIsHeardUnderTheStartScreenAndInTheOffice)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string disk = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=mixed.raw";
+        struct Case
+        {
+            const char* name;
+            std::string script;
+            std::string savedData;
+        };
+        const Case cases[] = {
+            {"music-start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\nwait seconds 3\n", ""},
+            {"music-office", std::string(kContinueSaved) + "wait seconds 3\n", saved},
+        };
+        for (const Case& c : cases)
+        {
+            const Played played = Play(c.name, c.script, "-offscreen", VZ_PLAYER_DATA_DIR, c.savedData, disk);
+            ASSERT_EQ(played.status, 0) << played.output;
+            const std::vector<double> levels = LastLevels(played.bundle + "/mixed.raw", 2.0);
+            ASSERT_EQ(levels.size(), 8u) << c.name << ": the run played too little";
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                EXPECT_GT(levels[i], 0.01) << c.name << ", quarter " << i;
+                EXPECT_LT(levels[i], 0.3) << c.name << ", quarter " << i;
+            }
+        }
     }
 }
