@@ -134,6 +134,7 @@ namespace PlayerDataBuild::InGame
             GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
             MonoBehaviour* hint = nullptr;
             Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
+            LocalizedCaption(scene, hint, "caption_dialog_tap_to_continue");
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "NotificationDialog");
@@ -325,10 +326,12 @@ namespace PlayerDataBuild::InGame
             LocalizedCaption(scene, CaptionOf(scene, menu), "hud_menu_button");
             GameObject* decision = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(300.0f, 72.0f)), "DecisionButton",
                                                 "A decision awaits");
+            LocalizedCaption(scene, CaptionOf(scene, decision), "caption_hud_decision");
             GameObject* saved = scene.UIObject("SavedNotice", object, Box(0.0f, 300.0f, 320.0f, 56.0f));
             Widgets::Sprite(scene, *saved, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* savedText = nullptr;
             Label(scene, saved, "Text", RectLayout::Stretch(), "Game saved", 26.0f, kHeading, &savedText);
+            LocalizedCaption(scene, savedText, "caption_hud_saved");
             GameObject* debug = scene.UIObject("DebugObject", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(120.0f, -40.0f), Vector2f(200.0f, 40.0f)));
             Widgets::Sprite(scene, *debug, "RoundedRect", kEntry, Widgets::kImageSliced);
             MonoBehaviour* debugText = nullptr;

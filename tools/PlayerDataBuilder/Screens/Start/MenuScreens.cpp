@@ -40,7 +40,7 @@ namespace PlayerDataBuild::Start
         // row): its button over the whole row, the caption and the detail.
         // withMenu: the free slot's row, whose menu button offers the import
         // into that slot.
-        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error, bool withMenu = false)
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, const char* key, std::string& error, bool withMenu = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
@@ -48,6 +48,8 @@ namespace PlayerDataBuild::Start
             Widgets::Button(prefab, root, RectLayout::Stretch(), "Button", "");
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            if (key != nullptr)
+                LocalizedCaption(prefab, text, key);
             Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
             if (withMenu)
             {
@@ -232,8 +234,8 @@ namespace PlayerDataBuild::Start
     bool PlanSaveSlots(Build& build, std::string& error)
     {
         if (!PlanSlotEntry(build, "Screens/Save Slot Entry", "Save Slot Entry", error) ||
-            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", error) ||
-            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error, true))
+            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", "caption_slots_autosave_none", error) ||
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", nullptr, error, true))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);

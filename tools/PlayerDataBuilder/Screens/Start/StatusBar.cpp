@@ -77,6 +77,7 @@ namespace PlayerDataBuild::Start
         GameObject* full = scene.UIObject("Full", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -14.0f), Vector2f(600.0f, 24.0f)));
         MonoBehaviour* caption = nullptr;
         Label(scene, full, "Caption", RectLayout::Stretch(), "cash           date           fans", 18.0f, kMuted, &caption);
+        LocalizedCaption(scene, caption, "caption_status_columns");
 
         MonoBehaviour* bar = Panel(scene, *object, "CompanyStatusBar");
         SceneFields& fields = scene.fields;
