@@ -608,6 +608,46 @@ namespace PlayerScreensTestsFile
         "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
         "wait frames 20\n";
 
+    // The captions no code sets read in the player's language: a first
+    // start in German (its language from LANG) shows the new company panel
+    // and, past the welcome's offers, the creation home in German, and both
+    // pass the layout check.
+    TEST(PlayerScreens, TheNewCompanyPanelAndTheCreationHomeReadInGerman)
+    {
+        const char* const before = std::getenv("LANG");
+        const std::string kept = before ? before : "";
+        setenv("LANG", "de_DE.UTF-8", 1);
+        const std::string card = "Dialog Canvas/New Company/Card/";
+        const std::string home = "Dialog Canvas/Game Creation/Card/Choices/";
+        const Played played = Play("german-captions",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check language == \"de\"\n"
+                                   "check \"text(" + card + "Title)\" == \"Deine neue Firma\"\n"
+                                   "check \"text(" + card + "Company Label)\" == \"Firma\"\n"
+                                   "check \"text(" + card + "Founder Label)\" == \"Gründer\"\n"
+                                   "check \"text(" + card + "Hair)\" == \"Haare\"\n"
+                                   "check \"text(" + card + "RandomLook/Text)\" == \"Überrasch mich\"\n"
+                                   "check \"text(" + card + "GenderToggle1/Text)\" == \"Sie\"\n"
+                                   "layout\n"
+                                   "tap \"" + card + "StartButton\"\n"
+                                   "wait state NoticeState04 600\n" +
+                                   kWelcomeBoostToTheCreationHome +
+                                   "check \"text(" + home + "Home/Topic Label)\" == \"Thema\"\n"
+                                   "check \"text(" + home + "Home/Platform Label)\" == \"Plattformen\"\n"
+                                   "check \"text(" + home + "StartButton/Text)\" == \"Weiter\"\n"
+                                   "check \"text(" + home + "Genre Page/Heading)\" == \"Wähle ein Genre\"\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        if (before)
+            setenv("LANG", kept.c_str(), 1);
+        else
+            unsetenv("LANG");
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // From an empty data folder, past the welcome's boost offers, the
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page

@@ -214,6 +214,7 @@ namespace PlayerDataBuild::InGame
         MonoBehaviour* nextB = step("NextLookB", 308.0f, 508.0f, false);
         GameObject* random = Widgets::Button(scene, card, TopLeft(420.0f, 508.0f, 220.0f, 64.0f), "RandomLook", "Surprise me");
         LocalizedCaption(scene, CaptionOf(scene, random), "caption_new_company_random_look");
+        FitCaption(scene, random, 20.0f);
 
         // The names, the founder's gender, the career's length and the tutorial.
         MonoBehaviour* caption = nullptr;
