@@ -2275,6 +2275,8 @@ namespace PlayerScreensTestsFile
                              "wait frames 10\n"
                              "check staff == 3\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // The areas' names and every section's features fit their places.
+                             "layout\n"
                              // Nobody is on the third stage's areas yet: the continue is refused.
                              "tap \"" + card + "ConfirmButton\"\n"
                              "wait frames 5\n"

@@ -23,7 +23,7 @@ namespace PlayerDataBuild::Development
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
         constexpr int kCategoryPages = 10;
-        constexpr float kEntryHeight = 48.0f;
+        constexpr float kEntryHeight = 52.0f;
 
         // The first script of the class among the prefabs written so far.
         MonoBehaviour* PrefabScriptOf(const Build& build, const char* className)
@@ -46,6 +46,12 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* caption = CaptionOf(prefab, root);
             prefab.fields.SetNumber(caption, "fontSize", 22.0);
             prefab.fields.SetNumber(caption, "baseFontSize", 22.0);
+            // A long feature name shrinks to its button, clear of the tick,
+            // and takes two lines where it still does not fit on one.
+            FitCaption(prefab, root, 18.0f, 28.0f, 20.0f);
+            prefab.fields.SetBool(caption, "wrap", true);
+            if (auto* rect = caption->GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
+                rect->SetSizeDelta(Vector2f(rect->GetSizeDelta().x, 0.0f));
             GameObject* tick = prefab.UIObject("Tick", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-4.0f, 0.0f), Vector2f(24.0f, 24.0f)));
             Widgets::Sprite(prefab, *tick, "CheckMark", kHeading);
             build.storedInactive.push_back(tick);
@@ -261,14 +267,14 @@ namespace PlayerDataBuild::Development
                                                                                  Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
             const float scale = 440.0f / Charts::kFocusSlidersWidth;
             group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
-            // Scaled down, a row's effect and fit grade need more of its width
-            // than the slider leaves them: the slider gives some up.
+            // Scaled down, a row's area name, effect and fit grade need more
+            // of its width than the slider leaves them: the slider gives some up.
             for (int i = 0; i < 3; ++i)
                 if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
                 {
-                    Place(row, "Focus Slider", 204.0f, 124.0f);
-                    Place(row, "Effect", 334.0f, 100.0f);
-                    Place(row, "Hint", 436.0f, 124.0f);
+                    Place(row, "Focus Slider", 262.0f, 92.0f);
+                    Place(row, "Effect", 358.0f, 90.0f);
+                    Place(row, "Hint", 452.0f, 108.0f);
                     // Scaled down with the group, the small texts keep a readable size.
                     for (const char* part : {"Effect", "Hint"})
                         if (Transform* text = FindChild(row->GetGameObjectPtr(), part))
