@@ -319,6 +319,10 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetObject(officeButton, "m_TargetGraphic", officeImage);
             MonoBehaviour* officeWidget = scene.Script(*office, GameScript("ButtonWidget"));
 
+            // The version stands on a plate of its own: the office floor
+            // behind the corner is as grey as the small print.
+            GameObject* versionPlate = scene.UIObject("VersionPlate", object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(100.0f, 16.0f), Vector2f(80.0f, 36.0f)));
+            Widgets::Sprite(scene, *versionPlate, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* version = nullptr;
             Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 20.0f), Vector2f(200.0f, 28.0f)), "", 18.0f, kMuted,
                   &version, Widgets::kAlignLeftMiddle);

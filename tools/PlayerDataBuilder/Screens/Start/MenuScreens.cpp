@@ -206,9 +206,9 @@ namespace PlayerDataBuild::Start
         buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
         buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
         MonoBehaviour* version = nullptr;
-        // In the card's free top, and no target of taps: over a row it would
+        // In the card's free top above the buttons, and no target of taps: over a row it would
         // take the row's taps.
-        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
+        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
         scene.fields.SetBool(version, "m_RaycastTarget", false);
         GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
         Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);
