@@ -103,7 +103,8 @@ namespace screenscript
     // 2) as ids ("" for none), "project-features" and "project-cost" of the
     // current project, "project-points" (design, tech, design+tech or bugs:
     // the points it has gathered); "slot-member" (path: the name of the member whose face
-    // the staff slot there holds, "" for none); "shown-cost" (path: the
+    // the staff slot there holds, "" for none); "workload-fill" (path: the
+    // workload bar's fill, 0 to 1, of the face the staff slot there holds); "shown-cost" (path: the
     // creation panel's shown cost),
     // "row-model" (path: the id of what the list row there shows),
     // "owned-platforms" (the company's own platforms); "design-price" and

@@ -613,6 +613,46 @@ namespace PlayerScreensTestsFile
         "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
         "wait frames 20\n";
 
+    // The captions no code sets read in the player's language: a first
+    // start in German (its language from LANG) shows the new company panel
+    // and, past the welcome's offers, the creation home in German, and both
+    // pass the layout check.
+    TEST(PlayerScreens, TheNewCompanyPanelAndTheCreationHomeReadInGerman)
+    {
+        const char* const before = std::getenv("LANG");
+        const std::string kept = before ? before : "";
+        setenv("LANG", "de_DE.UTF-8", 1);
+        const std::string card = "Dialog Canvas/New Company/Card/";
+        const std::string home = "Dialog Canvas/Game Creation/Card/Choices/";
+        const Played played = Play("german-captions",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check language == \"de\"\n"
+                                   "check \"text(" + card + "Title)\" == \"Deine neue Firma\"\n"
+                                   "check \"text(" + card + "Company Label)\" == \"Firma\"\n"
+                                   "check \"text(" + card + "Founder Label)\" == \"Gründer\"\n"
+                                   "check \"text(" + card + "Hair)\" == \"Haare\"\n"
+                                   "check \"text(" + card + "RandomLook/Text)\" == \"Überrasch mich\"\n"
+                                   "check \"text(" + card + "GenderToggle1/Text)\" == \"Sie\"\n"
+                                   "layout\n"
+                                   "tap \"" + card + "StartButton\"\n"
+                                   "wait state NoticeState04 600\n" +
+                                   kWelcomeBoostToTheCreationHome +
+                                   "check \"text(" + home + "Home/Topic Label)\" == \"Thema\"\n"
+                                   "check \"text(" + home + "Home/Platform Label)\" == \"Plattformen\"\n"
+                                   "check \"text(" + home + "StartButton/Text)\" == \"Weiter\"\n"
+                                   "check \"text(" + home + "Genre Page/Heading)\" == \"Wähle ein Genre\"\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        if (before)
+            setenv("LANG", kept.c_str(), 1);
+        else
+            unsetenv("LANG");
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // From an empty data folder, past the welcome's boost offers, the
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page
@@ -700,7 +740,8 @@ namespace PlayerScreensTestsFile
     // From an empty data folder through the office's new-game command: the
     // pick pages list the company's genres, topics and platforms, and a tap
     // on a page's first row makes the project's choice the row shows; the
-    // start opens the features, a feature and the finish put the game into
+    // home shows no price until a choice costs something (the bought
+    // platform's); the start opens the features, a feature and the finish put the game into
     // development at the cost the panel showed, with the autosave two frames
     // later.
     TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
@@ -716,6 +757,8 @@ namespace PlayerScreensTestsFile
         const std::string platformPage = choices + "Platform Page";
         const Played played = Play("creation-walk",
                                    std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   // Nothing chosen costs anything yet: no price shows.
+                                   "check \"text(" + choices + "Home/Cost)\" == \"\"\n"
                                    "tap \"" + choices + "Home/Genres/Genre0\"\n"
                                    "wait frames 20\n" +
                                    "wait active " + firstRow(genrePage) + "\" 60\nwait frames 10\n"
@@ -752,6 +795,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check \"active(" + choices + "Home)\" == 1\n"
                                    "check \"shown-cost(Dialog Canvas/Game Creation)\" == 20000\n"
+                                   "check \"text(" + choices + "Home/Cost)\" == \"Cost: 20K\"\n"
                                    "tap \"" + choices + "StartButton\"\n"
                                    "wait frames 20\n"
                                    "check \"active(" + card + "Confirm)\" == 1\n" +
@@ -2236,6 +2280,8 @@ namespace PlayerScreensTestsFile
                              "wait frames 10\n"
                              "check staff == 3\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // The areas' names and every section's features fit their places.
+                             "layout\n"
                              // Nobody is on the third stage's areas yet: the continue is refused.
                              "tap \"" + card + "ConfirmButton\"\n"
                              "wait frames 5\n"
@@ -2257,6 +2303,38 @@ namespace PlayerScreensTestsFile
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
+    }
+
+    // The same stage with the members' workloads at nought: a face dropped
+    // on an area fills its member's workload bar in the staff row at once
+    // (two thirds of the large game's team capacity for the first area,
+    // full with the second), long before the stage is confirmed.
+    TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            for (nlohmann::json& member : company["staff"])
+                member["condition"]["workload"] = 0;
+        });
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = area + "StaffArea2/StaffContainer/StaffTemplate(Clone)";
+        const std::string fill = "check \"workload-fill(" + founder + ")\" ";
+        const Played played = Play("stage-workload",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "ConfirmButton\" 600\n"
+                                   "wait frames 10\n" +
+                                   fill + "== 0\n"
+                                   "drag \"" + founder + "\" \"" + area + "FocusSlot0\" 0.3\n"
+                                   "wait frames 10\n" +
+                                   fill + "> 0.66\n" + fill + "< 0.67\n"
+                                   "drag \"" + founder + "\" \"" + area + "FocusSlot1\" 0.3\n"
+                                   "wait frames 10\n" +
+                                   fill + "== 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The office's work reaches the game on screen as it does headless: the
@@ -2327,7 +2405,8 @@ namespace PlayerScreensTestsFile
     // The career's end on the running screen: the seed-1 career saved with
     // its final score open (its thirtieth year over, week 1440) continues
     // into the final score; a tap beside the card runs the lines ten times
-    // faster, the total is recorded once the last line is in, and continue
+    // faster, the counter's rolling digits show one value each, the total is
+    // recorded once the last line is in, and continue
     // takes the notice off the queue, and the closing words open the game
     // end dialog with the game standing: its pages typed one by one (a tap
     // beside the card hurries each), the last with both answers, and the
@@ -2357,8 +2436,11 @@ namespace PlayerScreensTestsFile
                                                "wait frames 20\n"
                                                "tap @20,20\n") +
                                        "wait active " + card + "ContinueButton\" 1800\n"
+                                       // While its digits roll, each shows one value.
+                                       "wait frames 5\n"
+                                       "layout " + card + "Score\"\n"
                                        // The counter's last roll ends on the total.
-                                       "wait frames 45\n"
+                                       "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
                                        "check final-score > 28822433\n"
                                        "check final-score < 28822434\n"

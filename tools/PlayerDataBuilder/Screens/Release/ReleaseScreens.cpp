@@ -71,6 +71,7 @@ namespace PlayerDataBuild::Release
             Widgets::Sprite(scene, *record, "RoundedRect", kHeading, Widgets::kImageSliced);
             MonoBehaviour* recordText = nullptr;
             Label(scene, record, "Text", RectLayout::Stretch(), "Record!", 18.0f, kCard, &recordText);
+            LocalizedCaption(scene, recordText, "caption_release_record");
             scene.build().storedInactive.push_back(record);
             MonoBehaviour* counter = scene.Script(*root, GameScript("StatCounterWidget"));
             scene.fields.SetObject(counter, "countText", count);
@@ -136,6 +137,7 @@ namespace PlayerDataBuild::Release
             }
             MonoBehaviour* teamLabel = nullptr;
             Label(scene, static_cast<GameObject*>(rows[3]), "Team", RectLayout::Stretch(), "The team", 24.0f, kHeading, &teamLabel, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, teamLabel, "caption_release_team");
             GameObject* staff = scene.UIObject("Staff", awards, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -306.0f), Vector2f(584.0f, 200.0f)));
             MonoBehaviour* grid = scene.Script(*staff, UIScript("GridLayoutGroup"));
             scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(286.0f, 64.0f));

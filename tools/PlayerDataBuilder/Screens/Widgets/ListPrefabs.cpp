@@ -140,7 +140,12 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *highlight, "RoundedRect", VezozEngine::Color(kMarker.r, kMarker.g, kMarker.b, 0.5f), kImageSliced);
         scene.fields.SetObject(header, "highlight", highlight);
         scene.fields.SetObject(header, "icon", Sprite(scene, *scene.UIObject("Icon", headerObject, Left(4.0f, 32.0f, 32.0f)), "category_icon_0", kMarker));
-        scene.fields.SetObject(header, "title", TextObject(scene, headerObject, "Title", RectLayout::Stretch(44.0f, 0.0f, 4.0f, 0.0f), "Graphics", 24.0f, kWhite));
+        MonoBehaviour* title = TextObject(scene, headerObject, "Title", RectLayout::Stretch(44.0f, 0.0f, 4.0f, 0.0f), "Graphics", 24.0f, kWhite);
+        // A long category name shrinks to the section's width.
+        scene.fields.SetBool(title, "autoFit", true);
+        scene.fields.SetNumber(title, "autoFitMin", 18.0);
+        scene.fields.SetNumber(title, "autoFitMax", 24.0);
+        scene.fields.SetObject(header, "title", title);
         return root;
     }
 
