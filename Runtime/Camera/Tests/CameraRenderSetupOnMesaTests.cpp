@@ -950,6 +950,84 @@ TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsASpriteRenderer)
     DestroySingleObject(sprite);
 }
 
+// Three sprites of one white texture batched into one run, at 32 pixels a
+// unit: an opaque wall over the whole view, a translucent green panel over
+// its left half, an opaque red square over the middle. The square hides
+// parts of both earlier sprites, which the batch cuts away (the run writes
+// the wall's four pieces and the panel's three beside the three sprites'
+// own four corners each) while the picture stays the one painted in order.
+TEST_F(CameraOnMesa, StackedSpritesDrawTheSamePictureWithTheirHiddenPartsCutAway)
+{
+    const uint8_t wall[4] = {51, 102, 153, 255};
+    const uint8_t square[4] = {204, 26, 77, 255};
+    const float panel[4] = {0.1f, 0.8f, 0.3f, 0.5f};
+    BuildSettings* build = CreateObjectOfType<BuildSettings>(kMemManager);
+    build->enableDynamicBatching = true;
+    Object* previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+    SetManagerInSlot(kBuildSettingsSlot, build);
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+
+    Texture2D* texture = SolidTexture(255, 255, 255);
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+    Material* material = NewMaterial("Vezoz/Sprite");
+    struct Placed
+    {
+        Vector3f at, scale;
+        ColorRGBAf color;
+    } placed[] = {
+        {Vector3f(-1, -1, 0), Vector3f(1, 1, 1), ColorRGBAf(wall[0] / 255.0f, wall[1] / 255.0f, wall[2] / 255.0f, 1)},
+        {Vector3f(-1, -1, 0), Vector3f(0.5f, 1, 1), ColorRGBAf(panel[0], panel[1], panel[2], panel[3])},
+        {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 1), ColorRGBAf(square[0] / 255.0f, square[1] / 255.0f, square[2] / 255.0f, 1)},
+    };
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+        go->QueryTransform()->SetPosition(placed[i].at);
+        go->QueryTransform()->SetLocalScale(placed[i].scale);
+        SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        renderer->SetSprite(sprite->GetInstanceID());
+        renderer->SetColor(placed[i].color);
+        renderer->SetSortingOrder(i);
+        objects.push_back(go);
+    }
+
+    const uint64_t verticesBefore = Device().GetFrameStats().dynamicBatchedVertices;
+    GetRenderManager().RenderTextureCameras();
+    EXPECT_EQ(Device().GetFrameStats().dynamicBatchedVertices - verticesBefore, 3u * 4u + 7u * 4u);
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    auto edge = [](int v) { return v == 15 || v == 16 || v == 31 || v == 32 || v == 47 || v == 48; };
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        if (edge(x) || edge(y))
+        {
+            std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+            return;
+        }
+        if (x >= 16 && x < 48 && y >= 16 && y < 48)
+            return Fill(p, square);
+        Fill(p, wall);
+        if (x < 32)
+            for (int i = 0; i < 3; ++i)
+                p[i] = Byte(panel[i] * panel[3] + wall[i] / 255.0f * (1.0f - panel[3]));
+    });
+    EXPECT_LE(GlesPictureSupport::CompareImages("stacked-sprites", got, expected, kSize, kSize, 2), 2);
+    camera->SetTargetTexture(0);
+    for (GameObject* go : objects)
+        DestroyObjectHighLevel(go, true);
+    DestroySingleObject(sprite);
+    SetManagerInSlot(kBuildSettingsSlot, previousBuild);
+    DestroySingleObject(build);
+}
+
 // An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by
 // an orthographic camera of size 1 ten units away: the cube covers pixels
 // 16..47 both ways, the quad 32..63. Pixels next to either shape's edges

@@ -483,7 +483,7 @@ void CopyRunVertices(uint8_t* destination, const Matrix4x4f&, uint32_t vertexCou
 constexpr int32_t kWrapClamp = 1;
 
 // What the texels a quad's texture coordinates reach are: those a bilinear
-// sample reads (a point sample reads fewer), clamped where the texture clamps.
+// sample reads (a point sample reads fewer).
 uint32_t SpriteTexels(const void* context, float u0, float v0, float u1, float v1)
 {
     const Texture2D& texture = *static_cast<const Texture2D*>(context);
@@ -495,13 +495,20 @@ uint32_t SpriteTexels(const void* context, float u0, float v0, float u1, float v
             return false;
         first = int32_t(from);
         last = int32_t(to);
-        // Clamped addressing reads the edge texels past the edge.
+        // Clamped addressing reads the edge texels past the edge; the other
+        // modes read texels from elsewhere in the texture, so the whole of it
+        // answers for them.
         if (wrap == kWrapClamp)
         {
             first = std::max(std::min(first, size - 1), 0);
             last = std::max(std::min(last, size - 1), 0);
         }
-        return first >= 0 && last < size;
+        else if (first < 0 || last >= size)
+        {
+            first = 0;
+            last = size - 1;
+        }
+        return true;
     };
     int32_t x0, x1, y0, y1;
     if (!range(u0, u1, width, settings.m_WrapU, x0, x1) || !range(v0, v1, height, settings.m_WrapV, y0, y1))
