@@ -556,8 +556,9 @@ bool ViewSeenStraightOn(GfxDevice& device)
 }
 
 // The run with what later opaque sprites hide cut away (SpriteOcclusion.h),
-// drawn as one batch; false when the run does not qualify, and nothing was
-// drawn.
+// drawn as one batch; false when the run does not qualify (the material may
+// let the background through an opaque texel, or the view is turned), and
+// nothing was drawn.
 bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, uint32_t count, const DynamicSpriteLayout& first)
 {
     if (count < 2 || first.stride != sizeof(SpriteRunVertex) || (first.channelMask & (1u << kVertexChannelTexCoord0)) == 0)
@@ -591,8 +592,9 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
         mesh.texels = texture != nullptr ? &SpriteTexels : nullptr;
         mesh.texelsContext = texture;
     }
-    if (CutHiddenSpriteParts(meshes.data(), count) == 0)
-        return false;
+    // Drawn from these vertices even when nothing was cut: they are the ones
+    // the plain run would write.
+    CutHiddenSpriteParts(meshes.data(), count);
     uint64_t totalVertices = 0, totalIndices = 0;
     for (const SpriteRunMesh& mesh : meshes)
     {
