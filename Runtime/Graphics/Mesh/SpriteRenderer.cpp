@@ -528,18 +528,34 @@ bool RunMaterialKeepsOpacity(const RenderNode& node)
     Object* shader = PPtrResolve(material.shader);
     if (shader == nullptr || !shader->Is<Shader>() || std::strcmp(static_cast<Shader*>(shader)->GetName(), "Vezoz/Sprite") != 0)
         return false;
+    // A material without its own tint would take a global one.
     const int32_t color = material.properties.FindVectorIndex(PropertyId(s_ColorId, "_Color"));
-    if (color >= 0 && material.properties.GetVector(color).w != 1.0f)
+    if (color < 0 || material.properties.GetVector(color).w != 1.0f)
         return false;
     const int32_t snap = material.properties.FindFloatIndex(PropertyId(s_PixelSnapId, "PixelSnap"));
     return snap < 0 || material.properties.GetFloat(snap) == 0.0f;
 }
 
-const Texture2D* NodeTexture(const RenderNode& node)
+const ShaderPropertySheet* NodeSheet(const RenderNode& node)
 {
     if (node.customProperties == nullptr || (node.customPropertiesWord & 1u) != 0)
         return nullptr;
-    const ShaderPropertySheet& sheet = *static_cast<const ShaderPropertySheet*>(node.customProperties);
+    return static_cast<const ShaderPropertySheet*>(node.customProperties);
+}
+
+// A renderer's own values may tint it too.
+bool NodeSheetKeepsOpacity(const RenderNode& node)
+{
+    const ShaderPropertySheet* sheet = NodeSheet(node);
+    const int32_t color = sheet != nullptr ? sheet->FindVectorIndex(PropertyId(s_ColorId, "_Color")) : -1;
+    return color < 0 || sheet->GetVector(color).w == 1.0f;
+}
+
+const Texture2D* NodeTexture(const RenderNode& node)
+{
+    if (NodeSheet(node) == nullptr)
+        return nullptr;
+    const ShaderPropertySheet& sheet = *NodeSheet(node);
     const int32_t offset = sheet.FindProperty(PropertyId(s_MainTexId, "_MainTex"));
     if (offset < 0)
         return nullptr;
@@ -588,7 +604,7 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
         mesh.indices.resize_uninitialized(indexCount);
         std::memcpy(mesh.indices.data(), data.mesh->indexBuffer.data(), size_t(indexCount) * 2);
         const Texture2D* texture = NodeTexture(node);
-        mesh.opaqueTint = color.a == 255 && data.maskInteraction == 0;
+        mesh.opaqueTint = color.a == 255 && data.maskInteraction == 0 && NodeSheetKeepsOpacity(node);
         mesh.texels = texture != nullptr ? &SpriteTexels : nullptr;
         mesh.texelsContext = texture;
     }
