@@ -59,6 +59,30 @@ namespace Game
         return lookup && VezozEngine::Object::op_Implicit(lookup) ? mrt::Ref<ISpriteLookup>(lookup->table) : nullptr;
     }
 
+    mrt::Ref<mrt::Object> SceneSpriteLookup::FindById(const mrt::Ref<mrt::String>& id)
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->FindById(id) : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::FindByFileName(const mrt::Ref<mrt::String>& fileName)
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->FindByFileName(fileName) : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::DefaultSpriteA()
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->DefaultSpriteA() : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::DefaultSpriteB()
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->DefaultSpriteB() : nullptr;
+    }
+
     void GameAssetLookup::Bind(mrt::ClassBuilder<GameAssetLookup>& c)
     {
         c.Field("ids", &GameAssetLookup::ids);
@@ -72,6 +96,7 @@ namespace Game
     void RegisterGameAssetLookupClasses(mrt::Assembly& assembly)
     {
         assembly.Register<SpriteTable>("Game", "SpriteTable");
+        assembly.Register<SceneSpriteLookup>("Game", "SceneSpriteLookup");
         assembly.Register<GameAssetLookup>("Game", "GameAssetLookup");
     }
 }
