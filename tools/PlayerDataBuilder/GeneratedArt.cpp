@@ -726,7 +726,7 @@ namespace PlayerDataBuild::GeneratedArt
             {"feature_engine_mastery_b", 5}, {"feature_research_bundles", 5}, {"feature_sequels", 5}, {"feature_engine_licensing", 5},
             {"feature_large_projects", 5}, {"feature_casual_polish", 5}, {"feature_casual_polish_plus", 5}, {"lab_a_engine_rewrite", 6},
             {"lab_a_ai_sandbox", 6}, {"lab_a_toolchain_suite", 6}, {"lab_a_procedural_worlds", 6}, {"lab_b_dev_kit", 11},
-            {"lab_b_controller_prototype", 11}, {"lab_b_handheld_prototype", 11}, {"lab_b_console_prototype", 11}, {"lab_own_platform", 6},
+            {"lab_b_controller_prototype", 11}, {"lab_b_handheld_prototype", 11}, {"lab_b_console_prototype", 11}, {"lab_own_platform", 6}, {"topic_research", 5},
         };
 
         constexpr int kOfficeGroup = 100, kFeatureGroup = 101;
@@ -882,10 +882,11 @@ namespace PlayerDataBuild::GeneratedArt
             for (const char* kind : kFeatureKinds)
                 if (name == std::string("feature_icon_") + kind)
                     return scaled(Tiled(FeaturePictogram(kind)));
+            // Larger on their tiles than the research categories' glyphs.
             if (name == kStatIcons[0])
-                return scaled(Tiled(IconGear()));
+                return scaled(Tile(Shrunk(IconGear(), 0.78f)));
             if (name == kStatIcons[1])
-                return scaled(Tiled(IconStar(0.48f, 0.2f)));
+                return scaled(Tile(Shrunk(IconStar(0.48f, 0.2f), 0.78f)));
             for (int i = 0; i < kSymbolCount; ++i)
                 if (name == SymbolName(i))
                     return scaled(SymbolGlyph(i));
