@@ -42,6 +42,18 @@
 // | and their stages     | maker's device outline with as many dots below as  |
 // |                      | its place in the maker's line                      |
 //
+// The genres, platforms and the list rows' glyphs of the topics and the
+// research categories are tiles: a square with rounded corners and the
+// pictogram cut out of its middle, so the tint colours the tile and what is
+// behind shows through. On 48 x 48 after the office bubbles' symbols, as
+// tiles too: "research_icon_<key>" for every research item's picture key
+// of the game data (its category's glyph, or its group's among the
+// general items, with its place in that group as marks along the foot),
+// "feature_icon_graphics", "_sound" and "_other" (a brush, a speaker, a
+// wrench) and the release report's "stat_icon_tech" and
+// "stat_icon_design" (the office's gear and star, larger). This atlas's
+// shelves are kIconAtlasWidth wide.
+//
 // The founder portrait's layers, 64 x 64 each, go into a third atlas,
 // "Generated Portraits", under "Art/<name>": "portrait_base" (the card),
 // "portrait_body_0" and "_1", the hair behind the head "portrait_back_0_4"
