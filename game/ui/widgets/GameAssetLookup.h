@@ -64,7 +64,8 @@ namespace Game
         mrt::Ref<VezozEngine::Sprite> defaultSpriteB;
 
         GameAssetLookup();
-        // Indexes the sprites and becomes the lookup of the running screens.
+        // Indexes the sprites and becomes the lookup of the running screens;
+        // the drag faces then show their members' faces from it.
         void Awake();
         void OnDestroy();
         const mrt::Ref<SpriteTable>& get_Table() const { return table; }

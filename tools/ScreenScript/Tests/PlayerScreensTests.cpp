@@ -2249,6 +2249,8 @@ namespace PlayerScreensTestsFile
                              "wait frames 10\n"
                              "check staff == 3\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // The founder's face on his drag face, round in its colours.
+                             "check \"sprite(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)/Face/Picture)\" == \"face_0\"\n"
                              // Nobody is on the third stage's areas yet: the continue is refused.
                              "tap \"" + card + "ConfirmButton\"\n"
                              "wait frames 5\n"
