@@ -499,6 +499,9 @@ namespace PlayerScreensTestsFile
                                    "check founder-gender == 1\n"
                                    "check founder-look-a == 9\n"
                                    "check save-file(1) == 1\n"
+                                   // The running game's UI finds the game's sprites.
+                                   "check \"ui-sprite(genre_icon_action)\" == \"genre_icon_action\"\n"
+                                   "check \"ui-sprite(face_busy_3)\" == \"face_busy_3\"\n"
                                    "check screen-state != \"NewGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -794,6 +797,12 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check \"active(" + choices + "Home)\" == 1\n"
+                                   // The home's buttons show the picks' own tiles.
+                                   "check \"sprite(" + choices + "Home/Platforms/Platform0/Icon)\" == \"platform_korvane_k8\"\n"
+                                   "check \"sprite(" + choices + "Home/TopicButton/Icon)\" == \"topic_icon_topic_monster_taming\"\n"
+                                   "check \"sprite(Toast Canvas/Achievement Toast/Toast/Icon)\" == \"achievement_icon_fresh_start\"\n"
+                                   "layout \"" + choices + "Home/Platforms/Platform0/Icon\"\n"
+                                   "layout \"" + choices + "Home/TopicButton/Icon\"\n"
                                    "check \"shown-cost(Dialog Canvas/Game Creation)\" == 20000\n"
                                    "check \"text(" + choices + "Home/Cost)\" == \"Cost: 20K\"\n"
                                    "tap \"" + choices + "StartButton\"\n"
@@ -1486,6 +1495,9 @@ namespace PlayerScreensTestsFile
                                    "check week == 21\n"
                                    "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
                                    "layout\n"
+                                   // The technology and the design points, each with its glyph.
+                                   "check \"sprite(Release Canvas/Release Report/Card/Slide/FirstCounter/Icon)\" == \"stat_icon_tech\"\n"
+                                   "check \"sprite(Release Canvas/Release Report/Card/Slide/SecondCounter/Icon)\" == \"stat_icon_design\"\n"
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
@@ -1814,6 +1826,10 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + members + "ListItem1/Staff Card/Content/Name)\" == \"Rosa Imbert\"\n"
                                    "check \"active(" + members + "ListItem0/Staff Card/Content/FireButton)\" == 0\n"
                                    "check \"active(" + members + "ListItem2/Staff Card/Content/FireButton)\" == 1\n"
+                                   // Each card shows its member's face (the founder's look, copied to the others).
+                                   "check \"sprite(" + members + "ListItem0/Staff Card/Content/Portrait)\" == \"face_0\"\n"
+                                   "check \"sprite(" + members + "ListItem2/Staff Card/Content/Portrait)\" == \"face_0\"\n"
+                                   "layout \"" + members + "ListItem0/Staff Card/Content/Portrait\"\n"
                                    "screenshot staff-list.png 256x144\n"
                                    "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
                                    "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
@@ -2246,6 +2262,8 @@ namespace PlayerScreensTestsFile
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
                                    "layout\n"
+                                   // The game design section under its category's tile.
+                                   "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
                                    "check cash == 65000\n"
@@ -2282,6 +2300,8 @@ namespace PlayerScreensTestsFile
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
                              // The areas' names and every section's features fit their places.
                              "layout\n"
+                             // The founder's face on his drag face, round in its colours.
+                             "check \"sprite(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)/Face/Picture)\" == \"face_0\"\n"
                              // Nobody is on the third stage's areas yet: the continue is refused.
                              "tap \"" + card + "ConfirmButton\"\n"
                              "wait frames 5\n"

@@ -322,13 +322,24 @@ namespace PlayerDataBuild::Career
             // name: the genre and topic rows ask by id key, the platform rows
             // by the icon name the catalogue gives, the office bubbles by
             // their symbols' graphic names.
+            // The creation panel asks for a genre's and a topic's glyph by
+            // the bare id, the achievement views for a medal by the
+            // achievement's id.
             for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
             {
                 const std::string name = shape.name;
                 if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0 ||
-                    name.rfind("symbol_", 0) == 0)
+                    name.rfind("symbol_", 0) == 0 || name.rfind("research_icon_", 0) == 0 || name.rfind("feature_icon_", 0) == 0 ||
+                    name.rfind("stat_icon_", 0) == 0)
                     table.push_back({name, name});
+                for (const char* prefix : {"genre_icon_", "topic_icon_", "achievement_icon_"})
+                    if (name.rfind(prefix, 0) == 0)
+                        table.push_back({name.substr(std::string(prefix).size()), name});
             }
+            // The staff's faces by look, at rest and busy.
+            for (const bool busy : {false, true})
+                for (int32_t look = 0; look < GeneratedArt::kFaceLooks; ++look)
+                    table.push_back({GeneratedArt::FaceName(look, busy), GeneratedArt::FaceName(look, busy)});
             std::vector<std::string> ids;
             std::vector<Object*> sprites;
             for (const auto& [id, glyph] : table)

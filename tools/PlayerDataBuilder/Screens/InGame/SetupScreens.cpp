@@ -115,7 +115,8 @@ namespace PlayerDataBuild::InGame
             };
             const auto icon = [&](const char* name, const RectLayout& layout, const char* field) {
                 GameObject* object = scene.UIObject(name, item, layout);
-                MonoBehaviour* image = Widgets::Sprite(scene, *object, "Circle", Color(1.0f, 1.0f, 1.0f, 1.0f));
+                // The tiles in the plate's ink, so that they stand out of the pale plate.
+                MonoBehaviour* image = Widgets::Sprite(scene, *object, "Circle", kInk);
                 f.SetBool(image, "m_RaycastTarget", false);
                 f.SetObject(view, field, image);
                 return object;

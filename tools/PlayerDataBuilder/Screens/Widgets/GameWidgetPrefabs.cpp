@@ -161,7 +161,8 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
         scene.fields.SetObject(card, "contentRoot", content);
         GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
+        // The member's face shows in its own colours; without one, a plain disc.
+        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f)));
         GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
         Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
         scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));

@@ -12,8 +12,6 @@ namespace PlayerDataBuild::Widgets
 {
     namespace
     {
-        const VezozEngine::Color kSkin(0.96f, 0.80f, 0.62f, 1.0f);
-        const VezozEngine::Color kEyes(0.15f, 0.12f, 0.10f, 1.0f);
         const VezozEngine::Color kMarker(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kPanel(0.12f, 0.15f, 0.22f, 1.0f);
         const VezozEngine::Color kButtonFace(0.15f, 0.40f, 0.72f, 1.0f);
@@ -57,14 +55,9 @@ namespace PlayerDataBuild::Widgets
         scene.Native<UI::CanvasGroup>(*root);
         GameObject* highlight = scene.UIObject("Highlight", root, RectLayout::Stretch(-6.0f, -6.0f, -6.0f, -6.0f));
         Disc(scene, *highlight, VezozEngine::Color(kMarker.r, kMarker.g, kMarker.b, 0.6f));
+        // The generated face in its own colours, until the member's own takes its place.
         GameObject* picture = scene.UIObject("Picture", root, RectLayout::Stretch());
-        MonoBehaviour* face = Disc(scene, *picture, kSkin);
-        for (float x : {-10.0f, 10.0f})
-        {
-            GameObject* eye = scene.UIObject(x < 0 ? "Left Eye" : "Right Eye", picture,
-                                             RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, 6.0f), Vector2f(8.0f, 8.0f)));
-            Disc(scene, *eye, kEyes);
-        }
+        MonoBehaviour* face = Sprite(scene, *picture, "face_0", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
         // The member's workload under the face: empty until the stage panel fills it.
         GameObject* bar = scene.UIObject("Workload", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -6.0f), Vector2f(44.0f, 6.0f)));
         Sprite(scene, *bar, "BarFill", kTrackColour, kImageSliced);
