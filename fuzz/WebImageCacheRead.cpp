@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mrt::Ref<VezozEngine::GameObject> owner = VezozEngine::GameObject::New(mrt::Str("Images"));
     mrt::Ref<WebImageCache> cache = owner->AddComponent<WebImageCache>();
     std::vector<mrt::Ref<mrt::String>> urls;
-    for (const auto& entry : *cache->get_CachedFiles())
+    const mrt::Ref<WebImageCache::Files> cached = cache->get_CachedFiles();
+    for (const auto& entry : *cached)
         urls.push_back(entry.Key);
     for (const mrt::Ref<mrt::String>& url : urls)
     {
