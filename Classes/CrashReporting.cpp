@@ -1,4 +1,5 @@
 #include "Classes/CrashReporting.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 
 #include <cstdio>
@@ -30,11 +31,8 @@ namespace
             syslog(LOG_ERR, "%s", line.c_str());
     }
 
-    void Print(const std::string& line)
-    {
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-    }
+    // Console lines: a driven run keeps them in its log.
+    void Print(const std::string& line) { PrintConsole("%s", line.c_str()); }
 
     // Written whole or not at all: a temporary beside it, then renamed.
     bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data)

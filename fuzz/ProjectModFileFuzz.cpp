@@ -3,7 +3,8 @@
 // for every input). Nothing is saved; the only file written is the
 // project's property list. A damaged mod is refused by the errors the tool
 // documents (a file that holds no sections, a missing or mistyped section,
-// a malformed number, a bad exclusion pattern); anything else is a finding.
+// a malformed number, a bad exclusion pattern or one given up at its step
+// bound); anything else is a finding.
 
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     catch (const mrt::FormatException::Throwable&)
     {
+    }
+    catch (const mrt::InvalidOperationException::Throwable&)
+    {
+        // An exclusion pattern given up at its step bound.
     }
     catch (const mrt::KeyNotFoundException::Throwable&)
     {

@@ -126,7 +126,9 @@ namespace audiotoolkit
     void AudioController::DropEnded()
     {
         const double now = Now();
-        std::erase_if(m_Instances, [now](const Instance& i) { return i.endsAt <= now; });
+        // Music loops on its source until it is stopped: kept past its
+        // length, so the stop before the next item still reaches it.
+        std::erase_if(m_Instances, [now](const Instance& i) { return !i.music && i.endsAt <= now; });
     }
 
     int32_t AudioController::PlayingCount(std::string_view id)

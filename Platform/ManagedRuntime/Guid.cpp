@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/GuidSeed.h"
@@ -25,6 +26,28 @@ void UnseedNewGuids()
 {
     std::lock_guard<std::mutex> lock(s_SeededMutex);
     s_Seeded.reset();
+}
+
+std::string SeededGuidState()
+{
+    std::lock_guard<std::mutex> lock(s_SeededMutex);
+    if (!s_Seeded)
+        return std::string();
+    std::ostringstream out;
+    out << *s_Seeded;
+    return out.str();
+}
+
+bool RestoreSeededGuidState(const std::string& state)
+{
+    std::mt19937_64 generator;
+    std::istringstream in(state);
+    in >> generator;
+    if (state.empty() || in.fail())
+        return false;
+    std::lock_guard<std::mutex> lock(s_SeededMutex);
+    s_Seeded = generator;
+    return true;
 }
 
 Guid Guid::NewGuid()

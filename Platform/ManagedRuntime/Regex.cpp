@@ -117,7 +117,12 @@ Ref<String> Match::Group(int32_t number) const
     return m_Groups[static_cast<size_t>(number)];
 }
 
-Regex::Regex(const Ref<String>& pattern, RegexOptions options)
+Regex::Regex(const Ref<String>& pattern, RegexOptions options, uint32_t matchStepLimit) : Regex(pattern, options)
+{
+    m_StepLimit = matchStepLimit;
+}
+
+Regex::Regex(const Ref<String>& pattern, RegexOptions options) : m_Pattern(pattern)
 {
     std::u16string_view p = Checked(pattern, "pattern")->View();
     uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
@@ -152,12 +157,29 @@ bool Regex::Find(std::u16string_view input, size_t start, std::vector<size_t>& s
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(Code(m_Code), nullptr);
     if (data == nullptr)
         Throw<OutOfMemoryException>();
-    int rc = pcre2_match(Code(m_Code), Units(input), input.size(), start, 0, data, nullptr);
+    pcre2_match_context* context = nullptr;
+    if (m_StepLimit != 0)
+    {
+        context = pcre2_match_context_create(nullptr);
+        if (context == nullptr)
+        {
+            pcre2_match_data_free(data);
+            Throw<OutOfMemoryException>();
+        }
+        pcre2_set_match_limit(context, m_StepLimit);
+    }
+    int rc = pcre2_match(Code(m_Code), Units(input), input.size(), start, 0, data, context);
+    if (context != nullptr)
+        pcre2_match_context_free(context);
     if (rc < 0)
     {
         pcre2_match_data_free(data);
         if (rc == PCRE2_ERROR_NOMATCH)
             return false;
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
+            Throw<InvalidOperationException>("The regular expression '" + m_Pattern->ToUtf8() +
+                                             "' backtracks beyond its step limit on an input of " + std::to_string(input.size()) +
+                                             " characters; the match was given up.");
         Throw<InvalidOperationException>("The regular expression could not be matched (error " + std::to_string(rc) + ").");
     }
     const uint32_t pairs = pcre2_get_ovector_count(data);

@@ -40,6 +40,11 @@ class Regex final : public Object
     MRT_CLASS(Regex, Object)
 public:
     explicit Regex(const Ref<String>& pattern, RegexOptions options = RegexOptions::None);
+    // With a bound on the backtracking steps of one match (the matcher's
+    // default otherwise): a pattern that needs more, as nested quantifiers do
+    // on an input they nearly match, raises InvalidOperationException at that
+    // bound instead of running on. For patterns from outside files.
+    Regex(const Ref<String>& pattern, RegexOptions options, uint32_t matchStepLimit);
     ~Regex() override;
 
     bool IsMatch(const Ref<String>& input) const;
@@ -56,6 +61,8 @@ private:
     // Matches from start; false when none.
     bool Find(std::u16string_view input, size_t start, std::vector<size_t>& spans) const;
     void* m_Code = nullptr;
+    Ref<String> m_Pattern;
+    uint32_t m_StepLimit = 0;
 };
 
 } // namespace Text::RegularExpressions

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +24,26 @@ static int SystemLogPriority(int level)
     }
 }
 
+namespace
+{
+    // A hook that was in place before the mirror (a driven run's log file):
+    // it still decides what reaches standard output.
+    std::atomic<LogOutputHook> s_NextHook{nullptr};
+}
+
 bool ConsoleOutputToSystemLog(int level, const char* format, va_list args)
 {
-    vsyslog(SystemLogPriority(level), format, args);
-    return true;
+    const LogOutputHook next = s_NextHook.load();
+    if (next == nullptr)
+    {
+        vsyslog(SystemLogPriority(level), format, args);
+        return true;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    vsyslog(SystemLogPriority(level), format, copy);
+    va_end(copy);
+    return next(level, format, args);
 }
 
 bool ParseTracedState(const char* text, size_t size, bool& traced)
@@ -89,6 +106,8 @@ bool InstallConsoleOutputToSystemLog(const char* statusPath)
     }
     if (traced)
         return false;
+    if (const LogOutputHook previous = GetLogOutputHook(); previous != &ConsoleOutputToSystemLog)
+        s_NextHook.store(previous);
     SetLogOutputHook(ConsoleOutputToSystemLog);
     return true;
 }

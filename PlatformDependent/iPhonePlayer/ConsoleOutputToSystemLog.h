@@ -8,7 +8,8 @@
 #include "Runtime/Application/Player/PlatformPlayer.h"
 
 // Console output hook of the application shell: mirrors every console line
-// to the system log and lets it through to standard output as well.
+// to the system log and lets it through to standard output as well (or, when
+// another hook was in place at its installation, as that hook decides).
 bool ConsoleOutputToSystemLog(int level, const char* format, va_list args);
 
 // Whether the process is traced, from the kernel's status record of it

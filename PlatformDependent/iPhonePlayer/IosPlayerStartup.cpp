@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/File/PlayerData.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
@@ -85,6 +87,8 @@ namespace
 
     void OnSerializedFileFault(const char* path, const char* fault) { NoteDataFault(path, fault); }
 
+    void ReportDamagedDataAtExit() { IosPlayerReportDamagedData(); }
+
     // Prints the failed stage and ends the process; false when the exit
     // function returned (tests), so the caller stops there.
     bool FailStage(const char* message)
@@ -120,6 +124,49 @@ namespace
     bool ShouldShowSplashScreen() { return EngineSplashScreen::IsEnabled(); }
 
     void DebugAlertWithoutCallback(const char* message) { IosShowDebugAlert(message, nullptr); }
+
+    // What is wrong with the boot configuration's text: empty when it reads
+    // (or is not there at all). Its lines are "key=value", each ended by a
+    // line break.
+    std::string CheckBootConfigFile(const std::string& path)
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr)
+            return std::string();
+        std::string text;
+        char buffer[4096];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20))
+            text.append(buffer, read);
+        std::fclose(file);
+        if (text.empty())
+            return "is empty";
+        for (size_t at = 0, line = 1; at < text.size(); ++at)
+        {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c == '\n')
+                ++line;
+            else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F)
+                return "has a damaged line " + std::to_string(line) + " (bytes that are not text)";
+        }
+        int line = 1;
+        size_t begin = 0;
+        while (begin < text.size())
+        {
+            const size_t end = text.find('\n', begin);
+            if (end == std::string::npos)
+                return "is cut short (line " + std::to_string(line) + " has no line break)";
+            std::string_view entry(text.data() + begin, end - begin);
+            if (!entry.empty() && entry.back() == '\r')
+                entry.remove_suffix(1);
+            const size_t equals = entry.find('=');
+            if (!entry.empty() && (equals == std::string_view::npos || equals == 0))
+                return "has a damaged line " + std::to_string(line) + " (not a key=value pair)";
+            begin = end + 1;
+            ++line;
+        }
+        return std::string();
+    }
 }
 
 double IosPlayerRecordStartupTime()
@@ -133,6 +180,19 @@ void IosPlayerInitRuntime(int argc, const char* const* argv)
                  GetEngineBranchString(), GetEngineVersionString(), "Release", "mrt");
     const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
     const int count = argc >= 2 ? argc - 1 : 0;
+    // A boot configuration that is there but damaged is damaged data: the
+    // player does not start on guessed settings.
+    {
+        const std::string bootConfig = std::string(IosShellGetBundlePath()) + "/Data/boot.config";
+        const std::string fault = CheckBootConfigFile(bootConfig);
+        if (!fault.empty())
+        {
+            std::fprintf(stderr, "vezoz-player: the player data file '%s' %s\n", bootConfig.c_str(), fault.c_str());
+            std::fflush(stderr);
+            ExitPlayerProcess(1);
+            return;
+        }
+    }
     if (!GetBootConfigData().InitFromFile(arguments, count, "%s/%s/%s", IosShellGetBundlePath(), "Data", "boot.config"))
     {
         LogString("no boot config - using default values");
@@ -164,9 +224,27 @@ bool IosPlayerInitEngine(const char* bundlePath)
         faults.folder = std::string(dataFolder.c_str()) + "/";
         faults.lines.clear();
     }
+    // A reader that ends the process itself (the build settings of an
+    // unreadable version) still has its file named.
+    static const bool s_ReportAtExit = std::atexit(&ReportDamagedDataAtExit) == 0;
+    (void)s_ReportAtExit;
     SetSerializedFileFaultObserver(&OnSerializedFileFault);
+    SetPlayerDataFaultObserver(&OnSerializedFileFault);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         return FailStage("engine intialization failed");
+    // The built-in resources: the engine's shaders, fonts and default
+    // textures load from them whenever first asked for.
+    for (const char* name : {"vezoz default resources", "Resources/vezoz_builtin_extra"})
+    {
+        const core::string path = AppendPathName(dataFolder, core::string(name));
+        if (!IsFileCreated(path))
+            NoteDataFault(path.c_str(), "is missing");
+    }
+    if (IosPlayerReportDamagedData())
+    {
+        ExitPlayerProcess(1);
+        return false;
+    }
 
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
@@ -264,6 +342,7 @@ void IosPlayerQuit()
     // engine's clean-up.
     IosPlayerShutdownInput();
     SetSerializedFileFaultObserver(nullptr);
+    SetPlayerDataFaultObserver(nullptr);
     if (IsEngineStarted())
         PlayerCleanup(true);
     ShutdownDisplays();

@@ -46,7 +46,8 @@ ClipBindingSetBuilder GetClipBindingSetBuilder()
 }
 
 AnimatorController::AnimatorController(MemLabelId label)
-    : RuntimeAnimatorController(label), m_AnimationClips(label), m_Allocator(4096, label), m_StateMachineBehaviours(label)
+    : RuntimeAnimatorController(label), m_AnimationClips(label), m_Allocator(4096, label), m_BindingAllocator(4096, label),
+      m_StateMachineBehaviours(label)
 {
 }
 
@@ -57,6 +58,7 @@ AnimatorController::~AnimatorController()
     m_TOS.clear();
     m_Controller = nullptr;
     m_ClipBindings = nullptr;
+    m_BindingAllocator.Reset();
     m_Allocator.Reset();
     m_AnimationClips.clear_dealloc();
 }
@@ -97,8 +99,10 @@ void AnimatorController::CheckReadData(bool readFailed)
 
 void AnimatorController::BuildClipBindings()
 {
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Reset();
     if (animator_controller::s_BindingBuilder != nullptr)
-        m_ClipBindings = animator_controller::s_BindingBuilder(GetAnimationClips(), m_Allocator);
+        m_ClipBindings = animator_controller::s_BindingBuilder(GetAnimationClips(), m_BindingAllocator);
 }
 
 void AnimatorController::AwakeAfterLoad(int)
@@ -111,13 +115,10 @@ void AnimatorController::AwakeAfterLoad(int)
 
 void AnimatorController::OnMotionChanged()
 {
-    // The old bindings stay in the allocator until it is reset; the clips'
-    // user lists are not touched here, as the message walks one of them.
+    // The old bindings are freed by the rebuild; the clips' user lists are
+    // not touched here, as the message walks one of them.
     if (m_ClipBindings != nullptr)
-    {
-        m_ClipBindings = nullptr;
         BuildClipBindings();
-    }
     NotifyUsers(kMsgOnDidModifyAnimatorController);
 }
 
@@ -128,6 +129,7 @@ void AnimatorController::CleanupBeforeDestroy()
     m_Controller = nullptr;
     m_Corrupt = false;
     m_TOS.clear();
+    m_BindingAllocator.Reset();
     m_Allocator.Reset();
     m_AnimationClips.clear_dealloc();
     m_StateMachineBehaviours.clear_dealloc();

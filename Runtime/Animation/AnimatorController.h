@@ -3,8 +3,9 @@
 // The controller asset: one compiled controller constant with the tables
 // around it (the clips its states play, the names of the hashed ids, the
 // state machine behaviours and which state runs which). Read from stored
-// data, never built here; the constant and the clip bindings live in the
-// asset's chained allocator and go together.
+// data, never built here; the constant lives in the asset's chained
+// allocator, the clip bindings in one of their own that each rebuild starts
+// afresh.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,6 +59,7 @@ public:
     uint32_t GetControllerSize() const { return m_ControllerSize; }
     const std::map<uint32_t, core::string>& GetStringTable() const { return m_TOS; }
     rivorid::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
+    rivorid::memory::ChainedAllocator& GetBindingAllocator() { return m_BindingAllocator; }
 
     // A clip changed or went: the bindings are built again from the clips
     // and every user is told.
@@ -84,6 +86,9 @@ private:
 
     AnimationClipVector m_AnimationClips;
     rivorid::memory::ChainedAllocator m_Allocator;
+    // Only m_ClipBindings: a chained allocator frees nothing alone, so a
+    // rebuild resets this one instead of adding to the constant's.
+    rivorid::memory::ChainedAllocator m_BindingAllocator;
     ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
     ClipBindingSet* m_ClipBindings = nullptr;

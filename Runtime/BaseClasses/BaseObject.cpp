@@ -380,6 +380,14 @@ void DeleteUnregisteredObject(Object* object)
 
 // ---------------------------------------------------------------- look-ups
 
+bool IsRegisteredObjectPointer(const Object* object, uint32_t runtimeTypeIndex)
+{
+    if (object == nullptr || s_TypeSets == nullptr || runtimeTypeIndex >= kObjectSetCount)
+        return false;
+    const ObjectPointerSet& set = s_TypeSets[runtimeTypeIndex];
+    return set.Find(const_cast<Object*>(object)) != set.end();
+}
+
 Object* FindObjectInRegistry(InstanceID id)
 {
     if (id == 0 || s_IDMap == nullptr)

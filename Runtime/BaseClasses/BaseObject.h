@@ -208,6 +208,9 @@ Object* InstanceIDToObjectThreadSafe(InstanceID id, bool locked);
 bool IsInstanceIDAvailable(InstanceID id);
 void FilterLiveInstanceIDs(InstanceID* ids, size_t count);
 size_t GetRegisteredObjectCount();
+// Whether the pointer is a registered object of that exact runtime type. The
+// pointer is only compared, never read, so it may be one already freed.
+bool IsRegisteredObjectPointer(const Object* object, uint32_t runtimeTypeIndex);
 
 Mutex& GetObjectRegistryMutex();
 MemLabelId GetBaseObjectLabel();

@@ -26,6 +26,17 @@ void Component::CheckConsistency()
     m_GameObject->SetupAddedComponent(this);
 }
 
+void Component::CleanupBeforeDestroy()
+{
+    // A list that still named it would hand freed memory to the next walk.
+    // The owner may have gone first (it then cleared this link), or a
+    // damaged file may link to an object that is gone: only a live owner is
+    // touched.
+    if (m_GameObject != nullptr && IsRegisteredObjectPointer(m_GameObject, GameObject::GetTypeStatic()->GetRuntimeTypeIndex()))
+        m_GameObject->ForgetDestroyedComponent(this);
+    Super::CleanupBeforeDestroy();
+}
+
 const char* Component::GetName() const
 {
     return m_GameObject ? m_GameObject->GetName() : GetTypeRecord()->GetName();

@@ -23,6 +23,8 @@ public:
 
     void AwakeAfterLoad(int) override {}
     void CheckConsistency() override;
+    // Leaves its game object's list; the back-link stays for the destructors.
+    void CleanupBeforeDestroy() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
 

@@ -73,6 +73,19 @@ GameObject::GameObject(MemLabelId label)
 
 GameObject::~GameObject() { m_ActiveListNode.RemoveFromList(); }
 
+void GameObject::CleanupBeforeDestroy()
+{
+    // A component that outlives its object must not reach it afterwards. An
+    // entry of a damaged list may name a component already gone (or that
+    // names another owner): only live ones are read.
+    for (const ComponentPair& pair : m_Component)
+        if (Vezoz::Component* component = pair.component;
+            component != nullptr && IsRegisteredObjectPointer(component, pair.typeIndex) && component->GetGameObjectPtr() == this)
+            component->SetGameObject(nullptr);
+    m_Component.clear();
+    Super::CleanupBeforeDestroy();
+}
+
 void GameObject::Reset()
 {
     Super::Reset();
@@ -160,6 +173,13 @@ void GameObject::RemoveComponentAtIndex(size_t i)
     data.value.pointerValue = removed;
     SendMessageAny(kMsgOnDidRemoveComponent, data);
     UpdateSupportedMessages();
+}
+
+void GameObject::ForgetDestroyedComponent(const Vezoz::Component* component)
+{
+    for (size_t i = m_Component.size(); i-- > 0;)
+        if (m_Component[i].component == component)
+            m_Component.erase(m_Component.begin() + i);
 }
 
 void GameObject::ReplaceTransform(Transform* replacement)

@@ -84,6 +84,8 @@ public:
 
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
+    // Components it still lists lose their link to it.
+    void CleanupBeforeDestroy() override;
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
@@ -105,6 +107,9 @@ public:
     void LinkComponentEntry(Vezoz::Component* component);
     void SetupAddedComponent(Vezoz::Component* component);
     void RemoveComponentAtIndex(size_t i);
+    // Drops the entry of a component being destroyed, without messages: the
+    // component is already out of the registry.
+    void ForgetDestroyedComponent(const Vezoz::Component* component);
     // Puts a new transform in the place of the one at entry 0 (same parent,
     // children and storage slot); the old one is destroyed.
     void ReplaceTransform(Transform* newTransform);

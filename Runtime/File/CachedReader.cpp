@@ -1,4 +1,5 @@
 #include "Runtime/File/CachedReader.h"
+#include "Runtime/File/PlayerData.h"
 
 #include <algorithm>
 
@@ -219,6 +220,7 @@ void CachedReader::CheckBounds(uint64_t position, uint64_t size)
         ErrorString(message);
     if (beforeRange)
         ErrorString(message);
+    ReportPlayerDataFault(m_Cache->PathName().c_str(), "is corrupted: a read of it runs past its end");
     SetError();
 }
 

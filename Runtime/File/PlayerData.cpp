@@ -1,12 +1,21 @@
 #include "Runtime/File/PlayerData.h"
 
+#include <atomic>
+#include <cstdio>
+
+#include "Runtime/File/ArchiveMemory.h"
+#include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/File/FileEntryData.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
+    std::atomic<PlayerDataFaultObserver> s_FaultObserver{nullptr};
+
     core::string EnsureFolder(const core::string& folder)
     {
         if (folder.empty())
@@ -35,4 +44,53 @@ bool MountPlayerDataArchiveIn(const core::string& dataFolder)
         return false;
     core::string archive = AppendPathName(dataFolder, "data.vezoz3d");
     return fs->MountPlayerDataArchive(dataFolder.c_str(), archive.c_str());
+}
+
+core::string DiagnosePlayerDataArchive(const core::string& archivePath)
+{
+    FileEntryData entry(archivePath.c_str());
+    if (!entry.handler || !entry.handler->Exists(entry))
+        return core::string();
+    const uint64_t length = entry.handler->Size(entry);
+    if (length == 0)
+        return core::string("is empty");
+    ArchiveStorageReader* reader = NewFileObject<ArchiveStorageReader>(kMemFile, kMemFile);
+    // 0: read whole; 1: a read failed (the bytes ended or a table did not
+    // decode); -1: not a header of an archive.
+    const int opened = reader->Open(entry, 0, true, false);
+    const uint64_t total = reader->GetHeader().size;
+    reader->Release();
+    char text[160];
+    if (opened == -1)
+        return core::string("has a damaged header");
+    // The header names the archive's total size: more than the file holds
+    // is a cut file, unless it is more than any file of this kind could be.
+    const bool plausible = total > length && total - length <= length * 64;
+    if (total != length && (total == 0 ? opened != 0 : plausible))
+    {
+        if (total == 0)
+            return core::string("is cut short (it ends inside its header)");
+        std::snprintf(text, sizeof text, "is cut short (%llu of its %llu bytes)", (unsigned long long)length, (unsigned long long)total);
+        return core::string(text);
+    }
+    if (total != length)
+    {
+        std::snprintf(text, sizeof text, "has a damaged header (a total size of %llu bytes in a file of %llu)", (unsigned long long)total,
+                      (unsigned long long)length);
+        return core::string(text);
+    }
+    if (opened != 0)
+        return core::string("has a damaged block table");
+    return core::string();
+}
+
+PlayerDataFaultObserver SetPlayerDataFaultObserver(PlayerDataFaultObserver observer)
+{
+    return s_FaultObserver.exchange(observer, std::memory_order_acq_rel);
+}
+
+void ReportPlayerDataFault(const char* path, const char* fault)
+{
+    if (PlayerDataFaultObserver observer = s_FaultObserver.load(std::memory_order_acquire))
+        observer(path, fault);
 }

@@ -14,3 +14,18 @@ core::string GetTemporaryCachePath();
 // Mounts "<data folder>/data.vezoz3d" when it exists; the player runs from
 // loose files otherwise.
 bool MountPlayerDataArchiveIn(const core::string& dataFolder);
+
+// What is wrong with the player data archive at the path: empty when it reads
+// as a whole archive (its header, its block table and a total size that is
+// the file's), else the fault in words ("is cut short", "has a damaged
+// header", ...). A missing file is no fault: the player then runs from the
+// loose files.
+core::string DiagnosePlayerDataArchive(const core::string& archivePath);
+
+// Faults found in the player's own data files, with the file's path and what
+// is wrong with it: the player hears of them and ends the run (a reader's log
+// line alone would let the game play on broken). Called on loading threads too.
+typedef void (*PlayerDataFaultObserver)(const char* path, const char* fault);
+// Null stops the reports; returns the previous observer.
+PlayerDataFaultObserver SetPlayerDataFaultObserver(PlayerDataFaultObserver observer);
+void ReportPlayerDataFault(const char* path, const char* fault);

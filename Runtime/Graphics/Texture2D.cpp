@@ -432,6 +432,7 @@ void Texture2D::UploadToGPU()
     m_TexData->AddRef();
     m_TexData->AddRef();
     const bool ownServes = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
+    NoteUploadedOpacity(ownServes && m_UsageMode != 6);
     // PVRTC levels are not rows of 4 x 4 blocks: the padded copy would walk
     // past them, so such data goes as it is.
     const bool pvrtc = format >= 30 && format <= 33;
@@ -552,6 +553,94 @@ void Texture2D::UploadToGPU()
     device->SetTextureName(m_TexID, GetName());
     if (!m_IsReadable)
         DropTextureData();
+}
+
+void Texture2D::NoteUploadedOpacity(bool deviceTakesOwnSize)
+{
+    m_OpaqueTexels.clear_dealloc();
+    m_SameAsLeftTexels.clear_dealloc();
+    m_SameAsBelowTexels.clear_dealloc();
+    m_OpaqueRowWords = m_OpaqueWidth = m_OpaqueHeight = 0;
+    // Only 8-bit colour with alpha is looked at; one mip and one image, so
+    // that what a sampler reads is exactly the first image's texels.
+    const int32_t format = m_TexData->m_Format;
+    constexpr int32_t kFormatARGB32 = 5, kFormatRGBA32 = 4;
+    const int32_t alphaByte = format == kFormatRGBA32 ? 3 : format == kFormatARGB32 ? 0 : -1;
+    if (!deviceTakesOwnSize || alphaByte < 0 || std::max(m_TexData->m_MipCount, 1) != 1 || std::max(m_TexData->m_ImageCount, 1) != 1 ||
+        m_TexData->m_Width != m_Width || m_TexData->m_Height != m_Height || m_Width <= 0 || m_Height <= 0 ||
+        uint64_t(m_Width) * uint64_t(m_Height) > (uint64_t(1) << 24))
+        return;
+    const uint8_t* pixels = m_TexData->GetImage(0);
+    if (pixels == nullptr || m_TexData->m_ImageSize < uint64_t(m_Width) * uint64_t(m_Height) * 4u)
+        return;
+    m_OpaqueRowWords = (m_Width + 63) / 64;
+    m_OpaqueWidth = m_Width;
+    m_OpaqueHeight = m_Height;
+    const size_t words = size_t(m_OpaqueRowWords) * size_t(m_Height);
+    m_OpaqueTexels.resize_initialized(words, 0);
+    m_SameAsLeftTexels.resize_initialized(words, 0);
+    m_SameAsBelowTexels.resize_initialized(words, 0);
+    for (int32_t y = 0; y < m_Height; ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(m_Width) * 4u);
+        const uint32_t* below = y > 0 ? row - m_Width : nullptr;
+        const size_t at = size_t(y) * size_t(m_OpaqueRowWords);
+        for (int32_t x = 0; x < m_Width; ++x)
+        {
+            const uint64_t bit = uint64_t(1) << (x & 63);
+            const size_t word = at + size_t(x >> 6);
+            uint32_t texel, left = 0, under = 0;
+            std::memcpy(&texel, row + x, 4);
+            if (reinterpret_cast<const uint8_t*>(row + x)[alphaByte] == 255)
+                m_OpaqueTexels[word] |= bit;
+            if (x > 0)
+                std::memcpy(&left, row + x - 1, 4);
+            if (x > 0 && left == texel)
+                m_SameAsLeftTexels[word] |= bit;
+            if (below != nullptr)
+                std::memcpy(&under, below + x, 4);
+            if (below != nullptr && under == texel)
+                m_SameAsBelowTexels[word] |= bit;
+        }
+    }
+}
+
+bool Texture2D::AreUploadedTexelsUniform(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    // Each texel equal to its left neighbour along every row, and the
+    // first column equal down its length.
+    if (!HoldsTexelRect(x0, y0, x1, y1))
+        return false;
+    return AllTexelBits(m_SameAsLeftTexels, x0 + 1, y0, x1, y1) && AllTexelBits(m_SameAsBelowTexels, x0, y0 + 1, x0, y1);
+}
+
+bool Texture2D::AreUploadedTexelsOpaque(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    return HoldsTexelRect(x0, y0, x1, y1) && AllTexelBits(m_OpaqueTexels, x0, y0, x1, y1);
+}
+
+bool Texture2D::HoldsTexelRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    return m_OpaqueRowWords != 0 && x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < m_OpaqueWidth && y1 < m_OpaqueHeight;
+}
+
+bool Texture2D::AllTexelBits(const dynamic_array<uint64_t>& texels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    // An empty range (of a rectangle one texel wide or high) holds.
+    if (x0 > x1 || y0 > y1)
+        return true;
+    for (int32_t y = y0; y <= y1; ++y)
+    {
+        const uint64_t* bits = texels.data() + size_t(y) * size_t(m_OpaqueRowWords);
+        for (int32_t word = x0 >> 6; word <= (x1 >> 6); ++word)
+        {
+            const int32_t from = std::max(x0 - word * 64, 0), to = std::min(x1 - word * 64, 63);
+            const uint64_t wanted = (to == 63 ? ~uint64_t(0) : ((uint64_t(1) << (to + 1)) - 1)) & ~((uint64_t(1) << from) - 1);
+            if ((bits[word] & wanted) != wanted)
+                return false;
+        }
+    }
+    return true;
 }
 
 void Texture2D::RebuildMipMaps()

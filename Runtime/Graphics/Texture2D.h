@@ -109,6 +109,14 @@ public:
         return m_TexData;
     }
     int32_t GetImageCount() const { return m_ImageCount; }
+    // Whether every texel of the rectangle (inclusive, texels of the first
+    // mip) had an alpha of 1 when the pixels last went to the device. False
+    // wherever that is not known: streamed, compressed, mipmapped, padded or
+    // scaled textures, and rectangles that leave the texture.
+    bool AreUploadedTexelsOpaque(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    // Whether every texel of the rectangle had the same colour, under the
+    // same conditions.
+    bool AreUploadedTexelsUniform(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     int32_t GetCompleteImageSize() const { return m_CompleteImageSize; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     bool HasPaddedTexture() const { return m_HasPaddedTexture; }
@@ -190,6 +198,19 @@ protected:
     bool m_MadeUnreadable = false;
     TextureID m_PaddedTexID;
     int32_t m_StreamingIndex = -1;
+    // One bit a texel, rows of m_OpaqueRowWords words, of the pixels of the
+    // last upload: opaque, equal to the texel on its left, equal to the one
+    // below it (the row before). Empty when not known.
+    void NoteUploadedOpacity(bool deviceTakesOwnSize);
+    bool HoldsTexelRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    // The rectangle lies within the texture (HoldsTexelRect); an empty one holds.
+    bool AllTexelBits(const dynamic_array<uint64_t>& bits, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    dynamic_array<uint64_t> m_OpaqueTexels{kMemTexture};
+    dynamic_array<uint64_t> m_SameAsLeftTexels{kMemTexture};
+    dynamic_array<uint64_t> m_SameAsBelowTexels{kMemTexture};
+    int32_t m_OpaqueRowWords = 0;
+    int32_t m_OpaqueWidth = 0;
+    int32_t m_OpaqueHeight = 0;
 };
 
 template<class TransferFunction>

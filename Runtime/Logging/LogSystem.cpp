@@ -465,6 +465,7 @@ ThreadLocalValue& GetLogDepthHolder() { return s_LogDepth; }
 int GetLogDepth() { return (int)s_LogDepth.GetInt(); }
 
 void SetLogOutputHook(LogOutputHook hook) { s_OutputHook.store(hook); }
+LogOutputHook GetLogOutputHook() { return s_OutputHook.load(); }
 void SetManagedStackTraceHook(ManagedStackTraceHook hook) { s_ManagedStackTraceHook.store(hook); }
 void SetFatalLogEntryHook(FatalLogEntryHook hook) { s_FatalHook.store(hook); }
 FatalLogEntryHook GetFatalLogEntryHook() { return s_FatalHook.load(); }

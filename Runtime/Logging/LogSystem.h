@@ -133,6 +133,8 @@ int GetLogDepth();
 // standard output.
 typedef bool (*LogOutputHook)(int level, const char* format, va_list args);
 void SetLogOutputHook(LogOutputHook hook);
+// The hook in place (null for none), so a later one can pass lines on to it.
+LogOutputHook GetLogOutputHook();
 
 typedef void (*ManagedStackTraceHook)(const core::string& message, core::string& strippedStackTrace,
     core::string& stackTrace, int errorNumber, core::string& file, int* line, uint32_t mode, int32_t instanceID);

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/File/PlayerData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,11 +121,19 @@ void BuildSettings::AwakeAfterLoad(int mode)
         m_LevelNames.push_back(FormatString("level%d", (int)i));
 }
 
+bool BuildSettings::IsVersionReadable() const
+{
+    return !(EngineVersion::Parse(m_Version.c_str()) < EngineVersion::Parse(kOldestReadableVersion));
+}
+
+void BuildSettings::ReportVersionFault(const core::string& path)
+{
+    ReportPlayerDataFault(path.c_str(), "has a damaged object of class 'BuildSettings' (an engine version this player cannot read)");
+}
+
 bool BuildSettings::CheckVersion() const
 {
-    const EngineVersion stored = EngineVersion::Parse(m_Version.c_str());
-    const EngineVersion oldest = EngineVersion::Parse(kOldestReadableVersion);
-    if (!(stored < oldest))
+    if (IsVersionReadable())
         return true;
     ErrorString("Incompatible build settings.");
     ExitPlayerProcess(1);

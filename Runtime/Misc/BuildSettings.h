@@ -95,6 +95,9 @@ private:
     // "Incompatible build settings." and exits the process with status 1
     // when it is not.
     bool CheckVersion() const;
+    // CheckVersion's test alone, and the fault it means for the file read.
+    bool IsVersionReadable() const;
+    static void ReportVersionFault(const core::string& path);
     template<class TransferFunction>
     void TransferClassHashes(TransferFunction& transfer);
 
@@ -181,9 +184,16 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Version, "m_Version");
     transfer.Transfer(m_ReservedText, "reservedText");
-    // Nothing after the version is read from data of an older engine.
-    if (transfer.IsReading() && !CheckVersion())
-        return;
+    // Nothing after the version is read from data of an older engine. The
+    // player names the file whose version does not read before it ends.
+    if (transfer.IsReading())
+    {
+        if constexpr (requires { transfer.GetCachedReader().GetCacheBase()->PathName(); })
+            if (!IsVersionReadable() && transfer.GetCachedReader().GetCacheBase() != nullptr)
+                ReportVersionFault(transfer.GetCachedReader().GetCacheBase()->PathName());
+        if (!CheckVersion())
+            return;
+    }
     TransferClassHashes(transfer);
     SerializedMap<Hash128, Hash128> scripts;
     if (!transfer.IsReading())

@@ -770,7 +770,9 @@ void RunStretchedKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std:
     const Matrix4x4f& particleToWorld = params.particleToWorld;
     const Vector3f cameraPosition = Column(toWorld, 3);
     const Vector3f s = params.systemScale;
-    const Vector3f cameraVelocity = Scale(params.cameraVelocity, settings.m_CameraVelocityScale * s.x);
+    // In camera space, from the world-space velocity the job keeps: a job
+    // run again for the same view must not turn it a second time.
+    const Vector3f cameraVelocity = Scale(toCamera.MultiplyVector3(params.cameraVelocity), settings.m_CameraVelocityScale * s.x);
     const float pivotX = kFull ? settings.m_Pivot.x : 0.0f;
     const float pivotY = kFull ? settings.m_Pivot.y : 0.0f;
     RunQuadKernel<kFull, false>(job, scratch, out, [&](QuadParticle& q, const QuadCornerInputs& in) {
@@ -1081,7 +1083,6 @@ void ComputeParticleSortKeys(const GeometryJobParams& params, const ParticleGeom
 void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scratch)
 {
     GeometryJobParams& params = job.params;
-    params.cameraVelocity = params.worldToCamera.MultiplyVector3(params.cameraVelocity);
     const ParticleGeometrySnapshot& p = *job.particles;
     if (scratch.sort != nullptr)
         ComputeParticleSortKeys(params, p, job.settings.m_SortMode, scratch.sort);

@@ -80,6 +80,12 @@ void main()
     highp vec2 inside = clamp((vs_POSITION.xy - _ClipRect.xy) / softnessXY, 0.0, 1.0) * clamp((_ClipRect.zw - vs_POSITION.xy) / softnessXY, 0.0, 1.0);
     color *= inside.x * inside.y;
 #endif
+#ifdef VEZOZ_UI_CLIP_RECT
+    // A rect mask's hard edge (the canvas turns it on for a clipped batch):
+    // the part of a text that a scrolled list moves out of its viewport is hidden.
+    highp vec2 within = step(_ClipRect.xy, vs_POSITION.xy) * step(vs_POSITION.xy, _ClipRect.zw);
+    color *= within.x * within.y;
+#endif
     SV_Target0 = color;
 }
 #endif

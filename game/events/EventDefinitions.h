@@ -155,7 +155,7 @@ namespace Game
         static constexpr const char16_t* kTeamActivityId = u"team_activity";
         static constexpr const char16_t* kTeamActivityTag = u"team_activity";
         // The achievement the sponsor awards for a game of the first genre.
-        static constexpr const char16_t* kSponsorAchievementId = u"sponsor_badge";
+        static constexpr const char16_t* kSponsorAchievementId = u"market_mover";
 
         // ---- building ----
         // The move prices of offices 2, 3 and 4 and the two facility prices,

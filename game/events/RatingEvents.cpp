@@ -12,6 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/data/SaveManager.h"
+#include "game/plugin-helpers/NativeReview.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
@@ -46,6 +47,8 @@ namespace Game
     }
 
     double RatingPrompt::GetSystemVersion() { return ParseVersion(VezozEngine::iOS::Device::get_systemVersion()); }
+
+    void RatingPrompt::RequestReview() { RateAppRequest::Request(); }
 
     void RatingPrompt::LogReviewRequest() { VezozEngine::Debug::Log(mrt::Str(kReviewRequestMessage)); }
 

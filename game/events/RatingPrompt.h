@@ -2,8 +2,8 @@
 
 // What the rating prompt needs of the platform: the system's version, the
 // store's review prompt and page, and the persistent "may ask" value. The
-// defaults work on every platform: no review prompt exists here, so a
-// request only logs.
+// defaults work on every platform: the review prompt is asked of the native
+// review plug-in, whose stand-in counts the requests.
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -32,8 +32,8 @@ namespace Game
         // The system version text as a number; 0 when it does not parse.
         virtual double GetSystemVersion();
         virtual void LogReviewRequest();
-        // The system's in-app review prompt.
-        virtual void RequestReview() {}
+        // The system's in-app review prompt, through the native review plug-in.
+        virtual void RequestReview();
         virtual void OpenStorePage();
         virtual void SetMayAskForRating(int32_t value);
 

@@ -25,6 +25,10 @@ namespace Game
         mrt::Ref<mrt::String> id;
         double rating = 0;
         double value = 0;
+        // The experience the area earned in the company's games (what its
+        // levels and the research unlocks read); none in records written
+        // before it was kept, which leave the area's experience as it is.
+        mrt::Nullable<double> experience;
         static void Bind(mrt::ClassBuilder<AreaValueRecord>& c);
     };
 

@@ -219,6 +219,7 @@ namespace Game
         c.Field("id", &AreaValueRecord::id);
         c.Field("rating", &AreaValueRecord::rating);
         c.Field("value", &AreaValueRecord::value);
+        c.Field("experience", &AreaValueRecord::experience);
     }
 
     void ItemCounterRecord::Bind(mrt::ClassBuilder<ItemCounterRecord>& c)
@@ -458,6 +459,7 @@ namespace Game
                 v->id = area->id;
                 v->rating = area->Rating;
                 v->value = area->GameValue;
+                v->experience = area->experience;
                 r->areaValues->Add(v);
             }
         r->currentItem = CurrentDevelopmentItem;
@@ -784,6 +786,15 @@ namespace Game
                 std::snprintf(value, sizeof value, "speed %g, savedSpeed %g", r->speed, r->savedSpeed);
                 Fail(std::string("the saved game's speeds are not speeds of a game (speed 0 .. 100, savedSpeed above 0 .. 100): ") + value);
             }
+            // An area's experience is levelled: no game earns a negative or endless one.
+            if (r->areaValues)
+                for (const mrt::Ref<AreaValueRecord>& v : *r->areaValues)
+                    if (v && v->experience.HasValue() && !(v->experience.Value() >= 0 && std::isfinite(v->experience.Value())))
+                    {
+                        char value[64];
+                        std::snprintf(value, sizeof value, "%g", v->experience.Value());
+                        Fail("the saved experience of the area '" + (v->id ? v->id->ToUtf8() : std::string()) + "' is not an experience (0 or more): " + value);
+                    }
             // The creation steps of a development under way show that
             // development's project as soon as the office is back.
             if (r->creationStep >= 4 && r->creationStep <= 6 && !r->company->currentProject)
@@ -831,6 +842,8 @@ namespace Game
                         {
                             area->Rating = v->rating;
                             area->GameValue = v->value;
+                            if (v->experience.HasValue())
+                                area->experience = v->experience.Value();
                         }
 
             CurrentDevelopmentItem = r->currentItem;

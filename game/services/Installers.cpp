@@ -42,6 +42,7 @@
 #include "game/model/company/OfficeTable.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/office/OfficeBubbleLayer.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/office/ViewRegistry.h"
@@ -187,6 +188,8 @@ namespace Game
 
     void ServiceLinks::Initialize()
     {
+        if (ui && !ui->Assets)
+            ui->Assets = sprites;
         weekly->ReleaseDirector = director->GetReleaseLink();
         weekly->Announcements = announcements;
         weekly->Sales = sales;
@@ -246,6 +249,8 @@ namespace Game
         c.Field("catalog", &ServiceLinks::catalog).Attr<injection::InjectAttribute>();
         c.Field("saves", &ServiceLinks::saves).Attr<injection::InjectAttribute>();
         c.Field("sound", &ServiceLinks::sound).Attr<injection::InjectAttribute>();
+        c.Field("ui", &ServiceLinks::ui).Attr<injection::InjectAttribute>();
+        c.Field("sprites", &ServiceLinks::sprites).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----
@@ -349,6 +354,7 @@ namespace Game
 
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
+        b.InterfaceToClass<ISpriteLookup, SceneSpriteLookup>();
         if (s_SavesOnDisk)
             b.InterfaceToClass<ISaveStore, SaveManager>();
         else

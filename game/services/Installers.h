@@ -28,6 +28,8 @@ namespace Game
     class GameConfig;
     class GameDataRegistry;
     class GameDirector;
+    class GameUiController;
+    class ISpriteLookup;
     class HeadlessOffice;
     class MainThreadDispatcher;
     class PlatformCatalog;
@@ -137,6 +139,9 @@ protected:                                                                      
         mrt::Ref<MessageCatalog> catalog;
         mrt::Ref<ISaveStore> saves;
         mrt::Ref<ISoundService> sound;
+        // The UI's sprites come from the scene's catalogue.
+        mrt::Ref<GameUiController> ui;
+        mrt::Ref<ISpriteLookup> sprites;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

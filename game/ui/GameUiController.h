@@ -365,7 +365,7 @@ namespace Game
         static constexpr const char16_t* kNameSeparator = u" ";
         static constexpr const char16_t* kCandidatesEvent = u"Job candidates drawn";
         static constexpr const char16_t* kHiredEvent = u"Job candidate hired";
-        static constexpr const char16_t* kSpecialistAchievement = u"hire_specialist";
+        static constexpr const char16_t* kSpecialistAchievement = u"first_specialist";
         static constexpr const char* kDuplicateIdError = "GameUiController: a new staff id is taken, drawing another: ";
         static constexpr const char* kNoFreeIdError = "GameUiController: no free staff id after 50 draws, using ";
         static NameLists& Names();

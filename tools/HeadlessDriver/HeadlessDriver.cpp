@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/Sha256.h"
@@ -33,6 +36,8 @@
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/ActivityFigure.h"
+#include "game/model/staff/CharacterView.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -50,12 +55,14 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/Contracts.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/YearlyEvent.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
+#include "managed/engine/Application/Application.h"
 #include "managed/common-framework/Core/MathHelpers.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -367,7 +374,9 @@ namespace driver
         // A career whose end was announced in its last week plays on to its
         // final score, which comes within the week.
         const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
-        return played > length || (played == length && !endPending);
+        // The run's save, due in its last week, waits for the screens open then.
+        const bool savePending = m_Options.saveAtYears > 0 && !m_Saved;
+        return played > length || (played == length && !endPending && !savePending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -504,6 +513,12 @@ namespace driver
     {
         if (!m_Director || m_Bankrupt)
             return;
+        if (m_FrameDecided)
+        {
+            m_FrameDecided = false;
+            Record();
+            return;
+        }
         // The screens the game opened since the last frame are answered
         // first; a dialog once the frames it takes to come up have passed
         // (the game pauses for some of them only a few frames after opening).
@@ -541,12 +556,19 @@ namespace driver
 
         const int64_t week = Week();
 
-        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
+        // Saved from the menu as a player saves: once no screen is open over
+        // the game (a dialog's pause would not come back with the load).
+        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
+            m_OpenScreens.empty() && !d.IsPausedByInterface)
         {
             m_Saved = true;
+            // The driver's record holds the state as the game is saved.
+            const std::string record = StateRecord();
             d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
                 m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
             });
+            if (m_SaveError.empty())
+                WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
         }
 
         FinishBugFixingWhenPolished();
@@ -575,6 +597,7 @@ namespace driver
         {
             m_LastSpendWeek = week;
             SearchStaff();
+            SpecialiseStaff();
             if (FounderOverdueForTraining())
                 Train();
             Research();
@@ -869,6 +892,69 @@ namespace driver
         m_Director->UiState->SelectedCharacterId = member->id;
         m_Director->StartTraining(chosen->Id);
         ++m_YearCounts.trainings;
+    }
+
+    bool HeadlessDriver::SpecialiseStaff()
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Options.strategy != Strategy::BestFit || !d.StaffActions || !d.UiState || !d.WeeklyProcessor || !d.ItemCatalog ||
+            !company.releasedGames || company.releasedGames->Count() == 0)
+            return false;
+        // The areas the company's games need: those that fit the genre of its
+        // latest game of the largest size it has made (a huge game's review
+        // is capped by how many of them a specialist worked on).
+        Game::GameProject* reference = nullptr;
+        int32_t largest = 0;
+        for (const mrt::Ref<Game::GameProject>& game : *company.releasedGames)
+            if (game)
+                if (const int32_t size = d.WeeklyProcessor->GetSizeRank(game.Get()); size >= largest)
+                {
+                    largest = size;
+                    reference = game.Get();
+                }
+        // From the third size on (rank 5; the fourth is 6).
+        if (!reference || largest < 5)
+            return false;
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
+        const auto covered = [&](const mrt::Ref<mrt::String>& areaId) {
+            for (const mrt::Ref<Game::Character>& member : *company.staff)
+                if (member && member->condition && mrt::String::Equals(member->condition->SpecialtyId, areaId))
+                    return true;
+            return false;
+        };
+        const std::u16string prefix(Game::StaffActionCatalog::kDerivedIdPrefix);
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+        {
+            if (!member || !IsFree(*member) || !member->condition)
+                continue;
+            const auto offered = d.StaffActions->GetAvailable(member.Get());
+            mrt::Ref<Game::ResearchItem> chosen;
+            double chosenFit = 0;
+            for (const mrt::Ref<Game::ResearchItem>& action : *offered)
+            {
+                if (!action || !action->Id || !action->Id->StartsWith(prefix.c_str()))
+                    continue;
+                const mrt::Ref<mrt::String> areaId = mrt::String::New(action->Id->View().substr(prefix.size()));
+                const mrt::Ref<Game::ConfigurationItem> area = d.ItemCatalog->FindItem(areaId);
+                if (!area || covered(areaId) || company.cash - action->get_ResearchCost() < reserve)
+                    continue;
+                const double fit = d.ItemCatalog->GetItemGenreFit(area, reference);
+                if (fit >= 0.9 && fit > chosenFit)
+                {
+                    chosen = action;
+                    chosenFit = fit;
+                }
+            }
+            if (!chosen)
+                continue;
+            // As the member's staff research screen books it.
+            d.UiState->SelectedCharacterId = member->id;
+            d.StartResearch(chosen, mrt::Str(Game::GameDirector::kAreaKind));
+            ++m_YearCounts.trainings;
+            return true;
+        }
+        return false;
     }
 
     mrt::Ref<Game::ResearchItem> HeadlessDriver::TrainingPick(mrt::Ref<Game::Character>& trainee)
@@ -1689,6 +1775,220 @@ namespace driver
             m_EndDialogDue = true;
         }
         CloseNoticeScreen(args);
+    }
+
+    std::string DriverRecordPath(const std::string& slot)
+    {
+        return Utf8(VezozEngine::Application::get_persistentDataPath()) + "/driver_" + slot + ".json";
+    }
+
+    bool WriteDriverRecord(const std::string& slot, const std::string& record, std::string& error)
+    {
+        const std::string path = DriverRecordPath(slot);
+        const std::string written = path + ".new";
+        FILE* file = std::fopen(written.c_str(), "wb");
+        bool ok = file != nullptr && std::fwrite(record.data(), 1, record.size(), file) == record.size();
+        if (file != nullptr)
+            ok = std::fclose(file) == 0 && ok;
+        ok = ok && std::rename(written.c_str(), path.c_str()) == 0;
+        if (!ok)
+        {
+            error = "the driver's record " + path + " was not written: " + std::strerror(errno);
+            std::remove(written.c_str());
+        }
+        return ok;
+    }
+
+    // ---- the driver's record of a save ----
+
+    namespace
+    {
+        // The office figures' playback as it stands: the time a member's
+        // break or work has run lives in the figures' clips, and the game's
+        // own restore starts them one frame on from their saved clip
+        // position with no time accumulated. The driver's record keeps them
+        // exactly, so the break goes on as long as it would have.
+        nlohmann::json FigurePlayback(Game::GameDirector& d)
+        {
+            nlohmann::json staff = nlohmann::json::object();
+            if (!d.Company || !d.Views)
+                return staff;
+            for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+            {
+                if (!member || !member->id)
+                    continue;
+                nlohmann::json entry;
+                entry["lastUpdateTime"] = member->lastUpdateTime.HasValue() ? nlohmann::json(member->lastUpdateTime.Value()) : nlohmann::json();
+                nlohmann::json figures = nlohmann::json::array();
+                const mrt::Ref<Game::CharacterView> view = mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(member.Get(), true));
+                if (view && view->ownedFigures)
+                    for (const mrt::Ref<Game::CharacterViewBase>& base : *view->ownedFigures)
+                    {
+                        const mrt::Ref<Game::ActivityFigure> f = mrt::As<Game::ActivityFigure>(base);
+                        if (!f)
+                        {
+                            figures.push_back(nullptr);
+                            continue;
+                        }
+                        nlohmann::json queue = nlohmann::json::array();
+                        if (f->queue)
+                            for (const mrt::Ref<mrt::String>& name : *f->queue)
+                                queue.push_back(Utf8(name));
+                        figures.push_back({{"clip", f->currentClipName ? nlohmann::json(Utf8(f->currentClipName)) : nlohmann::json()},
+                                           {"clipFrame", f->clipFrame},
+                                           {"frame", f->frame},
+                                           {"stepCount", f->stepCount},
+                                           {"stopped", f->stopped},
+                                           {"viewSpeed", f->viewSpeed},
+                                           {"rateFactor", f->rateFactor},
+                                           {"doubleRate", f->doubleRate},
+                                           {"lastTime", f->lastTime.HasValue() ? nlohmann::json(f->lastTime.Value()) : nlohmann::json()},
+                                           {"queue", queue}});
+                    }
+                entry["figures"] = figures;
+                staff[Utf8(member->id)] = entry;
+            }
+            return staff;
+        }
+
+        void RestoreFigurePlayback(Game::GameDirector& d, const nlohmann::json& staff)
+        {
+            if (!d.Company || !d.Views || !staff.is_object())
+                return;
+            for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+            {
+                if (!member || !member->id || !staff.contains(Utf8(member->id)))
+                    continue;
+                const nlohmann::json& entry = staff.at(Utf8(member->id));
+                member->lastUpdateTime = entry.at("lastUpdateTime").is_number() ? mrt::Nullable<double>(entry.at("lastUpdateTime").get<double>())
+                                                                               : mrt::Nullable<double>();
+                const mrt::Ref<Game::CharacterView> view = mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(member.Get(), false));
+                const nlohmann::json& figures = entry.at("figures");
+                if (!view || !view->ownedFigures || static_cast<size_t>(view->ownedFigures->Count()) != figures.size())
+                    continue;
+                for (int32_t i = 0; i < view->ownedFigures->Count(); ++i)
+                {
+                    const mrt::Ref<Game::ActivityFigure> f = mrt::As<Game::ActivityFigure>((*view->ownedFigures)[i]);
+                    const nlohmann::json& saved = figures.at(static_cast<size_t>(i));
+                    if (!f || !saved.is_object())
+                        continue;
+                    f->currentClipName = saved.at("clip").is_string() ? mrt::String::FromUtf8(saved.at("clip").get<std::string>()) : nullptr;
+                    f->currentClip = mrt::Ref<Game::SpriteViewClip>(f->view ? f->view->FindClip(f->currentClipName) : nullptr);
+                    f->clipFrame = saved.at("clipFrame").get<int32_t>();
+                    f->frame = saved.at("frame").get<int32_t>();
+                    f->stepCount = saved.at("stepCount").get<int32_t>();
+                    f->stopped = saved.at("stopped").get<bool>();
+                    f->viewSpeed = saved.at("viewSpeed").get<double>();
+                    f->rateFactor = saved.at("rateFactor").get<double>();
+                    f->doubleRate = saved.at("doubleRate").get<bool>();
+                    f->lastTime = saved.at("lastTime").is_number() ? mrt::Nullable<double>(saved.at("lastTime").get<double>()) : mrt::Nullable<double>();
+                    f->queue = mrt::New<Game::ClipNameList>();
+                    for (const nlohmann::json& name : saved.at("queue"))
+                        f->queue->Add(mrt::String::FromUtf8(name.get<std::string>()));
+                }
+            }
+        }
+    }
+
+    std::string HeadlessDriver::StateRecord(bool frameDecided) const
+    {
+        nlohmann::json r;
+        r["kind"] = "vezoz driver record";
+        r["seed"] = m_Options.seed;
+        r["strategy"] = StrategyName(m_Options.strategy);
+        if (const RandomState* state = GetGlobalRandom())
+            r["engineRandom"] = {state->x, state->y, state->z, state->w};
+        if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom && root->engineRandom->IsSeeded())
+            r["gameRandom"] = {{"seed", root->engineRandom->seed}, {"draws", root->engineRandom->draws}};
+        r["guids"] = mrt::SeededGuidState();
+        r["decisions"] = {{"week", m_Random.DrawWeek()}, {"draws", m_Random.DrawsInWeek()}};
+        const bool polishing = m_Director && m_BugFixStage && m_BugFixStage.Get() == m_Director->CurrentDevelopmentItem.Get();
+        r["polishingSinceMs"] = polishing ? nlohmann::json(m_BugFixStartMs) : nlohmann::json();
+        r["idleSinceWeek"] = m_IdleSinceWeek;
+        r["lastSpendWeek"] = m_LastSpendWeek;
+        r["gamesStarted"] = m_GamesStarted;
+        r["careerEndWeek"] = m_CareerEndWeek;
+        r["finalScore"] = m_FinalScore;
+        r["endDialogDue"] = m_EndDialogDue;
+        r["frameDecided"] = frameDecided;
+        // The game's wall clock as it stood, and where its tickers last read
+        // it: the frames after the load then bring the same steps of time.
+        r["runSeconds"] = appshell::GetClockSeconds() - s_RunStartSeconds;
+        if (m_Director)
+            r["tickers"] = {{"lastMs", m_Director->LastTickerTimeMs},
+                            {"started", m_Director->AreTickersStarted},
+                            {"frameCounter", m_Director->FrameCounter},
+                            {"lastFrameMs", m_Director->LastFrameTimeMs}};
+        if (m_Director)
+            r["figures"] = FigurePlayback(*m_Director);
+        return r.dump(1) + "\n";
+    }
+
+    bool HeadlessDriver::RestoreStateRecord(const std::string& text, std::string& error)
+    {
+        try
+        {
+            const nlohmann::json r = nlohmann::json::parse(text);
+            if (r.value("kind", std::string()) != "vezoz driver record")
+            {
+                error = "it is not a driver record";
+                return false;
+            }
+            const std::vector<uint32_t> engine = r.at("engineRandom").get<std::vector<uint32_t>>();
+            if (engine.size() != 4)
+            {
+                error = "its engineRandom is not four words";
+                return false;
+            }
+            const std::string guids = r.at("guids").get<std::string>();
+            if (!guids.empty() && !mrt::RestoreSeededGuidState(guids))
+            {
+                error = "its guids are not a generator's state";
+                return false;
+            }
+            if (RandomState* state = GetGlobalRandom())
+                *state = RandomState{engine[0], engine[1], engine[2], engine[3]};
+            if (r.contains("gameRandom"))
+            {
+                const int64_t draws = r.at("gameRandom").at("draws").get<int64_t>();
+                if (draws < 0 || draws > Game::Company::kMaxReplayedDraws)
+                {
+                    error = "its gameRandom draws are out of range: " + std::to_string(draws);
+                    return false;
+                }
+                if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom)
+                    root->engineRandom->Restore(r.at("gameRandom").at("seed").get<uint32_t>(), draws);
+            }
+            m_Random.RestoreDraws(r.at("decisions").at("week").get<int64_t>(), r.at("decisions").at("draws").get<uint64_t>());
+            if (r.at("polishingSinceMs").is_number() && m_Director)
+            {
+                m_BugFixStage = m_Director->CurrentDevelopmentItem;
+                m_BugFixStartMs = r.at("polishingSinceMs").get<double>();
+            }
+            m_IdleSinceWeek = r.at("idleSinceWeek").get<int64_t>();
+            m_LastSpendWeek = r.at("lastSpendWeek").get<int64_t>();
+            m_GamesStarted = r.at("gamesStarted").get<int32_t>();
+            m_CareerEndWeek = r.at("careerEndWeek").get<int32_t>();
+            m_FinalScore = r.at("finalScore").get<double>();
+            m_EndDialogDue = r.at("endDialogDue").get<bool>();
+            m_FrameDecided = r.at("frameDecided").get<bool>();
+            if (m_Director && r.contains("figures"))
+                RestoreFigurePlayback(*m_Director, r.at("figures"));
+            s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
+            if (m_Director && r.contains("tickers"))
+            {
+                m_Director->LastTickerTimeMs = r.at("tickers").at("lastMs").get<double>();
+                m_Director->AreTickersStarted = r.at("tickers").at("started").get<bool>();
+                m_Director->FrameCounter = r.at("tickers").at("frameCounter").get<int32_t>();
+                m_Director->LastFrameTimeMs = r.at("tickers").at("lastFrameMs").get<double>();
+            }
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+            return false;
+        }
     }
 
     // ---- run set-up ----

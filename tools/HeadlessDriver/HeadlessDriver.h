@@ -121,6 +121,14 @@ namespace driver
         double Next(int64_t week);
         // In [0, count); 0 for a count below 2.
         int32_t Pick(int64_t week, int32_t count);
+        // Where the draws stand: the week of the last draw and the draws made in it.
+        int64_t DrawWeek() const { return m_Week; }
+        uint64_t DrawsInWeek() const { return m_Counter; }
+        void RestoreDraws(int64_t week, uint64_t counter)
+        {
+            m_Week = week;
+            m_Counter = counter;
+        }
 
     private:
         uint64_t m_Seed;
@@ -270,9 +278,22 @@ namespace driver
 
         int64_t Week() const;
 
+        // The driver's own record of a save, kept beside the game's slot: the
+        // random states of the engine, the game and the driver's draws, and
+        // what the driver carries from frame to frame, so a run continued
+        // from the slot decides as the saving run went on. Restore is
+        // called once the saved game has loaded; false with the reason for
+        // a record that does not read.
+        // A save made once the frame's decisions were made (the stop moment's)
+        // leaves the first frame after the load without decisions of its own.
+        std::string StateRecord(bool frameDecided = false) const;
+        bool RestoreStateRecord(const std::string& text, std::string& error);
+
     private:
         DriverOptions m_Options;
         bool m_HoldsStopScreen = false;
+        // The loaded save was made after its frame's decisions.
+        bool m_FrameDecided = false;
         DecisionRandom m_Random;
         mrt::Ref<Game::GameDirector> m_Director;
         mrt::Ref<DriverPanels> m_Panels;
@@ -303,6 +324,11 @@ namespace driver
         void Research();
         // A training for an idle member whose skills the cash can raise.
         void Train();
+        // The best-fit player makes specialists of its senior staff: a free
+        // member the staff research offers a specialty to learns the area
+        // that fits the company's largest games best and that no one covers
+        // yet, when the cash allows. True when one was booked.
+        bool SpecialiseStaff();
         // The founder has waited twice a member's training interval for
         // one: the research screen is the first to take him when he is free,
         // so a player who notices books his training first.
@@ -354,6 +380,11 @@ namespace driver
         static constexpr double kStandCashShare = 0.1;
         std::vector<OpenScreen> m_OpenScreens;
     };
+
+    // The driver's record of the slot's save, beside the slot's file in the
+    // player's data folder; written whole or not at all (false with the reason).
+    std::string DriverRecordPath(const std::string& slot);
+    bool WriteDriverRecord(const std::string& slot, const std::string& record, std::string& error);
 
     // Seeds the engine's random state and the game's random sources from the seed.
     void SeedRandomSources(uint32_t seed);

@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
@@ -112,10 +116,20 @@ namespace driver
             // does: a check continued from it saves back into it.
             if (director.Company && mrt::String::IsNullOrEmpty(director.Company->label))
                 director.Company->label = mrt::Str(slot);
-            director.SaveGame(mrt::Str(slot), [done] { Finish(0, done); }, true, [slot](mrt::Ref<mrt::String> message) {
-                const std::string why = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
-                Finish(1, "vezoz-player: -drive-stop-at: the game could not be saved in slot '" + slot + "': " + why + "\n");
-            });
+            const std::string record = d.StateRecord(true);
+            director.SaveGame(
+                mrt::Str(slot),
+                [done, slot, record] {
+                    std::string error;
+                    if (WriteDriverRecord(slot, record, error))
+                        Finish(0, done);
+                    else
+                        Finish(1, "vezoz-player: -drive-stop-at: " + error + "\n");
+                },
+                true, [slot](mrt::Ref<mrt::String> message) {
+                    const std::string why = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+                    Finish(1, "vezoz-player: -drive-stop-at: the game could not be saved in slot '" + slot + "': " + why + "\n");
+                });
             if (!run.quitting)
                 appshell::StepClock(kFrameSeconds);
             return true;
@@ -202,7 +216,24 @@ namespace driver
                     return;
                 }
                 director.LoadGame(
-                    mrt::Str(run.options.loadSlot), [] { Run().loaded = true; },
+                    mrt::Str(run.options.loadSlot),
+                    [] {
+                        PlayerRun& loaded = Run();
+                        loaded.loaded = true;
+                        // The driver's record of the save, when the driver made it:
+                        // its random states and its own state, as they stood.
+                        const std::string path = DriverRecordPath(loaded.options.loadSlot);
+                        FILE* file = std::fopen(path.c_str(), "rb");
+                        if (file == nullptr)
+                            return;
+                        std::string text;
+                        char buffer[4096];
+                        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                            text.append(buffer, read);
+                        std::fclose(file);
+                        if (std::string error; !loaded.driver->RestoreStateRecord(text, error))
+                            Finish(1, "vezoz-player: -drive-load: the driver's record " + path + " does not read: " + error + "\n");
+                    },
                     [](mrt::Ref<mrt::String> message) {
                         Finish(1, "vezoz-player: -drive-load: " + (message ? message->ToUtf8() : std::string("the save does not load")) + "\n");
                     },
@@ -232,13 +263,77 @@ namespace driver
             appshell::StepClock(d.FrameSeconds());
         }
 
+        // The engine's log of a driven run: every console line goes to the
+        // run's log file. Standard output carries the summary: a warning or
+        // an error reaches it too, as one line and once (the log has every
+        // one, with where it was logged).
+        constexpr const char* kLogFileName = "player.log";
+        FILE* s_LogFile = nullptr;
+        std::mutex s_LogLock;
+        std::set<std::string> s_Told;
+
+        bool WriteToRunLog(int level, const char* format, va_list args)
+        {
+            char stack[1024];
+            va_list copy;
+            va_copy(copy, args);
+            const int length = std::vsnprintf(stack, sizeof stack, format, copy);
+            va_end(copy);
+            if (length < 0)
+                return false;
+            std::string text;
+            if (static_cast<size_t>(length) < sizeof stack)
+                text.assign(stack, static_cast<size_t>(length));
+            else
+            {
+                text.resize(static_cast<size_t>(length) + 1);
+                va_copy(copy, args);
+                std::vsnprintf(text.data(), text.size(), format, copy);
+                va_end(copy);
+                text.resize(static_cast<size_t>(length));
+            }
+            std::lock_guard<std::mutex> hold(s_LogLock);
+            if (s_LogFile != nullptr)
+                std::fwrite(text.data(), 1, text.size(), s_LogFile);
+            if (level > kLogOutputWarning)
+                return false;
+            const size_t begin = text.find_first_not_of(" \n");
+            if (begin == std::string::npos)
+                return false;
+            const std::string line = text.substr(begin, text.find('\n', begin) - begin);
+            if (s_Told.insert(line).second)
+            {
+                std::fprintf(stdout, "%s\n", line.c_str());
+                std::fflush(stdout);
+            }
+            return false;
+        }
+
+        void CloseRunLog()
+        {
+            if (s_LogFile == nullptr)
+                return;
+            SetLogOutputHook(nullptr);
+            std::lock_guard<std::mutex> hold(s_LogLock);
+            std::fclose(s_LogFile);
+            s_LogFile = nullptr;
+        }
+
+        // A throwaway folder keeps the run's log (and the lock, now free) so
+        // the log can be read after the run; the next driven run removes it.
         void RemoveTemporaryFolder()
         {
             const std::string& folder = Run().temporaryFolder;
-            if (!folder.empty())
+            if (folder.empty())
+                return;
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
             {
-                std::error_code ec;
-                std::filesystem::remove_all(folder, ec);
+                const std::string name = entry.path().filename().string();
+                if (name == kLogFileName || name == "run.lock")
+                    continue;
+                std::error_code ignored;
+                std::filesystem::remove_all(entry.path(), ignored);
             }
         }
     }
@@ -297,6 +392,19 @@ namespace driver
             std::fprintf(stderr, "vezoz-player: -drive-data: %s\n", why.c_str());
             return 1;
         }
+
+        const std::string logPath = folder + "/" + kLogFileName;
+        s_LogFile = std::fopen(logPath.c_str(), "w");
+        if (s_LogFile == nullptr)
+        {
+            std::fprintf(stderr, "vezoz-player: -drive: the run's log %s cannot be written: %s\n", logPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::setvbuf(s_LogFile, nullptr, _IOLBF, 0);
+        SetLogOutputHook(&WriteToRunLog);
+        std::atexit(&CloseRunLog);
+        std::printf("the engine's log of this run: %s\n", logPath.c_str());
+        std::fflush(stdout);
 
         appshell::UseSteppedClock();
         ReadGameTimeFromProcessClock(true);

@@ -1,7 +1,6 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Mono/MonoScript.h"
 
@@ -9,13 +8,7 @@ namespace PlayerDataBuild
 {
     Build::~Build()
     {
-        // Made for writing only; none of them was ever awoken. Components
-        // leave their objects first: a transform going away tells its
-        // parent's object, whose list would still name components already
-        // freed (they are destroyed newest first).
-        for (Object* object : m_Made)
-            if (object != nullptr && object->Is<Vezoz::Component>())
-                static_cast<Vezoz::Component*>(object)->SetGameObject(nullptr);
+        // Made for writing only; none of them was ever awoken.
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
     }

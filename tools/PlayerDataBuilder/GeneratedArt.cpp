@@ -264,20 +264,6 @@ namespace PlayerDataBuild::GeneratedArt
             return Union(std::move(parts));
         }
 
-        // The six topic figures, in the upper part of the square.
-        Inside TopicFigure(int figure)
-        {
-            switch (figure)
-            {
-            case 0: return IconDisc(0.5f, 0.6f, 0.3f);
-            case 1: return IconBox(0.22f, 0.32f, 0.78f, 0.88f, 0.06f);
-            case 2: return IconRegular(3, 0.5f, 0.56f, 0.36f);
-            case 3: return IconRegular(4, 0.5f, 0.6f, 0.33f);
-            case 4: return IconRegular(6, 0.5f, 0.6f, 0.31f);
-            default: return IconStarAt(0.5f, 0.6f, 0.36f, 0.15f);
-            }
-        }
-
         // The eight group marks cut out of an achievement's medal.
         Inside AchievementMark(int group)
         {
@@ -476,6 +462,345 @@ namespace PlayerDataBuild::GeneratedArt
             }
         }
 
+        // ---- the tiles: genres, topics, platforms, research categories and
+        // items, features and the release report's counters ----
+        //
+        // One style for all: a rounded tile with the pictogram cut out of it,
+        // so that the image's tint colours the tile and what is behind it
+        // shows through the pictogram, readable from 24 pixels up.
+
+        Inside Intersect(Inside a, Inside b)
+        {
+            return [=](float x, float y) { return a(x, y) && b(x, y); };
+        }
+
+        // An ellipse around (cx, cy) with radii rx and ry (fractions).
+        Inside IconEllipse(float cx, float cy, float rx, float ry)
+        {
+            return [=](float x, float y) {
+                const float dx = x / 64.0f - cx, dy = y / 64.0f - cy;
+                return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0f;
+            };
+        }
+
+        // A ring around (cx, cy).
+        Inside IconRing(float cx, float cy, float outer, float inner) { return Minus(IconDisc(cx, cy, outer), IconDisc(cx, cy, inner)); }
+
+        // Round-capped strokes through points given as fractions, width in fractions too.
+        Inside IconStrokes(std::vector<Vector2f> points, float width) { return Strokes(64.0f, std::move(points), width * 64.0f); }
+
+        // The part of a ring between two angles (degrees, counter-clockwise from the right).
+        Inside IconSector(float cx, float cy, float outer, float inner, float from, float to)
+        {
+            return [=](float x, float y) {
+                const float dx = x / 64.0f - cx, dy = y / 64.0f - cy, d2 = dx * dx + dy * dy;
+                if (d2 > outer * outer || d2 < inner * inner)
+                    return false;
+                float a = std::atan2(dy, dx) * 57.29578f;
+                while (a < from)
+                    a += 360.0f;
+                return a <= to;
+            };
+        }
+
+        // A star of n points around (cx, cy).
+        Inside IconStarN(int n, float cx, float cy, float outer, float inner)
+        {
+            std::vector<Vector2f> points;
+            for (int i = 0; i < 2 * n; ++i)
+            {
+                const float angle = 1.5707964f + (float)i * 3.1415927f / (float)n;
+                const float r = (i % 2 == 0) ? outer : inner;
+                points.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
+            }
+            return IconPolygon(std::move(points));
+        }
+
+        // The pictogram drawn into the middle of the square, scaled by k about (0.5, 0.5).
+        Inside Shrunk(Inside glyph, float k)
+        {
+            const float offset = 32.0f * (1.0f - k);
+            return [=](float x, float y) { return glyph((x - offset) / k, (y - offset) / k); };
+        }
+
+        // The tile with the pictogram (and any marks) cut out of it.
+        Inside Tile(Inside cutOut) { return Minus(IconBox(0.03f, 0.03f, 0.97f, 0.97f, 0.2f), std::move(cutOut)); }
+        // A pictogram of the whole square on its tile.
+        Inside Tiled(Inside pictogram) { return Tile(Shrunk(std::move(pictogram), 0.66f)); }
+
+        // The topics' pictograms, in the data's order.
+        Inside TopicPictogram(int topic)
+        {
+            switch (topic)
+            {
+            case 0: // pirates: a skull
+                return Minus(Union({IconDisc(0.5f, 0.6f, 0.3f), IconBox(0.32f, 0.16f, 0.68f, 0.44f, 0.06f)}),
+                             Union({IconDisc(0.38f, 0.6f, 0.09f), IconDisc(0.62f, 0.6f, 0.09f),
+                                    IconPolygon({Vector2f(0.5f, 0.5f), Vector2f(0.45f, 0.4f), Vector2f(0.55f, 0.4f)}), IconBox(0.41f, 0.16f, 0.45f, 0.3f, 0.0f),
+                                    IconBox(0.55f, 0.16f, 0.59f, 0.3f, 0.0f)}));
+            case 1: // space colonies: a ringed planet
+                return Union({Minus(IconDisc(0.5f, 0.5f, 0.26f), IconStrokes({Vector2f(0.1f, 0.36f), Vector2f(0.9f, 0.64f)}, 0.16f)),
+                              IconStrokes({Vector2f(0.06f, 0.34f), Vector2f(0.94f, 0.66f)}, 0.07f)});
+            case 2: // dragons: a flame
+                return Minus(Union({IconDisc(0.5f, 0.36f, 0.27f), IconPolygon({Vector2f(0.24f, 0.4f), Vector2f(0.56f, 0.96f), Vector2f(0.76f, 0.4f)})}),
+                             Union({IconDisc(0.5f, 0.3f, 0.12f), IconPolygon({Vector2f(0.38f, 0.32f), Vector2f(0.52f, 0.6f), Vector2f(0.62f, 0.32f)})}));
+            case 3: // detectives: a magnifying glass
+                return Union({IconRing(0.42f, 0.58f, 0.3f, 0.19f), IconStrokes({Vector2f(0.64f, 0.36f), Vector2f(0.88f, 0.12f)}, 0.14f)});
+            case 4: // racing: a chequered flag
+            {
+                std::vector<Inside> squares;
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 4; ++col)
+                        if ((row + col) % 2 == 0)
+                            squares.push_back(IconBox(0.26f + 0.16f * (float)col, 0.44f + 0.16f * (float)row, 0.42f + 0.16f * (float)col,
+                                                      0.6f + 0.16f * (float)row, 0.0f));
+                return Union({IconBox(0.12f, 0.04f, 0.2f, 0.96f, 0.02f), Minus(IconBox(0.2f, 0.44f, 0.9f, 0.92f, 0.0f), Union(std::move(squares))),
+                              IconBox(0.2f, 0.44f, 0.9f, 0.47f, 0.0f), IconBox(0.2f, 0.89f, 0.9f, 0.92f, 0.0f), IconBox(0.87f, 0.44f, 0.9f, 0.92f, 0.0f)});
+            }
+            case 5: // farming: a sprout
+                return Union({IconStrokes({Vector2f(0.5f, 0.08f), Vector2f(0.5f, 0.6f)}, 0.09f),
+                              Intersect(IconDisc(0.36f, 0.44f, 0.26f), IconDisc(0.2f, 0.78f, 0.26f)),
+                              Intersect(IconDisc(0.64f, 0.58f, 0.26f), IconDisc(0.8f, 0.92f, 0.26f)), IconBox(0.2f, 0.04f, 0.8f, 0.12f, 0.04f)});
+            case 6: // zombies: a raised hand
+                return Union({IconBox(0.26f, 0.06f, 0.7f, 0.52f, 0.1f), IconBox(0.26f, 0.4f, 0.36f, 0.84f, 0.05f), IconBox(0.38f, 0.4f, 0.48f, 0.92f, 0.05f),
+                              IconBox(0.5f, 0.4f, 0.6f, 0.9f, 0.05f), IconBox(0.62f, 0.4f, 0.7f, 0.78f, 0.04f),
+                              IconStrokes({Vector2f(0.7f, 0.3f), Vector2f(0.86f, 0.52f)}, 0.1f)});
+            case 7: // knights: a sword
+                return Union({IconPolygon({Vector2f(0.45f, 0.32f), Vector2f(0.55f, 0.32f), Vector2f(0.55f, 0.84f), Vector2f(0.5f, 0.96f), Vector2f(0.45f, 0.84f)}),
+                              IconBox(0.24f, 0.26f, 0.76f, 0.34f, 0.03f), IconBox(0.45f, 0.1f, 0.55f, 0.26f, 0.0f), IconDisc(0.5f, 0.08f, 0.06f)});
+            case 8: // hospital: a cross
+                return Union({IconBox(0.37f, 0.12f, 0.63f, 0.88f, 0.04f), IconBox(0.12f, 0.37f, 0.88f, 0.63f, 0.04f)});
+            case 9: // ninjas: a throwing star
+                return Minus(IconStarN(4, 0.5f, 0.5f, 0.46f, 0.14f), IconDisc(0.5f, 0.5f, 0.06f));
+            case 10: // city building: a skyline with windows
+                return Minus(Union({IconBox(0.08f, 0.08f, 0.32f, 0.56f, 0.0f), IconBox(0.36f, 0.08f, 0.62f, 0.9f, 0.0f), IconBox(0.66f, 0.08f, 0.92f, 0.7f, 0.0f)}),
+                             Union({IconBox(0.43f, 0.66f, 0.55f, 0.76f, 0.0f), IconBox(0.43f, 0.44f, 0.55f, 0.54f, 0.0f), IconBox(0.43f, 0.22f, 0.55f, 0.32f, 0.0f),
+                                    IconBox(0.14f, 0.34f, 0.26f, 0.44f, 0.0f), IconBox(0.73f, 0.44f, 0.85f, 0.54f, 0.0f), IconBox(0.73f, 0.22f, 0.85f, 0.32f, 0.0f)}));
+            case 11: // haunted houses: a ghost
+                return Minus(Union({IconDisc(0.5f, 0.58f, 0.3f), IconBox(0.2f, 0.16f, 0.8f, 0.58f, 0.0f)}),
+                             Union({IconDisc(0.35f, 0.12f, 0.09f), IconDisc(0.65f, 0.12f, 0.09f), IconEllipse(0.4f, 0.6f, 0.06f, 0.09f),
+                                    IconEllipse(0.6f, 0.6f, 0.06f, 0.09f)}));
+            case 12: // robots: a robot's head
+                return Union({Minus(IconBox(0.18f, 0.14f, 0.82f, 0.7f, 0.08f), Union({IconDisc(0.36f, 0.48f, 0.08f), IconDisc(0.64f, 0.48f, 0.08f),
+                                                                                        IconBox(0.32f, 0.24f, 0.68f, 0.31f, 0.0f)})),
+                              IconBox(0.47f, 0.7f, 0.53f, 0.84f, 0.0f), IconDisc(0.5f, 0.88f, 0.07f), IconBox(0.08f, 0.34f, 0.18f, 0.5f, 0.02f),
+                              IconBox(0.82f, 0.34f, 0.92f, 0.5f, 0.02f)});
+            case 13: // ancient empires: a temple
+                return Union({IconPolygon({Vector2f(0.06f, 0.7f), Vector2f(0.5f, 0.94f), Vector2f(0.94f, 0.7f)}), IconBox(0.1f, 0.62f, 0.9f, 0.7f, 0.0f),
+                              IconBox(0.16f, 0.18f, 0.26f, 0.62f, 0.0f), IconBox(0.34f, 0.18f, 0.44f, 0.62f, 0.0f), IconBox(0.56f, 0.18f, 0.66f, 0.62f, 0.0f),
+                              IconBox(0.74f, 0.18f, 0.84f, 0.62f, 0.0f), IconBox(0.06f, 0.06f, 0.94f, 0.16f, 0.0f)});
+            case 14: // wild west: a cactus
+                return Union({IconBox(0.41f, 0.06f, 0.59f, 0.92f, 0.09f), IconBox(0.16f, 0.4f, 0.3f, 0.7f, 0.07f), IconBox(0.16f, 0.4f, 0.45f, 0.52f, 0.06f),
+                              IconBox(0.7f, 0.5f, 0.84f, 0.8f, 0.07f), IconBox(0.55f, 0.5f, 0.84f, 0.62f, 0.06f)});
+            case 15: // undersea: a fish
+                return Minus(Union({IconEllipse(0.44f, 0.5f, 0.32f, 0.22f), IconPolygon({Vector2f(0.7f, 0.5f), Vector2f(0.96f, 0.76f), Vector2f(0.96f, 0.24f)})}),
+                             Union({IconDisc(0.28f, 0.56f, 0.05f), IconStrokes({Vector2f(0.5f, 0.34f), Vector2f(0.5f, 0.66f)}, 0.04f)}));
+            case 16: // a sports club: a ball
+                return Minus(IconDisc(0.5f, 0.5f, 0.42f),
+                             Union({IconStrokes({Vector2f(0.5f, 0.04f), Vector2f(0.5f, 0.96f)}, 0.05f), IconStrokes({Vector2f(0.04f, 0.5f), Vector2f(0.96f, 0.5f)}, 0.05f),
+                                    IconRing(0.08f, 0.5f, 0.3f, 0.25f), IconRing(0.92f, 0.5f, 0.3f, 0.25f)}));
+            case 17: // cooking: a pot with its lid
+                return Union({IconBox(0.16f, 0.1f, 0.84f, 0.52f, 0.1f), IconBox(0.04f, 0.4f, 0.96f, 0.47f, 0.03f), IconBox(0.12f, 0.56f, 0.88f, 0.64f, 0.04f),
+                              IconEllipse(0.5f, 0.64f, 0.3f, 0.12f), IconDisc(0.5f, 0.8f, 0.06f)});
+            case 18: // spies: a hat over dark glasses
+                return Union({IconBox(0.08f, 0.56f, 0.92f, 0.64f, 0.04f), IconBox(0.26f, 0.62f, 0.74f, 0.88f, 0.08f), IconDisc(0.33f, 0.32f, 0.14f),
+                              IconDisc(0.67f, 0.32f, 0.14f), IconBox(0.4f, 0.34f, 0.6f, 0.39f, 0.0f)});
+            case 19: // fairy tales: a crown
+                return Union({IconPolygon({Vector2f(0.1f, 0.22f), Vector2f(0.9f, 0.22f), Vector2f(0.9f, 0.72f), Vector2f(0.7f, 0.48f), Vector2f(0.5f, 0.8f),
+                                           Vector2f(0.3f, 0.48f), Vector2f(0.1f, 0.72f)}),
+                              IconDisc(0.1f, 0.76f, 0.06f), IconDisc(0.5f, 0.84f, 0.06f), IconDisc(0.9f, 0.76f, 0.06f), IconBox(0.1f, 0.1f, 0.9f, 0.18f, 0.02f)});
+            case 20: // after the end of the world: the radiation sign
+                return Union({IconDisc(0.5f, 0.5f, 0.09f), IconSector(0.5f, 0.5f, 0.44f, 0.14f, 60.0f, 120.0f), IconSector(0.5f, 0.5f, 0.44f, 0.14f, 180.0f, 240.0f),
+                              IconSector(0.5f, 0.5f, 0.44f, 0.14f, 300.0f, 360.0f)});
+            case 21: // a band: two joined notes
+                return Union({IconEllipse(0.28f, 0.22f, 0.13f, 0.1f), IconEllipse(0.7f, 0.3f, 0.13f, 0.1f), IconBox(0.35f, 0.22f, 0.41f, 0.82f, 0.0f),
+                              IconBox(0.77f, 0.3f, 0.83f, 0.9f, 0.0f), IconPolygon({Vector2f(0.35f, 0.72f), Vector2f(0.83f, 0.8f), Vector2f(0.83f, 0.92f), Vector2f(0.35f, 0.84f)})});
+            case 22: // martial arts: the two halves of the circle
+                return Union({IconRing(0.5f, 0.5f, 0.44f, 0.38f),
+                              Minus(Union({Intersect(IconDisc(0.5f, 0.5f, 0.38f), IconBox(0.5f, 0.0f, 1.0f, 1.0f, 0.0f)), IconDisc(0.5f, 0.69f, 0.19f)}),
+                                    Union({IconDisc(0.5f, 0.31f, 0.19f), IconDisc(0.5f, 0.69f, 0.06f)})),
+                              IconDisc(0.5f, 0.31f, 0.06f)});
+            case 23: // an airline: a plane from above
+                return Union({IconBox(0.45f, 0.08f, 0.55f, 0.92f, 0.05f),
+                              IconPolygon({Vector2f(0.06f, 0.44f), Vector2f(0.45f, 0.64f), Vector2f(0.55f, 0.64f), Vector2f(0.94f, 0.44f), Vector2f(0.94f, 0.36f),
+                                           Vector2f(0.06f, 0.36f)}),
+                              IconPolygon({Vector2f(0.28f, 0.08f), Vector2f(0.72f, 0.08f), Vector2f(0.55f, 0.2f), Vector2f(0.45f, 0.2f)})});
+            case 24: // time travel: an hourglass
+                return Union({IconBox(0.18f, 0.06f, 0.82f, 0.14f, 0.03f), IconBox(0.18f, 0.86f, 0.82f, 0.94f, 0.03f),
+                              Minus(Union({IconPolygon({Vector2f(0.24f, 0.86f), Vector2f(0.76f, 0.86f), Vector2f(0.54f, 0.5f), Vector2f(0.46f, 0.5f)}),
+                                           IconPolygon({Vector2f(0.24f, 0.14f), Vector2f(0.76f, 0.14f), Vector2f(0.54f, 0.5f), Vector2f(0.46f, 0.5f)})}),
+                                    IconPolygon({Vector2f(0.32f, 0.8f), Vector2f(0.68f, 0.8f), Vector2f(0.5f, 0.62f)}))});
+            case 25: // monster taming: a paw print
+                return Union({IconEllipse(0.5f, 0.32f, 0.22f, 0.18f), IconEllipse(0.18f, 0.56f, 0.08f, 0.1f), IconEllipse(0.37f, 0.74f, 0.08f, 0.11f),
+                              IconEllipse(0.63f, 0.74f, 0.08f, 0.11f), IconEllipse(0.82f, 0.56f, 0.08f, 0.1f)});
+            case 26: // vampires: a bat
+                return Minus(Union({IconPolygon({Vector2f(0.02f, 0.66f), Vector2f(0.3f, 0.72f), Vector2f(0.5f, 0.56f), Vector2f(0.7f, 0.72f), Vector2f(0.98f, 0.66f),
+                                                 Vector2f(0.84f, 0.34f), Vector2f(0.5f, 0.3f), Vector2f(0.16f, 0.34f)}),
+                                    IconDisc(0.5f, 0.56f, 0.12f), IconPolygon({Vector2f(0.4f, 0.62f), Vector2f(0.42f, 0.78f), Vector2f(0.48f, 0.64f)}),
+                                    IconPolygon({Vector2f(0.6f, 0.62f), Vector2f(0.58f, 0.78f), Vector2f(0.52f, 0.64f)})}),
+                             Union({IconDisc(0.28f, 0.3f, 0.11f), IconDisc(0.72f, 0.3f, 0.11f)}));
+            case 27: // treasure hunting: a chest
+                return Minus(Union({IconBox(0.1f, 0.12f, 0.9f, 0.54f, 0.04f), IconBox(0.1f, 0.5f, 0.9f, 0.8f, 0.14f)}),
+                             Union({IconBox(0.1f, 0.5f, 0.9f, 0.55f, 0.0f), IconBox(0.43f, 0.38f, 0.57f, 0.6f, 0.02f)}));
+            case 28: // a theme park: a wheel on its stand
+            {
+                std::vector<Inside> parts = {IconRing(0.5f, 0.6f, 0.36f, 0.3f), IconDisc(0.5f, 0.6f, 0.07f),
+                                             IconStrokes({Vector2f(0.5f, 0.6f), Vector2f(0.26f, 0.06f)}, 0.07f),
+                                             IconStrokes({Vector2f(0.5f, 0.6f), Vector2f(0.74f, 0.06f)}, 0.07f)};
+                for (int i = 0; i < 6; ++i)
+                {
+                    const float a = (float)i * 1.0471976f, c = std::cos(a), s = std::sin(a);
+                    parts.push_back(IconStrokes({Vector2f(0.5f, 0.6f), Vector2f(0.5f + 0.33f * c, 0.6f + 0.33f * s)}, 0.03f));
+                    parts.push_back(IconDisc(0.5f + 0.33f * c, 0.6f + 0.33f * s, 0.06f));
+                }
+                return Union(std::move(parts));
+            }
+            case 29: // an alien invasion: a flying saucer
+                return Minus(Union({Intersect(IconDisc(0.5f, 0.5f, 0.22f), IconBox(0.0f, 0.5f, 1.0f, 1.0f, 0.0f)), IconEllipse(0.5f, 0.46f, 0.44f, 0.14f),
+                                    IconPolygon({Vector2f(0.36f, 0.34f), Vector2f(0.64f, 0.34f), Vector2f(0.8f, 0.06f), Vector2f(0.2f, 0.06f)})}),
+                             Union({IconDisc(0.28f, 0.45f, 0.04f), IconDisc(0.5f, 0.43f, 0.04f), IconDisc(0.72f, 0.45f, 0.04f)}));
+            case 30: // mythology: a trident
+                return Union({IconBox(0.46f, 0.04f, 0.54f, 0.7f, 0.0f), IconBox(0.2f, 0.6f, 0.8f, 0.68f, 0.03f), IconBox(0.2f, 0.6f, 0.28f, 0.86f, 0.0f),
+                              IconBox(0.72f, 0.6f, 0.8f, 0.86f, 0.0f), IconPolygon({Vector2f(0.16f, 0.84f), Vector2f(0.32f, 0.84f), Vector2f(0.24f, 0.96f)}),
+                              IconPolygon({Vector2f(0.68f, 0.84f), Vector2f(0.84f, 0.84f), Vector2f(0.76f, 0.96f)}),
+                              IconPolygon({Vector2f(0.42f, 0.7f), Vector2f(0.58f, 0.7f), Vector2f(0.5f, 0.96f)})});
+            case 31: // school life: a graduate's cap
+                return Union({IconPolygon({Vector2f(0.04f, 0.62f), Vector2f(0.5f, 0.84f), Vector2f(0.96f, 0.62f), Vector2f(0.5f, 0.4f)}),
+                              IconBox(0.26f, 0.26f, 0.74f, 0.52f, 0.06f), IconStrokes({Vector2f(0.84f, 0.6f), Vector2f(0.84f, 0.3f)}, 0.04f),
+                              IconDisc(0.84f, 0.28f, 0.05f)});
+            case 32: // medieval trade: a pair of scales
+                return Union({IconBox(0.47f, 0.12f, 0.53f, 0.84f, 0.0f), IconBox(0.3f, 0.06f, 0.7f, 0.12f, 0.02f), IconBox(0.1f, 0.76f, 0.9f, 0.82f, 0.02f),
+                              IconDisc(0.5f, 0.86f, 0.05f), IconStrokes({Vector2f(0.14f, 0.78f), Vector2f(0.06f, 0.44f)}, 0.03f),
+                              IconStrokes({Vector2f(0.14f, 0.78f), Vector2f(0.3f, 0.44f)}, 0.03f), IconStrokes({Vector2f(0.86f, 0.78f), Vector2f(0.7f, 0.44f)}, 0.03f),
+                              IconStrokes({Vector2f(0.86f, 0.78f), Vector2f(0.94f, 0.44f)}, 0.03f),
+                              Intersect(IconDisc(0.18f, 0.44f, 0.16f), IconBox(0.0f, 0.0f, 1.0f, 0.44f, 0.0f)),
+                              Intersect(IconDisc(0.82f, 0.44f, 0.16f), IconBox(0.0f, 0.0f, 1.0f, 0.44f, 0.0f))});
+            case 33: // cyber crime: a padlock
+                return Union({Intersect(IconRing(0.5f, 0.56f, 0.26f, 0.16f), IconBox(0.0f, 0.56f, 1.0f, 1.0f, 0.0f)), IconBox(0.24f, 0.4f, 0.34f, 0.56f, 0.0f),
+                              IconBox(0.66f, 0.4f, 0.76f, 0.56f, 0.0f),
+                              Minus(IconBox(0.14f, 0.06f, 0.86f, 0.5f, 0.06f), Union({IconDisc(0.5f, 0.32f, 0.07f), IconBox(0.47f, 0.14f, 0.53f, 0.3f, 0.0f)}))});
+            case 34: // a survival island: a palm on its island
+                return Union({Intersect(IconEllipse(0.5f, 0.06f, 0.46f, 0.16f), IconBox(0.0f, 0.06f, 1.0f, 1.0f, 0.0f)),
+                              IconStrokes({Vector2f(0.52f, 0.1f), Vector2f(0.5f, 0.4f), Vector2f(0.56f, 0.7f)}, 0.08f),
+                              IconPolygon({Vector2f(0.56f, 0.72f), Vector2f(0.16f, 0.62f), Vector2f(0.3f, 0.8f)}),
+                              IconPolygon({Vector2f(0.56f, 0.72f), Vector2f(0.3f, 0.94f), Vector2f(0.56f, 0.9f)}),
+                              IconPolygon({Vector2f(0.56f, 0.72f), Vector2f(0.84f, 0.92f), Vector2f(0.9f, 0.76f)}),
+                              IconPolygon({Vector2f(0.56f, 0.72f), Vector2f(0.94f, 0.58f), Vector2f(0.76f, 0.56f)})});
+            default: // tiny critters: a ladybird
+                return Minus(Union({IconDisc(0.5f, 0.44f, 0.34f), IconDisc(0.5f, 0.82f, 0.13f), IconStrokes({Vector2f(0.44f, 0.9f), Vector2f(0.34f, 0.98f)}, 0.03f),
+                                    IconStrokes({Vector2f(0.56f, 0.9f), Vector2f(0.66f, 0.98f)}, 0.03f)}),
+                             Union({IconBox(0.485f, 0.1f, 0.515f, 0.78f, 0.0f), IconDisc(0.34f, 0.52f, 0.07f), IconDisc(0.66f, 0.52f, 0.07f),
+                                    IconDisc(0.36f, 0.3f, 0.06f), IconDisc(0.64f, 0.3f, 0.06f)}));
+            }
+        }
+
+        // The research items by the key of their picture, with the category
+        // whose glyph they carry; the general ones carry a glyph of their
+        // group: the office's (a building), the studio's features (a
+        // sparkle), or the ring of no category.
+        struct ResearchGlyph
+        {
+            const char* id;
+            int category;
+        };
+        const ResearchGlyph kResearchGlyphs[] = {
+            {"game_analysis", 5}, {"advanced_development", 5}, {"k1", 6}, {"k2", 6}, {"engine_series_a_2", 6}, {"k4", 6}, {"k5", 6}, {"k6", 6},
+            {"k7", 6}, {"k8", 6}, {"k9", 6}, {"k10", 6}, {"engine_series_b_5", 6}, {"engine_series_b_6", 6}, {"engine_series_b_7", 6},
+            {"engine_licensing", 6}, {"k3", 9}, {"multi_platform", 9}, {"platform_online_services", 9}, {"platform_gamepads", 9},
+            {"platform_touch_controls", 9}, {"platform_streaming", 9}, {"graphics_sprite_pipeline", 0}, {"graphics_polygon_3d", 0},
+            {"graphics_shader_effects", 0}, {"graphics_lifelike_lighting", 0}, {"story_branching_dialogue", 4}, {"story_voice_acting", 4},
+            {"story_open_worlds", 4}, {"story_cinematic_scenes", 4}, {"story_emergent_plots", 4}, {"story_living_worlds", 4},
+            {"story_shared_universe", 4}, {"design_guided_tutorials", 3}, {"design_skill_trees", 3}, {"design_strategic_layers", 3},
+            {"design_procedural_levels", 3}, {"design_player_economies", 3}, {"design_online_multiplayer", 3}, {"design_seasonal_content", 3},
+            {"design_accessibility", 3}, {"design_community_tools", 3}, {"design_modding_support", 3}, {"design_experimental_play", 3},
+            {"market_press_kits", 10}, {"market_fan_club", 10}, {"market_trailers", 10}, {"market_playable_demos", 10},
+            {"market_streamer_outreach", 10}, {"market_localisation", 10}, {"market_retail_partners", 10}, {"market_live_showcases", 10},
+            {"market_worldwide_launch", 10}, {"sound_stereo_mixing", 2}, {"sound_orchestral_scores", 2}, {"sound_surround", 2},
+            {"sound_adaptive_music", 2}, {"sound_foley_studio", 2}, {"sound_spatial_audio", 2}, {"sound_live_recordings", 2},
+            {"hardware_prototyping", 11}, {"hardware_controllers", 11}, {"hardware_chipsets", 11}, {"hardware_cooling", 11},
+            {"hardware_displays", 11}, {"hardware_console_design", 11}, {"ai_pathfinding", 7}, {"ai_behaviour_trees", 7}, {"ai_squad_tactics", 7},
+            {"ai_learning_opponents", 7}, {"ai_companions", 7}, {"office_team_leads", 5}, {"office_marketing_department", 5},
+            {"office_expo_pavilion", 5}, {"office_online_storefront", 5}, {"office_press_relations", 5}, {"office_publisher_network", 5},
+            {"office_service_games", 5}, {"office_expansion_packs", 5}, {"office_cloud_saves", 5}, {"office_middleware_catalogue", 5},
+            {"feature_own_engine", 5}, {"feature_hardware_lab", 5}, {"feature_fan_following", 5}, {"feature_engine_mastery_a", 5},
+            {"feature_engine_mastery_b", 5}, {"feature_research_bundles", 5}, {"feature_sequels", 5}, {"feature_engine_licensing", 5},
+            {"feature_large_projects", 5}, {"feature_casual_polish", 5}, {"feature_casual_polish_plus", 5}, {"lab_a_engine_rewrite", 6},
+            {"lab_a_ai_sandbox", 6}, {"lab_a_toolchain_suite", 6}, {"lab_a_procedural_worlds", 6}, {"lab_b_dev_kit", 11},
+            {"lab_b_controller_prototype", 11}, {"lab_b_handheld_prototype", 11}, {"lab_b_console_prototype", 11}, {"lab_own_platform", 6}, {"topic_research", 5},
+        };
+
+        constexpr int kOfficeGroup = 100, kFeatureGroup = 101;
+        int ResearchGroup(const ResearchGlyph& glyph)
+        {
+            const std::string id = glyph.id;
+            if (glyph.category == 5 && id.rfind("office_", 0) == 0)
+                return kOfficeGroup;
+            if (glyph.category == 5 && id.rfind("feature_", 0) == 0)
+                return kFeatureGroup;
+            return glyph.category;
+        }
+        std::string ResearchIconName(const char* id) { return std::string("research_icon_") + id; }
+
+        Inside ResearchGroupGlyph(int group)
+        {
+            if (group == kOfficeGroup)
+                return Minus(Union({IconBox(0.2f, 0.08f, 0.8f, 0.8f, 0.0f), IconPolygon({Vector2f(0.12f, 0.78f), Vector2f(0.5f, 0.96f), Vector2f(0.88f, 0.78f)})}),
+                             Union({IconBox(0.3f, 0.52f, 0.44f, 0.66f, 0.0f), IconBox(0.56f, 0.52f, 0.7f, 0.66f, 0.0f), IconBox(0.3f, 0.3f, 0.44f, 0.44f, 0.0f),
+                                    IconBox(0.56f, 0.3f, 0.7f, 0.44f, 0.0f), IconBox(0.42f, 0.08f, 0.58f, 0.22f, 0.0f)}));
+            if (group == kFeatureGroup)
+                return Union({IconStarN(4, 0.44f, 0.46f, 0.4f, 0.1f), IconStarN(4, 0.82f, 0.82f, 0.15f, 0.04f)});
+            return CategoryInside(group);
+        }
+
+        // An item's place in its group as marks along the tile's foot: the
+        // count (1 to 6) of one shape, the shape changing every six places.
+        Inside PlaceMarks(int place)
+        {
+            const int count = place % 6 + 1, shape = (place / 6) % 6;
+            std::vector<Inside> marks;
+            const float step = 0.12f, first = 0.5f - step * (float)(count - 1) * 0.5f, y = 0.14f, r = 0.04f;
+            for (int i = 0; i < count; ++i)
+            {
+                const float x = first + step * (float)i;
+                switch (shape)
+                {
+                case 0: marks.push_back(IconDisc(x, y, r)); break;
+                case 1: marks.push_back(IconBox(x - r, y - r, x + r, y + r, 0.0f)); break;
+                case 2: marks.push_back(IconRegular(3, x, y, r * 1.3f)); break;
+                case 3: marks.push_back(IconRegular(4, x, y, r * 1.3f)); break;
+                case 4: marks.push_back(IconBox(x - r * 0.5f, y - r * 1.3f, x + r * 0.5f, y + r * 1.3f, 0.0f)); break;
+                default: marks.push_back(IconRing(x, y, r * 1.2f, r * 0.6f)); break;
+                }
+            }
+            return Union(std::move(marks));
+        }
+
+        // A research item: its group's glyph above its place's marks.
+        Inside ResearchTile(int group, int place)
+        {
+            const Inside glyph = ResearchGroupGlyph(group);
+            // The glyph in the upper part: scaled by 0.58 about (0.5, 0.6).
+            const Inside raised = [glyph](float x, float y) { return glyph((x - 13.44f) / 0.58f, (y - 19.84f) / 0.58f); };
+            return Tile(Union({raised, PlaceMarks(place)}));
+        }
+
+        // The stage's feature rows: graphics a brush, sound a speaker, the rest a wrench.
+        Inside FeaturePictogram(const std::string& kind)
+        {
+            if (kind == "graphics")
+                return Union({IconStrokes({Vector2f(0.86f, 0.9f), Vector2f(0.46f, 0.46f)}, 0.1f),
+                              IconPolygon({Vector2f(0.36f, 0.54f), Vector2f(0.52f, 0.38f), Vector2f(0.3f, 0.1f), Vector2f(0.08f, 0.06f), Vector2f(0.16f, 0.3f)})});
+            if (kind == "sound")
+                return Union({IconBox(0.08f, 0.36f, 0.28f, 0.64f, 0.02f), IconPolygon({Vector2f(0.26f, 0.36f), Vector2f(0.52f, 0.14f), Vector2f(0.52f, 0.86f), Vector2f(0.26f, 0.64f)}),
+                              IconSector(0.52f, 0.5f, 0.26f, 0.19f, -50.0f, 50.0f), IconSector(0.52f, 0.5f, 0.42f, 0.35f, -50.0f, 50.0f)});
+            return Minus(Union({IconStrokes({Vector2f(0.16f, 0.16f), Vector2f(0.6f, 0.6f)}, 0.14f), IconDisc(0.68f, 0.68f, 0.24f)}),
+                         Union({IconBox(0.64f, 0.7f, 0.98f, 0.98f, 0.0f), IconDisc(0.68f, 0.68f, 0.08f)}));
+        }
+        const char* const kFeatureKinds[] = {"graphics", "sound", "other"};
+
+        // The release report's counters: the technology points' gear and the design points' star, as the office shows them.
+        const char* const kStatIcons[] = {"stat_icon_tech", "stat_icon_design"};
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -514,29 +839,29 @@ namespace PlayerDataBuild::GeneratedArt
                 return IconStar(0.48f, 0.2f);
             // The genres: a bolt, mountains under a sun, a shield, a house, a flag, a puzzle piece.
             if (name == "genre_icon_action")
-                return IconPolygon({Vector2f(0.58f, 0.95f), Vector2f(0.2f, 0.45f), Vector2f(0.46f, 0.45f), Vector2f(0.38f, 0.05f), Vector2f(0.8f, 0.58f),
-                                    Vector2f(0.54f, 0.58f)});
+                return Tiled(IconPolygon({Vector2f(0.58f, 0.95f), Vector2f(0.2f, 0.45f), Vector2f(0.46f, 0.45f), Vector2f(0.38f, 0.05f), Vector2f(0.8f, 0.58f),
+                                    Vector2f(0.54f, 0.58f)}));
             if (name == "genre_icon_adventure")
-                return Union({IconPolygon({Vector2f(0.02f, 0.12f), Vector2f(0.38f, 0.78f), Vector2f(0.7f, 0.12f)}),
-                              IconPolygon({Vector2f(0.42f, 0.12f), Vector2f(0.7f, 0.58f), Vector2f(0.98f, 0.12f)}), IconDisc(0.8f, 0.82f, 0.1f)});
+                return Tiled(Union({IconPolygon({Vector2f(0.02f, 0.12f), Vector2f(0.38f, 0.78f), Vector2f(0.7f, 0.12f)}),
+                              IconPolygon({Vector2f(0.42f, 0.12f), Vector2f(0.7f, 0.58f), Vector2f(0.98f, 0.12f)}), IconDisc(0.8f, 0.82f, 0.1f)}));
             if (name == "genre_icon_roleplaying")
-                return IconPolygon({Vector2f(0.15f, 0.88f), Vector2f(0.85f, 0.88f), Vector2f(0.85f, 0.5f), Vector2f(0.5f, 0.05f), Vector2f(0.15f, 0.5f)});
+                return Tiled(IconPolygon({Vector2f(0.15f, 0.88f), Vector2f(0.85f, 0.88f), Vector2f(0.85f, 0.5f), Vector2f(0.5f, 0.05f), Vector2f(0.15f, 0.5f)}));
             if (name == "genre_icon_simulation")
-                return Minus(Union({IconPolygon({Vector2f(0.06f, 0.5f), Vector2f(0.5f, 0.92f), Vector2f(0.94f, 0.5f)}), IconBox(0.18f, 0.08f, 0.82f, 0.52f, 0.0f)}),
-                             IconBox(0.42f, 0.08f, 0.58f, 0.34f, 0.0f));
+                return Tiled(Minus(Union({IconPolygon({Vector2f(0.06f, 0.5f), Vector2f(0.5f, 0.92f), Vector2f(0.94f, 0.5f)}), IconBox(0.18f, 0.08f, 0.82f, 0.52f, 0.0f)}),
+                             IconBox(0.42f, 0.08f, 0.58f, 0.34f, 0.0f)));
             if (name == "genre_icon_strategy")
-                return Union({IconBox(0.2f, 0.05f, 0.28f, 0.95f, 0.0f), IconPolygon({Vector2f(0.28f, 0.92f), Vector2f(0.86f, 0.73f), Vector2f(0.28f, 0.54f)})});
+                return Tiled(Union({IconBox(0.2f, 0.05f, 0.28f, 0.95f, 0.0f), IconPolygon({Vector2f(0.28f, 0.92f), Vector2f(0.86f, 0.73f), Vector2f(0.28f, 0.54f)})}));
             if (name == "genre_icon_puzzle")
-                return Minus(Union({IconBox(0.12f, 0.12f, 0.72f, 0.72f, 0.04f), IconDisc(0.42f, 0.82f, 0.12f), IconDisc(0.82f, 0.42f, 0.12f)}),
-                             IconDisc(0.12f, 0.42f, 0.1f));
+                return Tiled(Minus(Union({IconBox(0.12f, 0.12f, 0.72f, 0.72f, 0.04f), IconDisc(0.42f, 0.82f, 0.12f), IconDisc(0.82f, 0.42f, 0.12f)}),
+                             IconDisc(0.12f, 0.42f, 0.1f)));
             for (const PlatformGlyph& glyph : kPlatformGlyphs)
                 if (name == glyph.name)
-                    return Union({PlatformOutline(glyph.family), PlatformDots(glyph.dots)});
+                    return Tiled(Union({PlatformOutline(glyph.family), PlatformDots(glyph.dots)}));
             // The list glyphs are drawn on a 48 x 48 square: the 64-unit figures scaled down.
             const auto scaled = [w](Inside figure) { return [figure, k = 64.0f / w](float x, float y) { return figure(x * k, y * k); }; };
             for (size_t i = 0; i < std::size(kTopicIds); ++i)
                 if (name == TopicIconName(kTopicIds[i]))
-                    return scaled(Union({TopicFigure((int)i % 6), IconDots((int)i / 6 + 1, 0.1f, 0.13f, 0.05f)}));
+                    return scaled(Tiled(TopicPictogram((int)i)));
             int place[9] = {};
             for (const AchievementGlyph& glyph : kAchievementGlyphs)
             {
@@ -546,7 +871,22 @@ namespace PlayerDataBuild::GeneratedArt
             }
             for (int category : kResearchCategories)
                 if (name == CategoryIconName(category))
-                    return scaled(CategoryInside(category));
+                    return scaled(Tiled(CategoryInside(category)));
+            int places[128] = {};
+            for (const ResearchGlyph& glyph : kResearchGlyphs)
+            {
+                const int group = ResearchGroup(glyph), place = places[group]++;
+                if (name == ResearchIconName(glyph.id))
+                    return scaled(ResearchTile(group, place));
+            }
+            for (const char* kind : kFeatureKinds)
+                if (name == std::string("feature_icon_") + kind)
+                    return scaled(Tiled(FeaturePictogram(kind)));
+            // Larger on their tiles than the research categories' glyphs.
+            if (name == kStatIcons[0])
+                return scaled(Tile(Shrunk(IconGear(), 0.78f)));
+            if (name == kStatIcons[1])
+                return scaled(Tile(Shrunk(IconStar(0.48f, 0.2f), 0.78f)));
             for (int i = 0; i < kSymbolCount; ++i)
                 if (name == SymbolName(i))
                     return scaled(SymbolGlyph(i));
@@ -593,6 +933,13 @@ namespace PlayerDataBuild::GeneratedArt
             // The office bubbles' symbols last, so the glyphs before keep their places.
             for (int i = 0; i < kSymbolCount; ++i)
                 s_Names.push_back(SymbolName(i));
+            // The research items', the features' and the report counters' tiles.
+            for (const ResearchGlyph& glyph : kResearchGlyphs)
+                s_Names.push_back(ResearchIconName(glyph.id));
+            for (const char* kind : kFeatureKinds)
+                s_Names.push_back(std::string("feature_icon_") + kind);
+            for (const char* stat : kStatIcons)
+                s_Names.push_back(stat);
             for (const std::string& name : s_Names)
                 icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;
@@ -655,15 +1002,15 @@ namespace PlayerDataBuild::GeneratedArt
 
     Atlas Pack() { return Pack(Shapes()); }
 
-    Atlas Pack(const std::vector<Shape>& shapes)
+    Atlas Pack(const std::vector<Shape>& shapes, int32_t width)
     {
         Atlas atlas;
-        atlas.width = kAtlasWidth;
+        atlas.width = width;
         // Shelves from the bottom, left to right.
         int32_t x = kPadding, y = kPadding, shelf = 0;
         for (const Shape& shape : shapes)
         {
-            if (x + shape.width + kPadding > kAtlasWidth)
+            if (x + shape.width + kPadding > width)
             {
                 x = kPadding;
                 y += shelf + kPadding;
@@ -690,11 +1037,97 @@ namespace PlayerDataBuild::GeneratedArt
         return atlas;
     }
 
+    // ---- the staff's faces, drawn in their colours ----
+
     namespace
     {
-        void PlanAtlas(Build& build, const char* textureName, const std::vector<Shape>& shapes)
+        // One layer of a coloured drawing: where it covers, in its colour.
+        struct Layer
         {
-            const Atlas atlas = Pack(shapes);
+            Inside inside;
+            ColorRGBA32 colour;
+        };
+
+        // The layers over each other on a transparent square, each edge
+        // smoothed as the white shapes' are.
+        std::vector<ColorRGBA32> DrawLayers(int32_t side, const std::vector<Layer>& layers)
+        {
+            std::vector<ColorRGBA32> pixels(size_t(side) * side, ColorRGBA32(0, 0, 0, 0));
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                {
+                    float r = 0, g = 0, b = 0, a = 0;
+                    for (const Layer& layer : layers)
+                    {
+                        int covered = 0;
+                        for (int sy = 0; sy < kSamples; ++sy)
+                            for (int sx = 0; sx < kSamples; ++sx)
+                                covered += layer.inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples) ? 1 : 0;
+                        const float k = (float)covered / (kSamples * kSamples);
+                        // Over what is drawn so far (premultiplied).
+                        r = layer.colour.r * k + r * (1.0f - k);
+                        g = layer.colour.g * k + g * (1.0f - k);
+                        b = layer.colour.b * k + b * (1.0f - k);
+                        a = k + a * (1.0f - k);
+                    }
+                    ColorRGBA32& out = pixels[size_t(y) * side + x];
+                    out.r = (uint8_t)std::lround(a > 0 ? r / a : 0);
+                    out.g = (uint8_t)std::lround(a > 0 ? g / a : 0);
+                    out.b = (uint8_t)std::lround(a > 0 ? b / a : 0);
+                    out.a = (uint8_t)std::lround(a * 255.0f);
+                }
+            return pixels;
+        }
+
+        // A face of the staff, round on its square: the skin tone and the
+        // hair's colour and cut step with the look's number; the second
+        // group's looks (9 to 12) wear their hair long. A busy member looks
+        // down at the work with a drop on the brow.
+        std::vector<Layer> FaceLayers(int look, bool busy)
+        {
+            const ColorRGBA32 skins[4] = {ColorRGBA32(246, 208, 172, 255), ColorRGBA32(224, 172, 128, 255), ColorRGBA32(176, 118, 78, 255),
+                                          ColorRGBA32(122, 80, 52, 255)};
+            const ColorRGBA32 hairs[6] = {ColorRGBA32(92, 58, 34, 255),  ColorRGBA32(34, 28, 26, 255),   ColorRGBA32(206, 150, 64, 255),
+                                          ColorRGBA32(168, 74, 38, 255), ColorRGBA32(120, 112, 104, 255), ColorRGBA32(60, 40, 28, 255)};
+            const ColorRGBA32 skin = skins[look % 4], hair = hairs[(look * 5) % 6];
+            const ColorRGBA32 dark(40, 34, 40, 255), mouth(150, 62, 58, 255), drop(120, 190, 240, 255);
+            const bool longHair = look >= 9;
+            const float fringe = 0.62f + 0.02f * (float)(look % 3), slope = 0.03f * (float)(look % 5) - 0.06f;
+            std::vector<Layer> layers;
+            if (longHair)
+                layers.push_back({IconBox(0.16f, 0.12f, 0.84f, 0.62f, 0.12f), hair});
+            layers.push_back({Union({IconDisc(0.18f, 0.48f, 0.07f), IconDisc(0.82f, 0.48f, 0.07f)}), skin});
+            layers.push_back({IconDisc(0.5f, 0.48f, 0.33f), skin});
+            layers.push_back({Minus(IconDisc(0.5f, 0.52f, 0.36f),
+                                    IconPolygon({Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(1.0f, fringe + slope), Vector2f(0.0f, fringe - slope)})),
+                              hair});
+            if (busy)
+            {
+                layers.push_back({Union({IconStrokes({Vector2f(0.33f, 0.47f), Vector2f(0.43f, 0.47f)}, 0.05f),
+                                         IconStrokes({Vector2f(0.57f, 0.47f), Vector2f(0.67f, 0.47f)}, 0.05f)}),
+                                  dark});
+                layers.push_back({IconStrokes({Vector2f(0.42f, 0.3f), Vector2f(0.58f, 0.3f)}, 0.04f), mouth});
+                layers.push_back({Union({IconDisc(0.72f, 0.6f, 0.05f), IconPolygon({Vector2f(0.675f, 0.615f), Vector2f(0.72f, 0.7f), Vector2f(0.765f, 0.615f)})}),
+                                  drop});
+            }
+            else
+            {
+                layers.push_back({Union({IconDisc(0.38f, 0.48f, 0.045f), IconDisc(0.62f, 0.48f, 0.045f)}), dark});
+                layers.push_back({IconSector(0.5f, 0.4f, 0.13f, 0.09f, 210.0f, 330.0f), mouth});
+            }
+            return layers;
+        }
+    }
+
+    std::string FaceName(int32_t look, bool busy) { return std::string(busy ? "face_busy_" : "face_") + std::to_string(look); }
+
+    std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy) { return DrawLayers(kFaceSide, FaceLayers(look, busy)); }
+
+    namespace
+    {
+        void PlanAtlas(Build& build, const char* textureName, const std::vector<Shape>& shapes, int32_t width = kAtlasWidth)
+        {
+            const Atlas atlas = Pack(shapes, width);
             Texture2D* texture = build.Make<Texture2D>();
             texture->SetName(textureName);
             texture->InitTexture(atlas.width, atlas.height, kRGBA32, 0);
@@ -712,14 +1145,52 @@ namespace PlayerDataBuild::GeneratedArt
                 build.globalAssets.push_back({std::string(kResourceFolder) + shape.name, sprite, nullptr});
             }
         }
+
+        // The faces' atlas: the looks in order, then their busy faces, in
+        // shelves of the atlas's width.
+        void PlanFaces(Build& build)
+        {
+            std::vector<Shape> shapes;
+            std::vector<std::string> names;
+            for (const bool busy : {false, true})
+                for (int32_t look = 0; look < kFaceLooks; ++look)
+                    names.push_back(FaceName(look, busy));
+            for (const std::string& name : names)
+                shapes.push_back({name.c_str(), kFaceSide, kFaceSide, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            Atlas atlas = Pack(shapes);
+            // The packing drew them white; their colours replace that.
+            for (size_t i = 0; i < shapes.size(); ++i)
+            {
+                const std::vector<ColorRGBA32> pixels = DrawFace((int32_t)(i % kFaceLooks), i >= (size_t)kFaceLooks);
+                const int32_t left = (int32_t)atlas.rects[i].x, bottom = (int32_t)atlas.rects[i].y;
+                for (int32_t row = 0; row < kFaceSide; ++row)
+                    std::memcpy(&atlas.pixels[size_t(bottom + row) * atlas.width + left], &pixels[size_t(row) * kFaceSide], sizeof(ColorRGBA32) * kFaceSide);
+            }
+            Texture2D* texture = build.Make<Texture2D>();
+            texture->SetName(kFaceAtlasName);
+            texture->InitTexture(atlas.width, atlas.height, kRGBA32, 0);
+            texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
+            texture->SetFilterMode(1);
+            texture->SetWrapMode(1);
+            build.globalAssets.push_back({"", texture, nullptr});
+            for (size_t i = 0; i < shapes.size(); ++i)
+            {
+                Sprite* sprite = build.Make<Sprite>();
+                sprite->SetName(names[i].c_str());
+                sprite->Initialize(texture, atlas.rects[i], Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, shapes[i].border, false, kPixelsPerUnit, -1.0f,
+                                   false);
+                build.globalAssets.push_back({std::string(kResourceFolder) + names[i], sprite, nullptr});
+            }
+        }
     }
 
     void Plan(Build& build)
     {
         PlanAtlas(build, kAtlasName, Shapes());
-        PlanAtlas(build, kIconAtlasName, Icons());
+        PlanAtlas(build, kIconAtlasName, Icons(), kIconAtlasWidth);
         PlanAtlas(build, kPortraitAtlasName, PortraitLayers());
         PlanAtlas(build, kFigureAtlasName, FigureFrames());
+        PlanFaces(build);
     }
 
     Sprite* FindSprite(const Build& build, const char* name)

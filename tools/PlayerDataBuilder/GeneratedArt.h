@@ -42,6 +42,18 @@
 // | and their stages     | maker's device outline with as many dots below as  |
 // |                      | its place in the maker's line                      |
 //
+// The genres, platforms and the list rows' glyphs of the topics and the
+// research categories are tiles: a square with rounded corners and the
+// pictogram cut out of its middle, so the tint colours the tile and what is
+// behind shows through. On 48 x 48 after the office bubbles' symbols, as
+// tiles too: "research_icon_<key>" for every research item's picture key
+// of the game data (its category's glyph, or its group's among the
+// general items, with its place in that group as marks along the foot),
+// "feature_icon_graphics", "_sound" and "_other" (a brush, a speaker, a
+// wrench) and the release report's "stat_icon_tech" and
+// "stat_icon_design" (the office's gear and star, larger). This atlas's
+// shelves are kIconAtlasWidth wide.
+//
 // The founder portrait's layers, 64 x 64 each, go into a third atlas,
 // "Generated Portraits", under "Art/<name>": "portrait_base" (the card),
 // "portrait_body_0" and "_1", the hair behind the head "portrait_back_0_4"
@@ -78,6 +90,8 @@ namespace PlayerDataBuild
         inline constexpr int32_t kFigureFrames = 12;
         inline constexpr const char* kResourceFolder = "Art/";
         inline constexpr int32_t kAtlasWidth = 256;
+        // The icons' atlas is wider, so that its many tiles stay within a square texture.
+        inline constexpr int32_t kIconAtlasWidth = 1024;
         inline constexpr int32_t kPadding = 2;
 
         // One shape of the table: its drawing is chosen by name.
@@ -103,6 +117,17 @@ namespace PlayerDataBuild
         // them): white, alpha the covered share of each pixel.
         std::vector<ColorRGBA32> Draw(const Shape& shape);
 
+        // The staff's faces, drawn in their colours (not tinted) on 64 x 64
+        // into a fifth atlas, "Generated Faces", under "Art/face_<look>"
+        // and "Art/face_busy_<look>", looks 0 to 12 (the numbers a member's
+        // first appearance takes; 0 a founder's who was never given one).
+        inline constexpr const char* kFaceAtlasName = "Generated Faces";
+        inline constexpr int32_t kFaceSide = 64;
+        inline constexpr int32_t kFaceLooks = 13;
+        std::string FaceName(int32_t look, bool busy);
+        // A face's pixels, rows from the bottom.
+        std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy);
+
         // The packed atlas: its pixels (rows from the bottom) and each
         // shape's rectangle in it, in pixels from its lower left, in table order.
         struct Atlas
@@ -113,10 +138,10 @@ namespace PlayerDataBuild
             std::vector<Rectf> rects;
         };
         Atlas Pack();
-        // The same packing of any table (the icons' atlas).
-        Atlas Pack(const std::vector<Shape>& shapes);
+        // The same packing of any table on shelves that wide (the icons' atlas).
+        Atlas Pack(const std::vector<Shape>& shapes, int32_t width = kAtlasWidth);
 
-        // The four atlas textures and one sprite per shape, icon, portrait layer and figure frame, as global assets.
+        // The five atlas textures and one sprite per shape, icon, portrait layer, figure frame and face, as global assets.
         void Plan(Build& build);
         // The build's sprite of that name, or null (before Plan, or no such shape).
         Sprite* FindSprite(const Build& build, const char* name);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Platform/AudioKit/SoundData.h"
 #include "Platform/AudioToolkit/AudioController.h"
+#include "tools/PlayerDataBuilder/GeneratedMusic.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 namespace PlayerDataBuild::GeneratedSound
@@ -146,6 +148,13 @@ namespace PlayerDataBuild::GeneratedSound
         }
 
         const double kArpeggio[] = {523.25, 659.25, 783.99, 1046.5};
+
+        std::string Seconds(double seconds)
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.3f", seconds);
+            return text;
+        }
     }
 
     std::vector<int16_t> Synthesize(const std::string& id, double seconds)
@@ -250,23 +259,51 @@ namespace PlayerDataBuild::GeneratedSound
         }
         for (const audiotoolkit::ItemDefinition& item : table.items)
         {
-            if (item.category != "interface" && item.category != "office")
+            const bool music = item.category == kMusicCategory;
+            if (item.category != "interface" && item.category != "office" && !music)
                 continue;
-            const std::vector<int16_t> samples = Synthesize(item.id, item.lengthSeconds);
-            if (samples.empty())
+            std::vector<uint8_t> container;
+            int rate = kRate, bits = 16;
+            size_t frames = 0;
+            if (music)
             {
-                error = "SoundItems.json: the builder draws no sound \"" + item.id + "\"";
-                return false;
+                const double length = GeneratedMusic::Length(item.id);
+                if (length <= 0)
+                {
+                    error = "SoundItems.json: the builder writes no music \"" + item.id + "\"";
+                    return false;
+                }
+                // The playlist moves on after the table's length: it must be the loop's.
+                if (std::fabs(length - item.lengthSeconds) > kMusicLengthTolerance)
+                {
+                    error = "SoundItems.json: the music \"" + item.id + "\" is " + Seconds(item.lengthSeconds) +
+                            " s long in the table but its loop lasts " + Seconds(length) + " s";
+                    return false;
+                }
+                const std::vector<uint8_t> samples = GeneratedMusic::Play8Bit(item.id);
+                rate = GeneratedMusic::kRate;
+                bits = 8;
+                frames = samples.size();
+                container = audiokit::WritePcmContainer({{audiokit::kFormatPcm8, 1, rate, (uint32_t)frames, samples.data()}}, false);
             }
-            const std::vector<uint8_t> container =
-                audiokit::WritePcmContainer({{audiokit::kFormatPcm16, 1, kRate, (uint32_t)samples.size(), samples.data()}}, false);
+            else
+            {
+                const std::vector<int16_t> samples = Synthesize(item.id, item.lengthSeconds);
+                if (samples.empty())
+                {
+                    error = "SoundItems.json: the builder draws no sound \"" + item.id + "\"";
+                    return false;
+                }
+                frames = samples.size();
+                container = audiokit::WritePcmContainer({{audiokit::kFormatPcm16, 1, kRate, (uint32_t)frames, samples.data()}}, false);
+            }
             AudioClip* clip = build.Make<AudioClip>();
             clip->SetName(item.id.c_str());
             clip->m_LoadType = AudioClip::kDecompressOnLoad;
             clip->m_Channels = 1;
-            clip->m_Frequency = kRate;
-            clip->m_BitsPerSample = 16;
-            clip->m_Length = (float)samples.size() / (float)kRate;
+            clip->m_Frequency = rate;
+            clip->m_BitsPerSample = bits;
+            clip->m_Length = (float)frames / (float)rate;
             clip->m_PreloadAudioData = true;
             clip->m_Resource.m_Source = kResourceFile;
             clip->m_Resource.m_Offset = build.soundResource.size();

@@ -27,8 +27,9 @@
 // | "office_door"             | a creak and the door's thud                            |
 //
 // Kinds and their pitches: design 660 Hz, tech 520 Hz, research 780 Hz,
-// bug 300 Hz. Music items are not synthesised (none is in the data): the
-// office's playlist finds no clip and stays silent.
+// bug 300 Hz. The items of the "music" category are the composed loops of
+// GeneratedMusic.h, stored the same way at its rate and 8 bits; the table's
+// length of each must be its loop's (the playlist moves on after it).
 
 #include <cstdint>
 #include <string>
@@ -43,12 +44,15 @@ namespace PlayerDataBuild
         inline constexpr int kRate = 22050;
         inline constexpr const char* kResourceFile = "globalgamemanagers.assets.resource";
         inline constexpr const char* kResourcePrefix = "Sounds/";
+        inline constexpr const char* kMusicCategory = "music";
+        // How far a music item's length in the table may be from its loop's.
+        inline constexpr double kMusicLengthTolerance = 0.01;
 
         // The samples of one effect, `seconds` long; empty for an id the
         // table above does not draw.
         std::vector<int16_t> Synthesize(const std::string& id, double seconds);
 
-        // The clips of the item table's effects as global assets, their
+        // The clips of the item table's effects and music as global assets, their
         // containers in `build.soundResource`; false with the reason when the
         // table does not read.
         bool Plan(Build& build, std::string& error);

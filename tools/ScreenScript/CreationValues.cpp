@@ -133,6 +133,21 @@ namespace screenscript
                  const mrt::Ref<Game::Character> member = VezozEngine::Object::op_Implicit(face) ? face->get_Character() : nullptr;
                  return TextValue(member ? Text(member->name) : "");
              }},
+            // The workload bar's fill (0 empty, 1 full) on the staff face
+            // that the staff slot at the path holds.
+            {"workload-fill", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::StaffSlot> slot = ScriptAt<Game::StaffSlot>(path, why);
+                 if (!slot)
+                     return std::nullopt;
+                 const mrt::Ref<Game::DraggableFace>& face = slot->CurrentCard();
+                 if (!VezozEngine::Object::op_Implicit(face) || !VezozEngine::Object::op_Implicit(face->workloadFill))
+                 {
+                     why = path + " holds no face with a workload bar";
+                     return std::nullopt;
+                 }
+                 return NumberValue(face->workloadFill->get_fillAmount());
+             }},
             // The cost the creation panel at the path shows now.
             {"shown-cost", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

@@ -241,6 +241,19 @@ namespace screenscript
             std::vector<Drawn> drawn;
             float screenHeight = 720.0f;
             Rgba background{0, 0, 0, 1};
+            const ScenePixels* scene = nullptr;
+
+            // What the cameras drew at the screen point (pixels from the
+            // lower left): the scene's pixel, or the background colour.
+            Rgba SceneAt(float x, float y) const
+            {
+                if (scene == nullptr || scene->width <= 0 || scene->height <= 0 ||
+                    scene->rgba.size() < size_t(scene->width) * size_t(scene->height) * 4)
+                    return background;
+                const int px = std::clamp(int(std::floor(x)), 0, scene->width - 1), py = std::clamp(int(std::floor(y)), 0, scene->height - 1);
+                const uint8_t* p = &scene->rgba[(size_t(py) * size_t(scene->width) + size_t(px)) * 4];
+                return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, 1.0};
+            }
         };
 
         // Every graphic drawn now, in draw order.
@@ -426,7 +439,7 @@ namespace screenscript
         // What is drawn under the point before the graphic at index `at`.
         Rgba BehindAt(const Gathered& g, size_t at, float x, float y)
         {
-            Rgba colour = g.background;
+            Rgba colour = g.SceneAt(x, y);
             for (size_t i = 0; i < at; ++i)
             {
                 const Drawn& under = g.drawn[i];
@@ -442,13 +455,23 @@ namespace screenscript
             const Drawn& d = g.drawn[at];
             if (d.ink.empty)
                 return;
-            const Rgba behind = BehindAt(g, at, (d.ink.x0 + d.ink.x1) * 0.5f, (d.ink.y0 + d.ink.y1) * 0.5f);
+            // Nine points over the ink (its middle among them): a bright
+            // patch of the office behind one end of a text counts.
             double worst = 1e9;
-            for (const Rgba& c : d.glyphColours)
-            {
-                const double a = Luminance(Over(c, behind)), b = Luminance(behind);
-                worst = std::min(worst, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
-            }
+            Rgba behind;
+            for (int j = 1; j <= 3; ++j)
+                for (int i = 1; i <= 3; ++i)
+                {
+                    const float x = d.ink.x0 + (d.ink.x1 - d.ink.x0) * (float)i / 4.0f, y = d.ink.y0 + (d.ink.y1 - d.ink.y0) * (float)j / 4.0f;
+                    const Rgba under = BehindAt(g, at, x, y);
+                    for (const Rgba& c : d.glyphColours)
+                    {
+                        const double a = Luminance(Over(c, under)), b = Luminance(under);
+                        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+                        if (ratio < worst)
+                            worst = ratio, behind = under;
+                    }
+                }
             if (worst < kLeastContrast)
                 faults.push_back({d.path, "contrast",
                                   Format("the text's contrast with what is behind it (%.2f, %.2f, %.2f) is %.2f:1, under 4.5:1", behind.r, behind.g, behind.b, worst)});
@@ -508,7 +531,7 @@ namespace screenscript
         }
     }
 
-    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why)
+    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why, const ScenePixels& scene)
     {
         using namespace layoutrules;
         GameObject* root = nullptr;
@@ -526,7 +549,8 @@ namespace screenscript
                 return {};
             }
         }
-        const Gathered g = Gather(root);
+        Gathered g = Gather(root);
+        g.scene = &scene;
         std::vector<LayoutFault> faults;
         for (size_t i = 0; i < g.drawn.size(); ++i)
         {

@@ -18,11 +18,13 @@
 //             stands on a card over the earlier)
 //   size      no glyph under 12 px at a 1280 x 720 screen: its font size
 //             through the canvas's scale, scaled from the screen's height
-//   contrast  each glyph colour against what is drawn behind the text's
-//             middle at least 4.5:1 (relative luminance): the graphics
-//             behind it blended in draw order over the main camera's
-//             background colour, each at its tint (the generated art is
-//             white shapes tinted), the glyph at its own alpha
+//   contrast  each glyph colour against what is drawn behind the text at
+//             least 4.5:1 (relative luminance), at nine points over its ink:
+//             the graphics behind it blended in draw order, each at its tint
+//             (the generated art is white shapes tinted), over the scene as
+//             the cameras drew it there (the office behind a text over it),
+//             or over the main camera's background colour where no drawing
+//             of the scene is given; the glyph at its own alpha
 //   sprite    an image shows a sprite (a raw image a texture) of its own:
 //             one without draws the default white square, which passes only
 //             as a plain colour panel, by one rule: its tint is not white
@@ -33,6 +35,7 @@
 // root path only the objects below it are checked (the overlap and contrast
 // rules still see everything drawn).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,17 @@ namespace screenscript
         std::string detail;
     };
 
+    // The scene as the cameras drew it without the UI: RGBA rows from the
+    // bottom, one pixel a screen pixel; empty when there is no drawing.
+    struct ScenePixels
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+    };
+
     // The faults, in draw order; why says what stopped the check (no object
-    // at the root path) and the faults are then empty.
-    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why);
+    // at the root path) and the faults are then empty. Contrast is measured
+    // over the scene's pixels where they are given.
+    std::vector<LayoutFault> CheckLayout(const std::string& rootPath, std::string& why, const ScenePixels& scene = ScenePixels());
 }

@@ -24,8 +24,12 @@
 #include "Platform/AppShell/WindowBackend.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -71,6 +75,8 @@ namespace screenscript
             int32_t settledFrames = 0;
             // measure: when its first frame began.
             std::chrono::steady_clock::time_point measureStart;
+            // wait seconds: when it began.
+            std::chrono::steady_clock::time_point waitStart;
             // ... and the process's CPU time then (every thread's, the
             // software rasteriser's workers too).
             double measureCpuStart = 0;
@@ -246,11 +252,37 @@ namespace screenscript
                 Fail(step, "the check failed: " + step.name + " is " + value->Describe());
         }
 
+        // The scene as the cameras draw it now, without the UI (the
+        // canvases draw over the screen after the cameras): what is really
+        // behind a text over the office. Drawn at once into the back buffer
+        // and read back (the frame a person sees is drawn afresh before it
+        // is presented); empty without a graphics device.
+        ScenePixels DrawSceneWithoutUi()
+        {
+            ScenePixels scene;
+            RenderManager* renderManager = GetRenderManagerPtr();
+            if (GetGfxDevicePtr() == nullptr || renderManager == nullptr || GetScreenManagerPtr() == nullptr)
+                return scene;
+            RenderTexture::SetActive(nullptr, 0, -1);
+            BeginDeviceFrameIfNeeded();
+            renderManager->RenderDisplayCameras(0, nullptr);
+            CapturedScreen captured;
+            if (CaptureScreenImage(1, 0, captured) && captured.pixels != nullptr)
+            {
+                scene.width = captured.width;
+                scene.height = captured.height;
+                scene.rgba.assign(captured.pixels, captured.pixels + size_t(captured.width) * size_t(captured.height) * 4);
+            }
+            FreeCapturedScreen(captured);
+            return scene;
+        }
+
         // Every fault at once, under the screen's name (its UI state).
         void RunLayout(const Step& step)
         {
             std::string why;
-            const std::vector<LayoutFault> faults = CheckLayout(step.name, why);
+            const ScenePixels scene = DrawSceneWithoutUi();
+            const std::vector<LayoutFault> faults = CheckLayout(step.name, why, scene);
             if (!why.empty())
             {
                 Fail(step, why);
@@ -378,6 +410,10 @@ namespace screenscript
             {
                 case Step::WaitFrames:
                     return run.stepFrames >= step.count;
+                case Step::WaitSeconds:
+                    if (first)
+                        run.waitStart = std::chrono::steady_clock::now();
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.waitStart).count() >= step.seconds;
                 case Step::WaitState:
                 {
                     const std::string state = driver::CurrentFlowStateName();

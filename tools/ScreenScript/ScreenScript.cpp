@@ -135,9 +135,17 @@ namespace screenscript
             };
             if (verb == "wait")
             {
-                if (!need(3, 4, "wait state|active|frames ..."))
+                if (!need(3, 4, "wait state|active|frames|seconds ..."))
                     return false;
                 const std::string& what = w[1].text;
+                if (what == "seconds")
+                {
+                    if (w.size() != 3)
+                        return bad(3, "wait seconds takes one time");
+                    step.kind = Step::WaitSeconds;
+                    return (Number(w[2].text, step.seconds) && step.seconds > 0 && step.seconds <= kMostSeconds) ||
+                           bad(2, "a wait takes more than 0 and at most 600 seconds");
+                }
                 if (what == "frames")
                 {
                     if (w.size() != 3)
@@ -146,7 +154,7 @@ namespace screenscript
                     return WholeNumber(w[2].text, 0, kMostFrames, step.count) || bad(2, "a frame count is a whole number from 0 to 100000");
                 }
                 if (what != "state" && what != "active")
-                    return bad(1, "wait takes state, active or frames, not \"" + what + "\"");
+                    return bad(1, "wait takes state, active, frames or seconds, not \"" + what + "\"");
                 step.kind = what == "state" ? Step::WaitState : Step::WaitActive;
                 step.name = w[2].text;
                 if (step.name.empty())

@@ -7,6 +7,8 @@
 //   wait state <UI state> [<frame limit>]    until the game shows that UI state
 //   wait active <path> [<frame limit>]       until the object is active in the scene
 //   wait frames <n>                          n frames
+//   wait seconds <s>                         frames (undrawn) until s seconds pass on the machine's clock
+//                                            (what runs in real time: the sound's mixed output)
 //   tap <target>                             a mouse down and up at the target's centre
 //   drag <from> <to> <seconds>               down at one, moved over the time (from the next frame), up at the other
 //   back                                     the back key (Escape) down and up
@@ -87,6 +89,7 @@ namespace screenscript
             Offer,
             Call,
             Layout,
+            WaitSeconds,
         };
         Kind kind = WaitFrames;
         int line = 0;
@@ -102,6 +105,7 @@ namespace screenscript
         std::string argument;
         // wait: the frame limit or count; hold: the fingers; screenshot: the
         // size; measure: the frames; canvases: count 1 for on, 0 for off.
+        // drag, hold and wait seconds: the seconds.
         int32_t count = 0;
         int32_t width = 0, height = 0;
         double seconds = 0;

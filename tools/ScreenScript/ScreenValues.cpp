@@ -38,6 +38,7 @@
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
+#include "managed/ui/Core/Image.h"
 #include "game/ui/office/LabRooms.h"
 #include "game/ui/office/OfficeBubbleLayer.h"
 #include "game/ui/office/ViewRegistry.h"
@@ -599,6 +600,28 @@ namespace screenscript
                      return std::nullopt;
                  }
                  return NumberValue(object->IsActiveInHierarchy() ? 1.0 : 0.0);
+             }},
+            // The name of the sprite an image shows ("" for none: the default white square).
+            {"sprite", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::UI::Image> image = ScriptAt<VezozEngine::UI::Image>(path, "image", why);
+                 if (!image)
+                     return std::nullopt;
+                 const mrt::Ref<VezozEngine::Sprite> sprite = image->get_activeSprite();
+                 return TextValue(sprite ? sprite->get_name()->ToUtf8() : "");
+             }},
+            // The sprite the running game's UI finds under a name ("" for none).
+            {"ui-sprite", true,
+             [](const std::string& name, std::string& why) -> std::optional<Value> {
+                 const auto director = Game::AppRoot::Get() ? mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director) : nullptr;
+                 const auto ui = director ? mrt::As<Game::GameUiController>(director->GameUiController) : nullptr;
+                 if (!ui)
+                 {
+                     why = "no game is running";
+                     return std::nullopt;
+                 }
+                 const auto sprite = mrt::As<VezozEngine::Sprite>(ui->GetSprite(mrt::String::FromUtf8(name)));
+                 return TextValue(sprite ? sprite->get_name()->ToUtf8() : "");
              }},
             // A list's scrolling: the scroll rect's speed, and the factor its
             // enhancer's last release gave the velocity (the chain of quick

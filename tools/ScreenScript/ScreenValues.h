@@ -14,6 +14,8 @@
 // | "clicks"         | path     | the clicks the widget-check board at the path counted   |
 // | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
+// | "sprite"         | path     | the name of the sprite the image at the path shows, "" for none (the default white square) |
+// | "ui-sprite"      | name     | the name of the sprite the running game's UI finds under the name, "" for none |
 // | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
 // | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |
 // | "music"          |          | the music item the sound's toolkit plays, "" for none     |
@@ -103,7 +105,8 @@ namespace screenscript
     // 2) as ids ("" for none), "project-features" and "project-cost" of the
     // current project, "project-points" (design, tech, design+tech or bugs:
     // the points it has gathered); "slot-member" (path: the name of the member whose face
-    // the staff slot there holds, "" for none); "shown-cost" (path: the
+    // the staff slot there holds, "" for none); "workload-fill" (path: the
+    // workload bar's fill, 0 to 1, of the face the staff slot there holds); "shown-cost" (path: the
     // creation panel's shown cost),
     // "row-model" (path: the id of what the list row there shows),
     // "owned-platforms" (the company's own platforms); "design-price" and

@@ -421,5 +421,44 @@ TEST_F(AudioSourceRecord, SceneLoadFuzzSeeds)
         EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
     }
 }
+
+// The record fuzz targets' seeds, each record in its binary form read by the
+// stream (mode 0) and by the class's type tree (mode 1):
+// VZ_WRITE_AUDIO_RECORD_SEEDS=<fuzz/corpus> writes them into the folders
+// AudioSourceRead, AudioListenerRead and AudioClipRead there.
+TEST_F(AudioSourceRecord, RecordFuzzSeeds)
+{
+    const char* corpus = std::getenv("VZ_WRITE_AUDIO_RECORD_SEEDS");
+    if (corpus == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    AudioClip* clip = Clip(AudioClip::kStreaming);
+    clip->m_Length = 1.5f;
+    clip->m_Resource.m_Offset = 64;
+    clip->m_Resource.m_Size = 4096;
+    AudioSource* source = Make<AudioSource>();
+    source->SetAudioClip(clip);
+    source->SetVolume(0.25f);
+    source->SetMaxDistance(40.0f);
+    source->SetRolloffMode(AudioSource::kRolloffCustom);
+    source->GetCustomCurve(0).AddKey(Keyframe(0.0f, 1.0f));
+    source->GetCustomCurve(0).AddKey(Keyframe(1.0f, 0.0f));
+    source->GetCustomCurve(1).AddKey(Keyframe(0.5f, 0.5f));
+    AudioListener* listener = Make<AudioListener>();
+    const struct { const char* folder; const char* name; Object* object; } records[] = {
+        {"AudioSourceRead", "source", source},
+        {"AudioListenerRead", "listener", listener},
+        {"AudioClipRead", "clip", clip},
+    };
+    for (const auto& r : records)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToBuffer(*r.object, bytes);
+        const std::string dir = std::string(corpus) + "/" + r.folder;
+        EXPECT_TRUE(WriteFuzzSeed(dir, std::string(r.name) + "-binary", 0, bytes.data(), bytes.size())) << r.name;
+        EXPECT_TRUE(WriteFuzzSeed(dir, std::string(r.name) + "-typetree", 1, bytes.data(), bytes.size())) << r.name;
+        // Cut short inside the record: the read stops at the end of the bytes.
+        EXPECT_TRUE(WriteFuzzSeed(dir, std::string(r.name) + "-truncated", 0, bytes.data(), bytes.size() / 2)) << r.name;
+    }
+}
 }
 }

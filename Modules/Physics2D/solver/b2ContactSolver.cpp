@@ -53,6 +53,58 @@ b2Vec2 RelativeVelocity(const b2Velocity& a, const b2Velocity& b, const b2Veloci
     return b.v + b2Cross(b.w, point.rB) - a.v - b2Cross(a.w, point.rA);
 }
 
+// Both points of a two-point manifold corrected together, from the same
+// pose: corrected one after the other, the first point's push turns the body
+// before the second is measured, and a column of resting boxes gathers a
+// lean from every step that the velocity solver then rocks into a sway. The
+// pair is a small complementarity problem like the velocity block: both
+// pushes, else one of them alone. False when the pair is too ill-conditioned
+// to solve together (the caller then corrects the points in turn).
+bool SolveTwoPointPositions(const b2ContactPositionConstraint& pc, float mA, float iA, float mB, float iB, float baumgarte,
+                            b2Vec2& cA, float& aA, b2Vec2& cB, float& aB, float& minSeparation)
+{
+    const b2Transform xfA = TransformAt(b2Position{cA, aA}, pc.localCenterA);
+    const b2Transform xfB = TransformAt(b2Position{cB, aB}, pc.localCenterB);
+    b2PositionSolverManifold first, second;
+    first.Initialize(&pc, xfA, xfB, 0);
+    second.Initialize(&pc, xfA, xfB, 1);
+    const b2Vec2 normal = first.normal;
+    const b2Vec2 rA1 = first.point - cA, rB1 = first.point - cB;
+    const b2Vec2 rA2 = second.point - cA, rB2 = second.point - cB;
+    const float rn1A = b2Cross(rA1, normal), rn1B = b2Cross(rB1, normal);
+    const float rn2A = b2Cross(rA2, normal), rn2B = b2Cross(rB2, normal);
+    const float k11 = mA + mB + iA * rn1A * rn1A + iB * rn1B * rn1B;
+    const float k22 = mA + mB + iA * rn2A * rn2A + iB * rn2B * rn2B;
+    const float k12 = mA + mB + iA * rn1A * rn2A + iB * rn1B * rn2B;
+    const float det = k11 * k22 - k12 * k12;
+    if (!(k11 * k11 < kMaxConditionNumber * det) || k11 <= 0.0f || k22 <= 0.0f)
+        return false;
+    minSeparation = std::min(minSeparation, std::min(first.separation, second.separation));
+    const float C1 = b2ContactSolver::PositionCorrection(first.separation, baumgarte);
+    const float C2 = b2ContactSolver::PositionCorrection(second.separation, baumgarte);
+    // K x = -C with x >= 0: both pushes, else the one that holds alone.
+    float x1 = (-C1 * k22 + C2 * k12) / det;
+    float x2 = (-C2 * k11 + C1 * k12) / det;
+    if (x1 < 0.0f || x2 < 0.0f)
+    {
+        x1 = -C1 / k11;
+        x2 = 0.0f;
+        if (!(x1 >= 0.0f && k12 * x1 + C2 >= 0.0f))
+        {
+            x1 = 0.0f;
+            x2 = -C2 / k22;
+            if (!(x2 >= 0.0f && k12 * x2 + C1 >= 0.0f))
+                x2 = 0.0f;
+        }
+    }
+    const b2Vec2 P1 = x1 * normal, P2 = x2 * normal;
+    cA -= mA * (P1 + P2);
+    aA -= iA * (b2Cross(rA1, P1) + b2Cross(rA2, P2));
+    cB += mB * (P1 + P2);
+    aB += iB * (b2Cross(rB1, P1) + b2Cross(rB2, P2));
+    return true;
+}
+
 bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t count, b2Position* positions,
                     float baumgarte, float tolerance, bool toi, int32_t toiIndexA, int32_t toiIndexB)
 {
@@ -74,6 +126,14 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
         float aA = positions[indexA].a;
         b2Vec2 cB = positions[indexB].c;
         float aB = positions[indexB].a;
+        if (pc.pointCount == 2 && SolveTwoPointPositions(pc, mA, iA, mB, iB, baumgarte, cA, aA, cB, aB, minSeparation))
+        {
+            positions[indexA].c = cA;
+            positions[indexA].a = aA;
+            positions[indexB].c = cB;
+            positions[indexB].a = aB;
+            continue;
+        }
         for (int32_t j = 0; j < pc.pointCount; ++j)
         {
             b2Position posA{cA, aA};

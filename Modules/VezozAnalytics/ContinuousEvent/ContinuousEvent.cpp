@@ -146,6 +146,12 @@ namespace VezozEngine::Analytics::ContinuousEvent
                 int32_t asInteger = value;
                 visitor.Transfer(asInteger, name);
             }
+            else if (!std::isfinite(value))
+            {
+                // JSON has no NaN or infinity: the statistic is missing, as
+                // an analytics event writes such a number.
+                visitor.TransferWithWriter(name, 0, [&visitor] { visitor.GetCurrentNode()->SetNull(); });
+            }
             else
                 visitor.Transfer(value, name);
         }

@@ -141,6 +141,28 @@ TEST_F(AudioToolkitTest, TheMusicChannelPlaysOneItemAndGivesItsLengthFromTheOffs
     EXPECT_FALSE(controller.CurrentMusic().has_value());
 }
 
+// Music loops on its source until it is stopped: past its length it is still
+// the channel's, so the stop with a fade before the next item reaches it
+// (else its loop would play on under every later item). Effects end with
+// their length.
+TEST_F(AudioToolkitTest, MusicPlaysOnPastItsLengthUntilTheNextItemStopsIt)
+{
+    const auto first = controller.PlayMusic("tune");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(controller.Play("click"));
+    now += 130;
+    EXPECT_EQ(controller.PlayingCount("click"), 0);
+    ASSERT_TRUE(controller.CurrentMusic().has_value());
+    EXPECT_EQ(controller.CurrentMusic()->item, "tune");
+    EXPECT_DOUBLE_EQ(controller.CurrentMusic()->length, 0.0);
+    controller.StopMusic(4);
+    ASSERT_EQ(kit->stops.size(), 1u);
+    EXPECT_EQ(kit->stops[0].instance, first->instance);
+    EXPECT_FLOAT_EQ(kit->stops[0].fadeOut, 4.0f);
+    ASSERT_TRUE(controller.PlayMusic("other").has_value());
+    EXPECT_EQ(kit->stops.size(), 1u);
+}
+
 TEST(Microphone, TheProcessHasNoneUntilOneIsSet)
 {
     EXPECT_TRUE(Microphone::Get().Devices().empty());

@@ -448,6 +448,26 @@ TEST_F(ObjectTests, SeededNewGuidsRepeatTheirSequenceAndStayVersionFour)
     }
 }
 
+// A seeded run's guid state taken and put back goes on with the guids the
+// run made after it; a text that is no state changes nothing.
+TEST_F(ObjectTests, ASeededGuidStatePutBackRepeatsTheGuidsThatFollowedIt)
+{
+    SeedNewGuids(7);
+    Guid::NewGuid();
+    const std::string state = SeededGuidState();
+    const Guid next1 = Guid::NewGuid(), next2 = Guid::NewGuid();
+    SeedNewGuids(8);
+    ASSERT_TRUE(RestoreSeededGuidState(state));
+    EXPECT_EQ(Guid::NewGuid(), next1);
+    const std::string later = SeededGuidState();
+    for (const char* damaged : {"", "not a state", "1 2 3"})
+        EXPECT_FALSE(RestoreSeededGuidState(damaged)) << damaged;
+    EXPECT_EQ(SeededGuidState(), later);
+    EXPECT_EQ(Guid::NewGuid(), next2);
+    UnseedNewGuids();
+    EXPECT_EQ(SeededGuidState(), "");
+}
+
 TEST_F(ObjectTests, GuidTextForms)
 {
     Guid g = Guid::Parse(Str("0f8fad5b-d9cb-469f-a165-70867728950e"));

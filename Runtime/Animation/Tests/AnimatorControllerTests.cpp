@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -566,6 +567,8 @@ TEST(AnimatorController, IndicesOutsideTheirArraysMarkTheControllerCorrupt)
         {"behaviour range past the indices", [](FilledConstant&, StoredController& s) { s.ranges[0].second.m_Count = 2; }},
         {"behaviour index past the behaviours", [](FilledConstant&, StoredController& s) { s.indices[0] = 1; }},
         {"value past its defaults", [](FilledConstant& f, StoredController&) { f.valueElements[2].m_Index = 1; }},
+        {"more synchronized layers than layers run the machine", [](FilledConstant& f, StoredController&) { f.machine.m_SynchronizedLayerCount = 3; }},
+        {"a synchronized layer count of a damaged word", [](FilledConstant& f, StoredController&) { f.machine.m_SynchronizedLayerCount = 0xFFFFFFF0u; }},
     };
     for (Reader how : {Reader::kBinary, Reader::kTypeTree})
         for (const auto& c : cases)
@@ -582,6 +585,37 @@ TEST(AnimatorController, IndicesOutsideTheirArraysMarkTheControllerCorrupt)
             EXPECT_EQ(controller->GetControllerConstant(), nullptr) << "a corrupt controller plays nothing";
             EXPECT_EQ(s_Errors, std::vector<std::string>{kCorruptControllerDataMessage});
         }
+}
+
+// The read fuzz target's seeds of damaged synchronized layer counts, in the
+// stream form it reads first: VZ_WRITE_CONTROLLER_SEEDS=<dir> writes them
+// (fuzz/corpus/AnimatorControllerRead/synchronized-layers-* are made so).
+TEST(AnimatorController, DamagedSynchronizedLayerFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_CONTROLLER_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    const struct { const char* name; uint32_t count; } seeds[] = {
+        {"synchronized-layers-past-the-layers", 3},
+        {"synchronized-layers-damaged-word", 0xFFFFFFF0u},
+    };
+    for (const auto& seed : seeds)
+    {
+        FilledConstant filled;
+        StoredController stored;
+        stored.Fill(filled.constant);
+        filled.machine.m_SynchronizedLayerCount = seed.count;
+        dynamic_array<uint8_t> data;
+        MemoryCacheWriter sink(data);
+        BinaryWriteVisitor writer;
+        writer.GetCachedWriter().Begin(&sink);
+        writer.Transfer(stored, "Base");
+        writer.GetCachedWriter().End();
+        FILE* file = std::fopen((std::string(dir) + "/" + seed.name).c_str(), "wb");
+        ASSERT_NE(file, nullptr) << seed.name;
+        EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), file), data.size());
+        std::fclose(file);
+    }
 }
 
 TEST(AnimatorController, CountsBeyondTheBytesLeftFailTheRead)
@@ -731,6 +765,34 @@ TEST(AnimatorController, BindingsAreBuiltOnceAndGoWithTheConstant)
     EXPECT_TRUE(clip.users.empty());
     controller->AwakeAfterLoad(0);
     EXPECT_EQ(CountingBuilder::s_Builds, 3);
+}
+
+// The bytes of every block the controller's allocators hold.
+uint64_t HeldBytes(AnimatorController& controller)
+{
+    uint64_t bytes = 0;
+    for (rivorid::memory::ChainedAllocator* allocator : {&controller.GetAllocator(), &controller.GetBindingAllocator()})
+        for (const rivorid::memory::ChainedAllocator::Block* block = allocator->GetFirstBlock(); block != nullptr; block = block->next)
+            bytes += block->dataSize;
+    return bytes;
+}
+
+TEST(AnimatorController, RebuildingTheBindingsFreesTheOldOnes)
+{
+    CountingBuilder builder;
+    FilledConstant filled;
+    StoredController stored;
+    stored.Fill(filled.constant);
+    ControllerOwner controller;
+    ASSERT_TRUE(ReadInto(Reader::kBinary, stored, *controller.controller));
+    controller->AwakeAfterLoad(0);
+    const uint64_t first = HeldBytes(*controller.controller);
+    MessageData data;
+    for (int i = 0; i < 1000; ++i)
+        SendMessageToSelf(*controller.controller, kMsgOnDidModifyMotion, data);
+    EXPECT_EQ(CountingBuilder::s_Builds, 1001);
+    EXPECT_NE(controller->GetClipBindings(), nullptr);
+    EXPECT_EQ(HeldBytes(*controller.controller), first) << "a rebuild holds what the first build held";
 }
 
 TEST(AnimatorController, UsersAreToldOfClipChangesAndOfTheCleanUp)

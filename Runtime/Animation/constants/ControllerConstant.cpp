@@ -56,6 +56,17 @@ bool ValidateControllerConstant(const ControllerConstant& constant, uint32_t cli
         if (layer->m_StateMachineSynchronizedLayerIndex >= machine.m_SynchronizedLayerCount)
             return false;
     }
+    // A machine's synchronized layers are the layers that run it: a larger
+    // stored count would size every animator's per-layer arrays from a
+    // damaged word.
+    for (uint32_t m = 0; m < machineCount; ++m)
+    {
+        uint32_t running = 0;
+        for (const OffsetPtr<LayerConstant>& layer : constant.m_LayerArray)
+            running += layer->m_StateMachineIndex == m;
+        if (constant.m_StateMachineArray[m]->m_SynchronizedLayerCount > running)
+            return false;
+    }
     if (const ValueArrayConstant* values = constant.m_Values.Get())
     {
         const ValueArray* defaults = constant.m_DefaultValues.Get();

@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/FileEntryData.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/File/PlayerData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -145,10 +147,26 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         return false;
     }
 
-    // A missing or broken archive leaves the loose files in use.
+    // Without the archive the player runs from the loose files; an archive
+    // that is there but does not read is damaged data, never a quiet fall
+    // back onto the loose files.
+    const core::string archive = AppendPathName(dataFolder, core::string("data.vezoz3d"));
+    const core::string archiveFault = DiagnosePlayerDataArchive(archive);
+    if (!archiveFault.empty())
+    {
+        ReportPlayerDataFault(archive.c_str(), archiveFault.c_str());
+        PrintConsole("Failed to install Player data archive: %s!\n", archive.c_str());
+        return false;
+    }
     if (GlobalFileSystem* fs = GetFileSystem())
-        fs->MountPlayerDataArchive(dataFolder.c_str(),
-                                   AppendPathName(dataFolder, core::string("data.vezoz3d")).c_str());
+    {
+        FileEntryData entry(archive.c_str());
+        if (entry.handler && entry.handler->Exists(entry) && !fs->MountPlayerDataArchive(dataFolder.c_str(), archive.c_str()))
+        {
+            ReportPlayerDataFault(archive.c_str(), "cannot be mounted");
+            return false;
+        }
+    }
 
     FileEntryData managers(AppendPathName(dataFolder, core::string("globalgamemanagers")).c_str());
     if (!managers.Exists())

@@ -950,6 +950,107 @@ TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsASpriteRenderer)
     DestroySingleObject(sprite);
 }
 
+// Three sprites of one white texture batched into one run, at 32 pixels a
+// unit: an opaque wall over the whole view, a translucent green panel over
+// its left half, an opaque red square over the middle. The square hides
+// parts of both earlier sprites, which the batch cuts away (the run writes
+// the wall's four pieces and the panel's three beside the three sprites'
+// own four corners each) while the picture stays the one painted in order.
+// With the renderers' own tint at half alpha nothing hides anything.
+TEST_F(CameraOnMesa, StackedSpritesDrawTheSamePictureWithTheirHiddenPartsCutAway)
+{
+    const float background[3] = {0.0f, 0.0f, 0.0f};
+    const float wall[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    const float panel[4] = {0.1f, 0.8f, 0.3f, 0.5f};
+    const float square[4] = {0.8f, 0.1f, 0.3f, 1.0f};
+    BuildSettings* build = CreateObjectOfType<BuildSettings>(kMemManager);
+    build->enableDynamicBatching = true;
+    Object* previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+    SetManagerInSlot(kBuildSettingsSlot, build);
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1));
+    Texture2D* texture = SolidTexture(255, 255, 255);
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+    Material* material = NewMaterial("Vezoz/Sprite");
+
+    struct Case
+    {
+        const char* name;
+        float ownTintAlpha;  // 1: no tint of the renderers' own
+        uint64_t vertices;
+    } cases[] = {{"opaque", 1.0f, 3 * 4 + 7 * 4}, {"own tint at half alpha", 0.5f, 3 * 4}};
+    for (const Case& c : cases)
+    {
+        struct Placed
+        {
+            Vector3f at, scale;
+            const float* color;
+        } placed[] = {
+            {Vector3f(-1, -1, 0), Vector3f(1, 1, 1), wall},
+            {Vector3f(-1, -1, 0), Vector3f(0.5f, 1, 1), panel},
+            {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 1), square},
+        };
+        std::vector<GameObject*> objects;
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+            go->QueryTransform()->SetPosition(placed[i].at);
+            go->QueryTransform()->SetLocalScale(placed[i].scale);
+            SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            renderer->SetSprite(sprite->GetInstanceID());
+            const float* color = placed[i].color;
+            renderer->SetColor(ColorRGBAf(color[0], color[1], color[2], color[3]));
+            renderer->SetSortingOrder(i);
+            if (c.ownTintAlpha != 1.0f)
+                renderer->GetCustomPropertiesForWrite()->SetVector(GetPropertyNameId("_Color"), Vector4f(1, 1, 1, c.ownTintAlpha), 0);
+            objects.push_back(go);
+        }
+
+        const uint64_t verticesBefore = Device().GetFrameStats().dynamicBatchedVertices;
+        GetRenderManager().RenderTextureCameras();
+        EXPECT_EQ(Device().GetFrameStats().dynamicBatchedVertices - verticesBefore, c.vertices) << c.name;
+        RenderTexture::SetActive(target);
+        const Pixels got = Read();
+        auto edge = [](int v) { return v == 15 || v == 16 || v == 31 || v == 32 || v == 47 || v == 48; };
+        const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+            if (edge(x) || edge(y))
+            {
+                std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+                return;
+            }
+            // Painted in order, premultiplied over what lies below.
+            float out[3] = {background[0], background[1], background[2]};
+            auto over = [&](const float* color) {
+                const float a = color[3] * c.ownTintAlpha;
+                for (int i = 0; i < 3; ++i)
+                    out[i] = color[i] * a + out[i] * (1.0f - a);
+            };
+            over(wall);
+            if (x < 32)
+                over(panel);
+            if (x >= 16 && x < 48 && y >= 16 && y < 48)
+                over(square);
+            for (int i = 0; i < 3; ++i)
+                p[i] = Byte(out[i]);
+            p[3] = got[((size_t)y * kSize + x) * 4 + 3];
+        });
+        EXPECT_LE(GlesPictureSupport::CompareImages(std::string("stacked-sprites ") + c.name, got, expected, kSize, kSize, 2), 2) << c.name;
+        for (GameObject* go : objects)
+            DestroyObjectHighLevel(go, true);
+    }
+    camera->SetTargetTexture(0);
+    DestroySingleObject(sprite);
+    SetManagerInSlot(kBuildSettingsSlot, previousBuild);
+    DestroySingleObject(build);
+}
+
 // An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by
 // an orthographic camera of size 1 ten units away: the cube covers pixels
 // 16..47 both ways, the quad 32..63. Pixels next to either shape's edges

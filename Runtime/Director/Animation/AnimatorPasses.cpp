@@ -729,10 +729,14 @@ void Animator::ApplyRootMotion(bool behaviours)
     // A script's "OnAnimatorMove", then the behaviours' OnStateMove, take the
     // motion over.
     bool handled = false;
+    // The animator is read again after the script returns: it may not be
+    // destroyed immediately there, as in the behaviours' callbacks.
     if (gameObject->WillHandleMessage(kMsgOnAnimatorMove))
     {
         MessageData message;
+        const uint32_t previous = SetDisallowedCallFlags(GetDisallowedCallFlags() | kDisallowImmediateDestroy);
         gameObject->SendMessageAny(kMsgOnAnimatorMove, message);
+        SetDisallowedCallFlags(previous);
         handled = true;
     }
     if (!IsInitialized())
@@ -928,7 +932,10 @@ void Animator::SendIKMessages(int32_t layer)
         MessageData message;
         message.type = &kMessageParameterInt;
         message.value.intValue = layer;
+        // Not destroyed immediately by the script: the animator goes on.
+        const uint32_t previous = SetDisallowedCallFlags(GetDisallowedCallFlags() | kDisallowImmediateDestroy);
         gameObject->SendMessageAny(kMsgOnAnimatorIK, message);
+        SetDisallowedCallFlags(previous);
     }
     if (!IsInitialized())
         return;

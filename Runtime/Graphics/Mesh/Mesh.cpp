@@ -663,6 +663,14 @@ void Mesh::PostLoadAssetWork()
     Super::PostLoadAssetWork();
     if (m_StreamData.path.empty())
         return;
+    // Without a device nothing would ever run the upload (a wait for it
+    // would not end): the bytes are read at once, and the mesh loads as one
+    // whose bytes were stored in its file.
+    if (GetMeshRealDevice() == nullptr)
+    {
+        ReadStreamedDataNow();
+        return;
+    }
     MeshAsyncUpload* upload = MeshAsyncUpload::Acquire();
     m_AsyncUpload = upload;
     FillAsyncUpload(*upload);

@@ -322,6 +322,9 @@ public:
     // not keep.
     void PrebakeCollisionMeshFromBytes(uint8_t* vertexBytes);
     void FinishAsyncUpload();
+    // Reads the stream range into the vertex data on the calling thread and
+    // forgets the range; false (reported) when it cannot be read.
+    bool ReadStreamedDataNow();
     MeshAsyncUpload* GetAsyncUpload() const { return m_AsyncUpload; }
 
     // Channels ------------------------------------------------------------
@@ -354,7 +357,9 @@ public:
     void GetAllTriangles(dynamic_array<uint32_t>& out) const;
     void GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh, bool applyBaseVertex) const;
     bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags, uint32_t baseVertex);
-    void SetIndexFormat(int32_t format);
+    // Converts the stored indices to the format, sub-meshes kept; false (with
+    // an error, nothing changed) when an index does not fit 16 bits.
+    bool SetIndexFormat(int32_t format);
     void SetIndexCount(uint32_t count);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);

@@ -62,6 +62,30 @@ bool ResolveStreamPath(const core::string& stored, core::string& resolved)
     return true;
 }
 
+// Whether the stream range can be read: resolved in the data folder, long
+// enough for the vertex bytes and inside the file. A refused one is reported;
+// a missing file is left to the caller's failure.
+bool CheckStreamSource(const core::string& path, uint32_t offset, uint32_t size, uint64_t needed, core::string& resolved)
+{
+    const uint64_t end = uint64_t(offset) + size;
+    const char* refusal = nullptr;
+    bool readable = false;
+    if (!ResolveStreamPath(path, resolved))
+        refusal = "the path leaves the data folder";
+    else if (size < needed)
+        refusal = "the range is shorter than the vertex data";
+    else if (IsFileCreated(resolved))
+    {
+        readable = end <= GetFileLength(resolved);
+        if (!readable)
+            refusal = "the range ends beyond the file";
+    }
+    if (refusal != nullptr)
+        ErrorString(FormatString("Refused to stream mesh data from '%s' (offset %u, size %u): %s.", path.c_str(), offset,
+                                 size, refusal));
+    return readable;
+}
+
 void PrepareJob(void* userData)
 {
     MeshAsyncUpload& upload = *static_cast<MeshAsyncUpload*>(userData);
@@ -230,24 +254,8 @@ void MeshAsyncUpload::Queue(MeshAsyncUpload& upload)
     // The path and range come from the asset file: check them before a read
     // is issued or staging space is taken.
     core::string resolved(kMemTempAlloc);
-    const uint64_t end = uint64_t(upload.offset) + upload.size;
-    const char* refusal = nullptr;
-    bool readable = false;
-    if (!ResolveStreamPath(upload.path, resolved))
-        refusal = "the path leaves the data folder";
-    else if (upload.size < upload.fileLayout.GetDataSize())
-        refusal = "the range is shorter than the vertex data";
-    else if (IsFileCreated(resolved))
+    if (!CheckStreamSource(upload.path, upload.offset, upload.size, upload.fileLayout.GetDataSize(), resolved))
     {
-        readable = end <= GetFileLength(resolved);
-        if (!readable)
-            refusal = "the range ends beyond the file";
-    }
-    if (!readable)
-    {
-        if (refusal != nullptr)
-            ErrorString(FormatString("Refused to stream mesh data from '%s' (offset %u, size %u): %s.", upload.path.c_str(),
-                                     upload.offset, upload.size, refusal));
         upload.status.store(kMeshAsyncUploadFailed, std::memory_order_release);
         DropReference(&upload);
         return;
@@ -300,6 +308,26 @@ void Mesh::FillAsyncUpload(MeshAsyncUpload& upload)
     upload.bufferName = GetName();
     upload.mesh = this;
     upload.collision = &m_CollisionMesh;
+}
+
+bool Mesh::ReadStreamedDataNow()
+{
+    UnshareGeometry();
+    VertexData& vd = m_Geometry->vertexData;
+    core::string resolved(kMemTempAlloc);
+    bool read = CheckStreamSource(m_StreamData.path, m_StreamData.offset, m_StreamData.size, vd.GetDataSize(), resolved);
+    if (read)
+    {
+        vd.AllocateData();
+        read = vd.GetDataSize() == 0 || ReadFromFile(resolved, vd.GetDataPtr(), m_StreamData.offset, vd.GetDataSize());
+        if (!read)
+            vd.FreeData();
+    }
+    if (!read)
+        ErrorStringWithInstanceID("Failed loading async data for mesh", GetInstanceID());
+    // From here on the mesh is one of its own bytes (or of none).
+    m_StreamData = StreamingInfo();
+    return read;
 }
 
 void Mesh::PrebakeCollisionMeshFromBytes(uint8_t* vertexBytes)

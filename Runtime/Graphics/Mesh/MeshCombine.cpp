@@ -128,7 +128,15 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
         total += VertexRange(instance).count;
     if (total > 65535)
         wide = true;
-    destination.SetIndexFormat(wide ? kMeshIndexFormat32 : kMeshIndexFormat16);
+    const int32_t format = wide ? kMeshIndexFormat32 : kMeshIndexFormat16;
+    if (destination.GetIndexFormat() != format)
+    {
+        // The combined indices replace the old ones: none of those is kept
+        // to be converted.
+        destination.SetSubMeshCount(0, false);
+        destination.SetIndexFormat(format);
+        destination.SetSubMeshCount(1, false);
+    }
     const core::string name = destination.GetName();
     CombineMeshVertices(valid.data(), valid.size(), name.c_str(), destination, useMatrices);
     CombineMeshIndices(valid.data(), valid.size(), destination, mergeSubMeshes);

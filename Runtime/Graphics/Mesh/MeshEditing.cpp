@@ -526,15 +526,50 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int
     return true;
 }
 
-void Mesh::SetIndexFormat(int32_t format)
+bool Mesh::SetIndexFormat(int32_t format)
 {
     if (format == m_Geometry->indexFormat)
-        return;
+        return true;
+    if (format != kMeshIndexFormat16 && format != kMeshIndexFormat32)
+    {
+        ErrorStringWithInstanceID(FormatString("Failed setting the index format. %d is not an index format.", int(format)),
+                                  GetInstanceID());
+        return false;
+    }
+    // The indices and sub-meshes stay; only their width changes. A narrower
+    // index would draw other vertices than stored, so that change is refused
+    // before anything is touched.
+    const MeshGeometryData& source = *m_Geometry;
+    const bool fromWide = source.indexFormat == kMeshIndexFormat32;
+    const uint32_t fromSize = source.GetIndexSize();
+    const size_t count = source.indexBuffer.size() / fromSize;
+    if (fromWide)
+        for (size_t i = 0; i < count; ++i)
+            if (const uint32_t index = ReadIndex(source.indexBuffer.data() + i * fromSize, true); index > 0xFFFFu)
+            {
+                ErrorStringWithInstanceID(FormatString("Failed setting the index format. Index %u does not fit the 16-bit "
+                                                       "index format; the mesh keeps 32-bit indices.",
+                                                       index),
+                                          GetInstanceID());
+                return false;
+            }
     UnshareGeometry();
-    m_Geometry->subMeshes.clear_dealloc();
-    m_Geometry->subMeshes.push_back(SubMesh());
-    m_Geometry->indexBuffer.clear_dealloc();
-    m_Geometry->indexFormat = format;
+    MeshGeometryData& g = *m_Geometry;
+    const uint32_t toSize = fromWide ? 2u : 4u;
+    dynamic_array<uint8_t> converted(count * toSize, uint8_t(0), g.indexBuffer.get_memory_label());
+    for (size_t i = 0; i < count; ++i)
+        WriteIndex(converted.data() + i * toSize, !fromWide, ReadIndex(g.indexBuffer.data() + i * fromSize, fromWide));
+    g.indexBuffer.swap(converted);
+    for (SubMesh& sm : g.subMeshes)
+    {
+        sm.firstByte = uint32_t(uint64_t(sm.firstByte / fromSize) * toSize);
+        sm.convertedFirstByte = 0;
+        sm.convertedIndexCount = 0;
+    }
+    g.indexFormat = format;
+    m_DirtyFlags |= kMeshDirtyIndices;
+    NotifyUsers(kMsgOnDidModifyMesh);
+    return true;
 }
 
 void Mesh::SetIndexCount(uint32_t count)

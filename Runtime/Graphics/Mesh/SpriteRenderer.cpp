@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/Graphics/Mesh/SpriteOcclusion.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
@@ -26,6 +27,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -467,6 +470,179 @@ bool SameChannelFormats(const SpriteMeshData& a, const SpriteMeshData& b, uint32
     return true;
 }
 
+int32_t s_ColorId = -1;
+int32_t s_PixelSnapId = -1;
+
+// The vertices of the cut run are already in the batch's space.
+void CopyRunVertices(uint8_t* destination, const Matrix4x4f&, uint32_t vertexCount, const uint8_t* source, uint32_t sourceStride,
+                     const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    std::memcpy(destination, source, size_t(vertexCount) * sourceStride);
+}
+
+constexpr int32_t kWrapClamp = 1;
+
+// What the texels a quad's texture coordinates reach are: those a bilinear
+// sample reads (a point sample reads fewer).
+uint32_t SpriteTexels(const void* context, float u0, float v0, float u1, float v1)
+{
+    const Texture2D& texture = *static_cast<const Texture2D*>(context);
+    const int32_t width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    const GLTextureSettings& settings = texture.GetSettings();
+    auto range = [](float a, float b, int32_t size, int32_t wrap, int32_t& first, int32_t& last) {
+        const double from = std::floor(double(a) * size - 0.5), to = std::floor(double(b) * size - 0.5) + 1.0;
+        if (!(from > -1e9 && to < 1e9))
+            return false;
+        first = int32_t(from);
+        last = int32_t(to);
+        // Clamped addressing reads the edge texels past the edge; the other
+        // modes read texels from elsewhere in the texture, so the whole of it
+        // answers for them.
+        if (wrap == kWrapClamp)
+        {
+            first = std::max(std::min(first, size - 1), 0);
+            last = std::max(std::min(last, size - 1), 0);
+        }
+        else if (first < 0 || last >= size)
+        {
+            first = 0;
+            last = size - 1;
+        }
+        return true;
+    };
+    int32_t x0, x1, y0, y1;
+    if (!range(u0, u1, width, settings.m_WrapU, x0, x1) || !range(v0, v1, height, settings.m_WrapV, y0, y1))
+        return 0;
+    return (texture.AreUploadedTexelsOpaque(x0, y0, x1, y1) ? kSpriteTexelsOpaque : 0u) |
+           (texture.AreUploadedTexelsUniform(x0, y0, x1, y1) ? kSpriteTexelsUniform : 0u);
+}
+
+// Whether the run's material draws a texel of alpha 1 as an opaque pixel:
+// the built-in sprite shader (premultiplied, blended one over one minus
+// source alpha, no pixel snapping) with a tint of alpha 1.
+bool RunMaterialKeepsOpacity(const RenderNode& node)
+{
+    if (node.materialCount < 1 || node.materials == nullptr || node.materials[0].sharedMaterial == nullptr)
+        return false;
+    const SharedMaterialData& material = *node.materials[0].sharedMaterial;
+    Object* shader = PPtrResolve(material.shader);
+    if (shader == nullptr || !shader->Is<Shader>() || std::strcmp(static_cast<Shader*>(shader)->GetName(), "Vezoz/Sprite") != 0)
+        return false;
+    // A material without its own tint would take a global one.
+    const int32_t color = material.properties.FindVectorIndex(PropertyId(s_ColorId, "_Color"));
+    if (color < 0 || material.properties.GetVector(color).w != 1.0f)
+        return false;
+    const int32_t snap = material.properties.FindFloatIndex(PropertyId(s_PixelSnapId, "PixelSnap"));
+    return snap < 0 || material.properties.GetFloat(snap) == 0.0f;
+}
+
+const ShaderPropertySheet* NodeSheet(const RenderNode& node)
+{
+    if (node.customProperties == nullptr || (node.customPropertiesWord & 1u) != 0)
+        return nullptr;
+    return static_cast<const ShaderPropertySheet*>(node.customProperties);
+}
+
+// A renderer's own values may tint it too.
+bool NodeSheetKeepsOpacity(const RenderNode& node)
+{
+    const ShaderPropertySheet* sheet = NodeSheet(node);
+    const int32_t color = sheet != nullptr ? sheet->FindVectorIndex(PropertyId(s_ColorId, "_Color")) : -1;
+    return color < 0 || sheet->GetVector(color).w == 1.0f;
+}
+
+const Texture2D* NodeTexture(const RenderNode& node)
+{
+    if (NodeSheet(node) == nullptr)
+        return nullptr;
+    const ShaderPropertySheet& sheet = *NodeSheet(node);
+    const int32_t offset = sheet.FindProperty(PropertyId(s_MainTexId, "_MainTex"));
+    if (offset < 0)
+        return nullptr;
+    Texture* texture = Texture::FindTextureByID(TextureID(uint32_t(sheet.GetTextureValue(offset).textureId)));
+    return texture != nullptr && texture->Is<Texture2D>() ? static_cast<const Texture2D*>(texture) : nullptr;
+}
+
+// Whether x and y of the batch's space land on the screen's x and y alone.
+bool ViewSeenStraightOn(GfxDevice& device)
+{
+    const Matrix4x4f m = device.GetProjectionMatrix() * device.GetViewMatrix();
+    return m.Get(0, 1) == 0.0f && m.Get(0, 2) == 0.0f && m.Get(1, 0) == 0.0f && m.Get(1, 2) == 0.0f && m.Get(3, 0) == 0.0f &&
+           m.Get(3, 1) == 0.0f && m.Get(3, 2) == 0.0f && m.Get(3, 3) != 0.0f && m.Get(0, 0) != 0.0f && m.Get(1, 1) != 0.0f;
+}
+
+// The run with what later opaque sprites hide cut away (SpriteOcclusion.h),
+// drawn as one batch; false when the run does not qualify (the material may
+// let the background through an opaque texel, or the view is turned), and
+// nothing was drawn.
+bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, uint32_t count, const DynamicSpriteLayout& first)
+{
+    if (count < 2 || first.stride != sizeof(SpriteRunVertex) || (first.channelMask & (1u << kVertexChannelTexCoord0)) == 0)
+        return false;
+    const RenderNode* nodes = queue.GetNodes();
+    GfxDevice& device = GetGfxDevice();
+    if (!RunMaterialKeepsOpacity(nodes[records[0].NodeIndex()]) || !ViewSeenStraightOn(device))
+        return false;
+    dynamic_array<SpriteRunMesh> meshes(kMemTempAlloc);
+    meshes.resize_initialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = nodes[records[i].NodeIndex()];
+        const SpriteRenderNodeData& data = *NodeDataOf(node);
+        DynamicSpriteLayout layout;
+        if (!BuildDynamicLayout(*data.mesh, layout, false) || layout.stride != first.stride || layout.extraBytes != 8 ||
+            data.mesh->vertexData.GetChannel(kVertexChannelTexCoord0).format != kVertexFormatFloat32)
+            return false;
+        SpriteRunMesh& mesh = meshes[i];
+        const uint32_t vertices = data.mesh->vertexData.GetVertexCount();
+        mesh.vertices.resize_uninitialized(vertices);
+        const ColorRGBA32 color = SpriteColorToVertexColor(data.color);
+        TransformVertices(reinterpret_cast<uint8_t*>(mesh.vertices.data()), node.rendererData.localToWorld, vertices, layout.positions,
+                          layout.positionStride, layout.extra, layout.extraStride, layout.extraBytes, TransformFlagsOf(data),
+                          color.GetUInt32());
+        const uint32_t indexCount = data.mesh->GetIndexCount();
+        mesh.indices.resize_uninitialized(indexCount);
+        std::memcpy(mesh.indices.data(), data.mesh->indexBuffer.data(), size_t(indexCount) * 2);
+        const Texture2D* texture = NodeTexture(node);
+        mesh.opaqueTint = color.a == 255 && data.maskInteraction == 0 && NodeSheetKeepsOpacity(node);
+        mesh.texels = texture != nullptr ? &SpriteTexels : nullptr;
+        mesh.texelsContext = texture;
+    }
+    // Drawn from these vertices even when nothing was cut: they are the ones
+    // the plain run would write.
+    CutHiddenSpriteParts(meshes.data(), count);
+    uint64_t totalVertices = 0, totalIndices = 0;
+    for (const SpriteRunMesh& mesh : meshes)
+    {
+        totalVertices += mesh.vertices.size();
+        totalIndices += mesh.indices.size();
+    }
+    if (totalVertices > 0xFFFFu || totalIndices > 0xFFFFu)
+        return false;
+    GfxDynamicBatchSetup setup;
+    setup.stride = first.stride;
+    setup.declaration = first.layout->GetVertexDeclaration(device, first.channelMask);
+    setup.vertexCapacity = uint32_t(totalVertices);
+    setup.indexCapacity = uint32_t(totalIndices);
+    setup.topology = kPrimitiveTriangles;
+    device.BeginDynamicBatching(&setup);
+    for (const SpriteRunMesh& mesh : meshes)
+    {
+        GfxDynamicBatchMesh batch;
+        batch.transform = &CopyRunVertices;
+        batch.matrix = &Matrix4x4f::identity;
+        batch.vertices = reinterpret_cast<const uint8_t*>(mesh.vertices.data());
+        batch.sourceStride = first.stride;
+        batch.vertexCount = uint32_t(mesh.vertices.size());
+        batch.indices = mesh.indices.data();
+        batch.indexCount = uint32_t(mesh.indices.size());
+        device.DynamicBatchMesh(&batch);
+    }
+    GfxDynamicBatchEnd end;
+    device.EndDynamicBatching(&end);
+    return true;
+}
+
 bool DrawSpriteRun(const RenderNodeQueue& queue, const BatchRecord* records, uint32_t count, uint32_t totalVertices,
                    uint32_t totalIndices)
 {
@@ -476,6 +652,8 @@ bool DrawSpriteRun(const RenderNodeQueue& queue, const BatchRecord* records, uin
     DynamicSpriteLayout first;
     if (!BuildDynamicLayout(*NodeDataOf(nodes[records[0].NodeIndex()])->mesh, first))
         return false;
+    if (DrawSpriteRunCut(queue, records, count, first))
+        return true;
     GfxDevice& device = GetGfxDevice();
     GfxDynamicBatchSetup setup;
     setup.stride = first.stride;

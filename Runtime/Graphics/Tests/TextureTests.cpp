@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -261,6 +262,72 @@ TEST_F(TextureTest, DestroyedTexturesLeaveNoGlobalPropertyNamingThem)
     EXPECT_EQ(global->properties.GetTextureValue(offset).textureId, 0);
     if (created)
         GlobalShaderState::Destroy();
+}
+
+// What the sprite batch asks before it treats a texture's rectangle as
+// opaque: the alpha of the pixels the device last received, one bit a texel
+// across the 64-texel words of a row.
+TEST_F(TextureTest, UploadedOpacityFollowsTheLastUploadOnly)
+{
+    Texture2D* t = NewTexture();
+    ASSERT_TRUE(t->InitTexture(130, 3, 4, 0, 1, 1));
+    std::vector<ColorRGBA32> pixels(130 * 3, ColorRGBA32(10, 20, 30, 255));
+    pixels[1 * 130 + 64] = ColorRGBA32(10, 20, 30, 254);
+    pixels[2 * 130 + 129] = ColorRGBA32(0, 0, 0, 0);
+    t->SetPixels32(0, pixels.data(), (int64_t)pixels.size());
+    EXPECT_FALSE(t->AreUploadedTexelsOpaque(0, 0, 10, 2)) << "nothing uploaded yet";
+    t->UploadToGPU();
+    struct Case
+    {
+        int32_t x0, y0, x1, y1;
+        bool opaque;
+    } cases[] = {
+        {0, 0, 63, 2, true},     {65, 0, 128, 2, true},   {60, 0, 70, 0, true},   {60, 0, 70, 1, false}, {64, 1, 64, 1, false},
+        {129, 0, 129, 1, true},  {129, 2, 129, 2, false}, {0, 0, 129, 2, false},  {-1, 0, 5, 0, false},  {0, 0, 130, 0, false},
+        {0, 0, 5, 3, false},     {5, 0, 4, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t->AreUploadedTexelsOpaque(c.x0, c.y0, c.x1, c.y1), c.opaque) << c.x0 << "," << c.y0 << " .. " << c.x1 << "," << c.y1;
+    // Alike: every texel of the same colour (alpha included).
+    pixels[0 * 130 + 100] = ColorRGBA32(11, 20, 30, 255);
+    pixels[2 * 130 + 3] = ColorRGBA32(10, 20, 31, 255);
+    t->SetPixels32(0, pixels.data(), (int64_t)pixels.size());
+    t->UploadToGPU();
+    struct Alike
+    {
+        int32_t x0, y0, x1, y1;
+        bool uniform;
+    } alike[] = {
+        {0, 0, 63, 1, true}, {0, 0, 64, 1, false}, {0, 0, 100, 0, false}, {99, 0, 101, 0, false}, {101, 0, 128, 2, true},
+        {4, 0, 63, 2, true}, {3, 0, 3, 1, true},   {3, 0, 3, 2, false},   {3, 2, 3, 2, true},     {0, 0, 130, 0, false},
+        {2, 1, 1, 1, false},
+    };
+    for (const Alike& c : alike)
+        EXPECT_EQ(t->AreUploadedTexelsUniform(c.x0, c.y0, c.x1, c.y1), c.uniform) << c.x0 << "," << c.y0 << " .. " << c.x1 << "," << c.y1;
+    pixels[0 * 130 + 100] = ColorRGBA32(10, 20, 30, 255);
+    pixels[2 * 130 + 3] = ColorRGBA32(10, 20, 30, 255);
+
+    // Pixels set but not applied are not what the device samples.
+    pixels[1 * 130 + 64].a = 255;
+    t->SetPixels32(0, pixels.data(), (int64_t)pixels.size());
+    EXPECT_FALSE(t->AreUploadedTexelsOpaque(64, 1, 64, 1));
+    t->UploadToGPU();
+    EXPECT_TRUE(t->AreUploadedTexelsOpaque(64, 1, 64, 1));
+
+    // Alpha is the first byte of ARGB32; a texture with a mip chain is not
+    // looked at (its smaller levels mix texels from beyond any rectangle).
+    ASSERT_TRUE(t->InitTexture(2, 1, 5, 0, 1, 1));
+    const uint8_t argb[8] = {255, 1, 2, 3, 128, 1, 2, 3};
+    std::memcpy(t->GetWritableTextureData()->GetImage(0), argb, sizeof(argb));
+    t->UploadToGPU();
+    EXPECT_TRUE(t->AreUploadedTexelsOpaque(0, 0, 0, 0));
+    EXPECT_FALSE(t->AreUploadedTexelsOpaque(1, 0, 1, 0));
+    ASSERT_TRUE(t->InitTexture(4, 4, 4, kTextureCreateMipChain, 1, -1));
+    const std::vector<ColorRGBA32> opaque(16, ColorRGBA32(1, 2, 3, 255));
+    t->SetPixels32(0, opaque.data(), (int64_t)opaque.size());
+    t->UploadToGPU();
+    EXPECT_FALSE(t->AreUploadedTexelsOpaque(0, 0, 0, 0));
+    DestroySingleObject(t);
 }
 
 }  // namespace TextureTestsFile

@@ -3,6 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+void ReportBurstCountBeyondArray(int count, int stored)
+{
+    ErrorString(FormatString("The emission module's burst count %d is larger than its %d stored bursts; only the stored "
+                             "bursts are used.",
+                             count, stored));
+}
+
 namespace
 {
 // Repeat intervals are kept at this or above wherever they are divided by:

@@ -102,6 +102,9 @@ public:
     float probability;
 };
 
+// The error of a read whose burst count is larger than its stored bursts.
+void ReportBurstCountBeyondArray(int count, int stored);
+
 class ParticleSystemEmissionData : public IParticleSystemProperties
 {
 public:
@@ -140,6 +143,13 @@ public:
         transfer.Transfer(inUse, "m_Bursts");
         transfer.Align();
         std::copy_n(inUse.begin(), std::min<size_t>(inUse.size(), kMaxBursts), bursts);
+        // A damaged count may name bursts the stored array lacks: those would
+        // play whatever the fixed array held before the read.
+        if (transfer.IsReading() && size_t(burstCount) > inUse.size())
+        {
+            ReportBurstCountBeyondArray(burstCount, int(inUse.size()));
+            burstCount = int(inUse.size());
+        }
         if (!transfer.IsReading())
             for (int i = burstCount; i < kMaxBursts; ++i)
                 bursts[i].Clear();

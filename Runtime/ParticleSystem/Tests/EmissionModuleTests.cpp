@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/serialize/SerializeUtility.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace EmissionModuleTestsFile
@@ -233,6 +238,66 @@ TEST(EmissionModule, CheckConsistencyKeepsBurstsInsideTheCycle)
     EXPECT_EQ(0.0f, module.data.bursts[1].time);
     EXPECT_EQ(0.01f, module.data.bursts[2].repeatInterval);
     EXPECT_EQ(2.0f, module.data.bursts[7].time);
+}
+
+// The stored emission data with a burst count of its own, as a damaged file
+// may hold it beside fewer bursts.
+struct StoredEmission
+{
+    MinMaxCurve rateOverTime;
+    MinMaxCurve rateOverDistance;
+    std::int32_t count = 0;
+    std::vector<ParticleSystemEmissionBurst> bursts;
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(rateOverTime, "rateOverTime");
+        transfer.Transfer(rateOverDistance, "rateOverDistance");
+        transfer.Transfer(count, "m_BurstCount");
+        transfer.Align();
+        transfer.Transfer(bursts, "m_Bursts");
+        transfer.Align();
+    }
+};
+
+TEST(EmissionModule, ABurstCountBeyondTheStoredBurstsUsesTheStoredOnes)
+{
+    const struct { std::int32_t count; int stored; std::int32_t read; int reported; } cases[] = {
+        {2, 2, 2, -1},
+        {1, 3, 1, -1},
+        {5, 2, 2, 5},
+        {12, 8, 8, -1},  // clamped to the eight the module has
+        {0x7FFFFFFF, 3, 3, 8},
+    };
+    for (const auto& c : cases)
+    {
+        StoredEmission stored;
+        for (int i = 0; i < c.stored; ++i)
+        {
+            stored.bursts.emplace_back();
+            stored.bursts.back().time = float(i + 1);
+        }
+        stored.count = c.count;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(stored, bytes);
+        // What the module held before the read must not play for a burst
+        // the file does not store.
+        ParticleSystemEmissionData read;
+        for (ParticleSystemEmissionBurst& burst : read.bursts)
+            burst.time = 99.0f;
+        GfxLogCapture log;
+        EXPECT_TRUE(ReadObjectFromVector(read, bytes)) << c.count;
+        EXPECT_EQ(read.burstCount, c.read) << c.count;
+        for (int i = 0; i < read.burstCount; ++i)
+            EXPECT_EQ(read.bursts[i].time, float(i + 1)) << c.count;
+        if (c.reported < 0)
+            EXPECT_TRUE(log.messages.empty()) << c.count;
+        else
+            EXPECT_EQ(log.messages, std::vector<std::string>{"The emission module's burst count " + std::to_string(c.reported) +
+                                                             " is larger than its " + std::to_string(c.stored) +
+                                                             " stored bursts; only the stored bursts are used."});
+    }
 }
 
 } // namespace EmissionModuleTestsFile

@@ -698,6 +698,29 @@ TEST(ParticleGeometry, HorizontalAndVerticalQuads)
     ExpectNear(Vector3f(-2 * k, 0, -5 + k), j.Corner(0));
 }
 
+// A job's camera velocity stays in world space: the same job run again for
+// its view (a second pass of the frame) draws the same quads.
+TEST(ParticleGeometry, ARunAgainForTheSameViewDrawsTheSameStretchedQuads)
+{
+    Particles p({Vector3f(1, 0, -5)});
+    p.storage->Get(ParticleStorage::kVelocityZ)[0] = -10.0f;
+    Job j(*p.storage);
+    j.job.settings.m_RenderMode = kParticleRenderStretched;
+    j.job.settings.m_VelocityScale = 0.1f;
+    j.job.settings.m_LengthScale = 2.0f;
+    j.job.settings.m_CameraVelocityScale = 0.5f;
+    // A camera turned a quarter about y, moving along x.
+    const Quaternionf turn(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+    j.job.params.cameraToWorld.SetTR(Vector3f(0, 0, 0), turn);
+    j.job.params.worldToCamera.SetTRInverse(Vector3f(0, 0, 0), turn);
+    j.job.params.cameraVelocity = Vector3f(4, 0, 0);
+    j.Run();
+    const std::vector<std::uint8_t> first = j.out;
+    j.Run();
+    EXPECT_EQ(j.job.params.cameraVelocity, Vector3f(4, 0, 0));
+    EXPECT_EQ(j.out, first);
+}
+
 TEST(ParticleGeometry, StretchedQuadsFollowTheVelocity)
 {
     struct Case

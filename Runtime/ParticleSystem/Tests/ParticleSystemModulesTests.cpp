@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
@@ -441,6 +444,39 @@ TEST(ParticleSystemModules, BurstsInUseAreStoredAndTheWriterClampsAfterWriting)
         EXPECT_EQ(12.0f, r.bursts[1].countCurve.GetScalar());
         // A burst out of use reads as it was.
         EXPECT_EQ(30.0f, r.bursts[2].countCurve.GetScalar());
+    }
+}
+
+// The particle value fuzz target's seeds of a whole system whose burst count
+// names more bursts than it stores: VZ_WRITE_PARTICLE_BURST_SEEDS=<dir>
+// writes them (fuzz/corpus/ParticleValueRead/system-burst-count-past-its-bursts-*).
+TEST(ParticleSystemModules, BurstCountPastItsBurstsFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_PARTICLE_BURST_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    // The count's place: where a system of two bursts and one of three first differ.
+    dynamic_array<uint8_t> two(kMemTempAlloc), three(kMemTempAlloc);
+    for (auto& [count, data] : {std::pair<int, dynamic_array<uint8_t>*>{2, &two}, std::pair<int, dynamic_array<uint8_t>*>{3, &three}})
+    {
+        WholeSystemObject written;
+        written.modules.emission.data.burstCount = count;
+        WriteObjectToVector(written, *data);
+    }
+    size_t at = 0;
+    while (at < two.size() && at < three.size() && two[at] == three[at])
+        ++at;
+    ASSERT_LT(at, two.size());
+    ASSERT_EQ(two[at], 2);
+    two[at] = 7;
+    for (const bool typeTree : {false, true})
+    {
+        const std::string path = std::string(dir) + "/system-burst-count-past-its-bursts-" + (typeTree ? "typetree" : "binary");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputc(typeTree ? 0x42 : 0x40, f);
+        std::fwrite(two.data(), 1, two.size(), f);
+        std::fclose(f);
     }
 }
 

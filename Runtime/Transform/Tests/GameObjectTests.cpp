@@ -140,6 +140,35 @@ TEST_F(GameObjectTest, AHandlerThatDestroysTheObjectEndsTheDispatch)
     EXPECT_EQ(FindObjectInRegistry(id), nullptr);
 }
 
+// The low-level destroy, as loading, unloading and the data builder use it:
+// the list and the back-link never outlive what they name (a walk over a
+// freed entry is an address-sanitizer report here).
+TEST_F(GameObjectTest, ADestroyedComponentLeavesItsObjectsList)
+{
+    GameObject* go = Root("G");
+    TestComponent* a = AddTestComponent<TestComponent>(go);
+    TestComponent* b = AddTestComponent<TestComponent>(go);
+    DestroySingleObject(a);
+    ASSERT_EQ(go->GetComponentCount(), 2u);
+    EXPECT_EQ(go->GetComponentIndex(b), 1);
+    MessageData data;
+    go->SendMessageAny(kMsgTestPing, data);
+    EXPECT_EQ(b->pings, 1);
+    go->SetHideFlags(5);
+    EXPECT_EQ(b->GetHideFlags(), 5u);
+}
+
+TEST_F(GameObjectTest, AComponentThatOutlivesItsObjectForgetsIt)
+{
+    GameObject* go = CreateObjectOfType<GameObject>(kMemBaseObject);
+    TestComponent* kept = CreateObjectOfType<TestComponent>(kMemBaseObject);
+    go->AddComponentInternal(kept);
+    DestroySingleObject(go);
+    EXPECT_EQ(kept->GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(kept->GetName(), "TestComponent");
+    DestroySingleObject(kept);
+}
+
 TEST_F(GameObjectTest, ConsistencyPutsTheTransformFirst)
 {
     GameObject* go = CreateObjectOfType<GameObject>(kMemBaseObject);

@@ -2,7 +2,9 @@
 
 #include "game/model/data/ResearchItem.h"
 
+#include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
@@ -439,23 +442,18 @@ TEST_F(GameSavingTest, TheMenusWorkTheDecisionAndTheStartAndCreationRecordsComeB
     director().NewGame();
     EXPECT_FALSE(director().firstJob);
     EXPECT_FALSE(director().DecisionState);
-    const std::string text = U(director().SerializeState(director().ToSaveData()));
-    std::string old = text;
-    for (const char* member : {"staffCommandsOn", "startChoices", "creation", "gender", "customName", "tutorialOn", "firstJob", "decisionState"})
-    {
-        const std::string key = std::string("\"") + member + "\":";
-        for (size_t at = old.find(key); at != std::string::npos; at = old.find(key))
-        {
-            // Drops the member and its plain value (true, false, null or a number).
-            const size_t end = old.find_first_of(",}", at + key.size());
-            if (old[end] == ',')
-                old.erase(at, end - at + 1);
-            else if (old[at - 1] == ',')
-                old.erase(at - 1, end - at + 1);
-            else
-                old.erase(at, end - at);
-        }
-    }
+    // Drops the members wherever they are (the creation record with its members).
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    const std::function<void(nlohmann::ordered_json&)> drop = [&drop](nlohmann::ordered_json& node) {
+        if (node.is_object())
+            for (const char* member : {"staffCommandsOn", "startChoices", "creation", "gender", "customName", "tutorialOn", "firstJob", "decisionState"})
+                node.erase(member);
+        if (node.is_structured())
+            for (nlohmann::ordered_json& child : node)
+                drop(child);
+    };
+    drop(record);
+    const std::string old = record.dump();
     std::string error;
     loaded = false;
     director().LoadFromText(mrt::Str(old.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
@@ -464,6 +462,125 @@ TEST_F(GameSavingTest, TheMenusWorkTheDecisionAndTheStartAndCreationRecordsComeB
     EXPECT_TRUE(director().Company->progress->tutorialOn);
     EXPECT_FALSE(director().Company->startChoices);
     EXPECT_FALSE(director().DecisionState);
+}
+
+// The company's and the games' records hold their own members and no
+// others, in their order: what the game keeps beyond them travels inside
+// the company's keyed lookup and the game's details.
+TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    Game::Company& company = *director().Company;
+    company.staffCommandsOn = true;
+    company.startChoices = mrt::New<Game::StartChoices>();
+    company.startChoices->extraCash = true;
+    company.startChoices->extraResearch = true;
+    auto released = mrt::New<Game::GameProject>(director().Company);
+    released->creation->nameChanged = true;
+    company.releasedGames->Add(released);
+    company.CreateGameProject();
+
+    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    const auto names = [](const nlohmann::ordered_json& object) {
+        std::vector<std::string> out;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.push_back(it.key());
+        return out;
+    };
+    const std::vector<std::string> companyMembers = {
+        "cash", "cashLog", "name", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
+        "scheduledNotifications", "notificationQueue", "ownPlatforms", "availablePlatforms", "staff", "stageCounter",
+        "currentProject", "week", "releasedGames", "otherGames", "knownItems", "seenHints", "firedTimelineIds", "firedTriggerIds",
+        "researchPoints", "firstReleaseDone", "flagB", "availableResearch", "researched", "researchBundles", "extraResearch",
+        "valuedResearchA", "valuedResearchB", "reviewCounter", "reviewValueA", "reviewValueD", "reviewValueC", "reviewLabel",
+        "reviewValueB", "officeLevel", "carriedBonus", "randomSeed", "randomDraws", "knowledge", "lookup", "activityListA",
+        "activityListB", "experienceMarker", "uiState"};
+    const std::vector<std::string> gameMembers = {
+        "salesScore", "bugs", "extraFigure", "totalCost", "unitsSold", "previousFigure", "designPoints", "bundleKey", "figureB",
+        "figureA", "features", "valuedResearch", "details", "bugsInFlight", "categoryText", "genreId", "bonus", "id", "figureC",
+        "extraRef", "extraIds", "weekCost", "currentFigure", "weekExtra", "weekRevenue", "reviewValue", "platformIds",
+        "releaseWeek", "multiplier", "totalRevenue", "flagD", "reviews", "salesHistory", "score", "secondGenreId",
+        "predecessorId", "salesEnded", "state", "audienceText", "techPoints", "name", "topicId", "figureD", "unitsLimit",
+        "salesScoreUnit", "flagC", "counterE"};
+    const nlohmann::ordered_json& c = record.at("company");
+    // Members the record leaves out when empty may be absent; none may be extra or out of order.
+    const auto inOrder = [](const std::vector<std::string>& written, const std::vector<std::string>& own) {
+        size_t at = 0;
+        for (const std::string& name : written)
+        {
+            while (at < own.size() && own[at] != name)
+                ++at;
+            if (at == own.size())
+                return "'" + name + "' is not one of the record's members, or out of order";
+            ++at;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(names(c), companyMembers);
+    EXPECT_EQ(inOrder(names(c.at("currentProject")), gameMembers), "");
+    ASSERT_EQ(c.at("releasedGames").size(), 1u);
+    EXPECT_EQ(inOrder(names(c.at("releasedGames")[0]), gameMembers), "");
+    EXPECT_EQ(c.at("lookup").at("staffCommandsOn"), true);
+    EXPECT_EQ(c.at("lookup").at("startChoices"), "extraCash extraResearch");
+    EXPECT_EQ(c.at("releasedGames")[0].at("details").at("creation").at("nameChanged"), true);
+
+    // A lookup whose keyed state is of another kind is a damaged record.
+    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})"})
+    {
+        nlohmann::ordered_json edited = record;
+        edited["company"]["lookup"] = nlohmann::ordered_json::parse(damaged);
+        std::string error;
+        bool loaded = false;
+        director().LoadFromText(mrt::Str(edited.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        EXPECT_FALSE(loaded) << damaged;
+        EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
+    }
+}
+
+// The experience an area earned in the company's games comes back with a
+// load (its levels open research); a record without it leaves the area as
+// it is, and one that is no experience is refused naming the area.
+TEST_F(GameSavingTest, AnAreasEarnedExperienceComesBackWithALoad)
+{
+    auto catalog = mrt::New<Game::DevelopmentConfig>();
+    catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+    auto area = mrt::New<Game::ConfigurationItem>();
+    area->id = S("area_story");
+    catalog->stage1Items->Add(area);
+    director().ItemCatalog = catalog;
+    director().NewGame();
+    director().CreationStep = 1;
+    area->experience = 1234.5;
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    ASSERT_EQ(record.at("areaValues").size(), 1u);
+    EXPECT_EQ(record.at("areaValues")[0].at("experience"), 1234.5);
+    const auto load = [&](const nlohmann::ordered_json& text, std::string& error) {
+        bool loaded = false;
+        director().LoadFromText(mrt::Str(text.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        return loaded;
+    };
+    std::string error;
+    area->experience = 0;
+    ASSERT_TRUE(load(record, error)) << error;
+    EXPECT_EQ(area->experience, 1234.5);
+
+    nlohmann::ordered_json older = record;
+    older["areaValues"][0].erase("experience");
+    area->experience = 77;
+    ASSERT_TRUE(load(older, error)) << error;
+    EXPECT_EQ(area->experience, 77);
+
+    for (const double damaged : {-1.0, -0.5})
+    {
+        nlohmann::ordered_json edited = record;
+        edited["areaValues"][0]["experience"] = damaged;
+        error.clear();
+        EXPECT_FALSE(load(edited, error)) << damaged;
+        EXPECT_NE(error.find("experience of the area 'area_story'"), std::string::npos) << error;
+        EXPECT_EQ(area->experience, 77) << "a refused record changes nothing";
+    }
+    director().ItemCatalog = nullptr;
 }
 
 TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothing)

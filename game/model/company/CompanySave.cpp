@@ -81,8 +81,6 @@ namespace Game
         c.Field("activityListB", &R::activityListB);
         c.Field("experienceMarker", &R::experienceMarker);
         c.Field("uiState", &R::uiState);
-        c.Field("staffCommandsOn", &R::staffCommandsOn);
-        c.Field("startChoices", &R::startChoices);
     }
 
     namespace
@@ -92,6 +90,42 @@ namespace Game
             if (!value)
                 mrt::ThrowNullReference();
             return value;
+        }
+
+        // The company's own keyed state travels in its lookup: whether the
+        // staff members' commands are on, and the start choices the company
+        // took over (a text of their names; absent for a company started
+        // without the new company panel).
+        constexpr const char16_t* kStaffCommandsKey = u"staffCommandsOn";
+        constexpr const char16_t* kStartChoicesKey = u"startChoices";
+
+        struct StartChoiceName
+        {
+            const char* name;
+            bool StartChoices::*flag;
+        };
+        constexpr StartChoiceName kStartChoiceNames[] = {
+            {"extraCash", &StartChoices::extraCash},
+            {"extraStaff", &StartChoices::extraStaff},
+            {"extraResearch", &StartChoices::extraResearch},
+            {"extraFans", &StartChoices::extraFans},
+        };
+
+        void KeepExtraState(Company& company)
+        {
+            if (!company.lookup)
+                company.lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+            company.lookup->Set(mrt::Str(kStaffCommandsKey), mrt::BoxValue(company.staffCommandsOn));
+            if (!company.startChoices)
+            {
+                company.lookup->Remove(mrt::Str(kStartChoicesKey));
+                return;
+            }
+            std::string names;
+            for (const StartChoiceName& choice : kStartChoiceNames)
+                if ((*company.startChoices).*choice.flag)
+                    names += (names.empty() ? "" : " ") + std::string(choice.name);
+            company.lookup->Set(mrt::Str(kStartChoicesKey), mrt::String::FromUtf8(names));
         }
 
         using Items = mrt::List<mrt::Ref<ResearchItem>>;
@@ -208,6 +242,7 @@ namespace Game
         r->randomSeed = randomSeed;
         r->randomDraws = randomDraws;
         r->knowledge = knowledge;
+        KeepExtraState(*this);
         r->lookup = lookup;
         // Lab workers are written as their records; a load keeps the records
         // until the office rebuilds the workers from them.
@@ -229,8 +264,6 @@ namespace Game
         r->experienceMarker = experienceMarker;
         if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
             r->uiState = holder->CaptureState();
-        r->staffCommandsOn = staffCommandsOn;
-        r->startChoices = startChoices;
         return r;
     }
 
@@ -239,6 +272,52 @@ namespace Game
         [[noreturn]] void RefuseMember(const char* member, const std::string& why)
         {
             mrt::Throw<mrt::FormatException>(std::string("CompanySaveRecord: ") + member + " " + why);
+        }
+
+        // The keyed state of the lookup, read before anything changes: a
+        // value of another kind is a damaged record.
+        struct ExtraState
+        {
+            bool staffCommandsOn = false;
+            mrt::Ref<StartChoices> startChoices;
+        };
+
+        ExtraState ReadExtraState(const CompanySaveRecord& r)
+        {
+            ExtraState state;
+            if (!r.lookup)
+                return state;
+            mrt::Ref<mrt::Object> value;
+            if (r.lookup->TryGetValue(mrt::Str(kStaffCommandsKey), value) && value)
+            {
+                if (value->GetClass() != mrt::TypeOf<bool>::Get())
+                    RefuseMember("lookup", "holds a staffCommandsOn that is not true or false");
+                state.staffCommandsOn = mrt::Unbox<bool>(value);
+            }
+            if (r.lookup->TryGetValue(mrt::Str(kStartChoicesKey), value) && value)
+            {
+                const mrt::Ref<mrt::String> text = mrt::As<mrt::String>(value);
+                if (!text)
+                    RefuseMember("lookup", "holds startChoices that are not a text of choices");
+                state.startChoices = mrt::New<StartChoices>();
+                std::string rest = text->ToUtf8();
+                while (!rest.empty())
+                {
+                    const size_t end = rest.find(' ');
+                    const std::string word = rest.substr(0, end);
+                    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+                    bool known = false;
+                    for (const StartChoiceName& choice : kStartChoiceNames)
+                        if (word == choice.name)
+                        {
+                            (*state.startChoices).*choice.flag = true;
+                            known = true;
+                        }
+                    if (!known)
+                        RefuseMember("lookup", "holds a start choice the game does not know: '" + word + "'");
+                }
+            }
+            return state;
         }
 
         std::string NumberText(double value)
@@ -297,6 +376,7 @@ namespace Game
     {
         const CompanySaveRecord& r = *Required(record);
         CheckHoldable(r);
+        const ExtraState keyed = ReadExtraState(r);
         id = r.id;
         if (!id || id->Length() == 0)
             id = Required(director)->NewGuidString();
@@ -406,8 +486,8 @@ namespace Game
         // A save without the bar's state clears what the bar shows.
         if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
             holder->RestoreState(r.uiState);
-        staffCommandsOn = r.staffCommandsOn;
-        startChoices = r.startChoices;
+        staffCommandsOn = keyed.staffCommandsOn;
+        startChoices = keyed.startChoices;
     }
 
     void RegisterCompanySaveClasses(mrt::Assembly& a)

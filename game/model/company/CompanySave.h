@@ -99,10 +99,6 @@ namespace Game
         // What the side-notification bar showed and held back; none in a
         // save made without the screen.
         mrt::Ref<SideNotificationState> uiState;
-        // Both missing in records written before the new company panel and
-        // the staff commands kept them: no start choices, commands off.
-        bool staffCommandsOn = false;
-        mrt::Ref<StartChoices> startChoices;
 
         static void Bind(mrt::ClassBuilder<CompanySaveRecord>& c);
     };

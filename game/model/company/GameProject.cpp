@@ -108,6 +108,7 @@ namespace Game
         c.Field("decisionAvailable", &GameProjectDetails::decisionAvailable);
         c.Field("decisionTaken", &GameProjectDetails::decisionTaken);
         c.Field("decisionOpened", &GameProjectDetails::decisionOpened);
+        c.Field("creation", &GameProjectDetails::creation);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)
@@ -160,7 +161,6 @@ namespace Game
         c.Field("salesScoreUnit", &R::salesScoreUnit);
         c.Field("flagC", &R::flagC);
         c.Field("counterE", &R::counterE);
-        c.Field("creation", &R::creation);
     }
 
     GameProject::GameProject(const mrt::Ref<Company>& company)
@@ -344,6 +344,8 @@ namespace Game
                 r->valuedResearch->Add(v);
             }
         }
+        if (details)
+            details->creation = creation;
         r->details = details;
         r->bugsInFlight = bugsInFlight;
         r->categoryText = categoryText;
@@ -384,7 +386,6 @@ namespace Game
         r->unitsLimit = unitsLimit;
         r->flagC = flagC;
         r->counterE = counterE;
-        r->creation = creation;
         return r;
     }
 
@@ -522,7 +523,7 @@ namespace Game
         if (r->flagD)
             flagD = true;
         details = r->details ? r->details : mrt::New<GameProjectDetails>();
-        creation = r->creation ? r->creation : mrt::New<GameCreationRecord>();
+        creation = details->creation ? details->creation : mrt::New<GameCreationRecord>();
         currentFigure = r->currentFigure;
         weekExtra = r->weekExtra;
         weekRevenue = r->weekRevenue;

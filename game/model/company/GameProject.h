@@ -59,6 +59,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ContractLocks>& c);
     };
 
+    class GameCreationRecord;
+
     // Contribution and milestone state of a game, saved whole; the sales and
     // development rules keep their further fields here.
     class GameProjectDetails final : public mrt::Object
@@ -148,10 +150,12 @@ namespace Game
         bool decisionAvailable = false;
         bool decisionTaken = false;
         bool decisionOpened = false;
+        // What the creation panel set on the game: the project's own record,
+        // put here when the project is saved; none in records written
+        // before it was kept.
+        mrt::Ref<GameCreationRecord> creation;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
-
-    class GameCreationRecord;
 
     class GameProjectSaveRecord final : public mrt::Object
     {
@@ -204,8 +208,6 @@ namespace Game
         double salesScoreUnit = 0;
         bool flagC = false;
         int32_t counterE = 0;
-        // None in records written before the creation panel kept it.
-        mrt::Ref<GameCreationRecord> creation;
         static void Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c);
     };
 

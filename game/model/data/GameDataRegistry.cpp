@@ -492,11 +492,12 @@ namespace Game
         f(2)->Requirement = [this, researched](Company* c) { return !Progress(c).F2Granted && researched(c, f(1)) && !researched(c, f(2)); };
         f(2)->OnCompleted = [this](Company* c) {
             Research(c, f(2));
-            bool marked = false;
+            // The lab's updates reach a platform of the company's own making.
+            bool custom = false;
             if (c->ownPlatforms)
                 for (const auto& p : *c->ownPlatforms)
-                    marked = marked || (p && p->isAvailable);
-            mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(marked ? "2b" : "2c") +
+                    custom = custom || (p && p->IsCustom);
+            mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(custom ? "2b" : "2c") +
                                          mrt::String::New(kSeparator) + FeatureText("2d");
             Progress(c).F2Granted = true;
             NoticeM(c, text, NotificationType::EventResult);

@@ -710,7 +710,15 @@ namespace Game
         cloudStore->SaveBlob(mrt::Str(FileStore::kSlotPrefix) + key, cloudStore->TakesText() ? cloudText() : nullptr, done,
                              [this, key, failed](mrt::Ref<mrt::String> message) {
                                  mrt::Ref<mrt::String> m = mrt::Str("could not upload slot ") + key + mrt::Str(": ") + message;
-                                 Log(m, true);
+                                 // A device without cloud saved games is no fault, and it
+                                 // stays without them: it is noted once, not at every save.
+                                 if (cloudStore->IsAvailable())
+                                     Log(m, true);
+                                 else if (!missingCloudNoted)
+                                 {
+                                     missingCloudNoted = true;
+                                     Log(m + mrt::Str(" (noted once; the saves stay on this device)"), false);
+                                 }
                                  if (failed)
                                      failed(m, true);
                                  else

@@ -244,6 +244,8 @@ namespace Game
         mrt::Ref<PersistentData> persistentData;
         mrt::Ref<FileStore> fileStore;
         mrt::Ref<ICloudSaveStore> cloudStore;
+        // An upload found no cloud store: said once for the manager's life.
+        bool missingCloudNoted = false;
         mrt::Ref<KeyValueStore> localCopy;
         bool dirty = false;
         mrt::Ref<KeyValueStore> cloudCopy;

@@ -317,13 +317,19 @@ namespace Game::ProjectTool
             return out;
         }
 
+        // Backtracking steps one path may cost the exclusion patterns: far
+        // beyond what a pattern of names and suffixes needs on a path, and
+        // reached within milliseconds by one from a hostile mod file.
+        constexpr uint32_t kExclusionStepLimit = 200000;
+
         // The exclusion patterns as one expression; none gives nothing.
         mrt::Ref<mrt::Text::RegularExpressions::Regex> Exclusion(const mrt::Ref<ProjectList>& patterns)
         {
             std::u16string joined;
             for (const mrt::Ref<mrt::Object>& p : patterns->Items())
                 joined += (joined.empty() ? u"" : u"|") + std::u16string(u"(?:") + std::u16string(mrt::Cast<mrt::String>(p)->View()) + u")";
-            return joined.empty() ? nullptr : mrt::New<mrt::Text::RegularExpressions::Regex>(mrt::String::New(joined));
+            return joined.empty() ? nullptr : mrt::New<mrt::Text::RegularExpressions::Regex>(mrt::String::New(joined), mrt::Text::RegularExpressions::RegexOptions::None,
+                                                                                        kExclusionStepLimit);
         }
 
         std::vector<std::string> Listing(const std::string& folder, bool folders)

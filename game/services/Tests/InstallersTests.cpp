@@ -9,6 +9,8 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/services/Installers.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/rules/ReleaseRules.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -349,6 +351,13 @@ TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)
     EXPECT_EQ(tutorial->gameDirector.Get(), c->Resolve<Game::GameDirector>().Get());
     for (const auto genres = c->Resolve<Game::GameGenres>()->GetAll(); const mrt::Ref<Game::GameGenreType>& genre : *genres)
         EXPECT_TRUE(genre && genre->id && genre->nameKey);
+    // The UI finds the game's sprites through the screens' catalogue, the
+    // one lookup of the scene (none woke here, so it answers nothing yet).
+    const auto ui = c->Resolve<Game::GameUiController>();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(mrt::As<Game::SceneSpriteLookup>(ui->Assets));
+    EXPECT_EQ(ui->Assets.Get(), c->Resolve<Game::ISpriteLookup>().Get());
+    EXPECT_FALSE(ui->GetSprite(mrt::Str("genre_icon_action")));
 }
 
 TEST_F(InstallersTest, EveryLoggerConsumerGetsItsOwnLoggerNamedAfterItsType)

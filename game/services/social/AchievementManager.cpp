@@ -1,6 +1,8 @@
 #include "game/services/social/AchievementManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -10,11 +12,14 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/staff/Character.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
@@ -284,6 +289,31 @@ namespace Game
             return f;
         f.officeLevel = company->officeLevel;
         f.staffCount = company->staff ? company->staff->Count() : 0;
+        // The company's fans are its counter.
+        f.counterCounts.push_back(static_cast<int32_t>(std::min<int64_t>(company->audience, std::numeric_limits<int32_t>::max())));
+        const mrt::Ref<CompanyProgress>& progress = company->progress;
+        // Out of the debt it was warned of: its fortunes have turned.
+        if (progress && (progress->DebtWarnedSmallOffice || progress->DebtWarnedMidOffice || progress->DebtWarnedLargeOffice) && company->cash > 0)
+            f.statusCode = 3;
+        // The second office furnished with its item; the headquarters with a lab or a facility.
+        f.progressFlagA = progress && progress->OfficeItemBought;
+        f.progressFlagB = progress && (progress->LabAOpen || progress->LabBOpen || progress->FacilityOneBought || progress->FacilityTwoBought);
+        if (company->staff)
+            for (const mrt::Ref<Character>& member : *company->staff)
+            {
+                if (!member)
+                    continue;
+                // A specialist of a development item is category 1; a member
+                // qualified for a facility of the headquarters, an expert, 2.
+                const mrt::Ref<CharacterCondition>& c = member->condition;
+                if (c && (c->SpecialistFirstFlag || c->SpecialistSecondFlag))
+                    f.staffCategories.push_back(2);
+                else if (c && c->SpecialtyId && c->SpecialtyId->Length() > 0)
+                    f.staffCategories.push_back(1);
+                else
+                    f.staffCategories.push_back(0);
+                f.staffVariants.push_back(member->gender);
+            }
         const mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> all = genres ? genres->GetAll() : nullptr;
         if (company->releasedGames)
             for (const mrt::Ref<GameProject>& g : *company->releasedGames)
@@ -302,6 +332,13 @@ namespace Game
                 r.reviewScore = g->score;
                 r.unitsSold = g->unitsSold;
                 r.positiveWeekRevenue = g->HasWeekRevenue();
+                // A hit: the review found the game above the company's best.
+                r.recordFlag = g->details && g->details->TopHit;
+                // A critic won over gave full marks.
+                if (g->reviews)
+                    for (const mrt::Ref<GameReview>& review : *g->reviews)
+                        if (review && review->score >= 10)
+                            ++r.markedReviews;
                 if (m_Latches.find(g.Get()) == m_Latches.end())
                 {
                     m_Latches[g.Get()] = false;

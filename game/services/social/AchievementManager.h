@@ -33,10 +33,14 @@ namespace Game
     class AchievementData;
 
     // What the conditions read of a company, taken from the model once per
-    // check. The model keeps no status code, counter entries, staff
-    // categories or variants, review marks, extra flag, release record or
-    // progress flags A and B yet: those read as absent (0, empty, false), so
-    // the conditions built on them never hold until the model has them.
+    // check: the status code is 3 once the company is out of a debt it was
+    // warned of; its one counter is its fans; a member's category is 1 for a
+    // specialist of a development item, 2 for one qualified for a facility
+    // of the headquarters, its variant the member's gender; progress flag A
+    // is the second office's item bought, B a lab or a facility of the
+    // headquarters; a game's record flag is the review's top hit and a
+    // review is marked when it gave full marks. The model keeps no extra
+    // flag of a game: it reads false.
     struct AchievementFacts
     {
         struct ReleasedGame

@@ -181,15 +181,6 @@ namespace Game
 
     // ---- the store ----
 
-    void RateAppRequest::Request()
-    {
-        if (const nativeservices::EntryPoint entry = nativeservices::FindEntryPoint(kEntryPoint))
-            return entry();
-        static bool s_Told = false;
-        if (!std::exchange(s_Told, true))
-            VezozEngine::Debug::LogError(mrt::Str(kMissingEntryPoint));
-    }
-
     StoreReviewLink::StoreReviewLink() : AppStoreId(mrt::New<RatingPrompt>()->AppId) {}
 
     void StoreReviewLink::OpenReviewPage()

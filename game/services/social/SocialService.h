@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/NativeServices/SocialPlatform.h"
 #include "game/foundation/core/AchievementIdTable.h"
+#include "game/plugin-helpers/NativeReview.h"
 #include "game/model/root/AnalyticsService.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -112,18 +113,6 @@ namespace Game
         // Answers at once with the setting's address.
         void RequestPrivacyUrl(AddressDone done, AddressFailed failed) override;
         static void Bind(mrt::ClassBuilder<AnalyticsForwarder>& c);
-    };
-
-    // The system's own rating prompt.
-    class RateAppRequest final : public mrt::Object
-    {
-        MRT_CLASS(RateAppRequest, mrt::Object)
-    public:
-        static constexpr const char* kEntryPoint = "NativeReview_RequestReview";
-        static constexpr const char* kMissingEntryPoint = "RateAppRequest: the review entry point NativeReview_RequestReview is not there";
-        // Returns at once; nothing comes back.
-        static void Request();
-        static void Bind(mrt::ClassBuilder<RateAppRequest>&) {}
     };
 
     class StoreReviewLink final : public VezozEngine::MonoBehaviour

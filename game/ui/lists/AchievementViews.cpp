@@ -7,6 +7,7 @@
 #include "game/model/root/SoundService.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
+#include "game/ui/lists/RunningGame.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -33,6 +34,7 @@ namespace Game
         RtlTextSetter::SetCanvasText(nameText, StaticHelpers::LocaGetWithNote(shown.nameKey, mrt::Str(ListTexts::kAchievementNameNote)));
         RtlTextSetter::SetCanvasText(descriptionText,
                                      StaticHelpers::LocaGetWithNote(shown.descriptionKey, mrt::Str(ListTexts::kAchievementDescriptionNote)));
+        RunningGame::Fill(assets, RunningGame::Sprites());
         Required(icon).set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(shown.iconId)) : nullptr);
     }
 

@@ -141,7 +141,10 @@ namespace Game
     {
         Company* company = CurrentCompany();
         if (!company)
+        {
+            ShowEmptyOffice();
             return;
+        }
         const int32_t level = company->officeLevel;
         const CompanyProgress* progress = company->progress.Get();
         const bool leftOpen = progress && progress->LabAOpen;
@@ -178,6 +181,21 @@ namespace Game
         SetActive(rightRoomIndicator, rightOpen);
         if (hasLayout)
             layout->ApplyCameraSize();
+    }
+
+    void OfficeView::ShowEmptyOffice()
+    {
+        // Before any company the start screen stands over the first office,
+        // its room open and nobody at the desks.
+        const mrt::Ref<OfficeLayout> first = GetLayout(1);
+        for (const mrt::Ref<OfficeLayout>& each : *layouts)
+            if (VE::Object::op_Inequality(each, nullptr))
+                each->SetVisible(each == first);
+        if (VE::Object::op_Equality(first, nullptr))
+            return;
+        first->SetRoomOpen(0, true);
+        MoveCameraToRoom(mrt::Nullable<int32_t>(), false);
+        first->ApplyCameraSize();
     }
 
     void OfficeView::AttachProp(const mrt::Ref<VE::Transform>& anchor, const mrt::Ref<VE::Component>& prop)

@@ -86,6 +86,8 @@ namespace Game
         void OnDestroy() { viewRegistry = nullptr; }
 
         void Refresh();
+        // The first office without desks, while there is no company yet.
+        void ShowEmptyOffice();
         void ShowDesk(Character* staff) { SetDeskVisible(staff, true); }
         void HideDesk(Character* staff) { SetDeskVisible(staff, false); }
         void ShowAllDesks();

@@ -100,7 +100,7 @@ namespace Game
             headlineStrip->get_gameObject()->SetActive(false);
         CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
         CommonBehaviour::SetActiveIfChanged(hireButton, hireMarkerShown);
-        CommonBehaviour::SetActiveIfChanged(counterText, false);
+        HideCounter();
         SetLogVisible(false);
         ApplyPanelSetting();
         // Blank until the first summary.
@@ -319,9 +319,16 @@ namespace Game
         }
         if (IsLive(counterText) && !counterText->get_gameObject()->get_activeSelf())
             CommonBehaviour::SetActiveIfChanged(counterText, true);
+        if (IsLive(counterPlate) && !counterPlate->get_activeSelf())
+            counterPlate->SetActive(true);
     }
 
-    void CompanyStatusHud::HideCounter() { CommonBehaviour::SetActiveIfChanged(counterText, false); }
+    void CompanyStatusHud::HideCounter()
+    {
+        CommonBehaviour::SetActiveIfChanged(counterText, false);
+        if (IsLive(counterPlate))
+            counterPlate->SetActive(false);
+    }
 
     void CompanyStatusHud::AnimateGain(double amount)
     {
@@ -597,6 +604,7 @@ namespace Game
         c.Field("itemParent", &CompanyStatusHud::itemParent);
         c.Field("extensionView", &CompanyStatusHud::extensionView);
         c.Field("counterText", &CompanyStatusHud::counterText);
+        c.Field("counterPlate", &CompanyStatusHud::counterPlate);
         c.Field("effectsView", &CompanyStatusHud::effectsView);
         c.Field("headlineStrip", &CompanyStatusHud::headlineStrip);
         c.Field("counterCurve", &CompanyStatusHud::counterCurve);

@@ -119,6 +119,9 @@ namespace Game
         mrt::Ref<VezozEngine::Transform> itemParent;
         mrt::Ref<TallowinCommonCore::CommonBehaviour> extensionView;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> counterText;
+        // The plate the counter stands on over the office, shown and hidden
+        // with it; none in a layout without one.
+        mrt::Ref<VezozEngine::GameObject> counterPlate;
         // The effects' holder: no particle system exists in this player, so
         // the debug button's effect has nothing to play.
         mrt::Ref<VezozEngine::GameObject> effectsView;

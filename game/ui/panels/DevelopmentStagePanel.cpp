@@ -516,4 +516,13 @@ namespace Game
         c.Field("staffTemplate", &DevelopmentStagePanel::staffTemplate);
         c.Method("OnGUI", &DevelopmentStagePanel::OnGUI);
     }
+
+    void DevelopmentStageStaffHost::RefreshAssignment(bool)
+    {
+        const mrt::Ref<DevelopmentStagePanel> panel = get_gameObject()->GetComponent<DevelopmentStagePanel>();
+        if (IsLive(panel) && panel->get_gameObject()->get_activeInHierarchy())
+            panel->UpdateWorkloads(nullptr, false);
+    }
+
+    void DevelopmentStageStaffHost::Bind(mrt::ClassBuilder<DevelopmentStageStaffHost>&) {}
 }

@@ -128,4 +128,15 @@ namespace Game
         GameProject* Project() const;
         bool Owns(const ResearchItem* feature) const;
     };
+
+    // Beside the stage panel on its object: a face placed in one of the
+    // panel's slots (dropped on an area, or swapped back) refreshes the
+    // members' workload bars at once, not only at the next confirm.
+    class DevelopmentStageStaffHost final : public StaffAssignmentHost
+    {
+        MRT_CLASS(DevelopmentStageStaffHost, StaffAssignmentHost)
+    public:
+        void RefreshAssignment(bool animate) override;
+        static void Bind(mrt::ClassBuilder<DevelopmentStageStaffHost>& c);
+    };
 }

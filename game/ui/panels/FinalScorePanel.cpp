@@ -270,6 +270,14 @@ namespace Game
         corokit::CoroutineScheduler::StopByTag(kCounterTag);
         RollingNumber::ResetOn(scoreCounter);
         step = Step::FirstGap;
+        if (!achievements && appRoot)
+            achievements = appRoot->achievements;
+        if (achievements)
+        {
+            achievements->Report(mrt::Str(kFirstFixedAchievement));
+            if (company && specialEntryOn && specialEntryOn(*company))
+                achievements->Report(mrt::Str(kSecondFixedAchievement));
+        }
         if (gameDirector)
             gameDirector->CheckAchievements();
         if (continueButton)

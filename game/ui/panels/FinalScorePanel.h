@@ -13,6 +13,8 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "Platform/ManagedRuntime/Function.h"
+#include "game/model/root/AchievementService.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -63,9 +65,19 @@ namespace Game
         // The score counter's rolls run under this coroutine tag.
         static constexpr const char* kCounterTag = "final_score_counter";
 
+        // Opening the panel reports the career's end, and with the progress
+        // record's special entry the press's favour too.
+        static constexpr const char16_t* kFirstFixedAchievement = u"hall_of_fame";
+        static constexpr const char16_t* kSecondFixedAchievement = u"press_favourite";
+
         FinalScorePanel();
 
         mrt::Ref<GameDirector> gameDirector;
+        // The root's achievements when none is set.
+        mrt::Ref<IAchievementService> achievements;
+        // Whether the company's progress record has its special entry; the
+        // model keeps none yet, so without this it has none.
+        mrt::Function<bool(const Company&)> specialEntryOn;
         mrt::Ref<SaveManager> saveManager;
         mrt::Ref<VezozEngine::Component> companyNameText;
         mrt::Ref<ButtonWidget> continueButton;

@@ -285,6 +285,7 @@ namespace Game
         const mrt::Ref<GameProject> project = Project();
         if (!project)
             return;
+        RunningGame::Fill(assetLookup, RunningGame::Sprites());
         const auto genreIcon = [&](const mrt::Ref<ButtonWidget>& button, const mrt::Ref<GameGenreType>& genre) {
             const mrt::Ref<VE::Sprite> sprite = genre && assetLookup ? mrt::As<VE::Sprite>(assetLookup->FindById(genre->id)) : nullptr;
             button->SetIconSprite(sprite);
@@ -374,6 +375,8 @@ namespace Game
             project->platforms && index < project->platforms->Count() ? (*project->platforms)[index] : mrt::Ref<Platform>();
         button->SetText(platform ? platform->name : Loc(kPlatformDefaultKey));
         mrt::Ref<VE::Sprite> sprite;
+        RunningGame::Fill(assetLookup, RunningGame::Sprites());
+        RunningGame::Fill(platformCatalog, RunningGame::Platforms());
         if (platform && platformCatalog && assetLookup)
             sprite = mrt::As<VE::Sprite>(assetLookup->FindByFileName(platformCatalog->GetIconName(platform.Get(), gameDirector->Company->week)));
         const mrt::Ref<VE::UI::Image> image = button->get_iconImage();

@@ -109,8 +109,11 @@ namespace Game
             cost += appRoot ? appRoot->GetSelectedFeaturesCost(project.Get()) : 0.0;
         }
         const double shown = project->creation->optionOn ? cost * kOptionCostFactor : cost;
+        // Nothing to pay yet (a free platform, no features chosen so far)
+        // shows no price at all: "0" would read as the game's final price.
         if (costText)
-            RtlTextSetter::SetCanvasText(costText, StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)}));
+            RtlTextSetter::SetCanvasText(costText, shown > 0.0 ? StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)})
+                                                               : mrt::String::Empty());
         return shown;
     }
 

@@ -64,5 +64,6 @@ namespace Game
         assembly.Register<FeatureBuildPanel>("Game", "FeatureBuildPanel");
         assembly.Register<DesignBudgetPanel>("Game", "DesignBudgetPanel");
         assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
+        assembly.Register<DevelopmentStageStaffHost>("Game", "DevelopmentStageStaffHost");
     }
 }

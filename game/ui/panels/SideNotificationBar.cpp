@@ -11,6 +11,7 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 

@@ -1,6 +1,9 @@
 #include "game/ui/widgets/GameAssetLookup.h"
 
 #include "game/foundation/core/GenericHelpers.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "game/ui/widgets/StaffStatsCard.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -11,6 +14,18 @@ namespace Game
         {
             static mrt::WeakRef<GameAssetLookup> s_Current;
             return s_Current;
+        }
+
+        // A member's face on the drag faces: the look's own, else the default look's.
+        mrt::Ref<VezozEngine::Sprite> RunningFace(Character* member)
+        {
+            const mrt::Ref<ISpriteLookup> lookup = GameAssetLookup::Current();
+            if (!lookup)
+                return nullptr;
+            if (member)
+                if (const mrt::Ref<VezozEngine::Sprite> face = FaceCatalogue::FaceOf(lookup, mrt::Ref<Character>(member)))
+                    return face;
+            return mrt::As<VezozEngine::Sprite>(lookup->FindById(mrt::Str(std::string(FaceCatalogue::kFacePrefix) + "0")));
         }
 
         mrt::Ref<mrt::Object> FindIn(const mrt::Ref<SpriteTable::Index>& index, const mrt::Ref<mrt::String>& key)
@@ -45,18 +60,46 @@ namespace Game
                         table->byId->Set((*ids)[i], (*sprites)[i]);
         }
         CurrentLookup() = mrt::WeakRef<GameAssetLookup>(mrt::Ref<GameAssetLookup>(this));
+        DraggableFace::SetFaceSpriteSource(&RunningFace);
     }
 
     void GameAssetLookup::OnDestroy()
     {
         if (CurrentLookup().Lock().Get() == this)
+        {
             CurrentLookup() = mrt::WeakRef<GameAssetLookup>();
+            DraggableFace::SetFaceSpriteSource(nullptr);
+        }
     }
 
     mrt::Ref<ISpriteLookup> GameAssetLookup::Current()
     {
         const mrt::Ref<GameAssetLookup> lookup = CurrentLookup().Lock();
         return lookup && VezozEngine::Object::op_Implicit(lookup) ? mrt::Ref<ISpriteLookup>(lookup->table) : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::FindById(const mrt::Ref<mrt::String>& id)
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->FindById(id) : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::FindByFileName(const mrt::Ref<mrt::String>& fileName)
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->FindByFileName(fileName) : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::DefaultSpriteA()
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->DefaultSpriteA() : nullptr;
+    }
+
+    mrt::Ref<mrt::Object> SceneSpriteLookup::DefaultSpriteB()
+    {
+        const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
+        return scene ? scene->DefaultSpriteB() : nullptr;
     }
 
     void GameAssetLookup::Bind(mrt::ClassBuilder<GameAssetLookup>& c)
@@ -72,6 +115,7 @@ namespace Game
     void RegisterGameAssetLookupClasses(mrt::Assembly& assembly)
     {
         assembly.Register<SpriteTable>("Game", "SpriteTable");
+        assembly.Register<SceneSpriteLookup>("Game", "SceneSpriteLookup");
         assembly.Register<GameAssetLookup>("Game", "GameAssetLookup");
     }
 }

@@ -36,6 +36,21 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SpriteTable>&) {}
     };
 
+    // The running game's lookup: it answers through the scene's lookup that
+    // woke last and still lives (the screens' scene may wake after the
+    // services are made, and may be loaded again), null while there is none.
+    class SceneSpriteLookup final : public ISpriteLookup
+    {
+        MRT_CLASS(SceneSpriteLookup, ISpriteLookup)
+    public:
+        mrt::Ref<mrt::Object> FindById(const mrt::Ref<mrt::String>& id) override;
+        mrt::Ref<mrt::Object> FindByFileName(const mrt::Ref<mrt::String>& fileName) override;
+        mrt::Ref<mrt::Object> DefaultSpriteA() override;
+        mrt::Ref<mrt::Object> DefaultSpriteB() override;
+
+        static void Bind(mrt::ClassBuilder<SceneSpriteLookup>&) {}
+    };
+
     class GameAssetLookup final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(GameAssetLookup, TallowinCommonCore::CommonBehaviour)
@@ -49,7 +64,8 @@ namespace Game
         mrt::Ref<VezozEngine::Sprite> defaultSpriteB;
 
         GameAssetLookup();
-        // Indexes the sprites and becomes the lookup of the running screens.
+        // Indexes the sprites and becomes the lookup of the running screens;
+        // the drag faces then show their members' faces from it.
         void Awake();
         void OnDestroy();
         const mrt::Ref<SpriteTable>& get_Table() const { return table; }

@@ -15,6 +15,8 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
@@ -130,7 +132,12 @@ namespace Game
             director->ResumeGame(NotificationDialogBase::kDialogPause);
     }
 
-    mrt::Ref<VE::Sprite> SectionedListPanelCore::GetCategoryIcon(int32_t) { return nullptr; }
+    mrt::Ref<VE::Sprite> SectionedListPanelCore::GetCategoryIcon(int32_t category)
+    {
+        // The game's sprites hold each research category's glyph under its number.
+        const mrt::Ref<ISpriteLookup> sprites = RunningGame::Sprites();
+        return sprites ? mrt::As<VE::Sprite>(sprites->FindById(mrt::Str(std::to_string(category)))) : nullptr;
+    }
 
     mrt::Ref<mrt::String> SectionedListPanelCore::CategoryTitle(int32_t category)
     {

@@ -20,6 +20,18 @@ namespace TallowinCommonCore
             return s_Log;
         }
 
+        // A file the cache itself names: in the persistent data folder, its
+        // name after the cache's prefix and holding no further folder.
+        bool IsCacheFile(const mrt::Ref<mrt::String>& path)
+        {
+            if (!path)
+                return false;
+            const std::string text = mrt::ToUtf8(path);
+            const std::string prefix = mrt::ToUtf8(VezozEngine::Application::get_persistentDataPath()) + WebImageCache::kFileSeparator;
+            return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+                   text.find_first_of("/\\", prefix.size()) == std::string::npos;
+        }
+
         mrt::Ref<mrt::String> Joined(std::initializer_list<std::string> parts)
         {
             std::string text;
@@ -50,10 +62,23 @@ namespace TallowinCommonCore
             return;
         const auto index = VezozEngine::JsonUtility::FromJson<WebImageCacheIndex>(stored);
         auto files = mrt::New<Files>();
+        // The stored index is outside data: a file it names is read back
+        // whole, so an entry naming any file but one of the cache's own (a
+        // device, another folder's file) is dropped.
+        int32_t dropped = 0;
         if (index && index->urls && index->files)
             for (int32_t i = 0; i < index->urls->Count(); ++i)
                 if ((*index->urls)[i])
-                    files->Set((*index->urls)[i], i < index->files->Count() ? (*index->files)[i] : nullptr);
+                {
+                    const mrt::Ref<mrt::String> file = i < index->files->Count() ? (*index->files)[i] : nullptr;
+                    if (file && !IsCacheFile(file))
+                        ++dropped;
+                    else
+                        files->Set((*index->urls)[i], file);
+                }
+        if (dropped > 0)
+            CacheLog()->WarningMessage(LogCategory::General, Joined({"WebImageCache: the stored index named ", std::to_string(dropped),
+                                                                     " files outside the cache; their entries are dropped"}));
         CachedFiles = files;
     }
 

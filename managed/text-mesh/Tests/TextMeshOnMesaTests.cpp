@@ -60,9 +60,9 @@ namespace TextMeshOnMesaTestsFile
                     DestroyNow(go);
             objects.clear();
             font = nullptr;
-            // A loaded script host goes with its game object: alone it would
-            // leave the object's component list naming it, and the next
-            // test's load of that object would walk a freed component.
+            // A loaded script host came with its game object and that
+            // object's other components: they all go, so that the next test
+            // loads them afresh rather than meeting leftovers of this one.
             for (auto it = fromData.rbegin(); it != fromData.rend(); ++it)
                 if (::Object* object = FindObjectInRegistry(*it))
                 {

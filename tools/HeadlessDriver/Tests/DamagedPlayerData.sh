@@ -1,9 +1,12 @@
 #!/bin/sh
 # Damaged player data ends the player: each file the game needs, cut short,
 # its header flipped, its sizes made huge or missing, and the text table's
-# object cut, in a copy of the built data; headless and in the window's
+# object cut, in a copy of the built data; the archive damaged while the
+# loose files beside it are whole; the built-in resources missing; the boot
+# configuration cut, emptied or garbage; headless and in the window's
 # offscreen mode. Each ends with status 1 and a line on standard error that
-# names the file and what is wrong with it; none plays on.
+# names the file and what is wrong with it (the archive where the archive is
+# damaged, never an intact loose file); none plays on.
 # Usage: DamagedPlayerData.sh <vezoz-player> <built Data folder> <scratch folder>
 set -u
 player=$1
@@ -33,6 +36,13 @@ overwrite() {
     printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
 }
 
+total_size_at() {
+    found=$(grep -obUaP '6\.[0-9]+\.[0-9a-z]+' "$1" | head -1)
+    [ -n "$found" ] || fail "no engine version in $1"
+    version=${found#*:}
+    echo $((${found%%:*} + ${#version} + 1))
+}
+
 damage() {
     file="$bundle/Data/$1"
     case $2 in
@@ -45,6 +55,24 @@ damage() {
             overwrite "$file" 0 "$bytes" ;;
         huge) overwrite "$file" 0 '\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177\177' ;;
         missing) rm -f "$file" ;;
+        emptied) : > "$file" ;;
+        cut20) head -c 20 "$file" > "$scratch/cut" && mv "$scratch/cut" "$file" ;;
+        cut-line) head -c 40 "$file" > "$scratch/cut" && mv "$scratch/cut" "$file" ;;
+        garbage) awk 'BEGIN { srand(7); for (i = 0; i < 200; i++) printf "%c", int(rand() * 256) }' > "$file" ;;
+        # The archive's total size follows its signature, format version and
+        # two version texts (the engine's version the second).
+        total-size)
+            at=$(total_size_at "$file")
+            overwrite "$file" $at '\177\377\377\377\377\377\377\360' ;;
+        # The block table follows the total size, the table's two sizes and the flags.
+        # The build settings' engine version (the last version text of the managers' file).
+        build-version)
+            at=$(grep -obUaP '6\.[0-9]+\.[0-9a-z]+' "$file" | tail -1 | cut -d: -f1)
+            [ -n "$at" ] || fail "no engine version in $1"
+            overwrite "$file" $at '1.0.0' ;;
+        block-table)
+            at=$(($(total_size_at "$file") + 20))
+            overwrite "$file" $at '\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377' ;;
         text-table)
             # The language table is a text asset named "english"; its text's length follows the name.
             at=$(grep -obUa "english" "$file" | head -1 | cut -d: -f1)
@@ -74,12 +102,16 @@ else
 fi
 
 expect() {
-    # expect <what was done> <text of the line>
+    # expect <what was done> <text of the line> [<the only file named>]
     for mode in $modes; do
         play "$mode"
         status=$?
         [ $status -eq 1 ] || fail "$1 ($mode) ended with status $status, not 1"
         grep -qF -e "$2" "$scratch/err" || fail "$1 ($mode) did not say \"$2\" on standard error: $(tail -3 "$scratch/err")"
+        if [ -n "${3:-}" ]; then
+            other=$(grep -F "the player data file '" "$scratch/err" | grep -vF "the player data file '$bundle/Data/$3'")
+            [ -z "$other" ] || fail "$1 ($mode) named another file than $3: $other"
+        fi
     done
 }
 
@@ -102,7 +134,24 @@ done
 fresh
 damage globalgamemanagers.assets text-table
 expect "the text table cut" "the player data file '$bundle/Data/globalgamemanagers.assets' has a damaged object of class 'TextAsset'"
-fresh archive
-damage data.vezoz3d truncated
-expect "the archive truncated" "vezoz-player: the player data file '$bundle/Data/"
+for name in "vezoz default resources" Resources/vezoz_builtin_extra; do
+    fresh
+    damage "$name" missing
+    expect "$name missing" "the player data file '$bundle/Data/$name' is missing"
+done
+# The archive damaged beside whole loose files: the archive is named, and nothing plays on the loose files.
+for how in truncated:"is cut short" emptied:"is empty" cut20:"is cut short" flipped:"has a damaged header" \
+    total-size:"has a damaged header (a total size of 9223372036854775792 bytes" block-table:"has a damaged"; do
+    fresh archive
+    damage data.vezoz3d "${how%%:*}"
+    expect "the archive ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/data.vezoz3d' ${how#*:}" data.vezoz3d
+done
+fresh
+damage globalgamemanagers build-version
+expect "the build settings' version damaged" "the player data file '$bundle/Data/globalgamemanagers' has a damaged object of class 'BuildSettings'"
+for how in cut-line:"is cut short" emptied:"is empty" garbage:"has a damaged line"; do
+    fresh
+    damage boot.config "${how%%:*}"
+    expect "boot.config ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/boot.config' ${how#*:}" boot.config
+done
 echo "damaged player data ends the player"

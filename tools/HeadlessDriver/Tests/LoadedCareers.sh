@@ -1,7 +1,10 @@
 #!/bin/sh
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
 # release games in the three years after the load, and the summary counts
-# its years from the game's start. And the driver's data switches do what
+# its years from the game's start. A loaded career continues the saved one
+# exactly: saved after one, two and three years, every week's record after
+# the load is the uninterrupted career's, to the end of its fifth year. A driven run's engine log goes to the run's log
+# file, named on the first line, and standard output keeps the summary. And the driver's data switches do what
 # the user asked: a relative -drive-data folder is taken from the working
 # directory; loading a slot that holds no save, a save that cannot be
 # written and a data folder that cannot be made end with status 1 and say
@@ -34,6 +37,43 @@ for seed in 1 2 3; do
     [ "$first" = 3 ] || fail "seed $seed: the first year line after a load at year 2 is year $first, not year 3"
     echo "seed $seed: $before games at the save, $after three years after the load"
 done
+
+# The uninterrupted career, and the same seed continued from saves.
+hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
+"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 5 -drive-week-hashes -drive-data "$scratch/whole" \
+    > "$scratch/whole.log" 2> "$scratch/whole.err" || fail "the uninterrupted career failed (log: $scratch/whole.log)"
+hashes "$scratch/whole.log" > "$scratch/whole.hashes"
+[ "$(wc -l < "$scratch/whole.hashes")" -ge 238 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
+for point in save-at:1 save-at:2 save-at:3; do
+    home="$scratch/continued-${point#*:}"
+    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years "${point#*:}" -drive-save-at "${point#*:}" -drive-save-slot point \
+        -drive-data "$home" > "$home.saved.log" 2>&1
+    [ $? -eq 0 ] || fail "the career saved at $point failed (log: $home.saved.log)"
+    [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save at $point left no driver record beside its slot"
+    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years $((5 - ${point#*:})) -drive-load point -drive-week-hashes -drive-data "$home" \
+        > "$home.loaded.log" 2>&1 || fail "the career loaded at $point failed (log: $home.loaded.log)"
+    hashes "$home.loaded.log" > "$home.hashes"
+    first=$(head -1 "$home.hashes" | cut -d' ' -f2)
+    [ -n "$first" ] || fail "the career loaded at $point hashed no week"
+    # From the week after the load on, week for week as the uninterrupted career.
+    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | tail -n +2 > "$home.expected"
+    tail -n +2 "$home.hashes" > "$home.after"
+    [ -s "$home.after" ] || fail "the career loaded at $point played no week after the load"
+    cmp -s "$home.expected" "$home.after" ||
+        fail "the career loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
+    echo "saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"
+done
+
+# The engine's log of a driven run: named first, in the run's data folder; standard output is the summary.
+log=$(sed -n '1s/^the engine.s log of this run: //p' "$scratch/whole.log")
+[ "$log" = "$scratch/whole/player.log" ] || fail "the driven run's first line does not name its log in the data folder: $(head -1 "$scratch/whole.log")"
+grep -q "Loading player data from" "$log" || fail "the run's log holds no engine lines"
+grep -q "Loading player data from" "$scratch/whole.log" && fail "the engine's lines reached standard output"
+[ "$(grep -c "not supported on this device" "$log")" -le 2 ] || fail "the missing cloud store is told at every save: $(grep -c "not supported on this device" "$log") times"
+# Before the summary: the warnings and errors, each once and on one line.
+sed '/^career summary/,$d' "$scratch/whole.log" | grep -v '^week [0-9]* [0-9a-f]*$' > "$scratch/before-summary.txt"
+[ -z "$(sort "$scratch/before-summary.txt" | uniq -d)" ] || fail "standard output repeats lines: $(sort "$scratch/before-summary.txt" | uniq -d | head -3)"
+grep -q -e '^ *$' -e '^(Filename: ' "$scratch/before-summary.txt" && fail "standard output holds the log's blank and file lines"
 
 # A relative data folder, with a home folder that must stay untouched.
 mkdir -p "$scratch/cwd" "$scratch/home"

@@ -26,10 +26,13 @@ fi
 
 "$player" -batchmode -nographics -drive -drive-seed 1 -drive-years 1 > "$scratch/headless.log" 2>&1 ||
     fail "the headless year failed (log: $scratch/headless.log)"
-LIBGL_ALWAYS_SOFTWARE=1 run "$player" -drive -drive-seed 1 -drive-years 1 > "$scratch/window.log" 2>&1
+# Its own data folder keeps the engine's log of the run (named on the first line).
+LIBGL_ALWAYS_SOFTWARE=1 run "$player" -drive -drive-seed 1 -drive-years 1 -drive-data "$scratch/window-data" > "$scratch/window.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "the year in the window ended with status $status (log: $scratch/window.log)"
-grep -q "^OPENGL LOG: Creating OpenGL ES " "$scratch/window.log" || fail "the window's player made no OpenGL ES device (log: $scratch/window.log)"
+log=$(sed -n '1s/^the engine.s log of this run: //p' "$scratch/window.log")
+[ -n "$log" ] || fail "the year in the window named no log (log: $scratch/window.log)"
+grep -q "^OPENGL LOG: Creating OpenGL ES " "$log" || fail "the window's player made no OpenGL ES device (log: $log)"
 sed -n '/^career summary/,$p' "$scratch/headless.log" > "$scratch/headless.txt"
 sed -n '/^career summary/,$p' "$scratch/window.log" > "$scratch/window.txt"
 [ -s "$scratch/window.txt" ] || fail "the year in the window printed no summary (log: $scratch/window.log)"

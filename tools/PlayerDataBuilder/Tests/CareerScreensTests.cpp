@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -18,6 +21,7 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/EventResultWidgets.h"
+#include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -140,5 +144,40 @@ namespace CareerScreensTestsFile
         EXPECT_EQ(staff->tabRoot->get_childCount(), 5) << "a tab per kind of work";
         EXPECT_TRUE(staff->characterCard && staff->characterCard->nameText);
         EXPECT_TRUE(staff->entryPrefab) << "the pages' rows";
+    }
+
+    // The running game's lookup answers through the scene's, for every name
+    // the screens ask by: genres and topics bare and by their glyph's name,
+    // achievements by id, research categories by number, every research
+    // item's picture key in the game data, the stage's three feature kinds,
+    // the staff's faces at rest and busy, and the platforms by icon name.
+    TEST_F(CareerScreens, TheRunningGamesLookupAnswersEveryNameTheScreensAskFor)
+    {
+        const mrt::Ref<Game::ISpriteLookup> scene = Game::GameAssetLookup::Current();
+        ASSERT_TRUE(scene) << "the scene's lookup woke";
+        const auto running = mrt::New<Game::SceneSpriteLookup>();
+        std::vector<std::string> ids = {"action", "genre_icon_puzzle", "topic_pirates", "topic_icon_topic_tiny_critters", "fresh_start",
+                                        "0", "5", "11", "feature_icon_graphics", "feature_icon_sound", "feature_icon_other", "face_0",
+                                        "face_12", "face_busy_7", "staff_group_icon_4", "bubble_tech"};
+        std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/DataRegistry.json");
+        ASSERT_TRUE(file.good());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string data = text.str();
+        const std::regex displayKey("\"DisplayKey\": *\"(research_icon_[a-z0-9_]+)\"");
+        size_t keys = 0;
+        for (auto it = std::sregex_iterator(data.begin(), data.end(), displayKey); it != std::sregex_iterator(); ++it, ++keys)
+            ids.push_back((*it)[1]);
+        EXPECT_GT(keys, 100u) << "the data's research items";
+        for (const std::string& id : ids)
+        {
+            const mrt::Ref<mrt::Object> sprite = running->FindById(mrt::String::FromUtf8(id));
+            EXPECT_TRUE(mrt::As<VezozEngine::Sprite>(sprite)) << id;
+            EXPECT_EQ(sprite.Get(), scene->FindById(mrt::String::FromUtf8(id)).Get()) << id;
+        }
+        for (const char* name : {"platform_korvane_k8", "platform_alt_pc_4", "platform_alt_mobile_c"})
+            EXPECT_TRUE(mrt::As<VezozEngine::Sprite>(running->FindByFileName(mrt::Str(name)))) << name;
+        EXPECT_TRUE(running->DefaultSpriteA() && running->DefaultSpriteB());
+        EXPECT_FALSE(running->FindById(mrt::Str("no_such_sprite")));
     }
 }

@@ -7,7 +7,11 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Runtime/File/PlayerData.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "tools/ArchiveWriter/ArchiveWriter.h"
@@ -98,26 +102,52 @@ TEST(DamagedPlayerData, EveryDamagedSerializedFileOfTheBuildIsRefusedAndTheGoodO
     }
 }
 
-// An archive whose header or directory is damaged is not mounted and the
-// loose files start the player; one whose directory reads but whose blocks
-// are cut mounts, and the managers it cannot serve stop start-up with the
-// corruption message instead of a crash.
-TEST(DamagedPlayerData, ADamagedArchiveLeavesTheLooseFilesOrStopsWithAClearMessage)
+// An archive that is there but does not read as a whole stops start-up,
+// named with what is wrong with it, even while the loose files beside it
+// would start the player: damaged data is never stepped round quietly.
+namespace
+{
+    std::vector<std::pair<std::string, std::string>> s_DataFaults;
+    void KeepDataFault(const char* path, const char* fault) { s_DataFaults.emplace_back(path, fault); }
+}
+
+TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFiles)
 {
     const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
     const Bytes& good = FileBytes(folders.first, "data.vezoz3d");
+    // The header: signature, format version, two version texts, then the total size (big-endian).
+    const size_t totalAt = [&] {
+        size_t at = 0;
+        for (int text = 0; text < 3; ++text)
+        {
+            while (good[at] != 0)
+                ++at;
+            at += text == 0 ? 5 : 1;
+        }
+        return at;
+    }();
     struct Case
     {
         Damage damage;
-        bool starts;
-        const char* message;
+        const char* fault;
     };
     const Case cases[] = {
-        {{"cut after the signature", [](Bytes& b) { b.resize(12); }}, true, "Failed to install Player data archive"},
-        {{"signature changed", [](Bytes& b) { b[0] = 'X'; }}, true, "Failed to install Player data archive"},
+        {{"emptied", [](Bytes& b) { b.clear(); }}, "is empty"},
+        {{"cut after the signature", [](Bytes& b) { b.resize(12); }}, "is cut short"},
+        {{"cut to 20 bytes", [](Bytes& b) { b.resize(20); }}, "is cut short"},
+        {{"signature changed", [](Bytes& b) { b[0] = 'X'; }}, "has a damaged header"},
         // The managers' block comes first: cut inside it.
-        {{"blocks cut short", [&](Bytes& b) { b.resize(FirstBlockEnd(folders.first, b.size()) - 64); }}, false,
-         "Failed to load PlayerSettings (internal index #0)"},
+        {{"blocks cut short", [&](Bytes& b) { b.resize(FirstBlockEnd(folders.first, b.size()) - 64); }}, "is cut short"},
+        {{"a total size of 2^63-16", [&](Bytes& b) {
+              for (int i = 0; i < 8; ++i)
+                  b[totalAt + (size_t)i] = i == 0 ? 0x7F : i == 7 ? 0xF0 : 0xFF;
+          }},
+         "has a damaged header (a total size of 9223372036854775792 bytes"},
+        {{"block table overwritten", [&](Bytes& b) {
+              for (size_t i = totalAt + 20; i < totalAt + 52; ++i)
+                  b[i] = 0xFF;
+          }},
+         "has a damaged"},
     };
     for (const Case& c : cases)
     {
@@ -132,9 +162,16 @@ TEST(DamagedPlayerData, ADamagedArchiveLeavesTheLooseFilesOrStopsWithAClearMessa
         std::ofstream(data + "/data.vezoz3d", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(copy.data()), (std::streamsize)copy.size());
 
+        s_DataFaults.clear();
+        const PlayerDataFaultObserver previous = SetPlayerDataFaultObserver(&KeepDataFault);
         ConsoleCapture console;
-        EXPECT_EQ(StartPlayerOn(data), c.starts) << c.damage.what << "\n" << console.text;
-        EXPECT_NE(console.text.find(c.message), std::string::npos) << c.damage.what << "\n" << console.text;
+        EXPECT_FALSE(StartPlayerOn(data)) << c.damage.what << "\n" << console.text;
+        SetPlayerDataFaultObserver(previous);
+        EXPECT_NE(console.text.find("Failed to install Player data archive"), std::string::npos) << c.damage.what << "\n" << console.text;
+        ASSERT_FALSE(s_DataFaults.empty()) << c.damage.what;
+        for (const auto& [path, fault] : s_DataFaults)
+            EXPECT_EQ(path, data + "/data.vezoz3d") << c.damage.what << ": " << fault;
+        EXPECT_EQ(s_DataFaults[0].second.rfind(c.fault, 0), 0u) << c.damage.what << ": " << s_DataFaults[0].second;
         StopPlayer();
     }
 }

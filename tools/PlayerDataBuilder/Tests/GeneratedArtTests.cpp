@@ -168,13 +168,14 @@ namespace GeneratedArtTestsFile
             // The coin's rim covered, the ring and the bar cut out.
             {"icon_cash", 64, 64, {{4, 32, 255}, {32, 4, 255}, {10, 32, 0}, {32, 32, 0}, {0, 0, 0}}},
             {"icon_points", 64, 64, {{32, 32, 255}, {32, 56, 255}, {32, 3, 0}, {0, 0, 0}}},
-            // Each genre's glyph covered at its middle part and clear at a corner it leaves.
-            {"genre_icon_action", 64, 64, {{32, 32, 255}, {4, 60, 0}, {60, 4, 0}}},
-            {"genre_icon_adventure", 64, 64, {{24, 30, 255}, {51, 52, 255}, {4, 60, 0}}},
-            {"genre_icon_roleplaying", 64, 64, {{32, 40, 255}, {4, 4, 0}, {60, 4, 0}}},
-            {"genre_icon_simulation", 64, 64, {{20, 20, 255}, {32, 12, 0}, {4, 60, 0}}},
-            {"genre_icon_strategy", 64, 64, {{15, 10, 255}, {40, 46, 255}, {50, 20, 0}}},
-            {"genre_icon_puzzle", 64, 64, {{30, 30, 255}, {53, 27, 255}, {5, 27, 0}, {60, 60, 0}}},
+            // Each genre's tile: covered where its pictogram leaves it, the
+            // pictogram cut out at its middle parts, the rounded corners clear.
+            {"genre_icon_action", 64, 64, {{14, 50, 255}, {32, 32, 0}, {4, 60, 0}, {60, 4, 0}}},
+            {"genre_icon_adventure", 64, 64, {{14, 50, 255}, {27, 31, 0}, {44, 45, 0}, {4, 60, 0}}},
+            {"genre_icon_roleplaying", 64, 64, {{14, 50, 255}, {32, 37, 0}, {4, 4, 0}, {60, 4, 0}}},
+            {"genre_icon_simulation", 64, 64, {{14, 50, 255}, {24, 24, 0}, {4, 60, 0}}},
+            {"genre_icon_strategy", 64, 64, {{14, 50, 255}, {21, 17, 0}, {37, 41, 0}, {60, 60, 0}}},
+            {"genre_icon_puzzle", 64, 64, {{14, 50, 255}, {31, 31, 0}, {46, 29, 0}, {60, 60, 0}}},
         };
         ASSERT_GT(GeneratedArt::Icons().size(), std::size(cases));
         std::vector<std::vector<ColorRGBA32>> drawn;
@@ -191,7 +192,7 @@ namespace GeneratedArtTestsFile
         // then the list rows' glyphs: research categories, topics and
         // achievements, and the office bubbles' symbols, each covered
         // somewhere and unlike every other icon.
-        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_"};
+        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_", "research_icon_", "feature_icon_", "stat_icon_"};
         size_t counts[std::size(families)] = {};
         size_t family = 0;
         for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
@@ -218,9 +219,17 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(counts[2], 36u);
         EXPECT_EQ(counts[3], 35u);
         EXPECT_EQ(counts[4], 7u) << "one a symbol of the bubble";
+        // Every research item's picture (checked by key below), the stage's
+        // three kinds of feature and the release report's two counters.
+        EXPECT_EQ(counts[6], 3u);
+        EXPECT_EQ(counts[7], 2u);
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
+        // A square texture: wide shelves keep it within the smallest texture limit a device has.
+        const GeneratedArt::Atlas wide = GeneratedArt::Pack(GeneratedArt::Icons(), GeneratedArt::kIconAtlasWidth);
+        EXPECT_EQ(wide.width, 1024);
+        EXPECT_LE(wide.height, 1024);
         // The shapes' atlas does not move for the icons.
         EXPECT_EQ(GeneratedArt::Pack().height, 128);
     }
@@ -235,8 +244,8 @@ namespace GeneratedArtTestsFile
     }
 
     // The glyph lists are written out by hand: each must name exactly the
-    // topics of the game data and the achievements of the game.
-    TEST(GeneratedArt, EveryTopicAndAchievementHasItsGlyph)
+    // topics and research items of the game data and the achievements of the game.
+    TEST(GeneratedArt, EveryTopicResearchItemAndAchievementHasItsGlyph)
     {
         std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/DataRegistry.json");
         ASSERT_TRUE(file.good());
@@ -249,9 +258,52 @@ namespace GeneratedArtTestsFile
             topics.insert((*it)[1]);
         EXPECT_EQ(IconsNamed("topic_icon_"), topics);
 
+        // Every research item's picture key the data gives.
+        std::set<std::string> research;
+        const std::regex displayKey("\"DisplayKey\": *\"research_icon_([a-z0-9_]+)\"");
+        for (auto it = std::sregex_iterator(data.begin(), data.end(), displayKey); it != std::sregex_iterator(); ++it)
+            research.insert((*it)[1]);
+        EXPECT_EQ(IconsNamed("research_icon_"), research);
+
         std::set<std::string> achievements;
         for (const Game::SocialTexts::AchievementRow& row : Game::SocialTexts::kAchievements)
             achievements.insert(row.id);
         EXPECT_EQ(IconsNamed("achievement_icon_"), achievements);
+    }
+
+    // The staff's faces: each look in its own colours (not white: they are
+    // shown untinted), as wide as it is high (a round head, not an oval),
+    // its corners clear, and no two alike; a busy face differs from the
+    // same look at rest.
+    TEST(GeneratedArt, TheFacesAreRoundInTheirOwnColoursAndEachItsOwn)
+    {
+        std::vector<std::vector<ColorRGBA32>> drawn;
+        for (const bool busy : {false, true})
+            for (int32_t look = 0; look < GeneratedArt::kFaceLooks; ++look)
+            {
+                SCOPED_TRACE(GeneratedArt::FaceName(look, busy));
+                const std::vector<ColorRGBA32> pixels = GeneratedArt::DrawFace(look, busy);
+                const int side = GeneratedArt::kFaceSide;
+                ASSERT_EQ(pixels.size(), size_t(side) * side);
+                int left = side, right = -1, bottom = side, top = -1;
+                bool coloured = false;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                    {
+                        const ColorRGBA32& p = pixels[size_t(y) * side + x];
+                        if (p.a < 128)
+                            continue;
+                        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+                        coloured = coloured || p.r != p.g || p.g != p.b;
+                    }
+                EXPECT_TRUE(coloured);
+                EXPECT_LE(std::abs((right - left) - (top - bottom)), 4) << "across " << right - left << ", up " << top - bottom;
+                for (const int corner : {0, side - 1, side * (side - 1), side * side - 1})
+                    EXPECT_EQ(pixels[size_t(corner)].a, 0);
+                for (const std::vector<ColorRGBA32>& other : drawn)
+                    EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), other.begin(), other.end(),
+                                            [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.GetUInt32() == b.GetUInt32(); }));
+                drawn.push_back(pixels);
+            }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "Platform/AudioToolkit/AudioController.h"
+#include "tools/PlayerDataBuilder/GeneratedMusic.h"
 #include "tools/PlayerDataBuilder/GeneratedSound.h"
 
 namespace GeneratedSoundTestsFile
@@ -56,5 +58,54 @@ namespace GeneratedSoundTestsFile
     {
         for (const char* id : {"music_menu", "point_art", "point__land", "", "clicks"})
             EXPECT_TRUE(GeneratedSound::Synthesize(id, 0.3).empty()) << id;
+    }
+
+    // Every music item of the game's table is a loop as long as the table
+    // says, at the common level and the same in two builds; it sounds all
+    // through (no quarter second near silence), comes round without a seam
+    // (what rings at its end goes on at its start, so the step from its last
+    // sample to its first is a small one), and no two pieces are the same.
+    // The kit's 8-bit form is the loop to within its step and dither.
+    TEST(GeneratedMusic, EveryMusicItemOfTheGamesTableIsALoopOfItsLength)
+    {
+        const audiotoolkit::ItemTable table = GameTable();
+        std::vector<std::vector<float>> pieces;
+        for (const audiotoolkit::ItemDefinition& item : table.items)
+        {
+            if (item.category != GeneratedSound::kMusicCategory)
+                continue;
+            const double length = GeneratedMusic::Length(item.id);
+            EXPECT_NEAR(length, item.lengthSeconds, GeneratedSound::kMusicLengthTolerance) << item.id;
+            const std::vector<float> samples = GeneratedMusic::Play(item.id);
+            ASSERT_EQ(samples.size(), (size_t)std::lround(length * GeneratedMusic::kRate)) << item.id;
+            float peak = 0;
+            for (float v : samples)
+                peak = std::max(peak, std::fabs(v));
+            EXPECT_NEAR(peak, 0.9f, 1e-4f) << item.id;
+            const size_t quarter = GeneratedMusic::kRate / 4;
+            for (size_t start = 0; start + quarter <= samples.size(); start += quarter)
+            {
+                double sum = 0;
+                for (size_t i = start; i < start + quarter; ++i)
+                    sum += double(samples[i]) * samples[i];
+                EXPECT_GT(std::sqrt(sum / double(quarter)), 0.01) << item.id << " at " << double(start) / GeneratedMusic::kRate << " s";
+            }
+            EXPECT_LT(std::fabs(samples.back() - samples.front()), 0.1f) << item.id;
+            EXPECT_EQ(GeneratedMusic::Play(item.id), samples) << item.id;
+            const std::vector<uint8_t> bytes = GeneratedMusic::Play8Bit(item.id);
+            ASSERT_EQ(bytes.size(), samples.size()) << item.id;
+            int worst = 0;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                worst = std::max(worst, std::abs(int(bytes[i]) - 128 - int(std::lround(samples[i] * 127.0f))));
+            EXPECT_LE(worst, 1) << item.id;
+            for (const std::vector<float>& other : pieces)
+                EXPECT_NE(std::vector<float>(other.begin(), other.begin() + quarter), std::vector<float>(samples.begin(), samples.begin() + quarter))
+                    << item.id;
+            pieces.push_back(samples);
+        }
+        EXPECT_EQ(pieces.size(), 8u);
+        EXPECT_EQ(GeneratedMusic::Length("music_lobby"), 0.0);
+        EXPECT_TRUE(GeneratedMusic::Play("music_lobby").empty());
+        EXPECT_TRUE(GeneratedMusic::Play8Bit("").empty());
     }
 }

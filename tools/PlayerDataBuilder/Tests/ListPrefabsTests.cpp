@@ -82,8 +82,7 @@ namespace ListPrefabsTestsFile
         ASSERT_TRUE(drag->faceImage->get_sprite()) << "the generated face";
         ASSERT_TRUE(drag->highlight);
         EXPECT_EQ(drag->highlight->GetInstanceID(), Child(face, "Highlight")->GetInstanceID());
-        EXPECT_NE(Child(picture, "Left Eye"), nullptr);
-        EXPECT_NE(Child(picture, "Right Eye"), nullptr);
+        EXPECT_EQ(drag->faceImage->get_sprite()->get_name()->ToUtf8(), "face_0") << "a face of the staff's, round on its square";
     }
 
     // The list buttons, the section template with its header, the progress

@@ -454,14 +454,13 @@ TEST_P(PlayerDataStartup, TheDefaultSpotCookieIsARoundSpotFadingToAClearBorder)
     EXPECT_EQ(alpha(size / 2 + size * 7 / 16, size / 2), alpha(size / 2 - size * 7 / 16 - 1, size / 2)) << "symmetric";
 }
 
-// The effects of the sound table load as clips under "sounds/<id>" (music
-// items are not drawn), from their regions of the resource file: the
-// kit opens each region as one 16-bit mono sound of the clip's length.
+// The effects of the sound table load as clips under "sounds/<id>", from
+// their regions of the resource file: the kit opens each region as one
+// 16-bit mono sound of the clip's length.
 TEST_P(PlayerDataStartup, TheSoundEffectsLoadAsClipsFromTheResourceFile)
 {
     const std::string& folder = GetPlayerDataTestFolders().*GetParam();
     ASSERT_TRUE(StartPlayerOn(folder)) << folder;
-    EXPECT_EQ(GetResourceManager()->GetContainerRange("sounds/music_menu").first, GetResourceManager()->GetContainerRange("sounds/music_menu").second);
     const std::pair<const char*, double> kEffects[] = {{"sounds/click", 0.09}, {"sounds/panel_notice", 0.6}};
     for (const auto& effect : kEffects)
     {
@@ -501,6 +500,13 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
         {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
         // An office table the rules cannot charge from: no player data, so no career starts on it.
         {"settings/OfficeTable.json", "{\"levels\": [], \"reducedCostFactor\": 0.8}", "settings/OfficeTable.json: level 1 is missing"},
+        // The playlist moves on after a music item's length in the table, so it must be its loop's.
+        {"tables/SoundItems.json",
+         "{\"categories\": [{\"name\": \"music\", \"volume\": 0.3}], \"items\": [{\"id\": \"music_menu\", \"category\": \"music\", \"length\": 96.0}]}",
+         "SoundItems.json: the music \"music_menu\" is 96.000 s long in the table but its loop lasts 38.400 s"},
+        {"tables/SoundItems.json",
+         "{\"categories\": [{\"name\": \"music\", \"volume\": 0.3}], \"items\": [{\"id\": \"music_lobby\", \"category\": \"music\", \"length\": 30.0}]}",
+         "SoundItems.json: the builder writes no music \"music_lobby\""},
     };
     const std::string root = GetPlayerDataTestFolders().root;
     ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
@@ -529,6 +535,30 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
         EXPECT_FALSE(std::filesystem::exists(options.outputFolder)) << c.file;
     }
     StopEngine();
+}
+
+// The game's music loads as clips under "sounds/<id>" from the resource
+// file of the game's data: each an 8-bit mono sound at 16,000 Hz, as long as
+// the sound table's item.
+TEST(PlayerDataBuilder, TheGamesMusicLoadsAsClipsOfItsLoops)
+{
+    ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+    const std::pair<const char*, double> kMusic[] = {{"sounds/music_menu", 38.4}, {"sounds/music_office_headquarters", 35.556}};
+    for (const auto& music : kMusic)
+    {
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(music.first);
+        ASSERT_NE(range.first, range.second) << music.first;
+        AudioClip* clip = static_cast<AudioClip*>(PPtrResolveChecked(range.first->second.GetInstanceID(), AudioClip::GetTypeStatic()));
+        ASSERT_NE(clip, nullptr) << music.first;
+        EXPECT_EQ(clip->GetFrequency(), 16000u) << music.first;
+        EXPECT_EQ(clip->m_BitsPerSample, 8) << music.first;
+        EXPECT_NEAR(clip->GetLength(), music.second, 0.001) << music.first;
+        ASSERT_TRUE(clip->LoadAudioData()) << music.first;
+        for (int frame = 0; frame < 100 && clip->GetLoadState() == SoundHandle::kLoadStateOpening; ++frame)
+            GetSoundManager()->Update();
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded) << music.first;
+    }
+    StopPlayer();
 }
 
 // The graphics settings of a build with the engine's shaders: new sprite

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,7 @@ namespace PlayerScreensTestsFile
         int status = -1;
         std::string output;
         std::string documents;
+        std::string bundle;
     };
 
     std::string ReadText(const std::string& path)
@@ -43,8 +46,9 @@ namespace PlayerScreensTestsFile
     // is the player's switch: offscreen, or none for a window.
     // The run's data folder may start as a copy of one made before (a
     // driven career's save, DrivenSave).
+    // `environment` goes before the player's command ("NAME=value ...").
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
-                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "")
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "", const std::string& environment = "")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
@@ -59,13 +63,14 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + mode +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
         played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         played.output = ReadText(log);
         played.documents = (bundle / "data" / "data" / "vezoz3d").string();
+        played.bundle = bundle.string();
         return played;
     }
 
@@ -494,6 +499,9 @@ namespace PlayerScreensTestsFile
                                    "check founder-gender == 1\n"
                                    "check founder-look-a == 9\n"
                                    "check save-file(1) == 1\n"
+                                   // The running game's UI finds the game's sprites.
+                                   "check \"ui-sprite(genre_icon_action)\" == \"genre_icon_action\"\n"
+                                   "check \"ui-sprite(face_busy_3)\" == \"face_busy_3\"\n"
                                    "check screen-state != \"NewGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -608,6 +616,46 @@ namespace PlayerScreensTestsFile
         "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
         "wait frames 20\n";
 
+    // The captions no code sets read in the player's language: a first
+    // start in German (its language from LANG) shows the new company panel
+    // and, past the welcome's offers, the creation home in German, and both
+    // pass the layout check.
+    TEST(PlayerScreens, TheNewCompanyPanelAndTheCreationHomeReadInGerman)
+    {
+        const char* const before = std::getenv("LANG");
+        const std::string kept = before ? before : "";
+        setenv("LANG", "de_DE.UTF-8", 1);
+        const std::string card = "Dialog Canvas/New Company/Card/";
+        const std::string home = "Dialog Canvas/Game Creation/Card/Choices/";
+        const Played played = Play("german-captions",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check language == \"de\"\n"
+                                   "check \"text(" + card + "Title)\" == \"Deine neue Firma\"\n"
+                                   "check \"text(" + card + "Company Label)\" == \"Firma\"\n"
+                                   "check \"text(" + card + "Founder Label)\" == \"Gründer\"\n"
+                                   "check \"text(" + card + "Hair)\" == \"Haare\"\n"
+                                   "check \"text(" + card + "RandomLook/Text)\" == \"Überrasch mich\"\n"
+                                   "check \"text(" + card + "GenderToggle1/Text)\" == \"Sie\"\n"
+                                   "layout\n"
+                                   "tap \"" + card + "StartButton\"\n"
+                                   "wait state NoticeState04 600\n" +
+                                   kWelcomeBoostToTheCreationHome +
+                                   "check \"text(" + home + "Home/Topic Label)\" == \"Thema\"\n"
+                                   "check \"text(" + home + "Home/Platform Label)\" == \"Plattformen\"\n"
+                                   "check \"text(" + home + "StartButton/Text)\" == \"Weiter\"\n"
+                                   "check \"text(" + home + "Genre Page/Heading)\" == \"Wähle ein Genre\"\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        if (before)
+            setenv("LANG", kept.c_str(), 1);
+        else
+            unsetenv("LANG");
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // From an empty data folder, past the welcome's boost offers, the
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page
@@ -695,7 +743,8 @@ namespace PlayerScreensTestsFile
     // From an empty data folder through the office's new-game command: the
     // pick pages list the company's genres, topics and platforms, and a tap
     // on a page's first row makes the project's choice the row shows; the
-    // start opens the features, a feature and the finish put the game into
+    // home shows no price until a choice costs something (the bought
+    // platform's); the start opens the features, a feature and the finish put the game into
     // development at the cost the panel showed, with the autosave two frames
     // later.
     TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
@@ -711,6 +760,8 @@ namespace PlayerScreensTestsFile
         const std::string platformPage = choices + "Platform Page";
         const Played played = Play("creation-walk",
                                    std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   // Nothing chosen costs anything yet: no price shows.
+                                   "check \"text(" + choices + "Home/Cost)\" == \"\"\n"
                                    "tap \"" + choices + "Home/Genres/Genre0\"\n"
                                    "wait frames 20\n" +
                                    "wait active " + firstRow(genrePage) + "\" 60\nwait frames 10\n"
@@ -746,7 +797,14 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check \"active(" + choices + "Home)\" == 1\n"
+                                   // The home's buttons show the picks' own tiles.
+                                   "check \"sprite(" + choices + "Home/Platforms/Platform0/Icon)\" == \"platform_korvane_k8\"\n"
+                                   "check \"sprite(" + choices + "Home/TopicButton/Icon)\" == \"topic_icon_topic_monster_taming\"\n"
+                                   "check \"sprite(Toast Canvas/Achievement Toast/Toast/Icon)\" == \"achievement_icon_fresh_start\"\n"
+                                   "layout \"" + choices + "Home/Platforms/Platform0/Icon\"\n"
+                                   "layout \"" + choices + "Home/TopicButton/Icon\"\n"
                                    "check \"shown-cost(Dialog Canvas/Game Creation)\" == 20000\n"
+                                   "check \"text(" + choices + "Home/Cost)\" == \"Cost: 20K\"\n"
                                    "tap \"" + choices + "StartButton\"\n"
                                    "wait frames 20\n"
                                    "check \"active(" + card + "Confirm)\" == 1\n" +
@@ -1437,6 +1495,9 @@ namespace PlayerScreensTestsFile
                                    "check week == 21\n"
                                    "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
                                    "layout\n"
+                                   // The technology and the design points, each with its glyph.
+                                   "check \"sprite(Release Canvas/Release Report/Card/Slide/FirstCounter/Icon)\" == \"stat_icon_tech\"\n"
+                                   "check \"sprite(Release Canvas/Release Report/Card/Slide/SecondCounter/Icon)\" == \"stat_icon_design\"\n"
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
@@ -1643,7 +1704,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staffCommandsOn"] = true; });
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["lookup"]["staffCommandsOn"] = true; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string panel = "Career Canvas/Staff Research/Card/";
@@ -1765,6 +1826,10 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + members + "ListItem1/Staff Card/Content/Name)\" == \"Rosa Imbert\"\n"
                                    "check \"active(" + members + "ListItem0/Staff Card/Content/FireButton)\" == 0\n"
                                    "check \"active(" + members + "ListItem2/Staff Card/Content/FireButton)\" == 1\n"
+                                   // Each card shows its member's face (the founder's look, copied to the others).
+                                   "check \"sprite(" + members + "ListItem0/Staff Card/Content/Portrait)\" == \"face_0\"\n"
+                                   "check \"sprite(" + members + "ListItem2/Staff Card/Content/Portrait)\" == \"face_0\"\n"
+                                   "layout \"" + members + "ListItem0/Staff Card/Content/Portrait\"\n"
                                    "screenshot staff-list.png 256x144\n"
                                    "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
                                    "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
@@ -2197,6 +2262,8 @@ namespace PlayerScreensTestsFile
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
                                    "layout\n"
+                                   // The game design section under its category's tile.
+                                   "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
                                    "check cash == 65000\n"
@@ -2231,6 +2298,10 @@ namespace PlayerScreensTestsFile
                              "wait frames 10\n"
                              "check staff == 3\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
+                             // The areas' names and every section's features fit their places.
+                             "layout\n"
+                             // The founder's face on his drag face, round in its colours.
+                             "check \"sprite(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)/Face/Picture)\" == \"face_0\"\n"
                              // Nobody is on the third stage's areas yet: the continue is refused.
                              "tap \"" + card + "ConfirmButton\"\n"
                              "wait frames 5\n"
@@ -2252,6 +2323,38 @@ namespace PlayerScreensTestsFile
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
+    }
+
+    // The same stage with the members' workloads at nought: a face dropped
+    // on an area fills its member's workload bar in the staff row at once
+    // (two thirds of the large game's team capacity for the first area,
+    // full with the second), long before the stage is confirmed.
+    TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            for (nlohmann::json& member : company["staff"])
+                member["condition"]["workload"] = 0;
+        });
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = area + "StaffArea2/StaffContainer/StaffTemplate(Clone)";
+        const std::string fill = "check \"workload-fill(" + founder + ")\" ";
+        const Played played = Play("stage-workload",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "ConfirmButton\" 600\n"
+                                   "wait frames 10\n" +
+                                   fill + "== 0\n"
+                                   "drag \"" + founder + "\" \"" + area + "FocusSlot0\" 0.3\n"
+                                   "wait frames 10\n" +
+                                   fill + "> 0.66\n" + fill + "< 0.67\n"
+                                   "drag \"" + founder + "\" \"" + area + "FocusSlot1\" 0.3\n"
+                                   "wait frames 10\n" +
+                                   fill + "== 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The office's work reaches the game on screen as it does headless: the
@@ -2322,7 +2425,8 @@ namespace PlayerScreensTestsFile
     // The career's end on the running screen: the seed-1 career saved with
     // its final score open (its thirtieth year over, week 1440) continues
     // into the final score; a tap beside the card runs the lines ten times
-    // faster, the total is recorded once the last line is in, and continue
+    // faster, the counter's rolling digits show one value each, the total is
+    // recorded once the last line is in, and continue
     // takes the notice off the queue, and the closing words open the game
     // end dialog with the game standing: its pages typed one by one (a tap
     // beside the card hurries each), the last with both answers, and the
@@ -2352,8 +2456,11 @@ namespace PlayerScreensTestsFile
                                                "wait frames 20\n"
                                                "tap @20,20\n") +
                                        "wait active " + card + "ContinueButton\" 1800\n"
+                                       // While its digits roll, each shows one value.
+                                       "wait frames 5\n"
+                                       "layout " + card + "Score\"\n"
                                        // The counter's last roll ends on the total.
-                                       "wait frames 45\n"
+                                       "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
                                        "check final-score > 28822433\n"
                                        "check final-score < 28822434\n"
@@ -2913,5 +3020,64 @@ namespace PlayerScreensTestsFile
                                   "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(first.documents).parent_path().parent_path().string());
         ASSERT_EQ(again.status, 0) << again.output;
         EXPECT_FALSE(fs::exists(again.documents + "/persistent_damaged.txt"));
+    }
+
+    // What a run played, as SDL's disk driver wrote it (the kit's 32-bit
+    // float frames, 48,000 a second in two channels): the level (RMS) of
+    // each quarter second of its last `seconds`.
+    std::vector<double> LastLevels(const std::string& file, double seconds)
+    {
+        const std::string bytes = ReadText(file);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        const size_t window = 48000 / 4 * 2;
+        const size_t windows = size_t(seconds * 4);
+        std::vector<double> levels;
+        if (samples.size() < window * windows)
+            return levels;
+        for (size_t w = samples.size() / window - windows; w < samples.size() / window; ++w)
+        {
+            double sum = 0;
+            for (size_t i = w * window; i < (w + 1) * window; ++i)
+                sum += double(samples[i]) * samples[i];
+            levels.push_back(std::sqrt(sum / double(window)));
+        }
+        return levels;
+    }
+
+    // The music plays under the start screen and on in the office: a run's
+    // mixed output (written by SDL's disk driver in real time, hence the
+    // waits on the machine's clock) carries it above silence in every
+    // quarter second of its last two seconds, at the music category's level.
+    // The effects alone leave it silent there. The frames of the waits run
+    // undrawn, so the game's clock passes many pieces: one plays at a time
+    // (a loop left on under the next would pile the level up).
+    TEST(PlayerScreens, TheMusicIsHeardUnderTheStartScreenAndInTheOffice)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string disk = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=mixed.raw";
+        struct Case
+        {
+            const char* name;
+            std::string script;
+            std::string savedData;
+        };
+        const Case cases[] = {
+            {"music-start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\nwait seconds 3\n", ""},
+            {"music-office", std::string(kContinueSaved) + "wait seconds 3\n", saved},
+        };
+        for (const Case& c : cases)
+        {
+            const Played played = Play(c.name, c.script, "-offscreen", VZ_PLAYER_DATA_DIR, c.savedData, disk);
+            ASSERT_EQ(played.status, 0) << played.output;
+            const std::vector<double> levels = LastLevels(played.bundle + "/mixed.raw", 2.0);
+            ASSERT_EQ(levels.size(), 8u) << c.name << ": the run played too little";
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                EXPECT_GT(levels[i], 0.01) << c.name << ", quarter " << i;
+                EXPECT_LT(levels[i], 0.3) << c.name << ", quarter " << i;
+            }
+        }
     }
 }

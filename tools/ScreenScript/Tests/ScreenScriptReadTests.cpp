@@ -95,6 +95,16 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[20].kind, Step::Close);
     }
 
+    // A wait on the machine's clock reads its seconds.
+    TEST(ScreenScriptRead, AWaitOnTheMachinesClockReadsItsSeconds)
+    {
+        const Script script = ReadScript("wait seconds 2.5\n");
+        ASSERT_TRUE(script.ok()) << DescribeError(script);
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_EQ(script.steps[0].kind, Step::WaitSeconds);
+        EXPECT_EQ(script.steps[0].seconds, 2.5);
+    }
+
     // A fault is reported at its line and column, and the script keeps no steps.
     TEST(ScreenScriptRead, AFaultIsNamedAtItsLineAndColumn)
     {
@@ -107,7 +117,10 @@ namespace ScreenScriptReadTestsFile
             {"wait frames 2\ntap\n", "2:4: missing words; the step is: tap <path or @x,y>"},
             {"tap \"Canvas/Open", "1:5: the quoted word is not closed"},
             {"  jump Canvas", "1:3: unknown step \"jump\""},
-            {"wait soon 3", "1:6: wait takes state, active or frames, not \"soon\""},
+            {"wait soon 3", "1:6: wait takes state, active, frames or seconds, not \"soon\""},
+            {"wait seconds 0", "1:14: a wait takes more than 0 and at most 600 seconds"},
+            {"wait seconds 601", "1:14: a wait takes more than 0 and at most 600 seconds"},
+            {"wait seconds 2 3", "1:16: wait seconds takes one time"},
             {"wait frames -1", "1:13: a frame count is a whole number from 0 to 100000"},
             {"wait state Menu 0", "1:17: a frame limit is a whole number from 1 to 100000"},
             {"tap a b", "1:7: too many words; the step is: tap <path or @x,y>"},

@@ -3,6 +3,8 @@
 #include "Modules/Physics2D/solver/Tests/SolverTestSupport.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -125,6 +127,40 @@ TEST_F(SolverScene, PyramidOfTenRowsStands)
         EXPECT_GT(boxes[i]->GetPosition().y, start[i].p.y - 0.05f) << i;
         EXPECT_LT(boxes[i]->GetPosition().y, start[i].p.y + 0.2f) << i;
         EXPECT_NEAR(boxes[i]->GetAngle(), 0.0f, 0.05f) << i;
+    }
+}
+
+// A column of twenty unit boxes, built core on core (their skins overlap), at
+// the default iterations. Correcting a resting box's two corners one after
+// the other turned it a little at every step, and the column rocked that lean
+// into a sway that toppled it within 15 s; corrected together, the column
+// pushes its skins apart straight, comes to rest and sleeps.
+TEST_F(SolverScene, ATwentyBoxColumnStaysUprightAndStands)
+{
+    for (const bool jobs : {false, true})
+    {
+        UseJobs(jobs);
+        b2World world(b2Vec2(0.0f, -10.0f));
+        b2AddTestGround(world);
+        std::vector<b2Body*> boxes;
+        const b2PolygonShape box = b2TestBox(0.5f, 0.5f);
+        for (int i = 0; i < 20; ++i)
+            boxes.push_back(b2AddTestBody(world, b2_dynamicBody, b2Vec2(0.0f, 0.5f + static_cast<float>(i)), box));
+        // The sway: the largest sideways offset (m) or lean (rad) of any box.
+        auto sway = [&boxes] {
+            float most = 0.0f;
+            for (const b2Body* b : boxes)
+                most = std::max({most, std::abs(b->GetPosition().x), std::abs(b->GetAngle())});
+            return most;
+        };
+        for (int i = 0; i < 5 * 60; ++i)
+            world.Step(kHz, 8, 3);
+        EXPECT_LT(sway(), 1e-4f) << "jobs " << jobs << ": at 5 s";
+        for (int i = 0; i < 15 * 60; ++i)
+            world.Step(kHz, 8, 3);
+        EXPECT_LT(sway(), 1e-4f) << "jobs " << jobs << ": at 20 s";
+        EXPECT_GT(boxes.back()->GetPosition().y, 19.5f) << "jobs " << jobs << ": the column stands";
+        EXPECT_FALSE(boxes.back()->IsAwake()) << "jobs " << jobs << ": at rest";
     }
 }
 

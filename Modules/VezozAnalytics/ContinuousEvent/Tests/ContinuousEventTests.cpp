@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <rapidjson/document.h>
 
 #include "Modules/VezozAnalytics/ContinuousEvent/ContinuousEvent.h"
 #include "Modules/VezozAnalytics/UserCustomEvent.h"
@@ -282,6 +285,26 @@ TEST(ContinuousEvent, HistogramThresholdsAndBuckets)
     const std::string withNan = ReportOf<float>({NAN, 4.0f}, "1");
     EXPECT_EQ("{\"-340282346638528859811704183484516925440.000000\":1,\"1.000000\":1}", Member(withNan, "histogram"));
     EXPECT_EQ("4.0", Member(withNan, "max"));
+}
+
+// Every report parses as JSON: a statistic a NaN or infinite sample leaves
+// without a number is written as null.
+TEST(ContinuousEvent, StatisticsWithoutANumberAreWrittenAsNull)
+{
+    const struct { std::string report; const char* mean; const char* max; } cases[] = {
+        {ReportOf<float>({NAN, 4.0f}), "null", "4.0"},
+        {ReportOf<double>({4.0, NAN}), "null", "4.0"},
+        {ReportOf<float>({INFINITY, 1.0f}), "null", "null"},
+        {ReportOf<double>({2.0, 4.0}), "3.0", "4.0"},
+    };
+    for (const auto& c : cases)
+    {
+        rapidjson::Document parsed;
+        parsed.Parse(c.report.c_str());
+        EXPECT_FALSE(parsed.HasParseError()) << c.report;
+        EXPECT_EQ(c.mean, Member(c.report, "mean")) << c.report;
+        EXPECT_EQ(c.max, Member(c.report, "max")) << c.report;
+    }
 }
 
 TEST(ContinuousEvent, ConfigurationsPendingReconfiguredAndDisabled)

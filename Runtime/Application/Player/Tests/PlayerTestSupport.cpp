@@ -114,6 +114,17 @@ namespace
             assets.AddObject(spec.preloadData ? 1 : 2, *preload);
             ASSERT_TRUE(assets.WriteToFile(core::string((folder + "/globalgamemanagers.assets").c_str())));
         }
+        // The built-in resources a player's data folder holds (a shell
+        // refuses a folder without them); these tests ask nothing of them.
+        std::filesystem::create_directories(folder + "/Resources");
+        for (const char* name : {"/vezoz default resources", "/Resources/vezoz_builtin_extra"})
+        {
+            SerializedFileWriter builtins;
+            Object* holder = NewOfClass("TimeManager");
+            made.push_back(holder);
+            builtins.AddObject(1, *holder);
+            ASSERT_TRUE(builtins.WriteToFile(core::string((folder + name).c_str())));
+        }
         for (Object* object : made)
             DestroySingleObject(object);
     }

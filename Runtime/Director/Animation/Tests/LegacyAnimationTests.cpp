@@ -340,6 +340,26 @@ TEST(AnimationRecord, SceneLoadFuzzSeeds)
     EXPECT_TRUE(WriteFuzzSeed(dir, "shared-legacy-clip", 1, bytes.data(), bytes.size()));
 }
 
+// The record fuzz target's seeds: the current record in its binary form,
+// read by the stream (mode 0) and by the class's type tree (mode 1), with
+// VZ_WRITE_ANIMATION_RECORD_SEEDS=<dir> (fuzz/corpus/LegacyAnimationRead).
+TEST(AnimationRecord, RecordFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_ANIMATION_RECORD_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    Animation* animation = CreateObjectOfType<Animation>();
+    animation->m_WrapMode = 2;
+    animation->m_CullingType = 1;
+    animation->m_PlayAutomatically = true;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*animation, bytes);
+    DestroySingleObject(animation);
+    EXPECT_TRUE(WriteFuzzSeed(dir, "animation-binary", 0, bytes.data(), bytes.size()));
+    EXPECT_TRUE(WriteFuzzSeed(dir, "animation-typetree", 1, bytes.data(), bytes.size()));
+    EXPECT_TRUE(WriteFuzzSeed(dir, "animation-truncated", 0, bytes.data(), bytes.size() / 2));
+}
+
 // ---------------------------------------------------------------- the manager
 
 TEST_F(LegacyAnimationTest, TheManagerWalksTheFixedListInFixedStepsAndTheRegularListOtherwise)

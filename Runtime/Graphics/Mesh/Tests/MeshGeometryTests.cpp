@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 
@@ -174,12 +175,57 @@ TEST(MeshIndices, GrowingASubMeshMovesTheNextOneAndKeepsItsIndices)
     EXPECT_EQ(mesh->GetSubMesh(1).vertexCount, 3u);
     ExpectVector(mesh->GetSubMesh(1).localAABB.m_Center, Vector3f(4, 0, 0));
 
-    mesh->SetIndexFormat(kMeshIndexFormat32);
-    EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
-    EXPECT_TRUE(mesh->GetGeometry().indexBuffer.empty());
     mesh->SetSubMeshCount(0, false);
     EXPECT_EQ(mesh->GetSubMeshCount(), 0u);
     DestroyMesh(mesh);
+}
+
+TEST(MeshIndices, ChangingTheIndexFormatKeepsIndicesAndSubMeshes)
+{
+    Mesh* mesh = NewMeshWith(Line(6), {});
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {3, 4, 5, 5, 4, 3};
+    ASSERT_TRUE(mesh->SetIndices(first, 3, 0, kMeshTopologyTriangles, 0, 0));
+    ASSERT_TRUE(mesh->SetIndices(second, 6, 1, kMeshTopologyLines, 0, 0));
+    const SubMesh before = mesh->GetSubMesh(1);
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    // Widened and narrowed again: the same indices, ranges and bounds; only
+    // the byte offsets follow the index size.
+    for (const auto& [format, secondFirstByte] : {std::pair{kMeshIndexFormat32, 12u}, std::pair{kMeshIndexFormat16, 6u}})
+    {
+        ASSERT_TRUE(mesh->SetIndexFormat(format));
+        EXPECT_EQ(mesh->GetIndexFormat(), format);
+        ASSERT_EQ(mesh->GetSubMeshCount(), 2u);
+        EXPECT_EQ(mesh->GetGeometry().indexBuffer.size(), 9u * mesh->GetGeometry().GetIndexSize());
+        mesh->GetIndices(out, 0, false);
+        EXPECT_EQ(ToVector(out), std::vector<uint32_t>({0, 1, 2}));
+        mesh->GetIndices(out, 1, false);
+        EXPECT_EQ(ToVector(out), std::vector<uint32_t>({3, 4, 5, 5, 4, 3}));
+        const SubMesh& after = mesh->GetSubMesh(1);
+        EXPECT_EQ(after.firstByte, secondFirstByte);
+        EXPECT_EQ(after.indexCount, 6u);
+        EXPECT_EQ(after.topology, kMeshTopologyLines);
+        EXPECT_EQ(after.firstVertex, before.firstVertex);
+        EXPECT_EQ(after.vertexCount, before.vertexCount);
+        ExpectVector(after.localAABB.m_Center, before.localAABB.m_Center);
+    }
+    DestroyMesh(mesh);
+
+    // An index past 16 bits keeps the mesh wide, unchanged, with an error.
+    std::vector<Vector3f> many(70001, Vector3f(0, 0, 0));
+    Mesh* wide = NewMeshWith(many, {});
+    ASSERT_TRUE(wide->SetIndexFormat(kMeshIndexFormat32));
+    const uint32_t far[] = {0, 1, 70000};
+    ASSERT_TRUE(wide->SetIndices(far, 3, 0, kMeshTopologyTriangles, 0, 0));
+    GfxLogCapture log;
+    EXPECT_FALSE(wide->SetIndexFormat(kMeshIndexFormat16));
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "Failed setting the index format. Index 70000 does not fit the 16-bit index format; the mesh keeps 32-bit indices.");
+    EXPECT_EQ(wide->GetIndexFormat(), kMeshIndexFormat32);
+    wide->GetIndices(out, 0, false);
+    EXPECT_EQ(ToVector(out), std::vector<uint32_t>({0, 1, 70000}));
+    DestroyMesh(wide);
 }
 
 TEST(MeshIndices, WideIndicesAreRefusedByA16BitMesh)

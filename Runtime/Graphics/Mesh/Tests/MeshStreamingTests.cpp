@@ -158,4 +158,44 @@ TEST(MeshStreaming, MissingOrUnsafeResourceFilesLoadNothing)
     std::remove(file.c_str());
 }
 
+// Test programs and headless tools have no device: nothing would ever run an
+// upload, so the load reads the bytes itself and never waits.
+TEST(MeshStreaming, WithoutADeviceTheBytesAreReadAtOnce)
+{
+    ASSERT_EQ(GetMeshRealDevice(), nullptr);
+    Mesh* source = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    const uint32_t size = uint32_t(source->GetVertexData().GetDataSize());
+    const std::string file = WriteResourceFile("mesh-no-device.resS", *source, 16);
+    const struct { const char* path; uint32_t offset; size_t errors; } cases[] = {
+        {"mesh-no-device.resS", 16, 0},
+        {"no-such-file.resS", 0, 1},
+        {"mesh-no-device.resS", 24, 2},  // the range ends beyond the file
+        {"../mesh-no-device.resS", 16, 2},
+    };
+    for (const auto& c : cases)
+    {
+        GfxLogCapture log;
+        Mesh* mesh = LoadStreamedMesh(*source, c.path, c.offset, size);
+        mesh->SetIsReadable(true);
+        EXPECT_EQ(mesh->GetAsyncUpload(), nullptr) << c.path;
+        EXPECT_TRUE(mesh->GetStreamData().path.empty()) << c.path;
+        mesh->AwakeAfterLoad(0);
+        ASSERT_EQ(log.messages.size(), c.errors) << c.path;
+        const VertexData& vd = mesh->GetVertexData();
+        if (c.errors == 0)
+        {
+            ASSERT_NE(vd.GetDataPtr(), nullptr);
+            EXPECT_EQ(std::memcmp(vd.GetDataPtr(), source->GetVertexData().GetDataPtr(), size), 0);
+        }
+        else
+        {
+            EXPECT_EQ(log.messages.back(), "Failed loading async data for mesh") << c.path;
+            EXPECT_EQ(vd.GetDataPtr(), nullptr) << c.path;
+        }
+        DestroyMesh(mesh);
+    }
+    DestroyMesh(source);
+    std::remove(file.c_str());
+}
+
 }  // namespace MeshStreamingTestsFile

@@ -11,7 +11,9 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ExperienceLevels.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
@@ -233,6 +235,37 @@ TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)
     SetCategoryLevel(ResearchCategory::StoryTelling, 5);
     Pass();
     EXPECT_FALSE(Available(registry->d(27)));
+}
+
+// The second feature's notice tells of the lab's updates for the company's
+// own platform only when it has made one: a platform it may merely develop
+// for (free or licensed) gets the other text.
+TEST_F(ResearchRegistryTest, TheSecondFeaturesNoticeNamesTheOwnPlatformOnlyForACustomOne)
+{
+    const auto text = [](const char* key) { return Game::StaticHelpers::LocaGet(mrt::Str(key))->ToUtf8(); };
+    struct Case
+    {
+        const char* what;
+        bool available, custom;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a free platform", true, false, "feature_text_2c"},
+        {"a platform of its own", false, true, "feature_text_2b"},
+    };
+    for (const Case& c : cases)
+    {
+        company = mrt::New<Game::Company>();
+        auto platform = mrt::New<Game::Platform>();
+        platform->isAvailable = c.available;
+        platform->IsCustom = c.custom;
+        company->ownPlatforms->Add(platform);
+        registry->f(2)->OnCompleted(company.Get());
+        ASSERT_EQ(Notices(), 1) << c.what;
+        EXPECT_NE(LastNoticeText().find(text(c.expected)), std::string::npos) << c.what << ": " << LastNoticeText();
+        EXPECT_EQ(LastNoticeText().find(text(c.custom ? "feature_text_2c" : "feature_text_2b")), std::string::npos) << c.what;
+        EXPECT_TRUE(company->progress->F2Granted) << c.what;
+    }
 }
 
 TEST_F(ResearchRegistryTest, FeaturesAreAnnouncedOnlyAfterTheUpgradeAndOnce)

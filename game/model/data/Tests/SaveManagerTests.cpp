@@ -388,6 +388,30 @@ TEST_F(SaveManagerTest, HintModesAreStoredByIndexAndAnUnknownIndexChangesNothing
     EXPECT_EQ(restarted->persistentData->promptFlag, 0);
 }
 
+// Every save on a device without cloud saved games still tells its caller
+// that the upload failed, but the log says so once, as information.
+TEST_F(SaveManagerTest, TheMissingCloudIsNotedOnceOverManySaves)
+{
+    auto saves = mrt::New<SaveManager>();
+    int failed = 0;
+    errors.clear();
+    s_EngineLines.clear();
+    SetLogOutputHook(&KeepEngineLine);
+    for (const char* slot : {"1", "autosave", "1", "2", "autosave"})
+        saves->SaveSlot(S(slot), S("{}"), nullptr, [&](mrt::Ref<mrt::String>, bool) { ++failed; });
+    SetLogOutputHook(nullptr);
+    EXPECT_EQ(failed, 5);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    int noted = 0;
+    for (const auto& [level, text] : s_EngineLines)
+    {
+        noted += text.find(Game::NoCloudSaveStore::kUnsupported) != std::string::npos;
+        EXPECT_GT(level, kLogOutputWarning) << text;
+    }
+    EXPECT_EQ(noted, 1) << ::testing::PrintToString(s_EngineLines);
+    EXPECT_EQ(FileText("slot_2"), "{}");
+}
+
 TEST_F(SaveManagerTest, ASlotIsWrittenLocallyThenFailsOnTheMissingCloudAndLoadsFromItsFile)
 {
     auto saves = mrt::New<SaveManager>();

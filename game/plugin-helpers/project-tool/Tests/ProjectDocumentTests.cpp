@@ -320,6 +320,33 @@ namespace ProjectDocumentTestsFile
         return weak;
     }
 
+    // An exclusion pattern comes from a mod file: one that backtracks without
+    // end on a file's path is given up at its step bound with an error that
+    // names it, and the folder adds nothing past it.
+    TEST_F(ProjectDocumentTest, AnExclusionPatternThatBacktracksWithoutEndIsGivenUp)
+    {
+        const fs::path bundle = WriteBundle("Game.xcodeproj");
+        ProjectDocument document(S(bundle.string()));
+        const fs::path hostile = folder / "Hostile";
+        fs::create_directories(hostile);
+        std::ofstream(hostile / (std::string(40, 'a') + "!")) << "";
+        std::string message;
+        try
+        {
+            document.AddFolderTree(S(hostile.string()), nullptr, mrt::New<ProjectList>(S("(a|aa)+$")), false, true);
+        }
+        catch (const mrt::InvalidOperationException::Throwable& e)
+        {
+            message = mrt::ToUtf8(e.Get()->GetMessage());
+        }
+        EXPECT_EQ(message.rfind("The regular expression '(?:(a|aa)+$)' backtracks beyond its step limit", 0), 0u) << message;
+        // A pattern of ordinary work is untouched by the bound.
+        std::ofstream(hostile / "Kept.mm") << "";
+        fs::remove(hostile / (std::string(40, 'a') + "!"));
+        EXPECT_TRUE(document.AddFolderTree(S(hostile.string()), nullptr, mrt::New<ProjectList>(S("(a|aa)+$")), false, true));
+        EXPECT_TRUE(document.FindFileReference(S("Kept.mm")));
+    }
+
     TEST_F(ProjectDocumentTest, AModIsAppliedSectionBySection)
     {
         const fs::path bundle = WriteBundle("Game.xcodeproj");

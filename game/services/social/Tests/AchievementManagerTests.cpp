@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "Platform/NativeServices/SocialPlatform.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/SaveManager.h"
@@ -18,6 +20,12 @@
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
 #include "game/services/social/Tests/SocialBackends.h"
+#include "game/events/EventDefinitions.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/office/OfficeTexts.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/panels/NewCompanyPanel.h"
 
 namespace AchievementManagerTestsFile
 {
@@ -181,6 +189,85 @@ TEST_F(AchievementManagerTest, WithoutReleasedGamesOnlyTheCompanyConditionsCanHo
     EXPECT_EQ(Met(team), (std::vector<int>{10, 11, 12, 16}));
     team.staffVariants = {5, 1, 1};
     EXPECT_EQ(Met(team), (std::vector<int>{10, 11, 16})) << "the founder's variant does not count";
+}
+
+// The facts the play writes into the model reach the conditions: fans,
+// specialists and experts, a mixed team, the second office's item, the
+// headquarters' labs and a hit released in debt that still sells once the
+// company is out of it.
+TEST_F(AchievementManagerTest, ThePlaysFactsOfTheModelMeetTheirConditions)
+{
+    auto member = [](int32_t gender) {
+        auto c = mrt::New<Game::Character>();
+        c->gender = gender;
+        return c;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Game::Company&)> play;
+        std::vector<int> met;
+    };
+    const Case cases[] = {
+        {"nothing yet", [](Game::Company&) {}, {}},
+        {"100,001 fans", [](Game::Company& c) { c.audience = 100001; }, {3}},
+        {"a million and one fans", [](Game::Company& c) { c.audience = 1000001; }, {3, 4, 5}},
+        {"more fans than a count holds", [](Game::Company& c) { c.audience = int64_t(5000000000); }, {3, 4, 5}},
+        {"a specialist", [&](Game::Company& c) { c.staff->Add(member(0)); c.staff->Add(member(0)); (*c.staff)[1]->condition->SpecialtyId = S("design_item"); }, {10}},
+        {"an expert", [&](Game::Company& c) { c.staff->Add(member(0)); (*c.staff)[0]->condition->SpecialistSecondFlag = true; }, {11}},
+        {"a mixed team", [&](Game::Company& c) { for (int g : {0, 1, 1, 0}) c.staff->Add(member(g)); }, {12}},
+        {"the founder alone differs", [&](Game::Company& c) { for (int g : {1, 0, 0}) c.staff->Add(member(g)); }, {}},
+        {"the second office's item", [](Game::Company& c) { c.officeLevel = 2; c.progress->OfficeItemBought = true; }, {16}},
+        {"the item in the third office", [](Game::Company& c) { c.officeLevel = 3; c.progress->OfficeItemBought = true; }, {}},
+        {"a hit released in debt, still selling, the debt paid",
+         [](Game::Company& c) {
+             c.progress->DebtWarnedSmallOffice = true;
+             c.cash = 1000;
+             auto g = mrt::New<Game::GameProject>();
+             g->details->TopHit = true;
+             g->weekRevenue = 500.0;
+             c.releasedGames->Add(g);
+         },
+         {2}},
+        {"the same hit, still in debt",
+         [](Game::Company& c) {
+             c.progress->DebtWarnedSmallOffice = true;
+             c.cash = -1000;
+             auto g = mrt::New<Game::GameProject>();
+             g->details->TopHit = true;
+             g->weekRevenue = 500.0;
+             c.releasedGames->Add(g);
+         },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto company = mrt::New<Game::Company>();
+        company->audience = 0;
+        c.play(*company);
+        EXPECT_EQ(Met(manager->ReadFacts(company.Get())), c.met) << c.what;
+    }
+    // The headquarters' egg names count once a lab is open.
+    mrt::Ref<Game::Company> headquarters = CompanyWithGame(Game::SocialTexts::kEggNameLower27, 4);
+    headquarters->audience = 0;
+    EXPECT_EQ(Met(manager->ReadFacts(headquarters.Get())), std::vector<int>{});
+    headquarters->progress->LabBOpen = true;
+    EXPECT_EQ(Met(manager->ReadFacts(headquarters.Get())), std::vector<int>{27});
+}
+
+// Every achievement the game reports by its id names a definition, so the
+// report reaches the platform and the next check unlocks it.
+TEST_F(AchievementManagerTest, EveryIdTheGameReportsNamesADefinition)
+{
+    const std::u16string_view ids[] = {
+        Game::GameUiController::kSpecialistAchievement, Game::EventDefinitions::kSponsorAchievementId,
+        Game::FinalScorePanel::kFirstFixedAchievement,  Game::FinalScorePanel::kSecondFixedAchievement,
+        Game::GameCreationPanel::kAchievementId,        Game::NewCompanyPanel::kFixedNameAchievement,
+        Game::NewCompanyPanel::kListedNameAchievement,  Game::NewCompanyPanel::kStartAchievement,
+        Game::OfficeTexts::kCelebrationAchievement,
+    };
+    for (std::u16string_view id : ids)
+        EXPECT_TRUE(manager->Report(mrt::String::New(id))) << mrt::ToUtf8(mrt::String::New(id));
 }
 
 TEST_F(AchievementManagerTest, SalesCountOnlyWithoutARevenueDivisor)

@@ -170,12 +170,15 @@ TEST_F(SocialServiceTest, TheLogFileGetsOneEscapedJsonLinePerEvent)
     EXPECT_EQ(second, R"({"event":"e2","parameters":null})");
 }
 
+// The rating events' prompt asks through the same request.
 TEST_F(SocialServiceTest, TheReviewRequestReturnsAtOnceAndTheStandInCountsIt)
 {
     nativeservices::RegisterStandInEntryPoints();
     nativeservices::ResetReviewRequestCount();
     Game::RateAppRequest::Request();
     EXPECT_EQ(nativeservices::ReviewRequestCount(), 1);
+    mrt::New<Game::RatingPrompt>()->RequestReview();
+    EXPECT_EQ(nativeservices::ReviewRequestCount(), 2);
 }
 
 TEST_F(SocialServiceTest, TheStoreLinkOpensTheReviewPageAndLogsOneLine)

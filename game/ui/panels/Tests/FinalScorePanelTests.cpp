@@ -169,6 +169,18 @@ namespace FinalScorePanelTestsFile
             EXPECT_EQ(std::u16string(FinalScorePanel::Restyle(mrt::String::New(in))->View()), out) << mrt::ToUtf8(mrt::String::New(in));
     }
 
+    class ReportedAchievements final : public Game::IAchievementService
+    {
+        MRT_CLASS(ReportedAchievements, Game::IAchievementService)
+    public:
+        std::vector<std::string> reported;
+        bool Report(const mrt::Ref<mrt::String>& id) override
+        {
+            reported.push_back(mrt::ToUtf8(id));
+            return true;
+        }
+    };
+
     class FinalScoreSequenceTest : public WorldPanelFixture
     {
     protected:
@@ -236,6 +248,24 @@ namespace FinalScorePanelTestsFile
         EXPECT_LT(panel->get_CountedPoints(), total) << "the 0.5 s delay of the last additions keeps its length";
         Run(0.5f);
         EXPECT_EQ(panel->get_CountedPoints(), total) << "the counter catches up";
+    }
+
+    // Opening the panel reports the career's end, and with the progress
+    // record's special entry also the press's favour; each opening again.
+    TEST_F(FinalScoreSequenceTest, OpeningReportsTheFixedAchievements)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ReportedAchievements>("FinalScorePanelTests", "ReportedAchievements");
+            return true;
+        }();
+        (void)s_Registered;
+        auto reports = mrt::New<ReportedAchievements>();
+        panel->achievements = reports;
+        panel->OnShown(nullptr);
+        EXPECT_EQ(reports->reported, (std::vector<std::string>{"hall_of_fame"}));
+        panel->specialEntryOn = [](const Company&) { return true; };
+        panel->OnShown(nullptr);
+        EXPECT_EQ(reports->reported, (std::vector<std::string>{"hall_of_fame", "hall_of_fame", "press_favourite"}));
     }
 
     TEST_F(FinalScoreSequenceTest, NeitherTheBackKeyNorATapOutsideCloses)

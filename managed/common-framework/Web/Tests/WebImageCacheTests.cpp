@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,28 @@ TEST_F(WebImageCacheTest, OneDownloadServesTwoCallersAndItsCopyServesTheNextRun)
     EXPECT_EQ(again->LoadCachedBytes(mrt::Str(url))->Length(), 0);
     EXPECT_EQ(Take().size(), 1u);
     EXPECT_THROW(again->IsCached(nullptr), mrt::ArgumentNullException::Throwable);
+}
+
+// The stored index is outside data: an entry naming a file the cache did not
+// write (a device that never ends, another folder's file, a way out of the
+// folder) is dropped with one warning before anything reads it.
+TEST_F(WebImageCacheTest, AStoredIndexNamingFilesOutsideTheCacheKeepsOnlyItsOwn)
+{
+    const std::string own = folder + WebImageCache::kFileSeparator + "1_cover.png";
+    std::ofstream(own, std::ios::binary) << png;
+    const std::string stored = "{\"urls\":[\"a\",\"b\",\"c\",\"d\",\"e\"],\"files\":[\"" + own + "\",\"/dev/zero\",\"/etc/hostname\",\"" +
+                               folder + WebImageCache::kFileSeparator + "1_x/../../secret\"]}";
+    VezozEngine::PlayerPrefs::SetString(mrt::Str(WebImageCache::kIndexKey), mrt::Str(stored));
+    Take();
+    const mrt::Ref<WebImageCache> cache = NewCache();
+    const std::vector<CoreTest::Entry> log = Take();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].text.find("named 3 files outside the cache"), std::string::npos) << log[0].text;
+    EXPECT_EQ(cache->get_CachedFiles()->Count(), 2) << "its own file and the URL without one";
+    EXPECT_TRUE(cache->IsCached(mrt::Str("a")));
+    EXPECT_EQ(Bytes(cache->LoadCachedBytes(mrt::Str("a"))), png);
+    for (const char* gone : {"b", "c", "d"})
+        EXPECT_FALSE(cache->IsCached(mrt::Str(gone))) << gone;
 }
 
 TEST_F(WebImageCacheTest, FailuresAreLoggedAndKeepNothing)

@@ -751,4 +751,54 @@ TEST_F(AnimationModuleTest, AScriptsOnAnimatorMoveTakesTheRootMotionOverUntilItG
     DestroySingleObject(controller);
     DestroySingleObject(walk);
 }
+// A script that destroys its animator from the animator's own callbacks: the
+// animator reads itself after each one, so the immediate destroy is refused
+// there as in the other callbacks.
+class AnimatorBreaker final : public VE::MonoBehaviour
+{
+    MRT_CLASS(AnimatorBreaker, VE::MonoBehaviour)
+public:
+    mrt::Ref<VE::Animator> target;
+    void OnAnimatorMove() { VE::Object::DestroyImmediate(target); }
+    void OnAnimatorIK(int32_t) { VE::Object::DestroyImmediate(target); }
+    static void Bind(mrt::ClassBuilder<AnimatorBreaker>& c)
+    {
+        c.Method("OnAnimatorMove", &AnimatorBreaker::OnAnimatorMove);
+        c.Method("OnAnimatorIK", &AnimatorBreaker::OnAnimatorIK);
+    }
+};
+
+TEST_F(AnimationModuleTest, DestroyingTheAnimatorInItsMoveOrIKCallbackIsRefused)
+{
+    mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+    if (game->FindClass("AnimationModuleTests", "AnimatorBreaker") == nullptr)
+        game->Register<AnimatorBreaker>("AnimationModuleTests", "AnimatorBreaker");
+    ::AnimationClip* still = CreateObjectOfType<::AnimationClip>(kMemAnimation);
+    testing_controllers::ControllerInCode look({}, {{"Still", 0, true}}, {}, {still->GetInstanceID()});
+    ::AnimatorController* controller = look.Create("Breakable");
+    ASSERT_NE(controller, nullptr);
+    const std::function<void(::Animator&)> callbacks[] = {
+        [](::Animator& animator) { animator.ApplyRootMotion(); },
+        [](::Animator& animator) { animator.SendIKMessages(0); },
+    };
+    for (const auto& callback : callbacks)
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject("Breakable");
+        mrt::Ref<VE::Animator> animator = go->AddComponent<VE::Animator>();
+        ::Animator& native = *static_cast<::Animator*>(static_cast<::Object*>(animator->GetCachedPtr()));
+        const InstanceID id = native.GetInstanceID();
+        animator->set_runtimeAnimatorController(
+            mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+        testing_controllers::DirectorAnimationFrame(0.25f);
+        go->AddComponent<AnimatorBreaker>()->target = animator;
+        TakeLog();
+        callback(native);
+        EXPECT_TRUE(Logged("Destroying components immediately is not permitted during physics trigger/contact, "
+                           "animation event callbacks or OnValidate. You must use Destroy instead."));
+        EXPECT_EQ(FindObjectInRegistry(id), &native) << "the animator outlives its callback";
+        DestroyNow(go);
+    }
+    DestroySingleObject(controller);
+    DestroySingleObject(still);
+}
 } // namespace AnimationModuleTestsFile

@@ -57,16 +57,20 @@ namespace PlayerDataBuild::Career
             GameObject* digit = scene.UIObject("Digit", root, Box(0.0f, 0.0f, digitWidth, size * 1.2f));
             MonoBehaviour* main = nullptr;
             Label(scene, digit, "Main", RectLayout::Stretch(), "0", size, kBody, &main);
+            // Each overlay stands on a plate of the counter's own colour, so
+            // that a rolling digit shows one value, never two on top of each
+            // other; the old value's back is drawn first, under the two that move.
             const auto overlay = [&](const char* overlayName) {
                 GameObject* o = scene.UIObject(overlayName, digit, RectLayout::Stretch());
+                Widgets::Sprite(scene, *o, "RoundedRect", kInset, Widgets::kImageSliced);
                 MonoBehaviour* text = nullptr;
                 Label(scene, o, "Text", RectLayout::Stretch(), "0", size, kBody, &text);
                 StoreHidden(scene, o);
                 return std::pair<GameObject*, MonoBehaviour*>{o, text};
             };
+            const auto [back, backText] = overlay("Back");
             const auto [outgoing, outgoingText] = overlay("Outgoing");
             const auto [incoming, incomingText] = overlay("Incoming");
-            const auto [back, backText] = overlay("Back");
             MonoBehaviour* rolling = scene.Script(*digit, GameScript("RollingDigit"));
             scene.fields.SetObject(rolling, "mainText", main);
             scene.fields.SetObject(rolling, "outgoingOverlay", outgoing->QueryComponent<UI::RectTransform>());
@@ -217,6 +221,7 @@ namespace PlayerDataBuild::Career
             MonoBehaviour* caption = nullptr;
             Label(scene, card, "Score Caption", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 16.0f), Vector2f(140.0f, 70.0f)), "Score", 26.0f, kMuted,
                   &caption, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, caption, "caption_final_score_score");
             MonoBehaviour* score = RollingCounter(scene, card, "Score", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(190.0f, 16.0f), Vector2f(340.0f, 70.0f)), 8,
                                                   38.0f, 40.0f);
             GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 18.0f), Vector2f(280.0f, 66.0f)), "ContinueButton",
@@ -257,7 +262,7 @@ namespace PlayerDataBuild::Career
         {
             GameObject* object = scene.UIObject("Staff List", canvas, RectLayout::Stretch());
             GameObject* card = Card(scene, object, 1200.0f, 640.0f);
-            Heading(scene, card, "Title", 800.0f, "Staff");
+            LocalizedCaption(scene, Heading(scene, card, "Title", 800.0f, "Staff"), "caption_staff_list_title");
             GameObject* close = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -44.0f), Vector2f(80.0f, 56.0f)), "CloseButton",
                                                 "X");
             GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 100.0f));
@@ -317,13 +322,24 @@ namespace PlayerDataBuild::Career
             // name: the genre and topic rows ask by id key, the platform rows
             // by the icon name the catalogue gives, the office bubbles by
             // their symbols' graphic names.
+            // The creation panel asks for a genre's and a topic's glyph by
+            // the bare id, the achievement views for a medal by the
+            // achievement's id.
             for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
             {
                 const std::string name = shape.name;
                 if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0 ||
-                    name.rfind("symbol_", 0) == 0)
+                    name.rfind("symbol_", 0) == 0 || name.rfind("research_icon_", 0) == 0 || name.rfind("feature_icon_", 0) == 0 ||
+                    name.rfind("stat_icon_", 0) == 0)
                     table.push_back({name, name});
+                for (const char* prefix : {"genre_icon_", "topic_icon_", "achievement_icon_"})
+                    if (name.rfind(prefix, 0) == 0)
+                        table.push_back({name.substr(std::string(prefix).size()), name});
             }
+            // The staff's faces by look, at rest and busy.
+            for (const bool busy : {false, true})
+                for (int32_t look = 0; look < GeneratedArt::kFaceLooks; ++look)
+                    table.push_back({GeneratedArt::FaceName(look, busy), GeneratedArt::FaceName(look, busy)});
             std::vector<std::string> ids;
             std::vector<Object*> sprites;
             for (const auto& [id, glyph] : table)

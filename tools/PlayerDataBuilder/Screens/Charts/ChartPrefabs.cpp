@@ -83,9 +83,9 @@ namespace PlayerDataBuild::Charts
             GameObject* icon = scene.UIObject("Icon", row, Left(0.0f, 40.0f, 40.0f));
             Sprite(scene, *icon, "Circle", kFocusColours[index]);
             scene.fields.SetObject(focus, "icon", scene.Script(*icon, GameScript("VectorImage")));
-            scene.fields.SetObject(focus, "nameText", TextObject(scene, row, "Name", Left(48.0f, 150.0f, 40.0f), "Gameplay", 24.0f, kWhite));
+            scene.fields.SetObject(focus, "nameText", TextObject(scene, row, "Name", Left(48.0f, 210.0f, 40.0f), "Gameplay", 24.0f, kWhite));
 
-            GameObject* slider = scene.UIObject("Focus Slider", row, Left(204.0f, 220.0f, 24.0f));
+            GameObject* slider = scene.UIObject("Focus Slider", row, Left(264.0f, 160.0f, 24.0f));
             GameObject* track = scene.UIObject("Track", slider, RectLayout::Stretch(0.0f, 6.0f, 0.0f, 6.0f));
             scene.fields.SetObject(focus, "tint", Sprite(scene, *track, "BarFill", kFocusColours[index], Widgets::kImageSliced));
             GameObject* area = scene.UIObject("Slide Area", slider, RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f));

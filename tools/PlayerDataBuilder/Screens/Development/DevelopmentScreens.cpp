@@ -23,7 +23,7 @@ namespace PlayerDataBuild::Development
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
         constexpr int kCategoryPages = 10;
-        constexpr float kEntryHeight = 48.0f;
+        constexpr float kEntryHeight = 52.0f;
 
         // The first script of the class among the prefabs written so far.
         MonoBehaviour* PrefabScriptOf(const Build& build, const char* className)
@@ -46,6 +46,12 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* caption = CaptionOf(prefab, root);
             prefab.fields.SetNumber(caption, "fontSize", 22.0);
             prefab.fields.SetNumber(caption, "baseFontSize", 22.0);
+            // A long feature name shrinks to its button, clear of the tick,
+            // and takes two lines where it still does not fit on one.
+            FitCaption(prefab, root, 18.0f, 28.0f, 20.0f);
+            prefab.fields.SetBool(caption, "wrap", true);
+            if (auto* rect = caption->GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
+                rect->SetSizeDelta(Vector2f(rect->GetSizeDelta().x, 0.0f));
             GameObject* tick = prefab.UIObject("Tick", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-4.0f, 0.0f), Vector2f(24.0f, 24.0f)));
             Widgets::Sprite(prefab, *tick, "CheckMark", kHeading);
             build.storedInactive.push_back(tick);
@@ -261,14 +267,14 @@ namespace PlayerDataBuild::Development
                                                                                  Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
             const float scale = 440.0f / Charts::kFocusSlidersWidth;
             group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
-            // Scaled down, a row's effect and fit grade need more of its width
-            // than the slider leaves them: the slider gives some up.
+            // Scaled down, a row's area name, effect and fit grade need more
+            // of its width than the slider leaves them: the slider gives some up.
             for (int i = 0; i < 3; ++i)
                 if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
                 {
-                    Place(row, "Focus Slider", 204.0f, 124.0f);
-                    Place(row, "Effect", 334.0f, 100.0f);
-                    Place(row, "Hint", 436.0f, 124.0f);
+                    Place(row, "Focus Slider", 262.0f, 92.0f);
+                    Place(row, "Effect", 358.0f, 90.0f);
+                    Place(row, "Hint", 452.0f, 108.0f);
                     // Scaled down with the group, the small texts keep a readable size.
                     for (const char* part : {"Effect", "Hint"})
                         if (Transform* text = FindChild(row->GetGameObjectPtr(), part))
@@ -324,6 +330,8 @@ namespace PlayerDataBuild::Development
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
+            // The faces placed in the areas' slots refresh the workload bars.
+            scene.Script(*object, GameScript("DevelopmentStageStaffHost"));
             SceneFields& fields = scene.fields;
             SetSectionFields(scene, panel, sections);
             fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
@@ -354,7 +362,9 @@ namespace PlayerDataBuild::Development
         void PlanFeatureBuildPanel(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(1160.0f, 640.0f), "Build an engine", &object);
+            MonoBehaviour* featureTitle = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(1160.0f, 640.0f), "Build an engine", &object, &featureTitle);
+            LocalizedCaption(scene, featureTitle, "caption_feature_build_title");
             GameObject* name = Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(520.0f, 56.0f)), "NameInput");
             const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
             MonoBehaviour* cost = CostLine(scene, card);
@@ -374,7 +384,9 @@ namespace PlayerDataBuild::Development
         void PlanDesignBudgetPanel(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(1160.0f, 640.0f), "Design budget", &object);
+            MonoBehaviour* budgetTitle = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(1160.0f, 640.0f), "Design budget", &object, &budgetTitle);
+            LocalizedCaption(scene, budgetTitle, "caption_design_budget_title");
             SceneFields& fields = scene.fields;
             // Over the item page: the way back home.
             MonoBehaviour* backBar = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -30.0f), Vector2f(200.0f, 52.0f)),
@@ -387,13 +399,16 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* text = nullptr;
             Label(scene, home, "NameCaption", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-300.0f, -40.0f), Vector2f(240.0f, 56.0f)), "Name", 26.0f, kMuted, &text,
                   Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, text, "caption_design_budget_name");
             GameObject* name = Widgets::TextInput(scene, home, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(80.0f, -40.0f), Vector2f(520.0f, 56.0f)), "NameInput");
             Label(scene, home, "ScaleCaption", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 50.0f), Vector2f(680.0f, 44.0f)), "Scale of the design", 26.0f,
                   kMuted, &text);
+            LocalizedCaption(scene, text, "caption_design_budget_scale");
             MonoBehaviour* scale = PlainSlider(scene, home, "ScaleSlider", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(680.0f, 32.0f)), 1.0,
                                                kHeading);
             GameObject* next = Widgets::Button(scene, home, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 20.0f), Vector2f(360.0f, 64.0f)), "NextStep",
                                                "Choose the design items");
+            LocalizedCaption(scene, CaptionOf(scene, next), "caption_design_budget_next");
             MonoBehaviour* editor = scene.Script(*home, GameScript("DesignEditor"));
             fields.SetObject(editor, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
             fields.SetObject(editor, "slider", scale);
@@ -421,7 +436,9 @@ namespace PlayerDataBuild::Development
         {
             Build& build = scene.build();
             GameObject* object = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Staff Search Booking", Vector2f(820.0f, 440.0f), "Find new staff", &object);
+            MonoBehaviour* searchTitle = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Staff Search Booking", Vector2f(820.0f, 440.0f), "Find new staff", &object, &searchTitle);
+            LocalizedCaption(scene, searchTitle, "caption_staff_search_title");
             GameObject* options = Widgets::RadioRow(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -110.0f), Vector2f(740.0f, 64.0f)), "Options");
             std::vector<Object*> toggles;
             Transform* row = options->QueryComponent<Transform>();
@@ -503,7 +520,9 @@ namespace PlayerDataBuild::Development
         // The jobs of a work mode, one to take.
         void PlanJobOfferPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel", PickListFields(), rows.job);
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel", PickListFields(), rows.job);
+            LocalizedCaption(scene, parts.title, "caption_job_offers_title");
         }
 
         // The paid boosts of the game in development, one to buy.
@@ -529,8 +548,11 @@ namespace PlayerDataBuild::Development
             const RectLayout heading = RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f));
             MonoBehaviour* text = nullptr;
             GameObject* first = Label(scene, card, "FirstList", heading, "Sponsored games", 34.0f, kHeading, &text);
+            LocalizedCaption(scene, text, "caption_presets_sponsored");
             GameObject* second = Label(scene, card, "SecondList", heading, "Plans for the game", 34.0f, kHeading, &text);
+            LocalizedCaption(scene, text, "caption_presets_plans");
             GameObject* empty = Label(scene, card, "EmptyMarker", RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f), "Nothing on offer yet", 26.0f, kMuted, &text);
+            LocalizedCaption(scene, text, "caption_presets_empty");
             build.storedInactive.push_back(empty);
             scene.fields.SetObject(panel, "firstList", first);
             scene.fields.SetObject(panel, "secondList", second);

@@ -134,6 +134,7 @@ namespace PlayerDataBuild::InGame
             GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
             MonoBehaviour* hint = nullptr;
             Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
+            LocalizedCaption(scene, hint, "caption_dialog_tap_to_continue");
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "NotificationDialog");
@@ -318,6 +319,10 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetObject(officeButton, "m_TargetGraphic", officeImage);
             MonoBehaviour* officeWidget = scene.Script(*office, GameScript("ButtonWidget"));
 
+            // The version stands on a plate of its own: the office floor
+            // behind the corner is as grey as the small print.
+            GameObject* versionPlate = scene.UIObject("VersionPlate", object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(100.0f, 16.0f), Vector2f(80.0f, 36.0f)));
+            Widgets::Sprite(scene, *versionPlate, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* version = nullptr;
             Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 20.0f), Vector2f(200.0f, 28.0f)), "", 18.0f, kMuted,
                   &version, Widgets::kAlignLeftMiddle);
@@ -325,10 +330,12 @@ namespace PlayerDataBuild::InGame
             LocalizedCaption(scene, CaptionOf(scene, menu), "hud_menu_button");
             GameObject* decision = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(300.0f, 72.0f)), "DecisionButton",
                                                 "A decision awaits");
+            LocalizedCaption(scene, CaptionOf(scene, decision), "caption_hud_decision");
             GameObject* saved = scene.UIObject("SavedNotice", object, Box(0.0f, 300.0f, 320.0f, 56.0f));
             Widgets::Sprite(scene, *saved, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* savedText = nullptr;
             Label(scene, saved, "Text", RectLayout::Stretch(), "Game saved", 26.0f, kHeading, &savedText);
+            LocalizedCaption(scene, savedText, "caption_hud_saved");
             GameObject* debug = scene.UIObject("DebugObject", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(120.0f, -40.0f), Vector2f(200.0f, 40.0f)));
             Widgets::Sprite(scene, *debug, "RoundedRect", kEntry, Widgets::kImageSliced);
             MonoBehaviour* debugText = nullptr;

@@ -115,7 +115,8 @@ namespace PlayerDataBuild::InGame
             };
             const auto icon = [&](const char* name, const RectLayout& layout, const char* field) {
                 GameObject* object = scene.UIObject(name, item, layout);
-                MonoBehaviour* image = Widgets::Sprite(scene, *object, "Circle", Color(1.0f, 1.0f, 1.0f, 1.0f));
+                // The tiles in the plate's ink, so that they stand out of the pale plate.
+                MonoBehaviour* image = Widgets::Sprite(scene, *object, "Circle", kInk);
                 f.SetBool(image, "m_RaycastTarget", false);
                 f.SetObject(view, field, image);
                 return object;
@@ -174,6 +175,7 @@ namespace PlayerDataBuild::InGame
         GameObject* card = ShadedCard(scene, canvas, "New Company", 1120.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 24.0f, 1040.0f, 56.0f), "Your new company", 34.0f, kHeading, &title);
+        LocalizedCaption(scene, title, "caption_new_company_title");
         scene.fields.SetBool(title, "m_RaycastTarget", false);
         // The header's button, over the title's row: back to where the panel
         // was opened from (the back key presses it).
@@ -203,22 +205,30 @@ namespace PlayerDataBuild::InGame
         };
         MonoBehaviour* faceLabel = nullptr;
         Label(scene, card, "Face", TopLeft(140.0f, 436.0f, 160.0f, 64.0f), "Face", 26.0f, kBody, &faceLabel);
+        LocalizedCaption(scene, faceLabel, "caption_new_company_face");
         MonoBehaviour* prevA = step("PrevLookA", 60.0f, 436.0f, true);
         MonoBehaviour* nextA = step("NextLookA", 308.0f, 436.0f, false);
         MonoBehaviour* hairLabel = nullptr;
         Label(scene, card, "Hair", TopLeft(140.0f, 508.0f, 160.0f, 64.0f), "Hair", 26.0f, kBody, &hairLabel);
+        LocalizedCaption(scene, hairLabel, "caption_new_company_hair");
         MonoBehaviour* prevB = step("PrevLookB", 60.0f, 508.0f, true);
         MonoBehaviour* nextB = step("NextLookB", 308.0f, 508.0f, false);
         GameObject* random = Widgets::Button(scene, card, TopLeft(420.0f, 508.0f, 220.0f, 64.0f), "RandomLook", "Surprise me");
+        LocalizedCaption(scene, CaptionOf(scene, random), "caption_new_company_random_look");
+        FitCaption(scene, random, 20.0f);
 
         // The names, the founder's gender, the career's length and the tutorial.
         MonoBehaviour* caption = nullptr;
         Label(scene, card, "Company Label", TopLeft(420.0f, 100.0f, 240.0f, 60.0f), "Company", 26.0f, kMuted, &caption, Widgets::kAlignLeftMiddle);
+        LocalizedCaption(scene, caption, "caption_new_company_company");
         GameObject* company = Widgets::TextInput(scene, card, TopLeft(660.0f, 100.0f, 420.0f, 60.0f), "CompanyName");
         Label(scene, card, "Founder Label", TopLeft(420.0f, 176.0f, 240.0f, 60.0f), "Founder", 26.0f, kMuted, &caption, Widgets::kAlignLeftMiddle);
+        LocalizedCaption(scene, caption, "caption_new_company_founder");
         GameObject* founder = Widgets::TextInput(scene, card, TopLeft(660.0f, 176.0f, 420.0f, 60.0f), "FounderName");
         GameObject* first = ChoiceButton(scene, card, TopLeft(420.0f, 260.0f, 320.0f, 64.0f), "GenderToggle0", "He");
         GameObject* second = ChoiceButton(scene, card, TopLeft(760.0f, 260.0f, 320.0f, 64.0f), "GenderToggle1", "She");
+        LocalizedCaption(scene, CaptionOf(scene, first), "caption_new_company_he");
+        LocalizedCaption(scene, CaptionOf(scene, second), "caption_new_company_she");
         GameObject* length = Widgets::Button(scene, card, TopLeft(420.0f, 348.0f, 660.0f, 64.0f), "LengthButton", "");
         GameObject* tutorial = Widgets::Button(scene, card, TopLeft(420.0f, 428.0f, 660.0f, 64.0f), "TutorialButton", "");
         GameObject* start = Widgets::Button(scene, card, TopLeft(760.0f, 556.0f, 320.0f, 64.0f), "StartButton", "Start");
@@ -341,9 +351,10 @@ namespace PlayerDataBuild::InGame
         MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
         fields.SetBool(homeView, "isDefault", true);
 
-        const auto caption = [&](const char* name, float y, const char* text) {
+        const auto caption = [&](const char* name, float y, const char* text, const char* key) {
             MonoBehaviour* mesh = nullptr;
             Label(scene, home, name, TopLeft(40.0f, y, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, mesh, key);
         };
         // A row of buttons from x 240 to 1080.
         const auto row = [&](const char* name, float y, int count, const char* prefix, const char* const* captions, bool choice) {
@@ -370,13 +381,14 @@ namespace PlayerDataBuild::InGame
         const char* const audiences[] = {"Young", "Everyone", "Mature"};
         // The size's and the audience's rows show only once their choice is
         // open to the company: each caption goes with its row.
-        const auto rowCaption = [&](GameObject* line, const char* name, const char* text) {
+        const auto rowCaption = [&](GameObject* line, const char* name, const char* text, const char* key) {
             MonoBehaviour* mesh = nullptr;
             Label(scene, line, name, TopLeft(-200.0f, 0.0f, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, mesh, key);
         };
         GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
-        rowCaption(sizeRow, "Size Label", "Size");
-        caption("Genre Label", 76.0f, "Genre");
+        rowCaption(sizeRow, "Size Label", "Size", "caption_creation_size");
+        caption("Genre Label", 76.0f, "Genre", "caption_creation_genre");
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
         // How well the genres suit the topic: beside a lone genre button, or
         // under the row's caption once both genres show. Its x positions are
@@ -389,27 +401,29 @@ namespace PlayerDataBuild::InGame
         fields.SetNumber(fitLayout, "onX", 140.0 - 560.0);
         fields.SetNumber(fitLayout, "onWidth", 100.0);
         scene.build().storedInactive.push_back(fitObject);
-        caption("Topic Label", 152.0f, "Topic");
+        caption("Topic Label", 152.0f, "Topic", "caption_creation_topic");
         GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
         GameObject* topicIcon = scene.UIObject("Icon", topic, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
         Widgets::Sprite(scene, *topicIcon, "Circle", kBody);
         FitCaption(scene, topic, 16.0f, 60.0f);
         GameObject* engine = Widgets::Button(scene, home, TopLeft(668.0f, 152.0f, 412.0f, 60.0f), "EngineButton", "");
-        caption("Platform Label", 228.0f, "Platforms");
+        caption("Platform Label", 228.0f, "Platforms", "caption_creation_platforms");
         GameObject* platformRow = row("Platforms", 228.0f, 3, "Platform", nullptr, false);
         GameObject* audienceRow = row("Audiences", 304.0f, 3, "Audience", audiences, true);
-        rowCaption(audienceRow, "Audience Label", "Audience");
+        rowCaption(audienceRow, "Audience Label", "Audience", "caption_creation_audience");
         GameObject* option = ChoiceButton(scene, home, TopLeft(240.0f, 380.0f, 412.0f, 60.0f), "OptionToggle", "Online services");
+        LocalizedCaption(scene, CaptionOf(scene, option), "caption_creation_option");
         MonoBehaviour* cost = nullptr;
         Label(scene, home, "Cost", TopLeft(668.0f, 380.0f, 412.0f, 60.0f), "", 28.0f, kBody, &cost, Widgets::kAlignRightMiddle);
 
         // The pick pages, each with its title over its list of rows, which
         // scrolls; the rows' templates wait hidden beside the pages.
         std::vector<Object*> mainPages = {homeView};
-        const auto pickPage = [&](const char* name, const char* title, const char* className, GameObject** content) {
+        const auto pickPage = [&](const char* name, const char* title, const char* key, const char* className, GameObject** content) {
             GameObject* page = scene.UIObject(name, choices, RectLayout::Stretch());
             MonoBehaviour* heading = nullptr;
             Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), title, 28.0f, kBody, &heading);
+            LocalizedCaption(scene, heading, key);
             *content = ScrollingColumn(scene, page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f));
             MonoBehaviour* view = scene.Script(*page, GameScript(className));
             mainPages.push_back(view);
@@ -420,22 +434,22 @@ namespace PlayerDataBuild::InGame
             return ScriptOn(scene, row, className);
         };
         GameObject* genreList = nullptr;
-        MonoBehaviour* genrePage = pickPage("Genre Page", "Pick a genre", "GenrePickPage", &genreList);
+        MonoBehaviour* genrePage = pickPage("Genre Page", "Pick a genre", "caption_creation_pick_genre", "GenrePickPage", &genreList);
         fields.SetObject(genrePage, "itemPrefab",
                          hiddenRow(Rows::GenreRow(scene, choices, Box(0.0f, 0.0f, 360.0f, 56.0f), "Genre Entry"),
                                    "GenreEntryView"));
         fields.SetObject(genrePage, "listParent", genreList->QueryComponent<Transform>());
         GameObject* topicList = nullptr;
-        MonoBehaviour* topicPage = pickPage("Topic Page", "Pick a topic", "TopicPickPage", &topicList);
+        MonoBehaviour* topicPage = pickPage("Topic Page", "Pick a topic", "caption_creation_pick_topic", "TopicPickPage", &topicList);
         fields.SetObject(topicPage, "entryPrefab", hiddenRow(Rows::TopicRow(scene, choices, Box(0.0f, 0.0f, 420.0f, 72.0f), "Topic Entry"), "TopicEntryView"));
         fields.SetObject(topicPage, "container", topicList->QueryComponent<Transform>());
         GameObject* platformList = nullptr;
-        MonoBehaviour* platformPage = pickPage("Platform Page", "Pick a platform", "PlatformSlotPickPage", &platformList);
+        MonoBehaviour* platformPage = pickPage("Platform Page", "Pick a platform", "caption_creation_pick_platform", "PlatformSlotPickPage", &platformList);
         fields.SetObject(platformPage, "entryPrefab",
                          hiddenRow(Rows::PlatformRow(scene, choices, Box(0.0f, 0.0f, 620.0f, 132.0f), "Platform Entry"), "PlatformEntryView"));
         fields.SetObject(platformPage, "container", platformList->QueryComponent<Transform>());
         GameObject* engineList = nullptr;
-        MonoBehaviour* enginePage = pickPage("Engine Page", "Pick an engine", "SwitchableView", &engineList);
+        MonoBehaviour* enginePage = pickPage("Engine Page", "Pick an engine", "caption_creation_pick_engine", "SwitchableView", &engineList);
         MonoBehaviour* pages[4] = {genrePage, topicPage, platformPage, enginePage};
 
         // The confirm page: the game's name, its features (one kind on a
@@ -444,10 +458,12 @@ namespace PlayerDataBuild::InGame
         MonoBehaviour* confirmView = scene.Script(*confirm, GameScript("EntryPickPage"));
         MonoBehaviour* nameCaption = nullptr;
         Label(scene, confirm, "Name Label", TopLeft(40.0f, 0.0f, 200.0f, 60.0f), "Name", 26.0f, kMuted, &nameCaption, Widgets::kAlignLeftMiddle);
+        LocalizedCaption(scene, nameCaption, "caption_creation_name");
         GameObject* name = Widgets::TextInput(scene, confirm, TopLeft(240.0f, 0.0f, 840.0f, 60.0f), "GameName");
         GameObject* featureList = ScrollingColumn(scene, confirm, TopLeft(240.0f, 76.0f, 840.0f, 380.0f));
         MonoBehaviour* featuresCaption = nullptr;
         Label(scene, confirm, "Features Label", TopLeft(40.0f, 76.0f, 200.0f, 60.0f), "Features", 26.0f, kMuted, &featuresCaption, Widgets::kAlignLeftMiddle);
+        LocalizedCaption(scene, featuresCaption, "caption_creation_features");
         GameObject* special = ChoiceButton(scene, confirm, TopLeft(240.0f, 472.0f, 412.0f, 64.0f), "SpecialToggle", "");
         GameObject* finish = Widgets::Button(scene, confirm, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "FinishButton", "");
         fields.SetObject(confirmView, "itemPrefab",
@@ -458,6 +474,7 @@ namespace PlayerDataBuild::InGame
 
         // On the choices, so that it leaves with them for the confirm page, whose finish takes its place.
         GameObject* start = Widgets::Button(scene, choices, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "StartButton", "Next");
+        LocalizedCaption(scene, CaptionOf(scene, start), "caption_creation_next");
         MonoBehaviour* hint = nullptr;
         Label(scene, card, "Hint", TopLeft(40.0f, 556.0f, 700.0f, 64.0f), "", 24.0f, kHeading, &hint, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(hint, "wrap", true);

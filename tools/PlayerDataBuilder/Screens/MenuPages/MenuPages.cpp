@@ -109,6 +109,7 @@ namespace PlayerDataBuild::MenuPages
             MonoBehaviour* text = nullptr;
             GameObject* empty = Label(scene, page, "Empty", Box(0.0f, 0.0f, 640.0f, 120.0f),
                                       "No records yet. Finish a game to set your first one.", 26.0f, kMuted, &text);
+            LocalizedCaption(scene, text, "caption_records_empty");
             scene.fields.SetObject(host, "emptyState", text);
             (void)empty;
             scene.fields.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kRecordEntryPath, "RecordEntry"));
@@ -161,6 +162,7 @@ namespace PlayerDataBuild::MenuPages
             MonoBehaviour* text = nullptr;
             Label(scene, page, "NoGame", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(640.0f, 48.0f)),
                   "Start a game to read the hints you have seen again.", 22.0f, kMuted, &text);
+            LocalizedCaption(scene, text, "caption_hints_no_game");
             f.SetObject(host, "noGameNotice", text);
             GameObject* detail = scene.UIObject("Detail", page, RectLayout::Stretch());
             Widgets::Sprite(scene, *detail, "RoundedRect", kCard, Widgets::kImageSliced);
@@ -214,6 +216,7 @@ namespace PlayerDataBuild::MenuPages
             MonoBehaviour* note = nullptr;
             Label(prefab, bubble, "Text", RectLayout::Stretch(12.0f, 4.0f, 12.0f, 4.0f), "Tap a hint in the hints page to read it again.", 18.0f, kBody, &note,
                   Widgets::kAlignLeftMiddle);
+            LocalizedCaption(prefab, note, "caption_hints_info");
             MonoBehaviour* fade = prefab.Script(*bubble, GameScript("FadingWidget"));
             f.SetObject(fade, "canvasGroup", prefab.Native<UI::CanvasGroup>(*bubble));
             f.SetObject(fade, "rectTransform", bubble->QueryComponent<UI::RectTransform>());

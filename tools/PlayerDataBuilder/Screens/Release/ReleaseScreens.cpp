@@ -71,6 +71,7 @@ namespace PlayerDataBuild::Release
             Widgets::Sprite(scene, *record, "RoundedRect", kHeading, Widgets::kImageSliced);
             MonoBehaviour* recordText = nullptr;
             Label(scene, record, "Text", RectLayout::Stretch(), "Record!", 18.0f, kCard, &recordText);
+            LocalizedCaption(scene, recordText, "caption_release_record");
             scene.build().storedInactive.push_back(record);
             MonoBehaviour* counter = scene.Script(*root, GameScript("StatCounterWidget"));
             scene.fields.SetObject(counter, "countText", count);
@@ -100,8 +101,9 @@ namespace PlayerDataBuild::Release
             GameObject* caption = scene.UIObject("Caption", slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -158.0f), Vector2f(500.0f, 34.0f)));
             MonoBehaviour* captionText = nullptr;
             Label(scene, caption, "Text", RectLayout::Stretch(), "", 24.0f, kMuted, &captionText);
-            MonoBehaviour* first = Counter(scene, slide, "FirstCounter", 56.0f, "Circle");
-            MonoBehaviour* second = Counter(scene, slide, "SecondCounter", -24.0f, "RoundedRect");
+            // The technology points, then the design points, each with the glyph the office shows for them.
+            MonoBehaviour* first = Counter(scene, slide, "FirstCounter", 56.0f, "stat_icon_tech");
+            MonoBehaviour* second = Counter(scene, slide, "SecondCounter", -24.0f, "stat_icon_design");
             GameObject* bonusArea = scene.UIObject("BonusArea", slide, Box(0.0f, -164.0f, 500.0f, 192.0f));
             std::vector<Object*> bonusRows;
             for (int i = 0; i < 3; ++i)
@@ -136,6 +138,7 @@ namespace PlayerDataBuild::Release
             }
             MonoBehaviour* teamLabel = nullptr;
             Label(scene, static_cast<GameObject*>(rows[3]), "Team", RectLayout::Stretch(), "The team", 24.0f, kHeading, &teamLabel, Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, teamLabel, "caption_release_team");
             GameObject* staff = scene.UIObject("Staff", awards, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -306.0f), Vector2f(584.0f, 200.0f)));
             MonoBehaviour* grid = scene.Script(*staff, UIScript("GridLayoutGroup"));
             scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(286.0f, 64.0f));
@@ -167,8 +170,8 @@ namespace PlayerDataBuild::Release
             fields.SetObject(panel, "slideTransform", slide->QueryComponent<UI::RectTransform>());
             fields.SetObject(panel, "nameInput", ScriptOn(scene, input, "TextInputWidget"));
             fields.SetObject(panel, "titleRow", titleRow);
-            fields.SetObject(panel, "firstStatIcon", GeneratedArt::FindSprite(scene.build(), "Circle"));
-            fields.SetObject(panel, "secondStatIcon", GeneratedArt::FindSprite(scene.build(), "RoundedRect"));
+            fields.SetObject(panel, "firstStatIcon", GeneratedArt::FindSprite(scene.build(), "stat_icon_tech"));
+            fields.SetObject(panel, "secondStatIcon", GeneratedArt::FindSprite(scene.build(), "stat_icon_design"));
             fields.SetNumber(panel, "slideDuration", 0.5);
             fields.SetNumber(panel, "slideOffsetX", kSlide);
             SetEaseOutCurve(scene, panel, "slideCurve");

@@ -407,7 +407,8 @@ namespace PlayerDataBuild::Rows
         GameObject* faceObject = scene.UIObject("Face", root, Left(8.0f, 40.0f, 40.0f));
         MonoBehaviour* face = scene.Script(*faceObject, GameScript("StaffFaceWidget"));
         GameObject* faceImage = scene.UIObject("Face Image", faceObject, RectLayout::Stretch());
-        scene.fields.SetObject(face, "faceImage", Sprite(scene, *faceImage, "Circle", kRowMuted));
+        // The member's face in its own colours.
+        scene.fields.SetObject(face, "faceImage", Sprite(scene, *faceImage, "Circle", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f)));
         GameObject* badge = scene.UIObject("Specialty", faceObject, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-6.0f, 6.0f), Vector2f(16.0f, 16.0f)));
         scene.fields.SetObject(face, "specialtyBadge", badge);
         scene.fields.SetObject(face, "specialtyIcon", VectorIcon(scene, badge, RectLayout::Stretch(), "category_icon_5"));

@@ -40,7 +40,7 @@ namespace PlayerDataBuild::Start
         // row): its button over the whole row, the caption and the detail.
         // withMenu: the free slot's row, whose menu button offers the import
         // into that slot.
-        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error, bool withMenu = false)
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, const char* key, std::string& error, bool withMenu = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
@@ -48,6 +48,8 @@ namespace PlayerDataBuild::Start
             Widgets::Button(prefab, root, RectLayout::Stretch(), "Button", "");
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            if (key != nullptr)
+                LocalizedCaption(prefab, text, key);
             Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
             if (withMenu)
             {
@@ -204,9 +206,9 @@ namespace PlayerDataBuild::Start
         buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
         buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
         MonoBehaviour* version = nullptr;
-        // In the card's free top, and no target of taps: over a row it would
+        // In the card's free top above the buttons, and no target of taps: over a row it would
         // take the row's taps.
-        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
+        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
         scene.fields.SetBool(version, "m_RaycastTarget", false);
         GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
         Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);
@@ -232,8 +234,8 @@ namespace PlayerDataBuild::Start
     bool PlanSaveSlots(Build& build, std::string& error)
     {
         if (!PlanSlotEntry(build, "Screens/Save Slot Entry", "Save Slot Entry", error) ||
-            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", error) ||
-            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error, true))
+            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", "caption_slots_autosave_none", error) ||
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", nullptr, error, true))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);

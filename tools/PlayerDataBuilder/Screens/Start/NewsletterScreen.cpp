@@ -23,9 +23,11 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(540.0f, 52.0f)), "Studio news", 32.0f, kHeading,
               &title);
+        LocalizedCaption(scene, title, "caption_newsletter_title");
         MonoBehaviour* intro = nullptr;
         Label(scene, card, "Intro", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -110.0f), Vector2f(560.0f, 64.0f)),
               "Hear first about updates and new games from our studio.", 22.0f, kBody, &intro);
+        LocalizedCaption(scene, intro, "caption_newsletter_intro");
         scene.fields.SetBool(intro, "wrap", true);
         GameObject* close = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-44.0f, -44.0f), Vector2f(56.0f, 52.0f)), "CloseButton", "X");
 
@@ -59,10 +61,12 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* sending = nullptr;
         GameObject* sendingObject =
             Label(scene, card, "Sending", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 64.0f), Vector2f(300.0f, 64.0f)), "Sending…", 24.0f, kMuted, &sending);
+        LocalizedCaption(scene, sending, "caption_newsletter_sending");
         scene.build().storedInactive.push_back(sendingObject);
         MonoBehaviour* thanks = nullptr;
         GameObject* thanksObject = Label(scene, card, "ThankYou", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 64.0f), Vector2f(560.0f, 64.0f)),
                                          "Thank you! Look out for our first letter.", 24.0f, kHeading, &thanks);
+        LocalizedCaption(scene, thanks, "caption_newsletter_thanks");
         scene.build().storedInactive.push_back(thanksObject);
 
         MonoBehaviour* panel = Panel(scene, *object, "NewsletterPanel");

@@ -75,8 +75,12 @@ namespace PlayerDataBuild::Start
         }
         // The captions over the figures; the compact bar leaves them out.
         GameObject* full = scene.UIObject("Full", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -14.0f), Vector2f(600.0f, 24.0f)));
+        // Under the bar the captions would stand on the office itself: a
+        // strip of the bar's colour keeps them readable over any wall.
+        Widgets::Sprite(scene, *full, "RoundedRect", kBar, Widgets::kImageSliced);
         MonoBehaviour* caption = nullptr;
         Label(scene, full, "Caption", RectLayout::Stretch(), "cash           date           fans", 18.0f, kMuted, &caption);
+        LocalizedCaption(scene, caption, "caption_status_columns");
 
         MonoBehaviour* bar = Panel(scene, *object, "CompanyStatusBar");
         SceneFields& fields = scene.fields;
@@ -116,9 +120,14 @@ namespace PlayerDataBuild::Start
         // The value counter, the hire marker and the recruiting bar wait
         // hidden; floating items gather in their layer (the office's overlay
         // gives the marker pool its template and layer).
+        // The counter stands on a plate of the bar's colour: over the
+        // office's walls and floor the gold figure would not read.
+        GameObject* counterPlate =
+            scene.UIObject("Value Counter Plate", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -290.0f), Vector2f(300.0f, 44.0f)));
+        Widgets::Sprite(scene, *counterPlate, "RoundedRect", kBar, Widgets::kImageSliced);
+        scene.build().storedInactive.push_back(counterPlate);
         MonoBehaviour* counter = nullptr;
-        GameObject* counterObject =
-            Label(scene, object, "Value Counter", RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -290.0f), Vector2f(300.0f, 36.0f)), "", 26.0f, kHeading, &counter);
+        GameObject* counterObject = Label(scene, counterPlate, "Value Counter", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "", 26.0f, kHeading, &counter);
         scene.build().storedInactive.push_back(counterObject);
         GameObject* hire = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 48.0f)), "HireButton", "Hire");
         scene.build().storedInactive.push_back(hire);
@@ -144,6 +153,7 @@ namespace PlayerDataBuild::Start
         scene.fields.SetObject(hud, "headlineStrip", strip);
         scene.fields.SetObject(hud, "settings", FindSceneScript(scene.build(), "GameConfig"));
         scene.fields.SetObject(hud, "counterText", counter);
+        scene.fields.SetObject(hud, "counterPlate", counterPlate);
         scene.fields.SetObject(hud, "hireButton", ButtonWidgetOf(scene, hire));
         scene.fields.SetObject(hud, "recruitingBar", recruitingBar);
         scene.fields.SetObject(hud, "itemParent", items->QueryComponent<Transform>());

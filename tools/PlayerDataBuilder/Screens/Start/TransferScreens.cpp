@@ -97,6 +97,7 @@ namespace PlayerDataBuild::Start
             GameObject* warning = scene.UIObject("Warning", pair, Box(0.0f, -56.0f, 760.0f, 40.0f));
             MonoBehaviour* warningText = nullptr;
             Label(scene, warning, "Text", RectLayout::Stretch(), "The game in this slot is replaced.", 22.0f, kHeading, &warningText);
+            LocalizedCaption(scene, warningText, "caption_slots_replaced");
             f.SetObject(dialog, "warningObject", warning);
 
             f.SetObject(dialog, "codeCaption", Text(scene, card, "CodeCaption", Box(0.0f, 10.0f, 760.0f, 36.0f), 22.0f, kMuted));
@@ -128,7 +129,9 @@ namespace PlayerDataBuild::Start
             f.SetObject(dialog, "busyIndicator", busy);
 
             f.SetObject(dialog, "confirmButton", ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton", "OK"));
-            f.SetObject(dialog, "cancelButton", ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel"));
+            MonoBehaviour* cancel = ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel");
+            LocalizedCaption(scene, CaptionOf(scene, cancel->GetGameObjectPtr()), "caption_transfer_cancel");
+            f.SetObject(dialog, "cancelButton", cancel);
             f.SetObject(dialog, "closeButton",
                         ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
             return dialog;

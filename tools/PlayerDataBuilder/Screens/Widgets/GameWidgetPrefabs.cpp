@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Widgets
@@ -160,7 +161,8 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
         scene.fields.SetObject(card, "contentRoot", content);
         GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
+        // The member's face shows in its own colours; without one, a plain disc.
+        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f)));
         GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
         Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
         scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
@@ -172,10 +174,13 @@ namespace PlayerDataBuild::Widgets
         for (int i = 0; i < 4; ++i)
             scene.fields.SetObject(card, skillFields[i],
                                    TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
-        scene.fields.SetObject(card, "salaryCaptionText",
-                               TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted));
+        MonoBehaviour* salaryCaption = TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted);
+        Screens::LocalizedCaption(scene, salaryCaption, "caption_staff_card_salary");
+        scene.fields.SetObject(card, "salaryCaptionText", salaryCaption);
         scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
-        scene.fields.SetObject(card, "fireButton", ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire"));
+        MonoBehaviour* fire = ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire");
+        Screens::LocalizedCaption(scene, Screens::CaptionOf(scene, fire->GetGameObjectPtr()), "caption_staff_card_fire");
+        scene.fields.SetObject(card, "fireButton", fire);
         return card;
     }
 

@@ -12,8 +12,6 @@ namespace PlayerDataBuild::Widgets
 {
     namespace
     {
-        const VezozEngine::Color kSkin(0.96f, 0.80f, 0.62f, 1.0f);
-        const VezozEngine::Color kEyes(0.15f, 0.12f, 0.10f, 1.0f);
         const VezozEngine::Color kMarker(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kPanel(0.12f, 0.15f, 0.22f, 1.0f);
         const VezozEngine::Color kButtonFace(0.15f, 0.40f, 0.72f, 1.0f);
@@ -57,14 +55,9 @@ namespace PlayerDataBuild::Widgets
         scene.Native<UI::CanvasGroup>(*root);
         GameObject* highlight = scene.UIObject("Highlight", root, RectLayout::Stretch(-6.0f, -6.0f, -6.0f, -6.0f));
         Disc(scene, *highlight, VezozEngine::Color(kMarker.r, kMarker.g, kMarker.b, 0.6f));
+        // The generated face in its own colours, until the member's own takes its place.
         GameObject* picture = scene.UIObject("Picture", root, RectLayout::Stretch());
-        MonoBehaviour* face = Disc(scene, *picture, kSkin);
-        for (float x : {-10.0f, 10.0f})
-        {
-            GameObject* eye = scene.UIObject(x < 0 ? "Left Eye" : "Right Eye", picture,
-                                             RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, 6.0f), Vector2f(8.0f, 8.0f)));
-            Disc(scene, *eye, kEyes);
-        }
+        MonoBehaviour* face = Sprite(scene, *picture, "face_0", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
         // The member's workload under the face: empty until the stage panel fills it.
         GameObject* bar = scene.UIObject("Workload", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -6.0f), Vector2f(44.0f, 6.0f)));
         Sprite(scene, *bar, "BarFill", kTrackColour, kImageSliced);
@@ -140,7 +133,12 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *highlight, "RoundedRect", VezozEngine::Color(kMarker.r, kMarker.g, kMarker.b, 0.5f), kImageSliced);
         scene.fields.SetObject(header, "highlight", highlight);
         scene.fields.SetObject(header, "icon", Sprite(scene, *scene.UIObject("Icon", headerObject, Left(4.0f, 32.0f, 32.0f)), "category_icon_0", kMarker));
-        scene.fields.SetObject(header, "title", TextObject(scene, headerObject, "Title", RectLayout::Stretch(44.0f, 0.0f, 4.0f, 0.0f), "Graphics", 24.0f, kWhite));
+        MonoBehaviour* title = TextObject(scene, headerObject, "Title", RectLayout::Stretch(44.0f, 0.0f, 4.0f, 0.0f), "Graphics", 24.0f, kWhite);
+        // A long category name shrinks to the section's width.
+        scene.fields.SetBool(title, "autoFit", true);
+        scene.fields.SetNumber(title, "autoFitMin", 18.0);
+        scene.fields.SetNumber(title, "autoFitMax", 24.0);
+        scene.fields.SetObject(header, "title", title);
         return root;
     }
 
