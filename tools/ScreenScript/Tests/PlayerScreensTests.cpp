@@ -1627,6 +1627,67 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
     }
 
+    // The first release opens the research and the staff's tasks in play:
+    // the seed-1 career saved at its first game's report, nothing edited.
+    // The game released and its reviews continued, the idle garage's menu
+    // offers the research command and the founder's task. The founder's
+    // task lists the long courses beside the trainings (the lab work waits
+    // for the third office); the research lists the topic entry first, whose
+    // page's first topic and "Research" start the topic research.
+    TEST(PlayerScreens, TheFirstReleaseOpensTheResearchAndTheFoundersTasksAndTheResearchOffersTheTopics)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const std::string staff = "Career Canvas/Staff Research/Card/Pages/Strip/Content/";
+        const std::string research = "Career Canvas/Research Choice/Card/";
+        const std::string pastLock = "wait frames 60\n";
+        const Played played = Play("first-release-research",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + commands + "Command05)\" == 1\n"
+                                   "check \"active(" + commands + "Command10)\" == 1\n"
+                                   "tap \"" + commands + "Command10\"\n"
+                                   "wait active \"" + staff + "Section4/ListItem0\" 300\n"
+                                   "check \"active(" + staff + "Section2)\" == 0\n"
+                                   "check \"text(" + staff + "Section3/ListItem2/Name)\" == \"Research Course\"\n"
+                                   "check \"text(" + staff + "Section3/ListItem4/Name)\" == \"Masterclass\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + commands + "Command05\"\n"
+                                   "wait active \"" + research + "HomePage/Strip/Content/Section0/ListItem0\" 120\n" + pastLock +
+                                   "check \"row-model(" + research + "HomePage/Strip/Content/Section0/ListItem0)\" == \"topic_research\"\n"
+                                   "tap \"" + research + "HomePage/Strip/Content/Section0/ListItem0\"\n"
+                                   "wait active \"" + research + "TopicPage/List/Viewport/Content/ListItem0\" 120\n" + pastLock +
+                                   "tap \"" + research + "TopicPage/List/Viewport/Content/ListItem0\"\n" + pastLock +
+                                   "tap \"" + research + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check researching == \"topic_research\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // The staff research over the running game: the seed-1 career saved at
     // its first game's report with the staff commands on (a switch of the
     // company that nothing in play turns on yet). The game released and its
