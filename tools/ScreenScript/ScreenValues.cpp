@@ -624,18 +624,7 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().x);
              }},
-            // A rect transform's height, and its anchored position along y (a column's content as it scrolls).
-            {"rect-height", true,
-             [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 GameObject* object = FindObjectByPath(path);
-                 UI::RectTransform* rect = object != nullptr ? object->QueryComponent<UI::RectTransform>() : nullptr;
-                 if (rect == nullptr)
-                 {
-                     why = "no rect transform at " + path;
-                     return std::nullopt;
-                 }
-                 return NumberValue(rect->GetRect().height);
-             }},
+            // A column's content as it scrolls.
             {"anchored-y", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
                  GameObject* object = FindObjectByPath(path);
