@@ -13,6 +13,8 @@
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/WindowBackend.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/root/AppRoot.h"
@@ -32,6 +34,8 @@
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
@@ -72,6 +76,8 @@ namespace driver
         const char* const kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
         const char* const kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
         const char* const kFinalContinue = "Career Canvas/Final Score/Card/ContinueButton";
+        const char* const kEndDialog = "Career Canvas/Game End Dialog";
+        const char* const kEndCard = "Career Canvas/Game End Dialog/Card";
         const char* const kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
         const char* const kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
         const char* const kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
@@ -372,8 +378,14 @@ namespace driver
                 m_GameOverNoted = true;
                 m_Strategy.NoteGameOver();
             }
-            // After the final score the player plays on from where the career stands.
-            return tap(state, "PrimaryButton", kEndPrimary);
+            // The closing story, page by page: a page's button comes once its
+            // text has typed out (a tap on the card hurries it); after the last
+            // the player plays on from where the career stands.
+            std::string why;
+            const auto dialog = screenscript::ScriptAt<Game::GameEndDialog>(kEndDialog, why);
+            Want w = Active(kEndPrimary) ? tap(state, "PrimaryButton", kEndPrimary) : tap(state, "the card, to hurry its text", kEndCard);
+            w.progress = "page" + std::to_string(dialog ? dialog->get_PageIndex() : -1);
+            return w;
         }
         if (state == Name(Game::UiStateNames::YearlyEventBooking))
         {
@@ -449,8 +461,11 @@ namespace driver
                 const std::string row = rows + std::to_string(i);
                 if (!Active(row) || ReadText("row-model", row) != id)
                     continue;
-                if (!InStripView(strip, row))
+                // A tab once tapped that leaves the row at the strip's edge (the
+                // strip ends there): the row is tapped where it stands.
+                if (!InStripView(strip, row) && m_TabTappedFor != row)
                 {
+                    m_TabTappedFor = row;
                     // The strip scrolls sideways to the section its tab names.
                     want.button = "Tab" + std::to_string(section) + ", to the row of " + id;
                     want.path = card + page + "Tabs/Tab" + std::to_string(section);
@@ -506,6 +521,7 @@ namespace driver
         if (m_TopicsOutOfReach && !m_ResearchWanted.item && !Active(card + "TopicPage"))
         {
             m_TopicsOutOfReach = false;
+            m_TabTappedFor.clear();
             m_ResearchWanted = m_Strategy.ResearchPick(false);
             m_RowTapped = false;
             if (!m_ResearchWanted.researcher)
@@ -917,6 +933,7 @@ namespace driver
             m_Errands.clear();
             mrt::Ref<Game::Character> trainee;
             const mrt::Ref<Game::ResearchItem> pick = m_Strategy.TrainingPick(trainee);
+            m_Trainee = trainee;
             const bool training = static_cast<bool>(pick);
             // The staff research books it from the row of its id.
             m_TrainingWanted = pick ? IdText(pick->Id) : std::string();
@@ -955,7 +972,17 @@ namespace driver
                 return want;
             }
             if (!menuOpen)
+            {
+                // The staff's tasks are a member's own commands: in an office
+                // with room for staff his figure is tapped, else the office.
+                if (errand == Errand::Training && company.officeLevel > 1)
+                {
+                    Want figure = want;
+                    if (FigureTap(figure))
+                        return figure;
+                }
                 return OfficeTap(want);
+            }
             want.errand = true;
             want.screen = "Command Menu";
             want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
@@ -1023,6 +1050,39 @@ namespace driver
             return want;
         }
         return OfficeTap(want);
+    }
+
+    bool TapDriver::FigureTap(Want& want) const
+    {
+        // Where the trainee's figure takes a tap: about its place on the
+        // screen, the first point the office itself finds him at.
+        const mrt::Ref<Game::Character> trainee = m_Trainee.Lock();
+        const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+        if (!trainee || !office || !office->viewRegistry || !office->cameraHolder)
+            return false;
+        const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(office->viewRegistry->FindOrCreateView(trainee.Get(), true));
+        const mrt::Ref<VezozEngine::Collider2D> collider = view ? view->GetFigureCollider() : nullptr;
+        const mrt::Ref<VezozEngine::Camera> camera = office->cameraHolder->get_Camera();
+        if (VezozEngine::Object::op_Equality(collider, nullptr) || VezozEngine::Object::op_Equality(camera, nullptr))
+            return false;
+        const VezozEngine::Vector3 at = camera->WorldToScreenPoint(collider->get_transform()->get_position());
+        for (const float dy : {0.0f, 20.0f, 40.0f, 60.0f, -20.0f, 80.0f})
+            for (const float dx : {0.0f, 12.0f, -12.0f})
+                if (office->StaffViewAt(at.x + dx, at.y + dy, 0.0f).Get() == view.Get())
+                {
+                    appshell::Point point;
+                    std::string why;
+                    if (!screenscript::WindowPointOfPixels(Vector3f(at.x + dx, at.y + dy, 0), point, why))
+                        return false;
+                    want.wait = false;
+                    want.atPoint = true;
+                    want.path.clear();
+                    want.x = point.x;
+                    want.y = point.y;
+                    want.button = "the figure of " + IdText(trainee->name);
+                    return true;
+                }
+        return false;
     }
 
     TapDriver::Want TapDriver::OfficeTap(Want want) const
@@ -1133,6 +1193,7 @@ namespace driver
             m_TopicDragFrom.clear();
             m_TopicTaken.clear();
             m_TopicsOutOfReach = false;
+            m_TabTappedFor.clear();
             m_ListShownSince = appshell::GetClockSeconds();
             // What the research screen starts is decided as it opens, for the week it opens in.
             if (state == Name(Game::UiStateNames::ResearchChoice))

@@ -26,6 +26,7 @@
 
 namespace Game
 {
+    class Character;
     class Notification;
 }
 
@@ -89,6 +90,8 @@ namespace driver
         // hold it once it is filled.
         Want PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id, bool& tapped);
         Want OfficeTap(Want want) const;
+        // A tap on the trainee's figure in the office; false when no point of the screen shows him.
+        bool FigureTap(Want& want) const;
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
@@ -118,6 +121,9 @@ namespace driver
         // the training the staff research is to book; their rows tapped.
         ResearchChoice m_ResearchWanted;
         std::string m_TrainingWanted;
+        mrt::WeakRef<Game::Character> m_Trainee;
+        // The row whose section's tab was tapped to bring it into the strip's view.
+        std::string m_TabTappedFor;
         bool m_RowTapped = false;
         bool m_TopicEntryTapped = false;
         // Where the topic's row stood when the topic list was last dragged for it.
