@@ -656,6 +656,19 @@ namespace driver
             return want;
         }
         Want pick = PickFromSections(want.screen, kStaffResearchCard, "Pages/", m_TrainingWanted, m_RowTapped);
+        if (m_RowTapped && pick.button == "ConfirmButton" && !Pressable(pick.path) &&
+            appshell::GetClockSeconds() - m_ListShownSince > kListFillSeconds + kMissingSeconds / 2)
+        {
+            // The row took no pick (the member the panel opened for cannot
+            // take it): closed without it, and the run says so once.
+            if (m_UnlistedRows.insert("Staff Research|no pick|" + m_TrainingWanted).second)
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the staff research took no pick of %s: left out (said once)\n",
+                             static_cast<long long>(m_Strategy.Week()), m_TrainingWanted.c_str());
+            m_TrainingWanted.clear();
+            want.button = "the back key";
+            want.back = true;
+            return want;
+        }
         if (m_RowTapped && pick.button == "ConfirmButton")
         {
             // Booked: the training line counts it, and the next opening books anew.
