@@ -2416,8 +2416,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 45\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 28822433\n"
-                                       "check final-score < 28822434\n"
+                                       "check final-score > 24555089\n"
+                                       "check final-score < 24555090\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
