@@ -695,6 +695,9 @@ namespace driver
         int32_t index = 0;
         if (shown > 1 && m_OpenedNotification && ReplyCount(*m_OpenedNotification) == shown)
             index = m_Strategy.ChooseAnswer(*m_OpenedNotification);
+        if (Trace() && m_OpenedNotification)
+            std::fprintf(stderr, "taps: the notification %s of %d replies (cash %.0f)\n", IdText(m_OpenedNotification->header).c_str(), shown,
+                         m_Strategy.Director() && m_Strategy.Director()->Company ? m_Strategy.Director()->Company->cash : 0.0);
         want.button = "Reply" + std::to_string(index);
         want.path = replies + std::to_string(index);
         return want;
