@@ -891,7 +891,8 @@ namespace driver
         if (!m_Director->StaffActions)
             return catalog.definitions;
         auto offered = mrt::New<mrt::List<mrt::Ref<Game::TrainingDefinition>>>();
-        for (const mrt::Ref<Game::ResearchItem>& action : *m_Director->StaffActions->GetAvailable(member))
+        const mrt::Ref<Game::StaffActionCatalog::Actions> actions = m_Director->StaffActions->GetAvailable(member);
+        for (const mrt::Ref<Game::ResearchItem>& action : *actions)
             if (action && action->IsTraining)
                 if (const mrt::Ref<Game::TrainingDefinition> t = catalog.FindById(action->Id))
                     offered->Add(t);
@@ -923,7 +924,8 @@ namespace driver
             const double skills[4] = {member->techSkill, member->designSkill, member->researchSkill, member->speedSkill};
             mrt::Ref<Game::ResearchItem> chosen;
             double chosenSkill = 2, chosenPrice = 0;
-            for (const mrt::Ref<Game::TrainingDefinition>& t : *OfferedTrainings(*catalog, member.Get()))
+            const mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> offered = OfferedTrainings(*catalog, member.Get());
+            for (const mrt::Ref<Game::TrainingDefinition>& t : *offered)
             {
                 if (!t || t->baseAmount <= 0)
                     continue;
