@@ -92,6 +92,7 @@ namespace Game
                 Tutorial->ShowHint10((p->releaseWeek - company->week) + 0.4 + 1, company->progress->LevelChainOpen);
         }
         company->releasedGames->Add(p);
+        OpenStaffCommands(*company);
 
         const mrt::Ref<IReleaseDirector> director = ReleaseDirector.Lock();
         if (!company->progress->ReleaseNoticesOff && company->releasedGames->Count() >= 3 && director)
@@ -117,6 +118,18 @@ namespace Game
 
         if (Reporter)
             Reporter->Report(Director, Fixed(kReleaseFinishedEvent));
+    }
+
+    void WeeklyProcessor::OpenStaffCommands(Company& company)
+    {
+        company.staffCommandsOn = true;
+        if (CompanyProgress* progress = company.progress.Get())
+        {
+            progress->extraCommandOn = true;
+            progress->StaffResearchActionsOpen = true;
+            if (company.officeLevel >= 3)
+                progress->StaffLabActionsOpen = true;
+        }
     }
 
     void WeeklyProcessor::DiscardGame(Company* company)

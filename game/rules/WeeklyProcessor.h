@@ -239,6 +239,10 @@ namespace Game
         mrt::WeakRef<class IReleaseDirector> ReleaseDirector;
         void ReleaseGame(Company* company);
         void DiscardGame(Company* company);
+        // Once a game is out the office's menu offers the research and the
+        // staff's tasks: the research command, the staff commands with their
+        // courses, and, from the third office on, the lab work.
+        static void OpenStaffCommands(Company& company);
 
         // The price factors the model reads.
         double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override;

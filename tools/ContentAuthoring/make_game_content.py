@@ -416,6 +416,13 @@ TRAININGS = [
     ("training_tech_course", 30, 1.5, 0.0, 0.5, 0.2, 500, True),
     ("training_design_course", 30, 0.0, 1.5, 0.5, 0.2, 500, True),
     ("training_masterclass", 60, 1.0, 1.0, 1.0, 0.5, 700, True),
+    # The lab work of the third office and the further courses: taken as staff actions.
+    ("training_prototype_lab", 20, 0.8, 0.8, 0.3, 0.0, 600, True),
+    ("training_hardware_lab", 20, 1.2, 0.0, 0.6, 0.0, 600, True),
+    ("training_sound_lab", 20, 0.0, 1.2, 0.0, 0.4, 600, True),
+    ("training_playtest_lab", 20, 0.3, 0.9, 0.0, 0.6, 600, True),
+    ("training_research_course", 30, 0.2, 0.2, 1.5, 0.0, 500, True),
+    ("training_production_course", 30, 0.0, 0.2, 0.2, 1.5, 500, True),
 ]
 
 
@@ -426,9 +433,8 @@ TRAININGS = [
 # may be given, and what it does when it ends, is the catalogue's wiring; a
 # training action is the training of the same id (its gains and record), at
 # the price and length a booked training has (TRAININGS, DevelopmentSettings).
-# Slots 10 to 13 and 16 to 18 stay empty: nothing the Lab and Research groups
-# would do at their end exists in the game, and a task that ends in nothing
-# is not offered.
+# The Lab group's four actions are the lab work of the third office, the
+# Research group's five the long courses: each ends as the training of its id.
 STAFF_BASICS, STAFF_SPECIALTY, STAFF_LAB, STAFF_RESEARCH, STAFF_TRAINING = (
     "staff_group_Basics", "staff_group_Specialty", "staff_group_Lab", "staff_group_Research", "staff_group_Training")
 STAFF_ACTIONS = [
@@ -443,8 +449,15 @@ STAFF_ACTIONS = [
     (7, "staff_research_duty", STAFF_SPECIALTY, 20, 8000, 50000, False),
     (8, "staff_engine_duty", STAFF_SPECIALTY, 30, 8000, 100000, False),
     (9, "staff_brainstorm", STAFF_BASICS, 0, 4000, 0, False),
+    (10, "training_prototype_lab", STAFF_LAB, 0, 16000, None, True),
+    (11, "training_hardware_lab", STAFF_LAB, 0, 16000, None, True),
+    (12, "training_sound_lab", STAFF_LAB, 0, 16000, None, True),
+    (13, "training_playtest_lab", STAFF_LAB, 0, 16000, None, True),
     (14, "training_tech_course", STAFF_RESEARCH, 0, 16000, None, True),
     (15, "training_design_course", STAFF_RESEARCH, 0, 16000, None, True),
+    (16, "training_research_course", STAFF_RESEARCH, 0, 16000, None, True),
+    (17, "training_production_course", STAFF_RESEARCH, 0, 16000, None, True),
+    (18, "training_masterclass", STAFF_RESEARCH, 0, 16000, None, True),
     (19, "training_vacation", STAFF_TRAINING, 0, 16000, None, True),
     (20, "training_tech_workshop", STAFF_TRAINING, 0, 16000, None, True),
     (21, "training_design_workshop", STAFF_TRAINING, 0, 16000, None, True),

@@ -777,10 +777,24 @@ namespace driver
 
     void HeadlessDriver::Research()
     {
+        const ResearchChoice choice = ResearchPick();
+        Game::GameDirector& d = *m_Director;
+        if (!choice.researcher)
+            return;
+        d.UiState->SelectedCharacterId = choice.researcher->id;
+        if (choice.item)
+            d.StartResearch(choice.item, mrt::String::New(Game::GameDirector::kResearchKind));
+        else
+            d.StartTopicResearch(choice.topicId);
+    }
+
+    ResearchChoice HeadlessDriver::ResearchPick(bool topics)
+    {
+        ResearchChoice choice;
         Game::GameDirector& d = *m_Director;
         Game::Company& company = *d.Company;
         if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
-            return;
+            return choice;
         mrt::Ref<Game::Character> researcher;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             if (member && IsFree(*member))
@@ -789,10 +803,16 @@ namespace driver
                 break;
             }
         if (!researcher)
-            return;
+            return choice;
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
         const auto affordable = [&](const Game::ResearchItem& item) {
             return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
+        };
+        const auto take = [&](const mrt::Ref<Game::ResearchItem>& item, const mrt::Ref<mrt::String>& topicId) {
+            choice.researcher = researcher;
+            choice.item = item;
+            choice.topicId = topicId;
+            return choice;
         };
         // What the research screen offers: a genre the company cannot make
         // yet first, then topics and the other items by turns (a new topic
@@ -801,37 +821,30 @@ namespace driver
         const Game::GameDataRegistry* registry = d.DataRegistry.Get();
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
             if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && affordable(*item))
-            {
-                d.UiState->SelectedCharacterId = researcher->id;
-                d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
-                return;
-            }
-        const int32_t topics = KnownTopicCount(d);
+                return take(item, nullptr);
+        const int32_t known = KnownTopicCount(d);
         const int32_t items = company.researched ? company.researched->Count() : 0;
-        const auto researchTopic = [&]() {
+        const auto researchTopic = [&]() -> mrt::Ref<mrt::String> {
             const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
-            if (!topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
-                return false;
+            if (!topics || !topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
+                return nullptr;
             const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
             if (!offers || offers->Count() == 0)
-                return false;
-            d.UiState->SelectedCharacterId = researcher->id;
-            d.StartTopicResearch((*offers)[m_Random.Pick(Week(), offers->Count())]->id);
-            return true;
+                return nullptr;
+            return (*offers)[m_Random.Pick(Week(), offers->Count())]->id;
         };
         // Beyond a dozen or so topics a new one adds little to the choice.
         constexpr int32_t kEnoughTopics = 12;
-        if (topics <= items + 4 && topics < kEnoughTopics && researchTopic())
-            return;
+        if (known <= items + 4 && known < kEnoughTopics)
+            if (const mrt::Ref<mrt::String> topic = researchTopic())
+                return take(nullptr, topic);
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
             if (item && affordable(*item))
-            {
-                d.UiState->SelectedCharacterId = researcher->id;
-                d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
-                return;
-            }
-        if (topics < kEnoughTopics)
-            researchTopic();
+                return take(item, nullptr);
+        if (known < kEnoughTopics)
+            if (const mrt::Ref<mrt::String> topic = researchTopic())
+                return take(nullptr, topic);
+        return choice;
     }
 
     bool HeadlessDriver::WantsResearch() const
@@ -957,6 +970,20 @@ namespace driver
         return false;
     }
 
+    mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> HeadlessDriver::OfferedTrainings(Game::TrainingCatalog& catalog, Game::Character* member)
+    {
+        // Without a staff action catalogue (a bare test game) every training is booked directly.
+        if (!m_Director->StaffActions)
+            return catalog.definitions;
+        auto offered = mrt::New<mrt::List<mrt::Ref<Game::TrainingDefinition>>>();
+        const mrt::Ref<Game::StaffActionCatalog::Actions> actions = m_Director->StaffActions->GetAvailable(member);
+        for (const mrt::Ref<Game::ResearchItem>& action : *actions)
+            if (action && action->IsTraining)
+                if (const mrt::Ref<Game::TrainingDefinition> t = catalog.FindById(action->Id))
+                    offered->Add(t);
+        return offered;
+    }
+
     mrt::Ref<Game::ResearchItem> HeadlessDriver::TrainingPick(mrt::Ref<Game::Character>& trainee)
     {
         Game::GameDirector& d = *m_Director;
@@ -977,11 +1004,13 @@ namespace driver
             if (member->condition->lastTrainingTime != 0 && d.ElapsedGameMs - member->condition->lastTrainingTime < kTrainingEveryMs)
                 continue;
 
-            // The training that raises the member's weakest skill below its cap, the dearest the cash allows.
+            // Of the trainings the staff research offers the member, the one
+            // that raises his weakest skill below its cap, the dearest the cash allows.
             const double skills[4] = {member->techSkill, member->designSkill, member->researchSkill, member->speedSkill};
             mrt::Ref<Game::ResearchItem> chosen;
             double chosenSkill = 2, chosenPrice = 0;
-            for (const mrt::Ref<Game::TrainingDefinition>& t : *catalog->definitions)
+            const mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> offered = OfferedTrainings(*catalog, member.Get());
+            for (const mrt::Ref<Game::TrainingDefinition>& t : *offered)
             {
                 if (!t || t->baseAmount <= 0)
                     continue;

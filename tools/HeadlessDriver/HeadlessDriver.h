@@ -34,6 +34,8 @@ namespace Game
     class Candidate;
     class Character;
     class ResearchItem;
+    class TrainingCatalog;
+    class TrainingDefinition;
 }
 
 namespace driver
@@ -147,6 +149,15 @@ namespace driver
         double fit = 0;
     };
 
+    // What the research screen is to start and who does it: an item, or
+    // the topic research of a topic; no researcher when nothing is to start.
+    struct ResearchChoice
+    {
+        mrt::Ref<Game::Character> researcher;
+        mrt::Ref<Game::ResearchItem> item;
+        mrt::Ref<mrt::String> topicId;
+    };
+
     class HeadlessDriver;
 
     // The panels and screens of the game, as the driver answers them.
@@ -221,8 +232,13 @@ namespace driver
         int32_t CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const;
         // Research would start an item or a topic now (a member free, the cash and points there).
         bool WantsResearch() const;
+        // What Research starts now (a topic drawn from the week's random
+        // numbers); without topics, the item it would start in their place.
+        ResearchChoice ResearchPick(bool topics = true);
         // The training Train would book now and for whom; null for none.
         mrt::Ref<Game::ResearchItem> TrainingPick(mrt::Ref<Game::Character>& trainee);
+        // The trainings the staff research offers the member, in its order.
+        mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> OfferedTrainings(Game::TrainingCatalog& catalog, Game::Character* member);
         // The final score has shown (its total kept) and the end dialog is due.
         void NoteFinalScore();
         // The game-end screen came: after the final score the career plays

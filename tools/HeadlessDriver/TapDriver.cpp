@@ -13,6 +13,8 @@
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/WindowBackend.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/root/AppRoot.h"
@@ -32,7 +34,10 @@
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 #include "tools/ScreenScript/ScreenPoints.h"
@@ -65,17 +70,25 @@ namespace driver
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
+        const char* const kStageCard = "Development Canvas/Development Stage/Card/";
         const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
         const char* const kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
         const char* const kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
         const char* const kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
         const char* const kFinalContinue = "Career Canvas/Final Score/Card/ContinueButton";
+        const char* const kEndDialog = "Career Canvas/Game End Dialog";
+        const char* const kEndCard = "Career Canvas/Game End Dialog/Card";
         const char* const kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
         const char* const kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
         const char* const kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
         const char* const kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
         const char* const kCandidatesCard = "Development Canvas/Hire Candidate/Card/";
         const char* const kHireButton = "HUD Canvas/Company HUD/HireButton";
+        const char* const kResearchPanel = "Career Canvas/Research Choice";
+        const char* const kResearchCard = "Career Canvas/Research Choice/Card/";
+        const char* const kStaffResearchCard = "Career Canvas/Staff Research/Card/";
+        // Sections a research screen's strip holds at most.
+        constexpr int32_t kMaxSections = 16;
         // The research command and the founder's task (its trainings) of the office's menu.
         const char* const kResearchCommand = "Command05";
         const char* const kTrainingCommand = "Command10";
@@ -129,6 +142,20 @@ namespace driver
             const screenscript::NamedValue* named = screenscript::FindValue("interactable");
             const std::optional<screenscript::Value> read = named ? named->read(path, why) : std::nullopt;
             return !read || read->number != 0;
+        }
+
+        // A row whose middle lies within the sideways strip's view.
+        bool InStripView(const std::string& strip, const std::string& row)
+        {
+            GameObject* view = screenscript::FindObjectByPath(strip);
+            GameObject* item = screenscript::FindObjectByPath(row);
+            appshell::Point low, high, at;
+            std::string why;
+            if (!view || !item || !screenscript::WindowRectOfObject(*view, low, high, why) || !screenscript::WindowPointOfObject(*item, at, why))
+                return false;
+            const double left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+            const double margin = 8;
+            return at.x >= left + margin && at.x <= right - margin;
         }
 
         // A row out of its list's view: the drag that brings it towards the
@@ -288,7 +315,38 @@ namespace driver
         if (state == Name(Game::UiStateNames::GameCreation))
             return DecideCreation();
         if (state == Name(Game::UiStateNames::DevelopmentStage))
+        {
+            // A stage whose areas ask for a member goes on only with a face on
+            // each: the first face of the staff row is dragged onto every empty one.
+            const std::string area = std::string(kStageCard) + "StaffArea/";
+            for (int32_t i = 0; i < 8; ++i)
+            {
+                const std::string slot = area + "FocusSlot" + std::to_string(i);
+                if (!Active(slot) || !ReadText("slot-member", slot).empty())
+                    continue;
+                for (int32_t k = 0; k < 8; ++k)
+                {
+                    const std::string face = area + "StaffArea" + std::to_string(k) + "/StaffContainer/StaffTemplate(Clone)";
+                    GameObject* from = Active(face) ? screenscript::FindObjectByPath(face) : nullptr;
+                    GameObject* to = screenscript::FindObjectByPath(slot);
+                    appshell::Point a, b;
+                    std::string why;
+                    if (!from || !to || !screenscript::WindowPointOfObject(*from, a, why) || !screenscript::WindowPointOfObject(*to, b, why))
+                        continue;
+                    Want w;
+                    w.screen = state;
+                    w.button = "a face onto FocusSlot" + std::to_string(i);
+                    w.drag = true;
+                    w.x = a.x;
+                    w.y = a.y;
+                    w.toX = b.x;
+                    w.toY = b.y;
+                    w.progress = "slot" + std::to_string(i);
+                    return w;
+                }
+            }
             return tap(state, "ConfirmButton", kStageConfirm);
+        }
         if (state == Name(Game::UiStateNames::ReleaseReport))
         {
             if (Active(kReportRelease))
@@ -320,8 +378,14 @@ namespace driver
                 m_GameOverNoted = true;
                 m_Strategy.NoteGameOver();
             }
-            // After the final score the player plays on from where the career stands.
-            return tap(state, "PrimaryButton", kEndPrimary);
+            // The closing story, page by page: a page's button comes once its
+            // text has typed out (a tap on the card hurries it); after the last
+            // the player plays on from where the career stands.
+            std::string why;
+            const auto dialog = screenscript::ScriptAt<Game::GameEndDialog>(kEndDialog, why);
+            Want w = Active(kEndPrimary) ? tap(state, "PrimaryButton", kEndPrimary) : tap(state, "the card, to hurry its text", kEndCard);
+            w.progress = "page" + std::to_string(dialog ? dialog->get_PageIndex() : -1);
+            return w;
         }
         if (state == Name(Game::UiStateNames::YearlyEventBooking))
         {
@@ -371,11 +435,246 @@ namespace driver
             w.hires = picked;
             return w;
         }
+        if (state == Name(Game::UiStateNames::ResearchChoice))
+            return DecideResearchChoice();
+        if (state == Name(Game::UiStateNames::StaffResearch))
+            return DecideStaffResearch();
         if (state.empty() || state == Name(Game::UiStateNames::InGame))
             return DecideInGame();
         want.button = "a way on";
         want.wait = true;
         return want;
+    }
+
+    TapDriver::Want TapDriver::PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id,
+                                                bool& tapped)
+    {
+        Want want;
+        want.screen = screen;
+        const std::string strip = card + page + "Strip";
+        const double now = appshell::GetClockSeconds();
+        for (int32_t section = 0; section < kMaxSections && !tapped; ++section)
+        {
+            const std::string rows = strip + "/Content/Section" + std::to_string(section) + "/ListItem";
+            for (int32_t i = 0; i < kMaxRows; ++i)
+            {
+                const std::string row = rows + std::to_string(i);
+                if (!Active(row) || ReadText("row-model", row) != id)
+                    continue;
+                // A tab once tapped that leaves the row at the strip's edge (the
+                // strip ends there): the row is tapped where it stands.
+                if (!InStripView(strip, row) && m_TabTappedFor != row)
+                {
+                    m_TabTappedFor = row;
+                    // The strip scrolls sideways to the section its tab names.
+                    want.button = "Tab" + std::to_string(section) + ", to the row of " + id;
+                    want.path = card + page + "Tabs/Tab" + std::to_string(section);
+                    want.progress = "tab" + std::to_string(section);
+                    return want;
+                }
+                want.button = "the row of " + id;
+                want.path = row;
+                want.pressed = &tapped;
+                return want;
+            }
+        }
+        if (tapped)
+        {
+            want.button = "ConfirmButton";
+            want.path = card + "ConfirmButton";
+            return want;
+        }
+        // The sections come a frame or a few apart: the list is looked at
+        // whole before the screen counts as not listing the row.
+        if (now - m_ListShownSince < kListFillSeconds)
+        {
+            want.button = "the row of " + id;
+            want.wait = true;
+            return want;
+        }
+        if (Trace())
+            for (int32_t section = 0; section < kMaxSections; ++section)
+                for (int32_t i = 0; i < kMaxRows; ++i)
+                    if (const std::string row = strip + "/Content/Section" + std::to_string(section) + "/ListItem" + std::to_string(i); Active(row))
+                        std::fprintf(stderr, "taps: %s lists %s at %s\n", screen.c_str(), ReadText("row-model", row).c_str(), row.c_str());
+        if (m_UnlistedRows.insert(screen + "|" + id).second)
+            std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the %s lists no %s, the strategy's pick: left out (said once)\n",
+                         static_cast<long long>(m_Strategy.Week()), screen.c_str(), id.c_str());
+        want.button = "the back key";
+        want.back = true;
+        return want;
+    }
+
+    TapDriver::Want TapDriver::DecideResearchChoice()
+    {
+        const std::string screen = "Research Choice";
+        const std::string card = kResearchCard;
+        Want want;
+        want.screen = screen;
+        if (!m_ResearchWanted.researcher)
+        {
+            // Nothing the strategy would start (a member went busy): closed again.
+            want.button = "the back key";
+            want.back = true;
+            return want;
+        }
+        if (m_TopicsOutOfReach && !m_ResearchWanted.item && !Active(card + "TopicPage"))
+        {
+            m_TopicsOutOfReach = false;
+            m_TabTappedFor.clear();
+            m_ResearchWanted = m_Strategy.ResearchPick(false);
+            m_RowTapped = false;
+            if (!m_ResearchWanted.researcher)
+            {
+                want.button = "the back key";
+                want.back = true;
+                return want;
+            }
+        }
+        if (m_ResearchWanted.item)
+            return PickFromSections(screen, card, "HomePage/", IdText(m_ResearchWanted.item->Id), m_RowTapped);
+        // A topic: its entry on the home page opens the topic page, whose row
+        // of the topic is tapped until the panel holds it, then the confirm.
+        const std::string topicPage = card + "TopicPage";
+        std::string why;
+        const auto panel = screenscript::ScriptAt<Game::ResearchChoicePanel>(kResearchPanel, why);
+        const mrt::Ref<Game::Topic> selected = panel ? panel->GetSelectedTopic() : nullptr;
+        if (selected && (IdText(selected->id) == IdText(m_ResearchWanted.topicId) || IdText(selected->id) == m_TopicTaken))
+        {
+            want.button = "ConfirmButton";
+            want.path = card + "ConfirmButton";
+            return want;
+        }
+        if (!Active(topicPage))
+        {
+            const mrt::Ref<Game::GameDirector>& director = m_Strategy.Director();
+            const mrt::Ref<Game::ResearchItem> entry = director ? director->GetTopicResearchItem() : nullptr;
+            if (!entry)
+            {
+                want.button = "the back key";
+                want.back = true;
+                return want;
+            }
+            if (m_TopicEntryTapped)
+            {
+                // The page comes up after the tap.
+                want.button = "TopicPage";
+                want.wait = true;
+                return want;
+            }
+            return PickFromSections(screen, card, "HomePage/", IdText(entry->Id), m_TopicEntryTapped);
+        }
+        const std::string topicId = m_TopicTaken.empty() ? IdText(m_ResearchWanted.topicId) : m_TopicTaken;
+        const std::string rows = topicPage + "/List/Viewport/Content/ListItem";
+        const std::string viewport = topicPage + "/List/Viewport";
+        for (int32_t i = 0; i < kMaxRows; ++i)
+        {
+            const std::string row = rows + std::to_string(i);
+            if (!Active(row) || ReadText("row-model", row) != topicId)
+                continue;
+            Want drag;
+            if (ScrollIntoView(viewport, row, drag))
+            {
+                if (drag.progress != m_TopicDragFrom)
+                {
+                    m_TopicDragFrom = drag.progress;
+                    drag.screen = screen;
+                    drag.button = "the topic list, to the row of " + topicId;
+                    return drag;
+                }
+                // A list that a drag did not move (it stops short of its last
+                // rows) keeps the row out of reach: the lowest row in view is
+                // taken in its place, and the run says so once.
+                for (int32_t j = i - 1; j >= 0 && m_TopicTaken.empty(); --j)
+                {
+                    const std::string shown = rows + std::to_string(j);
+                    Want probe;
+                    // A topic the company knows or researches shows, but takes no tap.
+                    if (!Pressable(shown + "/RowButton") || ScrollIntoView(viewport, shown, probe))
+                        continue;
+                    if (m_UnlistedRows.insert(screen + "|scroll").second)
+                        std::fprintf(stderr,
+                                     "vezoz-player: -drive-taps: in game week %lld the research screen's topic list does not scroll to the row of %s: the lowest row in view is taken (said once)\n",
+                                     static_cast<long long>(m_Strategy.Week()), topicId.c_str());
+                    m_TopicTaken = ReadText("row-model", shown);
+                    want.wait = true;
+                    return want;
+                }
+            }
+            if (drag.drag)
+            {
+                // No topic in reach: the strategy's item in its place, from the home page.
+                NoteTopicsOutOfReach(topicId);
+                want.button = "the back key, to the items";
+                want.back = true;
+                return want;
+            }
+            want.button = "the row of " + topicId;
+            want.path = row + "/RowButton";
+            return want;
+        }
+        // The topic drawn is not among the page's: its first row, once the page has filled.
+        if (m_TopicTaken.empty() && appshell::GetClockSeconds() - m_ListShownSince >= 2 * kListFillSeconds)
+        {
+            for (int32_t i = 0; i < kMaxRows; ++i)
+                if (const std::string row = rows + std::to_string(i); Pressable(row + "/RowButton"))
+                {
+                    Want probe;
+                    if (ScrollIntoView(viewport, row, probe))
+                        continue;
+                    m_TopicTaken = ReadText("row-model", row);
+                    want.wait = true;
+                    return want;
+                }
+            NoteTopicsOutOfReach(topicId);
+            want.button = "the back key, to the items";
+            want.back = true;
+            return want;
+        }
+        want.button = "the row of " + topicId;
+        want.wait = true;
+        return want;
+    }
+
+    void TapDriver::NoteTopicsOutOfReach(const std::string& topicId)
+    {
+        m_TopicsOutOfReach = true;
+        if (m_UnlistedRows.insert("Research Choice|out of reach").second)
+            std::fprintf(stderr,
+                         "vezoz-player: -drive-taps: in game week %lld the research screen's topic page has no topic in reach for %s (its list does not scroll to its further rows): an item is researched in its place (said once)\n",
+                         static_cast<long long>(m_Strategy.Week()), topicId.c_str());
+    }
+
+    TapDriver::Want TapDriver::DecideStaffResearch()
+    {
+        Want want;
+        want.screen = "Staff Research";
+        if (m_TrainingWanted.empty())
+        {
+            want.button = "the back key";
+            want.back = true;
+            return want;
+        }
+        Want pick = PickFromSections(want.screen, kStaffResearchCard, "Pages/", m_TrainingWanted, m_RowTapped);
+        if (m_RowTapped && pick.button == "ConfirmButton" && !Pressable(pick.path) &&
+            appshell::GetClockSeconds() - m_ListShownSince > kListFillSeconds + kMissingSeconds / 2)
+        {
+            // The row took no pick (the member the panel opened for cannot
+            // take it): closed without it, and the run says so once.
+            if (m_UnlistedRows.insert("Staff Research|no pick|" + m_TrainingWanted).second)
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the staff research took no pick of %s: left out (said once)\n",
+                             static_cast<long long>(m_Strategy.Week()), m_TrainingWanted.c_str());
+            m_TrainingWanted.clear();
+            want.button = "the back key";
+            want.back = true;
+            return want;
+        }
+        if (m_RowTapped && pick.button == "ConfirmButton")
+        {
+            // Booked: the training line counts it, and the next opening books anew.
+            pick.trains = true;
+        }
+        return pick;
     }
 
     TapDriver::Want TapDriver::DecideNotificationDialog()
@@ -396,6 +695,9 @@ namespace driver
         int32_t index = 0;
         if (shown > 1 && m_OpenedNotification && ReplyCount(*m_OpenedNotification) == shown)
             index = m_Strategy.ChooseAnswer(*m_OpenedNotification);
+        if (Trace() && m_OpenedNotification)
+            std::fprintf(stderr, "taps: the notification %s of %d replies (cash %.0f)\n", IdText(m_OpenedNotification->header).c_str(), shown,
+                         m_Strategy.Director() && m_Strategy.Director()->Company ? m_Strategy.Director()->Company->cash : 0.0);
         want.button = "Reply" + std::to_string(index);
         want.path = replies + std::to_string(index);
         return want;
@@ -636,7 +938,8 @@ namespace driver
             return want;
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
-            someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
+            // The menu offers a new game while a member is at his desk (not away on research, a training or a rest).
+            someoneFree = someoneFree || (member && member->state == Game::StaffState::Idle);
         // Between games, once a week, what the strategy spends on: a staff
         // search booked at the hire spot, the founder's overdue training,
         // research and a training, each from the office's menu.
@@ -645,7 +948,11 @@ namespace driver
             m_LastSpendWeek = week;
             m_Errands.clear();
             mrt::Ref<Game::Character> trainee;
-            const bool training = static_cast<bool>(m_Strategy.TrainingPick(trainee));
+            const mrt::Ref<Game::ResearchItem> pick = m_Strategy.TrainingPick(trainee);
+            m_Trainee = trainee;
+            const bool training = static_cast<bool>(pick);
+            // The staff research books it from the row of its id.
+            m_TrainingWanted = pick ? IdText(pick->Id) : std::string();
             if (m_Strategy.StaffSearchSlider() >= 0)
                 m_Errands.push_back(Errand::StaffSearch);
             // A command the menu did not offer is looked for again a year later.
@@ -656,6 +963,18 @@ namespace driver
                 m_Errands.push_back(Errand::Research);
             if (training && offered(1) && (m_Errands.empty() || m_Errands.back() != Errand::Training))
                 m_Errands.push_back(Errand::Training);
+        }
+        // An errand an earlier one of the week made void (the one free member
+        // went on a training) is dropped before the menu is opened for it.
+        while (!m_Errands.empty() && !menuOpen)
+        {
+            mrt::Ref<Game::Character> trainee;
+            if (m_Errands.front() == Errand::Research && !m_Strategy.WantsResearch())
+                m_Errands.erase(m_Errands.begin());
+            else if (m_Errands.front() == Errand::Training && !m_Strategy.TrainingPick(trainee))
+                m_Errands.erase(m_Errands.begin());
+            else
+                break;
         }
         if (!m_Errands.empty())
         {
@@ -669,7 +988,17 @@ namespace driver
                 return want;
             }
             if (!menuOpen)
+            {
+                // The staff's tasks are a member's own commands: in an office
+                // with room for staff his figure is tapped, else the office.
+                if (errand == Errand::Training && company.officeLevel > 1)
+                {
+                    Want figure = want;
+                    if (FigureTap(figure))
+                        return figure;
+                }
                 return OfficeTap(want);
+            }
             want.errand = true;
             want.screen = "Command Menu";
             want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
@@ -739,6 +1068,39 @@ namespace driver
         return OfficeTap(want);
     }
 
+    bool TapDriver::FigureTap(Want& want) const
+    {
+        // Where the trainee's figure takes a tap: about its place on the
+        // screen, the first point the office itself finds him at.
+        const mrt::Ref<Game::Character> trainee = m_Trainee.Lock();
+        const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+        if (!trainee || !office || !office->viewRegistry || !office->cameraHolder)
+            return false;
+        const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(office->viewRegistry->FindOrCreateView(trainee.Get(), true));
+        const mrt::Ref<VezozEngine::Collider2D> collider = view ? view->GetFigureCollider() : nullptr;
+        const mrt::Ref<VezozEngine::Camera> camera = office->cameraHolder->get_Camera();
+        if (VezozEngine::Object::op_Equality(collider, nullptr) || VezozEngine::Object::op_Equality(camera, nullptr))
+            return false;
+        const VezozEngine::Vector3 at = camera->WorldToScreenPoint(collider->get_transform()->get_position());
+        for (const float dy : {0.0f, 20.0f, 40.0f, 60.0f, -20.0f, 80.0f})
+            for (const float dx : {0.0f, 12.0f, -12.0f})
+                if (office->StaffViewAt(at.x + dx, at.y + dy, 0.0f).Get() == view.Get())
+                {
+                    appshell::Point point;
+                    std::string why;
+                    if (!screenscript::WindowPointOfPixels(Vector3f(at.x + dx, at.y + dy, 0), point, why))
+                        return false;
+                    want.wait = false;
+                    want.atPoint = true;
+                    want.path.clear();
+                    want.x = point.x;
+                    want.y = point.y;
+                    want.button = "the figure of " + IdText(trainee->name);
+                    return true;
+                }
+        return false;
+    }
+
     TapDriver::Want TapDriver::OfficeTap(Want want) const
     {
         // The office takes the tap where no figure stands: its floor.
@@ -797,6 +1159,11 @@ namespace driver
             *want.pressed = true;
         if (want.hires)
             ++m_Strategy.YearCounts().hires;
+        if (want.trains)
+        {
+            ++m_Strategy.YearCounts().trainings;
+            m_TrainingWanted.clear();
+        }
         if (want.errand && !m_Errands.empty())
         {
             m_SearchAsked = m_Errands.front() == Errand::StaffSearch;
@@ -838,6 +1205,15 @@ namespace driver
             // A screen opened anew is answered anew.
             m_LastState = state;
             m_FinalScoreNoted = m_GameOverNoted = m_OfferTapped = m_CandidateTapped = false;
+            m_RowTapped = m_TopicEntryTapped = false;
+            m_TopicDragFrom.clear();
+            m_TopicTaken.clear();
+            m_TopicsOutOfReach = false;
+            m_TabTappedFor.clear();
+            m_ListShownSince = appshell::GetClockSeconds();
+            // What the research screen starts is decided as it opens, for the week it opens in.
+            if (state == Name(Game::UiStateNames::ResearchChoice))
+                m_ResearchWanted = m_Strategy.ResearchPick();
         }
         const Want want = Decide();
         const double now = appshell::GetClockSeconds();

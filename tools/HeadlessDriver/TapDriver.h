@@ -26,6 +26,7 @@
 
 namespace Game
 {
+    class Character;
     class Notification;
 }
 
@@ -63,8 +64,9 @@ namespace driver
             // A drag from the point to (toX, toY): a list scrolled to a row out of its view.
             bool drag = false;
             double toX = 0, toY = 0;
-            // The press hires the candidate picked before it.
+            // The press hires the candidate picked before it, or books the training picked before it.
             bool hires = false;
+            bool trains = false;
             // Raised once the press went out (a pick made once on its screen).
             bool* pressed = nullptr;
             // What shows the screen moving on while its state stays (a list's scroll).
@@ -80,7 +82,16 @@ namespace driver
         Want DecideCreation();
         Want DecideNotificationDialog();
         Want DecideInGame();
+        Want DecideResearchChoice();
+        Want DecideStaffResearch();
+        // The row of the id among a sectioned list's sections: scrolled into
+        // the strip's view by its section's tab, then tapped once (raising
+        // the flag), then the confirm; the back key when the list does not
+        // hold it once it is filled.
+        Want PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id, bool& tapped);
         Want OfficeTap(Want want) const;
+        // A tap on the trainee's figure in the office; false when no point of the screen shows him.
+        bool FigureTap(Want& want) const;
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
@@ -106,6 +117,26 @@ namespace driver
         std::string m_PageShown;
         double m_PageShownSince = 0;
         std::set<std::string> m_UnlistedNoted;
+        // What the research screen is to start, decided as it opens, and
+        // the training the staff research is to book; their rows tapped.
+        ResearchChoice m_ResearchWanted;
+        std::string m_TrainingWanted;
+        mrt::WeakRef<Game::Character> m_Trainee;
+        // The row whose section's tab was tapped to bring it into the strip's view.
+        std::string m_TabTappedFor;
+        bool m_RowTapped = false;
+        bool m_TopicEntryTapped = false;
+        // Where the topic's row stood when the topic list was last dragged for it.
+        std::string m_TopicDragFrom;
+        // The topic taken in place of the drawn one (a row out of reach or not listed).
+        std::string m_TopicTaken;
+        // The topic page held no topic in reach: the item the strategy takes in its place.
+        bool m_TopicsOutOfReach = false;
+        void NoteTopicsOutOfReach(const std::string& topicId);
+        // Since when the research screen or the staff research has been up.
+        double m_ListShownSince = 0;
+        // The ids a research screen did not list, reported once each.
+        std::set<std::string> m_UnlistedRows;
         // The notification whose side entry was tapped last (its dialog's replies are its).
         mrt::Ref<Game::Notification> m_OpenedNotification;
         // The release report and the reviews: taps beside the card hurry them.

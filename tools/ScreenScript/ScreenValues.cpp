@@ -647,6 +647,18 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().x);
              }},
+            // A column's content as it scrolls.
+            {"anchored-y", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 GameObject* object = FindObjectByPath(path);
+                 UI::RectTransform* rect = object != nullptr ? object->QueryComponent<UI::RectTransform>() : nullptr;
+                 if (rect == nullptr)
+                 {
+                     why = "no rect transform at " + path;
+                     return std::nullopt;
+                 }
+                 return NumberValue(rect->GetAnchoredPosition().y);
+             }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

@@ -434,7 +434,8 @@ TEST_F(ContentDataTest, TheStaffActionsFillTheCataloguesSlotsUnderTheirGroups)
         EXPECT_EQ(action->DurationOverride.Value(), development->TrainingDurationMs);
         EXPECT_EQ(action->PriceOverride.Value(), std::floor(double(training->baseAmount) * development->TrainingPricePerAmount));
     }
-    // Listed are exactly the authored ones (the data source is empty: no derived action).
+    // Every slot is authored, and listed are exactly the authored ones (the data source is empty: no derived action).
+    EXPECT_EQ(authored, Game::StaffActionCatalog::kSlotCount);
     EXPECT_EQ(catalog->GetAll()->Count(), authored);
 }
 
@@ -562,7 +563,7 @@ TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
     EXPECT_EQ(balancing->CustomPlatformLifetime, 260.0);
     EXPECT_EQ(Text(config->AnalysisResearchItem), "game_analysis");
     ASSERT_TRUE(trainings->definitions);
-    EXPECT_EQ(trainings->definitions->Count(), 8);
+    EXPECT_EQ(trainings->definitions->Count(), 14);
     ASSERT_TRUE(assets->entries);
     ASSERT_EQ(assets->Count(), Game::AssetRegistry::kEntryCount);
     EXPECT_EQ(Text(assets->EntryAt(33)->id), "work_base");

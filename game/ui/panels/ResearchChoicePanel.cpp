@@ -60,10 +60,20 @@ namespace Game
     {
         auto out = mrt::New<DataList>();
         const mrt::Ref<Company> company = director ? director->Company : nullptr;
-        if (company)
-            for (const mrt::Ref<ResearchItem>& item : *company->availableResearch)
-                if (item && IsSelectable(*item))
-                    out->Add(item);
+        if (!company)
+            return out;
+        // The topic entry is always offered: first, when the company's list
+        // does not hold it (no company's list does; the topics are
+        // researched through it alone).
+        const mrt::Ref<ResearchItem> topic = TopicEntry();
+        bool listed = false;
+        for (const mrt::Ref<ResearchItem>& item : *company->availableResearch)
+            listed = listed || (item && topic && mrt::String::Equals(item->Id, topic->Id));
+        if (topic && !listed)
+            out->Add(topic);
+        for (const mrt::Ref<ResearchItem>& item : *company->availableResearch)
+            if (item && IsSelectable(*item))
+                out->Add(item);
         return out;
     }
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The career played through the screens: a seeded year of taps and keys
+# The career played through the screens: seeded years of taps and keys
 # on the offscreen player (Mesa's software rasteriser, no X server) ends
 # with status 0 and the driver's summary, in the shape of the direct
 # driver's, with games released in it. A run that meets a screen without a
@@ -31,4 +31,14 @@ done
 released=$(sed -n 's/^games released: //p' "$scratch/summary.txt")
 games=$(grep -c '^  week [0-9]*: ".*", review score ' "$scratch/summary.txt")
 [ "$games" -eq "$released" ] || fail "the summary counts $released games released but lists $games"
+# Past the first release the office's menu offers the research and the
+# founder's trainings: a career of a few years takes both by taps.
+if [ "$years" -ge 2 ]; then
+    researched=$(sed -n 's/^research items researched: \([0-9]*\).*/\1/p' "$scratch/summary.txt")
+    topics=$(sed -n 's/^  year [0-9]*: .*, topics \([0-9]*\),.*/\1/p' "$scratch/summary.txt" | awk '{n += $1} END {print n + 0}')
+    trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$scratch/summary.txt" | awk '{n += $1} END {print n + 0}')
+    [ "${researched:-0}" -ge 1 ] || fail "the tapped career researched no item in $years years (log: $log)"
+    [ "$topics" -ge 1 ] || fail "the tapped career researched no topic in $years years (log: $log)"
+    [ "$trainings" -ge 1 ] || fail "the tapped career booked no training in $years years (log: $log)"
+fi
 echo "the tapped career released $released games in $years years"

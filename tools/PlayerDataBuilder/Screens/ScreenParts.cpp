@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
 #include "game/plugin-helpers/BlurBehindNames.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 #include "Runtime/Shaders/Shader.h"
 #include "managed/engine/Math/AnimationCurve.h"
 
@@ -136,6 +137,10 @@ namespace PlayerDataBuild::Screens
         GameObject* list = scene.UIObject("List", parent, layout);
         GameObject* viewport = scene.UIObject("Viewport", list, RectLayout::Stretch());
         scene.Script(*viewport, UIScript("RectMask2D"));
+        // An unseen image over the whole view takes the presses that fall
+        // between the rows, so that a drag begun there scrolls the list too
+        // (and does not reach what lies under it).
+        Widgets::Sprite(scene, *viewport, "RoundedRect", kClear, Widgets::kImageSliced);
         RectLayout contentLayout = RectLayout::Stretch();
         contentLayout.anchorMin = Vector2f(0.0f, 1.0f);
         contentLayout.pivot = Vector2f(0.5f, 1.0f);

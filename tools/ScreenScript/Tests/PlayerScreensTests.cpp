@@ -1612,9 +1612,8 @@ namespace PlayerScreensTestsFile
     }
 
     // The research choice over the running game: the seed-1 career saved
-    // at its first game's report, with the office's research command on (a
-    // switch of the company's progress that only the developers' rows turn
-    // on in play) and a second-level item among its research (skill trees,
+    // at its first game's report (the release turns the office's research
+    // command on) with a second-level item among its research (skill trees,
     // 40K, more than the 30K the company holds). The game released and its
     // reviews continued, the idle garage's menu offers the command, which
     // opens the research choice over the paused game with the status bar
@@ -1630,7 +1629,6 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
-            company["progress"]["extraCommandOn"] = true;
             company["availableResearch"].push_back("design_skill_trees");
         });
         const std::string card = "\"Release Canvas/Release Report/Card/";
@@ -1688,15 +1686,78 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/lists/Tests/data/research-rows.png");
     }
 
+    // The first release opens the research and the staff's tasks in play:
+    // the seed-1 career saved at its first game's report, nothing edited.
+    // The game released and its reviews continued, the idle garage's menu
+    // offers the research command and the founder's task. The founder's
+    // task lists the long courses beside the trainings (the lab work waits
+    // for the third office); the research lists the topic entry first, whose
+    // page's long list of topics scrolls under a drag begun in the gap
+    // between two rows (the fresh topics lie further down).
+    TEST(PlayerScreens, TheFirstReleaseOpensTheResearchAndTheFoundersTasksAndTheResearchOffersTheTopics)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const std::string staff = "Career Canvas/Staff Research/Card/Pages/Strip/Content/";
+        const std::string research = "Career Canvas/Research Choice/Card/";
+        const std::string pastLock = "wait frames 60\n";
+        const Played played = Play("first-release-research",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + commands + "Command05)\" == 1\n"
+                                   "check \"active(" + commands + "Command10)\" == 1\n"
+                                   "tap \"" + commands + "Command10\"\n"
+                                   "wait active \"" + staff + "Section4/ListItem0\" 300\n"
+                                   "check \"active(" + staff + "Section2)\" == 0\n"
+                                   "check \"text(" + staff + "Section3/ListItem2/Name)\" == \"Research Course\"\n"
+                                   "check \"text(" + staff + "Section3/ListItem4/Name)\" == \"Masterclass\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + commands + "Command05\"\n"
+                                   "wait active \"" + research + "HomePage/Strip/Content/Section0/ListItem0\" 120\n" + pastLock +
+                                   "check \"row-model(" + research + "HomePage/Strip/Content/Section0/ListItem0)\" == \"topic_research\"\n"
+                                   "tap \"" + research + "HomePage/Strip/Content/Section0/ListItem0\"\n"
+                                   "wait active \"" + research + "TopicPage/List/Viewport/Content/ListItem0\" 120\n" + pastLock +
+                                   "check \"anchored-y(" + research + "TopicPage/List/Viewport/Content)\" <= 1\n"
+                                   // Pressed in the gap between the first two rows and drawn upwards.
+                                   "drag @640,474 @640,674 0.8\n"
+                                   "wait frames 10\n"
+                                   "check \"anchored-y(" + research + "TopicPage/List/Viewport/Content)\" >= 150\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // The staff research over the running game: the seed-1 career saved at
-    // its first game's report with the staff commands on (a switch of the
-    // company that nothing in play turns on yet). The game released and its
-    // reviews continued, the garage's menu offers the founder's task, which
-    // opens the staff research over the paused game: the founder on the
-    // card, a tab per kind of work, the status bar docked. A first-level
-    // founder in the garage is offered the trainings alone: the other kinds'
-    // sections stay hidden and the strip starts at the trainings, the free
-    // holiday first and then the workshops at their prices. Confirm without a
+    // its first game's report (the release turns the staff commands on). The
+    // game released and its reviews continued, the garage's menu offers the
+    // founder's task, which opens the staff research over the paused game:
+    // the founder on the card, a tab per kind of work, the status bar
+    // docked. A first-level founder in the garage is offered the long
+    // courses and the trainings alone: the other kinds' sections stay hidden
+    // and the strip shows the courses and the trainings beside them (the
+    // trainings' tab marked), the free holiday first and then the workshops
+    // at their prices. Confirm without a
     // pick changes nothing and the back key returns to the game; opened
     // again, a tap on the tech workshop and "Start" book it for exactly its
     // 20K. The picture is game/ui/Tests/data/staff-research.png.
@@ -1704,7 +1765,6 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["lookup"]["staffCommandsOn"] = true; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string panel = "Career Canvas/Staff Research/Card/";
@@ -1736,7 +1796,8 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
                                    "check \"text(" + panel + "Pages/Tabs/Tab0/Text)\" == \"Basics\"\n"
                                    "check \"active(" + panel + "Pages/Strip/Content/Section0)\" == 0\n"
-                                   "check \"active(" + panel + "Pages/Strip/Content/Section3)\" == 0\n"
+                                   "check \"active(" + panel + "Pages/Strip/Content/Section2)\" == 0\n"
+                                   "check \"text(" + panel + "Pages/Strip/Content/Section3/ListItem0/Name)\" == \"Tech Course\"\n"
                                    "check \"text(" + training + "0/Name)\" == \"Vacation\"\n"
                                    "check \"text(" + training + "1/Name)\" == \"Tech Workshop\"\n"
                                    "check \"text(" + training + "1/Price Tag/Cash)\" == \"20K\"\n"
@@ -2462,8 +2523,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 28822433\n"
-                                       "check final-score < 28822434\n"
+                                       "check final-score > 24555089\n"
+                                       "check final-score < 24555090\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"

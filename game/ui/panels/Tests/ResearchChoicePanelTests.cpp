@@ -145,6 +145,20 @@ namespace ResearchChoicePanelTestsFile
         EXPECT_FALSE(panel->header->get_gameObject()->get_activeSelf()) << "no header at home";
     }
 
+    // A company's research list never holds the topic entry: the panel
+    // offers it all the same, first, and only once where a list does hold it.
+    TEST_F(ResearchChoicePanelTest, TheTopicEntryIsOfferedFirstWhenTheCompanysListLacksIt)
+    {
+        company->availableResearch->RemoveAt(0);
+        EXPECT_EQ(Listed(5), (std::vector<std::string>{"topic_research", "dialogue"}));
+        company->availableResearch->Add(director->TopicResearchItem);
+        EXPECT_EQ(Listed(5), (std::vector<std::string>{"dialogue", "topic_research"}));
+        auto topicRun = mrt::New<ResearchItem>();
+        topicRun->Id = mrt::Str("topic_research");
+        director->ActiveResearch->Add(topicRun);
+        EXPECT_EQ(Listed(5), (std::vector<std::string>{"dialogue", "topic_research"})) << "a topic running leaves the entry on offer";
+    }
+
     TEST_F(ResearchChoicePanelTest, TheTopicEntryOpensItsPageKeepsTheSelectionAndASecondTapLetsATopicGo)
     {
         Open();
