@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 namespace player_startup_detail
@@ -268,6 +269,11 @@ void CleanupAllObjects()
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
     ForgetFileIdentities();
+    // Objects deleted below look themselves up in the persistent manager's
+    // table; its lock goes first, as everywhere else that holds both.
+    PersistentManager* persistent = GetPersistentManagerIfExists();
+    if (persistent != nullptr)
+        persistent->LockLoadedObjects();
     {
         // The loading and deletion threads must not see half-deleted objects.
         ScopedMutexLock lock(GetObjectRegistryMutex());
@@ -279,6 +285,8 @@ void CleanupAllObjects()
         DeleteRemainingObjects(kDeleteEverything);
         SetManagerInSlot(kPlayerSettingsSlot, nullptr);
     }
+    if (persistent != nullptr)
+        persistent->UnlockLoadedObjects();
     GetGlobalCallbacks().Get<kGlobalCallbackDidDestroyAllObjects>().Invoke();
 }
 
