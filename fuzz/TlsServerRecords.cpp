@@ -61,8 +61,7 @@ namespace
 
     void Records(const uint8_t* data, size_t size, uint8_t options)
     {
-        ServerBytes in{data, size};
-        in.piece = (size_t)(options & 0x3F) + 1;
+        ServerBytes in{data, size, 0, (size_t)(options & 0x3F) + 1};
         const TlsProtocolRange range = (options & 0x40) != 0 ? TlsProtocolRange{0, 2} : GetTlsInterface().defaultRange;
         TlsErrorState state = TlsErrorStateCreate();
         TlsContext* client = TlsContextCreateClient(range, {&ServerBytes::Read, &ServerBytes::Write, &in}, "localhost", 9, &state);

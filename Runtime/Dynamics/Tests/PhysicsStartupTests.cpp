@@ -199,11 +199,12 @@ public:
         runs.fetch_add(1);
     }
     const char* getName() const override { return "Recording"; }
+    // Counted last: a waiter that sees the count may let the task go.
     void release() override
     {
         releasedAfterRun = runs.load() == 1;
-        releases.fetch_add(1);
         LightCpuTask::release();
+        releases.fetch_add(1);
     }
     std::atomic<int> runs{0};
     std::atomic<int> releases{0};
