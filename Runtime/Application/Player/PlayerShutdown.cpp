@@ -269,11 +269,16 @@ void CleanupAllObjects()
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
     ForgetFileIdentities();
-    // Objects deleted below look themselves up in the persistent manager's
-    // table; its lock goes first, as everywhere else that holds both.
+    // Objects deleted below look themselves up in the persistent manager and
+    // may load what they point to: its locks go first, in its own order (the
+    // manager's, then its table's), as everywhere else that holds them and
+    // the registry's.
     PersistentManager* persistent = GetPersistentManagerIfExists();
     if (persistent != nullptr)
+    {
+        persistent->LoadingLock().Lock();
         persistent->LockLoadedObjects();
+    }
     {
         // The loading and deletion threads must not see half-deleted objects.
         ScopedMutexLock lock(GetObjectRegistryMutex());
@@ -286,7 +291,10 @@ void CleanupAllObjects()
         SetManagerInSlot(kPlayerSettingsSlot, nullptr);
     }
     if (persistent != nullptr)
+    {
         persistent->UnlockLoadedObjects();
+        persistent->LoadingLock().Unlock();
+    }
     GetGlobalCallbacks().Get<kGlobalCallbackDidDestroyAllObjects>().Invoke();
 }
 
