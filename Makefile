@@ -11,7 +11,7 @@
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
 # make tsan  - build every test program that starts threads (TSAN_TESTS) with
 #              the thread sanitizer (in build-tsan) and run each TSAN_REPEAT
-#              times (default 3); run by hand, not by CI
+#              times (default 3), lock-order checks on; run by hand, not by CI
 # make sanitize - build everything with the address and undefined-behaviour
 #              sanitizers (in build-asan), leak detection on, and run the
 #              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
@@ -86,6 +86,15 @@ TSAN_TESTS += Modules_Audio_Tests
 TSAN_TESTS += Platform_GIKit_Tests
 # The realtime GI runtime's EnlightenWorker threads and the kit's worker.
 TSAN_TESTS += Runtime_GI_Tests
+# Web requests: the connection queue's thread against the main thread, the
+# local servers of the tests, the shared TLS generator from four threads,
+# the video reader's buffers and the framework's and the WWW class's waits.
+TSAN_TESTS += Modules_VezozWebRequest_Tests Modules_VezozWebRequest_Tls_Tests Modules_VezozWebRequest_video_Tests \
+	managed_engine_VezozWebRequest_Tests managed_engine_VezozWebRequestWWW_Tests managed_common_framework_Web_Tests
+# The 3D physics kit's tasks on the job workers.
+TSAN_TESTS += Runtime_Dynamics_Tests Platform_Physics3D_Tests
+# The audio kit's render thread.
+TSAN_TESTS += Platform_AudioKit_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as
@@ -167,7 +176,7 @@ tsan: deps
 	for t in $(TSAN_TESTS); do \
 		for i in $$(seq $(TSAN_REPEAT)); do \
 			echo "== $$t ($$i)"; \
-			TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
+			TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
 				$(TSAN_BUILD_DIR)/$$t || { failed="$$failed $$t"; break; }; \
 		done; \
 	done; \

@@ -200,9 +200,9 @@ void VezozWWWConnectionDelegate::DidReceiveData(const uint8_t* bytes, size_t len
     IosTransportReceivedData(udata, bytes, (uint32_t)length, (int64_t)estimatedLength);
 }
 
-void VezozWWWConnectionDelegate::DidFail(int64_t platformCode)
+void VezozWWWConnectionDelegate::DidFail(int64_t platformCode, const std::string& reason)
 {
-    IosTransportFailed(udata, platformCode);
+    IosTransportFailed(udata, platformCode, reason.c_str());
     IosTransportFinished(udata);
 }
 

@@ -75,7 +75,7 @@ public:
     void WillRedirect(const urlconnection::Response& redirect) override;
     void DidReceiveResponse(const urlconnection::Response& response) override { handleResponse(response); }
     void DidReceiveData(const uint8_t* bytes, size_t length) override;
-    void DidFail(int64_t platformCode) override;
+    void DidFail(int64_t platformCode, const std::string& reason) override;
     void DidFinishLoading() override;
     void DidSendBodyData(uint64_t bytesWritten, uint64_t totalWritten, uint64_t totalExpected) override;
     urlconnection::ChallengeAnswer ServerTrustChallenge(urlconnection::TrustResult result,

@@ -35,7 +35,7 @@ namespace
             if (responses != 1 || length == 0)
                 std::abort();
         }
-        void DidFail(int64_t) override { End(); }
+        void DidFail(int64_t, const std::string&) override { End(); }
         void DidFinishLoading() override
         {
             if (responses != 1)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
+#include "Modules/VezozAnalytics/RemoteSettings/CloudJobQueue.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Input/TimeManager.h"
@@ -160,6 +161,9 @@ namespace
     {
         delete s_ModuleService;
         s_ModuleService = nullptr;
+        // An upload still running ends here (within its answer wait): its
+        // worker shares the job system's pools, which go later in shut-down.
+        GetCloudJobQueue().Destroy();
     }
 }
 

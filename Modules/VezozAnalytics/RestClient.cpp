@@ -242,11 +242,13 @@ const core::string* WebRequestRestClient::GetResponseHeader(const core::string& 
 
 void WebRequestRestClient::ReleaseRequest()
 {
-    if (m_Request != nullptr)
+    VezozWebRequest* request = nullptr;
     {
-        m_Request->Release();
-        m_Request = nullptr;
+        std::lock_guard<std::mutex> lock(m_RequestLock);
+        std::swap(request, m_Request);
     }
+    if (request != nullptr)
+        request->Release();
     if (m_UploadHandler != nullptr)
     {
         m_UploadHandler->Release();
@@ -267,12 +269,19 @@ bool WebRequestRestClient::Post() { return Send(kWebRequestPost); }
 bool WebRequestRestClient::Send(int32_t method)
 {
     ReleaseRequest();
-    m_ResponseCode = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_RequestLock);
+        m_ResponseCode = 0;
+    }
     m_ResponseHeaders.Clear();
     // Nothing leaves for an address the connect settings do not name.
     if (!GetAnalyticsEndpointPolicy().AllowsRequest(m_Url))
         return true;
-    m_Request = VezozWebRequest::Create();
+    VezozWebRequest* created = VezozWebRequest::Create();
+    {
+        std::lock_guard<std::mutex> lock(m_RequestLock);
+        m_Request = created;
+    }
     if (m_Request == nullptr)
         return true;
     if (m_Request->IsModifiable())
@@ -303,10 +312,20 @@ void WebRequestRestClient::Abort()
 
 uint32_t WebRequestRestClient::GetResponseCode()
 {
-    if (m_ResponseCode == 0 && m_Request != nullptr)
+    // The request is asked outside the lock (it takes its own, which its
+    // thread holds while it reports the end here), under a reference of ours.
+    VezozWebRequest* request = nullptr;
     {
-        const int64_t status = m_Request->GetResponseCode();
-        m_ResponseCode = status > 0 ? (uint32_t)status : 0;
+        std::lock_guard<std::mutex> lock(m_RequestLock);
+        if (m_ResponseCode != 0 || m_Request == nullptr)
+            return m_ResponseCode;
+        request = m_Request;
+        request->AddRef();
     }
+    const int64_t status = request->GetResponseCode();
+    request->Release();
+    std::lock_guard<std::mutex> lock(m_RequestLock);
+    if (m_ResponseCode == 0)
+        m_ResponseCode = status > 0 ? (uint32_t)status : 0;
     return m_ResponseCode;
 }

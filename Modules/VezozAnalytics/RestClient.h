@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -224,6 +225,10 @@ private:
     VezozWebRequest* m_Request = nullptr;
     WebRequestUploadHandler* m_UploadHandler = nullptr;
     WebRequestDownloadHandler* m_DownloadHandler = nullptr;
+    // The request's end is reported on the request's own thread, which reads
+    // the request and the response code while the owner may abort and let the
+    // request go: the pointer and the code change under this lock.
+    std::mutex m_RequestLock;
     uint32_t m_ResponseCode = 0;
     WebRequestRestHeaderMap m_RequestHeaders;
     WebRequestRestHeaderMap m_ResponseHeaders;

@@ -91,6 +91,14 @@ namespace urlconnection
         }
         std::mutex s_ExtraRootLock;
         std::string s_ExtraRootPem;
+        std::atomic<HostResolver> s_HostResolver{nullptr};
+
+        bool IsNumericHost(const std::string& host)
+        {
+            if (!host.empty() && host.front() == '[')
+                return true;
+            return !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+        }
 
         std::string ExtraRootPem()
         {
@@ -158,6 +166,31 @@ namespace urlconnection
         {
             static const bool s_Initialized = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             (void)s_Initialized;
+        }
+
+        // Which check of the server's certificate failed, in words a player
+        // may be shown.
+        const char* ChainErrorReason(int error)
+        {
+            switch (error)
+            {
+                case X509_V_ERR_CERT_HAS_EXPIRED: return "the server's certificate has expired";
+                case X509_V_ERR_CERT_NOT_YET_VALID: return "the server's certificate is not valid yet";
+                case X509_V_ERR_HOSTNAME_MISMATCH:
+                case X509_V_ERR_IP_ADDRESS_MISMATCH: return "the server's certificate is for another host";
+                case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT: return "the server's certificate is self-signed";
+                case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+                case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+                case X509_V_ERR_CERT_UNTRUSTED: return "the server's certificate comes from an unknown root";
+                case X509_V_ERR_CERT_REVOKED: return "the server's certificate has been revoked";
+                case X509_V_ERR_EE_KEY_TOO_SMALL:
+                case X509_V_ERR_CA_KEY_TOO_SMALL:
+                case X509_V_ERR_CA_MD_TOO_WEAK: return "the server's certificate is too weak";
+                case X509_V_ERR_INVALID_PURPOSE: return "the server's certificate is not for a server";
+                default: return "the server's certificate could not be verified";
+            }
         }
 
         TrustResult ClassifyChainError(int error)
@@ -281,11 +314,15 @@ namespace urlconnection
     {
         Request request;
         ConnectionDelegate* delegate = nullptr;
-        // Held around every delegate call; Detach takes it to wait for one.
-        std::recursive_mutex callLock;
+        // Delegate calls under way (a call may make another). Detach waits
+        // for none; no lock is held across a call, so a delegate that takes
+        // its owner's locks sets no order against this layer.
+        std::atomic<int32_t> activeCalls{0};
         std::atomic<bool> cancelled{false};
         CURL* easy = nullptr;
         curl_slist* headerList = nullptr;
+        // The test resolver's answer, handed to curl in place of a lookup.
+        curl_slist* resolveList = nullptr;
 
         Response response;
         bool responseDelivered = false;
@@ -296,6 +333,9 @@ namespace urlconnection
         bool hasCredential = false;
         // A failure decided by us (a refused URL, a cancelled challenge); wins over curl's.
         int64_t failCode = 0;
+        // The chain check's error in the last handshake (X509_V_OK when it
+        // passed or a delegate accepted the chain).
+        int chainError = X509_V_OK;
         size_t bodyOffset = 0;
         uint64_t bodySent = 0;
         int socketUses = 0;
@@ -303,17 +343,21 @@ namespace urlconnection
         template <typename F>
         bool Call(F&& f)
         {
-            std::lock_guard<std::recursive_mutex> lock(callLock);
-            if (cancelled.load() || delegate == nullptr)
-                return false;
-            f(*delegate);
-            return true;
+            // Counted before cancelled is read: either Detach sees the call
+            // and waits for it, or the call sees the cancel and stays away.
+            activeCalls.fetch_add(1);
+            const bool go = !cancelled.load() && delegate != nullptr;
+            if (go)
+                f(*delegate);
+            if (activeCalls.fetch_sub(1) == 1)
+                activeCalls.notify_all();
+            return go;
         }
 
         bool HasBody() const { return request.bodyStream != nullptr || !request.body.empty(); }
 
         // The reasons a request never reaches the network.
-        int64_t RefusalCode() const
+        int64_t RefusalCode()
         {
             CURLU* url = Curl().url();
             int64_t code = 0;
@@ -328,6 +372,17 @@ namespace urlconnection
                 // Plain http only on this machine; everything else goes over checked TLS.
                 else if (scheme == "http" && host != "127.0.0.1" && host != "[::1]")
                     code = kErrorSecureConnectionRequired;
+                else if (const HostResolver resolver = s_HostResolver.load(); resolver != nullptr && !IsNumericHost(host))
+                {
+                    const std::string address = resolver(host);
+                    if (address.empty())
+                        code = kErrorCannotFindHost;
+                    else
+                    {
+                        const std::string port = UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+                        resolveList = Curl().slist_append(resolveList, (host + ":" + port + ":" + address).c_str());
+                    }
+                }
             }
             Curl().url_cleanup(url);
             return code;
@@ -432,6 +487,8 @@ namespace urlconnection
             else if (method != "GET")
                 Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+            if (resolveList != nullptr)
+                Curl().easy_setopt(easy, CURLOPT_RESOLVE, resolveList);
             ApplyCredential();
             return true;
         }
@@ -454,6 +511,8 @@ namespace urlconnection
             easy = nullptr;
             Curl().slist_free_all(headerList);
             headerList = nullptr;
+            Curl().slist_free_all(resolveList);
+            resolveList = nullptr;
         }
 
         // The end of a response's header block: redirect, challenge or response.
@@ -622,6 +681,7 @@ namespace urlconnection
         {
             Transfer& t = *static_cast<Transfer*>(user);
             const int verified = X509_verify_cert(store);
+            t.chainError = verified == 1 ? X509_V_OK : X509_STORE_CTX_get_error(store);
             if (!t.request.wantsServerTrustChallenge)
                 return verified;
             const TrustResult result =
@@ -644,6 +704,7 @@ namespace urlconnection
             if (answer == ChallengeAnswer::kUseCredential)
             {
                 X509_STORE_CTX_set_error(store, X509_V_OK);
+                t.chainError = X509_V_OK;
                 return 1;
             }
             if (answer == ChallengeAnswer::kDefaultHandling)
@@ -661,7 +722,7 @@ namespace urlconnection
             if (cancelled.load() || redirected)
                 return false;
             if (failCode != 0)
-                Call([&](ConnectionDelegate& d) { d.DidFail(failCode); });
+                Call([&](ConnectionDelegate& d) { d.DidFail(failCode, FailureReason(failCode, CURLE_OK)); });
             else if (code == CURLE_OK)
             {
                 if (!responseDelivered && !HeadersComplete())
@@ -669,8 +730,29 @@ namespace urlconnection
                 Call([&](ConnectionDelegate& d) { d.DidFinishLoading(); });
             }
             else
-                Call([&](ConnectionDelegate& d) { d.DidFail(PlatformErrorForCurl(code)); });
+            {
+                const int64_t platformCode = PlatformErrorForCurl(code);
+                Call([&](ConnectionDelegate& d) { d.DidFail(platformCode, FailureReason(platformCode, code)); });
+            }
             return false;
+        }
+
+        std::string FailureReason(int64_t platformCode, CURLcode code) const
+        {
+            if (platformCode == kErrorSecureConnectionRequired)
+                return "plain http is allowed only to this machine (127.0.0.1 or [::1]); other hosts need https";
+            switch (code)
+            {
+                // A chain that passed fails afterwards only for its name:
+                // curl checks the host itself once the handshake is done.
+                case CURLE_PEER_FAILED_VERIFICATION:
+                    return chainError != X509_V_OK ? ChainErrorReason(chainError)
+                                                   : "the server's certificate is for another host";
+                case CURLE_SSL_CACERT_BADFILE: return "the trusted roots could not be read";
+                case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return "the server's key is not the one expected";
+                case CURLE_SSL_INVALIDCERTSTATUS: return "the server's certificate status is not good";
+                default: return {};
+            }
         }
     };
 
@@ -821,8 +903,17 @@ namespace urlconnection
     void Connection::Detach()
     {
         Cancel();
-        std::lock_guard<std::recursive_mutex> lock(m_Transfer->callLock);
-        m_Transfer->delegate = nullptr;
+        Transfer& transfer = *m_Transfer;
+        // Calls run only on the connection queue: there a call under way is
+        // the caller's own.
+        for (int32_t calls = transfer.activeCalls.load(); calls != 0; calls = transfer.activeCalls.load())
+        {
+            if (IsConnectionQueueThread())
+                break;
+            transfer.activeCalls.wait(calls);
+        }
+        // A call that starts from here on sees the cancel before the delegate.
+        transfer.delegate = nullptr;
     }
 
     std::string TakeUserInfo(const std::string& url, std::string* user, std::string* password)
@@ -877,6 +968,8 @@ namespace urlconnection
         std::lock_guard<std::mutex> lock(s_ExtraRootLock);
         s_ExtraRootPem = pem;
     }
+
+    void SetHostResolverForTesting(HostResolver resolver) { s_HostResolver.store(resolver); }
 
     bool IsConnectionQueueThread() { return ConnectionQueue::Get().IsQueueThread(); }
 } // namespace urlconnection

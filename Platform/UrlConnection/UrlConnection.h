@@ -86,8 +86,10 @@ namespace urlconnection
         virtual void WillRedirect(const Response& redirect) = 0;
         virtual void DidReceiveResponse(const Response& response) = 0;
         virtual void DidReceiveData(const uint8_t* bytes, size_t length) = 0;
-        // Nothing follows a failure.
-        virtual void DidFail(int64_t platformCode) = 0;
+        // Nothing follows a failure. The reason says what went wrong where the
+        // code alone does not (which check a certificate failed, why a URL was
+        // refused); empty otherwise.
+        virtual void DidFail(int64_t platformCode, const std::string& reason) = 0;
         virtual void DidFinishLoading() = 0;
         virtual void DidSendBodyData(uint64_t bytesWritten, uint64_t totalWritten, uint64_t totalExpected) = 0;
         // Asked only when the request wants the server-trust step. To accept,
@@ -176,6 +178,12 @@ namespace urlconnection
 
     // Tests only: a PEM root trusted beside the system's roots; empty removes it.
     void SetExtraTrustRootPem(const std::string& pem);
+    // Tests only: a resolver in place of the system's, so that a test's names
+    // never leave the machine. It answers a host name's numeric address, or
+    // empty for a host that does not exist (the request then fails as an
+    // unknown host); numeric hosts are not asked. Null restores the system's.
+    using HostResolver = std::string (*)(const std::string& host);
+    void SetHostResolverForTesting(HostResolver resolver);
     // True on the connection queue's thread.
     bool IsConnectionQueueThread();
 } // namespace urlconnection

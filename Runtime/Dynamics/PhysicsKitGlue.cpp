@@ -71,6 +71,13 @@ CompletionTask::~CompletionTask()
 
 void CompletionTask::run()
 {
+}
+
+// Done is raised last, after the base release has read the continuation: a
+// waiter that sees it may prepare the task again or free it.
+void CompletionTask::release()
+{
+    LightCpuTask::release();
     m_Done.store(true, std::memory_order_release);
 }
 

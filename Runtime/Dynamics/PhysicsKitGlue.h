@@ -59,11 +59,13 @@ class CompletionTask : public kit3d::LightCpuTask
 public:
     ~CompletionTask() override;
     void run() override;
+    void release() override;
     const char* getName() const override { return "Completion Task"; }
 
     // One reference (the caller's), no continuation, the scene's task manager.
     void Prepare(kit3d::Scene& scene);
-    // Runs jobs on the calling thread until the task has run; true.
+    // Runs jobs on the calling thread until the task has run and been
+    // released; true.
     bool Wait();
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
     kit3d::Scene* GetScene() const { return m_Scene; }

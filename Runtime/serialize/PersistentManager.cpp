@@ -942,6 +942,7 @@ void PersistentManager::CollectLoadedObjectsInAwakeOrder(dynamic_array<InstanceI
 }
 
 bool PersistentManager::TryLockLoadedObjects() { return m_Lock2.TryLock(); }
+void PersistentManager::LockLoadedObjects() { m_Lock2.Lock(); }
 void PersistentManager::UnlockLoadedObjects() { m_Lock2.Unlock(); }
 
 void PersistentManager::IntegrateLoadedObject(InstanceID id)

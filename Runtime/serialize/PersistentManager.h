@@ -200,6 +200,9 @@ public:
     void IntegrateLoadedObjects(const InstanceID* ids, size_t count, LoadedObjectAwakeQueue& queue, int lockFlags);
     void CollectLoadedObjectsInAwakeOrder(dynamic_array<InstanceID>& out, int lockFlags);
     bool TryLockLoadedObjects();
+    // The table's lock comes before the object registry's: whoever needs
+    // both takes this one first.
+    void LockLoadedObjects();
     void UnlockLoadedObjects();
     // Called with lock 2 held; releases it.
     void IntegrateLoadedObject(InstanceID id);

@@ -123,6 +123,7 @@ int32_t TransportiPhone::Start(const TransferDescriptor& descriptor)
         }
     }
 
+    m_FailureReason.clear();
     m_CompletionPending.store(1);
     ShellConnection* connection = factory(this, method, *descriptor.headers, descriptor.url.c_str());
     if (connection == nullptr)
@@ -207,13 +208,17 @@ void TransportiPhone::OnData(const void* bytes, uint32_t length, int64_t expecte
     download->ReceiveData(bytes, length);
 }
 
-void TransportiPhone::OnFailure(int64_t platformCode) { m_Result.store(MapPlatformError(platformCode)); }
+void TransportiPhone::OnFailure(int64_t platformCode, const char* reason)
+{
+    m_FailureReason.assign(reason != nullptr ? reason : "");
+    m_Result.store(MapPlatformError(platformCode));
+}
 
 void TransportiPhone::OnFinished()
 {
     m_Download.store(nullptr);
     if (m_CompletionPending.exchange(0) != 0)
-        VezozWebRequest::CompleteTransfer(m_Request, m_Result.load());
+        VezozWebRequest::CompleteTransfer(m_Request, m_Result.load(), m_FailureReason.c_str());
 }
 
 void TransportiPhone::OnBytesSent(uint64_t totalBytesWritten)
@@ -302,7 +307,10 @@ void IosTransportReceivedData(void* udata, const void* bytes, uint32_t length, i
 {
     TransportOf(udata).OnData(bytes, length, expectedLength);
 }
-void IosTransportFailed(void* udata, int64_t platformCode) { TransportOf(udata).OnFailure(platformCode); }
+void IosTransportFailed(void* udata, int64_t platformCode, const char* reason)
+{
+    TransportOf(udata).OnFailure(platformCode, reason);
+}
 void IosTransportFinished(void* udata) { TransportOf(udata).OnFinished(); }
 void IosTransportSentBody(void* udata, uint64_t totalBytesWritten) { TransportOf(udata).OnBytesSent(totalBytesWritten); }
 int32_t IosTransportCheckCertificate(void* udata, const void* der, size_t length)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "Modules/VezozWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Threads/Mutex.h"
@@ -32,7 +33,8 @@ public:
     void OnResponseHeader(const char* name, const char* value);
     void OnResponse(int64_t expectedLength);
     void OnData(const void* bytes, uint32_t length, int64_t expectedLength);
-    void OnFailure(int64_t platformCode);
+    // The reason (may be null or empty) goes with the failure to the request.
+    void OnFailure(int64_t platformCode, const char* reason = nullptr);
     void OnFinished();
     void OnBytesSent(uint64_t totalBytesWritten);
     const uint8_t* GetBodyChunk(uint32_t& size);
@@ -62,6 +64,8 @@ private:
     std::atomic<int64_t> m_Aborted{0};
     std::atomic<int64_t> m_CompletionPending{0};
     std::atomic<int32_t> m_Result{0};
+    // Set and read on the connection's thread, from the failure to the finish.
+    std::string m_FailureReason;
     double m_StartTime = 0.0;
     double m_Timeout = 0.0;
 };
@@ -72,7 +76,7 @@ void IosTransportReceivedStatus(void* udata, int64_t status);
 void IosTransportReceivedHeader(void* udata, const char* name, const char* value);
 void IosTransportReceivedResponse(void* udata, int64_t expectedLength);
 void IosTransportReceivedData(void* udata, const void* bytes, uint32_t length, int64_t expectedLength);
-void IosTransportFailed(void* udata, int64_t platformCode);
+void IosTransportFailed(void* udata, int64_t platformCode, const char* reason);
 void IosTransportFinished(void* udata);
 void IosTransportSentBody(void* udata, uint64_t totalBytesWritten);
 int32_t IosTransportCheckCertificate(void* udata, const void* der, size_t length);

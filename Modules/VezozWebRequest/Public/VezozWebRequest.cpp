@@ -124,7 +124,7 @@ VezozWebRequest* VezozWebRequest::Create()
     return NewWebRequestObject<VezozWebRequest>();
 }
 
-VezozWebRequest::VezozWebRequest() : m_Url(kMemWebRequest), m_CustomMethod(kMemWebRequest)
+VezozWebRequest::VezozWebRequest() : m_Url(kMemWebRequest), m_CustomMethod(kMemWebRequest), m_ErrorDetail(kMemWebRequest)
 {
     m_Redirect.SetRedirectLimit(32);
     m_State.store(kWebRequestModifiable);
@@ -273,6 +273,12 @@ void VezozWebRequest::SetAsyncOperation(VezozWebRequestAsyncOperation* operation
     if (m_AsyncOperation != nullptr)
         m_AsyncOperation->Release();
     m_AsyncOperation = operation;
+}
+
+core::string VezozWebRequest::GetErrorDetail()
+{
+    ScopedMutexLock lock(m_Mutex);
+    return core::string(m_ErrorDetail.c_str(), m_ErrorDetail.size(), kMemWebRequest);
 }
 
 core::string VezozWebRequest::GetUrl()
@@ -622,12 +628,16 @@ void VezozWebRequest::CompleteOperationOnMainThread(void* userData)
     operation->Release();
 }
 
-void VezozWebRequest::CompleteTransfer(VezozWebRequest* request, int32_t code)
+void VezozWebRequest::CompleteTransfer(VezozWebRequest* request, int32_t code, const char* reason)
 {
     ScopedMutexLock lock(request->m_Mutex);
+    const int64_t before = request->m_Result.load();
     const int64_t effective = request->RecordResult(code);
     if (effective >= kWebErrorFirstFailure)
     {
+        // The reason belongs to this failure only if it is the one kept.
+        if (before < kWebErrorFirstFailure && reason != nullptr && *reason != 0)
+            request->m_ErrorDetail.assign(reason);
         if (StatusHelper* last = request->LastResponse())
             last->SetStatusCode(request->m_Transport.load()->GetResponseCode());
     }

@@ -118,8 +118,14 @@ public:
     UploadHandler* GetUploadHandler() const { return m_Upload; }
     RedirectHelper GetRedirectState();
 
-    // A transport that finished a hop on its own thread ends it here.
-    static void CompleteTransfer(VezozWebRequest* request, int32_t code);
+    // What the failure kept as the result was, where its code alone does not
+    // say (which certificate check failed, why a URL was refused); empty
+    // otherwise.
+    core::string GetErrorDetail();
+
+    // A transport that finished a hop on its own thread ends it here; the
+    // reason, when given, tells what a failure code does not.
+    static void CompleteTransfer(VezozWebRequest* request, int32_t code, const char* reason = nullptr);
 
 private:
     using Steps = std::vector<Step, stl_allocator<Step, kMemWebRequestId>>;
@@ -156,6 +162,7 @@ private:
     core::string m_Url;
     int32_t m_Method = kWebRequestGet;
     core::string m_CustomMethod;
+    core::string m_ErrorDetail;
     std::atomic<int64_t> m_Result{0};
     std::atomic<int32_t> m_State{kWebRequestConstructing};
     Steps m_Steps;

@@ -76,19 +76,18 @@ mrt::Ref<mrt::Object> VezozWebRequestBindings::BeginWebRequest(mrt::Object* self
     if (!request->IsModifiable())
         RaiseScriptingException(
             CreateInvalidOperationException("VezozWebRequest has already been sent; cannot begin sending the request again"));
+    // The wrapper comes first: without it nobody could follow the request,
+    // so it is not sent.
+    ScriptingClassPtr klass = GetVezozWebRequestScriptingClasses().vezozWebRequestAsyncOperation;
+    ScriptingObjectPtr managed = klass != nullptr ? ScriptingObjectNew(klass) : ScriptingObjectPtr();
+    if (managed.Get() == nullptr)
+        return nullptr;
     // This call's reference; the request keeps one of its own.
     VezozWebRequestAsyncOperation* operation = NewAsyncOperation<VezozWebRequestAsyncOperation>(kMemWebRequest, request);
     request->SetAsyncOperation(operation);
     const int32_t code = request->Send();
     if (code == kWebErrorOK || code == kWebErrorOKCached)
     {
-        ScriptingClassPtr klass = GetVezozWebRequestScriptingClasses().vezozWebRequestAsyncOperation;
-        ScriptingObjectPtr managed = klass != nullptr ? ScriptingObjectNew(klass) : ScriptingObjectPtr();
-        if (managed.Get() == nullptr)
-        {
-            operation->Release();
-            return nullptr;
-        }
         // The wrapper takes this call's reference; the operation holds the
         // wrapper until its completion has run.
         ScriptingObjectSetCachedPtr(managed.Get(), operation);
@@ -114,6 +113,12 @@ int32_t VezozWebRequestBindings::SetCustomMethod(mrt::Object* self, mrt::String*
 }
 
 int32_t VezozWebRequestBindings::GetError(mrt::Object* self) { return (int32_t)RequestOf(self)->GetResult(); }
+
+mrt::Ref<mrt::String> VezozWebRequestBindings::GetErrorDetail(mrt::Object* self)
+{
+    const core::string detail = RequestOf(self)->GetErrorDetail();
+    return detail.empty() ? mrt::Ref<mrt::String>() : NewString(detail);
+}
 
 mrt::Ref<mrt::String> VezozWebRequestBindings::GetUrl(mrt::Object* self) { return NewString(RequestOf(self)->GetUrl()); }
 

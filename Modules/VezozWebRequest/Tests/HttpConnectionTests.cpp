@@ -134,7 +134,14 @@ namespace
             if (events.empty() || events.back() != "data")
                 events.push_back("data");
         }
-        void DidFail(int64_t code) override { Add("fail " + std::to_string(code)); }
+        void DidFail(int64_t code, const std::string& why) override
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                reason = why;
+            }
+            Add("fail " + std::to_string(code));
+        }
         void DidFinishLoading() override { Add("finish"); }
         void DidSendBodyData(uint64_t, uint64_t, uint64_t) override {}
 
@@ -157,6 +164,7 @@ namespace
         std::vector<std::string> events;
         Headers headers;
         std::string body;
+        std::string reason;
     };
 
     class CountingCertificateHandler final : public CertificateHandler
@@ -305,6 +313,8 @@ TEST(HttpConnection, RefusesPlainHttpBeyondThisMachineAndOtherSchemes)
         urlconnection::Connection connection(request, &delegate);
         connection.Start();
         EXPECT_EQ(std::vector<std::string>{"fail " + std::to_string(c.code)}, delegate.Await(1)) << c.url;
+        std::lock_guard<std::mutex> lock(delegate.m_Lock);
+        EXPECT_EQ(c.code == urlconnection::kErrorSecureConnectionRequired, delegate.reason.find("plain http") == 0) << c.url;
     }
 }
 
@@ -548,6 +558,68 @@ TEST(HttpConnection, ServerCertificatesAreCheckedByDefault)
     ASSERT_TRUE(trusted.Run());
     EXPECT_EQ(kWebErrorOK, trusted.request->GetResult());
     EXPECT_EQ("secret", trusted.Body());
+}
+
+TEST(HttpConnection, ACertificateFailureKeepsItsCodeAndSaysWhichCheckFailed)
+{
+    const TestPki& pki = GetTestPki();
+    struct Case
+    {
+        const char* name;
+        const TestCertificate* leaf;
+        bool withIntermediate;
+        bool trustRoot;
+        // The server's own name, or its address, which the certificate does not name.
+        bool byAddress;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"expired", &pki.expiredLeaf, true, true, false, "the server's certificate has expired"},
+        {"another host", &pki.leaf, true, true, true, "the server's certificate is for another host"},
+        {"unknown root", &pki.leaf, true, false, false, "the server's certificate comes from an unknown root"},
+        {"another root", &pki.otherLeaf, false, true, false, "the server's certificate comes from an unknown root"},
+        {"self-signed", &pki.root, false, false, false, "the server's certificate is self-signed"},
+    };
+    for (const Case& c : cases)
+    {
+        RealConnections shell;
+        HttpsIdentity identity;
+        identity.chain = c.withIntermediate ? MakeCertList({&c.leaf->der, &pki.intermediate.der}) : MakeCertList({&c.leaf->der});
+        identity.key = MakeKey(*c.leaf);
+        {
+            LocalHttpServer server([](const ReceivedHttpRequest&, size_t) { return Ok("secret"); }, &identity);
+            if (c.trustRoot)
+                urlconnection::SetExtraTrustRootPem(pki.root.pem);
+            const std::string url = c.byAddress ? "https://127.0.0.1:" + std::to_string(server.Port()) + "/x" : server.Url("/x");
+            HttpRequest request(url);
+            ASSERT_TRUE(request.Run()) << c.name;
+            EXPECT_EQ(kWebErrorSSLCertificateError, request.request->GetResult()) << c.name;
+            EXPECT_EQ(c.reason, std::string(request.request->GetErrorDetail().c_str())) << c.name;
+            EXPECT_EQ("", request.Body()) << c.name;
+        }
+        TlsCertListFree(identity.chain);
+        TlsKeyFree(identity.key);
+    }
+
+    // A chain that passes leaves nothing to say.
+    RealConnections shell;
+    TlsServer tls;
+    LocalHttpServer server([](const ReceivedHttpRequest&, size_t) { return Ok("secret"); }, &tls.identity);
+    urlconnection::SetExtraTrustRootPem(pki.root.pem);
+    HttpRequest trusted(server.Url("/x"));
+    ASSERT_TRUE(trusted.Run());
+    EXPECT_EQ(kWebErrorOK, trusted.request->GetResult());
+    EXPECT_EQ("", std::string(trusted.request->GetErrorDetail().c_str()));
+}
+
+TEST(HttpConnection, PlainHttpBeyondThisMachineSaysWhyItIsRefused)
+{
+    RealConnections shell;
+    HttpRequest request("http://example.invalid/x");
+    ASSERT_TRUE(request.Run());
+    EXPECT_EQ(kWebErrorUnknown, request.request->GetResult());
+    EXPECT_EQ("plain http is allowed only to this machine (127.0.0.1 or [::1]); other hosts need https",
+              std::string(request.request->GetErrorDetail().c_str()));
 }
 
 TEST(HttpConnection, ServersBelowTls12AreRefused)

@@ -147,6 +147,7 @@ TEST(WebRequestBindings, EveryInternalCallIsRegisteredUnderItsName)
         "VezozEngine.Networking.VezozWebRequest::SetMethod",
         "VezozEngine.Networking.VezozWebRequest::SetCustomMethod",
         "VezozEngine.Networking.VezozWebRequest::GetError",
+        "VezozEngine.Networking.VezozWebRequest::GetErrorDetail",
         "VezozEngine.Networking.VezozWebRequest::GetUrl",
         "VezozEngine.Networking.VezozWebRequest::SetUrl",
         "VezozEngine.Networking.VezozWebRequest::get_responseCode",
@@ -241,6 +242,27 @@ TEST(WebRequestBindings, BeginWebRequestOnceThenRefuses)
     EXPECT_EQ("", Raised([&] { operation = VezozWebRequestBindings::BeginWebRequest(aborted.Get()); }));
     EXPECT_EQ(nullptr, operation);
     VezozWebRequestBindings::Release(aborted.Get());
+}
+
+TEST(WebRequestBindings, WithoutTheOperationClassNothingIsSent)
+{
+    mrt::Ref<NativeWrapper> request = Wrap(VezozWebRequestBindings::Create());
+    VezozWebRequestBindings::SetUrl(request.Get(), mrt::Str("http://127.0.0.1:1/a").Get());
+    ScriptingClassPtr& operationClass = GetVezozWebRequestScriptingClasses().vezozWebRequestAsyncOperation;
+    const ScriptingClassPtr kept = operationClass;
+    operationClass = nullptr;
+    mrt::Ref<mrt::Object> operation;
+    EXPECT_EQ("", Raised([&] { operation = VezozWebRequestBindings::BeginWebRequest(request.Get()); }));
+    operationClass = kept;
+    EXPECT_EQ(nullptr, operation);
+    // Not in flight: it can still be changed, and sent once the class is there.
+    EXPECT_TRUE(VezozWebRequestBindings::get_isModifiable(request.Get()));
+    EXPECT_FALSE(VezozWebRequestBindings::get_isDone(request.Get()));
+    EXPECT_EQ("", Raised([&] { operation = VezozWebRequestBindings::BeginWebRequest(request.Get()); }));
+    ASSERT_NE(nullptr, operation);
+    VezozWebRequestBindings::Abort(request.Get());
+    VezozWebRequestBindings::Release(request.Get());
+    static_cast<VezozWebRequestAsyncOperation*>(ScriptingObjectGetCachedPtr(operation.Get()))->Release();
 }
 
 TEST(WebRequestBindings, ClassTableFillsQuietlyAndLooksUpAgainAfterCleanUp)

@@ -369,7 +369,9 @@ TlsContext* TlsContextCreateClient(TlsProtocolRange range, TlsIoCallbacks callba
         TlsContextFree(context);
         return nullptr;
     }
-    mbedtls_ssl_conf_renegotiation(&context->config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
+    // A server's request to renegotiate is refused: nothing here needs it,
+    // and it reopens the handshake in the middle of a stream.
+    mbedtls_ssl_conf_renegotiation(&context->config, MBEDTLS_SSL_RENEGOTIATION_DISABLED);
     return context;
 }
 

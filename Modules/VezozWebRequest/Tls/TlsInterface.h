@@ -115,7 +115,8 @@ void TlsSetDefaultKeyPassword(const char* password);
 size_t TlsDecodePemBlock(const char* text, size_t length, uint8_t* out, size_t outSize, char* label, TlsErrorState* state);
 
 // ---- TLS contexts ----
-// 0 TLS 1.0, 1 TLS 1.1, 2 TLS 1.2.
+// 0 TLS 1.0, 1 TLS 1.1, 2 TLS 1.2. The table's default range is TLS 1.2 only;
+// client contexts refuse renegotiation.
 struct TlsProtocolRange
 {
     uint32_t min;

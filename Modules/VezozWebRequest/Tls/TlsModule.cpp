@@ -15,7 +15,9 @@ namespace
 {
     const TlsInterface kTlsInterface = {
         kTlsInvalidHandleValue,
-        {0, 2},
+        // TLS 1.0 and 1.1 are broken; a caller that must reach an old server
+        // asks for them with a range of its own.
+        {2, 2},
         &TlsErrorStateCreate,
         &TlsErrorStateRaise,
         &TlsKeyGetRef,

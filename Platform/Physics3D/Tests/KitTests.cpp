@@ -83,9 +83,12 @@ public:
 class DoneTask : public LightCpuTask
 {
 public:
-    void run() override
+    void run() override { ranOn = std::this_thread::get_id(); }
+    // Done last, after the release has read the task: a waiter that sees it
+    // may let the task go.
+    void release() override
     {
-        ranOn = std::this_thread::get_id();
+        LightCpuTask::release();
         done.store(true, std::memory_order_release);
     }
     const char* getName() const override { return "Done"; }

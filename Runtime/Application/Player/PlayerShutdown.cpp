@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 namespace player_startup_detail
@@ -268,6 +269,16 @@ void CleanupAllObjects()
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
     ForgetFileIdentities();
+    // Objects deleted below look themselves up in the persistent manager and
+    // may load what they point to: its locks go first, in its own order (the
+    // manager's, then its table's), as everywhere else that holds them and
+    // the registry's.
+    PersistentManager* persistent = GetPersistentManagerIfExists();
+    if (persistent != nullptr)
+    {
+        persistent->LoadingLock().Lock();
+        persistent->LockLoadedObjects();
+    }
     {
         // The loading and deletion threads must not see half-deleted objects.
         ScopedMutexLock lock(GetObjectRegistryMutex());
@@ -278,6 +289,11 @@ void CleanupAllObjects()
             ForgetManager(slot);
         DeleteRemainingObjects(kDeleteEverything);
         SetManagerInSlot(kPlayerSettingsSlot, nullptr);
+    }
+    if (persistent != nullptr)
+    {
+        persistent->UnlockLoadedObjects();
+        persistent->LoadingLock().Unlock();
     }
     GetGlobalCallbacks().Get<kGlobalCallbackDidDestroyAllObjects>().Invoke();
 }

@@ -199,11 +199,12 @@ public:
         runs.fetch_add(1);
     }
     const char* getName() const override { return "Recording"; }
+    // Counted last: a waiter that sees the count may let the task go.
     void release() override
     {
         releasedAfterRun = runs.load() == 1;
-        releases.fetch_add(1);
         LightCpuTask::release();
+        releases.fetch_add(1);
     }
     std::atomic<int> runs{0};
     std::atomic<int> releases{0};
@@ -281,6 +282,43 @@ TEST_F(PhysicsStartupTest, TheMainThreadRunsJobsWhileItWaitsForTheStep)
     EXPECT_EQ(kitTask.ranOn, std::this_thread::get_id());
     EXPECT_EQ(kitTask.releases.load(), 1) << "the wait ends after the last task";
     WaitForFences(fences.data(), workers);
+}
+
+// Notes whether the watched completion already counted as done when its
+// release reached this continuation.
+class DoneProbeTask : public kit3d::BaseTask
+{
+public:
+    explicit DoneProbeTask(const CompletionTask& watched) : m_Watched(watched) {}
+    void run() override {}
+    const char* getName() const override { return "probe"; }
+    void addReference() override {}
+    void removeReference() override { sawDone = m_Watched.IsDone(); }
+    int32_t getReference() const override { return 1; }
+    void release() override {}
+
+    bool sawDone = true;
+
+private:
+    const CompletionTask& m_Watched;
+};
+
+TEST_F(PhysicsStartupTest, TheCompletionCountsAsDoneOnlyOnceItsReleaseHasReadTheTask)
+{
+    Start();
+    PhysicsSceneData* scene = PhysicsManager::GetPhysicsScene(GetPhysicsSceneRegistry().defaultScene);
+    ASSERT_NE(scene, nullptr);
+    // A waiter that sees it done prepares it again (or frees it) while the
+    // worker would still be reading it.
+    CompletionTask completion;
+    completion.Prepare(*scene->m_KitScene);
+    DoneProbeTask probe(completion);
+    completion.setContinuation(*scene->m_KitScene->getTaskManager(), &probe);
+    completion.run();
+    EXPECT_FALSE(completion.IsDone());
+    completion.release();
+    EXPECT_FALSE(probe.sawDone);
+    EXPECT_TRUE(completion.IsDone());
 }
 
 TEST_F(PhysicsStartupTest, AStepRunsOnTheKitAndRefusesBadCalls)

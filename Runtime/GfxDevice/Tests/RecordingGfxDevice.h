@@ -9,6 +9,7 @@
 // device and of its callers run on it; benchmarks may use it too.
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -159,8 +160,13 @@ private:
     GpuProgramClassConstructor m_PreviousGlesClass;
     GpuProgramClassConstructor m_PreviousMetalClass;
 
+    // The render thread and the threads that hand it work record alike; the
+    // lists are read once they are done.
+    std::mutex m_RecordLock;
+
     void RecordStereo(int32_t number, const char* name, std::string arguments)
     {
+        std::lock_guard<std::mutex> lock(m_RecordLock);
         if (recording)
             stereoCalls.push_back(Call{number, name, std::move(arguments)});
     }
@@ -171,6 +177,7 @@ private:
             SetInsideFrameFlag(true);
         else if (number == 163)
             SetInsideFrameFlag(false);
+        std::lock_guard<std::mutex> lock(m_RecordLock);
         if (recording)
             calls.push_back(Call{number, name, std::move(arguments)});
     }

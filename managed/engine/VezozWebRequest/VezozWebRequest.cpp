@@ -223,7 +223,12 @@ namespace VezozEngine::Networking
             const int64_t code = get_responseCode();
             return mrt::Str("HTTP/1.1 " + std::to_string(code) + " " + mrt::ToUtf8(HttpStatusText(code)));
         }
-        return ErrorText(icall::VezozWebRequest::GetError(this));
+        // The engine's text, and what failed where the code does not say.
+        const mrt::Ref<mrt::String> text = ErrorText(icall::VezozWebRequest::GetError(this));
+        const mrt::Ref<mrt::String> detail = icall::VezozWebRequest::GetErrorDetail(this);
+        if (!text || !detail)
+            return text;
+        return mrt::Str(mrt::ToUtf8(text) + ": " + mrt::ToUtf8(detail));
     }
 
     mrt::Ref<VezozWebRequestAsyncOperation> VezozWebRequest::SendWebRequest()

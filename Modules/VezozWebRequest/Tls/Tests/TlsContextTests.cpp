@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <mbedtls/ssl.h>
+
 #include "Modules/VezozWebRequest/Tls/Tests/TlsMemoryPipe.h"
 #include "Modules/VezozWebRequest/Tls/Tests/TlsTestPki.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
@@ -33,7 +35,9 @@ namespace
         TlsContext* server = nullptr;
         TlsContext* client = nullptr;
 
-        explicit Pair(bool trustRoot = true, const TestCertificate* leaf = nullptr)
+        explicit Pair(bool trustRoot = true, const TestCertificate* leaf = nullptr,
+                      TlsProtocolRange clientRange = GetTlsInterface().defaultRange,
+                      TlsProtocolRange serverRange = GetTlsInterface().defaultRange)
         {
             const TestPki& pki = GetTestPki();
             if (leaf == nullptr)
@@ -44,8 +48,8 @@ namespace
             serverChain = MakeCertList({&leaf->der, &pki.intermediate.der});
             serverKey = MakeKey(*leaf);
             TlsErrorState s = TlsErrorStateCreate();
-            server = TlsContextCreateServer(GetTlsInterface().defaultRange, link.ServerCallbacks(), serverChain, serverKey, &s);
-            client = TlsContextCreateClient(GetTlsInterface().defaultRange, link.ClientCallbacks(), "localhost", 9, &s);
+            server = TlsContextCreateServer(serverRange, link.ServerCallbacks(), serverChain, serverKey, &s);
+            client = TlsContextCreateClient(clientRange, link.ClientCallbacks(), "localhost", 9, &s);
             EXPECT_EQ(s.code, 0u);
         }
         ~Pair()
@@ -252,6 +256,136 @@ TEST(TlsContext, CreationRefusesBadRangesAndCallbacks)
     TlsErrorState s = TlsErrorStateCreate();
     EXPECT_EQ(TlsContextCreateServer({0, 2}, io, TlsInvalidHandle<TlsCertList>(), nullptr, &s), nullptr);
     EXPECT_EQ(s.code, kTlsErrorInvalidArgument);
+}
+
+TEST(TlsContext, TheDefaultRangeIsTls12AndOlderProtocolsOnlyOnRequest)
+{
+    const TlsProtocolRange byDefault = GetTlsInterface().defaultRange;
+    struct Case
+    {
+        const char* name;
+        TlsProtocolRange client;
+        TlsProtocolRange server;
+        bool connects;
+        uint32_t protocol;
+    };
+    const Case cases[] = {
+        {"both by default", byDefault, byDefault, true, 2},
+        {"an old server, the client by default", byDefault, {0, 1}, false, 0},
+        {"an old client, the server by default", {0, 1}, byDefault, false, 0},
+        {"an old server, the client asks for 1.0..1.2", {0, 2}, {0, 1}, true, 1},
+        {"a TLS 1.0 server, the client asks for 1.0", {0, 0}, {0, 0}, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Pair pair(true, nullptr, c.client, c.server);
+        const Pair::Outcome outcome = pair.Handshake();
+        const bool connected = outcome.client.code == 0 && outcome.server.code == 0;
+        EXPECT_EQ(connected, c.connects) << c.name << ": " << outcome.client.reserved << " " << outcome.server.reserved;
+        if (!connected || !c.connects)
+            continue;
+        TlsErrorState s = TlsErrorStateCreate();
+        EXPECT_EQ(TlsContextGetProtocol(pair.client, &s), c.protocol) << c.name;
+    }
+}
+
+namespace
+{
+    // A server of the library's own, configured here, so that a test can
+    // make it do what the layer's server never does.
+    struct LibraryServer
+    {
+        mbedtls_ssl_config config;
+        mbedtls_ssl_context ssl;
+        TlsMemoryLink::End* end;
+        uint32_t counter = 0;
+
+        static int Random(void* data, unsigned char* out, size_t length)
+        {
+            uint32_t& counter = *static_cast<uint32_t*>(data);
+            for (size_t i = 0; i < length; ++i)
+                out[i] = (unsigned char)((++counter * 2654435761u) >> 24);
+            return 0;
+        }
+        static int Send(void* user, const unsigned char* data, size_t length)
+        {
+            TlsErrorState s = TlsErrorStateCreate();
+            const size_t n = TlsMemoryLink::WriteEnd(user, data, length, &s);
+            return s.code == kTlsErrorWouldBlock ? MBEDTLS_ERR_SSL_WANT_WRITE : (int)n;
+        }
+        static int Receive(void* user, unsigned char* buffer, size_t length)
+        {
+            TlsErrorState s = TlsErrorStateCreate();
+            const size_t n = TlsMemoryLink::ReadEnd(user, buffer, length, &s);
+            return s.code == kTlsErrorWouldBlock ? MBEDTLS_ERR_SSL_WANT_READ : (int)n;
+        }
+
+        LibraryServer(TlsMemoryLink& link, TlsCertList chain, TlsKey key) : end(&link.serverEnd)
+        {
+            mbedtls_ssl_config_init(&config);
+            mbedtls_ssl_init(&ssl);
+            EXPECT_EQ(mbedtls_ssl_config_defaults(&config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM,
+                                                  MBEDTLS_SSL_PRESET_DEFAULT), 0);
+            mbedtls_ssl_conf_rng(&config, &Random, &counter);
+            EXPECT_EQ(mbedtls_ssl_conf_own_cert(&config, chain, key), 0);
+            mbedtls_ssl_conf_renegotiation(&config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
+            EXPECT_EQ(mbedtls_ssl_setup(&ssl, &config), 0);
+            mbedtls_ssl_set_bio(&ssl, end, &Send, &Receive, nullptr);
+        }
+        ~LibraryServer()
+        {
+            mbedtls_ssl_free(&ssl);
+            mbedtls_ssl_config_free(&config);
+        }
+    };
+}
+
+TEST(TlsContext, TheClientRefusesTheServersRenegotiation)
+{
+    Pair pair;
+    LibraryServer server(pair.link, pair.serverChain, pair.serverKey);
+    bool clientDone = false, serverDone = false;
+    for (int step = 0; step < 200 && !(clientDone && serverDone); ++step)
+    {
+        TlsErrorState s = TlsErrorStateCreate();
+        if (!clientDone)
+        {
+            TlsContextHandshake(pair.client, &s);
+            ASSERT_TRUE(s.code == 0 || s.code == kTlsErrorWouldBlock) << s.reserved;
+            clientDone = s.code == 0;
+        }
+        if (!serverDone)
+        {
+            const int ret = mbedtls_ssl_handshake(&server.ssl);
+            ASSERT_TRUE(ret == 0 || ret == MBEDTLS_ERR_SSL_WANT_READ || ret == MBEDTLS_ERR_SSL_WANT_WRITE) << ret;
+            serverDone = ret == 0;
+        }
+    }
+    ASSERT_TRUE(clientDone && serverDone);
+
+    // The server's hello request reaches the client inside a read; a client
+    // that went along would answer with a new hello (a handshake record),
+    // one that refuses answers with a warning alert.
+    ASSERT_EQ(mbedtls_ssl_renegotiate(&server.ssl), 0);
+    ASSERT_GT(pair.link.toClient.Size(), 0u);
+    uint8_t byte = 0;
+    TlsErrorState s = TlsErrorStateCreate();
+    EXPECT_EQ(TlsContextRead(pair.client, &byte, 1, &s), 0u);
+    EXPECT_EQ(s.code, kTlsErrorWouldBlock) << s.reserved;
+    ASSERT_GT(pair.link.toServer.Size(), 0u);
+    constexpr uint8_t kAlertRecord = 21;
+    EXPECT_EQ(pair.link.toServer.bytes[pair.link.toServer.start], kAlertRecord);
+
+    // The stream goes on as before.
+    const uint8_t sent[] = {'o', 'k'};
+    s = TlsErrorStateCreate();
+    ASSERT_EQ(TlsContextWrite(pair.client, sent, sizeof(sent), &s), sizeof(sent));
+    uint8_t received[8] = {};
+    int ret = MBEDTLS_ERR_SSL_WANT_READ;
+    for (int i = 0; i < 4 && ret < 0; ++i)
+        ret = mbedtls_ssl_read(&server.ssl, received, sizeof(received));
+    EXPECT_EQ(ret, 2);
+    EXPECT_EQ(received[0], 'o');
 }
 
 TEST(TlsContext, ClientCertificates)
@@ -479,7 +613,7 @@ TEST(TlsTable, SlotsInOrderAndTheHandOver)
 {
     const TlsInterface& t = GetTlsInterface();
     EXPECT_EQ(t.invalidHandle, 1u);
-    EXPECT_EQ(t.defaultRange.min, 0u);
+    EXPECT_EQ(t.defaultRange.min, 2u);
     EXPECT_EQ(t.defaultRange.max, 2u);
     const void* expected[] = {
         (void*)&TlsErrorStateCreate, (void*)&TlsErrorStateRaise, (void*)&TlsKeyGetRef, (void*)&TlsKeyParseDer,

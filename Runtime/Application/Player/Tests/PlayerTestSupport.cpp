@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -179,20 +180,23 @@ namespace
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PlayerTestEnvironment);
 
     PlayerOutputCapture* s_Capture = nullptr;
+    // Worker threads (the GI workers, the job workers) write to the console
+    // too, beside the main thread.
+    std::mutex s_CaptureLock;
 
     bool CaptureConsole(int, const char* format, va_list args)
     {
+        char buffer[4096];
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        std::lock_guard<std::mutex> lock(s_CaptureLock);
         if (s_Capture != nullptr)
-        {
-            char buffer[4096];
-            std::vsnprintf(buffer, sizeof(buffer), format, args);
             s_Capture->console += buffer;
-        }
         return false;
     }
 
     void CaptureLog(const LogEntry& entry, LogType, bool)
     {
+        std::lock_guard<std::mutex> lock(s_CaptureLock);
         if (s_Capture != nullptr)
             s_Capture->logs.push_back(entry.message);
     }
@@ -211,7 +215,10 @@ const PlayerTestFolders& GetPlayerTestFolders()
 
 PlayerOutputCapture::PlayerOutputCapture()
 {
-    s_Capture = this;
+    {
+        std::lock_guard<std::mutex> lock(s_CaptureLock);
+        s_Capture = this;
+    }
     SetLogOutputHook(&CaptureConsole);
     RegisterLogCallback(&CaptureLog);
 }
@@ -220,11 +227,13 @@ PlayerOutputCapture::~PlayerOutputCapture()
 {
     UnregisterLogCallback(&CaptureLog);
     SetLogOutputHook(nullptr);
+    std::lock_guard<std::mutex> lock(s_CaptureLock);
     s_Capture = nullptr;
 }
 
 int PlayerOutputCapture::CountLogs(const std::string& message) const
 {
+    std::lock_guard<std::mutex> lock(s_CaptureLock);
     int n = 0;
     for (const std::string& entry : logs)
         if (entry == message)

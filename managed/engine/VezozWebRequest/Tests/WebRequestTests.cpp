@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Classes/VezozWWWConnectionDelegate.h"
 #include "Modules/VezozWebRequest/Public/TransportiPhone.h"
@@ -13,6 +15,7 @@
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/UrlConnection/UrlConnection.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/VezozWebRequest/VezozWebRequest.h"
 #include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
@@ -22,6 +25,44 @@
 namespace managedwebrequest
 {
     namespace net = VezozEngine::Networking;
+
+    // Knows no host at all, and notes the names it was asked for, while it lives.
+    class NoHostsResolver
+    {
+    public:
+        NoHostsResolver()
+        {
+            {
+                std::lock_guard<std::mutex> lock(Lock());
+                Names().clear();
+            }
+            urlconnection::SetHostResolverForTesting(&Resolve);
+        }
+        ~NoHostsResolver() { urlconnection::SetHostResolverForTesting(nullptr); }
+        static std::vector<std::string> Asked()
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            return Names();
+        }
+
+    private:
+        static std::mutex& Lock()
+        {
+            static std::mutex lock;
+            return lock;
+        }
+        static std::vector<std::string>& Names()
+        {
+            static std::vector<std::string> names;
+            return names;
+        }
+        static std::string Resolve(const std::string& host)
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Names().push_back(host);
+            return {};
+        }
+    };
 
     std::string Text(const mrt::Ref<mrt::Array<uint8_t>>& bytes)
     {
@@ -309,9 +350,20 @@ TEST_F(ManagedWebRequest, RequestsAgainstTheLocalServer)
     ASSERT_EQ(6u, received.size());
     EXPECT_EQ("PATCH", received[5].method);
 
-    // A host that is not there: the engine's message.
+    // A host that is not there, as the test's own resolver answers (the
+    // system's is never asked): the engine's message.
+    mw::NoHostsResolver resolver;
     const mrt::Ref<Req> nowhere = Req::Get(mrt::Str("https://no-such-host.invalid/"));
     nowhere->SendWebRequest();
     ASSERT_TRUE(ManagedWebRequest::Wait(*nowhere));
     EXPECT_EQ("Cannot resolve destination host", mrt::ToUtf8(nowhere->get_error()));
+    EXPECT_EQ(std::vector<std::string>{"no-such-host.invalid"}, mw::NoHostsResolver::Asked());
+
+    // Plain http to another machine is refused before any connection, and says why.
+    const mrt::Ref<Req> plain = Req::Get(mrt::Str("http://example.invalid/"));
+    plain->SendWebRequest();
+    ASSERT_TRUE(ManagedWebRequest::Wait(*plain));
+    EXPECT_EQ("Unknown Error: plain http is allowed only to this machine (127.0.0.1 or [::1]); other hosts need https",
+              mrt::ToUtf8(plain->get_error()));
+    EXPECT_EQ(std::vector<std::string>{"no-such-host.invalid"}, mw::NoHostsResolver::Asked());
 }
