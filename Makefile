@@ -108,6 +108,11 @@ UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
 # name pattern of the tests to run (default all), as .ci/run picks them.
 SANITIZE_TARGETS ?=
 SANITIZE_TESTS ?=
+# More ctest switches for the sanitized run (CI's: a failed test runs once
+# more, as the leak checker's own thread can crash at a player's exit, a
+# fault of the checker that fails a run now and then: "LeakSanitizer has
+# encountered a fatal error"; a test that fails twice still fails).
+SANITIZE_CTEST_ARGS ?=
 # The folders whose code is instrumented (default all, separated by ";");
 # the rest compiles plain with ASAN_FLAGS and is still checked for leaks.
 SANITIZE_DIRS ?=
@@ -192,7 +197,7 @@ sanitize: deps
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
 	SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
-		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(SANITIZE_CTEST_ARGS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
 
 # Only the libraries: the test programs are one batch each already.
 jumbo-check: deps
