@@ -101,8 +101,10 @@ ASAN_BUILD_DIR ?= build-asan
 # long to compile, and the reports still name file and line.
 ASAN_FLAGS ?= -O1 -g1
 # Leaks fail a program; third-party leaks are named in lsan.supp, each
-# with its reason. halt_on_error stops at the first report.
-ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1
+# with its reason. halt_on_error stops at the first report; handle_sigill
+# reports a trapped undefined-behaviour check (VZ_SANITIZE_TRAP) with its
+# stack.
+ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1 handle_sigill=1
 UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
 # A part of the suite: the programs to build (default all) and the ctest
 # name pattern of the tests to run (default all), as .ci/run picks them.

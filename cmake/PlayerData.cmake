@@ -131,5 +131,18 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/seeded-careers"
               "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/data/seeded-careers.txt")
     set_tests_properties(Player.SeededCareersAsRecorded PROPERTIES PASS_REGULAR_EXPRESSION "seeded careers as recorded" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # A fresh build has no record of how long each test took, and ctest
+    # starts the tests of a parallel run in the order of their cost: these
+    # play whole careers, so they start first and the short tests fill the
+    # other cores around them (about their seconds on one core of CI's build).
+    set_tests_properties(Player.PlaysASeededYearOnTheBuiltData PROPERTIES COST 3)
+    set_tests_properties(Player.CareersReplay PROPERTIES COST 60)
+    set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES COST 15)
+    set_tests_properties(Player.StopAtSavesTheStartingGame PROPERTIES COST 5)
+    set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES COST 10)
+    set_tests_properties(Player.PlaysYearsByTaps PROPERTIES COST 40)
+    set_tests_properties(Player.CareersGrow PROPERTIES COST 45)
+    set_tests_properties(Player.DamagedDataEndsThePlayer PROPERTIES COST 15)
+    set_tests_properties(Player.SeededCareersAsRecorded PROPERTIES COST 45)
   endif()
 endif()

@@ -371,6 +371,11 @@ function(vz_sanitize_dirs)
       list(APPEND instrumented ${t})
     endif()
   endforeach()
+  if(VZ_SANITIZE_OPTIMIZE)
+    foreach(hot IN LISTS VZ_SANITIZE_HOT_SOURCES)
+      set_property(SOURCE "${CMAKE_SOURCE_DIR}/${hot}" APPEND PROPERTY COMPILE_OPTIONS -O2)
+    endforeach()
+  endif()
   # The runtime goes into every program and shared library that links an
   # instrumented target, directly or through others: the sanitizer's heap
   # must be the process's from its first allocation on.

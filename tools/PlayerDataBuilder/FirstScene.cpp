@@ -1,6 +1,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -33,10 +34,18 @@ namespace PlayerDataBuild
             MapExtraShaders(build, writer, first + 1);
         }
 
-        int64_t PathIDIn(const std::vector<Object*>& objects, const Object* object, int64_t first)
+        // Each object of the list at its path in the file: the first place it
+        // holds in the list, counted from first. One pass: the scene holds
+        // thousands of objects.
+        void MapPathIDs(SerializedFileWriter& writer, const std::vector<Object*>& objects, int32_t fileIndex, int64_t first)
         {
-            const auto found = std::find(objects.begin(), objects.end(), object);
-            return found == objects.end() ? 0 : first + (found - objects.begin());
+            std::unordered_map<const Object*, int64_t> paths;
+            paths.reserve(objects.size());
+            for (size_t i = 0; i < objects.size(); ++i)
+            {
+                const auto placed = paths.emplace(objects[i], first + (int64_t)i).first;
+                writer.MapReference(objects[i]->GetInstanceID(), fileIndex, placed->second);
+            }
         }
 
         int64_t ScriptPathID(const Build& build, const MonoScript* script)
@@ -46,23 +55,20 @@ namespace PlayerDataBuild
             return found == build.scripts.end() ? 0 : 2 + (found - build.scripts.begin());
         }
 
-        MonoScript* ScriptOf(const Build& build, const Object* object)
-        {
-            for (const auto& entry : build.sceneScripts)
-                if (entry.first == object)
-                    return entry.second;
-            return nullptr;
-        }
-
         // Writes the objects at ascending ids; a script host names its script
-        // through the file's script references.
+        // (the first one it was given) through the file's script references.
         void AddObjects(Build& build, SerializedFileWriter& writer, const std::vector<Object*>& objects, int64_t first)
         {
+            std::unordered_map<const Object*, MonoScript*> scripts;
+            scripts.reserve(build.sceneScripts.size());
+            for (const auto& entry : build.sceneScripts)
+                scripts.emplace(entry.first, entry.second);
             std::vector<const MonoScript*> referenced;
             for (size_t i = 0; i < objects.size(); ++i)
             {
                 int16_t scriptIndex = -1;
-                if (const MonoScript* script = ScriptOf(build, objects[i]))
+                const auto hosted = scripts.find(objects[i]);
+                if (const MonoScript* script = hosted == scripts.end() ? nullptr : hosted->second)
                 {
                     auto found = std::find(referenced.begin(), referenced.end(), script);
                     if (found == referenced.end())
@@ -97,8 +103,7 @@ namespace PlayerDataBuild
             writer.AddExternal(kGlobalAssets);
             MapGlobalAssets(build, writer, kGlobalAssetsFile);
             AddResourceExternals(build, writer, 2);
-            for (Object* asset : build.sceneAssets)
-                writer.MapReference(asset->GetInstanceID(), 0, PathIDIn(build.sceneAssets, asset, 2));
+            MapPathIDs(writer, build.sceneAssets, 0, 2);
             PreloadData* preload = build.Make<PreloadData>();
             for (Object* asset : build.sceneAssets)
                 preload->GetAssets().push_back(asset->GetInstanceID());
@@ -120,10 +125,8 @@ namespace PlayerDataBuild
                 MapSpritesDefaultMaterial(build, writer, 3);
                 MapExtraShaders(build, writer, 3);
             }
-            for (Object* asset : build.sceneAssets)
-                writer.MapReference(asset->GetInstanceID(), kSceneAssetsFile, PathIDIn(build.sceneAssets, asset, 2));
-            for (Object* object : build.sceneObjects)
-                writer.MapReference(object->GetInstanceID(), 0, PathIDIn(build.sceneObjects, object, 1));
+            MapPathIDs(writer, build.sceneAssets, kSceneAssetsFile, 2);
+            MapPathIDs(writer, build.sceneObjects, 0, 1);
             SetStoredActive(build, true);
             AddObjects(build, writer, build.sceneObjects, 1);
             SetStoredActive(build, false);

@@ -34,4 +34,4 @@ target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TAR
   VZ_RENDER_CHECK_REFERENCE="${CMAKE_SOURCE_DIR}/tools/PlayerDataBuilder/Tests/data/render-check.png")
 add_test(NAME Camera.PlayerPicturesUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "PlayerPictures.Window*")
-set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 COST 15)

@@ -10,5 +10,5 @@ add_test(NAME EndToEndFirstCareer
   COMMAND sh "${CMAKE_SOURCE_DIR}/game/ui/Tests/EndToEnd/FirstCareer.sh" "$<TARGET_FILE:vezoz-player>"
           "${CMAKE_BINARY_DIR}/Testing/first-career" "${CMAKE_SOURCE_DIR}/tools/window-switches.txt"
           "${CMAKE_SOURCE_DIR}/game/ui/Tests/EndToEnd/first-career.script" "${CMAKE_SOURCE_DIR}/game/ui/Tests/data")
-set_tests_properties(EndToEndFirstCareer PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 900
+set_tests_properties(EndToEndFirstCareer PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 900 COST 35
   PASS_REGULAR_EXPRESSION "the first career plays through the screens" FAIL_REGULAR_EXPRESSION "FAIL:")

@@ -1,4 +1,7 @@
 include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
+# Several of these play careers of many years: they start before the short
+# tests of a parallel run (cmake/PlayerData.cmake says why).
+set(VZ_TEST_PROPERTIES COST 10)
 
 # The balance careers on twenty seeds per strategy as one test with the
 # label "balance", to run them on their own (configure with

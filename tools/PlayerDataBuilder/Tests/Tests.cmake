@@ -9,3 +9,6 @@ target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE
 # EGL surfaceless.
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL)
 vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesEglShell.cpp)
+# Each test builds data with the builder: they start before the short
+# tests of a parallel run (cmake/PlayerData.cmake says why).
+set(VZ_TEST_PROPERTIES COST 3)
