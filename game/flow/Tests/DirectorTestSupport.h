@@ -83,7 +83,13 @@ namespace DirectorTest
         MRT_CLASS(RecordingScheduler, Game::IGameTimeScheduler)
     public:
         std::vector<double> updates;
-        void Update(double ms) override { updates.push_back(ms); }
+        // The wall-clock time each update takes.
+        double msPerUpdate = 0;
+        void Update(double ms) override
+        {
+            updates.push_back(ms);
+            ManualClock::nowMs += msPerUpdate;
+        }
     };
 
     class RecordingHud final : public Game::IDevelopmentProgressHud
