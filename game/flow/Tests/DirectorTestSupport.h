@@ -54,9 +54,9 @@ namespace DirectorTest
         }
     };
 
-    class RecordingSales final : public Game::IWeeklySales
+    class RecordingSales final : public mrt::Object, public Game::IWeeklySales
     {
-        MRT_CLASS(RecordingSales, Game::IWeeklySales)
+        MRT_CLASS(RecordingSales, mrt::Object)
     public:
         // One entry per call: "sales", "licences", "royalty", with the week counter seen.
         std::vector<std::pair<std::string, double>> calls;
