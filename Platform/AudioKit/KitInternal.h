@@ -303,4 +303,30 @@ namespace audiokit
     };
 
     inline SystemImpl* Impl(System* s) { return static_cast<SystemImpl*>(s); }
+    inline SoundImpl* Snd(Sound* s) { return static_cast<SoundImpl*>(s); }
+
+    // What the system's, the sounds' and the channels' files share
+    // (System.cpp): a sound's end and its readiness, a handle's live slot,
+    // a channel's end (its callback runs without the lock), and the calls a
+    // test has set to refuse.
+    void DeleteSound(SoundImpl* sound);
+    Result NotReady(const SoundImpl* s);
+    ChannelSlot* Live(Channel* channel);
+    void EndChannel(SystemImpl& s, std::unique_lock<std::recursive_mutex>& lock, ChannelSlot* c);
+    Result Refused(SystemImpl& s, const char* call, long long argument);
+    // A sound's position from and to its time units (Sounds.cpp).
+    Result ToFrames(const SoundImpl& snd, unsigned value, unsigned unit, uint64_t* frames);
+    Result FromFrames(const SoundImpl& snd, double frames, unsigned unit, unsigned* value);
+
+    // The unit graph (Graph.cpp).
+    ConnectionImpl* Connect(SystemImpl& s, DSPImpl* output, DSPImpl* input);
+    void Disconnect(SystemImpl& s, ConnectionImpl* c);
+    void DisconnectOutputs(SystemImpl& s, DSPImpl* d);
+    void DisconnectInputs(SystemImpl& s, DSPImpl* d);
+    DSPImpl* MakeUnit(SystemImpl& s, NodeKind kind, const char* name);
+    GroupImpl* MakeGroup(SystemImpl& s, const char* name);
+    void AttachGroup(SystemImpl& s, GroupImpl* g, GroupImpl* parent);
+    void AttachChannel(SystemImpl& s, ChannelSlot* c, GroupImpl* g);
+    Result InsertHead(SystemImpl& s, DSPImpl* head, DSPImpl* d, DSPImpl** newHead, DSPConnection** connection);
+    void ReleaseUnit(SystemImpl& s, DSPImpl* d);
 }
