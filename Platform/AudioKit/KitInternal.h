@@ -16,6 +16,10 @@
 
 namespace audiokit
 {
+    // The mixer's rate until the output says otherwise, and every new
+    // sound's and channel's frequency.
+    constexpr int kDefaultRateHz = 48000;
+
     // Answers through out-parameters: optional ones, and required ones that
     // refuse a null pointer.
     template<class T, class V>
@@ -130,7 +134,7 @@ namespace audiokit
         unsigned mode = 0;
         int format = kFormatPcmFloat;
         int channels = 1;
-        float frequency = 48000.0f;
+        float frequency = float(kDefaultRateHz);
         float volume = 1.0f;
         float pan = 0.0f;
         int priority = 128;
@@ -172,7 +176,7 @@ namespace audiokit
         GroupImpl* group = nullptr;
         double position = 0.0;
         float volume = 1.0f;
-        float frequency = 48000.0f;
+        float frequency = float(kDefaultRateHz);
         float pan = 0.0f;
         bool mute = false;
         bool paused = false;
@@ -239,7 +243,7 @@ namespace audiokit
         int speakerMode = 2;
         unsigned blockLength = 1024;
         int blockCount = 4;
-        int rate = 48000;
+        int rate = kDefaultRateHz;
         int softwareChannels = 64;
         int maxChannels = 0;
         AdvancedSettings advanced{};

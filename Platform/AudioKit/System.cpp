@@ -445,7 +445,7 @@ namespace audiokit
         if (driver < 0 || driver >= int(EnsureOutput(*s).Drivers().size()))
             return kErrInvalidParam;
         Put(caps, 0);
-        Put(outputRate, 48000);
+        Put(outputRate, kDefaultRateHz);
         Put(speakerMode, 2);
         return kOk;
     }
