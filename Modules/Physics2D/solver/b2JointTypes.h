@@ -126,6 +126,14 @@ struct b2MotorJointDef : b2JointDef
     float angularOffset = 0.0f, maxForce = 1.0f, maxTorque = 1.0f, correctionFactor = 0.3f;
 };
 
+// The two bodies' inverse masses and inertias and their anchors' lever
+// arms, as a joint applies its impulses.
+struct b2JointAnchors
+{
+    float mA, mB, iA, iB;
+    b2Vec2 rA, rB;
+};
+
 // What every kind reads of its two bodies at the start of a solve.
 class b2SolvedJoint : public b2Joint
 {
@@ -140,6 +148,8 @@ protected:
     float m_invMassA = 0.0f, m_invMassB = 0.0f;
     float m_invIA = 0.0f, m_invIB = 0.0f;
     b2Vec2 m_rA, m_rB;
+
+    b2JointAnchors Anchors() const { return {m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}; }
 };
 
 class b2RevoluteJoint final : public b2SolvedJoint
