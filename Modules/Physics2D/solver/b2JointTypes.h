@@ -5,6 +5,7 @@
 // start of the next one) and the scratch values its velocity phase computes.
 
 #include "Modules/Physics2D/solver/b2Joint.h"
+#include "Modules/Physics2D/solver/b2JointMath.h"
 #include "Modules/Physics2D/solver/b2Math.h"
 
 namespace b2
@@ -124,14 +125,6 @@ struct b2MotorJointDef : b2JointDef
     b2MotorJointDef() { type = e_motorJoint; }
     b2Vec2 linearOffset;
     float angularOffset = 0.0f, maxForce = 1.0f, maxTorque = 1.0f, correctionFactor = 0.3f;
-};
-
-// The two bodies' inverse masses and inertias and their anchors' lever
-// arms, as a joint applies its impulses.
-struct b2JointAnchors
-{
-    float mA, mB, iA, iB;
-    b2Vec2 rA, rB;
 };
 
 // What every kind reads of its two bodies at the start of a solve.

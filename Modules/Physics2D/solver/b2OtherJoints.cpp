@@ -85,23 +85,15 @@ namespace
         }
     }
 
-    // An impulse at the two anchors, equal and opposite on the two bodies;
-    // the second form adds an angular impulse for a joint that also holds
-    // the angle.
+    // The shared impulses (b2JointMath.h) on the velocities a joint read.
     void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P)
     {
-        v.vA -= k.mA * P;
-        v.wA -= k.iA * b2Cross(k.rA, P);
-        v.vB += k.mB * P;
-        v.wB += k.iB * b2Cross(k.rB, P);
+        b2::ApplyAnchorImpulse(k, P, v.vA, v.wA, v.vB, v.wB);
     }
 
     void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P, float angular)
     {
-        v.vA -= k.mA * P;
-        v.wA -= k.iA * (b2Cross(k.rA, P) + angular);
-        v.vB += k.mB * P;
-        v.wB += k.iB * (b2Cross(k.rB, P) + angular);
+        b2::ApplyAnchorImpulse(k, P, angular, v.vA, v.wA, v.vB, v.wB);
     }
 
     void ForgetImpulse(float& impulse) { impulse = 0.0f; }
