@@ -195,20 +195,20 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         float C = 0.0f;
         if (m_limitState == e_equalLimits)
         {
-            C = std::clamp(angle - m_lowerAngle, -settings.maxAngularCorrection, settings.maxAngularCorrection);
+            C = std::clamp(angle - m_lowerAngle, -settings.maxAngularCorrectionRadians, settings.maxAngularCorrectionRadians);
             angularError = std::fabs(C);
         }
         else if (m_limitState == e_atLowerLimit)
         {
             C = angle - m_lowerAngle;
             angularError = -C;
-            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrection, 0.0f);
+            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrectionRadians, 0.0f);
         }
         else
         {
             C = angle - m_upperAngle;
             angularError = C;
-            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrection);
+            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrectionRadians);
         }
         const float limitImpulse = -m_motorMass * C;
         aA -= iA * limitImpulse;
@@ -431,19 +431,19 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
         const float translation = b2Dot(axis, d);
         if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
         {
-            C2 = std::clamp(translation, -settings.maxLinearCorrection, settings.maxLinearCorrection);
+            C2 = std::clamp(translation, -settings.maxLinearCorrectionMeters, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, std::fabs(translation));
             active = true;
         }
         else if (translation <= m_lowerTranslation)
         {
-            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrection, 0.0f);
+            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrectionMeters, 0.0f);
             linearError = std::max(linearError, m_lowerTranslation - translation);
             active = true;
         }
         else if (translation >= m_upperTranslation)
         {
-            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrection);
+            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, translation - m_upperTranslation);
             active = true;
         }

@@ -355,7 +355,7 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float maxCorrection = b2GetSolverSettings().maxLinearCorrection;
+    const float maxCorrection = b2GetSolverSettings().maxLinearCorrectionMeters;
     const float C = std::clamp(length - m_length, -maxCorrection, maxCorrection);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
@@ -428,7 +428,7 @@ bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrection);
+    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrectionMeters);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
     p.cA -= m_invMassA * P;
