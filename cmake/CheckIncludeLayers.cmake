@@ -55,7 +55,7 @@ endif()
 # Platform layers that are built on the managed runtime.
 set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
-set(VZ_GAME_SIDE_KITS Platform/AudioToolkit Platform/Coroutines Platform/Injection Platform/JsonSerializer Platform/NativeServices)
+set(VZ_GAME_SIDE_KITS Platform/GameAudio Platform/Coroutines Platform/Injection Platform/JsonSerializer Platform/NativeServices)
 # The kit that the mesh text package's right-to-left converter calls.
 set(VZ_TEXT_MESH_KITS Platform/ArabicShaping)
 

@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    audiotoolkit::ItemTable table;
+    gameaudio::ItemTable table;
     table.categories.push_back({"kept", 0.5f});
     std::string error;
-    if (!audiotoolkit::ReadItemTable(text, table, error))
+    if (!gameaudio::ReadItemTable(text, table, error))
     {
         if (error.empty() || table.categories.size() != 1 || table.categories[0].name != "kept" || !table.items.empty())
         {
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    audiotoolkit::AudioController& kit = audiotoolkit::AudioController::Get();
-    kit.Setup(table, std::make_shared<audiotoolkit::SilentBackEnd>());
-    for (const audiotoolkit::ItemDefinition& item : table.items)
+    gameaudio::AudioController& kit = gameaudio::AudioController::Get();
+    kit.Setup(table, std::make_shared<gameaudio::SilentBackEnd>());
+    for (const gameaudio::ItemDefinition& item : table.items)
         if (!kit.GetAudioItem(item.id) || !kit.Play(item.id, 1, 0, static_cast<float>(item.lengthSeconds) * 2))
         {
             std::fprintf(stderr, "an item of a table that read does not play: %s\n", item.id.c_str());

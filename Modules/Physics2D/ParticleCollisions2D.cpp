@@ -213,7 +213,7 @@ void FindParticleCollisions(PhysicsSceneData2D* scene, float timeStep, const Par
             if (separation < kPushOutSeparation)
             {
                 const float correction =
-                    std::max(std::min((separation + b2::b2_linearSlop) * settings.baumgarte, 0.0f), -settings.maxLinearCorrection);
+                    std::max(std::min((separation + b2::b2_linearSlop) * settings.baumgarte, 0.0f), -settings.maxLinearCorrectionMeters);
                 pushed = position - correction * normal;
             }
 

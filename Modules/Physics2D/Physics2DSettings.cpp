@@ -186,17 +186,17 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
 void Physics2DSettings::PublishSolverTuning() const
 {
     b2::b2SolverSettings& solver = b2::b2GetSolverSettings();
-    solver.contactOffset = m_DefaultContactOffset;
-    solver.velocityThreshold = m_VelocityThreshold;
-    solver.maxLinearCorrection = m_MaxLinearCorrection;
-    solver.maxAngularCorrection = m_MaxAngularCorrection * kPhysics2DDegreesToRadians;
-    solver.SetMaxTranslation(m_MaxTranslationSpeed);
-    solver.SetMaxRotationDegrees(m_MaxRotationSpeed);
+    solver.contactOffsetMeters = m_DefaultContactOffset;
+    solver.velocityThresholdMetersPerSecond = m_VelocityThreshold;
+    solver.maxLinearCorrectionMeters = m_MaxLinearCorrection;
+    solver.maxAngularCorrectionRadians = m_MaxAngularCorrection * kPhysics2DDegreesToRadians;
+    solver.SetMaxStepTranslationMeters(m_MaxTranslationSpeed);
+    solver.SetMaxStepRotationDegrees(m_MaxRotationSpeed);
     solver.baumgarte = m_BaumgarteScale;
     solver.toiBaumgarte = m_BaumgarteTimeOfImpactScale;
-    solver.timeToSleep = m_TimeToSleep;
-    solver.linearSleepTolerance = m_LinearSleepTolerance;
-    solver.angularSleepTolerance = m_AngularSleepTolerance * kPhysics2DDegreesToRadians;
+    solver.timeToSleepSeconds = m_TimeToSleep;
+    solver.linearSleepToleranceMetersPerSecond = m_LinearSleepTolerance;
+    solver.angularSleepToleranceRadiansPerSecond = m_AngularSleepTolerance * kPhysics2DDegreesToRadians;
 
     const PhysicsJobOptions2D& from = m_JobOptions;
     b2::b2JobOptions& to = solver.jobOptions;

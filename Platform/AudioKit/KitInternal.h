@@ -16,6 +16,10 @@
 
 namespace audiokit
 {
+    // The mixer's rate until the output says otherwise, and every new
+    // sound's and channel's frequency.
+    constexpr int kDefaultRateHz = 48000;
+
     // Answers through out-parameters: optional ones, and required ones that
     // refuse a null pointer.
     template<class T, class V>
@@ -130,7 +134,7 @@ namespace audiokit
         unsigned mode = 0;
         int format = kFormatPcmFloat;
         int channels = 1;
-        float frequency = 48000.0f;
+        float frequency = float(kDefaultRateHz);
         float volume = 1.0f;
         float pan = 0.0f;
         int priority = 128;
@@ -172,7 +176,7 @@ namespace audiokit
         GroupImpl* group = nullptr;
         double position = 0.0;
         float volume = 1.0f;
-        float frequency = 48000.0f;
+        float frequency = float(kDefaultRateHz);
         float pan = 0.0f;
         bool mute = false;
         bool paused = false;
@@ -239,7 +243,7 @@ namespace audiokit
         int speakerMode = 2;
         unsigned blockLength = 1024;
         int blockCount = 4;
-        int rate = 48000;
+        int rate = kDefaultRateHz;
         int softwareChannels = 64;
         int maxChannels = 0;
         AdvancedSettings advanced{};
@@ -303,4 +307,30 @@ namespace audiokit
     };
 
     inline SystemImpl* Impl(System* s) { return static_cast<SystemImpl*>(s); }
+    inline SoundImpl* Snd(Sound* s) { return static_cast<SoundImpl*>(s); }
+
+    // What the system's, the sounds' and the channels' files share
+    // (System.cpp): a sound's end and its readiness, a handle's live slot,
+    // a channel's end (its callback runs without the lock), and the calls a
+    // test has set to refuse.
+    void DeleteSound(SoundImpl* sound);
+    Result NotReady(const SoundImpl* s);
+    ChannelSlot* Live(Channel* channel);
+    void EndChannel(SystemImpl& s, std::unique_lock<std::recursive_mutex>& lock, ChannelSlot* c);
+    Result Refused(SystemImpl& s, const char* call, long long argument);
+    // A sound's position from and to its time units (Sounds.cpp).
+    Result ToFrames(const SoundImpl& snd, unsigned value, unsigned unit, uint64_t* frames);
+    Result FromFrames(const SoundImpl& snd, double frames, unsigned unit, unsigned* value);
+
+    // The unit graph (Graph.cpp).
+    ConnectionImpl* Connect(SystemImpl& s, DSPImpl* output, DSPImpl* input);
+    void Disconnect(SystemImpl& s, ConnectionImpl* c);
+    void DisconnectOutputs(SystemImpl& s, DSPImpl* d);
+    void DisconnectInputs(SystemImpl& s, DSPImpl* d);
+    DSPImpl* MakeUnit(SystemImpl& s, NodeKind kind, const char* name);
+    GroupImpl* MakeGroup(SystemImpl& s, const char* name);
+    void AttachGroup(SystemImpl& s, GroupImpl* g, GroupImpl* parent);
+    void AttachChannel(SystemImpl& s, ChannelSlot* c, GroupImpl* g);
+    Result InsertHead(SystemImpl& s, DSPImpl* head, DSPImpl* d, DSPImpl** newHead, DSPConnection** connection);
+    void ReleaseUnit(SystemImpl& s, DSPImpl* d);
 }

@@ -287,7 +287,7 @@ namespace audiokit
             SystemImpl* m_System = nullptr;
             FILE* m_Wav = nullptr;
             int m_Channels = 2;
-            int m_Rate = 48000;
+            int m_Rate = kDefaultRateHz;
             size_t m_Bytes = 0;
         };
     }

@@ -139,7 +139,8 @@ namespace Game
     {
         if (!IsClockRunning)
             return;
-        const double now = GameDate::NowMilliseconds();
+        FrameClockMs = GameDate::NowMilliseconds();
+        const double now = FrameClockMs;
         if (IsZero(LastFrameTimeMs))
         {
             LastFrameTimeMs = now;
@@ -162,7 +163,7 @@ namespace Game
 
     void GameDirector::UpdateTickers()
     {
-        const double now = GameDate::NowMilliseconds();
+        const double now = FrameClockMs;
         if (!AreTickersStarted)
         {
             AreTickersStarted = true;

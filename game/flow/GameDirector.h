@@ -199,6 +199,10 @@ namespace Game
         bool IsRestoring = false;
         mrt::Ref<MersenneTwister> Rng;
         double LastFrameTimeMs = 0;
+        // The frame's wall-clock reading: UpdateTime takes it once as the
+        // frame begins and the tickers step on the same reading, so the
+        // frame's game time and its tickers' time come from one moment.
+        double FrameClockMs = 0;
         int32_t FrameCounter = 0;
         bool IsClockRunning = false;
         mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers;
@@ -275,6 +279,7 @@ namespace Game
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
         void UpdateTime() override;
+        // Steps the tickers on the frame's reading (`FrameClockMs`).
         void UpdateTickers();
         bool UsesGameTime() override { return true; }
         void Tick(double dt) override;

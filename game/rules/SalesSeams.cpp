@@ -59,7 +59,7 @@ namespace Game
 
     void RegisterSalesServicesClasses(mrt::Assembly& a)
     {
-        a.Register<IWeeklySales>("Game", "IWeeklySales").Abstract();
+        a.Register<IWeeklySales>("Game", "IWeeklySales");
         a.Register<SalesDisplayValues>("Game", "SalesDisplayValues");
         a.Register<ISalesDisplay>("Game", "ISalesDisplay");
         a.Register<IProjectItemFit>("Game", "IProjectItemFit");

@@ -76,11 +76,13 @@ namespace Game
         MRT_CLASS(NoSalesDisplay, ISalesDisplay)
     };
 
-    // The weekly sales and the two monthly payments of the sales simulation.
-    class IWeeklySales : public mrt::Object
+    // The weekly sales and the two monthly payments, the one way the week
+    // reaches them: the sales simulation answers it, and so does whatever a
+    // test puts in its place.
+    class IWeeklySales
     {
-        MRT_CLASS(IWeeklySales, mrt::Object)
     public:
+        virtual ~IWeeklySales() = default;
         virtual void ProcessWeek(Company* company) = 0;
         virtual void PayEngineLicences(Company* company) = 0;
         virtual void PayPlatformRoyalty(Company* company) = 0;

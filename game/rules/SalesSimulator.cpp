@@ -393,7 +393,7 @@ namespace Game
     {
         RegisterSalesServicesClasses(assembly);
         assembly.Register<ReleaseLossRoll>("Game", "ReleaseLossRoll");
-        assembly.Register<SalesSimulator>("Game", "SalesSimulator");
+        assembly.Register<SalesSimulator>("Game", "SalesSimulator").Implements<IWeeklySales>();
         RegisterMilestoneNotifierClasses(assembly);
     }
 }

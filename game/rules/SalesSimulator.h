@@ -45,7 +45,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ReleaseLossRoll>& c);
     };
 
-    class SalesSimulator final : public ISalesRules
+    class SalesSimulator final : public ISalesRules, public IWeeklySales
     {
         MRT_CLASS(SalesSimulator, ISalesRules)
     public:
@@ -150,6 +150,11 @@ namespace Game
         // On week 1 of every month, in this order.
         void PayEngineLicences(const mrt::Ref<Company>& company);
         void PayPlatformRoyalty(const mrt::Ref<Company>& company);
+
+        // ---- the week's sales interface ----
+        void ProcessWeek(Company* company) override { ProcessWeek(mrt::RefTo(company)); }
+        void PayEngineLicences(Company* company) override { PayEngineLicences(mrt::RefTo(company)); }
+        void PayPlatformRoyalty(Company* company) override { PayPlatformRoyalty(mrt::RefTo(company)); }
 
         static void Bind(mrt::ClassBuilder<SalesSimulator>& c);
 

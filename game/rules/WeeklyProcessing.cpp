@@ -41,6 +41,13 @@ namespace Game
         mrt::Ref<mrt::String> DefaultButton() { return mrt::String::New(Notification::kDefaultButtonKey); }
     }
 
+    mrt::Ref<IWeeklySales> WeeklyProcessor::WeekSales() const
+    {
+        if (mrt::Ref<SalesSimulator> simulation = Sales.Lock())
+            return simulation;
+        return WeeklySales;
+    }
+
     void WeeklyProcessor::ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week)
     {
         const double a = week.hasValue ? week.value : company->week;
@@ -58,13 +65,11 @@ namespace Game
             }
 
             const double cashBefore = company->cash;
-            const mrt::Ref<SalesSimulator> sales = Sales.Lock();
+            const mrt::Ref<IWeeklySales> sales = WeekSales();
             {
                 StepTiming::Scope step("ProcessWeek: sales");
                 if (sales)
-                    sales->ProcessWeek(company);
-                else if (WeeklySales)
-                    WeeklySales->ProcessWeek(company.Get());
+                    sales->ProcessWeek(company.Get());
             }
 
             if (date->week == 1)
@@ -73,13 +78,8 @@ namespace Game
                 PayMonthlyCosts(company);
                 if (sales)
                 {
-                    sales->PayEngineLicences(company);
-                    sales->PayPlatformRoyalty(company);
-                }
-                else if (WeeklySales)
-                {
-                    WeeklySales->PayEngineLicences(company.Get());
-                    WeeklySales->PayPlatformRoyalty(company.Get());
+                    sales->PayEngineLicences(company.Get());
+                    sales->PayPlatformRoyalty(company.Get());
                 }
             }
 

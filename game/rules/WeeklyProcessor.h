@@ -213,6 +213,9 @@ namespace Game
 
         // The sales week and monthly payments while no sales simulation is set (tests).
         mrt::Ref<IWeeklySales> WeeklySales;
+        // The week's sales: the linked simulation, else `WeeklySales`; null
+        // with neither.
+        mrt::Ref<IWeeklySales> WeekSales() const;
 
         void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
         void AdvanceNotificationDelays(const mrt::Ref<Company>& company);

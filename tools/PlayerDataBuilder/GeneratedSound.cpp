@@ -7,7 +7,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Platform/AudioKit/SoundData.h"
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "tools/PlayerDataBuilder/GeneratedMusic.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
@@ -250,14 +250,14 @@ namespace PlayerDataBuild::GeneratedSound
         const auto text = build.content.gameDataTexts.find("SoundItems.json");
         if (text == build.content.gameDataTexts.end())
             return true;
-        audiotoolkit::ItemTable table;
+        gameaudio::ItemTable table;
         std::string why;
-        if (!audiotoolkit::ReadItemTable(text->second, table, why))
+        if (!gameaudio::ReadItemTable(text->second, table, why))
         {
             error = "SoundItems.json: " + why;
             return false;
         }
-        for (const audiotoolkit::ItemDefinition& item : table.items)
+        for (const gameaudio::ItemDefinition& item : table.items)
         {
             const bool music = item.category == kMusicCategory;
             if (item.category != "interface" && item.category != "office" && !music)

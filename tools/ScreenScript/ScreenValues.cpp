@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -693,7 +693,7 @@ namespace screenscript
             // The music item the sound's toolkit plays now, "" for none.
             {"music", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
-                 const auto playing = audiotoolkit::AudioController::Get().CurrentMusic();
+                 const auto playing = gameaudio::AudioController::Get().CurrentMusic();
                  return TextValue(playing ? playing->item : std::string());
              }},
             {"click-count", true,

@@ -172,8 +172,9 @@ void AudioSourceBindings::Play(mrt::Object* self, uint64_t delay)
     if (delay != 0)
         WarningStringWithInstanceID("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
                                     ContextID(self));
-    // The old argument counts samples at a fixed 44.1 kHz.
-    Source(self).Play(double(delay) * (-1.0 / 44100.0));
+    // The old argument counts samples at a fixed rate.
+    constexpr double kLegacyDelayRateHz = 44100.0;
+    Source(self).Play(double(delay) * (-1.0 / kLegacyDelayRateHz));
 }
 
 void AudioSourceBindings::PlayDelayed(mrt::Object* self, float delay)

@@ -284,19 +284,19 @@ TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToTheSolverInItsUnits)
 
     const b2::b2SolverSettings& solver = b2::b2GetSolverSettings();
     const float toRadians = 0.017453292f;
-    EXPECT_EQ(solver.contactOffset, 0.02f);
-    EXPECT_EQ(solver.velocityThreshold, 2.0f);
-    EXPECT_EQ(solver.maxLinearCorrection, 0.3f);
-    EXPECT_EQ(solver.maxAngularCorrection, 10.0f * toRadians);
-    EXPECT_EQ(solver.maxTranslation, 50.0f);
-    EXPECT_EQ(solver.maxTranslationSquared, 2500.0f);
-    EXPECT_EQ(solver.maxRotation, 180.0f * toRadians);
-    EXPECT_EQ(solver.maxRotationSquared, (180.0f * toRadians) * (180.0f * toRadians));
+    EXPECT_EQ(solver.contactOffsetMeters, 0.02f);
+    EXPECT_EQ(solver.velocityThresholdMetersPerSecond, 2.0f);
+    EXPECT_EQ(solver.maxLinearCorrectionMeters, 0.3f);
+    EXPECT_EQ(solver.maxAngularCorrectionRadians, 10.0f * toRadians);
+    EXPECT_EQ(solver.maxStepTranslationMeters, 50.0f);
+    EXPECT_EQ(solver.maxStepTranslationSquared, 2500.0f);
+    EXPECT_EQ(solver.maxStepRotationRadians, 180.0f * toRadians);
+    EXPECT_EQ(solver.maxStepRotationSquared, (180.0f * toRadians) * (180.0f * toRadians));
     EXPECT_EQ(solver.baumgarte, 0.4f);
     EXPECT_EQ(solver.toiBaumgarte, 0.6f);
-    EXPECT_EQ(solver.timeToSleep, 1.5f);
-    EXPECT_EQ(solver.linearSleepTolerance, 0.05f);
-    EXPECT_EQ(solver.angularSleepTolerance, 4.0f * toRadians);
+    EXPECT_EQ(solver.timeToSleepSeconds, 1.5f);
+    EXPECT_EQ(solver.linearSleepToleranceMetersPerSecond, 0.05f);
+    EXPECT_EQ(solver.angularSleepToleranceRadiansPerSecond, 4.0f * toRadians);
     EXPECT_TRUE(solver.jobOptions.useConsistencySorting);
     EXPECT_EQ(solver.jobOptions.newContactsPerJob, 31);
     EXPECT_EQ(solver.jobOptions.islandSolverContactsPerJob, 77);
@@ -304,7 +304,7 @@ TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToTheSolverInItsUnits)
 
     // The reset publishes its own values again.
     settings->Reset();
-    EXPECT_EQ(b2::b2GetSolverSettings().contactOffset, 0.01f);
+    EXPECT_EQ(b2::b2GetSolverSettings().contactOffsetMeters, 0.01f);
     EXPECT_EQ(b2::b2GetSolverSettings().jobOptions.newContactsPerJob, 30);
 }
 

@@ -124,7 +124,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
     float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const float iA = m_invIA, iB = m_invIB;
     const bool fixedRotation = iA + iB == 0.0f;
 
     if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
@@ -164,11 +164,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
             else
                 m_impulse += impulse;
         }
-        const b2Vec2 P(impulse.x, impulse.y);
-        vA -= mA * P;
-        wA -= iA * (b2Cross(m_rA, P) + impulse.z);
-        vB += mB * P;
-        wB += iB * (b2Cross(m_rB, P) + impulse.z);
+        ApplyAnchorImpulse(Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z, vA, wA, vB, wB);
     }
     else
     {
@@ -176,10 +172,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 impulse = m_mass.Solve22(-Cdot);
         m_impulse.x += impulse.x;
         m_impulse.y += impulse.y;
-        vA -= mA * impulse;
-        wA -= iA * b2Cross(m_rA, impulse);
-        vB += mB * impulse;
-        wB += iB * b2Cross(m_rB, impulse);
+        ApplyAnchorImpulse(Anchors(), impulse, vA, wA, vB, wB);
     }
     data.velocities[m_indexA].v = vA;
     data.velocities[m_indexA].w = wA;
@@ -202,20 +195,20 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         float C = 0.0f;
         if (m_limitState == e_equalLimits)
         {
-            C = std::clamp(angle - m_lowerAngle, -settings.maxAngularCorrection, settings.maxAngularCorrection);
+            C = std::clamp(angle - m_lowerAngle, -settings.maxAngularCorrectionRadians, settings.maxAngularCorrectionRadians);
             angularError = std::fabs(C);
         }
         else if (m_limitState == e_atLowerLimit)
         {
             C = angle - m_lowerAngle;
             angularError = -C;
-            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrection, 0.0f);
+            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrectionRadians, 0.0f);
         }
         else
         {
             C = angle - m_upperAngle;
             angularError = C;
-            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrection);
+            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrectionRadians);
         }
         const float limitImpulse = -m_motorMass * C;
         aA -= iA * limitImpulse;
@@ -340,10 +333,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = m_impulse.x * m_perp + axial * m_axis;
         const float LA = m_impulse.x * m_s1 + m_impulse.y + axial * m_a1;
         const float LB = m_impulse.x * m_s2 + m_impulse.y + axial * m_a2;
-        vA -= mA * P;
-        wA -= iA * LA;
-        vB += mB * P;
-        wB += iB * LB;
+        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
     }
     else
     {
@@ -397,10 +387,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = df.x * m_perp + df.z * m_axis;
         const float LA = df.x * m_s1 + df.y + df.z * m_a1;
         const float LB = df.x * m_s2 + df.y + df.z * m_a2;
-        vA -= mA * P;
-        wA -= iA * LA;
-        vB += mB * P;
-        wB += iB * LB;
+        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
     }
     else
     {
@@ -410,10 +397,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = df.x * m_perp;
         const float LA = df.x * m_s1 + df.y;
         const float LB = df.x * m_s2 + df.y;
-        vA -= mA * P;
-        wA -= iA * LA;
-        vB += mB * P;
-        wB += iB * LB;
+        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
     }
     data.velocities[m_indexA].v = vA;
     data.velocities[m_indexA].w = wA;
@@ -447,19 +431,19 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
         const float translation = b2Dot(axis, d);
         if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
         {
-            C2 = std::clamp(translation, -settings.maxLinearCorrection, settings.maxLinearCorrection);
+            C2 = std::clamp(translation, -settings.maxLinearCorrectionMeters, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, std::fabs(translation));
             active = true;
         }
         else if (translation <= m_lowerTranslation)
         {
-            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrection, 0.0f);
+            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrectionMeters, 0.0f);
             linearError = std::max(linearError, m_lowerTranslation - translation);
             active = true;
         }
         else if (translation >= m_upperTranslation)
         {
-            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrection);
+            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, translation - m_upperTranslation);
             active = true;
         }
@@ -570,10 +554,7 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = m_impulse * m_ay + m_springImpulse * m_ax;
         const float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
         const float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
-        vA -= m_invMassA * P;
-        wA -= m_invIA * LA;
-        vB += m_invMassB * P;
-        wB += m_invIB * LB;
+        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
     }
     else
     {

@@ -222,7 +222,7 @@ void b2PolygonContact::Evaluate(b2Manifold* manifold, const b2Transform& xfA, co
 {
     const b2PolygonShape* a = ShapeOf<b2PolygonShape>(GetFixtureA());
     const b2PolygonShape* b = ShapeOf<b2PolygonShape>(GetFixtureB());
-    const float offset = b2GetSolverSettings().contactOffset;
+    const float offset = b2GetSolverSettings().contactOffsetMeters;
     if (a->m_radius <= offset && b->m_radius <= offset)
         b2CollidePolygons(manifold, a, xfA, b, xfB);
     else

@@ -168,7 +168,7 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
 
 float b2ContactSolver::PositionCorrection(float separation, float baumgarte)
 {
-    return std::clamp(baumgarte * (separation + b2_linearSlop), -b2GetSolverSettings().maxLinearCorrection, 0.0f);
+    return std::clamp(baumgarte * (separation + b2_linearSlop), -b2GetSolverSettings().maxLinearCorrectionMeters, 0.0f);
 }
 
 void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc, const b2Transform& xfA,
@@ -286,7 +286,7 @@ void b2ContactSolver::InitializeVelocityConstraints(b2Contact* const* contacts, 
                                                     b2ContactVelocityConstraint* velocityConstraints, int32_t start,
                                                     int32_t count)
 {
-    const float velocityThreshold = b2GetSolverSettings().velocityThreshold;
+    const float velocityThreshold = b2GetSolverSettings().velocityThresholdMetersPerSecond;
     for (int32_t i = start; i < start + count; ++i)
     {
         b2ContactVelocityConstraint& vc = velocityConstraints[i];

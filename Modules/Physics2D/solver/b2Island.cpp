@@ -104,11 +104,11 @@ void b2Island::IntegratePosition(float h, b2Position* position, b2Velocity* velo
 {
     const b2SolverSettings& settings = b2GetSolverSettings();
     const b2Vec2 translation = h * velocity->v;
-    if (b2Dot(translation, translation) > settings.maxTranslationSquared)
-        velocity->v *= settings.maxTranslation / translation.Length();
+    if (b2Dot(translation, translation) > settings.maxStepTranslationSquared)
+        velocity->v *= settings.maxStepTranslationMeters / translation.Length();
     const float rotation = h * velocity->w;
-    if (rotation * rotation > settings.maxRotationSquared)
-        velocity->w *= settings.maxRotation / std::fabs(rotation);
+    if (rotation * rotation > settings.maxStepRotationSquared)
+        velocity->w *= settings.maxStepRotationRadians / std::fabs(rotation);
     position->c += h * velocity->v;
     position->a += h * velocity->w;
 }
@@ -116,8 +116,8 @@ void b2Island::IntegratePosition(float h, b2Position* position, b2Velocity* velo
 bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved, bool clearAwake)
 {
     const b2SolverSettings& settings = b2GetSolverSettings();
-    const float linTolSqr = settings.linearSleepTolerance * settings.linearSleepTolerance;
-    const float angTolSqr = settings.angularSleepTolerance * settings.angularSleepTolerance;
+    const float linTolSqr = settings.linearSleepToleranceMetersPerSecond * settings.linearSleepToleranceMetersPerSecond;
+    const float angTolSqr = settings.angularSleepToleranceRadiansPerSecond * settings.angularSleepToleranceRadiansPerSecond;
     float minSleepTime = b2_maxFloat;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -137,7 +137,7 @@ bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool p
         }
     }
     // A range of static bodies alone keeps the largest float and sleeps.
-    if (minSleepTime < settings.timeToSleep || !positionSolved)
+    if (minSleepTime < settings.timeToSleepSeconds || !positionSolved)
         return false;
     for (int32_t i = 0; i < count; ++i)
     {

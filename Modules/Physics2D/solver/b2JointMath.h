@@ -1,7 +1,8 @@
 #pragma once
 
 // What the joint kinds share of their maths: the safe inverses that absorb
-// degenerate masses and the soft-constraint formula of springs.
+// degenerate masses, the soft-constraint formula of springs, and how an
+// impulse reaches the two bodies.
 
 #include "Modules/Physics2D/solver/b2Math.h"
 
@@ -31,5 +32,42 @@ inline b2SoftConstraint SoftConstraint(float frequencyHz, float dampingRatio, fl
     soft.gamma = positiveOnly ? PositiveInverse(g) : SafeInverse(g);
     soft.bias = C * h * k * soft.gamma;
     return soft;
+}
+// The two bodies' inverse masses and inertias and their anchors' lever
+// arms, as a joint applies its impulses.
+struct b2JointAnchors
+{
+    float mA, mB, iA, iB;
+    b2Vec2 rA, rB;
+};
+
+// An impulse at the two anchors, equal and opposite on the two bodies: P
+// moves them and turns each about its lever arm; the second form adds an
+// angular impulse for a joint that also holds the angle.
+inline void ApplyAnchorImpulse(const b2JointAnchors& k, const b2Vec2& P, b2Vec2& vA, float& wA, b2Vec2& vB, float& wB)
+{
+    vA -= k.mA * P;
+    wA -= k.iA * b2Cross(k.rA, P);
+    vB += k.mB * P;
+    wB += k.iB * b2Cross(k.rB, P);
+}
+
+inline void ApplyAnchorImpulse(const b2JointAnchors& k, const b2Vec2& P, float angular, b2Vec2& vA, float& wA, b2Vec2& vB,
+                               float& wB)
+{
+    vA -= k.mA * P;
+    wA -= k.iA * (b2Cross(k.rA, P) + angular);
+    vB += k.mB * P;
+    wB += k.iB * (b2Cross(k.rB, P) + angular);
+}
+
+// An impulse of a joint along its axes: P moves the bodies, LA and LB turn
+// them (the impulse's moments about each body).
+inline void ApplyAxisImpulse(const b2JointAnchors& k, const b2Vec2& P, float LA, float LB, b2Vec2& vA, float& wA, b2Vec2& vB, float& wB)
+{
+    vA -= k.mA * P;
+    wA -= k.iA * LA;
+    vB += k.mB * P;
+    wB += k.iB * LB;
 }
 }

@@ -5,6 +5,7 @@
 // start of the next one) and the scratch values its velocity phase computes.
 
 #include "Modules/Physics2D/solver/b2Joint.h"
+#include "Modules/Physics2D/solver/b2JointMath.h"
 #include "Modules/Physics2D/solver/b2Math.h"
 
 namespace b2
@@ -140,6 +141,8 @@ protected:
     float m_invMassA = 0.0f, m_invMassB = 0.0f;
     float m_invIA = 0.0f, m_invIB = 0.0f;
     b2Vec2 m_rA, m_rB;
+
+    b2JointAnchors Anchors() const { return {m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}; }
 };
 
 class b2RevoluteJoint final : public b2SolvedJoint

@@ -85,16 +85,37 @@ namespace
         }
     }
 
-    // The two bodies' masses and lever arms as the friction and motor
-    // joints apply their point and angle impulses.
-    struct PointAndAngle
+    // The shared impulses (b2JointMath.h) on the velocities a joint read.
+    void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P)
     {
-        float mA, mB, iA, iB;
-        b2Vec2 rA, rB;
-    };
+        b2::ApplyAnchorImpulse(k, P, v.vA, v.wA, v.vB, v.wB);
+    }
+
+    void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P, float angular)
+    {
+        b2::ApplyAnchorImpulse(k, P, angular, v.vA, v.wA, v.vB, v.wB);
+    }
+
+    void ForgetImpulse(float& impulse) { impulse = 0.0f; }
+    void ForgetImpulse(b2Vec2& impulse) { impulse.SetZero(); }
+    void ForgetImpulse(b2Vec3& impulse) { impulse.SetZero(); }
+
+    // Warm start: the last step's impulse, scaled to this step, is applied
+    // again; a cold start forgets it.
+    template <class Impulse, class Apply>
+    void WarmStart(const b2TimeStep& step, Impulse& impulse, Apply apply)
+    {
+        if (!step.warmStarting)
+        {
+            ForgetImpulse(impulse);
+            return;
+        }
+        impulse *= step.dtRatio;
+        apply(impulse);
+    }
 
     // Warm start (scaled by the step ratio) or a cold one.
-    void WarmStartPointAndAngle(JointVelocities& v, const b2TimeStep& step, const PointAndAngle& k, b2Vec2& linear, float& angular)
+    void WarmStartPointAndAngle(JointVelocities& v, const b2TimeStep& step, const b2JointAnchors& k, b2Vec2& linear, float& angular)
     {
         if (!step.warmStarting)
         {
@@ -104,15 +125,12 @@ namespace
         }
         linear *= step.dtRatio;
         angular *= step.dtRatio;
-        v.vA -= k.mA * linear;
-        v.wA -= k.iA * (b2Cross(k.rA, linear) + angular);
-        v.vB += k.mB * linear;
-        v.wB += k.iB * (b2Cross(k.rB, linear) + angular);
+        ApplyAnchorImpulse(v, k, linear, angular);
     }
 
     // The angle first, then the point, each accumulated impulse held
     // within its maximum over the step; the biases steer towards a target.
-    void SolvePointAndAngle(JointVelocities& v, float h, const PointAndAngle& k, const b2Mat22& linearMass, float angularMass,
+    void SolvePointAndAngle(JointVelocities& v, float h, const b2JointAnchors& k, const b2Mat22& linearMass, float angularMass,
                             float maxForce, float maxTorque, const b2Vec2& linearBias, float angularBias, b2Vec2& linear,
                             float& angular)
     {
@@ -130,11 +148,7 @@ namespace
             const b2Vec2 old = linear;
             linear += -b2Mul(linearMass, Cdot);
             JointClampLength(linear, h * maxForce);
-            const b2Vec2 impulse = linear - old;
-            v.vA -= k.mA * impulse;
-            v.wA -= k.iA * b2Cross(k.rA, impulse);
-            v.vB += k.mB * impulse;
-            v.wB += k.iB * b2Cross(k.rB, impulse);
+            ApplyAnchorImpulse(v, k, linear - old);
         }
     }
 }
@@ -202,24 +216,16 @@ void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
         m_bias = 0.0f;
     }
 
-    if (data.step.warmStarting)
-    {
-        m_impulse *= data.step.dtRatio;
-        const b2Vec2 P(m_impulse.x, m_impulse.y);
-        v.vA -= mA * P;
-        v.wA -= iA * (b2Cross(m_rA, P) + m_impulse.z);
-        v.vB += mB * P;
-        v.wB += iB * (b2Cross(m_rB, P) + m_impulse.z);
-    }
-    else
-        m_impulse.SetZero();
+    WarmStart(data.step, m_impulse, [&](const b2Vec3& impulse) {
+        ApplyAnchorImpulse(v, Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z);
+    });
     v.Store();
 }
 
 void b2WeldJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     JointVelocities v(data, m_indexA, m_indexB);
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const float iA = m_invIA, iB = m_invIB;
     if (m_frequencyHz > 0.0f)
     {
         const float Cdot2 = v.wB - v.wA;
@@ -231,21 +237,14 @@ void b2WeldJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 impulse1 = -b2Mul22(m_mass, Cdot1);
         m_impulse.x += impulse1.x;
         m_impulse.y += impulse1.y;
-        v.vA -= mA * impulse1;
-        v.wA -= iA * b2Cross(m_rA, impulse1);
-        v.vB += mB * impulse1;
-        v.wB += iB * b2Cross(m_rB, impulse1);
+        ApplyAnchorImpulse(v, Anchors(), impulse1);
     }
     else
     {
         const b2Vec2 Cdot1 = v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA);
         const b2Vec3 impulse = -b2Mul(m_mass, b2Vec3(Cdot1.x, Cdot1.y, v.wB - v.wA));
         m_impulse += impulse;
-        const b2Vec2 P(impulse.x, impulse.y);
-        v.vA -= mA * P;
-        v.wA -= iA * (b2Cross(m_rA, P) + impulse.z);
-        v.vB += mB * P;
-        v.wB += iB * (b2Cross(m_rB, P) + impulse.z);
+        ApplyAnchorImpulse(v, Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z);
     }
     v.Store();
 }
@@ -330,17 +329,7 @@ void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
         m_gamma = 0.0f;
         m_bias = 0.0f;
     }
-    if (data.step.warmStarting)
-    {
-        m_impulse *= data.step.dtRatio;
-        const b2Vec2 P = m_impulse * m_u;
-        v.vA -= m_invMassA * P;
-        v.wA -= m_invIA * b2Cross(m_rA, P);
-        v.vB += m_invMassB * P;
-        v.wB += m_invIB * b2Cross(m_rB, P);
-    }
-    else
-        m_impulse = 0.0f;
+    WarmStart(data.step, m_impulse, [&](float impulse) { ApplyAnchorImpulse(v, Anchors(), impulse * m_u); });
     v.Store();
 }
 
@@ -352,11 +341,7 @@ void b2DistanceJoint::SolveVelocityConstraints(const b2SolverData& data)
     const float Cdot = b2Dot(m_u, vpB - vpA);
     const float impulse = -m_mass * (Cdot + m_bias + m_gamma * m_impulse);
     m_impulse += impulse;
-    const b2Vec2 P = impulse * m_u;
-    v.vA -= m_invMassA * P;
-    v.wA -= m_invIA * b2Cross(m_rA, P);
-    v.vB += m_invMassB * P;
-    v.wB += m_invIB * b2Cross(m_rB, P);
+    ApplyAnchorImpulse(v, Anchors(), impulse * m_u);
     v.Store();
 }
 
@@ -370,7 +355,7 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float maxCorrection = b2GetSolverSettings().maxLinearCorrection;
+    const float maxCorrection = b2GetSolverSettings().maxLinearCorrectionMeters;
     const float C = std::clamp(length - m_length, -maxCorrection, maxCorrection);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
@@ -414,17 +399,7 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     m_u *= 1.0f / m_length;
     const float crA = b2Cross(m_rA, m_u), crB = b2Cross(m_rB, m_u);
     m_mass = SafeInverse(m_invMassA + m_invIA * crA * crA + m_invMassB + m_invIB * crB * crB);
-    if (data.step.warmStarting)
-    {
-        m_impulse *= data.step.dtRatio;
-        const b2Vec2 P = m_impulse * m_u;
-        v.vA -= m_invMassA * P;
-        v.wA -= m_invIA * b2Cross(m_rA, P);
-        v.vB += m_invMassB * P;
-        v.wB += m_invIB * b2Cross(m_rB, P);
-    }
-    else
-        m_impulse = 0.0f;
+    WarmStart(data.step, m_impulse, [&](float impulse) { ApplyAnchorImpulse(v, Anchors(), impulse * m_u); });
     v.Store();
 }
 
@@ -442,11 +417,7 @@ void b2RopeJoint::SolveVelocityConstraints(const b2SolverData& data)
     const float old = m_impulse;
     m_impulse = std::min(0.0f, m_impulse + impulse);
     impulse = m_impulse - old;
-    const b2Vec2 P = impulse * m_u;
-    v.vA -= m_invMassA * P;
-    v.wA -= m_invIA * b2Cross(m_rA, P);
-    v.vB += m_invMassB * P;
-    v.wB += m_invIB * b2Cross(m_rB, P);
+    ApplyAnchorImpulse(v, Anchors(), impulse * m_u);
     v.Store();
 }
 
@@ -457,7 +428,7 @@ bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrection);
+    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrectionMeters);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
     p.cA -= m_invMassA * P;
@@ -517,18 +488,14 @@ void b2PulleyJoint::InitVelocityConstraints(const b2SolverData& data)
     const float mA = m_invMassA + m_invIA * ruA * ruA;
     const float mB = m_invMassB + m_invIB * ruB * ruB;
     m_mass = PositiveInverse(mA + m_ratio * m_ratio * mB);
-    if (data.step.warmStarting)
-    {
-        m_impulse *= data.step.dtRatio;
-        const b2Vec2 PA = -m_impulse * m_uA;
-        const b2Vec2 PB = (-m_ratio * m_impulse) * m_uB;
+    WarmStart(data.step, m_impulse, [&](float impulse) {
+        const b2Vec2 PA = -impulse * m_uA;
+        const b2Vec2 PB = (-m_ratio * impulse) * m_uB;
         v.vA += m_invMassA * PA;
         v.wA += m_invIA * b2Cross(m_rA, PA);
         v.vB += m_invMassB * PB;
         v.wB += m_invIB * b2Cross(m_rB, PB);
-    }
-    else
-        m_impulse = 0.0f;
+    });
     v.Store();
 }
 
@@ -614,14 +581,10 @@ void b2MouseJoint::InitVelocityConstraints(const b2SolverData& data)
     m_C = m_beta * (cB + m_rB - m_targetA);
     // A little rotational damping keeps a dragged body from spinning up.
     wB *= 0.98f;
-    if (data.step.warmStarting)
-    {
-        m_impulse *= data.step.dtRatio;
-        vB += m_invMassB * m_impulse;
-        wB += m_invIB * b2Cross(m_rB, m_impulse);
-    }
-    else
-        m_impulse.SetZero();
+    WarmStart(data.step, m_impulse, [&](const b2Vec2& impulse) {
+        vB += m_invMassB * impulse;
+        wB += m_invIB * b2Cross(m_rB, impulse);
+    });
     data.velocities[m_indexB].v = vB;
     data.velocities[m_indexB].w = wB;
 }
@@ -663,7 +626,7 @@ void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_linearMass = JointPointMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB).GetInverse();
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
-    WarmStartPointAndAngle(v, data.step, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearImpulse,
+    WarmStartPointAndAngle(v, data.step, Anchors(), m_linearImpulse,
                            m_angularImpulse);
     v.Store();
 }
@@ -671,7 +634,7 @@ void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
 void b2FrictionJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     JointVelocities v(data, m_indexA, m_indexB);
-    SolvePointAndAngle(v, data.step.dt, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearMass,
+    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass,
                        m_angularMass, m_maxForce, m_maxTorque, b2Vec2(), 0.0f, m_linearImpulse, m_angularImpulse);
     v.Store();
 }
@@ -701,7 +664,7 @@ void b2MotorJoint::InitVelocityConstraints(const b2SolverData& data)
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
     m_linearError = p.cB + m_rB - p.cA - m_rA - b2Mul(qA, m_linearOffset);
     m_angularError = p.aB - p.aA - m_angularOffset;
-    WarmStartPointAndAngle(v, data.step, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearImpulse,
+    WarmStartPointAndAngle(v, data.step, Anchors(), m_linearImpulse,
                            m_angularImpulse);
     v.Store();
 }
@@ -710,7 +673,7 @@ void b2MotorJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     JointVelocities v(data, m_indexA, m_indexB);
     const float correction = data.step.inv_dt * m_correctionFactor;
-    SolvePointAndAngle(v, data.step.dt, PointAndAngle{m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}, m_linearMass,
+    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass,
                        m_angularMass, m_maxForce, m_maxTorque, correction * m_linearError, correction * m_angularError,
                        m_linearImpulse, m_angularImpulse);
     v.Store();

@@ -2,10 +2,15 @@
 
 namespace b2
 {
-void b2SolverSettings::SetMaxRotationDegrees(float degrees)
+namespace
 {
-    maxRotation = degrees * 0.017453292f;
-    maxRotationSquared = maxRotation * maxRotation;
+constexpr float kRadiansPerDegree = 0.017453292f;
+}
+
+void b2SolverSettings::SetMaxStepRotationDegrees(float degrees)
+{
+    maxStepRotationRadians = degrees * kRadiansPerDegree;
+    maxStepRotationSquared = maxStepRotationRadians * maxStepRotationRadians;
 }
 
 b2SolverSettings& b2GetSolverSettings()

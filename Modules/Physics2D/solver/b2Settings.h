@@ -1,8 +1,8 @@
 #pragma once
 
 // The process-wide solver tunables. The 2D physics settings overwrite them
-// whenever they are applied; until then the built-in defaults hold. Angles
-// are stored in radians; each speed cap keeps its square beside it.
+// whenever they are applied; until then the built-in defaults hold. Each
+// name carries its unit; each step cap keeps its square beside it.
 
 #include <cstdint>
 
@@ -32,24 +32,30 @@ struct b2JobOptions
 
 struct b2SolverSettings
 {
-    float contactOffset = 0.01f;
-    float velocityThreshold = 1.0f;
-    float maxLinearCorrection = 0.2f;
-    float maxAngularCorrection = 0.13962635f;
-    float maxTranslation = 100.0f;
-    float maxTranslationSquared = 10000.0f;
-    float maxRotation = 157.07964f;
-    float maxRotationSquared = 24674.012f;
+    float contactOffsetMeters = 0.01f;
+    float velocityThresholdMetersPerSecond = 1.0f;
+    float maxLinearCorrectionMeters = 0.2f;
+    float maxAngularCorrectionRadians = 0.13962635f;
+    // What a body may move and turn in one step.
+    float maxStepTranslationMeters = 100.0f;
+    float maxStepTranslationSquared = 10000.0f;
+    float maxStepRotationRadians = 157.07964f;
+    float maxStepRotationSquared = 24674.012f;
+    // Fractions of the position error corrected in a step (discrete, and
+    // at the time of impact).
     float baumgarte = 0.2f;
     float toiBaumgarte = 0.75f;
-    float timeToSleep = 0.5f;
-    float linearSleepTolerance = 0.01f;
-    float angularSleepTolerance = 0.03490659f;
+    float timeToSleepSeconds = 0.5f;
+    float linearSleepToleranceMetersPerSecond = 0.01f;
+    float angularSleepToleranceRadiansPerSecond = 0.03490659f;
     b2JobOptions jobOptions;
 
-    void SetMaxTranslation(float value) { maxTranslation = value; maxTranslationSquared = value * value; }
-    // Given in degrees.
-    void SetMaxRotationDegrees(float degrees);
+    void SetMaxStepTranslationMeters(float value)
+    {
+        maxStepTranslationMeters = value;
+        maxStepTranslationSquared = value * value;
+    }
+    void SetMaxStepRotationDegrees(float degrees);
 };
 
 // The table every phase reads. Changed on the main thread between steps only.

@@ -9,7 +9,7 @@ namespace b2
 {
 namespace
 {
-float ContactOffset() { return b2GetSolverSettings().contactOffset; }
+float ContactOffset() { return b2GetSolverSettings().contactOffsetMeters; }
 
 b2Vec2 Normalized(b2Vec2 v)
 {

@@ -2,7 +2,7 @@
 #include <map>
 #include <regex>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/content/Tests/ContentTestSupport.h"
@@ -125,9 +125,9 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
         {"tables/SoundItems.json",
          [] {
-             audiotoolkit::ItemTable table;
+             gameaudio::ItemTable table;
              std::string error;
-             const bool read = audiotoolkit::ReadItemTable(ContentTest::ReadContent("tables/SoundItems.json"), table, error);
+             const bool read = gameaudio::ReadItemTable(ContentTest::ReadContent("tables/SoundItems.json"), table, error);
              EXPECT_EQ(error, "");
              return read && table.items.size() == 31;
          }},

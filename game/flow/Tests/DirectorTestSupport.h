@@ -54,9 +54,9 @@ namespace DirectorTest
         }
     };
 
-    class RecordingSales final : public Game::IWeeklySales
+    class RecordingSales final : public mrt::Object, public Game::IWeeklySales
     {
-        MRT_CLASS(RecordingSales, Game::IWeeklySales)
+        MRT_CLASS(RecordingSales, mrt::Object)
     public:
         // One entry per call: "sales", "licences", "royalty", with the week counter seen.
         std::vector<std::pair<std::string, double>> calls;
@@ -83,7 +83,13 @@ namespace DirectorTest
         MRT_CLASS(RecordingScheduler, Game::IGameTimeScheduler)
     public:
         std::vector<double> updates;
-        void Update(double ms) override { updates.push_back(ms); }
+        // The wall-clock time each update takes.
+        double msPerUpdate = 0;
+        void Update(double ms) override
+        {
+            updates.push_back(ms);
+            ManualClock::nowMs += msPerUpdate;
+        }
     };
 
     class RecordingHud final : public Game::IDevelopmentProgressHud

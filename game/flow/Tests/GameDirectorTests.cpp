@@ -79,6 +79,21 @@ TEST_F(GameDirectorTest, TheClockStartsWithTheSecondFrameAndClampsLongFrames)
     EXPECT_EQ(world->scheduler->updates.size(), 2u) << "a clock that went back adds nothing";
 }
 
+TEST_F(GameDirectorTest, TheTickersStepOnTheFramesOwnReadingOfTheClock)
+{
+    auto real = AddRecorder(false);
+    director().StartClock();
+    Frame(10);
+    Frame(100);
+    // A slow scheduler step: the frame's tickers still get the frame's time,
+    // and the step's time reaches the next frame.
+    world->scheduler->msPerUpdate = 30;
+    Frame(100);
+    Frame(100);
+    EXPECT_EQ(world->scheduler->updates, (std::vector<double>{100, 100, 130}));
+    EXPECT_EQ(real->ticks, (std::vector<double>{100, 130}));
+}
+
 TEST_F(GameDirectorTest, TheReducedRateTicksEveryOtherFrameWhileRunningAndEveryFrameWhilePaused)
 {
     world->options->reduced = true;

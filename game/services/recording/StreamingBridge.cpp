@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Platform/AudioToolkit/Microphone.h"
+#include "Platform/GameAudio/Microphone.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/NativeServices/NativeEntryPoints.h"
 #include "managed/engine/Application/Application.h"
@@ -383,7 +383,7 @@ namespace Game
     void MicrophoneCapture::Awake()
     {
         audioSource = get_CachedAudioSource();
-        const std::vector<std::string> devices = audiotoolkit::Microphone::Get().Devices();
+        const std::vector<std::string> devices = gameaudio::Microphone::Get().Devices();
         if (!devices.empty())
             device = mrt::String::FromUtf8(devices.front());
         SetVolume(volume);
@@ -398,7 +398,7 @@ namespace Game
     void MicrophoneCapture::StartCapture()
     {
         const std::string name = device ? mrt::ToUtf8(device) : std::string();
-        audiotoolkit::Microphone::Get().Start(name, true, bufferSeconds, sampleRate);
+        gameaudio::Microphone::Get().Start(name, true, bufferSeconds, sampleRate);
         sourceLoops = true;
         waitingForSamples = true;
         waitStarted = VezozEngine::Time::get_realtimeSinceStartup();
@@ -410,7 +410,7 @@ namespace Game
         if (!waitingForSamples)
             return;
         const std::string name = device ? mrt::ToUtf8(device) : std::string();
-        audiotoolkit::Microphone& microphone = audiotoolkit::Microphone::Get();
+        gameaudio::Microphone& microphone = gameaudio::Microphone::Get();
         if (microphone.GetPosition(name) > 0)
         {
             waitingForSamples = false;
@@ -428,9 +428,9 @@ namespace Game
     {
         const std::string name = device ? mrt::ToUtf8(device) : std::string();
         waitingForSamples = false;
-        if (!audiotoolkit::Microphone::Get().IsRecording(name))
+        if (!gameaudio::Microphone::Get().IsRecording(name))
             return;
-        audiotoolkit::Microphone::Get().End(name);
+        gameaudio::Microphone::Get().End(name);
         sourcePlaying = false;
     }
 

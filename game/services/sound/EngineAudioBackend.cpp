@@ -15,12 +15,12 @@ namespace Game
         bool Alive(const mrt::Ref<VezozEngine::AudioSource>& source) { return VezozEngine::Object::op_Implicit(source); }
     }
 
-    EngineAudioBackend::EngineAudioBackend(const audiotoolkit::ItemTable& table, Clock clock, ClipSource clips, LimitSource limits)
+    EngineAudioBackend::EngineAudioBackend(const gameaudio::ItemTable& table, Clock clock, ClipSource clips, LimitSource limits)
         : m_Clock(std::move(clock)), m_Clips(std::move(clips)), m_Limits(std::move(limits))
     {
-        for (const audiotoolkit::CategoryDefinition& category : table.categories)
+        for (const gameaudio::CategoryDefinition& category : table.categories)
             m_CategoryVolumes[category.name] = category.volume;
-        for (const audiotoolkit::ItemDefinition& item : table.items)
+        for (const gameaudio::ItemDefinition& item : table.items)
             m_CategoryOfItem[item.id] = item.category;
         if (!m_Clock)
             m_Clock = [] { return static_cast<double>(VezozEngine::Time::get_realtimeSinceStartup()); };
@@ -30,7 +30,7 @@ namespace Game
             };
         if (!m_Limits)
             m_Limits = [](const std::string& item) {
-                audiotoolkit::AudioItem* found = audiotoolkit::AudioController::Get().GetAudioItem(item);
+                gameaudio::AudioItem* found = gameaudio::AudioController::Get().GetAudioItem(item);
                 return found != nullptr ? found->MaxInstanceCount : 0;
             };
     }
@@ -93,7 +93,7 @@ namespace Game
         return source;
     }
 
-    bool EngineAudioBackend::Play(const audiotoolkit::PlayRequest& request)
+    bool EngineAudioBackend::Play(const gameaudio::PlayRequest& request)
     {
         EnsureGameObject();
         Pool& pool = m_Pools[request.item];
@@ -203,7 +203,7 @@ namespace Game
 
     void UseEngineSound(bool use) { g_UseEngineSound = use; }
 
-    std::shared_ptr<audiotoolkit::AudioBackEnd> MakeSoundBackEnd(const audiotoolkit::ItemTable& table)
+    std::shared_ptr<gameaudio::AudioBackEnd> MakeSoundBackEnd(const gameaudio::ItemTable& table)
     {
         if (!g_UseEngineSound)
             return nullptr;

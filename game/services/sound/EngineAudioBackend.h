@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "managed/engine/Audio/AudioModule.h"
 
 namespace Game
 {
-    class EngineAudioBackend final : public audiotoolkit::AudioBackEnd
+    class EngineAudioBackend final : public gameaudio::AudioBackEnd
     {
     public:
         using Clock = std::function<double()>;
@@ -38,11 +38,11 @@ namespace Game
 
         // The player's: clips from the resources, limits from the toolkit's
         // items, the real-time clock. Tests give their own.
-        explicit EngineAudioBackend(const audiotoolkit::ItemTable& table, Clock clock = {}, ClipSource clips = {},
+        explicit EngineAudioBackend(const gameaudio::ItemTable& table, Clock clock = {}, ClipSource clips = {},
                                     LimitSource limits = {});
         ~EngineAudioBackend() override;
 
-        bool Play(const audiotoolkit::PlayRequest& request) override;
+        bool Play(const gameaudio::PlayRequest& request) override;
         void Stop(uint64_t instance, float fadeOut) override;
         void SetListenerVolume(float volume) override;
         void SetCategoryVolume(const std::string& category, float volume) override;
@@ -97,5 +97,5 @@ namespace Game
     void UseEngineSound(bool use);
     // The back end a toolkit set-up gets: the engine's when chosen, else null
     // (the toolkit's silent one).
-    std::shared_ptr<audiotoolkit::AudioBackEnd> MakeSoundBackEnd(const audiotoolkit::ItemTable& table);
+    std::shared_ptr<gameaudio::AudioBackEnd> MakeSoundBackEnd(const gameaudio::ItemTable& table);
 }

@@ -40,5 +40,5 @@ namespace Game
 
     void EngineMicrophone::End(const std::string& device) { VezozEngine::Microphone::End(DeviceName(device)); }
 
-    void UseEngineMicrophone() { audiotoolkit::Microphone::Set(std::make_shared<EngineMicrophone>()); }
+    void UseEngineMicrophone() { gameaudio::Microphone::Set(std::make_shared<EngineMicrophone>()); }
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AudioToolkit/Microphone.h"
+#include "Platform/GameAudio/Microphone.h"
 #include "managed/engine/Audio/AudioModule.h"
 
 namespace Game
 {
-    class EngineMicrophone final : public audiotoolkit::Microphone
+    class EngineMicrophone final : public gameaudio::Microphone
     {
     public:
         std::vector<std::string> Devices() override;

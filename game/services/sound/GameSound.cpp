@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
@@ -27,7 +27,7 @@ namespace Game
 {
     namespace
     {
-        using audiotoolkit::AudioController;
+        using gameaudio::AudioController;
         namespace T = SoundTexts;
 
         std::string SoundUtf8(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
@@ -66,9 +66,9 @@ namespace Game
         kit.SetClock([] { return static_cast<double>(RealTime()); });
         if (itemTable && !kit.GetAudioItem(T::kClickItem))
         {
-            audiotoolkit::ItemTable table;
+            gameaudio::ItemTable table;
             std::string error;
-            if (audiotoolkit::ReadItemTable(SoundUtf8(itemTable->get_text()), table, error))
+            if (gameaudio::ReadItemTable(SoundUtf8(itemTable->get_text()), table, error))
                 kit.Setup(table, MakeSoundBackEnd(table));
             else if (logger)
                 logger->Error(std::string(T::kTableFailed) + error);
@@ -101,7 +101,7 @@ namespace Game
 
     void GameSound::SetItemInstanceLimit(const char* item, int32_t limit)
     {
-        if (audiotoolkit::AudioItem* found = AudioController::Get().GetAudioItem(item))
+        if (gameaudio::AudioItem* found = AudioController::Get().GetAudioItem(item))
             found->MaxInstanceCount = limit;
         else if (logger)
             logger->ErrorCategory8(mrt::Str(std::string(T::kUnknownItem) + item));
@@ -192,7 +192,7 @@ namespace Game
     {
         AudioController& kit = AudioController::Get();
         kit.StopMusic(musicFadeOutTime);
-        const std::optional<audiotoolkit::PlayingAudio> playing = kit.PlayMusic(SoundUtf8(item), 1, 0, 0);
+        const std::optional<gameaudio::PlayingAudio> playing = kit.PlayMusic(SoundUtf8(item), 1, 0, 0);
         AppendLog(std::string(T::kMusicStarted) + SoundUtf8(item) + T::kMusicStartedEnd);
         if (playing)
             nextMusicChangeTime = RealTime() + static_cast<float>(playing->length);

@@ -17,6 +17,7 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/panels/CommandMenuTable.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -41,16 +42,6 @@ namespace Game
 
         GamePickState& Pick(MainScreenPanel& panel) { return *Director(panel).GamePick; }
 
-        // The UI state each command's screen shows in; none for the commands
-        // that open no screen of their own.
-        constexpr const char16_t* kMainCommandStates[MainCommandActions::kMainCommandCount] = {
-            UiStateNames::ProjectBoost, UiStateNames::GameCreation,   UiStateNames::GamePicker,    UiStateNames::GamePicker,
-            UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::PresetPicker,   UiStateNames::Office,
-            UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
-            UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal, UiStateNames::FeatureBuild,
-        };
-        constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobOffer, UiStateNames::JobOffer};
-
         // A command whose screen the scene lacks would leave the game on an
         // empty screen: it does nothing but say so.
         bool ScreenPresent(const char16_t* state)
@@ -64,46 +55,18 @@ namespace Game
 
     // ---- dispatch by button position ----
 
-    void MainCommandActions::RunMainCommand(const mrt::Ref<MainScreenPanel>& panelRef, int32_t index)
-    {
-        if (!panelRef)
-            return;
-        MainScreenPanel& panel = *panelRef;
-        if (index >= 0 && index < kMainCommandCount && !ScreenPresent(kMainCommandStates[index]))
-            return;
-        switch (index)
-        {
-        case 0: OnProjectCommand(panel); break;
-        case 1: OnNewGameCommand(panel); break;
-        case 2: OnSequelCommand(panel); break;
-        case 3: OnExpansionCommand(panel); break;
-        case 4: OnItemCommand(panel); break;
-        case 5: OnChoiceCommandA(panel); break;
-        case 6: OnChoiceCommandB(panel); break;
-        case 7: OnOfficeCommand(panel); break;
-        case 8: OnReleasedGamesCommand(panel); break;
-        case 9: OnAcceptOfferCommand(panel); break;
-        case 10: OnStaffTaskCommand(panel); break;
-        case 11: OnReleasedGameWorkCommand(panel); break;
-        case 12: OnStaffDetailsCommand(panel); break;
-        case 13: OnSendToRestCommand(panel); break;
-        case 14: OnDismissCommand(panel); break;
-        case 15: OnBuildEngineCommand(panel); break;
-        default: break;
-        }
-    }
+    void MainCommandActions::RunMainCommand(const mrt::Ref<MainScreenPanel>& panel, int32_t index) { RunRow(MainCommandRows(), panel, index); }
 
-    void MainCommandActions::RunModeCommand(const mrt::Ref<MainScreenPanel>& panelRef, int32_t index)
+    void MainCommandActions::RunModeCommand(const mrt::Ref<MainScreenPanel>& panel, int32_t index) { RunRow(ModeCommandRows(), panel, index); }
+
+    template <class Id>
+    void MainCommandActions::RunRow(std::span<const CommandRow<Id>> rows, const mrt::Ref<MainScreenPanel>& panel, int32_t index)
     {
-        if (!panelRef || (index >= 0 && index < kModeCommandCount && !ScreenPresent(kModeCommandStates[index])))
+        if (!panel || index < 0 || static_cast<size_t>(index) >= rows.size())
             return;
-        switch (index)
-        {
-        case 0: OnCancelJobCommand(*panelRef); break;
-        case 1: OnJobListCommand(*panelRef); break;
-        case 2: OnSideJobCommand(*panelRef); break;
-        default: break;
-        }
+        const CommandRow<Id>& row = rows[static_cast<size_t>(index)];
+        if (ScreenPresent(row.state))
+            (this->*row.run)(*panel);
     }
 
     void MainCommandActions::DeclineCancelJob(const mrt::Ref<MainScreenPanel>& panelRef)

@@ -8,6 +8,7 @@
 // after another game was loaded does nothing.
 
 #include <cstdint>
+#include <span>
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -19,6 +20,8 @@ namespace Game
     class Company;
     class GameDirector;
     class MainScreenPanel;
+    template <class Id>
+    struct CommandRow;
 
     class MainCommandActions final : public ICommandActions
     {
@@ -98,6 +101,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<MainCommandActions>& c);
 
     private:
+        // The row at a button's position runs, once its screen is in the scene.
+        template <class Id>
+        void RunRow(std::span<const CommandRow<Id>> rows, const mrt::Ref<MainScreenPanel>& panel, int32_t index);
         static void Click(MainScreenPanel& panel);
         static void Hint(MainScreenPanel& panel, const char16_t* hintId);
         // Appends the notification to the company's scheduled ones and shows

@@ -7,23 +7,21 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TextKeys.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/root/TutorialHints.h"
-#include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/panels/CommandMenuTable.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -49,45 +47,10 @@ namespace Game
 
     namespace
     {
-        constexpr CommandLook kMainCommands[ICommandActions::kMainCommandCount] = {
-            {u"command_project", u"command_icon_project"},
-            {u"command_new_game", u"command_icon_new_game"},
-            {u"command_sequel", u"command_icon_sequel"},
-            {u"command_expansion", u"command_icon_expansion"},
-            {u"command_item", u"command_icon_item"},
-            {u"command_choice_a", u"command_icon_choice_a"},
-            {u"command_choice_b", u"command_icon_choice_b"},
-            {u"command_office", u"command_icon_office"},
-            {u"command_released_games", u"command_icon_released_games"},
-            {u"command_accept_offer", u"command_icon_accept_offer"},
-            {u"command_staff_task", u"command_icon_staff_task"},
-            {u"command_released_game_work", u"command_icon_released_game_work"},
-            {u"command_staff_details", u"command_icon_staff_details"},
-            {u"command_send_to_rest", u"command_icon_send_to_rest"},
-            {u"command_dismiss", u"command_icon_dismiss"},
-            {u"command_build_engine", u"command_icon_build_engine"},
-        };
-
-        constexpr CommandLook kModeCommands[ICommandActions::kModeCommandCount] = {
-            {u"command_cancel_job", u"command_icon_cancel_job"},
-            {u"command_job_list", u"command_icon_job_list"},
-            {u"command_side_job", u"command_icon_side_job"},
-        };
-
         // The reference screen the menu is kept inside (the canvases' size).
         constexpr float kReferenceWidth = 1280.0f;
         constexpr float kReferenceHeight = 720.0f;
 
-
-        bool Holds(const mrt::Ref<Company::ResearchItems>& items, const mrt::Ref<ResearchItem>& item)
-        {
-            if (!items || !item)
-                return false;
-            for (const mrt::Ref<ResearchItem>& entry : *items)
-                if (entry && (entry == item || mrt::String::Equals(entry->Id, item->Id)))
-                    return true;
-            return false;
-        }
 
         // The menu's fade walk: each button starts its fade, then the walk
         // waits the stagger before the next.
@@ -124,9 +87,6 @@ namespace Game
             bool m_Done = false;
         };
     }
-
-    std::span<const CommandLook> MainCommandLooks() { return kMainCommands; }
-    std::span<const CommandLook> ModeCommandLooks() { return kModeCommands; }
 
     MainScreenPanel::MainScreenPanel()
         : commandButtons(mrt::New<CommandButtons>()), clipboardText(mrt::String::Empty()), debugBubbleText(mrt::Str(kDebugBubbleText))
@@ -461,47 +421,17 @@ namespace Game
         if (company->staff)
             for (const mrt::Ref<Character>& member : *company->staff)
                 anyFree = anyFree || (member && member->state == StaffState::Idle);
-        const bool idle = gameDirector && gameDirector->IsCreationIdle() && !gameDirector->runningActivity && anyFree;
-        const mrt::Ref<CompanyProgress>& progress = company->progress;
-        const mrt::Ref<GameDataRegistry>& data = dataRegistry ? dataRegistry : company->gameData;
-        const bool hasReleases = company->releasedGames && company->releasedGames->Count() > 0;
-        const mrt::Ref<MainScreenPanel> self = mrt::RefTo(this);
-        const mrt::Ref<mrt::String> note = mrt::Str(kCommandNote);
-        const mrt::Ref<mrt::String> none = mrt::String::Empty();
-
-        auto configure = [&](int32_t index, const mrt::Ref<mrt::String>& argument, bool shown) {
-            ConfigureCommandButton(CommandAt(index), mrt::Str(kMainCommands[index].textKey), note, argument,
-                                   [self, index] { self->commandActions->RunMainCommand(self, index); }, [shown] { return shown; },
-                                   mrt::Str(kMainCommands[index].iconName));
-        };
-        configure(0, none, mainMode && company->IsProjectPending() && data && Holds(company->researched, data->d(1)));
-        configure(1, none, mainMode && idle);
-        configure(2, none, mainMode && idle && data && Holds(company->researched, data->f(7)) && company->GetUnfollowedGames()->Count() > 0);
-        configure(3, none, mainMode && idle && data && Holds(company->researched, data->d(79)) && company->GetGamesOnSale()->Count() > 0);
-        configure(4, none, mainMode && idle && company->HasResearchedItemA());
-        configure(5, none, mainMode && idle && progress && progress->extraCommandOn);
-        configure(6, none, mainMode && idle && progress && progress->extensionBOpen);
-        configure(7, none, mainMode && company->officeLevel > 1);
-        configure(8, none, mainMode && hasReleases);
-
-        const bool characterAvailable = GameDirector::IsCharacterAvailable(selectedCharacter.Get());
-        const mrt::Ref<WorkOffer> offer = progress ? progress->offer : nullptr;
-        const double elapsed = gameDirector ? gameDirector->ElapsedGameMs : 0.0;
-        configure(9, offer ? TextFormat::ShortNumber(offer->offerValue) : none, characterAvailable && offer && offer->offerExpiry > elapsed);
-        configure(10, none, characterAvailable && company->staffCommandsOn && selectedCharacter->state == StaffState::Idle);
-        bool followUp = false;
-        if (company->releasedGames)
-            for (const mrt::Ref<GameProject>& game : *company->releasedGames)
-                followUp = followUp || (game && game->CanGetFollowUpWork(*company));
-        configure(11, none, characterAvailable && followUp);
-        configure(12, none, characterAvailable && company->officeLevel > 1);
-        configure(13, none,
-                  characterAvailable && company->officeLevel >= 2 && selectedCharacter->condition && selectedCharacter->condition->needsVacation);
-        const bool notFounder = selectedCharacter && !mrt::String::Equals(selectedCharacter->id, mrt::Str(Company::kFounderId));
-        configure(14, none, notFounder);
-        // Engines are built between games, once the development research
-        // has made their parts buildable.
-        configure(15, none, mainMode && idle && company->HasResearchedItemA());
+        CommandMenuFacts facts;
+        facts.company = company.Get();
+        facts.director = gameDirector.Get();
+        facts.data = (dataRegistry ? dataRegistry : company->gameData).Get();
+        facts.progress = company->progress.Get();
+        facts.member = selectedCharacter.Get();
+        facts.companyCommands = mainMode;
+        facts.idle = gameDirector && gameDirector->IsCreationIdle() && !gameDirector->runningActivity && anyFree;
+        facts.memberAvailable = GameDirector::IsCharacterAvailable(selectedCharacter.Get());
+        facts.elapsedMs = gameDirector ? gameDirector->ElapsedGameMs : 0.0;
+        ConfigureCommands(MainCommandRows(), facts, &ICommandActions::RunMainCommand);
 
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
@@ -515,27 +445,36 @@ namespace Game
         list->Clear();
         const mrt::Nullable<int32_t> mode = company->progress ? company->progress->workMode : mrt::Nullable<int32_t>();
         const bool firstSlot = mode.HasValue() && mode.Value() == 0;
-        const bool jobRunning = gameDirector && (firstSlot ? gameDirector->firstJob : gameDirector->secondJob);
-        const mrt::Ref<MainScreenPanel> self = mrt::RefTo(this);
-        const mrt::Ref<mrt::String> note = mrt::Str(kCommandNote);
-        auto configure = [&](int32_t index, bool shown) {
-            ConfigureCommandButton(CommandAt(index), mrt::Str(kModeCommands[index].textKey), note, mrt::String::Empty(),
-                                   [self, index] { self->commandActions->RunModeCommand(self, index); }, [shown] { return shown; },
-                                   mrt::Str(kModeCommands[index].iconName));
-        };
-        configure(0, jobRunning);
-        if (!jobRunning)
-        {
-            // The same offers the job list shows: the director's contract board.
-            const bool offers = mode.HasValue() && gameDirector && gameDirector->GetJobOffers(mode.Value())->Count() > 0;
-            configure(1, offers);
-            configure(2, firstSlot && gameDirector && gameDirector->get_CanStartSideJob());
-        }
+        CommandMenuFacts facts;
+        facts.company = company.Get();
+        facts.director = gameDirector.Get();
+        facts.progress = company->progress.Get();
+        facts.workMode = mode;
+        facts.jobRunning = gameDirector && (firstSlot ? gameDirector->firstJob : gameDirector->secondJob);
+        ConfigureCommands(ModeCommandRows(), facts, &ICommandActions::RunModeCommand);
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
                 list->Add(button);
         if (assetLookup)
             ApplyCommandAnimator(assetLookup->MainCommandsAnimator, list);
+    }
+
+    template <class Id>
+    void MainScreenPanel::ConfigureCommands(std::span<const CommandRow<Id>> rows, const CommandMenuFacts& facts, RunCommand run)
+    {
+        const mrt::Ref<MainScreenPanel> self = mrt::RefTo(this);
+        const mrt::Ref<mrt::String> note = mrt::Str(kCommandNote);
+        int32_t index = 0;
+        for (const CommandRow<Id>& row : rows)
+        {
+            const CommandOffer offer = row.offer(facts);
+            const bool shown = offer == CommandOffer::Shown;
+            if (offer != CommandOffer::LeftOut)
+                ConfigureCommandButton(CommandAt(index), mrt::Str(row.textKey), note, row.argument ? row.argument(facts) : mrt::String::Empty(),
+                                       [self, index, run] { ((*self->commandActions).*run)(self, index); }, [shown] { return shown; },
+                                       mrt::Str(row.iconName));
+            ++index;
+        }
     }
 
     void MainScreenPanel::ApplyCommandAnimator(const mrt::Ref<VE::RuntimeAnimatorController>& controller, const mrt::Ref<CommandButtons>& list)
@@ -698,10 +637,10 @@ namespace Game
     {
         list.Add(MainScreenPanel::kMainTitleKey);
         list.Add(MainScreenPanel::kModeTitleKey);
-        for (const CommandLook& command : kMainCommands)
-            list.Add(command.textKey, command.textKey == kMainCommands[9].textKey ? 1 : 0);
-        for (const CommandLook& command : kModeCommands)
-            list.Add(command.textKey);
+        for (const CommandRow<MainCommand>& row : MainCommandRows())
+            list.Add(row.textKey, row.argument ? 1 : 0);
+        for (const CommandRow<ModeCommand>& row : ModeCommandRows())
+            list.Add(row.textKey, row.argument ? 1 : 0);
     }
 
     void RegisterMainScreenClasses(mrt::Assembly& assembly)

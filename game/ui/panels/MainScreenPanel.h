@@ -51,6 +51,9 @@ namespace Game
     class TextKeyList;
     class TouchBlocker;
     class WeeklyProcessor;
+    struct CommandMenuFacts;
+    template <class Id>
+    struct CommandRow;
 
     class MainScreenPanel final : public PanelBase
     {
@@ -147,6 +150,11 @@ namespace Game
         bool CloseMenuOrCanOpen();
         void BuildMainCommands(const mrt::Ref<Company>& company, const mrt::Ref<CommandButtons>& list);
         void BuildModeCommands(const mrt::Ref<Company>& company, const mrt::Ref<CommandButtons>& list);
+        // Each row's button in turn: offered or hidden, its caption and icon,
+        // and a tap that runs the row's command by its position.
+        using RunCommand = void (ICommandActions::*)(const mrt::Ref<MainScreenPanel>&, int32_t);
+        template <class Id>
+        void ConfigureCommands(std::span<const CommandRow<Id>> rows, const CommandMenuFacts& facts, RunCommand run);
         void ShowCommandMenu(const mrt::Ref<mrt::String>& titleKey, const mrt::Ref<CommandButtons>& list, float x, float y);
         void PresentCommands(const mrt::Ref<CommandButtons>& list, float x, float y);
         void CloseCommandMenu(const mrt::Ref<CommandButtons>& list = nullptr);
@@ -179,15 +187,6 @@ namespace Game
         void ResolveServices();
         void BindButton(const mrt::Ref<ButtonWidget>& button, void (MainScreenPanel::*handler)());
     };
-
-    // Each command button's caption key and icon name, by button index.
-    struct CommandLook
-    {
-        const char16_t* textKey;
-        const char16_t* iconName;
-    };
-    std::span<const CommandLook> MainCommandLooks();
-    std::span<const CommandLook> ModeCommandLooks();
 
     // The command menu's keys of the language table.
     void AddCommandMenuTextKeys(TextKeyList& list);

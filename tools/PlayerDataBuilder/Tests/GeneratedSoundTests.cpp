@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "tools/PlayerDataBuilder/GeneratedMusic.h"
 #include "tools/PlayerDataBuilder/GeneratedSound.h"
 
@@ -15,14 +15,14 @@ namespace GeneratedSoundTestsFile
 {
     using namespace PlayerDataBuild;
 
-    audiotoolkit::ItemTable GameTable()
+    gameaudio::ItemTable GameTable()
     {
         std::ifstream in(std::string(VZ_GAME_CONTENT_DIR) + "/tables/SoundItems.json", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        audiotoolkit::ItemTable table;
+        gameaudio::ItemTable table;
         std::string error;
-        EXPECT_TRUE(audiotoolkit::ReadItemTable(text.str(), table, error)) << error;
+        EXPECT_TRUE(gameaudio::ReadItemTable(text.str(), table, error)) << error;
         return table;
     }
 
@@ -31,9 +31,9 @@ namespace GeneratedSoundTestsFile
     // is the same in two builds; music is left to the playlist.
     TEST(GeneratedSound, EveryEffectOfTheGamesTableIsDrawnAtItsLengthAndLevel)
     {
-        const audiotoolkit::ItemTable table = GameTable();
+        const gameaudio::ItemTable table = GameTable();
         int effects = 0;
-        for (const audiotoolkit::ItemDefinition& item : table.items)
+        for (const gameaudio::ItemDefinition& item : table.items)
         {
             if (item.category == "music")
                 continue;
@@ -68,9 +68,9 @@ namespace GeneratedSoundTestsFile
     // The kit's 8-bit form is the loop to within its step and dither.
     TEST(GeneratedMusic, EveryMusicItemOfTheGamesTableIsALoopOfItsLength)
     {
-        const audiotoolkit::ItemTable table = GameTable();
+        const gameaudio::ItemTable table = GameTable();
         std::vector<std::vector<float>> pieces;
-        for (const audiotoolkit::ItemDefinition& item : table.items)
+        for (const gameaudio::ItemDefinition& item : table.items)
         {
             if (item.category != GeneratedSound::kMusicCategory)
                 continue;

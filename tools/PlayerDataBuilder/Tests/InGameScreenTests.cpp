@@ -17,6 +17,7 @@
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateHost.h"
+#include "game/ui/panels/CommandMenuTable.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -205,9 +206,12 @@ namespace InGameScreenTestsFile
         EXPECT_TRUE(screen->officeTapButton && screen->touchBlocker && screen->blur && screen->versionText && screen->commandMenuRect);
         EXPECT_FALSE(screen->savedNotice->get_activeSelf());
         EXPECT_TRUE(screen->iconRegistry && screen->assetLookup);
-        for (const auto& looks : {Game::MainCommandLooks(), Game::ModeCommandLooks()})
-            for (const Game::CommandLook& look : looks)
-                EXPECT_TRUE(screen->iconRegistry->GetSprite(mrt::String::New(look.iconName))) << mrt::ToUtf8(mrt::String::New(look.iconName));
+        auto expectIcons = [&](const auto& rows) {
+            for (const auto& row : rows)
+                EXPECT_TRUE(screen->iconRegistry->GetSprite(mrt::String::New(row.iconName))) << mrt::ToUtf8(mrt::String::New(row.iconName));
+        };
+        expectIcons(Game::MainCommandRows());
+        expectIcons(Game::ModeCommandRows());
         const auto states = Game::UiStateHost::Current();
         ASSERT_TRUE(states);
         // The first scene starts on the start screen; the main screen waits for the game.

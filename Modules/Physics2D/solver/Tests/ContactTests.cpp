@@ -160,7 +160,7 @@ TEST_F(SolverContacts, FrictionAndRestitutionMix)
     b2Contact* contact = TestContact::Make(*world, a, b, false);
     EXPECT_FLOAT_EQ(contact->GetFriction(), 0.5f);
     EXPECT_FLOAT_EQ(contact->GetRestitution(), 0.7f);
-    EXPECT_FLOAT_EQ(contact->GetRadiusA(), b2GetSolverSettings().contactOffset);
+    EXPECT_FLOAT_EQ(contact->GetRadiusA(), b2GetSolverSettings().contactOffsetMeters);
 }
 
 TEST_F(SolverContacts, SensorsReportBeginAndEndWithoutPointsOrPreSolve)

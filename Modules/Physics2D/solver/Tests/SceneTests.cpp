@@ -12,7 +12,7 @@ using namespace b2;
 
 namespace
 {
-constexpr float kHz = 1.0f / 60.0f;
+constexpr float kStepSeconds = 1.0f / 60.0f;
 
 class SolverScene : public ::testing::Test
 {
@@ -57,7 +57,7 @@ TEST_F(SolverScene, DroppedBoxComesToRestOnTheGroundAndSleeps)
         int steps = 0;
         while (box->IsAwake() && steps < 120)
         {
-            world.Step(kHz, 8, 3);
+            world.Step(kStepSeconds, 8, 3);
             ++steps;
         }
         EXPECT_FALSE(box->IsAwake()) << "jobs " << jobs;
@@ -106,7 +106,7 @@ TEST_F(SolverScene, ContactsDisabledInPreSolveAreLeftOutOfTheSolve)
         fixture.density = 1.0f;
         box->CreateFixture(&fixture);
         for (int i = 0; i < 30; ++i)
-            world.Step(kHz, 8, 3);
+            world.Step(kStepSeconds, 8, 3);
         EXPECT_EQ(box->GetPosition().y > 0.4f, c.rests) << c.jobs << c.bullet << c.disable;
         world.SetContactListener(nullptr);
     }
@@ -119,7 +119,7 @@ TEST_F(SolverScene, PyramidOfTenRowsStands)
     const std::vector<b2Body*> boxes = b2AddTestPyramid(world, 10);
     const std::vector<BodyPose> start = BodyPoses(boxes);
     for (int i = 0; i < 600; ++i)
-        world.Step(kHz, 8, 3);
+        world.Step(kStepSeconds, 8, 3);
     for (size_t i = 0; i < boxes.size(); ++i)
     {
         EXPECT_NEAR(boxes[i]->GetPosition().x, start[i].p.x, 0.1f) << i;
@@ -154,10 +154,10 @@ TEST_F(SolverScene, ATwentyBoxColumnStaysUprightAndStands)
             return most;
         };
         for (int i = 0; i < 5 * 60; ++i)
-            world.Step(kHz, 8, 3);
+            world.Step(kStepSeconds, 8, 3);
         EXPECT_LT(sway(), 1e-4f) << "jobs " << jobs << ": at 5 s";
         for (int i = 0; i < 15 * 60; ++i)
-            world.Step(kHz, 8, 3);
+            world.Step(kStepSeconds, 8, 3);
         EXPECT_LT(sway(), 1e-4f) << "jobs " << jobs << ": at 20 s";
         EXPECT_GT(boxes.back()->GetPosition().y, 19.5f) << "jobs " << jobs << ": the column stands";
         EXPECT_FALSE(boxes.back()->IsAwake()) << "jobs " << jobs << ": at rest";
@@ -175,7 +175,7 @@ TEST_F(SolverScene, JobFormWithSortingMatchesTheSerialFormBitForBit)
         b2AddTestGround(world);
         const std::vector<b2Body*> boxes = b2AddTestPyramid(world, 10);
         for (int i = 0; i < 300; ++i)
-            world.Step(kHz, 8, 3);
+            world.Step(kStepSeconds, 8, 3);
         results.push_back(BodyPoses(boxes));
     }
     ASSERT_EQ(results[0].size(), results[1].size());

@@ -353,11 +353,11 @@ TEST(SolverSettings, BuiltInDefaults)
     const b2SolverSettings settings;
     EXPECT_EQ(settings.jobOptions.newContactsPerJob, 10);
     EXPECT_EQ(settings.jobOptions.clearFlagsPerJob, 250);
-    EXPECT_FLOAT_EQ(settings.maxRotation, 9000.0f * 0.017453292f);
-    EXPECT_FLOAT_EQ(settings.maxRotationSquared, settings.maxRotation * settings.maxRotation);
-    EXPECT_FLOAT_EQ(settings.contactOffset, 0.01f);
+    EXPECT_FLOAT_EQ(settings.maxStepRotationRadians, 9000.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(settings.maxStepRotationSquared, settings.maxStepRotationRadians * settings.maxStepRotationRadians);
+    EXPECT_FLOAT_EQ(settings.contactOffsetMeters, 0.01f);
     EXPECT_FALSE(settings.jobOptions.useMultithreading);
     b2SolverSettings changed;
-    changed.SetMaxRotationDegrees(90.0f);
-    EXPECT_FLOAT_EQ(changed.maxRotation, 1.5707963f);
+    changed.SetMaxStepRotationDegrees(90.0f);
+    EXPECT_FLOAT_EQ(changed.maxStepRotationRadians, 1.5707963f);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/AudioToolkit/Microphone.h"
+#include "Platform/GameAudio/Microphone.h"
 #include "Platform/NativeServices/NativeEntryPoints.h"
 #include "Platform/NativeServices/ScreenRecorder.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
@@ -37,8 +37,8 @@ namespace
             recordingplugin::SetPlugin(nullptr);
             recordingplugin::RegisterEntryPoints();
             StreamingBridge::ResolvePlugin();
-            microphone = std::make_shared<audiotoolkit::ScriptedMicrophone>();
-            audiotoolkit::Microphone::Set(microphone);
+            microphone = std::make_shared<gameaudio::ScriptedMicrophone>();
+            gameaudio::Microphone::Set(microphone);
         }
         void TearDown() override
         {
@@ -47,7 +47,7 @@ namespace
             recordingplugin::SetPlugin(nullptr);
             nativeservices::SetProcessRecorder(nullptr);
             recorder.reset();
-            audiotoolkit::Microphone::Set(nullptr);
+            gameaudio::Microphone::Set(nullptr);
             Fixture::TearDown();
         }
         // Wakes a bridge (with a microphone beside it when asked) on a game object of its own.
@@ -76,7 +76,7 @@ namespace
         std::vector<std::string> TakeSteps() { return std::exchange(steps, {}); }
 
         std::shared_ptr<StandInRecorder> recorder;
-        std::shared_ptr<audiotoolkit::ScriptedMicrophone> microphone;
+        std::shared_ptr<gameaudio::ScriptedMicrophone> microphone;
         mrt::Ref<StreamingBridge> bridge;
         std::vector<std::string> steps;
     };

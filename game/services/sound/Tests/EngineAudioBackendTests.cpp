@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "game/services/sound/EngineAudioBackend.h"
 #include "game/services/sound/EngineMicrophone.h"
 #include "game/services/sound/GameSound.h"
@@ -14,18 +14,18 @@
 
 namespace EngineAudioBackendTestsFile
 {
-using audiotoolkit::AudioController;
+using gameaudio::AudioController;
 using namespace AudioTestEngine;
 namespace T = Game::SoundTexts;
 
-audiotoolkit::ItemTable ShippedTable()
+gameaudio::ItemTable ShippedTable()
 {
     std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/tables/SoundItems.json", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    audiotoolkit::ItemTable table;
+    gameaudio::ItemTable table;
     std::string error;
-    EXPECT_TRUE(audiotoolkit::ReadItemTable(text.str(), table, error)) << error;
+    EXPECT_TRUE(gameaudio::ReadItemTable(text.str(), table, error)) << error;
     return table;
 }
 
@@ -38,7 +38,7 @@ protected:
     {
         AudioEngineTest::SetUp();
         tone = Clip();
-        const audiotoolkit::ItemTable table = ShippedTable();
+        const gameaudio::ItemTable table = ShippedTable();
         backEnd = std::make_shared<Game::EngineAudioBackend>(
             table, [this] { return now; },
             [this](const std::string& item) { return heard.count(item) != 0 ? tone : mrt::Ref<VE::AudioClip>(); });
@@ -107,7 +107,7 @@ TEST_F(EngineSound, WithSoundOffNothingIsMixed)
 TEST_F(EngineSound, MusicLoopsOnItsSourceAndMusicOffOnlyMutesIt)
 {
     heard = {T::kMenuMusicItem};
-    const std::optional<audiotoolkit::PlayingAudio> music = AudioController::Get().PlayMusic(T::kMenuMusicItem);
+    const std::optional<gameaudio::PlayingAudio> music = AudioController::Get().PlayMusic(T::kMenuMusicItem);
     ASSERT_TRUE(music.has_value());
     Frame();
     mrt::Ref<VE::AudioSource> source = backEnd->SourceOf(music->instance);
@@ -197,7 +197,7 @@ TEST_F(EngineSound, AnItemWithoutAClipIsAcceptedAndPlaysNothing)
 
 TEST(EngineSoundComposition, OnlyTheChosenPlayerGetsTheEngineBackEnd)
 {
-    const audiotoolkit::ItemTable table;
+    const gameaudio::ItemTable table;
     EXPECT_EQ(Game::MakeSoundBackEnd(table), nullptr);
     Game::UseEngineSound(true);
     EXPECT_NE(Game::MakeSoundBackEnd(table), nullptr);

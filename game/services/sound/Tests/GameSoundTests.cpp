@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 #include "Platform/ManagedRuntime/Convert.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
@@ -24,8 +24,8 @@
 namespace GameSoundTestsFile
 {
 
-using audiotoolkit::AudioController;
-using audiotoolkit::RecordingBackEnd;
+using gameaudio::AudioController;
+using gameaudio::RecordingBackEnd;
 using Game::GameSound;
 using PlatformServiceTest::S;
 namespace T = Game::SoundTexts;
@@ -111,14 +111,14 @@ namespace
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
     };
 
-    audiotoolkit::ItemTable ShippedTable()
+    gameaudio::ItemTable ShippedTable()
     {
         std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/tables/SoundItems.json", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        audiotoolkit::ItemTable table;
+        gameaudio::ItemTable table;
         std::string error;
-        EXPECT_TRUE(audiotoolkit::ReadItemTable(text.str(), table, error)) << error;
+        EXPECT_TRUE(gameaudio::ReadItemTable(text.str(), table, error)) << error;
         return table;
     }
 
@@ -155,7 +155,7 @@ namespace
             director = nullptr;
             Fixture::TearDown();
         }
-        void UseTable(const audiotoolkit::ItemTable& table)
+        void UseTable(const gameaudio::ItemTable& table)
         {
             kit = std::make_shared<RecordingBackEnd>();
             AudioController::Get().Setup(table, kit);
@@ -269,8 +269,8 @@ TEST_F(GameSoundTest, InstanceLimitsFollowTheLowLimitsSwitch)
 
 TEST_F(GameSoundTest, AnItemTheKitDoesNotKnowIsLoggedOnceAndTheRestAreSet)
 {
-    audiotoolkit::ItemTable table = ShippedTable();
-    std::erase_if(table.items, [](const audiotoolkit::ItemDefinition& i) { return i.id == "speech_bubble"; });
+    gameaudio::ItemTable table = ShippedTable();
+    std::erase_if(table.items, [](const gameaudio::ItemDefinition& i) { return i.id == "speech_bubble"; });
     UseTable(table);
     sound->Init();
     EXPECT_EQ(Count(kLogTypeError, std::string(T::kUnknownItem) + "speech_bubble"), 1u);
@@ -534,12 +534,12 @@ TEST_F(GameSoundTest, TheServicesAllMutedSilencesTheListenerUntilItEnds)
     sound->Init();
     auto service = mrt::New<Game::GameSoundService>();
     service->sound = sound;
-    audiotoolkit::AudioController::Get().SetListenerVolume(0.7f);
+    gameaudio::AudioController::Get().SetListenerVolume(0.7f);
     kit->listenerVolumes.clear();
     service->SetAllMuted(true);
-    EXPECT_TRUE(audiotoolkit::AudioController::Get().IsMuted());
+    EXPECT_TRUE(gameaudio::AudioController::Get().IsMuted());
     service->SetAllMuted(false);
-    EXPECT_FALSE(audiotoolkit::AudioController::Get().IsMuted());
+    EXPECT_FALSE(gameaudio::AudioController::Get().IsMuted());
     EXPECT_EQ(kit->listenerVolumes, (std::vector<float>{0.0f, 0.7f}));
 }
 

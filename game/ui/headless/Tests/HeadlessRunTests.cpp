@@ -105,9 +105,9 @@ namespace
         std::vector<mrt::Ref<ConfigurationItem>> areas;
     };
 
-    class NoSales final : public Game::IWeeklySales
+    class NoSales final : public mrt::Object, public Game::IWeeklySales
     {
-        MRT_CLASS(NoSales, Game::IWeeklySales)
+        MRT_CLASS(NoSales, mrt::Object)
     public:
         void ProcessWeek(Game::Company*) override {}
         void PayEngineLicences(Game::Company*) override {}

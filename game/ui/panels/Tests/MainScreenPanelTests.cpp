@@ -305,6 +305,14 @@ namespace MainScreenPanelTestsFile
         EXPECT_EQ(ShownCommands().size(), 16u);
         Tap(14);
         EXPECT_EQ(journal->heard, std::vector<std::string>{"main 14"});
+        panel->CloseCommandMenuIfOpen();
+        director->ResumeGame(true);
+
+        // A running job leaves the offers out of its mode's menu, even here.
+        company->progress->workMode = 0;
+        director->firstJob = mrt::New<mrt::Object>();
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_EQ(ShownCommands(), std::vector<int>{0});
     }
 
     TEST_F(MainScreenPanelTest, AnyWorkModeButOneOffersTheModeCommandsOfItsJobSlot)

@@ -441,6 +441,26 @@ namespace PlayerDataBuild::InGame
                 {"news_icon_rumours", "Circle"},
                 {"news_icon_trade_fair", "RoundedRect"},
                 {"news_icon_world_expo", "Arrow"},
+                // The command buttons' icons, named by the game's command rows.
+                {"command_icon_project", "kind_icon_engine"},
+                {"command_icon_new_game", "kind_icon_game"},
+                {"command_icon_sequel", "Arrow"},
+                {"command_icon_expansion", "icon_points"},
+                {"command_icon_item", "kind_icon_contract"},
+                {"command_icon_choice_a", "Arrow"},
+                {"command_icon_choice_b", "CheckMark"},
+                {"command_icon_office", "RoundedRect"},
+                {"command_icon_released_games", "kind_icon_game"},
+                {"command_icon_accept_offer", "icon_cash"},
+                {"command_icon_staff_task", "kind_icon_engine"},
+                {"command_icon_released_game_work", "kind_icon_contract"},
+                {"command_icon_staff_details", "silhouette_first"},
+                {"command_icon_send_to_rest", "Circle"},
+                {"command_icon_dismiss", "silhouette_second"},
+                {"command_icon_build_engine", "kind_icon_engine"},
+                {"command_icon_cancel_job", "Circle"},
+                {"command_icon_job_list", "kind_icon_contract"},
+                {"command_icon_side_job", "icon_cash"},
             };
             std::vector<std::string> names;
             std::vector<Object*> sprites;
@@ -449,20 +469,6 @@ namespace PlayerDataBuild::InGame
                 names.push_back(row.first);
                 sprites.push_back(GeneratedArt::FindSprite(scene.build(), row.second));
             }
-            // The command buttons' icons, by button index: main commands, then mode commands.
-            const char* const commandSprites[] = {
-                "kind_icon_engine", "kind_icon_game", "Arrow",           "icon_points",      "kind_icon_contract",
-                "Arrow",            "CheckMark",      "RoundedRect",     "kind_icon_game",   "icon_cash",
-                "kind_icon_engine", "kind_icon_contract", "silhouette_first", "Circle",     "silhouette_second",
-                "kind_icon_engine", "Circle",           "kind_icon_contract", "icon_cash",
-            };
-            size_t next = 0;
-            for (const auto& looks : {Game::MainCommandLooks(), Game::ModeCommandLooks()})
-                for (const Game::CommandLook& look : looks)
-                {
-                    names.push_back(mrt::ToUtf8(mrt::Str(look.iconName)));
-                    sprites.push_back(GeneratedArt::FindSprite(scene.build(), commandSprites[next++]));
-                }
             scene.fields.SetTexts(icons, "iconNames", names);
             scene.fields.SetObjects(icons, "iconSprites", sprites);
         }

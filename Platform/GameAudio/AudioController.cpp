@@ -1,4 +1,4 @@
-#include "Platform/AudioToolkit/AudioController.h"
+#include "Platform/GameAudio/AudioController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace audiotoolkit
+namespace gameaudio
 {
     namespace
     {

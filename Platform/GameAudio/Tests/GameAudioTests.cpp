@@ -1,9 +1,9 @@
-#include "Platform/AudioToolkit/AudioController.h"
-#include "Platform/AudioToolkit/Microphone.h"
+#include "Platform/GameAudio/AudioController.h"
+#include "Platform/GameAudio/Microphone.h"
 
 #include <gtest/gtest.h>
 
-using namespace audiotoolkit;
+using namespace gameaudio;
 
 namespace
 {
@@ -13,7 +13,7 @@ namespace
                   {"id": "tune", "category": "music", "length": 120},
                   {"id": "other", "category": "music", "length": 60}]})";
 
-    class AudioToolkitTest : public ::testing::Test
+    class GameAudioTest : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -65,7 +65,7 @@ TEST(AudioItemTable, RefusesWhatIsNotATableAndKeepsWhatItHeld)
     EXPECT_NE(error.find("larger than"), std::string::npos);
 }
 
-TEST_F(AudioToolkitTest, PlaysAtTheListenerWithTheCategoryVolumeAndKnowsOnlyItsItems)
+TEST_F(GameAudioTest, PlaysAtTheListenerWithTheCategoryVolumeAndKnowsOnlyItsItems)
 {
     EXPECT_TRUE(controller.Play("click", 0.5f, 0.25f, 0));
     EXPECT_FALSE(controller.Play("missing"));
@@ -85,7 +85,7 @@ TEST_F(AudioToolkitTest, PlaysAtTheListenerWithTheCategoryVolumeAndKnowsOnlyItsI
 
 // The global mute silences the listener once, keeps a volume set meanwhile
 // and brings that one back when it ends.
-TEST_F(AudioToolkitTest, TheMuteSilencesTheListenerAndGivesBackTheVolumeSetMeanwhile)
+TEST_F(GameAudioTest, TheMuteSilencesTheListenerAndGivesBackTheVolumeSetMeanwhile)
 {
     controller.SetListenerVolume(0.8f);
     controller.SetMuted(true);
@@ -99,7 +99,7 @@ TEST_F(AudioToolkitTest, TheMuteSilencesTheListenerAndGivesBackTheVolumeSetMeanw
     EXPECT_EQ(kit->listenerVolumes, (std::vector<float>{0.8f, 0.0f, 0.4f}));
 }
 
-TEST_F(AudioToolkitTest, AnItemsLimitRefusesInstancesUntilOneEnds)
+TEST_F(GameAudioTest, AnItemsLimitRefusesInstancesUntilOneEnds)
 {
     controller.GetAudioItem("click")->MaxInstanceCount = 2;
     EXPECT_TRUE(controller.Play("click"));
@@ -120,7 +120,7 @@ TEST_F(AudioToolkitTest, AnItemsLimitRefusesInstancesUntilOneEnds)
     EXPECT_FLOAT_EQ(kit->stops.back().fadeOut, -1.0f);
 }
 
-TEST_F(AudioToolkitTest, TheMusicChannelPlaysOneItemAndGivesItsLengthFromTheOffset)
+TEST_F(GameAudioTest, TheMusicChannelPlaysOneItemAndGivesItsLengthFromTheOffset)
 {
     const auto first = controller.PlayMusic("tune", 1, 0, 20);
     ASSERT_TRUE(first.has_value());
@@ -145,7 +145,7 @@ TEST_F(AudioToolkitTest, TheMusicChannelPlaysOneItemAndGivesItsLengthFromTheOffs
 // the channel's, so the stop with a fade before the next item reaches it
 // (else its loop would play on under every later item). Effects end with
 // their length.
-TEST_F(AudioToolkitTest, MusicPlaysOnPastItsLengthUntilTheNextItemStopsIt)
+TEST_F(GameAudioTest, MusicPlaysOnPastItsLengthUntilTheNextItemStopsIt)
 {
     const auto first = controller.PlayMusic("tune");
     ASSERT_TRUE(first.has_value());

@@ -1,6 +1,6 @@
-#include "Platform/AudioToolkit/Microphone.h"
+#include "Platform/GameAudio/Microphone.h"
 
-namespace audiotoolkit
+namespace gameaudio
 {
     namespace
     {

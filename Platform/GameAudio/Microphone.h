@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace audiotoolkit
+namespace gameaudio
 {
     class Microphone
     {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace audiotoolkit
+namespace gameaudio
 {
     struct ItemDefinition
     {
