@@ -830,7 +830,8 @@ namespace PlayerScreensTestsFile
     }
 
     // A driven career saved in slot 1 is continued from the start screen;
-    // the menu pauses it and its load list shows the slots on disk.
+    // the menu pauses it and its load list shows the slots on disk
+    // (game/ui/Tests/data/main-menu.png, game/ui/saves/Tests/data/load-list.png).
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
     {
         const std::string saved = DrivenSave(20);
@@ -850,10 +851,12 @@ namespace PlayerScreensTestsFile
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
                                    "wait frames 10\n"
                                    "check slot-rows == 3\n"
-                                   "layout\n",
+                                   "layout\n"
+                                   "screenshot load-list.png 256x144\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+        ExpectShotMatchesReference(played.documents + "/load-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/load-list.png");
     }
 
     // Over a continued game the menu's new game is left with the back key
