@@ -801,6 +801,90 @@ namespace PlayerDataBuild::GeneratedArt
         // The release report's counters: the technology points' gear and the design points' star, as the office shows them.
         const char* const kStatIcons[] = {"stat_icon_tech", "stat_icon_design"};
 
+        // The side bar's notices, a tile for each type code of a notification
+        // ("notification_type_<code>"), its pictogram telling the kind of news.
+        constexpr int kNotificationTypes = 23;
+        std::string NotificationIconName(int type) { return "notification_type_" + std::to_string(type); }
+
+        Inside NotificationPictogram(int type)
+        {
+            // A page with lines, a speech bubble and a bell are shared by several codes.
+            const auto page = [] {
+                return Minus(IconBox(0.2f, 0.06f, 0.8f, 0.94f, 0.06f),
+                             Union({IconBox(0.3f, 0.7f, 0.7f, 0.77f, 0.0f), IconBox(0.3f, 0.52f, 0.7f, 0.59f, 0.0f), IconBox(0.3f, 0.34f, 0.58f, 0.41f, 0.0f)}));
+            };
+            const auto bubble = [] {
+                return Union({IconBox(0.06f, 0.3f, 0.94f, 0.9f, 0.16f), IconPolygon({Vector2f(0.2f, 0.34f), Vector2f(0.2f, 0.08f), Vector2f(0.46f, 0.34f)})});
+            };
+            const auto bell = [] {
+                return Union({IconSector(0.5f, 0.42f, 0.36f, 0.0f, 0.0f, 180.0f), IconBox(0.14f, 0.24f, 0.86f, 0.44f, 0.04f), IconDisc(0.5f, 0.14f, 0.1f),
+                              IconDisc(0.5f, 0.82f, 0.07f)});
+            };
+            switch (type)
+            {
+            case 0: // a decision: a way that forks
+                return IconStrokes({Vector2f(0.5f, 0.06f), Vector2f(0.5f, 0.46f), Vector2f(0.16f, 0.86f), Vector2f(0.5f, 0.46f), Vector2f(0.84f, 0.86f)}, 0.13f);
+            case 1: // its own answers: a speech bubble with two lines
+                return Minus(bubble(), Union({IconBox(0.22f, 0.64f, 0.78f, 0.72f, 0.0f), IconBox(0.22f, 0.46f, 0.6f, 0.54f, 0.0f)}));
+            case 2: // the yearly show: a stand under its pennant
+                return Union({IconBox(0.1f, 0.06f, 0.9f, 0.44f, 0.04f), IconBox(0.46f, 0.44f, 0.54f, 0.94f, 0.0f),
+                              IconPolygon({Vector2f(0.54f, 0.94f), Vector2f(0.9f, 0.82f), Vector2f(0.54f, 0.7f)})});
+            case 3: // a warning: a triangle with its mark
+                return Minus(IconPolygon({Vector2f(0.5f, 0.94f), Vector2f(0.96f, 0.08f), Vector2f(0.04f, 0.08f)}),
+                             Union({IconBox(0.45f, 0.36f, 0.55f, 0.7f, 0.0f), IconDisc(0.5f, 0.23f, 0.06f)}));
+            case 4: // news in general: an envelope
+                return Minus(IconBox(0.06f, 0.18f, 0.94f, 0.82f, 0.06f),
+                             IconStrokes({Vector2f(0.12f, 0.76f), Vector2f(0.5f, 0.44f), Vector2f(0.88f, 0.76f)}, 0.06f));
+            case 5: // an outcome: a target
+                return Union({IconRing(0.5f, 0.5f, 0.46f, 0.36f), IconRing(0.5f, 0.5f, 0.27f, 0.17f), IconDisc(0.5f, 0.5f, 0.08f)});
+            case 6: // a report: a page
+                return page();
+            case 7: // the industry's news: a folded paper with its columns
+                return Minus(IconBox(0.06f, 0.12f, 0.94f, 0.88f, 0.04f),
+                             Union({IconBox(0.16f, 0.58f, 0.46f, 0.78f, 0.0f), IconBox(0.56f, 0.7f, 0.84f, 0.76f, 0.0f), IconBox(0.56f, 0.58f, 0.84f, 0.64f, 0.0f),
+                                    IconBox(0.16f, 0.4f, 0.84f, 0.46f, 0.0f), IconBox(0.16f, 0.26f, 0.84f, 0.32f, 0.0f)}));
+            case 8: // an offer: a price tag
+                return Minus(IconPolygon({Vector2f(0.06f, 0.5f), Vector2f(0.34f, 0.86f), Vector2f(0.94f, 0.86f), Vector2f(0.94f, 0.14f), Vector2f(0.34f, 0.14f)}),
+                             IconDisc(0.32f, 0.5f, 0.08f));
+            case 9: // a hint: a light bulb
+                return Union({IconDisc(0.5f, 0.62f, 0.3f), IconBox(0.36f, 0.14f, 0.64f, 0.36f, 0.04f), IconBox(0.4f, 0.04f, 0.6f, 0.12f, 0.03f)});
+            case 10: // an event's result: a cup
+                return Union({IconSector(0.5f, 0.66f, 0.34f, 0.0f, 180.0f, 360.0f), IconBox(0.16f, 0.66f, 0.84f, 0.92f, 0.0f),
+                              IconBox(0.44f, 0.16f, 0.56f, 0.34f, 0.0f), IconBox(0.26f, 0.06f, 0.74f, 0.16f, 0.02f)});
+            case 11: // the reviews' verdict: a star
+                return IconStar(0.48f, 0.2f);
+            case 12: // a topic found: a magnifying glass
+                return Union({IconRing(0.42f, 0.58f, 0.32f, 0.2f), IconStrokes({Vector2f(0.64f, 0.34f), Vector2f(0.9f, 0.08f)}, 0.14f)});
+            case 13: // a platform's news: a game pad
+                return Minus(IconBox(0.04f, 0.22f, 0.96f, 0.78f, 0.24f),
+                             Union({IconBox(0.16f, 0.45f, 0.4f, 0.55f, 0.0f), IconBox(0.23f, 0.38f, 0.33f, 0.62f, 0.0f), IconDisc(0.66f, 0.44f, 0.06f),
+                                    IconDisc(0.8f, 0.56f, 0.06f)}));
+            case 14: // an event's notice: a bell
+                return bell();
+            case 15: // a game's result: rising bars
+                return Union({IconBox(0.08f, 0.06f, 0.3f, 0.42f, 0.02f), IconBox(0.39f, 0.06f, 0.61f, 0.66f, 0.02f), IconBox(0.7f, 0.06f, 0.92f, 0.92f, 0.02f)});
+            case 16: // a research done: a flask
+                return Union({IconPolygon({Vector2f(0.4f, 0.62f), Vector2f(0.1f, 0.06f), Vector2f(0.9f, 0.06f), Vector2f(0.6f, 0.62f)}),
+                              IconBox(0.4f, 0.6f, 0.6f, 0.86f, 0.0f), IconBox(0.32f, 0.84f, 0.68f, 0.94f, 0.02f)});
+            case 17: // the catalogue's news: an open book
+                return Minus(Union({IconPolygon({Vector2f(0.04f, 0.2f), Vector2f(0.48f, 0.12f), Vector2f(0.48f, 0.84f), Vector2f(0.04f, 0.92f)}),
+                                    IconPolygon({Vector2f(0.52f, 0.12f), Vector2f(0.96f, 0.2f), Vector2f(0.96f, 0.92f), Vector2f(0.52f, 0.84f)})}),
+                             Union({IconBox(0.12f, 0.6f, 0.4f, 0.66f, 0.0f), IconBox(0.6f, 0.6f, 0.88f, 0.66f, 0.0f), IconBox(0.12f, 0.42f, 0.4f, 0.48f, 0.0f),
+                                    IconBox(0.6f, 0.42f, 0.88f, 0.48f, 0.0f)}));
+            case 18: // something opened up: an open padlock
+                return Union({Minus(IconBox(0.14f, 0.06f, 0.86f, 0.54f, 0.06f), IconDisc(0.5f, 0.3f, 0.08f)), IconSector(0.62f, 0.62f, 0.26f, 0.14f, 0.0f, 180.0f),
+                              IconBox(0.74f, 0.54f, 0.88f, 0.62f, 0.0f)});
+            case 19: // a follow-up: an arrow onwards
+                return Union({IconBox(0.06f, 0.4f, 0.6f, 0.6f, 0.0f), IconPolygon({Vector2f(0.56f, 0.84f), Vector2f(0.96f, 0.5f), Vector2f(0.56f, 0.16f)})});
+            case 20: // a rule's notice: a mark in a ring
+                return Union({IconRing(0.5f, 0.5f, 0.46f, 0.35f), IconBox(0.45f, 0.4f, 0.55f, 0.76f, 0.0f), IconDisc(0.5f, 0.27f, 0.06f)});
+            case 21: // the game's flow: a clock
+                return Union({IconRing(0.5f, 0.5f, 0.46f, 0.36f), IconStrokes({Vector2f(0.5f, 0.76f), Vector2f(0.5f, 0.5f), Vector2f(0.7f, 0.38f)}, 0.09f)});
+            default: // a rule's message: a speech bubble with a mark
+                return Minus(bubble(), Union({IconBox(0.45f, 0.5f, 0.55f, 0.8f, 0.0f), IconDisc(0.5f, 0.4f, 0.05f)}));
+            }
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -887,6 +971,9 @@ namespace PlayerDataBuild::GeneratedArt
                 return scaled(Tile(Shrunk(IconGear(), 0.78f)));
             if (name == kStatIcons[1])
                 return scaled(Tile(Shrunk(IconStar(0.48f, 0.2f), 0.78f)));
+            for (int type = 0; type < kNotificationTypes; ++type)
+                if (name == NotificationIconName(type))
+                    return scaled(Tiled(NotificationPictogram(type)));
             for (int i = 0; i < kSymbolCount; ++i)
                 if (name == SymbolName(i))
                     return scaled(SymbolGlyph(i));
@@ -940,6 +1027,8 @@ namespace PlayerDataBuild::GeneratedArt
                 s_Names.push_back(std::string("feature_icon_") + kind);
             for (const char* stat : kStatIcons)
                 s_Names.push_back(stat);
+            for (int type = 0; type < kNotificationTypes; ++type)
+                s_Names.push_back(NotificationIconName(type));
             for (const std::string& name : s_Names)
                 icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;

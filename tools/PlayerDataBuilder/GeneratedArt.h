@@ -51,7 +51,12 @@
 // general items, with its place in that group as marks along the foot),
 // "feature_icon_graphics", "_sound" and "_other" (a brush, a speaker, a
 // wrench) and the release report's "stat_icon_tech" and
-// "stat_icon_design" (the office's gear and star, larger). This atlas's
+// "stat_icon_design" (the office's gear and star, larger), and the side
+// bar's "notification_type_<code>" for the 23 type codes of a notification
+// (a fork, a speech bubble, a stand, a warning triangle, an envelope, a
+// target, a page, a paper, a tag, a bulb, a cup, a star, a magnifier, a
+// game pad, a bell, bars, a flask, a book, a padlock, an arrow, a marked
+// ring, a clock, a marked bubble). This atlas's
 // shelves are kIconAtlasWidth wide.
 //
 // The founder portrait's layers, 64 x 64 each, go into a third atlas,

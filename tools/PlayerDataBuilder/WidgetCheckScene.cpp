@@ -263,7 +263,7 @@ namespace PlayerDataBuild
         // passes (a text that fits, one that wraps, one that shrinks, a
         // text over a card that covers another, a plain colour panel, a row
         // with its value), "Faulty" on the right one fault a case (a word
-        // wrapped in two among them).
+        // wrapped in two and a text half under a bar among them).
         GameObject* cases = scene.ScreenCanvas("Layout Cases", Vector2f(1280.0f, 720.0f));
         cases->QueryComponent<UI::Canvas>()->SetSortingOrder(10);
         const VezozEngine::Color caseCard(0.13f, 0.16f, 0.21f, 1.0f), caseInk(0.92f, 0.94f, 0.96f, 1.0f);
@@ -317,8 +317,11 @@ namespace PlayerDataBuild
         caseText(faulty, "Second", 60.0f, 300.0f, 300.0f, 50.0f, "drawn as one", 28.0f, caseInk);
         MonoBehaviour* broken = caseText(faulty, "Broken", 400.0f, 160.0f, 120.0f, 100.0f, "Breakingpoint", 28.0f, caseInk);
         scene.fields.SetBool(broken, "wrap", true);
-        casePanel(faulty, "White Square", 400.0f, 20.0f, 60.0f, 60.0f, VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        casePanel(faulty, "White Square", 560.0f, 20.0f, 60.0f, 60.0f, VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
         caseRow(faulty, 400.0f, "Fans", "");
+        // A bar drawn after a text over the right half of its words.
+        caseText(faulty, "Hidden", 20.0f, 480.0f, 300.0f, 50.0f, "Half under a bar", 28.0f, caseInk);
+        casePanel(faulty, "Bar", 140.0f, 480.0f, 120.0f, 50.0f, VezozEngine::Color(0.20f, 0.50f, 0.85f, 1.0f));
         build.storedInactive.push_back(cases);
         scene.fields.SetObject(widgetStage, "layoutCases", cases);
 

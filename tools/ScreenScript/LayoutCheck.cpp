@@ -1,6 +1,7 @@
 #include "tools/ScreenScript/LayoutCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
@@ -91,8 +92,10 @@ namespace screenscript
             std::tuple<int, int, int, int> sorting;
             const UI::Canvas* sortingCanvas = nullptr;
             std::vector<int> order;
-            // Its rect and (texts) its ink on the screen, in pixels.
-            Box rect, ink;
+            // Its rect and (texts) its ink on the screen, in pixels; the
+            // part a mask leaves shown, when a mask clips it.
+            Box rect, ink, clip;
+            bool clipped = false;
             Rgba tint;
             // The glyphs' colours (texts).
             std::vector<Rgba> glyphColours;
@@ -333,6 +336,13 @@ namespace screenscript
                 d.tint = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a * groupAlpha};
                 const UI::RectTransform::Rect r = rect->GetRect();
                 d.rect = ScreenBox(*rect, rootCanvas, r.x, r.y, r.x + r.width, r.y + r.height);
+                if (renderer->GetRectClipping())
+                    if (auto* rootRect = rootCanvas.GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
+                    {
+                        const Vector4f& c = renderer->GetClipRect();
+                        d.clip = ScreenBox(*rootRect, rootCanvas, c.x, c.y, c.x + c.z, c.y + c.w);
+                        d.clipped = true;
+                    }
                 const Vector3f a = OnScreen(*rect, rootCanvas, 0.0f, 0.0f), b = OnScreen(*rect, rootCanvas, 0.0f, 1.0f);
                 d.pixelsPerUnit = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
                 if (d.meshText)
@@ -507,6 +517,46 @@ namespace screenscript
             }
         }
 
+        // Two rows made from one template ("Entry(Clone)[0]" and "[1]"): a
+        // list's items, which pass over each other as they slide to their places.
+        bool RowsOfOneList(const std::string& a, const std::string& b)
+        {
+            size_t common = 0;
+            while (common < a.size() && common < b.size() && a[common] == b[common])
+                ++common;
+            return common > 0 && a[common - 1] == '[' && common < a.size() && common < b.size() && std::isdigit((unsigned char)a[common]) &&
+                   std::isdigit((unsigned char)b[common]);
+        }
+
+        // A graphic drawn after the text over part of its ink (a chart's
+        // bars, a menu's button) hides that part: the text no longer reads.
+        // One that covers the whole text is a cover (a card over it, a
+        // dialog's shade) and takes the text out of sight instead.
+        void CheckCovered(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            // What of the ink shows: a list's mask cuts a row at its edge.
+            const Box shown = d.clipped ? d.ink.Intersection(d.clip) : d.ink;
+            if (shown.empty)
+                return;
+            for (size_t k = at + 1; k < g.drawn.size(); ++k)
+            {
+                // A graphic of a canvas sorted over the text's (a toast, a
+                // dialog) is meant to come over it, as for two texts.
+                const Drawn& later = g.drawn[k];
+                if (later.IsText() || later.tint.a < kCoverAlpha || later.sortingCanvas != d.sortingCanvas || RowsOfOneList(d.path, later.path))
+                    continue;
+                const Box over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
+                if (over.Covers(shown))
+                    continue;
+                const Box shared = over.Intersection(shown);
+                if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                    continue;
+                faults.push_back({d.path, "overlap", "the text is partly hidden under " + later.path});
+                return;
+            }
+        }
+
         void CheckSprite(const Drawn& d, std::vector<LayoutFault>& faults)
         {
             bool hasOwn = true;
@@ -561,6 +611,7 @@ namespace screenscript
             {
                 CheckBox(d, faults);
                 CheckOverlaps(g, i, faults);
+                CheckCovered(g, i, faults);
                 CheckSize(g, d, faults);
                 CheckContrast(g, i, faults);
                 CheckValue(d, faults);

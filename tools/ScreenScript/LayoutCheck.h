@@ -15,7 +15,10 @@
 //   overlap   no two texts' ink overlaps, unless they are on different
 //             sorting canvases (one sorted over the other) or an opaque
 //             graphic drawn between them covers the place (the later one
-//             stands on a card over the earlier)
+//             stands on a card over the earlier); nor does an opaque graphic
+//             of the text's own sorting canvas drawn after it cover part of
+//             its ink (a chart's bars over a name), where a mask leaves it
+//             shown; one that covers it whole is a card over it
 //   size      no glyph under 12 px at a 1280 x 720 screen: its font size
 //             through the canvas's scale, scaled from the screen's height
 //   contrast  each glyph colour against what is drawn behind the text at

@@ -101,8 +101,9 @@ namespace Game
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
         float ShakeSeconds = kDefaultShakeSeconds;
-        // Costs and skills the player lacks are drawn in it.
-        VezozEngine::Color InsufficientFundsColour{0.91f, 0.22f, 0.2f, 1.0f};
+        // Costs and skills the player lacks are drawn in it: a light red
+        // that still reads on the dark cards' rows.
+        VezozEngine::Color InsufficientFundsColour{1.0f, 0.42f, 0.4f, 1.0f};
         float PulseSeconds = kDefaultPulseSeconds;
         // A badge's highlight: its number turns this colour for that long.
         float HighlightSeconds = kDefaultHighlightSeconds;

@@ -172,7 +172,14 @@ namespace Game
         // A moment a second or more ahead is in the future, whatever its
         // components (a day ahead is not "0 seconds ago").
         if (span <= -kRelativeTicksPerSecond)
+        {
+            // In the player's language where the game's texts have it; the
+            // phrase table holds the one text for every language.
+            static const mrt::Ref<mrt::String> s_FutureKey = mrt::Str(u"relative_time_future");
+            if (TallowinCommonCore::Localization::Contains(s_FutureKey))
+                return TallowinCommonCore::Localization::Get(s_FutureKey);
             return RelativeTimeLocales::FutureText();
+        }
 
         mrt::Ref<mrt::String> text;
         int64_t count = 0;

@@ -11,8 +11,11 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/widgets/DisplayTexts.h"
+#include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/Application/Time.h"
+#include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
@@ -233,6 +236,21 @@ namespace Game
         entry->isMandatory = gameDirector && gameDirector->GetAutoShowPreference(n.Get());
         if (entry->tutorialMarker)
             entry->tutorialMarker->SetActive(n->type == 9);
+        // The type code's icon, unless the notification names its own.
+        const mrt::Ref<ISpriteLookup> lookup = IconRegistry::GameAssets();
+        if (entry->typeIcon && lookup)
+            if (const mrt::Ref<VE::Sprite> typeSprite =
+                    mrt::As<VE::Sprite>(lookup->FindById(mrt::Str(std::u16string_view(DisplayTexts::kTypeIconPrefix)) + mrt::Str(std::to_string(n->type)))))
+                entry->typeIcon->set_sprite(typeSprite);
+        const mrt::Ref<VE::Sprite> custom = lookup && !mrt::String::IsNullOrEmpty(n->icon) ? mrt::As<VE::Sprite>(lookup->FindByFileName(n->icon)) : nullptr;
+        if (custom && entry->customIcon)
+            entry->customIcon->set_sprite(custom);
+        if (entry->customIcon)
+            entry->customIcon->set_enabled(custom != nullptr);
+        if (entry->hasIconMarker)
+            entry->hasIconMarker->SetActive(custom != nullptr);
+        if (entry->typeIcon)
+            entry->typeIcon->set_enabled(custom == nullptr);
         entry->pictureKind = Notification::GetStyleIndex(n->type);
         return entry;
     }

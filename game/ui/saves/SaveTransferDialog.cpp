@@ -162,7 +162,7 @@ namespace Game
         ShowDialogPart(mrt::Ref<VezozEngine::Component>(checkbox), mode == ConfirmExport || mode == EnterCode || mode == ConfirmImport);
         ShowDialogPart(warningObject, mode == ConfirmImport && slot && slot->get_HasExtraContent());
 
-        const mrt::Ref<mrt::String> terms = StaticHelpers::FormatArgs(TransferDialogText(kTermsSentenceKey), {mrt::Str(kTermsName)});
+        const mrt::Ref<mrt::String> terms = StaticHelpers::FormatArgs(TransferDialogText(kTermsSentenceKey), {TransferDialogText(kTermsNameKey)});
         mrt::Ref<mrt::String> title, subtitle = mrt::Str(""), label, caption;
         switch (mode)
         {

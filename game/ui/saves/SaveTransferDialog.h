@@ -61,7 +61,8 @@ namespace Game
         static constexpr const char16_t* kReplaceKey = u"transfer_replace";
         static constexpr const char16_t* kCloseKey = u"transfer_close";
         static constexpr const char16_t* kWaitingKey = u"transfer_waiting";
-        static constexpr const char16_t* kTermsName = u"Transfer Terms";
+        // The terms' own name, which the sentence names.
+        static constexpr const char16_t* kTermsNameKey = u"transfer_terms_name";
         // The bool of an entry button's animator that gives it the
         // highlighted look: the list items' selected look.
         static constexpr const char* kEntryHighlightParameter = SelectableListItemBase::kSelectedParameter;

@@ -192,7 +192,8 @@ namespace GeneratedArtTestsFile
         // then the list rows' glyphs: research categories, topics and
         // achievements, and the office bubbles' symbols, each covered
         // somewhere and unlike every other icon.
-        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_", "research_icon_", "feature_icon_", "stat_icon_"};
+        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_", "research_icon_", "feature_icon_", "stat_icon_",
+                                      "notification_type_"};
         size_t counts[std::size(families)] = {};
         size_t family = 0;
         for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
@@ -220,9 +221,11 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(counts[3], 35u);
         EXPECT_EQ(counts[4], 7u) << "one a symbol of the bubble";
         // Every research item's picture (checked by key below), the stage's
-        // three kinds of feature and the release report's two counters.
+        // three kinds of feature, the release report's two counters and a
+        // tile for each of a notification's 23 type codes.
         EXPECT_EQ(counts[6], 3u);
         EXPECT_EQ(counts[7], 2u);
+        EXPECT_EQ(counts[8], 23u);
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);

@@ -404,7 +404,8 @@ namespace PlayerScreensTestsFile
     // (a text that fits, wraps or shrinks, a text on a card covering
     // another, a plain colour panel, a row with its value), and the faulty
     // half fails with every fault listed at once, each named by its object
-    // and rule, the good cases named nowhere.
+    // and rule, the good cases named nowhere (the card over "Under" covers
+    // it whole: only a graphic over part of a text hides it).
     TEST(PlayerScreens, TheLayoutCheckHoldsForTheGoodCasesAndListsEveryFaultOfTheFaultyOnes)
     {
         const Played played = Play("layout", "wait active Canvas/Samples/Swatch\n"
@@ -414,7 +415,7 @@ namespace PlayerScreensTestsFile
                                              "layout \"Layout Cases/Good\"\n"
                                              "layout \"Layout Cases/Faulty\"\n");
         EXPECT_EQ(played.status, 1) << played.output;
-        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 8 layout faults on the screen without a UI state:"), std::string::npos)
+        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 9 layout faults on the screen without a UI state:"), std::string::npos)
             << played.output;
         struct Fault
         {
@@ -430,6 +431,7 @@ namespace PlayerScreensTestsFile
             {"Second", "overlap: the text is drawn over Layout Cases/Faulty/First"},
             {"White Square", "sprite: the image has no sprite of its own"},
             {"Row/Value", "value: the row shows no value"},
+            {"Hidden", "overlap: the text is partly hidden under Layout Cases/Faulty/Bar"},
         };
         for (const Fault& f : faults)
             EXPECT_NE(played.output.find(std::string("\n  Layout Cases/Faulty/") + f.object + ": " + f.rule), std::string::npos) << f.object << "\n"
@@ -828,7 +830,8 @@ namespace PlayerScreensTestsFile
     }
 
     // A driven career saved in slot 1 is continued from the start screen;
-    // the menu pauses it and its load list shows the slots on disk.
+    // the menu pauses it and its load list shows the slots on disk
+    // (game/ui/Tests/data/main-menu.png, game/ui/saves/Tests/data/load-list.png).
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
     {
         const std::string saved = DrivenSave(20);
@@ -848,10 +851,12 @@ namespace PlayerScreensTestsFile
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
                                    "wait frames 10\n"
                                    "check slot-rows == 3\n"
-                                   "layout\n",
+                                   "layout\n"
+                                   "screenshot load-list.png 256x144\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+        ExpectShotMatchesReference(played.documents + "/load-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/load-list.png");
     }
 
     // Over a continued game the menu's new game is left with the back key
@@ -1163,8 +1168,8 @@ namespace PlayerScreensTestsFile
     // switches the interface to German, the settings caption names it in
     // its own language and its code is stored; once the settings page is
     // left, a second run on the same data folder starts in it. The settings page in German equals
-    // game/ui/pages/Tests/data/settings-page-german.png; it, the start screen and the office pass
-    // the layout check in German.
+    // game/ui/pages/Tests/data/settings-page-german.png; it, the load list, the start screen and
+    // the office pass the layout check in German.
     TEST(PlayerScreens, TheLanguagePageSwitchesTheInterfaceToTheSecondLanguage)
     {
         const std::string saved = DrivenSave(20);
@@ -1198,7 +1203,12 @@ namespace PlayerScreensTestsFile
                                   // Leaving the settings page stores the settings, in the cloud too.
                                   "tap \"" + card + "Header/BackButton\"\n"
                                   "wait frames 20\n"
-                                  "check \"active(" + card + "Page1/MenuRoot)\" == 1\n",
+                                  "check \"active(" + card + "Page1/MenuRoot)\" == 1\n"
+                                  // The load list in German: the rows' names and ages in its words.
+                                  "tap \"" + card + "Page1/MenuRoot/LoadButton\"\n"
+                                  "wait frames 10\n"
+                                  "check \"text(Slots Canvas/Save Slots/Root/ListMode/List/1/SaveTime)\" == \"gerade eben\"\n"
+                                  "layout\n",
                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(first.status, 0) << first.output;
         ExpectShotMatchesReference(first.documents + "/settings-page-german.png",
@@ -1232,6 +1242,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
+                                   "layout\n"
                                    // The floor before the desks: no member is under the
                                    // tap, so the menu holds the company's commands.
                                    "tap @200,150\n"
@@ -1245,6 +1256,8 @@ namespace PlayerScreensTestsFile
                                    // with its seven figures.
                                    "check \"text(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/Name)\" == \"Pixel Studios Game 11\"\n"
                                    "check \"active(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/List/Figure(Clone))\" == 1\n"
+                                   // Each figure's caption and value side by side, the date beside its caption.
+                                   "layout\n"
                                    "screenshot game-picker.png 256x144\n"
                                    "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
                                    "wait frames 30\n"
@@ -1305,6 +1318,9 @@ namespace PlayerScreensTestsFile
                                    "check released == 1\n"
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 1\n"
+                                   // Folded, the card's name stays clear of its chart and
+                                   // of the side bar's entries.
+                                   "layout\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
@@ -1318,6 +1334,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
                                    "check card-expanded(1) == 1\n"
+                                   "layout\n"
                                    "screenshot sales-board.png 256x144\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
@@ -1585,6 +1602,20 @@ namespace PlayerScreensTestsFile
         std::ofstream(folder / (slot + ".txt"), std::ios::binary | std::ios::trunc) << summary.dump();
     }
 
+    // A driven save played in German: the player's language is the one its
+    // settings keep (the driver's is English).
+    void InGerman(const std::string& saved)
+    {
+        const fs::path folder = fs::path(saved) / "data" / "vezoz3d";
+        std::ofstream(folder / "language.txt", std::ios::binary | std::ios::trunc) << "de";
+        std::string settings = ReadText((folder / "settings.txt").string());
+        const std::string english = "\"language\":\"en\"";
+        const size_t at = settings.find(english);
+        ASSERT_NE(at, std::string::npos) << settings;
+        settings.replace(at, english.size(), "\"language\":\"de\"");
+        std::ofstream(folder / "settings.txt", std::ios::binary | std::ios::trunc) << settings;
+    }
+
     const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
@@ -1666,6 +1697,8 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
                                    "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
                                    "check cash == 30000\n"
+                                   // Every category's tab reads in full at a readable size.
+                                   "layout\n"
                                    "screenshot research-rows.png 256x144\n"
                                    "check \"cash-flash(Status Bar)\" == 0\n"
                                    "tap \"" + dear + "\"\n"
@@ -1693,11 +1726,14 @@ namespace PlayerScreensTestsFile
     // task lists the long courses beside the trainings (the lab work waits
     // for the third office); the research lists the topic entry first, whose
     // page's long list of topics scrolls under a drag begun in the gap
-    // between two rows (the fresh topics lie further down).
+    // between two rows (the fresh topics lie further down). Played in
+    // German: the report, the reviews, the menu, the founder's tasks and the
+    // research's pages pass the layout check.
     TEST(PlayerScreens, TheFirstReleaseOpensTheResearchAndTheFoundersTasksAndTheResearchOffersTheTopics)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
+        InGerman(saved);
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
@@ -1712,22 +1748,30 @@ namespace PlayerScreensTestsFile
                                    "tap @40,40\n"
                                    "wait active " + card + "ReleaseButton\" 900\n"
                                    "wait frames 10\n"
+                                   "check language == \"de\"\n"
+                                   "check \"text(Release Canvas/Release Report/Card/DiscardButton/Text)\" == \"Verwerfen\"\n"
+                                   "layout\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "wait state ReviewState 300\n"
                                    "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
                                    "wait active " + reviews + "ContinueButton\" 900\n"
                                    "wait frames 15\n"
+                                   "check \"text(Release Canvas/Review Reveal/Card/ContinueButton/Text)\" == \"Weiter\"\n"
+                                   "layout\n"
                                    "tap " + reviews + "ContinueButton\"\n"
                                    "wait frames 30\n"
                                    "tap @640,360\n"
                                    "wait frames 20\n"
+                                   "layout\n"
                                    "check \"active(" + commands + "Command05)\" == 1\n"
                                    "check \"active(" + commands + "Command10)\" == 1\n"
                                    "tap \"" + commands + "Command10\"\n"
                                    "wait active \"" + staff + "Section4/ListItem0\" 300\n"
                                    "check \"active(" + staff + "Section2)\" == 0\n"
-                                   "check \"text(" + staff + "Section3/ListItem2/Name)\" == \"Research Course\"\n"
-                                   "check \"text(" + staff + "Section3/ListItem4/Name)\" == \"Masterclass\"\n"
+                                   "check \"text(" + staff + "Section3/ListItem2/Name)\" == \"Forschungskurs\"\n"
+                                   "check \"text(" + staff + "Section3/ListItem4/Name)\" == \"Meisterklasse\"\n"
+                                   "wait frames 30\n"
+                                   "layout\n"
                                    "back\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
@@ -1736,9 +1780,11 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + commands + "Command05\"\n"
                                    "wait active \"" + research + "HomePage/Strip/Content/Section0/ListItem0\" 120\n" + pastLock +
                                    "check \"row-model(" + research + "HomePage/Strip/Content/Section0/ListItem0)\" == \"topic_research\"\n"
+                                   "layout\n"
                                    "tap \"" + research + "HomePage/Strip/Content/Section0/ListItem0\"\n"
                                    "wait active \"" + research + "TopicPage/List/Viewport/Content/ListItem0\" 120\n" + pastLock +
                                    "check \"anchored-y(" + research + "TopicPage/List/Viewport/Content)\" <= 1\n"
+                                   "layout\n"
                                    // Pressed in the gap between the first two rows and drawn upwards.
                                    "drag @640,474 @640,674 0.8\n"
                                    "wait frames 10\n"
@@ -1803,6 +1849,8 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + training + "1/Price Tag/Cash)\" == \"20K\"\n"
                                    "check \"active(" + panel + "Pages/Tabs/Tab4/Selected)\" == 1\n"
                                    "check \"active(" + panel + "Pages/Tabs/Tab0/Selected)\" == 0\n"
+                                   // The prices the cash does not cover read on their rows.
+                                   "layout\n"
                                    "screenshot staff-research.png 256x144\n"
                                    "tap \"" + panel + "ConfirmButton\"\n"
                                    "wait frames 10\n"
@@ -2095,6 +2143,9 @@ namespace PlayerScreensTestsFile
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
                                    "check left-room-share == 0\n"
+                                   // The room panel, the summary and the development card's
+                                   // three-digit counters each read in their places.
+                                   "layout\n"
                                    "screenshot office.png 256x144\n"
                                    "drag @1100,300 @200,300 0.1\n"
                                    "wait frames 60\n"
@@ -2120,7 +2171,7 @@ namespace PlayerScreensTestsFile
                                    "screenshot lab-points.png 256x144\n";
         const Played played = Play("office-4", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("screen script check.txt: 26 steps held"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 27 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-level4.png");
         ExpectShotMatchesReference(played.documents + "/left-lab.png",
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-left-lab.png");
@@ -2390,10 +2441,12 @@ namespace PlayerScreensTestsFile
     // on an area fills its member's workload bar in the staff row at once
     // (two thirds of the large game's team capacity for the first area,
     // full with the second), long before the stage is confirmed.
+    // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
         const std::string saved = DrivenSave(414);
         ASSERT_FALSE(saved.empty());
+        InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             for (nlohmann::json& member : company["staff"])
                 member["condition"]["workload"] = 0;
@@ -2406,7 +2459,8 @@ namespace PlayerScreensTestsFile
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait active \"" + card + "ConfirmButton\" 600\n"
-                                   "wait frames 10\n" +
+                                   "wait frames 10\n"
+                                   "layout\n" +
                                    fill + "== 0\n"
                                    "drag \"" + founder + "\" \"" + area + "FocusSlot0\" 0.3\n"
                                    "wait frames 10\n" +
@@ -2425,26 +2479,34 @@ namespace PlayerScreensTestsFile
     // in week 5 the founder's points have come into the game: at least two
     // thirds of what the headless career has by then, and at most half as
     // many again (the stage's sliders stand where the driver's answers
-    // did not put them).
+    // did not put them). Played in German: both stages' panels pass the
+    // layout check, the second's areas named in German.
     TEST(PlayerScreens, TheFoundersPointsReachTheGameOnScreenAsTheyDoHeadless)
     {
         const std::string saved = DrivenSave("ChoicesState");
         const std::string headless = DrivenSave(5);
         ASSERT_FALSE(saved.empty());
         ASSERT_FALSE(headless.empty());
+        InGerman(saved);
         const nlohmann::json record = nlohmann::json::parse(ReadText(headless + "/data/vezoz3d/slot_1.txt"));
         const nlohmann::json& project = record["company"]["currentProject"];
         const int points = project["designPoints"].get<int>() + project["techPoints"].get<int>();
         ASSERT_GT(points, 4) << "the headless career works on its game";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const std::string focus = "Development Canvas/Development Stage/Card/FocusSliders/Focus Sliders/Focus";
         const Played played = Play("office-points",
                                    std::string(kContinueScript) + "wait active " + confirm + " 300\n"
                                    "wait frames 10\n"
                                    "check \"project-points(design+tech)\" == 4\n"
+                                   "layout\n"
                                    "tap " + confirm + "\n"
                                    "wait frames 30\n"
                                    "wait active " + confirm + " 600\n"
                                    "check week == 5\n"
+                                   "wait frames 10\n"
+                                   "check \"text(" + focus + "0/Name)\" == \"Grafik\"\n"
+                                   "check \"text(" + focus + "1/Name)\" == \"Sound\"\n"
+                                   "layout\n"
                                    "check \"project-points(design+tech)\" >= " + std::to_string(points * 2 / 3) + "\n"
                                    "check \"project-points(design+tech)\" <= " + std::to_string(points * 3 / 2) + "\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -2569,6 +2631,9 @@ namespace PlayerScreensTestsFile
                                                "wait frames 50\n"
                                                "check refusals == -1\n"
                                                "check event-bonus == 0\n"
+                                               // The question's entry shows the tile of its type code.
+                                               "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_0\"\n"
+                                               "layout\n"
                                                "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
                                        "wait active " + dialog + "ContinueButton\" 300\n"
                                        "check \"active(" + dialog.substr(1) + "Replies/Reply1)\" == 0\n"
@@ -2997,6 +3062,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"YearlyEventBooking\"\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
+                                   "layout\n"
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
@@ -3006,7 +3072,7 @@ namespace PlayerScreensTestsFile
                                    "check project-bonus == 19\n"
                                    "wait frames 630\n"
                                    "check week == 405\n"
-                                   "tap @1176,460\n"
+                                   "tap @1176,381\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
@@ -3030,18 +3096,27 @@ namespace PlayerScreensTestsFile
     // invitation in the side bar (the seed-1 career's week 400) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
+    // Played in German: the studio with the invitation in the side bar (its
+    // header on two lines, its tile of the yearly show), the open menu and
+    // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
         const std::string saved = DrivenSave(399);
         ASSERT_FALSE(saved.empty());
+        InGerman(saved);
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
                                    std::string(kContinueScript) +
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
+                                   "check language == \"de\"\n"
+                                   "check \"sprite(" + entry.substr(1, entry.size() - 2) + "/TypeIcon)\" == \"notification_type_2\"\n"
+                                   "check \"text(HUD Canvas/Company HUD/HireButton/Text)\" == \"Einstellen\"\n"
+                                   "layout\n"
                                    "tap @640,360\n"
                                    "wait frames 20\n"
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "layout\n"
                                    "tap " + entry + "\n"
                                    "wait frames 40\n"
                                    "check \"active(Main Canvas/Expansion)\" == 0\n"
@@ -3053,7 +3128,9 @@ namespace PlayerScreensTestsFile
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                    "tap " + entry + "\n"
                                    "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
-                                   "check screen-state == \"YearlyEventBooking\"\n",
+                                   "check screen-state == \"YearlyEventBooking\"\n"
+                                   "wait frames 10\n"
+                                   "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
     }

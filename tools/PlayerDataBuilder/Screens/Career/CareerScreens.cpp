@@ -91,16 +91,17 @@ namespace PlayerDataBuild::Career
         void PlanBooking(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Yearly Event Booking", canvas, RectLayout::Stretch());
-            GameObject* card = Card(scene, object, 900.0f, 640.0f);
-            MonoBehaviour* title = Heading(scene, card, "Title", 800.0f, "");
-            GameObject* offers = scene.UIObject("Offers", card, RectLayout::Stretch(40.0f, 120.0f, 40.0f, 90.0f));
+            // Wide enough for a stand's description on one line in either language.
+            GameObject* card = Card(scene, object, 1120.0f, 680.0f);
+            MonoBehaviour* title = Heading(scene, card, "Title", 1040.0f, "");
+            GameObject* offers = scene.UIObject("Offers", card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 110.0f));
             MonoBehaviour* column = scene.Script(*offers, UIScript("VerticalLayoutGroup"));
             scene.fields.SetNumber(column, "m_Spacing", 10.0);
             scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
 
             // One stand: its name and price on the first line, what it brings below.
-            GameObject* offer = scene.UIObject("Offer Template", card, Box(0.0f, 0.0f, 820.0f, 92.0f));
+            GameObject* offer = scene.UIObject("Offer Template", card, Box(0.0f, 0.0f, 1040.0f, 100.0f));
             Widgets::Sprite(scene, *offer, "RoundedRect", kInset, Widgets::kImageSliced);
             MonoBehaviour* button = Widgets::ButtonObject(scene, offer, "RowButton", RectLayout::Stretch(), nullptr, nullptr);
             MonoBehaviour* name = nullptr;
@@ -108,7 +109,9 @@ namespace PlayerDataBuild::Career
             MonoBehaviour* price = nullptr;
             Label(scene, offer, "Price", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-110.0f, -24.0f), Vector2f(200.0f, 36.0f)), "", 24.0f, kBody, &price);
             MonoBehaviour* description = nullptr;
-            Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 6.0f, 20.0f, 50.0f), "", 18.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
+            Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 4.0f, 20.0f, 48.0f), "", 18.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
+            // A longer one takes a second line.
+            scene.fields.SetBool(description, "wrap", true);
             // The texts lie over the row's button: a tap on them is the button's.
             for (MonoBehaviour* text : {name, price, description})
                 scene.fields.SetBool(text, "m_RaycastTarget", false);
@@ -330,7 +333,7 @@ namespace PlayerDataBuild::Career
                 const std::string name = shape.name;
                 if (name.rfind("genre_icon_", 0) == 0 || name.rfind("topic_icon_", 0) == 0 || name.rfind("platform_", 0) == 0 ||
                     name.rfind("symbol_", 0) == 0 || name.rfind("research_icon_", 0) == 0 || name.rfind("feature_icon_", 0) == 0 ||
-                    name.rfind("stat_icon_", 0) == 0)
+                    name.rfind("stat_icon_", 0) == 0 || name.rfind("notification_type_", 0) == 0)
                     table.push_back({name, name});
                 for (const char* prefix : {"genre_icon_", "topic_icon_", "achievement_icon_"})
                     if (name.rfind(prefix, 0) == 0)
@@ -358,8 +361,13 @@ namespace PlayerDataBuild::Career
         // and row templates, and the confirm button.
         MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
                                     float tabWidth, const RectLayout& stripLayout, const char* confirmCaption, bool staffActions,
-                                    MonoBehaviour** entryView = nullptr, float sectionHeight = 400.0f)
+                                    MonoBehaviour** entryView = nullptr, float sectionHeight = 400.0f, int tabsInRow = 0)
         {
+            // Many tabs go in rows, so that each keeps the width its name needs.
+            if (tabsInRow <= 0)
+                tabsInRow = tabCount;
+            const int tabRows = (tabCount + tabsInRow - 1) / tabsInRow;
+            constexpr float kTabRowStep = 60.0f;
             GameObject* strip = scene.UIObject("Strip", page, stripLayout);
             // Sections beyond the strip's edge scroll into view, clipped at it.
             scene.Script(*strip, UIScript("RectMask2D"));
@@ -375,16 +383,18 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(row, "m_ChildControlHeight", false);
             scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
             scene.fields.SetBool(scroll, "m_Vertical", false);
+            const float tabsHeight = 64.0f + kTabRowStep * (float)(tabRows - 1);
             GameObject* tabs =
-                scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(tabWidth * tabCount, 64.0f)));
+                scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(tabWidth * tabsInRow, tabsHeight)));
             const bool wide = tabWidth >= kWideTab;
             const float kTabIcon = wide ? 28.0f : 20.0f;
             const double tabType = wide ? 18.0 : 15.0;
             for (int i = 0; i < tabCount; ++i)
             {
                 const std::string name = "Tab" + std::to_string(i);
-                GameObject* tab = Widgets::SectionTab(
-                    scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(tabWidth * i + 4.0f, 0.0f), Vector2f(tabWidth - 8.0f, 56.0f)), name.c_str());
+                const float x = tabWidth * (float)(i % tabsInRow) + 4.0f, y = -4.0f - kTabRowStep * (float)(i / tabsInRow);
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, y), Vector2f(tabWidth - 8.0f, 56.0f)),
+                                                      name.c_str());
                 // The tab takes its section's icon and name when the list is
                 // built: the icon at its left, the name beside it in small
                 // type over two lines, so that the longest name ("Artificial
@@ -448,11 +458,12 @@ namespace PlayerDataBuild::Career
             GameObject* object = scene.UIObject("Research Choice", canvas, RectLayout::Stretch());
             // Wide enough for three whole sections side by side; the others
             // scroll in.
-            GameObject* card = Card(scene, object, 1480.0f, 660.0f);
+            GameObject* card = Card(scene, object, 1480.0f, 720.0f);
             // The home page holds the category sections; the topic page is
             // where the topic to research is picked.
             GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
-            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 84.0f));
+            // Below the header, which the topics' page shows.
+            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 110.0f));
             StoreHidden(scene, topics);
             // The topics to research: the fresh ones, picked for this panel.
             GameObject* topicList = ScrollingColumn(scene, topics, RectLayout::Stretch());
@@ -468,7 +479,8 @@ namespace PlayerDataBuild::Career
             Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
-                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 140.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 84.0f), "Research", false);
+                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 280.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 170.0f), "Research", false,
+                             nullptr, 400.0f, 5);
             scene.fields.SetObject(panel, "homePage", home);
             scene.fields.SetObject(panel, "topicPage", topics);
             scene.fields.SetObject(panel, "header", header);

@@ -132,8 +132,14 @@ namespace PlayerDataBuild::Charts
         f.SetObject(card, "leftText", TextObject(scene, drawer, "Left Text", Top(16.0f, 34.0f, 180.0f, 28.0f), "Total 12.5K", 20.0f, kGold));
         f.SetObject(card, "rightText", TextObject(scene, drawer, "Right Text", Top(200.0f, 34.0f, 112.0f, 28.0f), "Chart #3", 20.0f, kMuted, Widgets::kAlignRightMiddle));
 
-        GameObject* chart = scene.UIObject("Chart", drawer, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-12.0f, 8.0f), Vector2f(140.0f, 56.0f)));
-        chart->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(1.0f, 0.0f));
+        // The chart stands right of the texts and the actions under them in
+        // the open drawer; folded, the drawer's edge hides them (a mask over
+        // the drawer), so that the chart never comes over the name and the
+        // actions never hang below the card.
+        GameObject* openPart = scene.UIObject("Open Part", drawer, RectLayout::Stretch());
+        scene.Script(*openPart, UIScript("RectMask2D"));
+        GameObject* chart = scene.UIObject("Chart", openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 8.0f), Vector2f(140.0f, 56.0f)));
+        chart->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 0.0f));
         ColumnRow(scene, *chart, 3.0f);
         f.SetObject(card, "chartParent", chart->QueryComponent<UI::RectTransform>());
         f.SetObject(card, "barPrefab", BarTemplate(scene, chart, "Bar"));
@@ -142,8 +148,8 @@ namespace PlayerDataBuild::Charts
         MonoBehaviour* handle = ButtonObject(scene, drawer, "Drag Handle", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(-10.0f, 0.0f), Vector2f(20.0f, 64.0f)),
                                              nullptr, nullptr);
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
-        MonoBehaviour* actionA = ButtonObject(scene, drawer, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
-        MonoBehaviour* actionB = ButtonObject(scene, drawer, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
+        MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
+        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
         // The other language's longer captions shrink to stay on their buttons.
         for (MonoBehaviour* action : {actionA, actionB})
             Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);

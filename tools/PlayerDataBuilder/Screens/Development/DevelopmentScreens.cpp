@@ -274,7 +274,9 @@ namespace PlayerDataBuild::Development
                 {
                     Place(row, "Focus Slider", 262.0f, 92.0f);
                     Place(row, "Effect", 358.0f, 90.0f);
-                    Place(row, "Hint", 452.0f, 108.0f);
+                    // The grade reads in full in either language (the staff
+                    // faces stand clear of it on the right).
+                    Place(row, "Hint", 452.0f, 136.0f);
                     // Scaled down with the group, the small texts keep a readable size.
                     for (const char* part : {"Effect", "Hint"})
                         if (Transform* text = FindChild(row->GetGameObjectPtr(), part))
@@ -514,7 +516,9 @@ namespace PlayerDataBuild::Development
         // The end of a staff search: its candidates, one to hire.
         void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            PickListPanel(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire", "HireCandidatePanel", PickListFields(), rows.candidate);
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire", "HireCandidatePanel", PickListFields(), rows.candidate);
+            LocalizedCaption(scene, parts.title, "caption_hire_candidate_title");
         }
 
         // The jobs of a work mode, one to take.

@@ -204,6 +204,10 @@ namespace PlayerDataBuild::InGame
             (void)button;
             GameObject* highlight = prefab.UIObject("Highlight", root, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
             Widgets::Sprite(prefab, *highlight, "RoundedRect", kHeading, Widgets::kImageSliced);
+            // A ring round the entry: its own face again inside, so that the
+            // header keeps the entry's colour behind it.
+            GameObject* ringInside = prefab.UIObject("Inside", highlight, RectLayout::Stretch(4.0f, 4.0f, 4.0f, 4.0f));
+            Widgets::Sprite(prefab, *ringInside, "RoundedRect", kEntry, Widgets::kImageSliced);
             build.storedInactive.push_back(highlight);
             GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
             MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
@@ -219,10 +223,13 @@ namespace PlayerDataBuild::InGame
             prefab.fields.SetBool(header, "autoFit", true);
             prefab.fields.SetNumber(header, "autoFitMin", 18.0);
             prefab.fields.SetNumber(header, "autoFitMax", 22.0);
-            GameObject* decision = prefab.UIObject("DecisionMarker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(24.0f, 24.0f)));
+            // The markers sit on the type icon's corners, clear of the header.
+            GameObject* decision =
+                prefab.UIObject("DecisionMarker", typeObject, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(6.0f, 6.0f), Vector2f(22.0f, 22.0f)));
             Widgets::Sprite(prefab, *decision, "Circle", kHeading);
             build.storedInactive.push_back(decision);
-            GameObject* tutorial = prefab.UIObject("TutorialMarker", root, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-10.0f, 10.0f), Vector2f(24.0f, 24.0f)));
+            GameObject* tutorial =
+                prefab.UIObject("TutorialMarker", typeObject, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(6.0f, -6.0f), Vector2f(22.0f, 22.0f)));
             Widgets::Sprite(prefab, *tutorial, "CheckMark", kHeading);
             build.storedInactive.push_back(tutorial);
 
@@ -249,7 +256,8 @@ namespace PlayerDataBuild::InGame
         {
             // A column along the right edge; the bar makes six anchors in
             // "Anchors" when it wakes, which its layout stacks from the top.
-            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-16.0f, 0.0f), Vector2f(280.0f, 576.0f)));
+            // Under the sales board's cards, so that neither covers the other.
+            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -370.0f), Vector2f(280.0f, 576.0f)));
             GameObject* anchors = scene.UIObject("Anchors", object, RectLayout::Stretch());
             MonoBehaviour* column = scene.Script(*anchors, UIScript("VerticalLayoutGroup"));
             scene.fields.SetNumber(column, "m_Spacing", 8);
@@ -345,7 +353,9 @@ namespace PlayerDataBuild::InGame
             // The sales cards down the right edge, under the menu button: the
             // column is a line along that edge (a card is as wide as nothing)
             // and each card's drawer hangs to its left, opening towards the office.
-            Charts::SalesBoard(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -300.0f), Vector2f(0.0f, 400.0f)));
+            // The cards come first under the menu button, the side bar's
+            // entries below them.
+            Charts::SalesBoard(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -124.0f), Vector2f(0.0f, 400.0f)));
 
             // The menu: a button per main command in a grid of three columns;
             // hidden buttons leave no gap.

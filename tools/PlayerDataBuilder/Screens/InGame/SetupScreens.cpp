@@ -121,9 +121,9 @@ namespace PlayerDataBuild::InGame
                 f.SetObject(view, field, image);
                 return object;
             };
-            text("Name", TopLeft(16.0f, 10.0f, 420.0f, 34.0f), 24.0f, kInk, "nameText");
+            text("Name", TopLeft(16.0f, 10.0f, 370.0f, 34.0f), 24.0f, kInk, "nameText");
             icon("PlatformIcon", TopLeft(16.0f, 50.0f, 30.0f, 30.0f), "platformIcon");
-            text("Platforms", TopLeft(54.0f, 48.0f, 380.0f, 34.0f), 18.0f, kFaint, "platformsText");
+            text("Platforms", TopLeft(54.0f, 48.0f, 330.0f, 34.0f), 18.0f, kFaint, "platformsText");
             icon("GenreIcon", TopLeft(16.0f, 92.0f, 40.0f, 40.0f), "genreIcon");
             f.SetObject(view, "secondGenreObject", icon("SecondGenreIcon", TopLeft(62.0f, 92.0f, 40.0f, 40.0f), "secondGenreIcon"));
             icon("TopicIcon", TopLeft(108.0f, 92.0f, 40.0f, 40.0f), "topicIcon");
@@ -147,19 +147,21 @@ namespace PlayerDataBuild::InGame
             f.SetObject(view, "stars", starBar);
 
             // The figures: the view copies the template row seven times.
-            GameObject* rows = Column(scene, item, TopLeft(440.0f, 10.0f, 304.0f, 212.0f), 0);
+            // Each a caption wide enough for the longest ("Units sold" in
+            // either language) and its figure right of it.
+            GameObject* rows = Column(scene, item, TopLeft(400.0f, 10.0f, 344.0f, 212.0f), 0);
             f.SetObject(view, "rowsContainer", rows->QueryComponent<Transform>());
-            GameObject* figure = scene.UIObject("Figure", rows, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(152.0f, -15.0f), Vector2f(304.0f, 30.0f)));
+            GameObject* figure = scene.UIObject("Figure", rows, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(172.0f, -15.0f), Vector2f(344.0f, 30.0f)));
             MonoBehaviour* kind = scene.Script(*figure, GameScript("KindRow"));
             GameObject* kindIcon = scene.UIObject("Icon", figure, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
             MonoBehaviour* kindImage = Widgets::Sprite(scene, *kindIcon, "kind_icon_game", kHeading);
             f.SetBool(kindImage, "m_RaycastTarget", false);
             f.SetObject(kind, "icon", kindImage);
             MonoBehaviour* header = nullptr;
-            Label(scene, figure, "Header", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(108.0f, 0.0f), Vector2f(160.0f, 28.0f)), "", 17.0f, kFaint, &header,
+            Label(scene, figure, "Header", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(40.0f, 0.0f), Vector2f(180.0f, 28.0f)), "", 18.0f, kFaint, &header,
                   Widgets::kAlignLeftMiddle);
             MonoBehaviour* value = nullptr;
-            Label(scene, figure, "Value", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-62.0f, 0.0f), Vector2f(120.0f, 28.0f)), "", 19.0f, kInk, &value,
+            Label(scene, figure, "Value", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-4.0f, 0.0f), Vector2f(120.0f, 28.0f)), "", 19.0f, kInk, &value,
                   Widgets::kAlignRightMiddle);
             f.SetBool(header, "m_RaycastTarget", false);
             f.SetBool(value, "m_RaycastTarget", false);

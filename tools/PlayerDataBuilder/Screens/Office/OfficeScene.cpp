@@ -720,22 +720,24 @@ namespace PlayerDataBuild::Office
             f.SetEnum(bar, "m_FillMethod", kHorizontal);
             f.SetNumber(bar, "m_FillAmount", 0);
             GameObject* valueObject = Part(scene, "Value", entryObject, Vector2f(120.0f, -10.0f), Vector2f(64.0f, 24.0f));
-            MonoBehaviour* valueLabel = Widgets::Text(scene, *valueObject, "", 16.0f, kMuted, Widgets::kAlignRightMiddle);
+            MonoBehaviour* valueLabel = Widgets::Text(scene, *valueObject, "", 18.0f, kMuted, Widgets::kAlignRightMiddle);
             GameObject* badge = Part(scene, "Badge", valueObject, Vector2f(38.0f, 0.0f), Vector2f(10.0f, 10.0f));
             Widgets::Sprite(scene, *badge, "Circle", kFill);
             MonoBehaviour* value = scene.Script(*valueObject, GameScript("LabelWithBadge"));
             f.SetObject(value, "text", valueLabel);
             f.SetObject(value, "badge", badge);
             MonoBehaviour* slider = PlanShareSlider(scene, entryObject);
-            // The amount with a drop shadow, and again in the bubble over the slider while it moves.
-            GameObject* shadowObject = Part(scene, "Amount Shadow", entryObject, Vector2f(106.0f, -46.0f), Vector2f(100.0f, 24.0f));
-            MonoBehaviour* shadow = Widgets::Text(scene, *shadowObject, "", 16.0f, kShade, Widgets::kAlignRightMiddle);
-            GameObject* amountObject = Part(scene, "Amount", entryObject, Vector2f(105.0f, -45.0f), Vector2f(100.0f, 24.0f));
-            MonoBehaviour* amount = Widgets::Text(scene, *amountObject, "", 16.0f, kBody, Widgets::kAlignRightMiddle);
+            // The amount, and again in the bubble over the slider while it
+            // moves. On the dark card the amount's drop shadow would not show
+            // and only blur its figure: the shadow's text is kept clear.
+            GameObject* shadowObject = Part(scene, "Amount Shadow", entryObject, Vector2f(106.0f, -46.0f), Vector2f(100.0f, 26.0f));
+            MonoBehaviour* shadow = Widgets::Text(scene, *shadowObject, "", 18.0f, Color(kShade.r, kShade.g, kShade.b, 0.0f), Widgets::kAlignRightMiddle);
+            GameObject* amountObject = Part(scene, "Amount", entryObject, Vector2f(105.0f, -45.0f), Vector2f(100.0f, 26.0f));
+            MonoBehaviour* amount = Widgets::Text(scene, *amountObject, "", 18.0f, kBody, Widgets::kAlignRightMiddle);
             GameObject* bubble = Part(scene, "Bubble", entryObject, Vector2f(-44.0f, -84.0f), Vector2f(150.0f, 34.0f));
             Widgets::Sprite(scene, *bubble, "RoundedRect", kGlow, Widgets::kImageSliced);
             GameObject* bubbleTextObject = scene.UIObject("Text", bubble, RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f));
-            MonoBehaviour* bubbleText = Widgets::Text(scene, *bubbleTextObject, "", 16.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            MonoBehaviour* bubbleText = Widgets::Text(scene, *bubbleTextObject, "", 18.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
             build.storedInactive.push_back(bubble);
 
             MonoBehaviour* entry = scene.Script(*entryObject, GameScript("RoomPanelEntry"));

@@ -151,6 +151,7 @@ namespace PlayerDataBuild::Release
                                                   "Release");
             GameObject* discard = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(140.0f, 56.0f), Vector2f(240.0f, 72.0f)), "DiscardButton",
                                                   "Discard");
+            LocalizedCaption(scene, CaptionOf(scene, discard), "caption_release_discard");
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "ReleaseReportPanel");
@@ -214,6 +215,7 @@ namespace PlayerDataBuild::Release
             }
             GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 48.0f), Vector2f(280.0f, 64.0f)), "ContinueButton",
                                                "Continue");
+            LocalizedCaption(scene, CaptionOf(scene, next), "caption_reviews_continue");
             MonoBehaviour* fader = scene.Script(*object, FrameworkScript("CanvasGroupFader"));
             scene.fields.SetNumber(fader, "duration", 0.3);
 

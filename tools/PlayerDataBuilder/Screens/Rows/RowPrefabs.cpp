@@ -122,12 +122,17 @@ namespace PlayerDataBuild::Rows
 
         // The research rows' shared parts: name, category glyph, price tag and marker.
         MonoBehaviour* ResearchRowRoot(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
-                                       const char* glyph, const char* caption, GameObject*& root)
+                                       const char* glyph, const char* caption, GameObject*& root, bool nameOnTwoLines = false)
         {
             MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
             scene.fields.SetObject(row, "icon", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), glyph));
-            // The name ends before the price tag on the right.
-            scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(60.0f, 8.0f, 210.0f, 30.0f), caption, 20.0f, kRowText));
+            // The name ends before the price tag on the right; where nothing
+            // stands under it, a long name takes a second line.
+            MonoBehaviour* nameText =
+                RowText(scene, root, "Name", Top(60.0f, 6.0f, 210.0f, nameOnTwoLines ? 54.0f : 30.0f), caption, nameOnTwoLines ? 19.0f : 20.0f, kRowText);
+            if (nameOnTwoLines)
+                scene.fields.SetBool(nameText, "wrap", true);
+            scene.fields.SetObject(row, "nameText", nameText);
             scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
             return row;
@@ -339,7 +344,7 @@ namespace PlayerDataBuild::Rows
     GameObject* ResearchRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = nullptr;
-        ResearchRowRoot(scene, parent, layout, name, "ResearchEntryView", "category_icon_0", "Better graphics", root);
+        ResearchRowRoot(scene, parent, layout, name, "ResearchEntryView", "category_icon_0", "Better graphics", root, true);
         return root;
     }
 

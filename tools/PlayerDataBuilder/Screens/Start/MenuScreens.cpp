@@ -18,6 +18,10 @@ namespace PlayerDataBuild::Start
 
     namespace
     {
+        // A slot's row: wide enough for its second line's three texts in
+        // either language.
+        constexpr float kSlotRowWidth = 920.0f;
+
         // The menu's buttons by their fields, with their captions; the
         // home page's column, top to bottom.
         struct MenuButtonRow
@@ -43,7 +47,7 @@ namespace PlayerDataBuild::Start
         bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, const char* key, std::string& error, bool withMenu = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
-            GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
+            GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(kSlotRowWidth, 64.0f)));
             Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
             Widgets::Button(prefab, root, RectLayout::Stretch(), "Button", "");
             MonoBehaviour* text = nullptr;
@@ -73,7 +77,7 @@ namespace PlayerDataBuild::Start
         // button at its end.
         MonoBehaviour* SlotEntryTree(SceneAuthoring& prefab, GameObject* parent, const char* name, float y)
         {
-            GameObject* root = prefab.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(760.0f, 64.0f)));
+            GameObject* root = prefab.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(kSlotRowWidth, 64.0f)));
             Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
             GameObject* main = Widgets::Button(prefab, root, RectLayout::Stretch(), "MainButton", "");
             // A saved game's entry is a card of its own, darker than the
@@ -97,12 +101,15 @@ namespace PlayerDataBuild::Start
                 int64_t alignment;
             };
             const Part parts[] = {
+                // The first line: the company, its cash and fans; the second:
+                // the slot's name, how long ago it was saved and the game's
+                // date, each in a place of its own left of the menu button.
                 {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 400.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 560.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
-                {"saveTimeText", "SaveTime", RectLayout::Stretch(200.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"moneyText", "Money", RectLayout::Stretch(370.0f, 30.0f, 260.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"audienceText", "Audience", RectLayout::Stretch(500.0f, 30.0f, 130.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"dateText", "Date", RectLayout::Stretch(370.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 610.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
+                {"saveTimeText", "SaveTime", RectLayout::Stretch(320.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"moneyText", "Money", RectLayout::Stretch(530.0f, 30.0f, 260.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"audienceText", "Audience", RectLayout::Stretch(670.0f, 30.0f, 130.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"dateText", "Date", RectLayout::Stretch(530.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
             };
             MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));
             prefab.fields.SetColor(entry, "positiveColor", VezozEngine::Color(0.06f, 0.78f, 0.36f, 1.0f));
@@ -241,11 +248,11 @@ namespace PlayerDataBuild::Start
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);
         GameObject* object = scene.UIObject("Save Slots", canvas, RectLayout::Stretch());
         GameObject* backdrop = Shade(scene, object);
-        GameObject* root = scene.UIObject("Root", object, Box(0.0f, 0.0f, 840.0f, 640.0f));
+        GameObject* root = scene.UIObject("Root", object, Box(0.0f, 0.0f, kSlotRowWidth + 80.0f, 640.0f));
         // Opaque: the list opens over the main menu's card, whose buttons would show through.
         Widgets::Sprite(scene, *root, "RoundedRect", VezozEngine::Color(kCard.r, kCard.g, kCard.b, 1.0f), Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
-        Label(scene, root, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
+        Label(scene, root, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(kSlotRowWidth, 56.0f)), "", 30.0f, kHeading, &title);
         // The rows start below the title and the close button (40 to 96 from the top).
         GameObject* listMode = scene.UIObject("ListMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 112.0f));
         GameObject* list = scene.UIObject("List", listMode, RectLayout::Stretch());

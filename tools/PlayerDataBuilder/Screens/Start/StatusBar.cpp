@@ -129,7 +129,9 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* counter = nullptr;
         GameObject* counterObject = Label(scene, counterPlate, "Value Counter", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "", 26.0f, kHeading, &counter);
         scene.build().storedInactive.push_back(counterObject);
-        GameObject* hire = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 48.0f)), "HireButton", "Hire");
+        GameObject* hire = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(150.0f, 48.0f)), "HireButton", "Hire");
+        LocalizedCaption(scene, CaptionOf(scene, hire), "caption_hud_hire");
+        FitCaption(scene, hire, 20.0f);
         scene.build().storedInactive.push_back(hire);
         GameObject* recruiting = PlainBar(scene, object, "Recruiting Bar", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 14.0f)));
         MonoBehaviour* recruitingBar = scene.Script(*recruiting, GameScript("FillBar"));
@@ -190,7 +192,8 @@ namespace PlayerDataBuild::Start
               Widgets::kAlignLeftMiddle);
         Label(scene, movable, "Status", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -46.0f), Vector2f(500.0f, 26.0f)), "", 19.0f, kBody, &status,
               Widgets::kAlignLeftMiddle);
-        Label(scene, movable, "Detail", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -72.0f), Vector2f(500.0f, 24.0f)), "", 19.0f, kMuted, &detail,
+        // Tall enough for the descenders of the line's small type.
+        Label(scene, movable, "Detail", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -73.0f), Vector2f(500.0f, 28.0f)), "", 19.0f, kMuted, &detail,
               Widgets::kAlignLeftMiddle);
         MonoBehaviour* progress = nullptr;
         GameObject* progressRoot = PlainBar(scene, movable, "Progress", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -100.0f), Vector2f(500.0f, 8.0f)), &progress);
@@ -209,12 +212,24 @@ namespace PlayerDataBuild::Start
                 GameObject* part = badge->GetChild((int)i)->GetGameObjectPtr();
                 auto* rect = part->QueryComponent<UI::RectTransform>();
                 const std::string partName = part->GetName();
-                if (partName == "Icon" || partName == "Info Button")
+                if (partName == "Icon")
                     rect->SetAnchoredPosition(Vector2f(rect->GetAnchoredPosition().x, 10.0f));
+                else if (partName == "Info Button")
+                {
+                    // In the badge's corner, clear of a four-digit number.
+                    rect->SetAnchoredPosition(Vector2f(-6.0f, 10.0f));
+                    rect->SetSizeDelta(Vector2f(24.0f, 24.0f));
+                }
                 else if (partName == "Number")
                 {
                     rect->SetAnchoredPosition(Vector2f(2.0f, 12.0f));
-                    rect->SetSizeDelta(Vector2f(-76.0f, -24.0f));
+                    rect->SetSizeDelta(Vector2f(-68.0f, -24.0f));
+                    if (MonoBehaviour* number = ScriptOn(scene, part, "MTX_CanvasText"))
+                    {
+                        scene.fields.SetBool(number, "autoFit", true);
+                        scene.fields.SetNumber(number, "autoFitMin", 18.0);
+                        scene.fields.SetNumber(number, "autoFitMax", 24.0);
+                    }
                 }
                 else if (partName == "Label Text")
                 {

@@ -83,7 +83,7 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* TransferDialog(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree)
         {
             GameObject* card = nullptr;
-            MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 880.0f, 620.0f, "SaveTransferDialog", card);
+            MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 1000.0f, 620.0f, "SaveTransferDialog", card);
             SceneFields& f = scene.fields;
             f.SetObject(dialog, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 52.0f)), 30.0f, kHeading));
             f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
