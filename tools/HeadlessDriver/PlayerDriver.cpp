@@ -81,12 +81,17 @@ namespace driver
             return kib;
         }
 
+        void NoteInRunLog(const std::string& text);
+
         void Finish(int status, const std::string& message)
         {
             PlayerRun& run = Run();
             if (run.quitting)
                 return;
             run.quitting = true;
+            // The run's length in engine frames, for what reads the log
+            // (the floor of a career's frames is measured with as many).
+            NoteInRunLog("the driven run played " + std::to_string(run.frames) + " player frames\n");
             if (!message.empty())
                 std::fputs(message.c_str(), status == 0 ? stdout : stderr);
             std::fflush(stdout);
@@ -270,6 +275,13 @@ namespace driver
         constexpr const char* kLogFileName = "player.log";
         FILE* s_LogFile = nullptr;
         std::mutex s_LogLock;
+
+        void NoteInRunLog(const std::string& text)
+        {
+            std::lock_guard<std::mutex> hold(s_LogLock);
+            if (s_LogFile != nullptr)
+                std::fwrite(text.data(), 1, text.size(), s_LogFile);
+        }
         std::set<std::string> s_Told;
 
         bool WriteToRunLog(int level, const char* format, va_list args)
