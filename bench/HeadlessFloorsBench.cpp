@@ -13,7 +13,8 @@
 //   final record and its metadata file, each written to a temporary file and
 //   renamed over the last, as a save does).
 // - The start-up: the player's `-drive-startup` (the data loaded, the first
-//   scene's objects made, the game up) and its peak resident memory. Its
+//   scene's objects made, the game up), by the processor time the player
+//   reads when the game is up, and its peak resident memory. Its
 //   floor is the same program ending in main at once (a driver switch it
 //   refuses): the loader, the libraries' relocations and their static
 //   initialisers, which every start pays before any work of its own.
@@ -87,6 +88,9 @@ namespace
 
     std::vector<Career> s_Careers;
     std::vector<double> s_StartupMs;
+    // The player's own reading of its processor time once the game is up
+    // (without the shut-down the process goes on to).
+    std::vector<double> s_UpMs;
     long s_StartupPeakKiB = 0;
 
     Career PlayCareer(int run)
@@ -147,6 +151,9 @@ namespace
             const char* key = "peak memory by the end of the first frame: ";
             if (const size_t at = run.output.find(key); at != std::string::npos)
                 s_StartupPeakKiB = std::max(s_StartupPeakKiB, std::strtol(run.output.c_str() + at + std::strlen(key), nullptr, 10));
+            const char* up = "processor time until then: ";
+            if (const size_t at = run.output.find(up); at != std::string::npos)
+                s_UpMs.push_back(std::atof(run.output.c_str() + at + std::strlen(up)));
             s_StartupMs.push_back(run.cpuMs);
             state.SetIterationTime(run.cpuMs / 1000.0);
         }
@@ -270,12 +277,14 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         const double startup = Median(s_StartupMs);
+        const double up = Median(s_UpMs);
         const double loader = reporter.Seconds("LoaderFloor") * 1000.0;
         if (startup > 0)
         {
-            std::printf("start-up (-drive-startup): %.1f ms of CPU (goal: under %.0f ms, %s); its floor, the loader and static initialisers: %.1f ms; "
-                        "%.2fx the floor\n",
-                        startup, kGoalStartupMs, startup < kGoalStartupMs ? "met" : "not met", loader, loader > 0 ? startup / loader : 0.0);
+            std::printf("start-up to the game being up: %.1f ms of CPU (goal: under %.0f ms, %s); its floor, the loader and static initialisers: "
+                        "%.1f ms; %.2fx the floor\n",
+                        up, kGoalStartupMs, up > 0 && up < kGoalStartupMs ? "met" : "not met", loader, loader > 0 ? up / loader : 0.0);
+            std::printf("the whole -drive-startup run, its shut-down included: %.1f ms of CPU\n", startup);
             std::printf("start-up peak memory by the end of the first frame: %.1f MiB (goal: under %.0f MiB, %s)\n", s_StartupPeakKiB / 1024.0,
                         kGoalPeakMiB, s_StartupPeakKiB / 1024.0 < kGoalPeakMiB ? "met" : "not met");
         }

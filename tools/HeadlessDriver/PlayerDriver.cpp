@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -179,8 +180,13 @@ namespace driver
                     d.Attach(director);
                 if (run.options.startupOnly)
                 {
+                    // The processor time until now, every thread's: the start
+                    // without the shut-down that follows.
+                    timespec cpu{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    const long cpuMs = long(cpu.tv_sec) * 1000 + long(cpu.tv_nsec / 1000000);
                     Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
-                                  std::to_string(run.firstFramePeakKiB) + " KiB)\n");
+                                  std::to_string(run.firstFramePeakKiB) + " KiB; processor time until then: " + std::to_string(cpuMs) + " ms)\n");
                     return;
                 }
             }
