@@ -23,6 +23,8 @@ struct ProgramRun
     std::string output;
     // The child's resident peak (the system's ru_maxrss), in KiB.
     long peakKiB = 0;
+    // The child's processor time, user and system, every thread's.
+    double cpuMs = 0;
 };
 
 // ok is false when the program did not start or did not end with status 0.
@@ -66,6 +68,7 @@ inline ProgramRun RunProgramKeeping(const std::vector<std::string>& arguments, b
     if (wait4(pid, &status, 0, &usage) != pid)
         return result;
     result.peakKiB = usage.ru_maxrss;
+    result.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }

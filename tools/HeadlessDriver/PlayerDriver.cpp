@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -81,12 +82,17 @@ namespace driver
             return kib;
         }
 
+        void NoteInRunLog(const std::string& text);
+
         void Finish(int status, const std::string& message)
         {
             PlayerRun& run = Run();
             if (run.quitting)
                 return;
             run.quitting = true;
+            // The run's length in engine frames, for what reads the log
+            // (the floor of a career's frames is measured with as many).
+            NoteInRunLog("the driven run played " + std::to_string(run.frames) + " player frames\n");
             if (!message.empty())
                 std::fputs(message.c_str(), status == 0 ? stdout : stderr);
             std::fflush(stdout);
@@ -174,8 +180,13 @@ namespace driver
                     d.Attach(director);
                 if (run.options.startupOnly)
                 {
+                    // The processor time until now, every thread's: the start
+                    // without the shut-down that follows.
+                    timespec cpu{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    const long cpuMs = long(cpu.tv_sec) * 1000 + long(cpu.tv_nsec / 1000000);
                     Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
-                                  std::to_string(run.firstFramePeakKiB) + " KiB)\n");
+                                  std::to_string(run.firstFramePeakKiB) + " KiB; processor time until then: " + std::to_string(cpuMs) + " ms)\n");
                     return;
                 }
             }
@@ -270,6 +281,13 @@ namespace driver
         constexpr const char* kLogFileName = "player.log";
         FILE* s_LogFile = nullptr;
         std::mutex s_LogLock;
+
+        void NoteInRunLog(const std::string& text)
+        {
+            std::lock_guard<std::mutex> hold(s_LogLock);
+            if (s_LogFile != nullptr)
+                std::fwrite(text.data(), 1, text.size(), s_LogFile);
+        }
         std::set<std::string> s_Told;
 
         bool WriteToRunLog(int level, const char* format, va_list args)

@@ -69,6 +69,13 @@ namespace PlayerDataBuild
             {
                 PlayerSettings& settings = static_cast<PlayerSettings&>(manager);
                 SetPlayerSettings(settings);
+                // The game's screens are flat and drawn back to front: no
+                // pass tests depth and no graphic masks through the stencil,
+                // so the display has neither buffer. A software rasteriser
+                // then skips the depth-stencil work of every pixel and can
+                // drop what a later opaque draw hides. The render check's
+                // cubes need their depth buffer.
+                settings.disableDepthAndStencilBuffers = !build.options.renderCheck;
                 if (build.options.renderCheck)
                     settings.defaultScreenWidth = settings.defaultScreenHeight = kRenderCheckScreenSize;
                 else if (build.options.widgetCheck)

@@ -38,6 +38,7 @@
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
+#include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Core/Image.h"
 #include "game/ui/office/LabRooms.h"
 #include "game/ui/office/OfficeBubbleLayer.h"
@@ -609,6 +610,24 @@ namespace screenscript
                      return std::nullopt;
                  const mrt::Ref<VezozEngine::Sprite> sprite = image->get_activeSprite();
                  return TextValue(sprite ? sprite->get_name()->ToUtf8() : "");
+             }},
+            // Whether an image is drawn: active and its canvas renderer not
+            // culled; and the alpha of its tint.
+            {"drawn", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::UI::Image> image = ScriptAt<VezozEngine::UI::Image>(path, "image", why);
+                 if (!image)
+                     return std::nullopt;
+                 const mrt::Ref<VezozEngine::CanvasRenderer> renderer = image->get_canvasRenderer();
+                 const bool drawn = image->get_isActiveAndEnabled() && VezozEngine::Object::op_Implicit(renderer) && !renderer->get_cull();
+                 return NumberValue(drawn ? 1.0 : 0.0);
+             }},
+            {"tint-alpha", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::UI::Image> image = ScriptAt<VezozEngine::UI::Image>(path, "image", why);
+                 if (!image)
+                     return std::nullopt;
+                 return NumberValue(image->get_color().a);
              }},
             // The sprite the running game's UI finds under a name ("" for none).
             {"ui-sprite", true,

@@ -15,6 +15,8 @@
 // | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
 // | "sprite"         | path     | the name of the sprite the image at the path shows, "" for none (the default white square) |
+// | "drawn"          | path     | 1 when the image at the path is drawn (active, enabled, its canvas renderer not culled), else 0 |
+// | "tint-alpha"     | path     | the alpha of the tint of the image at the path          |
 // | "ui-sprite"      | name     | the name of the sprite the running game's UI finds under the name, "" for none |
 // | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
 // | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |

@@ -13,12 +13,18 @@
 
 namespace VezozEngine
 {
+    class CanvasRenderer;
     class GameObject;
+    namespace UI
+    {
+        class Image;
+    }
 }
 
 namespace Game
 {
     class CameraHolder;
+    class TitlePanel;
 
     // While enabled, the office camera takes no touches (the main screen
     // enables it while its command menu is open).
@@ -58,6 +64,35 @@ namespace Game
         // The office's holder, found at the first change and again once
         // its scene was unloaded.
         mrt::Ref<CameraHolder> holder;
+    };
+
+    // A title screen's shade over the title's own cover: while the cover shows
+    // as a plain colour under it, the shade draws alone in the colour the two
+    // give blended one over the other, and the cover is left out of the
+    // drawing. The screen looks the same; two full-screen blends cost a
+    // software rasteriser about as much as all the rest of the screen.
+    class StackedShade final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(StackedShade, TallowinCommonCore::CommonBehaviour)
+    public:
+        void LateUpdate();
+        void OnDisable();
+        static void Bind(mrt::ClassBuilder<StackedShade>& c);
+
+        // A straight-alpha colour blended over another.
+        static VezozEngine::Color Over(VezozEngine::Color below, VezozEngine::Color above);
+
+    private:
+        // The title's cover while it shows as a plain colour of this shade's
+        // shape under it; null otherwise.
+        mrt::Ref<VezozEngine::UI::Image> CoverBelow();
+        void Release();
+
+        mrt::Ref<TitlePanel> title;
+        mrt::Ref<VezozEngine::UI::Image> image;
+        mrt::Ref<VezozEngine::CanvasRenderer> culled;
+        VezozEngine::Color own;
+        bool composed = false;
     };
 
     // Shows or hides a game object only when that changes its own active

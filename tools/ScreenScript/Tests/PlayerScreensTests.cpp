@@ -978,6 +978,30 @@ namespace PlayerScreensTestsFile
     // Without a graphics device nothing is blurred: the title's cover over
     // the loaded office asks for the blur as in the window, and no blurred
     // copy is ever made nor its keyword switched on.
+    // The start screen's shade lies over the title's cover of the same shape:
+    // one shade of the two's darkness (0.55 over 0.55) is drawn in place of
+    // both, and the start screen's own tint comes back once it is gone.
+    TEST(PlayerScreens, TheStartScreenDrawsOneShadeForItsOwnAndTheTitlesCover)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("stacked-shade",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "check \"active(Title Canvas/Title/Shade)\" == 1\n"
+                                   "check \"drawn(Title Canvas/Title/Shade)\" == 0\n"
+                                   "check \"drawn(Start Canvas/Start Screen/Backdrop)\" == 1\n"
+                                   "check \"tint-alpha(Start Canvas/Start Screen/Backdrop)\" > 0.797\n"
+                                   "check \"tint-alpha(Start Canvas/Start Screen/Backdrop)\" < 0.798\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"active(Start Canvas/Start Screen/Backdrop)\" == 0\n"
+                                   "check \"tint-alpha(Start Canvas/Start Screen/Backdrop)\" > 0.549\n"
+                                   "check \"tint-alpha(Start Canvas/Start Screen/Backdrop)\" < 0.551\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, WithoutGraphicsTheTitlesCoverBlursNothing)
     {
         const std::string saved = DrivenSave(28);

@@ -17,6 +17,9 @@ namespace PlayerDataBuild::Start
         GameObject* object = scene.UIObject("Start Screen", canvas, RectLayout::Stretch());
         GameObject* backdrop = scene.UIObject("Backdrop", object, RectLayout::Stretch());
         Widgets::Sprite(scene, *backdrop, "RoundedRect", kShade, Widgets::kImageSliced);
+        // Over the title's cover of the same shape: one shade of the two's
+        // darkness is drawn in place of both.
+        scene.Script(*backdrop, GameScript("StackedShade"));
 
         MonoBehaviour* title = nullptr;
         Label(scene, object, "Title", Box(0.0f, 150.0f, 900.0f, 120.0f), "VEZOZ", 96.0f, kHeading, &title);

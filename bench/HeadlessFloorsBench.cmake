@@ -1,0 +1,10 @@
+# The player program it starts, and its data.
+if(TARGET vezoz-player)
+  target_compile_definitions(${VZ_BENCH_TARGET} PRIVATE VZ_PLAYER_PATH="$<TARGET_FILE:vezoz-player>")
+  add_dependencies(${VZ_BENCH_TARGET} vezoz-player)
+  if(TARGET player_data)
+    add_dependencies(${VZ_BENCH_TARGET} player_data)
+  endif()
+else()
+  target_compile_definitions(${VZ_BENCH_TARGET} PRIVATE VZ_PLAYER_PATH="vezoz-player")
+endif()
