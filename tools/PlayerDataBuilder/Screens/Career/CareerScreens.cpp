@@ -469,8 +469,10 @@ namespace PlayerDataBuild::Career
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
                 ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 140.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 84.0f), "Research", false);
-            scene.fields.SetObject(panel, "homePage", home);
-            scene.fields.SetObject(panel, "topicPage", topics);
+            // The panel's navigator shows one page at a time, home first.
+            MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+            scene.fields.SetBool(homeView, "isDefault", true);
+            scene.fields.SetObjects(panel, "pages", {homeView, topicPick});
             scene.fields.SetObject(panel, "header", header);
             scene.fields.SetObject(panel, "selectionMarker", marker);
             StoreHidden(scene, object);
