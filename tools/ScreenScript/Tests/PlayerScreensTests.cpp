@@ -1750,7 +1750,7 @@ namespace PlayerScreensTestsFile
 
     // The research choice's two pages over the running game: the seed-1
     // career saved at its first game's report, nothing edited. The topic
-    // entry opens the topic page under its own title; a fresh topic tapped
+    // entry opens the topic page under its own title (its layout checked); a fresh topic tapped
     // there and the back key home, the entry's row names that topic, marked;
     // a research picked at home takes the topic's place, and the row is the
     // topic entry again.
@@ -1789,6 +1789,7 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + research + "HomePage)\" == 0\n"
                                    "check \"text(" + research + "Header/Title)\" == \"Pick a topic to research\"\n"
                                    "check \"row-model(" + cooking + ")\" == \"topic_cooking\"\n"
+                                   "layout\n"
                                    "tap \"" + cooking + "\"\n"
                                    "wait frames 10\n"
                                    "back\n"
