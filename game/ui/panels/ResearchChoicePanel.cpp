@@ -7,7 +7,6 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/SoundService.h"
-#include "game/ui/pages/TopicPickPage.h"
 #include "game/ui/widgets/PanelHeader.h"
 
 namespace Game
