@@ -2879,7 +2879,7 @@ namespace PlayerScreensTestsFile
     // The engine page of the creation, from the seed-1 career's first
     // creation (week 1) with two engines in its record, stored out of their
     // order: "EngineButton" shows once the company has an engine and opens
-    // the page, which lists the engines by number; a tap on the second makes
+    // the page, which lists the engines by number (its layout checked); a tap on the second makes
     // it the project's engine, the page stays, and home the button names it.
     TEST(PlayerScreens, TheEngineButtonListsTheEnginesByNumberAndAPickBecomesTheProjectsEngine)
     {
@@ -2907,6 +2907,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check \"text(" + rows + "ListItem0/Text)\" == \"Ember Engine\"\n"
                                    "check \"text(" + rows + "ListItem1/Text)\" == \"Lumen Engine\"\n"
+                                   "layout\n"
                                    "tap \"" + rows + "ListItem1\"\n"
                                    "wait frames 10\n"
                                    "check project-engine == \"Lumen Engine\"\n"
