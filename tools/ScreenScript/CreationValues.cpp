@@ -94,6 +94,9 @@ namespace screenscript
             {"project-second-genre", false,
              OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.secondGenre ? Text(p.secondGenre->id) : ""); })},
             {"project-topic", false, OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.topic ? Text(p.topic->id) : ""); })},
+            // The engine the game is built on, by its name ("" for none).
+            {"project-engine", false,
+             OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.bundle ? Text(p.bundle->name) : ""); })},
             // The platform in the slot (0 to 2), "" for an empty or missing slot.
             {"project-platform", true,
              OfProject([](const Game::GameProject& p, const std::string& slot) {

@@ -65,6 +65,16 @@ namespace Game
     public:
         CompanyProgress();
 
+        // The research rules' names of the one-shot flags and the extra
+        // text's flag: the fields keep the names they are saved under.
+        bool get_S91Done() const { return F2Granted; }
+        void set_S91Done(bool value) { F2Granted = value; }
+        bool get_S93Done() const { return F4Granted; }
+        void set_S93Done(bool value) { F4Granted = value; }
+        bool get_S94Done() const { return F5Granted; }
+        void set_S94Done(bool value) { F5Granted = value; }
+        bool get_ExtraTextFlag() const { return UpgradeAPurchased; }
+
         double bonusPool = 0;
         mrt::Nullable<int32_t> soundGate;
         bool F3Granted = false;

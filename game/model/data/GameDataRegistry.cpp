@@ -90,7 +90,7 @@ namespace Game
         {
             auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
             n->type = NotificationType::General;
-            n->showMarker = true;
+            n->set_FlagOverride(true);
             n->caption = mrt::String::New(GameDataRegistry::kFeatureGrantedKey);
             Schedule(c, n);
         }
@@ -489,7 +489,7 @@ namespace Game
             Research(c, f(1));
             NoticeN(c, FeatureText("1"));
         };
-        f(2)->Requirement = [this, researched](Company* c) { return !Progress(c).F2Granted && researched(c, f(1)) && !researched(c, f(2)); };
+        f(2)->Requirement = [this, researched](Company* c) { return !Progress(c).get_S91Done() && researched(c, f(1)) && !researched(c, f(2)); };
         f(2)->OnCompleted = [this](Company* c) {
             Research(c, f(2));
             // The lab's updates reach a platform of the company's own making.
@@ -499,7 +499,7 @@ namespace Game
                     custom = custom || (p && p->IsCustom);
             mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(custom ? "2b" : "2c") +
                                          mrt::String::New(kSeparator) + FeatureText("2d");
-            Progress(c).F2Granted = true;
+            Progress(c).set_S91Done(true);
             NoticeM(c, text, NotificationType::EventResult);
         };
         f(3)->Requirement = [](Company* c) { return (c->audience >= 1000000 && !Progress(c).F3Granted) || c->HasReached(23, 1, 1); };
@@ -509,17 +509,17 @@ namespace Game
         };
         // These two read the unguarded level: an id the data lacks throws.
         f(4)->Requirement = [this](Company* c) {
-            return !Progress(c).F4Granted && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[7])) > 3;
+            return !Progress(c).get_S93Done() && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[7])) > 3;
         };
         f(4)->OnCompleted = [this](Company* c) {
-            Progress(c).F4Granted = true;
+            Progress(c).set_S93Done(true);
             Research(c, d(14));
         };
         f(5)->Requirement = [this](Company* c) {
-            return !Progress(c).F5Granted && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[8])) > 3;
+            return !Progress(c).get_S94Done() && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[8])) > 3;
         };
         f(5)->OnCompleted = [this](Company* c) {
-            Progress(c).F5Granted = true;
+            Progress(c).set_S94Done(true);
             Research(c, d(15));
         };
         f(6)->Requirement = [this, researched](Company* c) { return c->researchBundles && c->researchBundles->Count() >= 10 && !researched(c, f(6)); };
@@ -545,7 +545,7 @@ namespace Game
         f(9)->OnCompleted = [this](Company* c) {
             Research(c, f(9));
             mrt::Ref<mrt::String> text = FeatureText("9a");
-            if (Progress(c).UpgradeAPurchased)
+            if (Progress(c).get_ExtraTextFlag())
                 text = text + mrt::Str("\n") + FeatureText("9b");
             NoticeN(c, text);
         };

@@ -45,6 +45,8 @@ namespace Game
         bool settled = false;
 
         mrt::Ref<mrt::String> get_Name() const { return name; }
+        // Its name: what a plain list row shows of it.
+        mrt::Ref<mrt::String> ToString() const override { return name ? name : mrt::String::Empty(); }
         static void Bind(mrt::ClassBuilder<ResearchBundle>& c);
     };
 

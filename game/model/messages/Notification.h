@@ -97,6 +97,9 @@ namespace Game
         bool extraFlag = false;
         bool rightToLeft = false;
         bool showMarker = false;
+        // The research rules' name of the marker (the field keeps its saved name).
+        bool get_FlagOverride() const { return showMarker; }
+        void set_FlagOverride(bool value) { showMarker = value; }
         mrt::Ref<mrt::String> caption;
         int32_t category = 0;
         // What the screen that answers the notification works on (the interview's choices); not saved.

@@ -1,5 +1,7 @@
 #include "game/ui/lists/ResearchRows.h"
 
+#include "game/ui/panels/ResearchChoicePanel.h"
+
 #include "game/flow/GameDirector.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -195,6 +197,18 @@ namespace Game
         SetSelected(false);
         if ((context && Holds(context->preselectedA, item.Id)) || NoneChosenOfLead(context))
             OnClick();
+        // The topic entry's row names itself to the research choice it lists in.
+        if (const mrt::Ref<ResearchChoicePanel> panel = GetComponentInParent<ResearchChoicePanel>())
+            if (const mrt::Ref<ResearchItem> entry = panel->TopicEntry(); entry && mrt::String::Equals(entry->Id, item.Id))
+                panel->set_TopicPreview(mrt::RefTo(this));
+    }
+
+    void ResearchEntryView::ShowPreview(const mrt::Ref<mrt::String>& text, bool highlighted)
+    {
+        if (nameText)
+            RtlTextSetter::SetCanvasText(nameText, text);
+        if (marker)
+            SetMarker(highlighted);
     }
 
     bool ResearchEntryView::CanSelect()

@@ -130,6 +130,9 @@ namespace Game
         MRT_CLASS(ResearchEntryView, ResearchRowBase)
     public:
         bool CanSelect() override;
+        // The row of the research choice's topic entry: a text in place of
+        // the entry's name, marked while it names a chosen topic.
+        void ShowPreview(const mrt::Ref<mrt::String>& text, bool highlighted);
         static void Bind(mrt::ClassBuilder<ResearchEntryView>&) {}
 
     protected:

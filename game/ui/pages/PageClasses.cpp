@@ -30,7 +30,9 @@
 #include "game/ui/pages/NotificationSettingsPage.h"
 #include "game/ui/pages/OrderCheckStage.h"
 #include "game/ui/pages/PageBase.h"
+#include "game/ui/pages/OverviewPage.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
+#include "game/ui/pages/ProjectItemPickPage.h"
 #include "game/ui/pages/ResearchOrderPage.h"
 #include "game/ui/pages/SettingsPage.h"
 #include "game/ui/pages/StatisticsPages.h"
@@ -56,7 +58,10 @@ namespace Game
         a.Register<NotificationSettingsPage>("Game", "NotificationSettingsPage");
         a.Register<NotificationSwitchEntry>("Game", "NotificationSwitchEntry");
         RegisterOrderCheckStageClasses(a);
+        a.Register<EmptyPage>("Game", "EmptyPage");
+        a.Register<OverviewPage>("Game", "OverviewPage");
         a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
+        a.Register<ProjectItemPickPage>("Game", "ProjectItemPickPage");
         RegisterResearchOrderPageClasses(a);
         a.Register<SettingsPage>("Game", "SettingsPage");
         a.Register<TopicPickPage>("Game", "TopicPickPage");

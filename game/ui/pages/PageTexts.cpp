@@ -16,6 +16,9 @@ namespace Game::PageTexts
     const char16_t* const kEntryPickPageId = u"page_entry_pick";
     const char16_t* const kGenrePickPageId = u"page_genre_pick";
     const char16_t* const kPlatformSlotPickPageId = u"page_platform_slot_pick";
+    const char16_t* const kProjectItemPickPageId = u"page_project_item_pick";
+    const char16_t* const kOverviewPageId = u"page_overview";
+    const char16_t* const kEmptyPageId = u"page_empty";
     const char16_t* const kResearchOrderPageId = u"page_research_order";
     const char16_t* const kResearchTopicPickPageId = u"page_research_topic_pick";
     const char16_t* const kTopicPickPageId = u"page_topic_pick";

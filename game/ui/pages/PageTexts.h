@@ -26,6 +26,9 @@ namespace Game
         extern const char16_t* const kEntryPickPageId;
         extern const char16_t* const kGenrePickPageId;
         extern const char16_t* const kPlatformSlotPickPageId;
+        extern const char16_t* const kProjectItemPickPageId;
+        extern const char16_t* const kOverviewPageId;
+        extern const char16_t* const kEmptyPageId;
         extern const char16_t* const kResearchOrderPageId;
         extern const char16_t* const kResearchTopicPickPageId;
         extern const char16_t* const kTopicPickPageId;

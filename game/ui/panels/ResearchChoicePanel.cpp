@@ -7,7 +7,6 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/SoundService.h"
-#include "game/ui/pages/TopicPickPage.h"
 #include "game/ui/widgets/PanelHeader.h"
 
 namespace Game
@@ -23,6 +22,19 @@ namespace Game
     {
         ResearchPanelBase::OnElementAwake();
         mrt::WeakRef<ResearchChoicePanel> self{mrt::Ref<ResearchChoicePanel>(this)};
+        // A scene gives the pages only; their navigator is the panel's own.
+        if (!pageNavigator && pages && pages->Count() > 0)
+            pageNavigator = mrt::New<PlainViewSwitcher>();
+        if (pageNavigator && pages)
+        {
+            pageNavigator->Init(pages, mrt::Ref<VezozEngine::Component>(this));
+            pageNavigator->add_SelectionChanged(ViewSwitcher::ChangedHandler::FromCallable([self](mrt::Ref<ViewSwitcher>) {
+                if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
+                    panel->OnPageChanged();
+            }));
+            // Home is up before the first opening fills its sections.
+            pageNavigator->SelectDefault();
+        }
         if (header && header->backButton)
             header->backButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
@@ -106,6 +118,8 @@ namespace Game
             return;
         }
         ResearchPanelBase::OnEntrySelected(item);
+        // A research picked at home lets the chosen topic go: the entry no longer names it.
+        ShowTopicPreview();
     }
 
     void ResearchChoicePanel::SelectTopic(const mrt::Ref<Topic>& topic)
@@ -120,35 +134,42 @@ namespace Game
 
     mrt::Ref<Topic> ResearchChoicePanel::GetSelectedTopic() const { return mrt::As<Topic>(selectedData); }
 
-    bool ResearchChoicePanel::get_IsHomeShown() const { return !topicPage || !topicPage->get_activeSelf(); }
+    bool ResearchChoicePanel::get_IsHomeShown() const { return !pageNavigator || pageNavigator->IsDefaultSelected(); }
 
     void ResearchChoicePanel::ShowHome()
     {
-        if (topicPage)
-            topicPage->SetActive(false);
-        if (homePage)
-            homePage->SetActive(true);
-        PageChanged();
+        if (pageNavigator)
+            pageNavigator->SelectDefault();
     }
 
     void ResearchChoicePanel::ShowTopicPage()
     {
-        if (homePage)
-            homePage->SetActive(false);
-        if (topicPage)
-        {
-            topicPage->SetActive(true);
-            // Its list of topics fills each time it is shown.
-            if (const mrt::Ref<TopicPickPage> topics = topicPage->GetComponent<TopicPickPage>())
-                topics->Select(0);
-        }
-        PageChanged();
+        // The topic page fills its list each time it is shown.
+        if (pageNavigator && pages && pages->Count() > kTopicPage)
+            pageNavigator->Select((*pages)[kTopicPage], 0);
     }
 
-    void ResearchChoicePanel::PageChanged()
+    void ResearchChoicePanel::OnPageChanged()
     {
+        const bool home = get_IsHomeShown();
         if (header)
-            header->get_gameObject()->SetActive(!get_IsHomeShown());
+            header->get_gameObject()->SetActive(!home);
+        if (!home)
+            return;
+        ShowTopicPreview();
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (VezozEngine::Object::op_Implicit(tabs[i]))
+                RefreshTabLookLater(tabs[i], tabs[i]->get_IsEnabled());
+    }
+
+    void ResearchChoicePanel::ShowTopicPreview()
+    {
+        if (!VezozEngine::Object::op_Implicit(topicPreview))
+            return;
+        if (const mrt::Ref<Topic> topic = GetSelectedTopic())
+            topicPreview->ShowPreview(topic->get_DisplayName(), true);
+        else if (const mrt::Ref<ResearchItem> entry = TopicEntry())
+            topicPreview->ShowPreview(StaticHelpers::LocaGet(entry->Name), false);
     }
 
     void ResearchChoicePanel::BackToHome()
@@ -171,8 +192,7 @@ namespace Game
 
     void ResearchChoicePanel::Bind(mrt::ClassBuilder<ResearchChoicePanel>& c)
     {
-        c.Field("homePage", &ResearchChoicePanel::homePage);
-        c.Field("topicPage", &ResearchChoicePanel::topicPage);
+        c.Field("pages", &ResearchChoicePanel::pages);
         c.Field("header", &ResearchChoicePanel::header);
         c.Field("selectionMarker", &ResearchChoicePanel::selectionMarker);
         c.Method("BackToHome", &ResearchChoicePanel::BackToHome);

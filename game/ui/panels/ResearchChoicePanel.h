@@ -10,6 +10,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/panels/ResearchPanelBase.h"
+#include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
 {
@@ -25,12 +26,20 @@ namespace Game
 
         ResearchChoicePanel();
 
-        // The categories' strip and the topic page; one shows at a time.
-        mrt::Ref<VezozEngine::GameObject> homePage;
-        mrt::Ref<VezozEngine::GameObject> topicPage;
-        // Shown only with the topic page; its back button leads home.
+        static constexpr int32_t kTopicPage = 1;
+
+        // The home page (the categories' strip) and the topic page, one shown
+        // at a time by the panel's own navigator.
+        mrt::Ref<ViewSwitcher> pageNavigator;
+        mrt::Ref<ViewSwitcher::ViewList> pages;
+        // Shown only away from home; its back button leads home.
         mrt::Ref<PanelHeader> header;
         mrt::Ref<VezozEngine::GameObject> selectionMarker;
+
+        // The topic entry's row, which names itself here when it is filled:
+        // at home it shows the chosen topic, marked, or the entry's own name.
+        mrt::Ref<ResearchEntryView> get_TopicPreview() const { return topicPreview; }
+        void set_TopicPreview(const mrt::Ref<ResearchEntryView>& view) { topicPreview = view; }
 
         const std::vector<int32_t>& get_Categories() const { return categories; }
         bool get_IsHomeShown() const;
@@ -60,9 +69,12 @@ namespace Game
         const char16_t* ConfirmKey() const override { return kConfirmKey; }
 
     private:
-        void PageChanged();
+        void OnPageChanged();
+        // The topic entry's row as the selection stands.
+        void ShowTopicPreview();
 
         std::vector<int32_t> categories;
+        mrt::Ref<ResearchEntryView> topicPreview;
     };
 
     void RegisterResearchChoicePanelClasses(mrt::Assembly& assembly);

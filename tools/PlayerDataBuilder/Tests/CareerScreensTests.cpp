@@ -129,9 +129,13 @@ namespace CareerScreensTestsFile
                                                "request", "notification", "closeButton", "backgroundButton"};
         ExpectReferencesSet(*choice, mrt::TypeOf<Game::ResearchChoicePanel>::Get(), runtime);
         EXPECT_EQ(NameOf(choice->confirmButton), "ConfirmButton");
-        EXPECT_EQ(choice->homePage->get_name()->ToUtf8(), "HomePage");
-        EXPECT_EQ(choice->topicPage->get_name()->ToUtf8(), "TopicPage") << "the topic page's container";
-        EXPECT_FALSE(choice->topicPage->get_activeSelf());
+        ASSERT_TRUE(choice->pages);
+        ASSERT_EQ(choice->pages->Count(), 2);
+        EXPECT_EQ((*choice->pages)[0]->get_gameObject()->get_name()->ToUtf8(), "HomePage");
+        EXPECT_TRUE((*choice->pages)[0]->isDefault) << "the panel opens at home";
+        EXPECT_EQ((*choice->pages)[1]->get_gameObject()->get_name()->ToUtf8(), "TopicPage") << "the topic page's container";
+        EXPECT_FALSE((*choice->pages)[1]->isDefault);
+        EXPECT_FALSE((*choice->pages)[1]->get_gameObject()->get_activeSelf());
         EXPECT_EQ(choice->tabRoot->get_childCount(), 10) << "a tab per category";
         ASSERT_TRUE(choice->entryPrefab) << "the sections' rows";
         EXPECT_TRUE(choice->entryPrefab->nameText);

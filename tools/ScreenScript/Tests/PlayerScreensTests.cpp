@@ -1818,6 +1818,66 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // The research choice's two pages over the running game: the seed-1
+    // career saved at its first game's report, nothing edited. The topic
+    // entry opens the topic page under its own title (its layout checked); a fresh topic tapped
+    // there and the back key home, the entry's row names that topic, marked;
+    // a research picked at home takes the topic's place, and the row is the
+    // topic entry again.
+    TEST(PlayerScreens, BackFromTheTopicPageTheTopicEntryNamesTheChosenTopicUntilAResearchIsPicked)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string research = "Career Canvas/Research Choice/Card/";
+        const std::string entry = research + "HomePage/Strip/Content/Section0/ListItem0";
+        const std::string cooking = research + "TopicPage/List/Viewport/Content/ListItem4";
+        const std::string pastLock = "wait frames 60\n";
+        const Played played = Play("research-topic-preview",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 30\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command05\"\n"
+                                   "wait active \"" + entry + "\" 120\n" + pastLock +
+                                   "check \"text(" + entry + "/Name)\" == \"Topic Research\"\n"
+                                   "tap \"" + entry + "\"\n"
+                                   "wait active \"" + cooking + "\" 120\n" + pastLock +
+                                   "check \"active(" + research + "HomePage)\" == 0\n"
+                                   "check \"text(" + research + "Header/Title)\" == \"Pick a topic to research\"\n"
+                                   "check \"row-model(" + cooking + ")\" == \"topic_cooking\"\n"
+                                   "layout\n"
+                                   "tap \"" + cooking + "\"\n"
+                                   "wait frames 10\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"ResearchChoice\"\n"
+                                   "check \"active(" + research + "TopicPage)\" == 0\n"
+                                   "check \"active(" + research + "Header)\" == 0\n"
+                                   "check \"text(" + entry + "/Name)\" == \"Cooking\"\n"
+                                   "check \"active(" + entry + "/Marker)\" == 1\n" + pastLock +
+                                   "tap \"" + research + "HomePage/Strip/Content/Section1/ListItem0\"\n"
+                                   "wait frames 5\n"
+                                   "check \"text(" + entry + "/Name)\" == \"Topic Research\"\n"
+                                   "check \"active(" + entry + "/Marker)\" == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // The staff research over the running game: the seed-1 career saved at
     // its first game's report (the release turns the staff commands on). The
     // game released and its reviews continued, the garage's menu offers the
@@ -2903,6 +2963,51 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
+    }
+
+    // The engine page of the creation, from the seed-1 career's first
+    // creation (week 1) with two engines in its record, stored out of their
+    // order: "EngineButton" shows once the company has an engine and opens
+    // the page, which lists the engines by number (its layout checked); a tap on the second makes
+    // it the project's engine, the page stays, and home the button names it.
+    TEST(PlayerScreens, TheEngineButtonListsTheEnginesByNumberAndAPickBecomesTheProjectsEngine)
+    {
+        const std::string saved = DrivenSave("NoticeState02");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            const auto engine = [](int number, const char* name) {
+                return nlohmann::json{{"number", number}, {"name", name}, {"items", nlohmann::json::array()}, {"extraItems", nlohmann::json::array()},
+                                      {"qualityTotal", 0.0},  {"cost", 0.0},  {"completedWeek", 0.5 * number},         {"settled", false}};
+            };
+            company["researchBundles"] = nlohmann::json::array({engine(2, "Lumen Engine"), engine(1, "Ember Engine")});
+        });
+        const std::string choices = "Dialog Canvas/Game Creation/Card/Choices/";
+        const std::string rows = choices + "Engine Page/List/Viewport/Content/";
+        const Played played = Play("engine-page",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + choices + "StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"GameCreation\"\n"
+                                   "check project-engine == \"\"\n"
+                                   "tap \"" + choices + "Home/EngineButton\"\n"
+                                   "wait active \"" + rows + "ListItem1\" 60\n"
+                                   // Past the half second the button's tap locks the buttons for.
+                                   "wait frames 20\n"
+                                   "check \"text(" + rows + "ListItem0/Text)\" == \"Ember Engine\"\n"
+                                   "check \"text(" + rows + "ListItem1/Text)\" == \"Lumen Engine\"\n"
+                                   "layout\n"
+                                   "tap \"" + rows + "ListItem1\"\n"
+                                   "wait frames 10\n"
+                                   "check project-engine == \"Lumen Engine\"\n"
+                                   "check \"active(" + choices + "Engine Page)\" == 1\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + choices + "Home)\" == 1\n"
+                                   "check \"text(" + choices + "Home/EngineButton/Text)\" == \"Lumen Engine\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
     // The feature build over the running game, from the seed-1 career's first

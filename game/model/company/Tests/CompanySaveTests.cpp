@@ -392,6 +392,40 @@ TEST_F(CompanySaveTest, ASecondLoadChangesNothing)
     EXPECT_EQ(once, twice);
 }
 
+// The research rules name four progress flags and a notification's marker
+// otherwise than the saved form does: a save's flags read under the rules'
+// names, and what the rules set is saved under the form's names.
+TEST_F(CompanySaveTest, TheRulesNamesOfTheFlagsReadAndWriteTheSavedFields)
+{
+    std::string text = Text(Sample()->ToSaveData());
+    for (const char* field : {"\"F2Granted\":false", "\"F4Granted\":false", "\"F5Granted\":false", "\"UpgradeAPurchased\":false"})
+    {
+        const size_t at = text.find(field);
+        ASSERT_NE(at, std::string::npos) << field;
+        text.replace(at, std::string(field).size(), std::string(field).substr(0, std::string(field).size() - 5) + "true");
+    }
+    const size_t marker = text.find("\"showMarker\":false");
+    ASSERT_NE(marker, std::string::npos);
+    text.replace(marker, 18, "\"showMarker\":true");
+    const mrt::Ref<Company> loaded = Load(text);
+    EXPECT_TRUE(loaded->progress->get_S91Done());
+    EXPECT_TRUE(loaded->progress->get_S93Done());
+    EXPECT_TRUE(loaded->progress->get_S94Done());
+    EXPECT_TRUE(loaded->progress->get_ExtraTextFlag());
+    EXPECT_TRUE((*loaded->scheduledNotifications)[0]->get_FlagOverride());
+
+    loaded->progress->set_S91Done(false);
+    loaded->progress->set_S94Done(false);
+    (*loaded->scheduledNotifications)[0]->set_FlagOverride(false);
+    const std::string written = Text(loaded->ToSaveData());
+    EXPECT_NE(written.find("\"F2Granted\":false"), std::string::npos);
+    EXPECT_NE(written.find("\"F4Granted\":true"), std::string::npos);
+    EXPECT_NE(written.find("\"F5Granted\":false"), std::string::npos);
+    EXPECT_EQ(written.find("S91Done"), std::string::npos) << "no field of the rules' names is saved";
+    EXPECT_FALSE(Load(written)->progress->get_S91Done());
+    EXPECT_FALSE((*Load(written)->scheduledNotifications)[0]->get_FlagOverride());
+}
+
 // The golden record freezes the member names of the saved form. After an
 // intended change of the form, regenerate it with VZ_UPDATE_GOLDEN=1.
 TEST_F(CompanySaveTest, TheGoldenRecordReadsAndWritesBackByteForByte)

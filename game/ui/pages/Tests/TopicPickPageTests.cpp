@@ -109,9 +109,9 @@ namespace TopicPickPageTestsFile
         EXPECT_EQ(mrt::ToUtf8(page->get_PageId()), "page_research_topic_pick");
     }
 
-    // The research choice panel shows its topic page itself, with no
-    // switcher: the page finds the panel above it when it is shown.
-    TEST_F(TopicPickPageTest, ShownByTheResearchPanelItselfThePageFindsThePanel)
+    // The research choice panel shows the page as the second of its pages:
+    // the page finds the panel above it when it is shown.
+    TEST_F(TopicPickPageTest, ShownByTheResearchPanelThePageFindsThePanel)
     {
         mrt::Ref<VE::GameObject> parent = UiObject("Research");
         panel = parent->AddComponent<Game::ResearchChoicePanel>();
@@ -119,7 +119,13 @@ namespace TopicPickPageTestsFile
         page->researchMode = true;
         page->director = world->director;
         page->weeklyProcessor = world->rules;
-        panel->topicPage = page->get_gameObject();
+        const mrt::Ref<Game::SwitchableView> home = UiObject("HomePage", parent)->AddComponent<Game::SwitchableView>();
+        home->isDefault = true;
+        panel->pages = mrt::New<Game::ViewSwitcher::ViewList>();
+        panel->pages->Add(home);
+        panel->pages->Add(page);
+        panel->pageNavigator = mrt::New<Game::PlainViewSwitcher>();
+        panel->pageNavigator->Init(panel->pages, panel);
         panel->ShowTopicPage();
         EXPECT_EQ(page->researchPanel.Get(), panel.Get());
         page->ChooseTopic(TopicAt(1));

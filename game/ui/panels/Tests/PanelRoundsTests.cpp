@@ -21,6 +21,7 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/TypewriterText.h"
+#include "game/ui/widgets/ViewSwitcher.h"
 
 #if defined(VZ_ADDRESS_SANITIZER) || defined(VZ_THREAD_SANITIZER)
 // The sanitizer runtime's count of the bytes its heap holds (gcc ships no
@@ -131,8 +132,11 @@ namespace PanelRoundsTestsFile
             panel->director = director;
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
             WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
-            panel->homePage = panel->scrollView->get_gameObject();
-            panel->topicPage = UiObject("TopicPage", go);
+            const mrt::Ref<Game::SwitchableView> home = panel->scrollView->get_gameObject()->AddComponent<Game::SwitchableView>();
+            home->isDefault = true;
+            panel->pages = mrt::New<Game::ViewSwitcher::ViewList>();
+            panel->pages->Add(home);
+            panel->pages->Add(UiObject("TopicPage", go)->AddComponent<Game::SwitchableView>());
             const mrt::Ref<VE::GameObject> header = UiObject("Header", go);
             panel->header = header->AddComponent<Game::PanelHeader>();
             panel->header->backButton = ButtonIn(header, "Back");

@@ -17,6 +17,9 @@
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/ViewSwitcher.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "managed/text-mesh/components/TextBase.h"
 
 namespace ResearchChoicePanelTestsFile
 {
@@ -62,8 +65,15 @@ namespace ResearchChoicePanelTestsFile
             panel->director = director;
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
             WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
-            panel->homePage = panel->scrollView->get_gameObject();
-            panel->topicPage = UiObject("TopicPage", go);
+            const mrt::Ref<Game::SwitchableView> home = panel->scrollView->get_gameObject()->AddComponent<Game::SwitchableView>();
+            home->isDefault = true;
+            panel->pages = mrt::New<Game::ViewSwitcher::ViewList>();
+            panel->pages->Add(home);
+            panel->pages->Add(UiObject("TopicPage", go)->AddComponent<Game::SwitchableView>());
+            // The rows' name and marked look, which the topic entry's row shows the chosen topic by.
+            const mrt::Ref<VE::GameObject> row = panel->entryPrefab->get_gameObject();
+            panel->entryPrefab->nameText = UiObject("Name", row)->AddComponent<MTX_CanvasText>();
+            panel->entryPrefab->marker = UiObject("Marker", row);
             const mrt::Ref<VE::GameObject> h = UiObject("Header", go);
             panel->header = h->AddComponent<Game::PanelHeader>();
             const mrt::Ref<VE::GameObject> back = ButtonObject("Back");
@@ -184,6 +194,54 @@ namespace ResearchChoicePanelTestsFile
         EXPECT_EQ(CurrentScreen(), "InGame");
         EXPECT_EQ(done, 1);
         EXPECT_FALSE(director->IsPausedByInterface);
+    }
+
+    // The topic entry's row names itself to the panel; back home from the
+    // topic page it shows the chosen topic, marked, until a research picked
+    // at home takes the topic's place; each return home refreshes the tabs'
+    // looks two frames later.
+    TEST_F(ResearchChoicePanelTest, BackHomeTheTopicEntryShowsTheChosenTopicAndTheTabsAreRefreshed)
+    {
+        Open();
+        const mrt::Ref<Game::ResearchRowBase> entry = EntryOf("topic_research");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(panel->get_TopicPreview().Get(), entry.Get());
+        const std::string entryName = mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str("topic_research")));
+        const auto shown = [&] { return mrt::ToUtf8(entry->nameText->get_Text()); };
+        EXPECT_EQ(shown(), entryName);
+
+        Tap(entry);
+        ASSERT_FALSE(panel->get_IsHomeShown());
+        EXPECT_FALSE((*panel->pages)[0]->get_gameObject()->get_activeSelf()) << "one page at a time";
+        EXPECT_TRUE((*panel->pages)[1]->get_gameObject()->get_activeSelf());
+        auto topic = mrt::New<Game::Topic>(mrt::Str("pirates"), mrt::Str("topic_pirates"));
+        panel->SelectTopic(topic);
+        EXPECT_EQ(shown(), entryName) << "away from home the row is left as it is";
+
+        // A tab whose look went astray comes back with the return home.
+        const mrt::Ref<ButtonWidget> tab = panel->tabs[0]->get_Button();
+        const bool enabled = panel->tabs[0]->get_IsEnabled();
+        tab->SetInteractable(!enabled);
+        panel->BackToHome();
+        EXPECT_TRUE(panel->get_IsHomeShown());
+        EXPECT_FALSE(panel->header->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(shown(), mrt::ToUtf8(topic->get_DisplayName()));
+        EXPECT_TRUE(entry->marker->get_activeSelf());
+        EXPECT_EQ(tab->IsInteractable(), !enabled) << "not at once";
+        for (int i = 0; i < 3; ++i)
+            Game::AppRoot::StepFrameDelays();
+        EXPECT_EQ(tab->IsInteractable(), enabled);
+
+        Tap(EntryOf("sprites"));
+        EXPECT_FALSE(panel->GetSelectedTopic());
+        EXPECT_EQ(shown(), entryName);
+        EXPECT_FALSE(entry->marker->get_activeSelf());
+
+        // A new opening starts at home with nothing chosen.
+        panel->ShowTopicPage();
+        panel->SelectTopic(topic);
+        Open();
+        EXPECT_TRUE(panel->get_IsHomeShown());
     }
 
     TEST_F(ResearchChoicePanelTest, ConfirmStartsTheChosenResearchAndCloses)

@@ -462,8 +462,8 @@ namespace PlayerDataBuild::Career
             // The home page holds the category sections; the topic page is
             // where the topic to research is picked.
             GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
-            // Below the header, which the topics' page shows.
-            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 110.0f));
+            // Below the header that shows with it, above the confirm button.
+            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 124.0f, 20.0f, 112.0f));
             StoreHidden(scene, topics);
             // The topics to research: the fresh ones, picked for this panel.
             GameObject* topicList = ScrollingColumn(scene, topics, RectLayout::Stretch());
@@ -475,14 +475,18 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(topicPick, "container", topicList->QueryComponent<Transform>());
             MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1400.0f, 64.0f)),
                                                                "Header");
+            // The topic page's own title in place of the header's placeholder.
+            LocalizedCaption(scene, CaptionOf(scene, header->GetGameObjectPtr()), "caption_research_topic_page");
             GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
             Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
                 ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 280.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 170.0f), "Research", false,
                              nullptr, 400.0f, 5);
-            scene.fields.SetObject(panel, "homePage", home);
-            scene.fields.SetObject(panel, "topicPage", topics);
+            // The panel's navigator shows one page at a time, home first.
+            MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+            scene.fields.SetBool(homeView, "isDefault", true);
+            scene.fields.SetObjects(panel, "pages", {homeView, topicPick});
             scene.fields.SetObject(panel, "header", header);
             scene.fields.SetObject(panel, "selectionMarker", marker);
             StoreHidden(scene, object);

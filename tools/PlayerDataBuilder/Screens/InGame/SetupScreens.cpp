@@ -451,7 +451,9 @@ namespace PlayerDataBuild::InGame
                          hiddenRow(Rows::PlatformRow(scene, choices, Box(0.0f, 0.0f, 620.0f, 132.0f), "Platform Entry"), "PlatformEntryView"));
         fields.SetObject(platformPage, "container", platformList->QueryComponent<Transform>());
         GameObject* engineList = nullptr;
-        MonoBehaviour* enginePage = pickPage("Engine Page", "Pick an engine", "caption_creation_pick_engine", "SwitchableView", &engineList);
+        MonoBehaviour* enginePage = pickPage("Engine Page", "Pick an engine", "caption_creation_pick_engine", "ProjectItemPickPage", &engineList);
+        fields.SetObject(enginePage, "listItemPrefab", hiddenRow(Rows::LabelRow(scene, choices, Box(0.0f, 0.0f, 620.0f, 56.0f), "Engine Entry"), "LabelEntryView"));
+        fields.SetObject(enginePage, "listItemParent", engineList->QueryComponent<Transform>());
         MonoBehaviour* pages[4] = {genrePage, topicPage, platformPage, enginePage};
 
         // The confirm page: the game's name, its features (one kind on a
