@@ -1940,6 +1940,8 @@ namespace driver
         r["finalScore"] = m_FinalScore;
         r["endDialogDue"] = m_EndDialogDue;
         r["frameDecided"] = frameDecided;
+        if (m_LabelledByStop)
+            r["labelBeforeStop"] = m_LabelBeforeStop ? nlohmann::json(Utf8(m_LabelBeforeStop)) : nlohmann::json();
         // The game's wall clock as it stood, and where its tickers last read
         // it: the frames after the load then bring the same steps of time.
         r["runSeconds"] = appshell::GetClockSeconds() - s_RunStartSeconds;
@@ -2001,6 +2003,11 @@ namespace driver
             m_FinalScore = r.at("finalScore").get<double>();
             m_EndDialogDue = r.at("endDialogDue").get<bool>();
             m_FrameDecided = r.at("frameDecided").get<bool>();
+            if (r.contains("labelBeforeStop") && m_Director && m_Director->Company)
+            {
+                const nlohmann::json& label = r.at("labelBeforeStop");
+                m_Director->Company->label = label.is_string() ? mrt::String::FromUtf8(label.get<std::string>()) : nullptr;
+            }
             if (m_Director && r.contains("figures"))
                 RestoreFigurePlayback(*m_Director, r.at("figures"));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
