@@ -368,9 +368,15 @@ namespace Game
         Tutorial->ShowHintNumber(25, delay);
         if (!Same(project->categoryText, GameProject::kDefaultCategory))
             Tutorial->ShowHintNumber(26, delay);
-        if (InterviewStage() == 3)
+        const int32_t n = CountProjectItems();
+        int32_t stage = 3;
+        if (n <= 2)
+            stage = 1;
+        else if (n <= 5)
+            stage = 2;
+        else
             Tutorial->ShowHintNumber(27, delay);
-        mrt::Ref<AreaList> choices = InterviewChoices();
+        mrt::Ref<AreaList> choices = ItemCatalog->GetStageGroup(stage - 1);
         if (!Company->progress->ChoiceHintGiven && choices && RatingService)
         {
             for (const mrt::Ref<ConfigurationItem>& entry : *choices)
@@ -389,14 +395,6 @@ namespace Game
         Company->scheduledNotifications->Add(interview);
         ShowDueNotifications();
     }
-
-    int32_t GameDirector::InterviewStage()
-    {
-        const int32_t n = CountProjectItems();
-        return n <= 2 ? 1 : n <= 5 ? 2 : 3;
-    }
-
-    mrt::Ref<GameDirector::AreaList> GameDirector::InterviewChoices() { return ItemCatalog->GetStageGroup(InterviewStage() - 1); }
 
     void GameDirector::ScheduleFinishNotification()
     {

@@ -403,10 +403,6 @@ namespace Game
         void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
         void StartNextDevelopmentItem();
         void ScheduleInterview();
-        // The stage the next interview asks about (1 to 3, by the items the
-        // project has had) and that stage's list of choices.
-        int32_t InterviewStage();
-        mrt::Ref<AreaList> InterviewChoices();
         void ScheduleFinishNotification();
         void OnStaffTaskFinished(Character* character);
         void AbandonProject();

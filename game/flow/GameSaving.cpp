@@ -685,22 +685,6 @@ namespace Game
         }
     }
 
-    namespace
-    {
-        // A saved notification keeps no payload, and an interview without its
-        // stage's choices would offer nothing to answer: a game saved between
-        // the interview's scheduling and its showing gets them again.
-        void GiveInterviewsTheirChoices(GameDirector& d)
-        {
-            const mrt::Ref<mrt::String> header = mrt::String::New(GameDirector::kInterviewHeader);
-            for (const mrt::Ref<Company::Notifications>& list : {d.Company->scheduledNotifications, d.Company->notificationQueue})
-                if (list)
-                    for (const mrt::Ref<Notification>& n : *list)
-                        if (n && !n->payload && mrt::String::Equals(n->header, header) && d.Company->currentProject && d.ItemCatalog)
-                            n->payload = d.InterviewChoices();
-        }
-    }
-
     void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
         if (!immediate && GameUiController)
@@ -995,13 +979,10 @@ namespace Game
         }
         else if (CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader))
         {
-            GiveInterviewsTheirChoices(*this);
             ShowDueNotifications();
             finish();
             return;
         }
-        if (CreationStep == 4 && Company)
-            GiveInterviewsTheirChoices(*this);
         SetCreationStep(CreationStep);
         finish();
     }

@@ -1444,7 +1444,11 @@ namespace driver
     mrt::Ref<Game::GameDirector::AreaList> HeadlessDriver::AnswerInterview(const mrt::Ref<mrt::Object>& choices)
     {
         auto answers = mrt::New<Game::GameDirector::AreaList>();
-        const auto list = mrt::Cast<Game::GameDirector::AreaList>(choices);
+        mrt::Ref<Game::GameDirector::AreaList> list = mrt::Cast<Game::GameDirector::AreaList>(choices);
+        // An interview a load brought back carries no areas (they are not
+        // saved with it): they are the stage's own, as the stage panel takes them.
+        if ((!list || list->Count() == 0) && m_Director && m_Director->ItemCatalog)
+            list = m_Director->ItemCatalog->GetStageGroup(m_Director->CurrentStage() - 1);
         if (!list)
             return answers;
         const int64_t week = Week();
