@@ -760,6 +760,15 @@ namespace driver
     {
         bool IsFree(const Game::Character& member) { return member.state == Game::StaffState::Idle && !member.isWorking && !member.assignedItem; }
 
+        bool HasSpecialist(const Game::Company& company)
+        {
+            if (company.staff)
+                for (const mrt::Ref<Game::Character>& member : *company.staff)
+                    if (member && member->condition && !mrt::String::IsNullOrEmpty(member->condition->SpecialtyId))
+                        return true;
+            return false;
+        }
+
         // Months of the running costs a strategy keeps in hand when it spends
         // between games (the reckless keep nothing).
         double ReserveMonths(Strategy strategy)
@@ -1367,6 +1376,11 @@ namespace driver
             for (int32_t s = 0; s < 4; ++s)
             {
                 if (released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
+                    continue;
+                // The largest size's review is held by how few of its areas a
+                // specialist works on (8.2 with none, however good the game):
+                // the best-fit player makes it once its team has one.
+                if (s == 3 && m_Options.strategy == Strategy::BestFit && !HasSpecialist(company))
                     continue;
                 // The mean of the last two games of the size.
                 double sum = 0;
