@@ -36,16 +36,16 @@ namespace
         }
         // The files of the data are named from the data folder; while the
         // archive is there, they were read out of it.
-        const std::string archive = data + "data.vezoz3d";
-        if (FILE* packed = std::fopen(archive.c_str(), "rb"))
-        {
-            std::fclose(packed);
-            path = archive;
-        }
-        else if (path.empty())
+        if (path.empty())
             path = data + "(an unknown file)";
         else if (path[0] != '/')
-            path = data + path;
+        {
+            const std::string archive = data + "data.vezoz3d";
+            FILE* packed = std::fopen(archive.c_str(), "rb");
+            path = packed != nullptr ? archive : data + path;
+            if (packed != nullptr)
+                std::fclose(packed);
+        }
         ReportPlayerDataFault(path.c_str(), ("has a damaged object of class 'TextAsset' named '" + name + "' (" + what + ")").c_str());
     }
 }
