@@ -35,9 +35,11 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/ActivityFigure.h"
 #include "game/model/staff/CharacterView.h"
+#include "game/model/staff/PointBubbleSprite.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -1937,6 +1939,100 @@ namespace driver
         }
     }
 
+    namespace
+    {
+        // The point bubbles in flight, as the running sequences move them:
+        // a load shows every pending point's bubble from its start again (and
+        // merges them afresh), so its points would land later. The record
+        // keeps each bubble's points and how far each of its sequences ran.
+        nlohmann::json BubbleFlights()
+        {
+            nlohmann::json flights = nlohmann::json::array();
+            std::vector<const Game::PointBubbleSprite*> seen;
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *Game::GameTimeScheduler::Running())
+            {
+                const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr;
+                if (!sprite || !sprite->ids || sprite->ids->Count() == 0 || sequence->Stopped)
+                    continue;
+                const auto at = std::find(seen.begin(), seen.end(), sprite.Get());
+                if (at == seen.end())
+                {
+                    seen.push_back(sprite.Get());
+                    nlohmann::json ids = nlohmann::json::array();
+                    for (const int32_t id : *sprite->ids)
+                        ids.push_back(id);
+                    flights.push_back({{"ids", ids}, {"elapsed", nlohmann::json::array()}});
+                }
+                flights[static_cast<size_t>(std::find(seen.begin(), seen.end(), sprite.Get()) - seen.begin())]["elapsed"].push_back(sequence->Elapsed);
+            }
+            return flights;
+        }
+
+        void RestoreBubbleFlights(Game::GameDirector& d, const nlohmann::json& flights)
+        {
+            if (!d.Company || !d.Company->staff || !d.Views || !flights.is_array())
+                return;
+            // The bubbles the load showed go; the saved ones fly on.
+            std::vector<mrt::Ref<Game::PointBubbleSprite>> shown;
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *Game::GameTimeScheduler::Running())
+                if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr)
+                    if (std::find(shown.begin(), shown.end(), sprite) == shown.end())
+                        shown.push_back(sprite);
+            for (const mrt::Ref<Game::PointBubbleSprite>& sprite : shown)
+            {
+                Game::GameTimeScheduler::CancelAll(sprite.Get());
+                d.ChangeBubblesInFlight(-(sprite->ids ? sprite->ids->Count() : 0));
+                sprite->ApplyState(nullptr);
+            }
+            const auto pending = [&](int32_t id, mrt::Ref<Game::Character>& owner) -> mrt::Ref<Game::PendingPoint> {
+                for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+                    if (member && member->pendingPoints)
+                        for (const mrt::Ref<Game::PendingPoint>& point : *member->pendingPoints)
+                            if (point && point->pointId == id)
+                            {
+                                owner = member;
+                                return point;
+                            }
+                return nullptr;
+            };
+            for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+                if (const mrt::Ref<Game::CharacterView> view = member ? mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(member.Get(), false)) : nullptr)
+                    if (view->activeBubbles)
+                        view->activeBubbles->Clear();
+            const std::u16string bugFixed(Game::Character::kBugFixedPoint);
+            for (const nlohmann::json& flight : flights)
+            {
+                const std::vector<int32_t> ids = flight.at("ids").get<std::vector<int32_t>>();
+                const std::vector<double> elapsed = flight.at("elapsed").get<std::vector<double>>();
+                mrt::Ref<Game::Character> owner;
+                const mrt::Ref<Game::PendingPoint> first = ids.empty() ? nullptr : pending(ids[0], owner);
+                const mrt::Ref<Game::CharacterView> view = first ? mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(owner.Get(), false)) : nullptr;
+                if (!view)
+                    continue;
+                const int32_t before = Game::GameTimeScheduler::Running()->Count();
+                // Its first point starts a bubble of its own; the rest merge into it.
+                if (first->kind && view->activeBubbles)
+                    view->activeBubbles->Remove(first->kind);
+                if (first->kind && first->kind->View() == bugFixed)
+                    view->ShowBugFixedBubble(first->pointId, first->lifetime, first->delay);
+                else
+                    for (const int32_t id : ids)
+                    {
+                        mrt::Ref<Game::Character> same;
+                        if (const mrt::Ref<Game::PendingPoint> point = pending(id, same))
+                            view->ShowPointBubble(point->pointId, point->kind, point->lifetime, point->delay);
+                    }
+                const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
+                std::vector<mrt::Ref<Game::GameTimeScheduler>> made;
+                for (int32_t i = before; i < running->Count(); ++i)
+                    made.push_back((*running)[i]);
+                for (size_t i = 0; i < made.size() && i < elapsed.size(); ++i)
+                    if (made[i])
+                        made[i]->Advance(elapsed[i]);
+            }
+        }
+    }
+
     std::string HeadlessDriver::StateRecord(bool frameDecided) const
     {
         nlohmann::json r;
@@ -1970,6 +2066,7 @@ namespace driver
                             {"lastFrameMs", m_Director->LastFrameTimeMs}};
         if (m_Director)
             r["figures"] = FigurePlayback(*m_Director);
+        r["bubbles"] = BubbleFlights();
         return r.dump(1) + "\n";
     }
 
@@ -2028,6 +2125,8 @@ namespace driver
             }
             if (m_Director && r.contains("figures"))
                 RestoreFigurePlayback(*m_Director, r.at("figures"));
+            if (m_Director && r.contains("bubbles"))
+                RestoreBubbleFlights(*m_Director, r.at("bubbles"));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
             if (m_Director && r.contains("tickers"))
             {

@@ -2,7 +2,7 @@
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
 # release games in the three years after the load, and the summary counts
 # its years from the game's start. A loaded career continues the saved one
-# exactly: saved after one, two, three and five years and at moments of the
+# exactly: saved after one, two, three, five and seven years and at moments of the
 # stop switch, every week's record after the load is the uninterrupted
 # career's. A driven run's engine log goes to the run's log
 # file, named on the first line, and standard output keeps the summary. And the driver's data switches do what
@@ -41,19 +41,20 @@ done
 
 # The uninterrupted career, and the same seed continued from saves: made
 # after whole years (the fifth's falls between a stage's interview being
-# scheduled and its showing), and by the stop switch at a week, at the
-# first screen and with a stage's choices open.
+# scheduled and its showing, the seventh's with points on their way to
+# their counters), and by the stop switch at a week, at the first screen
+# and with a stage's choices open.
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
-"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 6 -drive-week-hashes -drive-data "$scratch/whole" \
+"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 8 -drive-week-hashes -drive-data "$scratch/whole" \
     > "$scratch/whole.log" 2> "$scratch/whole.err" || fail "the uninterrupted career failed (log: $scratch/whole.log)"
 hashes "$scratch/whole.log" > "$scratch/whole.hashes"
-[ "$(wc -l < "$scratch/whole.hashes")" -ge 286 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
-for point in save-at:1 save-at:2 save-at:3 save-at:5 stop-at:100 stop-at:StartState stop-at:ChoicesState; do
+[ "$(wc -l < "$scratch/whole.hashes")" -ge 382 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
+for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:100 stop-at:StartState stop-at:ChoicesState; do
     name=${point#*:}
     home="$scratch/continued-$name"
     case $point in
-        save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((6 - name)) ;;
-        stop-at:*) saving="-drive-years 6 -drive-stop-at $name" left=1 ;;
+        save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((8 - name)) ;;
+        stop-at:*) saving="-drive-years 8 -drive-stop-at $name" left=1 ;;
     esac
     "$player" -batchmode -nographics -drive -drive-seed 4 $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career saved at $point failed (log: $home.saved.log)"
