@@ -1949,7 +1949,8 @@ namespace driver
         {
             nlohmann::json flights = nlohmann::json::array();
             std::vector<const Game::PointBubbleSprite*> seen;
-            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *Game::GameTimeScheduler::Running())
+            const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *running)
             {
                 const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr;
                 if (!sprite || !sprite->ids || sprite->ids->Count() == 0 || sequence->Stopped)
@@ -1974,7 +1975,8 @@ namespace driver
                 return;
             // The bubbles the load showed go; the saved ones fly on.
             std::vector<mrt::Ref<Game::PointBubbleSprite>> shown;
-            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *Game::GameTimeScheduler::Running())
+            const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>> loaded = Game::GameTimeScheduler::Running();
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *loaded)
                 if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr)
                     if (std::find(shown.begin(), shown.end(), sprite) == shown.end())
                         shown.push_back(sprite);
