@@ -1,14 +1,54 @@
 #include "Classes/ShellEngineCalls.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Platform/NativeServices/ScreenRecorder.h"
 #include "Classes/VezozAppController.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
+#include "Runtime/File/PlayerData.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "game/GameProgram.h"
+#include "game/foundation/core/DamagedContent.h"
+#include "managed/engine/Object.h"
 #include "plugins/recording/RecordingPlugin.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
 #include "tools/ScreenScript/ScreenRunner.h"
 
 #include <malloc.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+    // Content the game needs that does not read is a damaged file of the
+    // player's data: named as any other, and the player ends at the frame's end.
+    void ReportDamagedContent(VezozEngine::Object* asset, const std::string& what)
+    {
+        const std::string data = std::string(IosShellGetBundlePath()) + "/Data/";
+        std::string path;
+        std::string name;
+        if (asset != nullptr)
+        {
+            name = mrt::ToUtf8(asset->get_name());
+            if (PersistentManager* manager = GetPersistentManagerIfExists())
+                if (const PersistentObjectKey key = manager->KeyForInstanceID(asset->GetInstanceID()); key.fileIndex >= 0)
+                    path = manager->PathForIndex(key.fileIndex).c_str();
+        }
+        // The files of the data are named from the data folder; while the
+        // archive is there, they were read out of it.
+        if (path.empty())
+            path = data + "(an unknown file)";
+        else if (path[0] != '/')
+        {
+            const std::string archive = data + "data.vezoz3d";
+            FILE* packed = std::fopen(archive.c_str(), "rb");
+            path = packed != nullptr ? archive : data + path;
+            if (packed != nullptr)
+                std::fclose(packed);
+        }
+        ReportPlayerDataFault(path.c_str(), ("has a damaged object of class 'TextAsset' named '" + name + "' (" + what + ")").c_str());
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -24,6 +64,7 @@ int main(int argc, char** argv)
     GameProgram::AddAssemblies(s_Options);
     SetPlayerEngineStartOptions(&s_Options);
     GameProgram::ComposePlayer();
+    Game::DamagedContent::SetListener(&ReportDamagedContent);
     // The player's plug-in table: the recording plug-in, over a recorder that
     // is unavailable unless "-fake-screen-recording" makes it answer.
     recordingplugin::RegisterEntryPoints();

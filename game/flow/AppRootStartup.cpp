@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/foundation/core/DamagedContent.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/flow/GameDirector.h"
@@ -30,12 +31,15 @@
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/iOS/Device.h"
+#include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/TextAsset.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/AnalyticsService.h"
@@ -352,6 +356,13 @@ namespace Game
         if (!loader.LoadGameData())
         {
             LoadError = loader.error;
+            // The asset whose text did not read: its file is damaged.
+            const std::pair<const char*, VezozEngine::TextAsset*> sources[] = {{"DataRegistry", Config->DataRegistryJson.Get()},
+                                                                               {"SecondaryData", Config->SecondaryDataJson.Get()},
+                                                                               {"InjectedData", Config->InjectedDataJson.Get()}};
+            for (const auto& [name, asset] : sources)
+                if (LoadError.rfind(std::string("Game data '") + name + "'", 0) == 0)
+                    DamagedContent::Report(asset, LoadError);
             return false;
         }
         // The staff actions get their records and then their conditions and
@@ -420,6 +431,7 @@ namespace Game
         // is known now and applied before the first screen shows.
         if (Director)
             ApplySettings();
+        ReportUnreadTextTable();
         if (sound)
             sound->Init();
         if (Director)
@@ -444,6 +456,20 @@ namespace Game
         for (size_t i = 0; i < 7; ++i)
             *slots[i] = Panels && PanelTypes()[i] ? Panels->FindPanel(PanelTypes()[i]) : nullptr;
         isLoaded = true;
+    }
+
+    void AppRoot::ReportUnreadTextTable()
+    {
+        // A language without a table of its own is not damage; a table that
+        // is there and does not read is.
+        using TallowinCommonCore::Localization;
+        const mrt::Ref<mrt::String> fault = Localization::get_LoadFault();
+        if (!fault || VezozEngine::Application::get_isEditor())
+            return;
+        const mrt::Ref<VezozEngine::TextAsset> table = mrt::As<VezozEngine::TextAsset>(
+            VezozEngine::Resources::Load(Localization::get_ResourcePath(), mrt::TypeOf<VezozEngine::TextAsset>::Get()->GetTypeObject()));
+        if (VezozEngine::Object::op_Implicit(table))
+            DamagedContent::Report(table.Get(), "the text table does not read: " + fault->ToUtf8());
     }
 
     // ---- sign-in, diagnostics and queries ----

@@ -35,9 +35,11 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/ActivityFigure.h"
 #include "game/model/staff/CharacterView.h"
+#include "game/model/staff/PointBubbleSprite.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -760,6 +762,15 @@ namespace driver
     {
         bool IsFree(const Game::Character& member) { return member.state == Game::StaffState::Idle && !member.isWorking && !member.assignedItem; }
 
+        bool HasSpecialist(const Game::Company& company)
+        {
+            if (company.staff)
+                for (const mrt::Ref<Game::Character>& member : *company.staff)
+                    if (member && member->condition && !mrt::String::IsNullOrEmpty(member->condition->SpecialtyId))
+                        return true;
+            return false;
+        }
+
         // Months of the running costs a strategy keeps in hand when it spends
         // between games (the reckless keep nothing).
         double ReserveMonths(Strategy strategy)
@@ -1368,6 +1379,11 @@ namespace driver
             {
                 if (released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
                     continue;
+                // The largest size's review is held by how few of its areas a
+                // specialist works on (8.2 with none, however good the game):
+                // the best-fit player makes it once its team has one.
+                if (s == 3 && m_Options.strategy == Strategy::BestFit && !HasSpecialist(company))
+                    continue;
                 // The mean of the last two games of the size.
                 double sum = 0;
                 int32_t n = 0;
@@ -1444,7 +1460,11 @@ namespace driver
     mrt::Ref<Game::GameDirector::AreaList> HeadlessDriver::AnswerInterview(const mrt::Ref<mrt::Object>& choices)
     {
         auto answers = mrt::New<Game::GameDirector::AreaList>();
-        const auto list = mrt::Cast<Game::GameDirector::AreaList>(choices);
+        mrt::Ref<Game::GameDirector::AreaList> list = mrt::Cast<Game::GameDirector::AreaList>(choices);
+        // An interview a load brought back carries no areas (they are not
+        // saved with it): they are the stage's own, as the stage panel takes them.
+        if ((!list || list->Count() == 0) && m_Director && m_Director->ItemCatalog)
+            list = m_Director->ItemCatalog->GetStageGroup(m_Director->CurrentStage() - 1);
         if (!list)
             return answers;
         const int64_t week = Week();
@@ -1919,6 +1939,102 @@ namespace driver
         }
     }
 
+    namespace
+    {
+        // The point bubbles in flight, as the running sequences move them:
+        // a load shows every pending point's bubble from its start again (and
+        // merges them afresh), so its points would land later. The record
+        // keeps each bubble's points and how far each of its sequences ran.
+        nlohmann::json BubbleFlights()
+        {
+            nlohmann::json flights = nlohmann::json::array();
+            std::vector<const Game::PointBubbleSprite*> seen;
+            const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *running)
+            {
+                const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr;
+                if (!sprite || !sprite->ids || sprite->ids->Count() == 0 || sequence->Stopped)
+                    continue;
+                const auto at = std::find(seen.begin(), seen.end(), sprite.Get());
+                if (at == seen.end())
+                {
+                    seen.push_back(sprite.Get());
+                    nlohmann::json ids = nlohmann::json::array();
+                    for (const int32_t id : *sprite->ids)
+                        ids.push_back(id);
+                    flights.push_back({{"ids", ids}, {"elapsed", nlohmann::json::array()}});
+                }
+                flights[static_cast<size_t>(std::find(seen.begin(), seen.end(), sprite.Get()) - seen.begin())]["elapsed"].push_back(sequence->Elapsed);
+            }
+            return flights;
+        }
+
+        void RestoreBubbleFlights(Game::GameDirector& d, const nlohmann::json& flights)
+        {
+            if (!d.Company || !d.Company->staff || !d.Views || !flights.is_array())
+                return;
+            // The bubbles the load showed go; the saved ones fly on.
+            std::vector<mrt::Ref<Game::PointBubbleSprite>> shown;
+            const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>> loaded = Game::GameTimeScheduler::Running();
+            for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *loaded)
+                if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr)
+                    if (std::find(shown.begin(), shown.end(), sprite) == shown.end())
+                        shown.push_back(sprite);
+            for (const mrt::Ref<Game::PointBubbleSprite>& sprite : shown)
+            {
+                Game::GameTimeScheduler::CancelAll(sprite.Get());
+                d.ChangeBubblesInFlight(-(sprite->ids ? sprite->ids->Count() : 0));
+                sprite->ApplyState(nullptr);
+            }
+            const auto pending = [&](int32_t id, mrt::Ref<Game::Character>& owner) -> mrt::Ref<Game::PendingPoint> {
+                for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+                    if (member && member->pendingPoints)
+                        for (const mrt::Ref<Game::PendingPoint>& point : *member->pendingPoints)
+                            if (point && point->pointId == id)
+                            {
+                                owner = member;
+                                return point;
+                            }
+                return nullptr;
+            };
+            for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+                if (const mrt::Ref<Game::CharacterView> view = member ? mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(member.Get(), false)) : nullptr)
+                    if (view->activeBubbles)
+                        view->activeBubbles->Clear();
+            const std::u16string bugFixed(Game::Character::kBugFixedPoint);
+            for (const nlohmann::json& flight : flights)
+            {
+                const std::vector<int32_t> ids = flight.at("ids").get<std::vector<int32_t>>();
+                const std::vector<double> elapsed = flight.at("elapsed").get<std::vector<double>>();
+                mrt::Ref<Game::Character> owner;
+                const mrt::Ref<Game::PendingPoint> first = ids.empty() ? nullptr : pending(ids[0], owner);
+                const mrt::Ref<Game::CharacterView> view = first ? mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(owner.Get(), false)) : nullptr;
+                if (!view)
+                    continue;
+                const int32_t before = Game::GameTimeScheduler::Running()->Count();
+                // Its first point starts a bubble of its own; the rest merge into it.
+                if (first->kind && view->activeBubbles)
+                    view->activeBubbles->Remove(first->kind);
+                if (first->kind && first->kind->View() == bugFixed)
+                    view->ShowBugFixedBubble(first->pointId, first->lifetime, first->delay);
+                else
+                    for (const int32_t id : ids)
+                    {
+                        mrt::Ref<Game::Character> same;
+                        if (const mrt::Ref<Game::PendingPoint> point = pending(id, same))
+                            view->ShowPointBubble(point->pointId, point->kind, point->lifetime, point->delay);
+                    }
+                const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
+                std::vector<mrt::Ref<Game::GameTimeScheduler>> made;
+                for (int32_t i = before; i < running->Count(); ++i)
+                    made.push_back((*running)[i]);
+                for (size_t i = 0; i < made.size() && i < elapsed.size(); ++i)
+                    if (made[i])
+                        made[i]->Advance(elapsed[i]);
+            }
+        }
+    }
+
     std::string HeadlessDriver::StateRecord(bool frameDecided) const
     {
         nlohmann::json r;
@@ -1940,6 +2056,8 @@ namespace driver
         r["finalScore"] = m_FinalScore;
         r["endDialogDue"] = m_EndDialogDue;
         r["frameDecided"] = frameDecided;
+        if (m_LabelledByStop)
+            r["labelBeforeStop"] = m_LabelBeforeStop ? nlohmann::json(Utf8(m_LabelBeforeStop)) : nlohmann::json();
         // The game's wall clock as it stood, and where its tickers last read
         // it: the frames after the load then bring the same steps of time.
         r["runSeconds"] = appshell::GetClockSeconds() - s_RunStartSeconds;
@@ -1950,6 +2068,7 @@ namespace driver
                             {"lastFrameMs", m_Director->LastFrameTimeMs}};
         if (m_Director)
             r["figures"] = FigurePlayback(*m_Director);
+        r["bubbles"] = BubbleFlights();
         return r.dump(1) + "\n";
     }
 
@@ -2001,8 +2120,15 @@ namespace driver
             m_FinalScore = r.at("finalScore").get<double>();
             m_EndDialogDue = r.at("endDialogDue").get<bool>();
             m_FrameDecided = r.at("frameDecided").get<bool>();
+            if (r.contains("labelBeforeStop") && m_Director && m_Director->Company)
+            {
+                const nlohmann::json& label = r.at("labelBeforeStop");
+                m_Director->Company->label = label.is_string() ? mrt::String::FromUtf8(label.get<std::string>()) : nullptr;
+            }
             if (m_Director && r.contains("figures"))
                 RestoreFigurePlayback(*m_Director, r.at("figures"));
+            if (m_Director && r.contains("bubbles"))
+                RestoreBubbleFlights(*m_Director, r.at("bubbles"));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
             if (m_Director && r.contains("tickers"))
             {

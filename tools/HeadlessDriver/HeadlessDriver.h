@@ -303,6 +303,13 @@ namespace driver
         // A save made once the frame's decisions were made (the stop moment's)
         // leaves the first frame after the load without decisions of its own.
         std::string StateRecord(bool frameDecided = false) const;
+        // The stop's save names the company after its slot; the driver's
+        // record keeps the name it had, so a driven load goes on under it.
+        void NoteLabelBeforeStop(const mrt::Ref<mrt::String>& label)
+        {
+            m_LabelledByStop = true;
+            m_LabelBeforeStop = label;
+        }
         bool RestoreStateRecord(const std::string& text, std::string& error);
 
     private:
@@ -310,6 +317,8 @@ namespace driver
         bool m_HoldsStopScreen = false;
         // The loaded save was made after its frame's decisions.
         bool m_FrameDecided = false;
+        bool m_LabelledByStop = false;
+        mrt::Ref<mrt::String> m_LabelBeforeStop;
         DecisionRandom m_Random;
         mrt::Ref<Game::GameDirector> m_Director;
         mrt::Ref<DriverPanels> m_Panels;

@@ -121,8 +121,14 @@ namespace driver
             // The slot becomes the company's, as a slot chosen on the screen
             // does: a check continued from it saves back into it.
             if (director.Company && mrt::String::IsNullOrEmpty(director.Company->label))
+            {
+                d.NoteLabelBeforeStop(director.Company->label);
                 director.Company->label = mrt::Str(slot);
-            const std::string record = d.StateRecord(true);
+            }
+            // A week's stop comes after the frame's decisions, which a load
+            // must not take again; a held screen is answered in the frame
+            // the game comes back with it, as it would have been.
+            const std::string record = d.StateRecord(!d.HoldsStopScreen());
             director.SaveGame(
                 mrt::Str(slot),
                 [done, slot, record] {

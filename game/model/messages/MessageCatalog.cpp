@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/DamagedContent.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -81,7 +82,10 @@ namespace Game
             const mrt::Ref<mrt::String> text = settings->MessageCatalogJson->get_text();
             std::string error;
             if (!BuildDatedMessages(text ? text->ToUtf8() : std::string(), error))
+            {
                 VezozEngine::Debug::LogError(mrt::Str("The dated news are left out: " + error));
+                DamagedContent::Report(settings->MessageCatalogJson.Get(), error);
+            }
         }
     }
 

@@ -288,6 +288,9 @@ namespace Game
         std::string LoadError;
         void ContinueStartup(mrt::Function<void()> onDone);
         void OnSaveLoaded();
+        // The text table of the language in use that is there and does not
+        // read is damaged content.
+        void ReportUnreadTextTable();
         // Until the start-up screen exists: loads the data and continues the
         // start-up right after CompleteStartup; a failed load ends the player
         // with a non-zero status when it runs headless.

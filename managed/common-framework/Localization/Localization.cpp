@@ -27,6 +27,8 @@ namespace TallowinCommonCore
             mrt::Ref<mrt::String> readText;
             mrt::Ref<ILocaSerializer> readBy;
             mrt::Ref<LocaData> readTable;
+            // Why the last load read no texts; null when it read some.
+            mrt::Ref<mrt::String> loadFault;
         };
 
         void Fill(State& s)
@@ -43,6 +45,7 @@ namespace TallowinCommonCore
             s.readText = nullptr;
             s.readBy = nullptr;
             s.readTable = nullptr;
+            s.loadFault = nullptr;
         }
 
         State& S()
@@ -223,6 +226,8 @@ namespace TallowinCommonCore
     mrt::Ref<LocaData> Localization::get_CurrentTable() { return S().currentTable; }
     mrt::Ref<LocaData> Localization::get_MissingTable() { return S().missingTable; }
 
+    mrt::Ref<mrt::String> Localization::get_LoadFault() { return S().loadFault; }
+
     void Localization::Reload()
     {
         State& s = S();
@@ -238,6 +243,7 @@ namespace TallowinCommonCore
     void Localization::Load(SourceKind kind, const mrt::Ref<mrt::String>& path)
     {
         State& s = S();
+        s.loadFault = nullptr;
         mrt::Ref<LocaData> table = mrt::New<LocaData>();
         switch (kind)
         {
@@ -256,9 +262,12 @@ namespace TallowinCommonCore
         }
         if (table->get_Count() == 0)
         {
+            if (!s.loadFault)
+                s.loadFault = mrt::Str("it holds no texts");
             s.logger->Warning(Text(u"No texts were loaded; the previous texts stay. Source: ", path));
             return;
         }
+        s.loadFault = nullptr;
         if (VezozEngine::Application::get_isEditor() && s.currentTable)
             s.currentTable->Merge(table, true);
         else
@@ -273,12 +282,14 @@ namespace TallowinCommonCore
         if (!VezozEngine::Object::op_Implicit(asset))
         {
             s.logger->Warning(Text(u"No text table resource at ", path));
+            s.loadFault = Text(u"no text table resource at ", path);
             return;
         }
         mrt::Ref<mrt::String> text = asset->get_text();
         if (mrt::String::IsNullOrEmpty(text))
         {
             s.logger->Error(Text(u"The text table resource is empty: ", path));
+            s.loadFault = mrt::Str("it is empty");
             return;
         }
         Parse(text, table);
@@ -330,6 +341,7 @@ namespace TallowinCommonCore
             if (!parsed || !parsed->entries)
             {
                 s.logger->ErrorCategory8(mrt::Str("The text table could not be read: it holds no table of texts"));
+                s.loadFault = mrt::Str("it holds no table of texts");
                 return;
             }
             // An entry without a text would make its key's text null: such
@@ -348,6 +360,7 @@ namespace TallowinCommonCore
         catch (const mrt::Exception::Throwable& e)
         {
             s.logger->ErrorCategory8(Text(u"The text table could not be read: ", e.Get()->GetMessage()));
+            s.loadFault = e.Get()->GetMessage();
         }
     }
 

@@ -102,6 +102,9 @@ namespace TallowinCommonCore
         static mrt::Ref<LocaData> get_MissingTable();
 
         static void Reload();
+        // Why the last load of the texts read none (the previous texts
+        // stayed); null when it read some.
+        static mrt::Ref<mrt::String> get_LoadFault();
         // Inside the editor only: writes the table as the current language's file.
         static void ExportTable(const mrt::Ref<LocaData>& table);
 

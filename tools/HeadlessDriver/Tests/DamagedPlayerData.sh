@@ -3,7 +3,9 @@
 # its header flipped, its sizes made huge or missing, and the text table's
 # object cut, in a copy of the built data; the archive damaged while the
 # loose files beside it are whole; the built-in resources missing; the boot
-# configuration cut, emptied or garbage; headless and in the window's
+# configuration cut, emptied or garbage; random or flipped bytes in the
+# texts the game needs (its text table, its news, its data), also in a
+# window where an X server can start; headless and in the window's
 # offscreen mode. Each ends with status 1 and a line on standard error that
 # names the file and what is wrong with it (the archive where the archive is
 # damaged, never an intact loose file); none plays on.
@@ -34,6 +36,32 @@ fresh() {
 # Writes the bytes of a printf format over the file at an offset.
 overwrite() {
     printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+
+# Where the text of the text asset named $2 begins in the file: its length
+# follows the name (padded to four bytes), the text follows its length.
+text_at() {
+    for found in $(grep -obUa "$2" "$1" | cut -d: -f1); do
+        length_at=$((found + (${#2} + 3) / 4 * 4))
+        length=$(od -An -tu4 -j $length_at -N4 "$1" | tr -d ' ')
+        if [ "${length:-0}" -gt 10000 ] && [ "$length" -lt 100000000 ]; then
+            echo $((length_at + 4))
+            return
+        fi
+    done
+}
+
+# Bytes of a file from an offset made random (the count, a fixed seed) or
+# flipped, in place.
+scramble() {
+    file=$1 at=$2 count=$3 how=$4
+    if [ "$how" = random ]; then
+        awk -v n=$count 'BEGIN { srand(11); for (i = 0; i < n; i++) printf "%c", int(rand() * 256) }' > "$scratch/bytes"
+    else
+        od -An -tu1 -v -j $at -N $count "$file" | awk '{ for (i = 1; i <= NF; i++) printf "%c", 255 - $i }' > "$scratch/bytes"
+    fi
+    [ "$(wc -c < "$scratch/bytes")" -eq $count ] || fail "could not make $count bytes to write into $file"
+    dd if="$scratch/bytes" of="$file" bs=1 seek=$at conv=notrunc 2>/dev/null
 }
 
 total_size_at() {
@@ -70,6 +98,16 @@ damage() {
             at=$(grep -obUaP '6\.[0-9]+\.[0-9a-z]+' "$file" | tail -1 | cut -d: -f1)
             [ -n "$at" ] || fail "no engine version in $1"
             overwrite "$file" $at '1.0.0' ;;
+        # 32 random bytes over the build settings' engine version and what is before it.
+        build-version-random)
+            at=$(grep -obUaP '6\.[0-9]+\.[0-9a-z]+' "$file" | tail -1 | cut -d: -f1)
+            [ -n "$at" ] || fail "no engine version in $1"
+            scramble "$file" $((at - 12)) 32 random ;;
+        # Bytes inside the text of the text asset named $3, some way into it.
+        text-random | text-flipped)
+            at=$(text_at "$file" "$3")
+            [ -n "$at" ] || fail "no text asset named $3 in $1"
+            if [ $2 = text-random ]; then scramble "$file" $((at + 2000)) 32 random; else scramble "$file" $((at + 3000)) 64 flipped; fi ;;
         block-table)
             at=$(($(total_size_at "$file") + 20))
             overwrite "$file" $at '\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377' ;;
@@ -87,6 +125,8 @@ play() {
     mode=$1
     if [ "$mode" = headless ]; then
         "$bundle/vezoz-player" -batchmode -nographics -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
+    elif [ "$mode" = window ]; then
+        LIBGL_ALWAYS_SOFTWARE=1 window "$bundle/vezoz-player" -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
     else
         LIBGL_ALWAYS_SOFTWARE=1 "$bundle/vezoz-player" -offscreen "$scratch/frame.png" 1 -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
     fi
@@ -101,9 +141,24 @@ else
     echo "the offscreen player does not start here; headless only"
 fi
 
+# The damaged content is tried in a window too, where an X server is at hand
+# (the display that is set, else a virtual one).
+content_modes=$modes
+if [ -n "${DISPLAY:-}" ]; then
+    window() { "$@"; }
+    content_modes="$modes window"
+elif command -v xvfb-run >/dev/null 2>&1 && xvfb-run -a -s "-screen 0 1280x1024x24" true >/dev/null 2>&1; then
+    window() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+    content_modes="$modes window"
+fi
+if [ "$content_modes" != "$modes" ]; then
+    fresh
+    play window || fail "the undamaged data does not start in a window: $(tail -3 "$scratch/err")"
+fi
+
 expect() {
     # expect <what was done> <text of the line> [<the only file named>]
-    for mode in $modes; do
+    for mode in ${expect_modes:-$modes}; do
         play "$mode"
         status=$?
         [ $status -eq 1 ] || fail "$1 ($mode) ended with status $status, not 1"
@@ -146,6 +201,21 @@ for how in truncated:"is cut short" emptied:"is empty" cut20:"is cut short" flip
     damage data.vezoz3d "${how%%:*}"
     expect "the archive ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/data.vezoz3d' ${how#*:}" data.vezoz3d
 done
+# Content the game cannot run without whose text does not read: the text
+# table, the dated news, the game's data.
+for case in globalgamemanagers.assets:text-random:english sharedassets0.assets:text-flipped:MessageCatalog \
+    sharedassets0.assets:text-random:DataRegistry; do
+    name=${case%%:*} rest=${case#*:}
+    fresh
+    damage "$name" "${rest%%:*}" "${rest#*:}"
+    expect_modes=$content_modes
+    expect "the text of ${rest#*:} ${rest%%:*}" \
+        "vezoz-player: the player data file '$bundle/Data/$name' has a damaged object of class 'TextAsset' named '${rest#*:}'" "$name"
+    expect_modes=
+done
+fresh
+damage globalgamemanagers build-version-random
+expect "32 random bytes over the build settings' version" "the player data file '$bundle/Data/globalgamemanagers' has a damaged object of class 'BuildSettings'"
 fresh
 damage globalgamemanagers build-version
 expect "the build settings' version damaged" "the player data file '$bundle/Data/globalgamemanagers' has a damaged object of class 'BuildSettings'"

@@ -7,12 +7,11 @@
 # at least eight items and know at least ten topics, and end with a founder
 # who has experience and a skill trained above the 0.60 every founder starts
 # with; the best-fit player ends the three careers with more cash than the
-# default one. Over the six careers no one review score is given to more
-# than a quarter of the games (each career's largest share is printed: a
-# best-fit career's largest games can still crowd one score, as the
-# specialists their caps wait for come late), and some game of the third
-# size scores above 7 (its cap rises with the quality credits its
-# development earned).
+# default one. In each career and over the six no one review score is given
+# to more than a quarter of the games (the largest size's review is held at
+# one score until a specialist works on it, so the best-fit player makes it
+# only with one on the staff), and some game of the third size scores above
+# 7 (its cap rises with the quality credits its development earned).
 # Usage: GrowingCareers.sh <vezoz-player> <scratch folder>
 set -u
 player=$1
@@ -60,6 +59,9 @@ for seed in 1 2 3; do
         scores=$(sed -n 's/^  week [0-9]*: ".*", review score \([0-9.]*\),.*/\1/p' "$log")
         count=$(echo "$scores" | wc -l)
         most=$(echo "$scores" | sort | uniq -c | sort -rn | head -1)
+        # No one review score for more than a quarter of the career's games.
+        awk -v n="$(echo $most | cut -d' ' -f1)" -v g="$count" 'BEGIN { exit !(4 * n <= g) }' ||
+            fail "the $strategy career of seed $seed gives $(echo $most | cut -d' ' -f2) to $(echo $most | cut -d' ' -f1) of its $count games"
         echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten, $items items and $topics topics, founder experience $experience, best founder skill $skill, at most $(echo $most | cut -d' ' -f1) of $count games share a score"
     done
 done

@@ -404,7 +404,8 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
 // The players who read the reviews grow into a size once their record, team
 // and cash are up to it, and play the size whose last two games were
 // reviewed best, each size larger counting 15 % more of its review and an
-// untried one expected at 8.5.
+// untried one expected at 8.5; the best-fit player makes the largest only
+// with a specialist on the staff (without one its review is held low).
 TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
 {
     struct Case
@@ -415,12 +416,17 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         // The released games, oldest first: size index and score.
         std::vector<std::pair<int32_t, double>> games;
         const char* size;
+        // The best-fit player's, where it differs: the largest size only
+        // with a specialist on the staff.
+        const char* bestFitSize = nullptr;
+        bool specialist = false;
     };
     const std::vector<std::pair<int32_t, double>> tenSmall(10, {0, 9.0});
     const Case cases[] = {
         {"two games out: only the smallest", 3, 5000000, {{0, 9.0}, {0, 9.0}}, "casual"},
         {"one member: the second size at most", 1, 5000000, tenSmall, "medium"},
-        {"a team: the largest, untried", 3, 5000000, tenSmall, "huge"},
+        {"a team: the largest, untried", 3, 5000000, tenSmall, "huge", "large"},
+        {"a team with a specialist: the largest, untried", 3, 5000000, tenSmall, "huge", nullptr, true},
         {"the largest failed twice: the third", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 9}, {1, 9}, {2, 8}, {2, 8}, {3, 2}, {3, 2}, {0, 9}}, "large"},
         {"a larger size outweighs a somewhat better review", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7.2}, {2, 7.2}, {3, 2}, {3, 2}, {0, 9}}, "large"},
         {"a size reviewed poorly loses to a small one reviewed well", 3, 5000000, {{0, 7}, {0, 7}, {0, 7}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {3, 4.5}, {3, 4.5}, {0, 7}}, "casual"},
@@ -441,6 +447,13 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
             company.cash = c.cash;
             for (int32_t i = 1; i < c.staff; ++i)
                 company.staff->Add(company.CreateFounder(mrt::Str("member " + std::to_string(i))));
+            if (c.specialist)
+            {
+                Game::Character& member = *(*company.staff)[company.staff->Count() - 1];
+                if (!member.condition)
+                    member.condition = mrt::New<Game::CharacterCondition>();
+                member.condition->SpecialtyId = mrt::Str("area_story");
+            }
             static const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
                                                       Game::WeeklyProcessor::kSize4};
             for (const auto& [size, score] : c.games)
@@ -452,7 +465,7 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
             }
             const driver::CreationChoice choice = drive.ChooseCreation();
             ASSERT_TRUE(choice.size);
-            EXPECT_EQ(choice.size->ToUtf8(), c.size);
+            EXPECT_EQ(choice.size->ToUtf8(), strategy == Strategy::BestFit && c.bestFitSize ? c.bestFitSize : c.size);
             drive.Detach();
         }
 }

@@ -2,8 +2,9 @@
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
 # release games in the three years after the load, and the summary counts
 # its years from the game's start. A loaded career continues the saved one
-# exactly: saved after one, two and three years, every week's record after
-# the load is the uninterrupted career's, to the end of its fifth year. A driven run's engine log goes to the run's log
+# exactly: saved after one, two, three, five and seven years and at moments of the
+# stop switch, every week's record after the load is the uninterrupted
+# career's. A driven run's engine log goes to the run's log
 # file, named on the first line, and standard output keeps the summary. And the driver's data switches do what
 # the user asked: a relative -drive-data folder is taken from the working
 # directory; loading a slot that holds no save, a save that cannot be
@@ -38,27 +39,35 @@ for seed in 1 2 3; do
     echo "seed $seed: $before games at the save, $after three years after the load"
 done
 
-# The uninterrupted career, and the same seed continued from saves.
+# The uninterrupted career, and the same seed continued from saves: made
+# after whole years (the fifth's falls between a stage's interview being
+# scheduled and its showing, the seventh's with points on their way to
+# their counters), and by the stop switch at a week, at the first screen
+# and with a stage's choices open.
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
-"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 5 -drive-week-hashes -drive-data "$scratch/whole" \
+"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 8 -drive-week-hashes -drive-data "$scratch/whole" \
     > "$scratch/whole.log" 2> "$scratch/whole.err" || fail "the uninterrupted career failed (log: $scratch/whole.log)"
 hashes "$scratch/whole.log" > "$scratch/whole.hashes"
-[ "$(wc -l < "$scratch/whole.hashes")" -ge 238 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
-for point in save-at:1 save-at:2 save-at:3; do
-    home="$scratch/continued-${point#*:}"
-    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years "${point#*:}" -drive-save-at "${point#*:}" -drive-save-slot point \
-        -drive-data "$home" > "$home.saved.log" 2>&1
+[ "$(wc -l < "$scratch/whole.hashes")" -ge 382 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
+for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:100 stop-at:StartState stop-at:ChoicesState; do
+    name=${point#*:}
+    home="$scratch/continued-$name"
+    case $point in
+        save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((8 - name)) ;;
+        stop-at:*) saving="-drive-years 8 -drive-stop-at $name" left=1 ;;
+    esac
+    "$player" -batchmode -nographics -drive -drive-seed 4 $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career saved at $point failed (log: $home.saved.log)"
     [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save at $point left no driver record beside its slot"
-    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years $((5 - ${point#*:})) -drive-load point -drive-week-hashes -drive-data "$home" \
+    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
         > "$home.loaded.log" 2>&1 || fail "the career loaded at $point failed (log: $home.loaded.log)"
     hashes "$home.loaded.log" > "$home.hashes"
     first=$(head -1 "$home.hashes" | cut -d' ' -f2)
     [ -n "$first" ] || fail "the career loaded at $point hashed no week"
     # From the week after the load on, week for week as the uninterrupted career.
-    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | tail -n +2 > "$home.expected"
     tail -n +2 "$home.hashes" > "$home.after"
-    [ -s "$home.after" ] || fail "the career loaded at $point played no week after the load"
+    [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career loaded at $point played $(wc -l < "$home.after") weeks after the load"
+    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
     cmp -s "$home.expected" "$home.after" ||
         fail "the career loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
     echo "saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"

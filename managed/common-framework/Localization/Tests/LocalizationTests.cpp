@@ -107,6 +107,14 @@ TEST_F(LocalizationTest, ATableWithoutEntriesOrUnreadableKeepsThePreviousTexts)
     Localization::SetLanguage(SystemLanguage::French);
     EXPECT_EQ(Get("hello"), "Hello") << "a parse error keeps it too";
     EXPECT_EQ(Count(LogLevel::Error, LogCategory::Notice), 1u) << "the serializer's error is reported, not thrown";
+    // Why the last load read nothing, for a game that cannot run on old texts.
+    ASSERT_TRUE(Localization::get_LoadFault());
+    EXPECT_GT(Localization::get_LoadFault()->Length(), 0);
+    Localization::SetLanguage(SystemLanguage::German);
+    ASSERT_TRUE(Localization::get_LoadFault());
+    EXPECT_EQ(mrt::ToUtf8(Localization::get_LoadFault()), "it holds no texts");
+    Localization::SetLanguage(SystemLanguage::English);
+    EXPECT_FALSE(Localization::get_LoadFault()) << "a table that reads clears it";
 }
 
 TEST_F(LocalizationTest, WithoutAnyTableEveryLookupShowsItsKey)

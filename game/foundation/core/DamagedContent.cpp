@@ -1,0 +1,19 @@
+#include "game/foundation/core/DamagedContent.h"
+
+#include <atomic>
+
+namespace Game::DamagedContent
+{
+    namespace
+    {
+        std::atomic<Listener> s_Listener{nullptr};
+    }
+
+    void SetListener(Listener listener) { s_Listener.store(listener); }
+
+    void Report(VezozEngine::Object* asset, const std::string& what)
+    {
+        if (const Listener listener = s_Listener.load())
+            listener(asset, what);
+    }
+}
