@@ -5,10 +5,12 @@
 #include "Modules/XR/XRInputManager.h"
 #include "Modules/XR/XRInputToISX.h"
 #include "Modules/XR/XRInputTracking.h"
+#include "Modules/XR/XRScriptingClasses.h"
 #include "Modules/XR/XRSubsystemManager.h"
 
 void CreateXRRuntime()
 {
+    RegisterXRScriptingClasses();
     CreateXREventRelay();
     CreateXRSubsystemManager();
     GetXRInputDeviceRegistry();
@@ -25,4 +27,5 @@ void DestroyXRRuntime()
     DestroyXRInputDeviceRegistry();
     DestroyXRSubsystemManager();
     DestroyXREventRelay();
+    ReleaseXRScriptingClasses();
 }

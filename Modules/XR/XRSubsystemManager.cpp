@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Modules/XR/XRMemory.h"
+#include "Modules/XR/XRScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 
 namespace
@@ -85,6 +87,11 @@ XRSubsystemManager::~XRSubsystemManager()
 
 void XRSubsystemManager::Cleanup()
 {
+    // The managed side lets go of its instances before the native ones stop,
+    // and of its descriptors once the native records are gone.
+    const bool scripting = GetMonoManagerPtr() != nullptr;
+    if (scripting)
+        Internal_SubsystemInstancesProxy::Internal_ClearManagedInstances();
     for (XRSubsystem* subsystem : m_Subsystems)
     {
         if (subsystem->m_Running)
@@ -95,6 +102,8 @@ void XRSubsystemManager::Cleanup()
     DestroyAllXRObjects(m_Libraries);
     DestroyAllXRObjects(m_Providers);
     DestroyAllXRObjects(m_Descriptors);
+    if (scripting)
+        Internal_SubsystemDescriptorsProxy::Internal_ClearManagedDescriptors();
     m_PendingLibraries.clear();
     m_PendingDescriptors.clear();
     m_Instances.clear();

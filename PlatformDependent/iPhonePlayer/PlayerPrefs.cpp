@@ -85,6 +85,12 @@ void PlayerPrefs::DeleteKey(const core::string& key)
     Store().Remove(KeyOf(key));
 }
 
+PlayerPrefs::Notifications& PlayerPrefs::GetNotifications()
+{
+    static Notifications s_Notifications;
+    return s_Notifications;
+}
+
 void PlayerPrefs::Sync()
 {
     appshell::UserDefaults& store = Store();

@@ -144,6 +144,11 @@ public:
     const FrameStats& GetSavedFrameStats() const { return m_SavedStats; }
     uint32_t GetStencilReference() const { return m_StencilReference; }
     int32_t GetAuxiliaryMode() const { return m_AuxiliaryMode; }
+    // The Metal device's names of slots 7 and 51: the frames-in-flight count
+    // is the word slot 7 stores, and every eye sees the one viewport.
+    void SetMaxBufferedFrames(int32_t count) { SetAuxiliaryMode(count); }
+    int32_t GetMaxBufferedFrames() const { return m_AuxiliaryMode; }
+    RectInt GetEyeViewport(int32_t) { return GetActiveViewport(); }
     uint32_t GetMatricesChangedFlags() const { return m_MatricesChanged; }
     void ClearMatricesChangedFlags() { m_MatricesChanged = 0; }
     int32_t GetCurrentSubpass() const { return m_CurrentSubpass; }

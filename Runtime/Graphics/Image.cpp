@@ -288,7 +288,7 @@ uint64_t CalculateFullMipChainSize(int32_t width, int32_t height, int32_t format
     return CalculateMipChainSize(width, height, format, CalculateFullMipCount(width, height));
 }
 
-void ExtendImageEdges(const ImageReference& image, int32_t w, int32_t h)
+void PadImageEdges(const ImageReference& image, int32_t w, int32_t h)
 {
     if (image.m_Image == nullptr || w <= 0 || h <= 0)
         return;
@@ -318,7 +318,7 @@ void ExtendImageEdges(const ImageReference& image, int32_t w, int32_t h)
     }
 }
 
-void CopyCompressedImagePadded(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+void ConvertImageBlocks(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                                uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool zeroFill)
 {
     int32_t blockBytes = 16;

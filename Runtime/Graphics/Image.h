@@ -80,9 +80,9 @@ uint64_t CalculateFullMipChainSize(int32_t width, int32_t height, int32_t format
 int32_t CalculateFullMipCount(int32_t width, int32_t height);
 
 // Repeats the content's last column and row into the rest of the image.
-void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t contentHeight);
+void PadImageEdges(const ImageReference& image, int32_t contentWidth, int32_t contentHeight);
 // Block-compressed data into a destination with wider (and more) rows of blocks.
-void CopyCompressedImagePadded(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+void ConvertImageBlocks(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                                uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool zeroFill);
 
 // Mip generation in place: level 0 first, each level as depth slices.

@@ -459,7 +459,7 @@ void Texture2D::UploadToGPU()
                 uint8_t* scaledPixels = scaled->GetImage(image) + scaledOffset;
                 uint8_t* paddedPixels = pad->GetImage(image) + paddedOffset;
                 if (compressed)
-                    CopyCompressedImagePadded(format, source, sw, sh, paddedPixels, dw, dh, true);
+                    ConvertImageBlocks(format, source, sw, sh, paddedPixels, dw, dh, true);
                 else
                 {
                     ImageReference from(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format, const_cast<uint8_t*>(source));
@@ -467,7 +467,7 @@ void Texture2D::UploadToGPU()
                     to.BlitImage(from, 2);
                     ImageReference into(dw, dh, GetRowBytesFromWidthAndFormat(dw, format), format, paddedPixels);
                     into.BlitImage(from, 0);
-                    ExtendImageEdges(into, sw, sh);
+                    PadImageEdges(into, sw, sh);
                 }
                 sourceOffset += ComputeTextureSize(sw, sh, format);
                 scaledOffset += ComputeTextureSize(dw, dh, scaledFormat);

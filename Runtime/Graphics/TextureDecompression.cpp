@@ -358,7 +358,7 @@ void PrintDecompressionWarning(int32_t f)
         PrintConsole("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", f);
 }
 
-int32_t GetSoftwareDecompressionFormat(int32_t sourceFormat)
+int32_t GetDecompressionFormat(int32_t sourceFormat)
 {
     if (sourceFormat == 24 && GetGraphicsCaps().IsFormatSupported(GetGraphicsFormat(17, false), 0, 0))
         return 17;
@@ -416,6 +416,13 @@ bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int
 {
     return DecompressTextureImage(sourceFormat, destinationFormat, width, height, source, sourceBytes, destinationWidth,
                                   destinationHeight, destination);
+}
+
+bool DecompressImageBlocks(int32_t format, int32_t targetFormat, int32_t width, int32_t height, int32_t,
+                           const uint8_t* source, int32_t paddedWidth, int32_t paddedHeight, uint8_t* target)
+{
+    return DecompressTextureImage(format, targetFormat, width, height, source, ComputeTextureSize(width, height, format),
+                                  paddedWidth, paddedHeight, target);
 }
 
 void ReportASTCInternalError(const char* file, int32_t line)

@@ -15,7 +15,7 @@ bool ShouldDecompressTextureFormat(int32_t textureFormat, bool sRGB);
 void PrintDecompressionWarning(int32_t textureFormat);
 // The destination format an upload asks for: RGBAHalf for BC6H when the
 // device samples it, else RGBA32.
-int32_t GetSoftwareDecompressionFormat(int32_t sourceFormat);
+int32_t GetDecompressionFormat(int32_t sourceFormat);
 // Bytes per destination pixel a decode of the pair writes (PVRTC, ASTC and
 // EAC into another layout write RGBA32 whatever the destination says).
 int32_t GetDecompressedBytesPerPixel(int32_t sourceFormat, int32_t destinationFormat);
@@ -34,6 +34,13 @@ bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int
 bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height,
                             int32_t ignored, const uint8_t* source, uint64_t sourceBytes, int32_t destinationWidth,
                             int32_t destinationHeight, uint8_t* destination);
+
+// One block-compressed mip decoded into targetFormat pixels, rows of
+// paddedWidth (paddedHeight rows: width and height rounded up to whole
+// blocks), as the upload jobs decode a level; the mip number is for the
+// caller's records. False as DecompressTextureImage.
+bool DecompressImageBlocks(int32_t format, int32_t targetFormat, int32_t width, int32_t height, int32_t mip,
+                           const uint8_t* source, int32_t paddedWidth, int32_t paddedHeight, uint8_t* target);
 
 // The library's error report; prints and returns.
 void ReportASTCInternalError(const char* file, int32_t line);

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-std::atomic<UploadBlockDecoder> s_BlockDecoder{nullptr};
-
 const int32_t kMaxUploadSize = 16384;
 
 int32_t LevelSize(int32_t size, int32_t level)
@@ -107,7 +106,7 @@ void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, int32_t 
                                      image.format));
             return;
         }
-        CopyCompressedImagePadded(sourceFormat, from, sw, sh, destination, dw, dh, false);
+        ConvertImageBlocks(sourceFormat, from, sw, sh, destination, dw, dh, false);
         return;
     }
 
@@ -115,10 +114,12 @@ void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, int32_t 
     ImageReference sourceImage(sw, sh, GetRowBytesFromWidthAndFormat(sw, sourceFormat), sourceFormat, const_cast<uint8_t*>(from));
     if (IsBlockFormat(sourceFormat))
     {
-        UploadBlockDecoder decoder = s_BlockDecoder.load(std::memory_order_acquire);
+        // Decoded whole blocks at a time, into the format the device takes
+        // for decoded pixels; the blit then reads the level's own size.
         const int32_t rw = (sw + 3) & ~3, rh = (sh + 3) & ~3;
-        decoded.SetImage(rw, rh, 4, true);
-        if (decoder == nullptr || !decoder(from, rw, rh, sourceFormat, decoded.GetImageData()))
+        const int32_t decodedFormat = GetDecompressionFormat(sourceFormat);
+        decoded.SetImage(rw, rh, decodedFormat, true);
+        if (!DecompressImageBlocks(sourceFormat, decodedFormat, sw, sh, level, from, rw, rh, decoded.GetImageData()))
         {
             ErrorString(FormatString("Async texture upload cannot decode format %d", sourceFormat));
             return;
@@ -131,7 +132,7 @@ void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, int32_t 
         const int32_t cw = std::min(sw, dw), ch = std::min(sh, dh);
         target.ClipImage(0, 0, cw, ch).BlitImage(sourceImage.ClipImage(0, 0, cw, ch), 0);
         // The rest of a larger target repeats the last column and row.
-        ExtendImageEdges(target, cw, ch);
+        PadImageEdges(target, cw, ch);
     }
     else
         target.BlitImage(sourceImage, blitMode);
@@ -406,11 +407,6 @@ void TrimCubeMipsJob(void* userData)
     r.dataSize = 6 * length;
     r.faceSize = length;
     r.mipSkip = 0;
-}
-
-void SetUploadBlockDecoder(UploadBlockDecoder decoder)
-{
-    s_BlockDecoder.store(decoder, std::memory_order_release);
 }
 
 namespace

@@ -156,10 +156,6 @@ void ConvertUploadImagesJob(void* request);
 void DecrunchUploadJob(void* request);
 void TrimCubeMipsJob(void* request);
 
-// The software decoder of block-compressed levels into RGBA32 (width and
-// height rounded up to 4); none until one is lent.
-typedef bool (*UploadBlockDecoder)(const uint8_t* source, int32_t width, int32_t height, int32_t format, uint8_t* destination);
-void SetUploadBlockDecoder(UploadBlockDecoder decoder);
 
 struct PixelFormatDescriptor
 {

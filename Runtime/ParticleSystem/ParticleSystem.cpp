@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -122,6 +123,8 @@ void ParticleSystem::CheckConsistency()
 void ParticleSystem::CleanupBeforeDestroy()
 {
     SyncJobs(*this, false);
+    m_Modules->shape.DetachFromMesh();
+    m_Modules->shape.ClearCachedMesh();
     m_Modules->lights.Cleanup();
     Super::CleanupBeforeDestroy();
 }
@@ -154,7 +157,8 @@ void ParticleSystem::AwakeAfterLoad(int mode)
     if (mode == 16 || mode == 0 || m_GameObject == nullptr || !m_GameObject->IsActiveInHierarchy())
         return;
     m_Modules->initial.SetRandomSeed(*m_Settings);
-    m_Modules->shape.ReseedRandom(*m_Settings);
+    // Reseeds, and joins the users of a mesh source so edits reach it.
+    m_Modules->shape.AwakeAfterLoad(this, *m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
     m_Modules->collision.SetRandomSeed(*m_Settings);
     m_Modules->lights.SeedRandom(std::uint32_t(m_Settings->randomSeed));
@@ -257,7 +261,8 @@ void ParticleSystem::ResetOwnSeeds()
         }
     m_State->emissionState.Reset(seed);
     m_Modules->initial.SetRandomSeed(*m_Settings);
-    m_Modules->shape.ReseedRandom(*m_Settings);
+    // Reseeds, and joins the users of a mesh source so edits reach it.
+    m_Modules->shape.AwakeAfterLoad(this, *m_Settings);
     m_Modules->force.SetRandomSeed(*m_Settings);
     m_Modules->collision.SetRandomSeed(*m_Settings);
     m_Modules->lights.SeedRandom(seed);
@@ -607,6 +612,29 @@ void UpdateAfterSceneLoad(int)
     ParticleSystem::EndUpdateAll();
 }
 
+// The shape module hears its mesh through the system: an edit rebuilds the
+// primitive table, a deletion forgets the mesh. A running job may still
+// read the table.
+ShapeModule* ShapeHearing(void* receiver, const MessageData& data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(static_cast<Object*>(receiver));
+    ShapeModule& shape = system.GetModules().shape;
+    if (shape.cachedMesh == nullptr || data.value.pointerValue != static_cast<void*>(shape.cachedMesh))
+        return nullptr;
+    ParticleSystem::SyncJobs(system, false);
+    return &shape;
+}
+void OnShapeMeshChanged(void* receiver, int, MessageData& data)
+{
+    if (ShapeModule* shape = ShapeHearing(receiver, data))
+        shape->BuildPrimitiveTable();
+}
+void OnShapeMeshDeleted(void* receiver, int, MessageData& data)
+{
+    if (ShapeModule* shape = ShapeHearing(receiver, data))
+        shape->ClearCachedMesh();
+}
+
 void ParticleSystemStaticInitialize()
 {
     ParticleModuleStartup();
@@ -615,6 +643,9 @@ void ParticleSystemStaticInitialize()
         s_TRSSystem = changes->RegisterSystem("gParticleSystemTRSInterest", 7);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
         s_HierarchySystem = hierarchy->RegisterSystem("gParticleSystemHierarchyInterest", kHierarchyChildrenChanged, &OnHierarchyChanged);
+    MessageHandler& messages = GetMessageHandler();
+    messages.RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnDidModifyMeshDelete, &OnShapeMeshDeleted, nullptr);
+    messages.RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnDidModifyMesh, &OnShapeMeshChanged, nullptr);
     SetPlayerLoopSystemCallback(kBeginUpdateAll, &ParticleSystem::BeginUpdateAllCallback);
     SetPlayerLoopSystemCallback(kEndUpdateAll, &ParticleSystem::EndUpdateAllCallback);
     SetParticlesModule(&s_ParticlesModule);

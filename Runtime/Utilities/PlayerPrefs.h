@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class PlayerPrefs
@@ -29,6 +30,11 @@ public:
     // Writes the store to storage; a failed write is logged, the values stay
     // and the next Sync tries again.
     static void Sync();
+
+    // Told around anything that replaces the store as a whole: false before,
+    // true after, so a service keeps the keys it owns across it.
+    typedef CallbackArray<bool> Notifications;
+    static Notifications& GetNotifications();
 
     // The user-defaults key of a preference key.
     static core::string MapKey(const core::string& key);

@@ -9,7 +9,9 @@
 #include "game/services/save/TransferTexts.h"
 #include "game/services/save/WebRequests.h"
 #include "game/services/social/EngineSocialPlatform.h"
+#include "game/services/web/EngineWebTransport.h"
 #include "game/services/web/TransferServiceStandIn.h"
+#include "game/ui/panels/NewsletterPanel.h"
 
 namespace Game::PlatformServices
 {
@@ -25,6 +27,10 @@ namespace Game::PlatformServices
             bool achievements = false;
             bool stepScheduled = false;
             std::vector<std::string> arguments;
+            // The bound web address, and the addresses it replaced.
+            std::string webAddress;
+            std::string unboundTransferPattern;
+            std::string unboundNewsletterAddress;
         };
 
         State& Get()
@@ -90,7 +96,15 @@ namespace Game::PlatformServices
         Get().wanted = false;
         Get().achievements = false;
         WebTransports::SetCurrent(nullptr);
+        if (!Get().webAddress.empty())
+        {
+            WebRequests::addressPattern = Get().unboundTransferPattern;
+            NewsletterPanel::endpointAddress = Get().unboundNewsletterAddress;
+            Get().webAddress.clear();
+        }
     }
+
+    const std::string& WebAddress() { return Get().webAddress; }
 
     void UseLocalStandIns(int argc, const char* const* argv)
     {
@@ -120,10 +134,29 @@ namespace Game::PlatformServices
         // The save transfer only where a transfer folder is named: saves
         // leave the data folder for nowhere else.
         std::string transferFolder;
+        std::string webAddress;
         bool countedCodes = false;
         for (size_t i = 0; i + 1 < s.arguments.size(); ++i)
+        {
             if (s.arguments[i] == kTransferFolderSwitch)
                 transferFolder = s.arguments[i + 1];
+            else if (s.arguments[i] == kWebAddressSwitch)
+                webAddress = s.arguments[i + 1];
+        }
+        while (!webAddress.empty() && webAddress.back() == '/')
+            webAddress.pop_back();
+        if (!webAddress.empty())
+        {
+            if (s.webAddress.empty())
+            {
+                s.unboundTransferPattern = WebRequests::addressPattern;
+                s.unboundNewsletterAddress = NewsletterPanel::endpointAddress;
+            }
+            s.webAddress = webAddress;
+            WebRequests::addressPattern = webAddress + "/saves/{0}";
+            NewsletterPanel::endpointAddress = webAddress + "/subscribe";
+            WebTransports::SetCurrent(mrt::New<EngineWebTransport>());
+        }
         for (const std::string& a : s.arguments)
             countedCodes = countedCodes || a == kCountedCodesSwitch;
         if (!transferFolder.empty())

@@ -32,6 +32,15 @@ namespace Game::PlatformServices
     // "-transfer-counted-codes" issues codes from a counter, for screen checks).
     inline constexpr const char* kTransferFolderSwitch = "-transfer-folder";
     inline constexpr const char* kCountedCodesSwitch = "-transfer-counted-codes";
+    // The game's web services ("-web-address <base>", e.g.
+    // "https://services.example.org"): the save transfer under
+    // "<base>/saves/<endpoint>" and the newsletter at "<base>/subscribe" go
+    // out through the engine's web requests. Empty (the default): nothing is
+    // bound and every request stays offline. A transfer folder, when named
+    // too, serves the transfer instead.
+    inline constexpr const char* kWebAddressSwitch = "-web-address";
+    // The address the last MakeLocalStandIns bound; empty for none.
+    const std::string& WebAddress();
     void UseLocalStandIns(int argc, const char* const* argv);
     bool LocalStandInsWanted();
     // The achievement manager without the other services (a driven career

@@ -88,6 +88,21 @@ void AnalyticsSessionService::OnPlayerQuit(void* self)
     static_cast<AnalyticsSessionService*>(self)->SetSessionState(kSessionStopped, kSessionReasonQuit);
 }
 
+void AnalyticsSessionService::OnEngineExit(void* self)
+{
+    static_cast<AnalyticsSessionService*>(self)->SetSessionState(kSessionStopped, kSessionReasonExit);
+}
+
+void AnalyticsSessionService::OnEngineCleanup(void* self)
+{
+    static_cast<AnalyticsSessionService*>(self)->SetSessionState(kSessionStopped, kSessionReasonCleanup);
+}
+
+void AnalyticsSessionService::OnPrefsNotification(void*, bool restore)
+{
+    SyncSessionPrefs(restore);
+}
+
 void AnalyticsSessionService::OnSceneLoadedCallback(void* self, int, LoadedObjectAwakeQueue&, int mode)
 {
     static_cast<AnalyticsSessionService*>(self)->OnSceneLoaded(mode);
@@ -107,7 +122,10 @@ void AnalyticsSessionService::RegisterGlobalCallbacks()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.Get<kGlobalCallbackPauseStateChanged>().Register(&OnPauseChanged, this);
     callbacks.Get<kGlobalCallbackPlayerQuit>().Register(&OnPlayerQuit, this);
+    callbacks.Get<kGlobalCallbackExitPlayMode>().Register(&OnEngineExit, this);
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&OnEngineCleanup, this);
     callbacks.Get<kGlobalCallbackDidLoadSceneAfterAwake>().Register(&OnSceneLoadedCallback, this);
+    PlayerPrefs::GetNotifications().Register(&OnPrefsNotification, this);
 }
 
 void AnalyticsSessionService::UnregisterGlobalCallbacks()
@@ -118,7 +136,10 @@ void AnalyticsSessionService::UnregisterGlobalCallbacks()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.Get<kGlobalCallbackPauseStateChanged>().Unregister(&OnPauseChanged, this);
     callbacks.Get<kGlobalCallbackPlayerQuit>().Unregister(&OnPlayerQuit, this);
+    callbacks.Get<kGlobalCallbackExitPlayMode>().Unregister(&OnEngineExit, this);
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&OnEngineCleanup, this);
     callbacks.Get<kGlobalCallbackDidLoadSceneAfterAwake>().Unregister(&OnSceneLoadedCallback, this);
+    PlayerPrefs::GetNotifications().Unregister(&OnPrefsNotification, this);
 }
 
 void AnalyticsSessionService::SetSessionState(int32_t newState, int32_t reason)

@@ -64,6 +64,9 @@ public:
 private:
     static void OnPauseChanged(void* self, bool paused);
     static void OnPlayerQuit(void* self);
+    static void OnEngineExit(void* self);
+    static void OnEngineCleanup(void* self);
+    static void OnPrefsNotification(void* self, bool restore);
     static void OnSceneLoadedCallback(void* self, int handle, class LoadedObjectAwakeQueue& queue, int mode);
 
     bool m_Registered = false;

@@ -9,6 +9,7 @@
 #include "Modules/VezozAnalytics/CoreStats/PersistentValues.h"
 #include "Modules/VezozAnalytics/DispatcherService.h"
 #include "Modules/VezozAnalytics/Public/VezozAnalytics.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -99,6 +100,71 @@ TEST_F(SessionServiceTest, AFirstSceneLoadStartsSessionOneAndPausesKeepOrEndTheS
         EXPECT_EQ(call.state, kSessionStopped);
         EXPECT_EQ(call.reason, kSessionReasonQuit);
     }
+}
+
+// The service hears the engine through its six lists; unsubscribed, it hears
+// none of them.
+TEST_F(SessionServiceTest, EachEngineNotificationReachesTheSessionWithItsReason)
+{
+    GlobalCallbacks& engine = GetGlobalCallbacks();
+    struct Case
+    {
+        const char* what;
+        void (*fire)(GlobalCallbacks&);
+        int32_t state;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"pause", [](GlobalCallbacks& g) { g.Get<kGlobalCallbackPauseStateChanged>().Invoke(true); }, kSessionPaused,
+         kSessionReasonPause},
+        {"resume", [](GlobalCallbacks& g) { g.Get<kGlobalCallbackPauseStateChanged>().Invoke(false); },
+         kSessionResumed, kSessionReasonResume},
+        {"quit", [](GlobalCallbacks& g) { g.Get<kGlobalCallbackPlayerQuit>().Invoke(); }, kSessionStopped,
+         kSessionReasonQuit},
+        {"exit", [](GlobalCallbacks& g) { g.Get<kGlobalCallbackExitPlayMode>().Invoke(); }, kSessionStopped,
+         kSessionReasonExit},
+        {"clean-up", [](GlobalCallbacks& g) { g.Get<kGlobalCallbackBeforeCleanupAllObjects>().Invoke(); },
+         kSessionStopped, kSessionReasonCleanup},
+    };
+    sessions.RegisterGlobalCallbacks();
+    for (const Case& c : cases)
+    {
+        if (c.reason != kSessionReasonResume)
+        {
+            sessions.OnSceneLoaded(4);
+            ASSERT_EQ(sessions.GetState(), kSessionStarted) << c.what;
+            EXPECT_EQ(calls.back().reason, kSessionReasonSceneLoaded) << c.what;
+        }
+        calls.clear();
+        c.fire(engine);
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        EXPECT_EQ(calls[0].state, c.state) << c.what;
+        EXPECT_EQ(calls[0].reason, c.reason) << c.what;
+    }
+
+    // The preference notice: the session keys are copied before the store
+    // is replaced and written back after.
+    PlayerPrefs::SetString("vezoz.cloud_userid", "0123456789abcdef0123456789abcdef");
+    const int64_t count = sessions.GetSessionCount();
+    PlayerPrefs::GetNotifications().Invoke(false);
+    for (const char* key : {"vezoz.player_sessionid", "vezoz.player_session_count", "vezoz.cloud_userid"})
+        PlayerPrefs::DeleteKey(key);
+    PlayerPrefs::GetNotifications().Invoke(true);
+    EXPECT_EQ(PlayerPrefs::GetString("vezoz.cloud_userid"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(PlayerPrefs::GetString("vezoz.player_session_count"), std::to_string(count).c_str());
+    EXPECT_TRUE(PlayerPrefs::HasKey("vezoz.player_sessionid"));
+
+    sessions.UnregisterGlobalCallbacks();
+    calls.clear();
+    sessions.OnSceneLoaded(2);
+    calls.clear();
+    for (const Case& c : cases)
+        c.fire(engine);
+    EXPECT_TRUE(calls.empty());
+    PlayerPrefs::DeleteKey("vezoz.cloud_userid");
+    PlayerPrefs::GetNotifications().Invoke(false);
+    PlayerPrefs::GetNotifications().Invoke(true);
+    EXPECT_FALSE(PlayerPrefs::HasKey("vezoz.cloud_userid"));
 }
 
 TEST_F(SessionServiceTest, AStoredUserIdOfZerosIsReplacedAndANewIdIsKept)

@@ -6,7 +6,9 @@
 
 #include "Modules/VezozWebRequest/Public/CertificateHandler/CertificateHandler.h"
 #include "Modules/VezozWebRequest/Public/DownloadHandler/DownloadHandler.h"
+#include "Modules/VezozWebRequest/Public/DownloadHandler/DownloadHandlerFile.h"
 #include "Modules/VezozWebRequest/Public/UploadHandler/UploadHandler.h"
+#include "Modules/VezozWebRequest/Public/UploadHandler/UploadHandlerFile.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
@@ -58,6 +60,20 @@ mrt::Ref<mrt::Array<uint8_t>> DownloadHandlerBindings::InternalGetByteArray(mrt:
 }
 
 void* DownloadHandlerBufferBindings::Create(mrt::Object* managed) { return DownloadHandlerBuffer::Create(managed); }
+
+// Null when the file cannot be opened; the managed constructor says so.
+void* DownloadHandlerFileBindings::Create(mrt::Object* managed, mrt::String* path, bool append)
+{
+    if (path == nullptr)
+        return nullptr;
+    IcallStringArgument text(path);
+    return DownloadHandlerFile::Create(managed, text.ToString().c_str(), append);
+}
+
+void DownloadHandlerFileBindings::SetRemoveFileOnAbort(mrt::Object* self, bool remove)
+{
+    ScriptingBindingHandleSelf<DownloadHandlerFile>(self)->SetRemoveFileOnAbort(remove);
+}
 
 mrt::Ref<mrt::String> VezozWebRequestBindings::GetWebErrorString(int32_t code) { return NewString(::GetWebErrorString(code)); }
 
@@ -174,6 +190,14 @@ void* UploadHandlerRawBindings::Create(mrt::Object* managed, mrt::Array<uint8_t>
     if (bytes == nullptr || bytes->LongLength() == 0)
         return UploadHandlerRaw::Create(managed, nullptr, 0);
     return UploadHandlerRaw::Create(managed, bytes->Data(), (uint64_t)bytes->LongLength());
+}
+
+void* UploadHandlerFileBindings::Create(mrt::Object* managed, mrt::String* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    IcallStringArgument text(path);
+    return UploadHandlerFile::Create(managed, text.ToString().c_str());
 }
 
 void RegisterVezozWebRequestBindings()

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "Modules/XR/XRMemory.h"
+#include "Modules/XR/XRScriptingClasses.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 
 namespace XRSubsystemManagerTestsFile
 {
@@ -169,4 +172,97 @@ TEST_F(XRDescriptorTest, TearDownStopsAndDestroysEverySubsystemOnceAndEmptiesThe
     for (size_t size : {fresh.m_Libraries.size(), fresh.m_Descriptors.size(), fresh.m_Providers.size(), fresh.m_PendingLibraries.size(),
                         fresh.m_PendingDescriptors.size(), fresh.m_Subsystems.size(), fresh.m_Instances.size()})
         EXPECT_EQ(size, 0u);
+}
+
+namespace XRSubsystemManagerTestsFile
+{
+    std::vector<std::string> s_TearDown;
+
+    // The managed lists of the XR module, as far as the engine calls them.
+    class ManagedDescriptors final : public mrt::Object
+    {
+        MRT_CLASS(ManagedDescriptors, mrt::Object)
+    public:
+        static void Internal_ClearManagedDescriptors() { s_TearDown.push_back("managed descriptors"); }
+        static void Bind(mrt::ClassBuilder<ManagedDescriptors>& c)
+        {
+            c.Method("Internal_ClearManagedDescriptors", &ManagedDescriptors::Internal_ClearManagedDescriptors);
+        }
+    };
+    class ManagedInstances final : public mrt::Object
+    {
+        MRT_CLASS(ManagedInstances, mrt::Object)
+    public:
+        static void Internal_ClearManagedInstances() { s_TearDown.push_back("managed instances"); }
+        static void Bind(mrt::ClassBuilder<ManagedInstances>& c)
+        {
+            c.Method("Internal_ClearManagedInstances", &ManagedInstances::Internal_ClearManagedInstances);
+        }
+    };
+
+    class NotingSubsystem : public XRSubsystem
+    {
+    public:
+        ~NotingSubsystem() override { s_TearDown.push_back("subsystem destroyed"); }
+        void Start() override { m_Running = true; }
+        void Stop() override { s_TearDown.push_back("subsystem stopped"); }
+    };
+    class NotingDescriptor : public XRSubsystemDescriptor
+    {
+    public:
+        ~NotingDescriptor() override { s_TearDown.push_back("descriptor destroyed"); }
+    };
+
+    void AddNotingObjects(XRSubsystemManager& manager)
+    {
+        NotingSubsystem* subsystem = NewXRObject<NotingSubsystem>();
+        subsystem->Start();
+        manager.m_Subsystems.push_back(subsystem);
+        manager.m_Descriptors.push_back(NewXRObject<NotingDescriptor>());
+    }
+}
+
+// While scripting runs, the managed side forgets its instances before the
+// native ones stop and its descriptors after the native records went;
+// without the script manager nothing managed is called.
+TEST_F(XRDescriptorTest, TheManagedListsAreClearedAroundTheNativeTearDown)
+{
+    mrt::Registry& registry = mrt::Registry::Get();
+    mrt::Assembly* xr = registry.FindAssembly("VezozEngine.XRModule.dll");
+    if (xr == nullptr)
+    {
+        xr = &registry.AddAssembly("VezozEngine.XRModule.dll");
+        xr->Register<ManagedDescriptors>("VezozEngine.Experimental", "Internal_SubsystemDescriptors");
+        xr->Register<ManagedInstances>("VezozEngine.Experimental", "Internal_SubsystemInstances");
+    }
+    ScriptingLoadedAssemblies assemblies;
+    assemblies.Add("VezozEngine.XRModule.dll", 4, xr);
+    ScriptingLoadedAssemblies* previousAssemblies = GetScriptingLoadedAssemblies();
+    SetScriptingLoadedAssemblies(&assemblies);
+    FillXRScriptingClasses();
+    const XRScriptingClasses& table = GetXRScriptingClasses();
+    EXPECT_NE(table.internal_SubsystemDescriptors_Internal_ClearManagedDescriptors, nullptr);
+    EXPECT_NE(table.internal_SubsystemInstances_Internal_ClearManagedInstances, nullptr);
+    EXPECT_EQ(table.internal_SubsystemInstances_Internal_RemoveInstanceByPtr, nullptr);
+    EXPECT_EQ(table.xrNodeState, nullptr);
+
+    Object* previousManager = GetManagerFromSlotOrNull(kMonoManagerSlot);
+    MonoManager* scripts = CreateObjectOfType<MonoManager>(kMemBaseObject);
+    SetManagerInSlot(kMonoManagerSlot, scripts);
+    s_TearDown.clear();
+    AddNotingObjects(*GetXRSubsystemManager());
+    DestroyXRSubsystemManager();
+    EXPECT_EQ(s_TearDown, (std::vector<std::string>{"managed instances", "subsystem stopped", "subsystem destroyed",
+                                                    "descriptor destroyed", "managed descriptors"}));
+
+    SetManagerInSlot(kMonoManagerSlot, previousManager);
+    DestroySingleObject(scripts);
+    s_TearDown.clear();
+    CreateXRSubsystemManager();
+    AddNotingObjects(*GetXRSubsystemManager());
+    DestroyXRSubsystemManager();
+    EXPECT_EQ(s_TearDown, (std::vector<std::string>{"subsystem stopped", "subsystem destroyed", "descriptor destroyed"}));
+
+    ReleaseXRScriptingClasses();
+    SetScriptingLoadedAssemblies(previousAssemblies);
 }

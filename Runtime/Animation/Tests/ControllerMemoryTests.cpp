@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Tests/CountingAllocator.h"
+#include "Runtime/Animation/kernels/StateMachineStep.h"
 #include "Runtime/Animation/kernels/ValueArrayBlend.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/serialize/TypeConversions.h"
@@ -89,6 +90,27 @@ TEST(ControllerMemory, StartsFromTheConstant)
     EXPECT_EQ(workspace->m_ScratchCount, 3u);
     DestroyControllerWorkspace(workspace, allocator);
     DestroyControllerMemory(memory, allocator);
+
+    // The input: speed 1, the two words zero, a cleared jump request per
+    // layer; a constant without layers gets none.
+    ControllerInput* input = CreateControllerInput(controller.constant, allocator);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->m_Speed, 1.0f);
+    EXPECT_EQ(input->m_Reserved[0] | input->m_Reserved[1], 0u);
+    ASSERT_EQ(input->m_LayerCount, 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const StateJumpRequest& r = input->m_JumpRequests[i];
+        EXPECT_EQ(r.stateID, 0u);
+        EXPECT_EQ(r.normalizedTime + r.timeOffset + r.transitionDuration + r.transitionTime, 0.0f);
+        EXPECT_FALSE(r.fixedDuration);
+    }
+    DestroyControllerInput(input, allocator);
+    ControllerInput* bare = CreateControllerInput(ControllerConstant(), allocator);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->m_JumpRequests, nullptr);
+    DestroyControllerInput(bare, allocator);
+    DestroyControllerInput(nullptr, allocator);
     EXPECT_EQ(allocator.live, 0);
 }
 

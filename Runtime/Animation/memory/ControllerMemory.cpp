@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/BlendTreeWeights.h"
+#include "Runtime/Animation/kernels/StateMachineStep.h"
 #include "Runtime/Animation/kernels/ValueArrayBlend.h"
 
 namespace
@@ -258,6 +259,38 @@ void* SerializeControllerMemoryBlob(const ControllerMemory& memory, RuntimeBaseA
     BlobPlacer write(block, size);
     PlaceControllerMemory(write, memory);
     return block;
+}
+
+ControllerInput* CreateControllerInput(const ControllerConstant& constant, RuntimeBaseAllocator& allocator)
+{
+    void* p = allocator.Allocate(sizeof(ControllerInput), 8);
+    if (p == nullptr)
+        return nullptr;
+    ControllerInput* input = new (p) ControllerInput();
+    const uint32_t layers = constant.m_LayerArray.size();
+    if (layers != 0)
+    {
+        void* requests = allocator.Allocate(sizeof(StateJumpRequest) * layers, alignof(StateJumpRequest));
+        if (requests == nullptr)
+        {
+            allocator.Deallocate(input);
+            return nullptr;
+        }
+        input->m_JumpRequests = static_cast<StateJumpRequest*>(requests);
+        for (uint32_t i = 0; i < layers; ++i)
+            new (&input->m_JumpRequests[i]) StateJumpRequest();
+        input->m_LayerCount = layers;
+    }
+    return input;
+}
+
+void DestroyControllerInput(ControllerInput* input, RuntimeBaseAllocator& allocator)
+{
+    if (input == nullptr)
+        return;
+    if (input->m_JumpRequests != nullptr)
+        allocator.Deallocate(input->m_JumpRequests);
+    allocator.Deallocate(input);
 }
 
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, RuntimeBaseAllocator& allocator)

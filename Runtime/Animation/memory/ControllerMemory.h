@@ -86,6 +86,23 @@ void DestroyControllerMemory(ControllerMemory* memory, RuntimeBaseAllocator& all
 // 0) when the allocator gives nothing.
 void* SerializeControllerMemoryBlob(const ControllerMemory& memory, RuntimeBaseAllocator& allocator, uint64_t& size);
 
+struct StateJumpRequest;
+
+// The controller's input beside its memory: the speed the animator writes
+// (1 at creation), two words kept zero, and one jump request per layer
+// for the play and cross-fade calls.
+struct ControllerInput
+{
+    float m_Speed = 1;
+    uint32_t m_Reserved[2] = {0, 0};
+    uint32_t m_LayerCount = 0;
+    StateJumpRequest* m_JumpRequests = nullptr;
+};
+
+// Null when the allocator gives nothing (what was made is given back).
+ControllerInput* CreateControllerInput(const ControllerConstant& constant, RuntimeBaseAllocator& allocator);
+void DestroyControllerInput(ControllerInput* input, RuntimeBaseAllocator& allocator);
+
 // Scratch beside the memory: per machine the largest leaf count of its
 // blend trees (what its workspace and output are sized for), an int per
 // synchronized layer of the machine that has the most, and a consumed flag

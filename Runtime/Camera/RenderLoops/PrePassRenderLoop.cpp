@@ -177,6 +177,31 @@ RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, 
     return lightBuffer;
 }
 
+void RenderPrePassFinal(Camera& camera, GlobalShaderState& global, DeferredRenderLoop& loop, DeferredRenderLoopScratch& scratch,
+                        RenderTexture* target, RenderTexture* lightBuffer, bool hdr)
+{
+    // Colour cleared only: the objects draw again over their base pass's
+    // depth.
+    if (target != nullptr)
+        RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+    camera.ClearTarget(true);
+    const Texture* light = lightBuffer;
+    if (light == nullptr)
+        light = GetBuiltinTextureByName(LightBufferFallbackTextureName(hdr));
+    SetGlobalShaderTexture(global, "_LightBuffer", light);
+    if (hdr)
+        global.keywords.Enable(kShaderKeywordHDROn);
+    else
+        global.keywords.Disable(kShaderKeywordHDROn);
+    SetCameraMatrices(camera, true);
+    loop.passLightMode = kLightModePrePassFinal;
+    loop.writesStencil = false;
+    FireDeferredEvent(camera, global, kCameraEventBeforeFinalPass);
+    scratch.passContext.CopyFrom(global);
+    RenderGBufferChunk(scratch, loop);
+    FireDeferredEvent(camera, global, kCameraEventAfterFinalPass);
+}
+
 bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& opaqueObjects,
                          dynamic_array<RenderObjectData>& forwardObjects, SceneCullResults& cullResults, void*& firstTarget,
                          void*& depthNormalsTexture, bool& depthWasResolved)
@@ -278,26 +303,7 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
                                                    &shadows)
                            : nullptr;
 
-    // The final pass into the camera's target, colour cleared only: the
-    // objects draw again over their base pass's depth.
-    if (target != nullptr)
-        RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
-    camera->ClearTarget(true);
-    const Texture* light = lightBuffer;
-    if (light == nullptr)
-        light = GetBuiltinTextureByName(LightBufferFallbackTextureName(hdr));
-    SetGlobalShaderTexture(*global, "_LightBuffer", light);
-    if (hdr)
-        global->keywords.Enable(kShaderKeywordHDROn);
-    else
-        global->keywords.Disable(kShaderKeywordHDROn);
-    SetCameraMatrices(*camera, true);
-    loop->passLightMode = kLightModePrePassFinal;
-    loop->writesStencil = false;
-    FireDeferredEvent(*camera, *global, kCameraEventBeforeFinalPass);
-    scratch->passContext.CopyFrom(*global);
-    RenderGBufferChunk(*scratch, *loop);
-    FireDeferredEvent(*camera, *global, kCameraEventAfterFinalPass);
+    RenderPrePassFinal(*camera, *global, *loop, *scratch, target, lightBuffer, hdr);
 
     device.SetViewMatrix(context.worldToCamera);
     scratch->ThreadedCleanup();

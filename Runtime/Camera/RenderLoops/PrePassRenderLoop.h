@@ -69,6 +69,13 @@ RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, 
                                      const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
                                      RenderSurfaceBase* depth, int32_t width, int32_t height, DeferredLightShadows* shadows);
 
+// The final pass: the target made current and its colour cleared, the light
+// buffer (or the neutral built-in texture) read as "_LightBuffer", and every
+// object's final passes drawn again over the base pass's depth, between
+// camera events 8 and 9. No stencil is written.
+void RenderPrePassFinal(Camera& camera, GlobalShaderState& global, DeferredRenderLoop& loop, DeferredRenderLoopScratch& scratch,
+                        RenderTexture* target, RenderTexture* lightBuffer, bool hdr);
+
 // The legacy deferred lighting loop on the main thread: the opaque objects
 // sorted, their base passes into "Deferred NormalsSpec" (with the stencil
 // bits of the deferred loop), the lights into the light buffer and the final

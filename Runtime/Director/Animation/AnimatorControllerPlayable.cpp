@@ -286,9 +286,10 @@ void AnimatorControllerPlayable::LoadControllerConstant()
     }
     ReleaseSubGraph();
     ReleaseControllerMemory();
-    m_Memory = CreateControllerMemory(*constant, m_HeapAllocator);
+    m_Input = CreateControllerInput(*constant, m_HeapAllocator);
+    m_Memory = m_Input != nullptr ? CreateControllerMemory(*constant, m_HeapAllocator) : nullptr;
     m_Workspace = m_Memory != nullptr ? CreateControllerWorkspace(*constant, m_HeapAllocator) : nullptr;
-    if (m_Memory == nullptr || m_Workspace == nullptr)
+    if (m_Input == nullptr || m_Memory == nullptr || m_Workspace == nullptr)
     {
         ReleaseControllerMemory();
         return;
@@ -327,7 +328,7 @@ void AnimatorControllerPlayable::LoadControllerConstant()
             }
         }
     }
-    m_JumpRequests.resize_initialized(constant->m_LayerArray.size(), StateJumpRequest());
+    m_Input->m_Speed = m_Speed;
     if (!complete)
         ReleaseControllerMemory();
 }
@@ -343,9 +344,10 @@ void AnimatorControllerPlayable::ReleaseControllerMemory()
         FreeWithLabel(records, kMemAnimation);
     }
     m_Machines.clear();
-    m_JumpRequests.clear();
+    DestroyControllerInput(m_Input, m_HeapAllocator);
     DestroyControllerWorkspace(m_Workspace, m_HeapAllocator);
     DestroyControllerMemory(m_Memory, m_HeapAllocator);
+    m_Input = nullptr;
     m_Workspace = nullptr;
     m_Memory = nullptr;
     m_Constant = nullptr;
@@ -471,10 +473,10 @@ StateMachineInput AnimatorControllerPlayable::MachineInput(uint32_t s, float del
     input.deltaTime = deltaTime;
     input.clips.clips = m_ClipConstants.data();
     input.clips.count = static_cast<uint32_t>(m_ClipConstants.size());
-    input.speed = m_Speed;
+    input.speed = m_Input->m_Speed;
     input.values = m_Memory->m_Values.Get();
     input.motionSetWeights = records.motionSetWeights.data();
-    input.request = records.owningLayer >= 0 ? &m_JumpRequests[records.owningLayer] : nullptr;
+    input.request = GetJumpRequest(records.owningLayer);
     input.firstEval = static_cast<int32_t>(m_Memory->m_FirstEval);
     input.sender = this;
     input.layerIndex = records.owningLayer;
@@ -629,7 +631,9 @@ const StateMachineOutput* AnimatorControllerPlayable::GetStateMachineOutput(uint
 
 StateJumpRequest* AnimatorControllerPlayable::GetJumpRequest(int32_t layer)
 {
-    return layer >= 0 && static_cast<size_t>(layer) < m_JumpRequests.size() ? &m_JumpRequests[layer] : nullptr;
+    return m_Input != nullptr && layer >= 0 && static_cast<uint32_t>(layer) < m_Input->m_LayerCount
+               ? &m_Input->m_JumpRequests[layer]
+               : nullptr;
 }
 
 bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const

@@ -140,7 +140,13 @@ public:
     int32_t ResetTrigger(uint32_t id);
 
     // The speed the animator steps its state machines with.
-    void SetSpeed(float speed) { m_Speed = speed; }
+    // Kept here and in the controller input the step reads.
+    void SetSpeed(float speed)
+    {
+        m_Speed = speed;
+        if (m_Input != nullptr)
+            m_Input->m_Speed = speed;
+    }
     float GetSpeed() const { return m_Speed; }
 
     const ControllerConstant* GetControllerConstant() const { return m_Constant; }
@@ -226,7 +232,7 @@ private:
     // By handle: the graph may destroy the layer mixer before this playable.
     HPlayable m_LayerMixer;
     dynamic_array<MachineRecords*> m_Machines{kMemAnimation};
-    dynamic_array<StateJumpRequest> m_JumpRequests{kMemAnimation};
+    ControllerInput* m_Input = nullptr;
     dynamic_array<const AnimationClip*> m_Clips{kMemAnimation};
     dynamic_array<const ClipMuscleConstant*> m_ClipConstants{kMemAnimation};
     StateMachineMessageSender* m_MessageSink = nullptr;

@@ -149,6 +149,8 @@ namespace
              [](RecordingGfxDevice&) { EXPECT_EQ(GetGraphicsCaps().activeTier, 1); GetGraphicsCaps().activeTier = 2; }},
             {7, "SetAuxiliaryMode", [](RecordingGfxDevice& d) { d.SetAuxiliaryMode(5); }, {"SetAuxiliaryMode"},
              [](RecordingGfxDevice& d) { EXPECT_EQ(d.GetAuxiliaryMode(), 5); }},
+            {7, "SetMaxBufferedFrames", [](RecordingGfxDevice& d) { d.SetMaxBufferedFrames(3); }, {"SetAuxiliaryMode"},
+             [](RecordingGfxDevice& d) { EXPECT_EQ(d.GetMaxBufferedFrames(), 3); }},
             {11, "GetParallelJobCount",
              [](RecordingGfxDevice& d) {
                  for (int32_t items : {0, 1, 127, 128, 300, 1000000})
@@ -167,6 +169,12 @@ namespace
                  EXPECT_EQ(d.calls[5].arguments, "false");
              }},
             {51, "GetActiveViewport", [](RecordingGfxDevice& d) { d.GetActiveViewport(); }, {"GetActiveViewport", "GetViewport"}, nullptr},
+            {51, "GetEyeViewport",
+             [](RecordingGfxDevice& d) {
+                 for (int32_t eye : {0, 1})
+                     d.GetEyeViewport(eye);
+             },
+             {"GetActiveViewport", "GetViewport", "GetActiveViewport", "GetViewport"}, nullptr},
             {60, "SetExtraShaderProperties", [](RecordingGfxDevice& d) { d.SetExtraShaderProperties(nullptr); },
              {"SetExtraShaderProperties", "SetShaderPropertySheet"}, nullptr},
             {65, "DestroyGpuProgram",

@@ -103,7 +103,7 @@ TEST(Image, FlipClearAndEdges)
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 2; ++x)
             edges.GetRowPtr(y)[x] = (uint8_t)(10 * y + x + 1);
-    ExtendImageEdges(edges, 2, 2);
+    PadImageEdges(edges, 2, 2);
     EXPECT_EQ(Bytes(edges, 0, 0, 4), (std::vector<uint8_t>{1, 2, 2, 2}));
     EXPECT_EQ(Bytes(edges, 0, 1, 4), (std::vector<uint8_t>{11, 12, 12, 12}));
     EXPECT_EQ(Bytes(edges, 0, 3, 4), (std::vector<uint8_t>{11, 12, 12, 12}));

@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -178,6 +179,26 @@ TEST(TextureUploadJobs, ACopyWiderThanItsSourceRepeatsTheLastColumnAndRow)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(padded[(y * 4 + x) * 4], expected[y][x]) << x << ", " << y;
     EXPECT_NE(f.request.uploadBlock.data[0], 0) << "the scaled target is filled too";
+}
+
+// A block-compressed source is decoded by the engine's own decoder before
+// the blit: an ETC level reaches an RGBA32 target as the decoder's pixels.
+TEST(TextureUploadJobs, ABlockSourceIsDecodedIntoAnUncompressedTarget)
+{
+    const uint8_t block[8] = {0x8C, 0x47, 0x2A, 0x6B, 0x3D, 0xE1, 0x90, 0x5F};
+    const uint64_t sourceBytes = 8, targetBytes = 64;
+    RequestFixture f(4, 4, 34, 1, 2, sourceBytes, 1, targetBytes);
+    std::memcpy(f.buffer.data(), block, sizeof(block));
+    f.request.flags = kTextureUploadNeedsConversion;
+    f.request.paddedBlock = TextureUploadImage{f.buffer.data() + sourceBytes, targetBytes, 4, 4, 1, 4, 1};
+    ASSERT_TRUE(CheckUploadRequest(f.request));
+    GfxLogCapture log;
+    ConvertUploadImagesJob(&f.request);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    std::vector<uint8_t> expected(64);
+    ASSERT_TRUE(DecompressTextureImage(34, 4, 4, 4, block, sizeof(block), 4, 4, expected.data()));
+    EXPECT_EQ(std::vector<uint8_t>(f.request.paddedBlock.data, f.request.paddedBlock.data + 64), expected);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 64) << "the block decodes to something";
 }
 
 // Blocks of a source taller than its padded target fill the target's rows

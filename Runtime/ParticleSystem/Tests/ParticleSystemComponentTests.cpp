@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
@@ -319,6 +320,51 @@ TEST_F(ParticleSystemTest, APlayingSystemHearsOfChildrenJoiningItsTransform)
     root.Play();
     child.GetGameObject().QueryTransform()->SetParent(root.GetGameObject().QueryTransform());
     EXPECT_FALSE(child.GetSettings().playOnAwake);
+}
+
+} // namespace ParticleSystemComponentTestsFile
+
+namespace ParticleSystemComponentTestsFile
+{
+
+// A system emitting from a mesh hears the mesh through its users list: an
+// edit rebuilds the triangle table, a destroyed mesh is forgotten before
+// its memory goes.
+TEST_F(ParticleSystemTest, TheMeshShapeFollowsEditsAndDeletionOfItsMesh)
+{
+    const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const std::uint32_t one[] = {0, 1, 2};
+    const std::uint32_t two[] = {0, 1, 2, 0, 2, 3};
+    Mesh* mesh = CreateObjectOfType<Mesh>();
+    mesh->SetVertices(quad, 4);
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(one, 3, 0, kMeshTopologyTriangles, 0, 0);
+    mesh->SetIsReadable(true);
+
+    ParticleSystem& system = MakeSystem();
+    ShapeModule& shape = system.GetModules().shape;
+    shape.type = kShapeMesh;
+    shape.m_Mesh = PPtr<Mesh>(mesh);
+    system.AwakeAfterLoad(kActivateAwakeFromLoad);
+    ASSERT_EQ(mesh, shape.cachedMesh);
+    EXPECT_EQ(1u, shape.primitiveTable.size());
+    EXPECT_FLOAT_EQ(0.5f, shape.totalWeight);
+
+    mesh->SetIndices(two, 6, 0, kMeshTopologyTriangles, 0, 0);
+    EXPECT_EQ(2u, shape.primitiveTable.size());
+    EXPECT_FLOAT_EQ(1.0f, shape.totalWeight);
+    // An edit of another mesh leaves the table alone.
+    Mesh* other = CreateObjectOfType<Mesh>();
+    other->SetVertices(quad, 3);
+    EXPECT_EQ(2u, shape.primitiveTable.size());
+    DestroySingleObject(other);
+
+    DestroySingleObject(mesh);
+    EXPECT_EQ(nullptr, shape.cachedMesh);
+    // The next emission finds no source: nothing read from the freed mesh.
+    system.Play();
+    Frames(2, 0.05f);
+    EXPECT_TRUE(shape.primitiveTable.empty());
 }
 
 } // namespace ParticleSystemComponentTestsFile

@@ -27,7 +27,10 @@
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/sound/GameSound.h"
+#include "game/services/save/WebRequests.h"
+#include "game/services/web/EngineWebTransport.h"
 #include "game/services/web/TransferServiceStandIn.h"
+#include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/ViewRegistry.h"
@@ -360,6 +363,37 @@ TEST_F(WindowedServicesTest, ANamedTransferFolderIsTheOnlyWayASaveLeavesTheDataF
     second.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
     second.Build();
     EXPECT_TRUE(mrt::As<Game::OfflineWebTransport>(Game::WebTransports::Current()));
+    second.TearDown();
+}
+
+// The web services go out only to an address the player is given; Clear
+// puts the unbound addresses back.
+TEST_F(WindowedServicesTest, TheGamesWebRequestsGoToTheNamedAddressOnly)
+{
+    const std::string transferPattern = Game::WebRequests::addressPattern;
+    const std::string newsletter = Game::NewsletterPanel::endpointAddress;
+    const char* argv[] = {"vezoz-player", "-web-address", "https://services.example.org/"};
+    Game::PlatformServices::UseLocalStandIns(3, argv);
+    GameTest::GameWorld world;
+    world.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
+    world.Build();
+    EXPECT_TRUE(mrt::As<Game::EngineWebTransport>(Game::WebTransports::Current()));
+    EXPECT_EQ(Game::PlatformServices::WebAddress(), "https://services.example.org");
+    EXPECT_EQ(Game::WebRequests::BuildUrl("upload"), "https://services.example.org/saves/upload");
+    EXPECT_EQ(Game::NewsletterPanel::endpointAddress, "https://services.example.org/subscribe");
+    world.TearDown();
+
+    Game::PlatformServices::Clear();
+    EXPECT_EQ(Game::WebRequests::addressPattern, transferPattern);
+    EXPECT_EQ(Game::NewsletterPanel::endpointAddress, newsletter);
+    // An empty address binds nothing.
+    const char* empty[] = {"vezoz-player", "-web-address", ""};
+    Game::PlatformServices::UseLocalStandIns(3, empty);
+    GameTest::GameWorld second;
+    second.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
+    second.Build();
+    EXPECT_TRUE(mrt::As<Game::OfflineWebTransport>(Game::WebTransports::Current()));
+    EXPECT_TRUE(Game::PlatformServices::WebAddress().empty());
     second.TearDown();
 }
 

@@ -50,6 +50,43 @@ namespace VezozEngine::Playables
         c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration, {"asset", "ptrToDouble"});
     }
 
+    namespace
+    {
+        // One slot of the member-wise copy: a reference is shared (the
+        // count goes through the object it names); a value holding
+        // references is copied field by field, the same way; any other
+        // value by its bytes.
+        void CloneMemberwise(mrt::ClassInfo* type, void* to, const void* from)
+        {
+            if (type->IsReferenceType())
+            {
+                // The slot holds the reference as its type stores it.
+                void* shared = *static_cast<void* const*>(from);
+                void* previous = *static_cast<void**>(to);
+                if (shared != nullptr)
+                    mrt::detail::Retain(type->ReferenceToObject(shared));
+                *static_cast<void**>(to) = shared;
+                if (previous != nullptr)
+                    mrt::detail::Release(type->ReferenceToObject(previous));
+                return;
+            }
+            if (!type->HoldsReferences())
+            {
+                std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+                return;
+            }
+            // A value's field offsets count the 16-byte box header.
+            for (mrt::FieldInfo* field : type->Fields())
+            {
+                mrt::ClassInfo* fieldType = field->GetType();
+                if (field->IsStatic() || field->Offset() < 16 || fieldType == nullptr)
+                    continue;
+                const size_t at = static_cast<size_t>(field->Offset() - 16);
+                CloneMemberwise(fieldType, static_cast<char*>(to) + at, static_cast<const char*>(from) + at);
+            }
+        }
+    }
+
     mrt::Ref<mrt::Object> PlayableBehaviour::Clone()
     {
         mrt::ClassInfo* klass = GetClass();
@@ -60,25 +97,7 @@ namespace VezozEngine::Playables
                 mrt::ClassInfo* type = field->GetType();
                 if (field->IsStatic() || field->Offset() < 0 || type == nullptr)
                     continue;
-                void* from = field->AddressIn(this);
-                void* to = field->AddressIn(copy.Get());
-                if (type->IsReferenceType())
-                {
-                    // The slot holds the reference as its type stores it;
-                    // the counts go through the object it names.
-                    void* shared = *static_cast<void**>(from);
-                    void* previous = *static_cast<void**>(to);
-                    if (shared != nullptr)
-                        mrt::detail::Retain(type->ReferenceToObject(shared));
-                    *static_cast<void**>(to) = shared;
-                    if (previous != nullptr)
-                        mrt::detail::Release(type->ReferenceToObject(previous));
-                    continue;
-                }
-                if (type->HoldsReferences())
-                    mrt::Throw<mrt::NotSupportedException>(
-                        ("the field " + field->Name() + " is copied only by its own type").c_str());
-                std::memcpy(to, from, static_cast<size_t>(type->ValueSize()));
+                CloneMemberwise(type, field->AddressIn(copy.Get()), field->AddressIn(this));
             }
         return copy;
     }

@@ -14,8 +14,10 @@ namespace VezozEngine
         assembly.Register<CertificateHandler>(kNamespace, "CertificateHandler");
         assembly.Register<DownloadHandler>(kNamespace, "DownloadHandler");
         assembly.Register<DownloadHandlerBuffer>(kNamespace, "DownloadHandlerBuffer");
+        assembly.Register<DownloadHandlerFile>(kNamespace, "DownloadHandlerFile");
         assembly.Register<UploadHandler>(kNamespace, "UploadHandler");
         assembly.Register<UploadHandlerRaw>(kNamespace, "UploadHandlerRaw");
+        assembly.Register<UploadHandlerFile>(kNamespace, "UploadHandlerFile");
         assembly.Register<VezozWebRequest>(kNamespace, "VezozWebRequest");
         assembly.Register<VezozWebRequestAsyncOperation>(kNamespace, "VezozWebRequestAsyncOperation");
         assembly.Register<WWWForm>("VezozEngine", "WWWForm");

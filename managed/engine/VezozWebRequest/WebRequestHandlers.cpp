@@ -110,6 +110,32 @@ namespace VezozEngine::Networking
 
     DownloadHandlerBuffer::DownloadHandlerBuffer() { m_Ptr = icall::DownloadHandlerBuffer::Create(this); }
 
+    DownloadHandlerFile::DownloadHandlerFile(const mrt::Ref<mrt::String>& path, bool append)
+    {
+        if (mrt::String::IsNullOrEmpty(path))
+            mrt::Throw<mrt::ArgumentNullException>("path");
+        m_Ptr = icall::DownloadHandlerFile::Create(this, path.Get(), append);
+        if (m_Ptr == nullptr)
+            mrt::Throw<mrt::ArgumentException>(("Cannot open the file " + path->ToUtf8() + " to write the download into").c_str());
+    }
+
+    mrt::Ref<mrt::Array<uint8_t>> DownloadHandlerFile::GetData()
+    {
+        mrt::Throw<mrt::NotSupportedException>("A file download handler keeps no bytes: read the file");
+    }
+
+    mrt::Ref<mrt::String> DownloadHandlerFile::GetText()
+    {
+        mrt::Throw<mrt::NotSupportedException>("A file download handler keeps no text: read the file");
+    }
+
+    void DownloadHandlerFile::set_removeFileOnAbort(bool value) { icall::DownloadHandlerFile::SetRemoveFileOnAbort(this, value); }
+
+    void DownloadHandlerFile::Bind(mrt::ClassBuilder<DownloadHandlerFile>& c)
+    {
+        c.Method("set_removeFileOnAbort", &DownloadHandlerFile::set_removeFileOnAbort);
+    }
+
     void UploadHandler::Dispose()
     {
         if (m_Ptr == nullptr)
@@ -132,6 +158,15 @@ namespace VezozEngine::Networking
         if (data && data->Length() == 0)
             mrt::Throw<mrt::ArgumentException>("Cannot create a data handler without payload data");
         m_Ptr = icall::UploadHandlerRaw::Create(this, data.Get());
+    }
+
+    UploadHandlerFile::UploadHandlerFile(const mrt::Ref<mrt::String>& filePath)
+    {
+        if (mrt::String::IsNullOrEmpty(filePath))
+            mrt::Throw<mrt::ArgumentNullException>("filePath");
+        m_Ptr = icall::UploadHandlerFile::Create(this, filePath.Get());
+        if (m_Ptr == nullptr)
+            mrt::Throw<mrt::ArgumentException>(("Cannot read the file " + filePath->ToUtf8() + " to upload").c_str());
     }
 
     void CertificateHandler::Dispose()

@@ -56,6 +56,22 @@ namespace VezozEngine::Networking
         static void Bind(mrt::ClassBuilder<DownloadHandlerBuffer>&) {}
     };
 
+    // The body written to a file as it arrives (created, or truncated
+    // unless appending); its bytes are not kept, so data and text are not
+    // available. A path that cannot be opened raises ArgumentException.
+    class DownloadHandlerFile : public DownloadHandler
+    {
+        MRT_CLASS(DownloadHandlerFile, DownloadHandler)
+    public:
+        explicit DownloadHandlerFile(const mrt::Ref<mrt::String>& path) : DownloadHandlerFile(path, false) {}
+        DownloadHandlerFile(const mrt::Ref<mrt::String>& path, bool append);
+        mrt::Ref<mrt::Array<uint8_t>> GetData() override;
+        mrt::Ref<mrt::String> GetText() override;
+        // An aborted download deletes what it wrote.
+        void set_removeFileOnAbort(bool value);
+        static void Bind(mrt::ClassBuilder<DownloadHandlerFile>& c);
+    };
+
     class UploadHandler : public mrt::Object
     {
         MRT_CLASS(UploadHandler, mrt::Object)
@@ -78,6 +94,17 @@ namespace VezozEngine::Networking
     public:
         explicit UploadHandlerRaw(const mrt::Ref<mrt::Array<uint8_t>>& data);
         static void Bind(mrt::ClassBuilder<UploadHandlerRaw>&) {}
+    };
+
+    // A body read from a file while it is sent; its length is the file's
+    // size when the handler is made. A file that cannot be read raises
+    // ArgumentException and makes no native peer.
+    class UploadHandlerFile : public UploadHandler
+    {
+        MRT_CLASS(UploadHandlerFile, UploadHandler)
+    public:
+        explicit UploadHandlerFile(const mrt::Ref<mrt::String>& filePath);
+        static void Bind(mrt::ClassBuilder<UploadHandlerFile>&) {}
     };
 
     // Judges a server's certificate during the handshake; the base class

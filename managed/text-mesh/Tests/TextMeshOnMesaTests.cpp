@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/Camera/Tests/LoadedFileObjects.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/text-mesh/Tests/MeshTextTestSupport.h"
@@ -72,6 +73,20 @@ namespace TextMeshOnMesaTestsFile
                         DestroySingleObject(object);
                 }
             fromData.clear();
+            // What the loads brought in beside them (the hosts' parents and
+            // the assets they name) goes too: a later test's loads must not
+            // meet objects of this one.
+            for (auto it = madeByLoads.rbegin(); it != madeByLoads.rend(); ++it)
+                if (::Object* object = FindObjectInRegistry(*it))
+                {
+                    if (object->Is<::GameObject>())
+                        DestroyObjectHighLevel(object, true);
+                    else if (Vezoz::Component* component = dynamic_cast<Vezoz::Component*>(object); component && component->GetGameObjectPtr())
+                        DestroyObjectHighLevel(component->GetGameObjectPtr(), true);
+                    else
+                        DestroySingleObject(object);
+                }
+            madeByLoads.clear();
             GetPersistentManager().SetPathRemap(core::string(kExtraPath), core::string());
             StopMesaEngine();
             MeshTextFixture::TearDown();
@@ -113,7 +128,8 @@ namespace TextMeshOnMesaTestsFile
         ::Object* LoadFromData(const core::string& path, int64_t id)
         {
             const InstanceID instance = GetPersistentManager().InstanceIDForPathAndLocalID(path, id);
-            ::Object* object = PPtr<::Object>(instance).Resolve();
+            ::Object* object = nullptr;
+            LoadedFileObjects::Record([&] { object = PPtr<::Object>(instance).Resolve(); }, madeByLoads);
             if (object != nullptr)
                 fromData.push_back(instance);
             return object;
@@ -123,6 +139,7 @@ namespace TextMeshOnMesaTestsFile
         static constexpr const char* kExtraPath = "Resources/vezoz_builtin_extra";
         mrt::Ref<TM::MTX_FontAssetData> font;
         std::vector<InstanceID> fromData;
+        std::vector<InstanceID> madeByLoads;
         std::vector<mrt::Ref<VE::GameObject>> objects;
         bool m_Started = false;
     };

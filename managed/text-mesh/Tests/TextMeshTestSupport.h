@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -137,6 +138,7 @@ namespace TextMeshTest
             TM::MTX_FontAssetData::ResetForTests();
             TM::MTX_SpriteAssetData::ResetForTests();
             TM::MTX_MaterialRegistry::ResetForTests();
+            TM::RtlTextSetter::ResetForTests();
         }
 
         void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }

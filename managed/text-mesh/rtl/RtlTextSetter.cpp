@@ -39,16 +39,23 @@ namespace VezozEngine::TextMesh
 
         // A text the converter refuses is reported once, not on every
         // screen refresh that sets it again.
+        std::set<std::u16string>& RefusedTextsReported()
+        {
+            static std::set<std::u16string>* s_Reported = new std::set<std::u16string>();
+            return *s_Reported;
+        }
+
         void ReportRefusedText(const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::Exception>& error)
         {
-            static std::set<std::u16string> s_Reported;
-            if (!s_Reported.insert(std::u16string(text->View())).second)
+            if (!RefusedTextsReported().insert(std::u16string(text->View())).second)
                 return;
             const std::string message = "The text \"" + text->ToUtf8() + "\" cannot be converted for right-to-left display (" +
                                         mrt::ToUtf8(error->GetMessage()) + "); it is shown unconverted.";
             Debug::LogError(mrt::Str(message), mrt::Ref<Object>(component.Get()));
         }
     }
+
+    void RtlTextSetter::ResetForTests() { RefusedTextsReported().clear(); }
 
     void RtlTextSetter::SetText(mrt::Nullable<int32_t>& slot, const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text,
                                 int32_t digitMode)

@@ -54,6 +54,8 @@ namespace VezozEngine::TextMesh
 
         // Swaps left and right of the six rows when the flag is set.
         static int32_t MirrorAlignment(bool mirror, int32_t value);
+        // Forgets which refused texts were reported.
+        static void ResetForTests();
         // Direction runs for a component that lays glyphs out from right to
         // left: left-to-right runs reversed, the others kept.
         static std::u16string ConvertLines(std::u16string_view text);

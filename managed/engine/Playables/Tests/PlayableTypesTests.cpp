@@ -100,7 +100,20 @@ TEST_F(PlayableTypesTest, TheDurationIsTheAssetsOwnOrInfinity)
 
 namespace PlayableTypesTestsFile
 {
-// A behaviour with a value, a text and an object reference among its fields.
+// A value that holds a reference: copied through its own type.
+struct Cue
+{
+    int32_t beat = 0;
+    mrt::Ref<mrt::String> name;
+    static void Bind(mrt::ClassBuilder<Cue>& c)
+    {
+        c.Field("beat", &Cue::beat);
+        c.Field("name", &Cue::name);
+    }
+};
+
+// A behaviour with a value, a text, an object reference and a value holding
+// a reference among its fields.
 class TrackState final : public VP::PlayableBehaviour
 {
     MRT_CLASS(TrackState, VP::PlayableBehaviour)
@@ -109,12 +122,14 @@ public:
     int32_t loops = 0;
     mrt::Ref<mrt::String> label;
     mrt::Ref<mrt::Object> target;
+    Cue cue;
     static void Bind(mrt::ClassBuilder<TrackState>& c)
     {
         c.Field("speed", &TrackState::speed);
         c.Field("loops", &TrackState::loops);
         c.Field("label", &TrackState::label);
         c.Field("target", &TrackState::target);
+        c.Field("cue", &TrackState::cue);
     }
 };
 
@@ -122,13 +137,19 @@ TEST_F(PlayableTypesTest, CloneIsANewObjectOfTheClassWithItsFieldsCopiedAndRefer
 {
     mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
     if (game->FindClass("PlayableTypesTests", "TrackState") == nullptr)
+    {
+        game->Register<Cue>("PlayableTypesTests", "Cue");
         game->Register<TrackState>("PlayableTypesTests", "TrackState");
+    }
     mrt::Ref<TrackState> original = mrt::New<TrackState>();
     original->speed = 2.5f;
     original->loops = 3;
     original->label = mrt::String::FromUtf8("drums");
     original->target = mrt::New<TimedAsset>();
     mrt::WeakRef<mrt::Object> shared(original->target);
+    original->cue.beat = 7;
+    original->cue.name = mrt::String::FromUtf8("fill");
+    mrt::WeakRef<mrt::String> cueName(original->cue.name);
 
     mrt::Ref<TrackState> copy = mrt::As<TrackState>(original->Clone());
     ASSERT_TRUE(copy);
@@ -137,13 +158,17 @@ TEST_F(PlayableTypesTest, CloneIsANewObjectOfTheClassWithItsFieldsCopiedAndRefer
     EXPECT_EQ(copy->loops, 3);
     EXPECT_EQ(copy->label.Get(), original->label.Get()) << "a shallow copy shares its references";
     EXPECT_EQ(copy->target.Get(), original->target.Get());
+    EXPECT_EQ(copy->cue.beat, 7);
+    EXPECT_EQ(copy->cue.name.Get(), original->cue.name.Get()) << "the value's reference is shared too";
     copy->speed = 0.5f;
     EXPECT_EQ(original->speed, 2.5f) << "values are the copy's own";
 
     // Both hold the shared object: it lives until neither does.
     original = nullptr;
     EXPECT_TRUE(shared.IsAlive());
+    EXPECT_TRUE(cueName.IsAlive());
     copy = nullptr;
     EXPECT_FALSE(shared.IsAlive());
+    EXPECT_FALSE(cueName.IsAlive()) << "the copied value gave its reference back";
 }
 } // namespace PlayableTypesTestsFile

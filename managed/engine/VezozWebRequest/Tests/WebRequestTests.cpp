@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +23,7 @@
 #include "managed/engine/VezozWebRequest/VezozWebRequest.h"
 #include "managed/engine/VezozWebRequest/VezozWebRequestModule.h"
 #include "managed/engine/VezozWebRequest/WWWTranscoder.h"
+#include "managed/engine/VezozWebRequest/WebRequestHandlers.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace managedwebrequest
@@ -366,4 +370,81 @@ TEST_F(ManagedWebRequest, RequestsAgainstTheLocalServer)
     EXPECT_EQ("Unknown Error: plain http is allowed only to this machine (127.0.0.1 or [::1]); other hosts need https",
               mrt::ToUtf8(plain->get_error()));
     EXPECT_EQ(std::vector<std::string>{"no-such-host.invalid"}, mw::NoHostsResolver::Asked());
+}
+
+// A body can go to a file and come from one: the download handler writes
+// what arrives, the upload handler sends the file's bytes (here more than
+// one read chunk). Paths that cannot be used are refused when the handler
+// is made, and a file handler has no bytes of its own to give.
+TEST_F(ManagedWebRequest, FileHandlersWriteTheBodyToAFileAndSendOneFromAFile)
+{
+    namespace mw = managedwebrequest;
+    using Req = managedwebrequest::net::VezozWebRequest;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("vz-web-files-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string large(150000, 'x');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 26);
+    {
+        std::ofstream out(folder / "upload.bin", std::ios::binary);
+        out << large;
+    }
+    std::vector<ReceivedHttpRequest> received;
+    LocalHttpServer server([&](const ReceivedHttpRequest& r, size_t) {
+        received.push_back(r);
+        return HttpReply::Make(200, r.target == "/page" ? "written to disk" : "stored");
+    });
+    auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    const std::string target = (folder / "page.txt").string();
+    const mrt::Ref<net::DownloadHandlerFile> sink = mrt::New<net::DownloadHandlerFile>(mrt::Str(target));
+    const mrt::Ref<Req> get = mrt::New<Req>(mrt::Str(server.Url("/page")), mrt::Str("GET"), sink, nullptr);
+    get->SendWebRequest();
+    ASSERT_TRUE(ManagedWebRequest::Wait(*get));
+    EXPECT_EQ(200, get->get_responseCode());
+    EXPECT_EQ("written to disk", contents(target));
+    auto unsupported = [](const std::function<void()>& call) {
+        try
+        {
+            call();
+        }
+        catch (const mrt::NotSupportedException::Throwable&)
+        {
+            return true;
+        }
+        return false;
+    };
+    const mrt::Ref<net::DownloadHandler> asBase = sink;
+    EXPECT_TRUE(unsupported([&] { asBase->get_data(); })) << "a file handler keeps no bytes";
+    EXPECT_TRUE(unsupported([&] { asBase->get_text(); }));
+
+    // Appending keeps what the file held.
+    const mrt::Ref<Req> again = mrt::New<Req>(mrt::Str(server.Url("/page")), mrt::Str("GET"),
+                                              mrt::New<net::DownloadHandlerFile>(mrt::Str(target), true), nullptr);
+    again->SendWebRequest();
+    ASSERT_TRUE(ManagedWebRequest::Wait(*again));
+    EXPECT_EQ("written to diskwritten to disk", contents(target));
+
+    const mrt::Ref<Req> put = mrt::New<Req>(mrt::Str(server.Url("/store")), mrt::Str("PUT"), mrt::New<net::DownloadHandlerBuffer>(),
+                                            mrt::New<net::UploadHandlerFile>(mrt::Str((folder / "upload.bin").string())));
+    put->SendWebRequest();
+    ASSERT_TRUE(ManagedWebRequest::Wait(*put));
+    EXPECT_EQ("stored", mrt::ToUtf8(put->get_downloadHandler()->get_text()));
+    ASSERT_EQ(3u, received.size());
+    EXPECT_EQ("PUT", received[2].method);
+    EXPECT_TRUE(received[2].body == large) << "the body is the file's " << large.size() << " bytes, got " << received[2].body.size();
+
+    // A folder to write into that is not there, a folder or a missing file
+    // to send: refused at once, naming the path.
+    for (const std::function<void()>& make : std::vector<std::function<void()>>{
+             [&] { mrt::New<net::DownloadHandlerFile>(mrt::Str((folder / "no-such-folder" / "x").string())); },
+             [&] { mrt::New<net::UploadHandlerFile>(mrt::Str(folder.string())); },
+             [&] { mrt::New<net::UploadHandlerFile>(mrt::Str((folder / "absent.bin").string())); }})
+        EXPECT_EQ("ArgumentException", mw::Raised(make));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }

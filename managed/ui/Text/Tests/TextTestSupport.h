@@ -109,7 +109,10 @@ namespace TextTest
                 ownsPersistentManager = true;
             }
             if (!GetBuiltinResourceManager().IsRegistered())
+            {
                 RegisterBuiltinResources();
+                registeredBuiltins = true;
+            }
         }
         void TearDown() override
         {
@@ -118,6 +121,14 @@ namespace TextTest
             for (auto it = natives.rbegin(); it != natives.rend(); ++it)
                 DestroyObjectHighLevel(*it, true);
             natives.clear();
+            // What this test set up goes with it, so the next test (of any
+            // fixture, in any order) finds the engine as this one did.
+            if (registeredBuiltins)
+                DestroyAllBuiltinResources();
+            registeredBuiltins = false;
+            if (ownsPersistentManager)
+                DestroyPersistentManager();
+            ownsPersistentManager = false;
             SetSystemFontSource(previousSource == &noSystemFonts ? nullptr : previousSource);
             SetGfxDevice(previousDevice);
             GetGraphicsCaps() = savedCaps;
@@ -208,6 +219,7 @@ namespace TextTest
         GfxDevice* previousDevice = nullptr;
         ISystemFontSource* previousSource = nullptr;
         bool ownsPersistentManager = false;
+        bool registeredBuiltins = false;
         std::vector<::Object*> natives;
         mrt::Ref<VE::Font> dejaVu, fixedFont;
     };
