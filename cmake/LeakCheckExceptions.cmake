@@ -7,26 +7,6 @@ set(VZ_LEAK_CHECK_OFF_TESTS
   # past the fixture (the persistent manager outlives it).
   "managed/text-mesh.TextMeshOnMesa.ARichTextShowsItsColouredGlyphAndUnderlineOnTheClearColour"
   "managed/text-mesh.TextMeshOnMesa.CanvasTextsDrawInsideTheirRectanglesOnTheClearColour"
-  # The side rooms' workers, their rooms and the view registry hold each
-  # other and the director: the office tests that open the side rooms
-  # leave that cycle standing.
-  "game/ui/office.ViewRegistryTest.TheSideRoomsListTheirHeldBackWorkersLastAndReadTheShareAtEachCall"
-  "game/ui/office.ViewRegistryTest.TheSceneStartRunsItsStepsInOrder"
-  "game/ui/office.ViewRegistryTest.TheLabsWorkersLightTheirScreensAndTheirPointsRiseOverThemFromAPool"
-  "game/ui/office.ViewRegistryTest.AStaffMembersPointsRiseOverTheFigureFollowItAndLandOnTheCounterWithPooledIcons"
-  # The player ends with the development stage's staff slots and the faces
-  # placed in them holding each other (a cycle of a few hundred bytes for
-  # each stage played, whose game objects are gone): the runs that reach the
-  # stage's slots.
-  "tools/ScreenScript.PlayerScreens.SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly"
-  "tools/ScreenScript.PlayerScreens.AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard"
-  "tools/ScreenScript.PlayerScreens.TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage"
-  "tools/ScreenScript.PlayerScreens.TheFoundersPointsReachTheGameOnScreenAsTheyDoHeadless"
-  "tools/ScreenScript.PlayerScreens.TheStagesFocusSlidersKeepTheDraggedSharesWithTheStage"
-  "tools/ScreenScript.PlayerScreens.WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu"
-  "tools/ScreenScript.PlayerScreens.TheMusicIsHeardUnderTheStartScreenAndInTheOffice"
-  "EndToEndFirstCareer"
-  "Player.PlaysYearsByTaps"
 )
 
 # A test the build adds itself takes the setting here; one that a program
