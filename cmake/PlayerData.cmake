@@ -113,6 +113,15 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/tapped-career" 4)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES PASS_REGULAR_EXPRESSION "the tapped career released"
       FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
+    # Every panel opened and closed twenty times over after a tapped year:
+    # the live heap after the last round within 1 % of the one after the
+    # tenth. (The full form, a 5-year career and 100 rounds, is the README's
+    # command: too slow for CI's sanitized player.)
+    add_test(NAME Player.KeepsTheHeapOverPanelRounds
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/PanelRounds.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/panel-rounds" 1 20)
+    set_tests_properties(Player.KeepsTheHeapOverPanelRounds PROPERTIES PASS_REGULAR_EXPRESSION "the live heap keeps within 1 %"
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 600)
     # The careers on the real composition grow as the README says.
     add_test(NAME Player.CareersGrow
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/GrowingCareers.sh" "$<TARGET_FILE:vezoz-player>"

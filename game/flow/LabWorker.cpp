@@ -93,7 +93,11 @@ namespace Game
     {
     }
 
-    Company* LabWorker::RunningCompany() const { return Director ? Director->Company.Get() : nullptr; }
+    Company* LabWorker::RunningCompany() const
+    {
+        const mrt::Ref<GameDirector> director = Director.Lock();
+        return director ? director->Company.Get() : nullptr;
+    }
 
     void LabWorker::Init()
     {
@@ -136,9 +140,10 @@ namespace Game
     {
         for (const mrt::Ref<LabWalker>& listener : *Listeners)
             listener->Notify();
-        if (!Director)
+        const mrt::Ref<GameDirector> director = Director.Lock();
+        if (!director)
             return;
-        const double now = Director->ElapsedGameMs;
+        const double now = director->ElapsedGameMs;
         if (!lastTickMs.HasValue())
             lastTickMs = now;
         const double elapsed = now - lastTickMs.Value();
@@ -181,11 +186,12 @@ namespace Game
 
     void LabWorker::WorkStep(double elapsedMs)
     {
-        Company* company = RunningCompany();
+        const mrt::Ref<GameDirector> director = Director.Lock();
+        Company* company = director ? director->Company.Get() : nullptr;
         if (!company)
             return;
         const mrt::Ref<ResearchItem> project = LabProjectSource ? LabProjectSource() : nullptr;
-        const mrt::Ref<GameDirector::Platforms>& platforms = Director->FilteredPlatforms;
+        const mrt::Ref<GameDirector::Platforms>& platforms = director->FilteredPlatforms;
         double points = elapsedMs / 1000.0 * OutputRate * Activity;
         if (!project && (!platforms || platforms->Count() == 0 || LabKind == 2))
             points /= 7;
@@ -233,7 +239,7 @@ namespace Game
                 project->WorkRemaining -= 1;
                 project->Progress = project->WorkTotal == project->WorkRemaining ? 0 : (project->WorkTotal - project->WorkRemaining) / project->WorkTotal;
                 if (project->WorkRemaining <= 0)
-                    Director->CompleteLabProject(project);
+                    director->CompleteLabProject(project);
             }
             const char16_t* kind = kPlatformKind;
             if (LabKind == 2)
@@ -256,7 +262,7 @@ namespace Game
                         if (company->currentProject)
                             company->currentProject->bonus += 100 / project->WorkTotal;
                         else if (stillRunning())
-                            Director->CompleteLabProject(project);
+                            director->CompleteLabProject(project);
                     }
                 }
             }
@@ -265,7 +271,7 @@ namespace Game
                 if (company->currentProject)
                     company->currentProject->bonus += 50 / project->WorkTotal;
                 else if (stillRunning())
-                    Director->CompleteLabProject(project);
+                    director->CompleteLabProject(project);
             }
             SpawnPointSymbol(kind);
         }

@@ -70,8 +70,9 @@ namespace Game
         LabWorker(int32_t labKind, int32_t slot);
         explicit LabWorker(const mrt::Ref<LabWorkerData>& record);
 
-        // Injected.
-        mrt::Ref<GameDirector> Director;
+        // Injected. The director owns the workers (through its company's lab
+        // lists): a weak back reference, or the two would keep each other.
+        mrt::WeakRef<GameDirector> Director;
         mrt::Ref<IPointsDisplay> Hud;
         mrt::Ref<ISalesDisplay> StageUi;
         mrt::Ref<GameDataRegistry> Registry;

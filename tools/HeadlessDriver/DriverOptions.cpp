@@ -92,7 +92,8 @@ namespace driver
                 continue;
             }
             const bool takesValue = arg == "-drive-seed" || arg == "-drive-years" || arg == "-drive-strategy" || arg == "-drive-save-at" ||
-                                    arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data" || arg == "-drive-stop-at";
+                                    arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data" || arg == "-drive-stop-at" ||
+                                    arg == "-drive-panel-rounds";
             if (!takesValue)
             {
                 fail("unknown driver switch " + arg);
@@ -118,6 +119,11 @@ namespace driver
             {
                 if (!ParseNumber<int32_t>(value, o.saveAtYears, 1, 1000))
                     fail(std::string("-drive-save-at takes a whole number from 1 to 1000, not \"") + value + "\"");
+            }
+            else if (arg == "-drive-panel-rounds")
+            {
+                if (!ParseNumber<int32_t>(value, o.panelRounds, 10, 1000))
+                    fail(std::string("-drive-panel-rounds takes a whole number from 10 to 1000, not \"") + value + "\"");
             }
             else if (arg == "-drive-strategy")
             {
@@ -157,6 +163,9 @@ namespace driver
                                        : !o.loadSlot.empty() ? "-drive-taps starts a new company: leave out -drive-load"
                                                              : "-drive-taps plays a career: leave out -drive-startup");
         }
+        // The rounds open the screens the tapped run plays on.
+        if (o.panelRounds > 0 && !o.taps)
+            fail("-drive-panel-rounds opens the panels of a tapped career: add -drive-taps");
         // A save after the end of the run would never be taken.
         if (o.saveAtYears > o.years)
             fail("-drive-save-at " + std::to_string(o.saveAtYears) + " is after the end of the run (-drive-years " + std::to_string(o.years) + ")");

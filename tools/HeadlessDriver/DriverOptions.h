@@ -22,6 +22,10 @@
 //   -drive-taps               play the same strategy through the screens: every
 //                             decision a tap or key where the screen shows its
 //                             button (needs the screens: a window or -offscreen)
+//   -drive-panel-rounds N     after the tapped years, open and close every panel
+//                             N times (10 or more) and end with status 1 when the
+//                             live heap after the last round is 1 % or more above
+//                             the one after the tenth (PanelRounds.h)
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +66,8 @@ namespace driver
         bool startupOnly = false;
         // Every decision a tap or key on the live screens (TapDriver.h).
         bool taps = false;
+        // 0: none; else the panel rounds after the tapped years (PanelRounds.h).
+        int32_t panelRounds = 0;
     };
 
     struct ParsedSwitches

@@ -27,6 +27,7 @@
 #include "game/services/PlatformServices.h"
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/PanelRounds.h"
 #include "tools/HeadlessDriver/RunFolder.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 #include "tools/HeadlessDriver/TapDriver.h"
@@ -46,6 +47,10 @@ namespace driver
             std::unique_ptr<HeadlessDriver> driver;
             // "-drive-taps": the driver's decisions as taps on the screens.
             std::unique_ptr<TapDriver> taps;
+            // "-drive-panel-rounds": under way once the tapped years are played,
+            // with the career's summary as it stood then.
+            std::unique_ptr<PanelRounds> panelRounds;
+            std::string careerSummary;
             std::string temporaryFolder;
             int64_t frames = 0;
             bool seeded = false;
@@ -197,6 +202,22 @@ namespace driver
                 }
             }
             Game::GameDirector& director = *d.Director();
+            if (run.panelRounds)
+            {
+                // The career is over: the game's time stands while the panels come and go.
+                director.IsClockRunning = false;
+                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
+                if (!run.panelRounds->Frame())
+                    appshell::StepClock(kFrameSeconds);
+                else if (!run.panelRounds->Failure().empty())
+                {
+                    std::fputs(run.careerSummary.c_str(), stdout);
+                    Finish(1, run.panelRounds->Failure());
+                }
+                else
+                    Finish(run.panelRounds->HeapKept() ? 0 : 1, run.careerSummary + run.panelRounds->Report());
+                return;
+            }
             if (run.taps)
             {
                 // The game's clock runs once its start screen is ready, as in play.
@@ -212,6 +233,12 @@ namespace driver
                     // The career as far as it came, for comparison, before the line that ends it.
                     std::fputs(d.Summary().ToText().c_str(), stdout);
                     Finish(1, run.taps->Failure());
+                }
+                else if (d.IsFinished() && run.options.panelRounds > 0)
+                {
+                    run.careerSummary = d.Summary().ToText();
+                    run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
+                    appshell::StepClock(kFrameSeconds);
                 }
                 else if (d.IsFinished())
                     Finish(0, d.Summary().ToText());

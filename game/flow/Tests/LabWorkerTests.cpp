@@ -52,7 +52,6 @@ namespace
         }
         void TearDown() override
         {
-            // The company's lab workers hold the director, which holds the company.
             director->Company = nullptr;
             director->WeeklyProcessor = nullptr;
             director = nullptr;
@@ -214,6 +213,32 @@ TEST_F(LabWorkerTest, AnOpenLabOfTheLargestOfficeHasThirteenWorkersThatALoadRebu
     EXPECT_EQ(restored->pointAccumulator->Value, 0.25);
     EXPECT_EQ(restored->Walker->Progress, 0.6);
     EXPECT_EQ(restored->Walker->Legs.size(), 1u);
+}
+
+// The director owns its company and the company its lab workers: a worker
+// holding its director back would keep all three alive once the game lets
+// the director go.
+TEST_F(LabWorkerTest, TheLabWorkersLetTheirDirectorGoWithItsCompany)
+{
+    auto company = mrt::New<Game::Company>();
+    company->officeLevel = 4;
+    company->progress->LabAOpen = true;
+    auto owner = mrt::New<GameDirector>();
+    owner->Company = company;
+    LabWorker::EnsureWorkers(company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, owner); });
+    ASSERT_EQ(company->activityListA->Count(), 13);
+    const mrt::Ref<LabWorker> first = mrt::As<LabWorker>((*company->activityListA)[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Director.Lock(), owner);
+
+    const mrt::WeakRef<GameDirector> directorLeft(owner);
+    const mrt::WeakRef<Game::Company> companyLeft(company);
+    company = nullptr;
+    EXPECT_TRUE(companyLeft.IsAlive()) << "its director holds it";
+    owner = nullptr;
+    EXPECT_FALSE(directorLeft.IsAlive());
+    EXPECT_FALSE(companyLeft.IsAlive());
+    EXPECT_FALSE(first->Director.Lock()) << "a worker kept elsewhere names no director";
 }
 
 }  // namespace LabWorkerTestsFile

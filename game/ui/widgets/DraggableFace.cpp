@@ -80,8 +80,6 @@ namespace Game
     {
         DraggableFace::remove_DragStarted(startedHandler);
         DraggableFace::remove_DragEnded(endedHandler);
-        // The placed face names this slot back: a gone slot lets it go.
-        face = nullptr;
     }
 
     void StaffSlot::SetOccupied(bool occupied)
@@ -326,6 +324,10 @@ namespace Game
         c.Field("faceImage", &StaffSlot::faceImage);
         c.Field("dropHighlight", &StaffSlot::dropHighlight);
         c.Field("nameText", &StaffSlot::nameText);
+        // The placed face and the slots a face names hold each other: bound
+        // (never saved), they are let go when either's object goes, also
+        // one that never woke (a row under a hidden area gets no OnDestroy).
+        c.Field("face", &StaffSlot::face).NonSerialized();
         c.Method("Awake", &StaffSlot::Awake);
         c.Method("Start", &StaffSlot::Start);
         c.Method("OnDestroy", &StaffSlot::OnDestroy);
@@ -345,6 +347,8 @@ namespace Game
         c.Field("faceImage", &DraggableFace::faceImage);
         c.Field("workloadFill", &DraggableFace::workloadFill);
         c.Field("dragLayer", &DraggableFace::dragLayer);
+        c.Field("slot", &DraggableFace::slot).NonSerialized();
+        c.Field("homeSlot", &DraggableFace::homeSlot).NonSerialized();
         c.Method("Awake", &DraggableFace::Awake);
     }
 

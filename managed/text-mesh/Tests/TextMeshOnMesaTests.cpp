@@ -87,6 +87,19 @@ namespace TextMeshOnMesaTestsFile
                         DestroySingleObject(object);
                 }
             madeByLoads.clear();
+            // What those objects brought in as they were read or drawn (the
+            // text package's sprites and their atlases, its line-breaking
+            // texts) comes from the same file and goes with them.
+            const int32_t file = GetPersistentManager().IndexForPath(GlobalAssetsPath(), false);
+            dynamic_array<::Object*> all(kMemTempAlloc);
+            ::Object::FindObjectsOfType(::Object::GetTypeStatic(), all, false);
+            std::vector<InstanceID> broughtIn;
+            for (::Object* object : all)
+                if (file >= 0 && object->IsPersistent() && GetPersistentManager().KeyForInstanceID(object->GetInstanceID()).fileIndex == file)
+                    broughtIn.push_back(object->GetInstanceID());
+            for (const InstanceID id : broughtIn)
+                if (::Object* object = FindObjectInRegistry(id))
+                    DestroySingleObject(object);
             GetPersistentManager().SetPathRemap(core::string(kExtraPath), core::string());
             StopMesaEngine();
             MeshTextFixture::TearDown();
@@ -94,9 +107,11 @@ namespace TextMeshOnMesaTestsFile
 
         // The default font asset of the built global assets; its atlas and
         // material come with it.
+        static core::string GlobalAssetsPath() { return core::string((std::string(VZ_PLAYER_DATA_DIR) + "/globalgamemanagers.assets").c_str()); }
+
         bool LoadBuiltFont()
         {
-            const core::string path((std::string(VZ_PLAYER_DATA_DIR) + "/globalgamemanagers.assets").c_str());
+            const core::string path = GlobalAssetsPath();
             dynamic_array<int64_t> ids;
             dynamic_array<const RuntimeTypeRecord*> types;
             GetPersistentManager().ListLoadableObjects(path, ids, &types);

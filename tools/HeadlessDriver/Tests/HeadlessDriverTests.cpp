@@ -81,6 +81,8 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
     EXPECT_TRUE(tapped.options.taps);
     EXPECT_EQ(tapped.options.years, 5);
     EXPECT_EQ(tapped.options.strategy, Strategy::BestFit);
+    EXPECT_EQ(tapped.options.panelRounds, 0);
+    EXPECT_EQ(Parse({"-offscreen", "-drive", "-drive-taps", "-drive-panel-rounds", "100"}).options.panelRounds, 100);
 }
 
 // The stop switch takes a game week as a whole number and anything else as
@@ -148,6 +150,10 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-taps", "-drive-stop-at", "30"}, "-drive-taps does not stop at a moment"},
         {{"-drive", "-drive-load", "1", "-drive-taps"}, "-drive-taps starts a new company"},
         {{"-drive-taps"}, "-drive-taps only tunes a driven run: add -drive"},
+        // The panel rounds measure from the tenth round on, after a tapped career.
+        {{"-drive", "-drive-taps", "-drive-panel-rounds", "9"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
+        {{"-drive", "-drive-taps", "-drive-panel-rounds", "1001"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
+        {{"-drive", "-drive-panel-rounds", "100"}, "-drive-panel-rounds opens the panels of a tapped career: add -drive-taps"},
     };
     for (const Case& c : cases)
     {

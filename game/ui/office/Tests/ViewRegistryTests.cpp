@@ -216,8 +216,10 @@ namespace ViewRegistryTestsFile
         }
         void TearDown() override
         {
-            // The registry and the office name each other, and the registry
-            // the director: in the game the container's disposal parts them.
+            // The registry and the office name each other, the registry the
+            // director, the members (wired here by hand) the registry, which
+            // holds their views: in the game the container's disposal parts
+            // them.
             if (reg)
             {
                 reg->views->Clear();
@@ -227,7 +229,11 @@ namespace ViewRegistryTestsFile
             if (office)
                 office->viewRegistry = nullptr;
             if (director->Company->staff)
+            {
+                for (const mrt::Ref<Game::Character>& member : *director->Company->staff)
+                    member->viewRegistry = nullptr;
                 director->Company->staff->Clear();
+            }
             office = nullptr;
             reg = nullptr;
             world.reset();

@@ -364,4 +364,36 @@ namespace DraggableFaceTestsFile
         EXPECT_FALSE(VE::Object::op_Implicit(a));
         EXPECT_EQ(mrt::ToUtf8(target->nameText->get_Text()), "");
     }
+
+    // A slot and the face placed in it name each other. Once their objects
+    // are destroyed nothing else holds them, whether the slot woke (its face
+    // placed by the slot) or not (a row made under a hidden area, wired by
+    // its panel): both objects are freed.
+    TEST_F(DraggableFaceTest, ASlotAndItsFaceAreFreedOnceTheirObjectsAreDestroyedWokenOrNot)
+    {
+        for (const bool woken : {true, false})
+        {
+            SCOPED_TRACE(woken ? "a woken slot" : "a row under a hidden area");
+            const mrt::Ref<VE::GameObject> area = UiObject("Area", panel);
+            area->SetActive(woken);
+            mrt::Ref<StaffSlot> row = UiObject("Row", area)->AddComponent<StaffSlot>();
+            mrt::Ref<DraggableFace> member = NewFace("Member");
+            if (woken)
+                row->Place(member, false);
+            else
+            {
+                member->get_transform()->SetParent(row->get_transform(), false);
+                row->face = member;
+                member->slot = row;
+                member->homeSlot = row;
+            }
+            const mrt::WeakRef<StaffSlot> slotLeft(row);
+            const mrt::WeakRef<DraggableFace> faceLeft(member);
+            row = nullptr;
+            member = nullptr;
+            VE::Object::DestroyImmediate(area);
+            EXPECT_FALSE(slotLeft.IsAlive());
+            EXPECT_FALSE(faceLeft.IsAlive());
+        }
+    }
 }
