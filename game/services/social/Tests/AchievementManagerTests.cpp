@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -353,8 +354,10 @@ TEST_P(AchievementManagerOnPlatform, ReportsAreSentOncePerRunAndUnlockedAtTheNex
     manager->Report(Definition(15));
     platform->Drain();
     EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:market_mover", "achievement_reported:secret_studio"}));
-    ASSERT_EQ(platform->ReportedIds().size(), 2u);
-    EXPECT_EQ(platform->ReportedIds()[1], "native.secret_studio");
+    // The engine's kit completes the two reports in its own order.
+    std::vector<std::string> reported = platform->ReportedIds();
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::string>{"native.market_mover", "native.secret_studio"}));
     EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{15})) << "13 is unlocked already";
 
     platform->SignOut();
