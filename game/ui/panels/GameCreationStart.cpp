@@ -3,6 +3,8 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TextKeys.h"
@@ -112,9 +114,24 @@ namespace Game
         // Nothing to pay yet (a free platform, no features chosen so far)
         // shows no price at all: "0" would read as the game's final price.
         if (costText)
+        {
             RtlTextSetter::SetCanvasText(costText, shown > 0.0 ? StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)})
                                                                : mrt::String::Empty());
+            // A cost beyond the cash is written in the warning colour, as every price the company cannot pay.
+            const bool covered = gameDirector && gameDirector->Company && shown <= gameDirector->Company->cash;
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const VE::Color warning = root && root->Config ? root->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
+            costText->set_Color(covered ? normalCostColour : warning);
+        }
         return shown;
+    }
+
+    bool GameCreationPanel::CanPay()
+    {
+        const mrt::Ref<GameProject> project = Project();
+        if (!project || !gameDirector || !gameDirector->Company)
+            return false;
+        return UpdateCost() <= gameDirector->Company->cash;
     }
 
     void GameCreationPanel::OnStartClicked()
@@ -215,6 +232,18 @@ namespace Game
         {
             if (finishButton)
                 finishButton->Shake();
+            return;
+        }
+        // The game is paid when it starts: one the cash cannot cover is
+        // refused like any purchase, the button shaking and the cash
+        // flashing, and the panel stays for a smaller choice.
+        if (!CanPay())
+        {
+            if (finishButton)
+                finishButton->Shake();
+            if (appRoot && appRoot->Panels)
+                if (const mrt::Ref<ICompanyStatusDisplay> status = appRoot->Panels->GetPanel<ICompanyStatusDisplay>())
+                    status->SignalCash();
             return;
         }
         const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -368,6 +369,42 @@ namespace GameCreationPanelTestsFile
         EXPECT_EQ(director->CreationStep, 5) << "development runs its first item";
         EXPECT_EQ(company->cash, -shown) << "the director charged the shown cost";
         EXPECT_EQ(company->notificationQueue->IndexOf(notice), -1);
+        EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
+    }
+
+    // The game is paid as it starts: a cost beyond the cash shows in the
+    // warning colour and its finish is refused (the button shakes, nothing
+    // is charged, the panel stays); a cost exactly the cash starts.
+    TEST_F(GameCreationPanelTest, AGameTheCashCannotPayIsRefusedAtFinishAndOneItCoversExactlyStarts)
+    {
+        ChooseAll();
+        project->categoryText = mrt::Str(u"medium");
+        director->ItemCatalog->singleItemA = mrt::New<Game::ConfigurationItem>();
+        director->ItemCatalog->singleItemA->id = mrt::Str("concept");
+        company->cash = 149999;
+        Open();
+        const VE::Color normal = panel->normalCostColour;
+        const mrt::Ref<Game::AppRoot>& running = Game::AppRoot::Get();
+        const VE::Color warning = running && running->Config ? running->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
+        ASSERT_FALSE(normal == warning);
+        EXPECT_TRUE(panel->costText->get_Color() == warning);
+        root->get_SelectedFeatures()->Add(mrt::New<Game::ResearchItem>());
+        // The confirm page turns the finish on with the first feature.
+        panel->finishButton->SetInteractable(true);
+        ASSERT_EQ(panel->UpdateCost(), 150000.0);
+        Tap(panel->finishButton);
+        EXPECT_TRUE(Shaking(panel->finishButton));
+        EXPECT_EQ(director->CreationStep, 3);
+        EXPECT_EQ(company->cash, 149999.0);
+        EXPECT_EQ(project->totalCost, 0.0);
+        EXPECT_TRUE(states->states.empty()) << "the panel stays";
+
+        company->cash = 150000;
+        EXPECT_EQ(panel->UpdateCost(), 150000.0);
+        EXPECT_TRUE(panel->costText->get_Color() == normal);
+        Tap(panel->finishButton);
+        EXPECT_GE(director->CreationStep, 4);
+        EXPECT_EQ(company->cash, 0.0);
         EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
     }
 
