@@ -69,6 +69,7 @@ namespace driver
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
+        const char* const kCreationPanel = "Dialog Canvas/Game Creation";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
         const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
@@ -430,6 +431,13 @@ namespace driver
                 w.pressed = &m_CandidateTapped;
                 return w;
             }
+            // None the strategy pays for: the panel is left with the back key, hiring nobody.
+            if (pick < 0 && !picked)
+            {
+                want.button = "the back key, hiring nobody";
+                want.back = true;
+                return want;
+            }
             Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
             // The hire the strategy made, for the year's line.
             w.hires = picked;
@@ -722,6 +730,20 @@ namespace driver
         const CreationChoice& choice = m_Creation;
         const std::string card = kCreationCard;
         const std::string choices = card + "Choices/";
+        // The cost the panel shows against the cash the status bar shows: a
+        // game the cash cannot pay is made a size smaller, as a player does
+        // on seeing its cost in the warning colour (true when a smaller size
+        // is to be pressed).
+        const auto smallerWhenUnpaid = [&]() {
+            const double cost = ReadNumber("shown-cost", kCreationPanel);
+            if (cost <= ReadNumber("cash", ""))
+                return false;
+            const int32_t shown = IndexOf(kSizeTexts, 4, project->categoryText);
+            if (shown <= 0)
+                return false;
+            m_Creation.size = mrt::String::New(kSizeTexts[shown - 1]);
+            return true;
+        };
         if (Active(card + "Confirm"))
         {
             // The panel finishes a game with a feature at least: the first it lists.
@@ -731,6 +753,12 @@ namespace driver
             {
                 want.button = "the first feature";
                 want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
+                return want;
+            }
+            if (smallerWhenUnpaid())
+            {
+                want.button = "the back key, for a smaller size";
+                want.back = true;
                 return want;
             }
             want.button = "FinishButton";
@@ -878,6 +906,11 @@ namespace driver
         {
             want.button = "Platform" + std::to_string(platformSlot);
             want.path = home + "Platforms/" + want.button;
+            return want;
+        }
+        if (!locks.TextBLocked && smallerWhenUnpaid())
+        {
+            want.wait = true;
             return want;
         }
         want.button = "StartButton";
