@@ -730,20 +730,6 @@ namespace driver
         const CreationChoice& choice = m_Creation;
         const std::string card = kCreationCard;
         const std::string choices = card + "Choices/";
-        // The cost the panel shows against the cash the status bar shows: a
-        // game the cash cannot pay is made a size smaller, as a player does
-        // on seeing its cost in the warning colour (true when a smaller size
-        // is to be pressed).
-        const auto smallerWhenUnpaid = [&]() {
-            const double cost = ReadNumber("shown-cost", kCreationPanel);
-            if (cost <= ReadNumber("cash", ""))
-                return false;
-            const int32_t shown = IndexOf(kSizeTexts, 4, project->categoryText);
-            if (shown <= 0)
-                return false;
-            m_Creation.size = mrt::String::New(kSizeTexts[shown - 1]);
-            return true;
-        };
         if (Active(card + "Confirm"))
         {
             // The panel finishes a game with a feature at least: the first it lists.
@@ -753,12 +739,6 @@ namespace driver
             {
                 want.button = "the first feature";
                 want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
-                return want;
-            }
-            if (smallerWhenUnpaid())
-            {
-                want.button = "the back key, for a smaller size";
-                want.back = true;
                 return want;
             }
             want.button = "FinishButton";
@@ -908,9 +888,16 @@ namespace driver
             want.path = home + "Platforms/" + want.button;
             return want;
         }
-        if (!locks.TextBLocked && smallerWhenUnpaid())
+        // The cost the home shows against the cash the status bar shows: a
+        // game whose cost is written in the warning colour is made a size
+        // smaller while the panel offers one, as a player does on seeing it.
+        const int32_t shownSize = IndexOf(kSizeTexts, 4, project->categoryText);
+        if (!locks.TextBLocked && shownSize > 0 && Pressable(home + "Sizes/Size" + std::to_string(shownSize - 1)) &&
+            ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
         {
-            want.wait = true;
+            m_Creation.size = mrt::String::New(kSizeTexts[shownSize - 1]);
+            want.button = "Size" + std::to_string(shownSize - 1);
+            want.path = home + "Sizes/" + want.button;
             return want;
         }
         want.button = "StartButton";

@@ -192,8 +192,6 @@ namespace Game
         mrt::Ref<mrt::String> GetValidationMessage();
         void UpdateStartButton();
         double UpdateCost();
-        // True when the company's cash covers the cost shown.
-        bool CanPay();
         void OnStartClicked();
         void ShowMissingChoices();
         void OnBackFromConfirm();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/PanelServices.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -126,14 +125,6 @@ namespace Game
         return shown;
     }
 
-    bool GameCreationPanel::CanPay()
-    {
-        const mrt::Ref<GameProject> project = Project();
-        if (!project || !gameDirector || !gameDirector->Company)
-            return false;
-        return UpdateCost() <= gameDirector->Company->cash;
-    }
-
     void GameCreationPanel::OnStartClicked()
     {
         Click();
@@ -232,18 +223,6 @@ namespace Game
         {
             if (finishButton)
                 finishButton->Shake();
-            return;
-        }
-        // The game is paid when it starts: one the cash cannot cover is
-        // refused like any purchase, the button shaking and the cash
-        // flashing, and the panel stays for a smaller choice.
-        if (!CanPay())
-        {
-            if (finishButton)
-                finishButton->Shake();
-            if (appRoot && appRoot->Panels)
-                if (const mrt::Ref<ICompanyStatusDisplay> status = appRoot->Panels->GetPanel<ICompanyStatusDisplay>())
-                    status->SignalCash();
             return;
         }
         const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));

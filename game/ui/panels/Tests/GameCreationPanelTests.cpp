@@ -372,15 +372,13 @@ namespace GameCreationPanelTestsFile
         EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
     }
 
-    // The game is paid as it starts: a cost beyond the cash shows in the
-    // warning colour and its finish is refused (the button shakes, nothing
-    // is charged, the panel stays); a cost exactly the cash starts.
-    TEST_F(GameCreationPanelTest, AGameTheCashCannotPayIsRefusedAtFinishAndOneItCoversExactlyStarts)
+    // A cost beyond the cash is written in the warning colour, as every
+    // price the company cannot pay; one the cash covers exactly in the
+    // line's own colour.
+    TEST_F(GameCreationPanelTest, ACostBeyondTheCashShowsInTheWarningColourAndACoveredOneInItsOwn)
     {
         ChooseAll();
         project->categoryText = mrt::Str(u"medium");
-        director->ItemCatalog->singleItemA = mrt::New<Game::ConfigurationItem>();
-        director->ItemCatalog->singleItemA->id = mrt::Str("concept");
         company->cash = 149999;
         Open();
         const VE::Color normal = panel->normalCostColour;
@@ -388,24 +386,9 @@ namespace GameCreationPanelTestsFile
         const VE::Color warning = running && running->Config ? running->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
         ASSERT_FALSE(normal == warning);
         EXPECT_TRUE(panel->costText->get_Color() == warning);
-        root->get_SelectedFeatures()->Add(mrt::New<Game::ResearchItem>());
-        // The confirm page turns the finish on with the first feature.
-        panel->finishButton->SetInteractable(true);
-        ASSERT_EQ(panel->UpdateCost(), 150000.0);
-        Tap(panel->finishButton);
-        EXPECT_TRUE(Shaking(panel->finishButton));
-        EXPECT_EQ(director->CreationStep, 3);
-        EXPECT_EQ(company->cash, 149999.0);
-        EXPECT_EQ(project->totalCost, 0.0);
-        EXPECT_TRUE(states->states.empty()) << "the panel stays";
-
         company->cash = 150000;
         EXPECT_EQ(panel->UpdateCost(), 150000.0);
         EXPECT_TRUE(panel->costText->get_Color() == normal);
-        Tap(panel->finishButton);
-        EXPECT_GE(director->CreationStep, 4);
-        EXPECT_EQ(company->cash, 0.0);
-        EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
     }
 
     TEST_F(GameCreationPanelTest, FinishSavesTheRunningGameIntoTheAutosaveSlotTwoFramesLater)
