@@ -462,8 +462,11 @@ namespace PlayerDataBuild::Career
             StoreHidden(scene, topicRow);
             scene.fields.SetObject(topicPick, "entryPrefab", ScriptOn(scene, topicRow, "TopicEntryView"));
             scene.fields.SetObject(topicPick, "container", topicList->QueryComponent<Transform>());
+            // Over the topic page only: its way back home, under the page's own title.
+            MonoBehaviour* headerTitle = nullptr;
             MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1400.0f, 64.0f)),
-                                                               "Header");
+                                                               "Header", "Pick a topic to research", &headerTitle);
+            LocalizedCaption(scene, headerTitle, "caption_research_pick_topic");
             GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
             Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
             StoreHidden(scene, marker);
