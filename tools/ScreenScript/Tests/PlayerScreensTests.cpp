@@ -1692,8 +1692,8 @@ namespace PlayerScreensTestsFile
     // offers the research command and the founder's task. The founder's
     // task lists the long courses beside the trainings (the lab work waits
     // for the third office); the research lists the topic entry first, whose
-    // page's long list of topics scrolls under a drag begun in the gap
-    // between two rows (the fresh topics lie further down).
+    // page (under its own title) has a long list of topics that scrolls under
+    // a drag begun in the gap between two rows (the fresh topics lie further down).
     TEST(PlayerScreens, TheFirstReleaseOpensTheResearchAndTheFoundersTasksAndTheResearchOffersTheTopics)
     {
         const std::string saved = DrivenSave("ReleaseState");
@@ -1739,6 +1739,10 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + research + "HomePage/Strip/Content/Section0/ListItem0\"\n"
                                    "wait active \"" + research + "TopicPage/List/Viewport/Content/ListItem0\" 120\n" + pastLock +
                                    "check \"anchored-y(" + research + "TopicPage/List/Viewport/Content)\" <= 1\n"
+                                   // The page's header names the page, not the staff list's.
+                                   "check \"text(" + research + "Header/Title)\" == \"Pick a topic to research\"\n"
+                                   "layout \"" + research + "Header/Title\"\n"
+                                   "screenshot topic-page.png 640x360\n"
                                    // Pressed in the gap between the first two rows and drawn upwards.
                                    "drag @640,474 @640,674 0.8\n"
                                    "wait frames 10\n"
