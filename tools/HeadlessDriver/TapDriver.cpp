@@ -741,6 +741,20 @@ namespace driver
                 want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
                 return want;
             }
+            // The ticked feature's price counts too: a game the cash cannot
+            // pay goes back home for a size smaller, while the home offers one.
+            if (m_SmallerSizeOffered && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+            {
+                const int32_t shownSize = IndexOf(kSizeTexts, 4, project->categoryText);
+                m_SmallerSizeOffered = false;
+                if (shownSize > 0)
+                {
+                    m_Creation.size = mrt::String::New(kSizeTexts[shownSize - 1]);
+                    want.button = "the back key, for a smaller size";
+                    want.back = true;
+                    return want;
+                }
+            }
             want.button = "FinishButton";
             want.path = card + "Confirm/FinishButton";
             return want;
@@ -892,8 +906,8 @@ namespace driver
         // game whose cost is written in the warning colour is made a size
         // smaller while the panel offers one, as a player does on seeing it.
         const int32_t shownSize = IndexOf(kSizeTexts, 4, project->categoryText);
-        if (!locks.TextBLocked && shownSize > 0 && Pressable(home + "Sizes/Size" + std::to_string(shownSize - 1)) &&
-            ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+        m_SmallerSizeOffered = !locks.TextBLocked && shownSize > 0 && Pressable(home + "Sizes/Size" + std::to_string(shownSize - 1));
+        if (m_SmallerSizeOffered && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
         {
             m_Creation.size = mrt::String::New(kSizeTexts[shownSize - 1]);
             want.button = "Size" + std::to_string(shownSize - 1);
