@@ -743,17 +743,13 @@ namespace driver
             }
             // The ticked feature's price counts too: a game the cash cannot
             // pay goes back home for a size smaller, while the home offers one.
-            if (m_SmallerSizeOffered && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+            if (m_SmallerSize >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
             {
-                const int32_t shownSize = IndexOf(kSizeTexts, 4, project->categoryText);
-                m_SmallerSizeOffered = false;
-                if (shownSize > 0)
-                {
-                    m_Creation.size = mrt::String::New(kSizeTexts[shownSize - 1]);
-                    want.button = "the back key, for a smaller size";
-                    want.back = true;
-                    return want;
-                }
+                m_Creation.size = mrt::String::New(kSizeTexts[m_SmallerSize]);
+                m_SmallerSize = -1;
+                want.button = "the back key, for a smaller size";
+                want.back = true;
+                return want;
             }
             want.button = "FinishButton";
             want.path = card + "Confirm/FinishButton";
@@ -905,12 +901,15 @@ namespace driver
         // The cost the home shows against the cash the status bar shows: a
         // game whose cost is written in the warning colour is made a size
         // smaller while the panel offers one, as a player does on seeing it.
-        const int32_t shownSize = IndexOf(kSizeTexts, 4, project->categoryText);
-        m_SmallerSizeOffered = !locks.TextBLocked && shownSize > 0 && Pressable(home + "Sizes/Size" + std::to_string(shownSize - 1));
-        if (m_SmallerSizeOffered && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+        // (The next smaller size the panel shows: a larger one may be researched before it.)
+        int32_t smaller = locks.TextBLocked ? -1 : IndexOf(kSizeTexts, 4, project->categoryText) - 1;
+        while (smaller >= 0 && !Pressable(home + "Sizes/Size" + std::to_string(smaller)))
+            --smaller;
+        m_SmallerSize = smaller;
+        if (smaller >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
         {
-            m_Creation.size = mrt::String::New(kSizeTexts[shownSize - 1]);
-            want.button = "Size" + std::to_string(shownSize - 1);
+            m_Creation.size = mrt::String::New(kSizeTexts[smaller]);
+            want.button = "Size" + std::to_string(smaller);
             want.path = home + "Sizes/" + want.button;
             return want;
         }
