@@ -944,7 +944,9 @@ namespace driver
         while (smaller >= 0 && !Pressable(home + "Sizes/Size" + std::to_string(smaller)))
             --smaller;
         m_SmallerSize = smaller;
-        if (smaller >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+        // So is one whose start the panel refuses once the choices are made
+        // (its hint names a platform that cannot take the size).
+        if (smaller >= 0 && (ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", "") || !Pressable(choices + "StartButton")))
         {
             m_Creation.size = mrt::String::New(kSizeTexts[smaller]);
             want.button = "Size" + std::to_string(smaller);
