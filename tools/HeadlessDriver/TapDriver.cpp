@@ -437,6 +437,14 @@ namespace driver
                 w.pressed = &m_OfferTapped;
                 return w;
             }
+            // No stand the strategy books, or one the cash does not cover (the
+            // confirm stays off): the booking is left with the back key, booking nothing.
+            if (Active(std::string(kBookingCard) + "ConfirmButton") && !Pressable(std::string(kBookingCard) + "ConfirmButton"))
+            {
+                want.button = "the back key, booking no stand";
+                want.back = true;
+                return want;
+            }
             return tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
         }
         if (state == Name(Game::UiStateNames::YearlyEventResult))
