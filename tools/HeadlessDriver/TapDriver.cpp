@@ -7,7 +7,6 @@
 #include "tools/HeadlessDriver/TapDriver.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,7 +36,6 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/panels/GameEndDialog.h"
-#include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
@@ -73,7 +71,6 @@ namespace driver
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
         const char* const kCreationPanel = "Dialog Canvas/Game Creation";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
-        const char* const kStagePanel = "Development Canvas/Development Stage";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
         const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
         const char* const kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
@@ -320,41 +317,6 @@ namespace driver
             return DecideCreation();
         if (state == Name(Game::UiStateNames::DevelopmentStage))
         {
-            // The strategy weighs the stage's areas once a stage, and each
-            // area's slider knob is dragged once to its weight along the
-            // slider, as a player sets them (the panel makes their shares).
-            std::string why;
-            const auto stage = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why);
-            if (stage && stage->focusItems && stage->focusItems.Get() != m_StageItems)
-            {
-                m_StageItems = stage->focusItems.Get();
-                m_StageWeights.clear();
-                m_SlidersTapped.clear();
-                if (const auto answers = m_Strategy.AnswerInterview(stage->focusItems))
-                    for (const mrt::Ref<Game::ConfigurationItem>& answer : *answers)
-                        m_StageWeights.push_back(answer ? std::clamp(answer->Rating / 100.0, 0.0, 1.0) : 0.5);
-            }
-            for (size_t i = 0; i < m_StageWeights.size() && i < 3; ++i)
-            {
-                const std::string slider = std::string(kStageCard) + "FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/Focus Slider/Slide Area";
-                GameObject* track = Active(slider) ? screenscript::FindObjectByPath(slider) : nullptr;
-                GameObject* knob = Active(slider + "/Knob") ? screenscript::FindObjectByPath(slider + "/Knob") : nullptr;
-                appshell::Point low, high, at;
-                if (!track || !knob || m_SlidersTapped.count(i) || !screenscript::WindowRectOfObject(*track, low, high, why) ||
-                    !screenscript::WindowPointOfObject(*knob, at, why))
-                    continue;
-                m_SlidersTapped.insert(i);
-                Want w;
-                w.screen = state;
-                w.button = "the knob of Focus" + std::to_string(i) + ", to its weight";
-                w.drag = true;
-                w.x = at.x;
-                w.y = at.y;
-                w.toX = std::min(low.x, high.x) + m_StageWeights[i] * std::fabs(high.x - low.x);
-                w.toY = at.y;
-                w.progress = "knob" + std::to_string(i);
-                return w;
-            }
             // A stage whose areas ask for a member goes on only with a face on
             // each: the first face of the staff row is dragged onto every empty one.
             const std::string area = std::string(kStageCard) + "StaffArea/";

@@ -115,11 +115,6 @@ namespace driver
         CreationChoice m_Creation;
         // The size smaller than the project's that the creation home offered when last seen (-1: none).
         int32_t m_SmallerSize = -1;
-        // The stage whose areas the strategy weighed, its weights (0 to 1,
-        // by area) and the sliders tapped for them.
-        const void* m_StageItems = nullptr;
-        std::vector<double> m_StageWeights;
-        std::set<size_t> m_SlidersTapped;
         // The pick page up and since when; the picks a page did not list, reported once each.
         std::string m_PageShown;
         double m_PageShownSince = 0;
