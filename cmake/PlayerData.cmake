@@ -103,14 +103,12 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/window-career")
     set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES RESOURCE_LOCK x_server PASS_REGULAR_EXPRESSION "the window plays the headless year"
       FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
-    # Four seeded years played through the screens by taps, offscreen on
+    # Five seeded years played through the screens by taps, offscreen on
     # Mesa's software rasteriser: past the first release, with its research
-    # and trainings, the hiring and the first office moves. (In its fifth
-    # year this career makes a game of the largest size whose ticked lead
-    # feature costs more than the cash, and goes bankrupt.)
+    # and trainings, the hiring and the first office moves.
     add_test(NAME Player.PlaysYearsByTaps
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/TappedCareer.sh" "$<TARGET_FILE:vezoz-player>"
-              "${CMAKE_BINARY_DIR}/Testing/tapped-career" 4)
+              "${CMAKE_BINARY_DIR}/Testing/tapped-career" 5)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES PASS_REGULAR_EXPRESSION "the tapped career released"
       FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
     # Every panel opened and closed twenty times over after a tapped year:

@@ -69,6 +69,7 @@ namespace driver
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
+        const char* const kCreationPanel = "Dialog Canvas/Game Creation";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
         const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
@@ -398,6 +399,14 @@ namespace driver
                 w.pressed = &m_OfferTapped;
                 return w;
             }
+            // No stand the strategy books, or one the cash does not cover (the
+            // confirm stays off): the booking is left with the back key, booking nothing.
+            if (Active(std::string(kBookingCard) + "ConfirmButton") && !Pressable(std::string(kBookingCard) + "ConfirmButton"))
+            {
+                want.button = "the back key, booking no stand";
+                want.back = true;
+                return want;
+            }
             return tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
         }
         if (state == Name(Game::UiStateNames::YearlyEventResult))
@@ -429,6 +438,13 @@ namespace driver
                 Want w = tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
                 w.pressed = &m_CandidateTapped;
                 return w;
+            }
+            // None the strategy pays for: the panel is left with the back key, hiring nobody.
+            if (pick < 0 && !picked)
+            {
+                want.button = "the back key, hiring nobody";
+                want.back = true;
+                return want;
             }
             Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
             // The hire the strategy made, for the year's line.
@@ -733,6 +749,16 @@ namespace driver
                 want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
                 return want;
             }
+            // The ticked feature's price counts too: a game the cash cannot
+            // pay goes back home for a size smaller, while the home offers one.
+            if (m_SmallerSize >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+            {
+                m_Creation.size = mrt::String::New(kSizeTexts[m_SmallerSize]);
+                m_SmallerSize = -1;
+                want.button = "the back key, for a smaller size";
+                want.back = true;
+                return want;
+            }
             want.button = "FinishButton";
             want.path = card + "Confirm/FinishButton";
             return want;
@@ -878,6 +904,23 @@ namespace driver
         {
             want.button = "Platform" + std::to_string(platformSlot);
             want.path = home + "Platforms/" + want.button;
+            return want;
+        }
+        // The cost the home shows against the cash the status bar shows: a
+        // game whose cost is written in the warning colour is made a size
+        // smaller while the panel offers one, as a player does on seeing it.
+        // (The next smaller size the panel shows: a larger one may be researched before it.)
+        int32_t smaller = locks.TextBLocked ? -1 : IndexOf(kSizeTexts, 4, project->categoryText) - 1;
+        while (smaller >= 0 && !Pressable(home + "Sizes/Size" + std::to_string(smaller)))
+            --smaller;
+        m_SmallerSize = smaller;
+        // So is one whose start the panel refuses once the choices are made
+        // (its hint names a platform that cannot take the size).
+        if (smaller >= 0 && (ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", "") || !Pressable(choices + "StartButton")))
+        {
+            m_Creation.size = mrt::String::New(kSizeTexts[smaller]);
+            want.button = "Size" + std::to_string(smaller);
+            want.path = home + "Sizes/" + want.button;
             return want;
         }
         want.button = "StartButton";

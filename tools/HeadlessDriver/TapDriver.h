@@ -113,6 +113,8 @@ namespace driver
         // The creation panel's choices for the project being created.
         const void* m_CreationProject = nullptr;
         CreationChoice m_Creation;
+        // The size smaller than the project's that the creation home offered when last seen (-1: none).
+        int32_t m_SmallerSize = -1;
         // The pick page up and since when; the picks a page did not list, reported once each.
         std::string m_PageShown;
         double m_PageShownSince = 0;

@@ -140,6 +140,8 @@ namespace Game
             toggle->SetGroup(sizeButtons);
         if (hintText)
             hintText->get_gameObject()->SetActive(false);
+        if (VE::Object::op_Implicit(costText))
+            normalCostColour = costText->get_Color();
         PanelBase::OnElementAwake();
         if (sizeButtons->Count() > 0 && (*sizeButtons)[0]->get_button())
         {

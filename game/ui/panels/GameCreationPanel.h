@@ -149,6 +149,8 @@ namespace Game
         mrt::Ref<mrt::String> proposedName;
         VezozEngine::Color pressedColour;
         VezozEngine::Color normalColour;
+        // The cost line's own colour, read from it at awake.
+        VezozEngine::Color normalCostColour = VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
         mrt::Ref<GameCreationRequest> request;
         // How many hides of the hint are pending.
         int32_t pendingHintHides = 0;

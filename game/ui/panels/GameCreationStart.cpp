@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TextKeys.h"
@@ -112,8 +113,15 @@ namespace Game
         // Nothing to pay yet (a free platform, no features chosen so far)
         // shows no price at all: "0" would read as the game's final price.
         if (costText)
+        {
             RtlTextSetter::SetCanvasText(costText, shown > 0.0 ? StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)})
                                                                : mrt::String::Empty());
+            // A cost beyond the cash is written in the warning colour, as every price the company cannot pay.
+            const bool covered = gameDirector && gameDirector->Company && shown <= gameDirector->Company->cash;
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const VE::Color warning = root && root->Config ? root->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
+            costText->set_Color(covered ? normalCostColour : warning);
+        }
         return shown;
     }
 

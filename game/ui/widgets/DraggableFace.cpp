@@ -273,7 +273,9 @@ namespace Game
 
     void DraggableFace::OnBeginDrag(const mrt::Ref<VE::UI::PointerEventData>& eventData)
     {
-        if (SecondFinger(eventData) || s_Current)
+        // A face destroyed while it was dragged (its panel rebuilt under the
+        // finger) never ends its drag: it holds up no other.
+        if (SecondFinger(eventData) || (s_Current && IsLive(s_Current)))
             return;
         s_Current = mrt::Ref<DraggableFace>(this);
         TallowinCommonCore::CommonUtils::SafeInvoke(s_DragStarted.Handlers());
@@ -297,6 +299,9 @@ namespace Game
         if (VE::Object::op_Equality(mrt::Ref<VE::Object>(slot), mrt::Ref<VE::Object>(homeSlot)))
         {
             // A copy dragged back where it came from: the slot keeps its own.
+            // The drag is over all the same, or no face could be dragged again.
+            if (s_Current.Get() == this)
+                s_Current = nullptr;
             VE::Object::Destroy(get_gameObject());
             return;
         }

@@ -2521,6 +2521,31 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
     }
 
+    // The same stage: a face dropped beside every area (on the stage's
+    // title) goes, and the next drag still takes a face onto an area (the
+    // lost drag kept every later one refused, and the stage could not go on).
+    TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
+    {
+        const std::string saved = DrivenSave(414);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        const Played played = Play("stage-lost-drag",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + card + "ConfirmButton\" 600\n"
+                                   "wait frames 10\n"
+                                   "drag " + founder + " \"" + card + "Title\" 0.3\n"
+                                   "wait frames 10\n"
+                                   "check \"slot-member(" + area + "FocusSlot0)\" == \"\"\n"
+                                   "drag " + founder + " \"" + area + "FocusSlot0\" 0.3\n"
+                                   "wait frames 10\n"
+                                   "check \"slot-member(" + area + "FocusSlot0)\" == \"Founder\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The same stage with the members' workloads at nought: a face dropped
     // on an area fills its member's workload bar in the staff row at once
     // (two thirds of the large game's team capacity for the first area,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -369,6 +370,25 @@ namespace GameCreationPanelTestsFile
         EXPECT_EQ(company->cash, -shown) << "the director charged the shown cost";
         EXPECT_EQ(company->notificationQueue->IndexOf(notice), -1);
         EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
+    }
+
+    // A cost beyond the cash is written in the warning colour, as every
+    // price the company cannot pay; one the cash covers exactly in the
+    // line's own colour.
+    TEST_F(GameCreationPanelTest, ACostBeyondTheCashShowsInTheWarningColourAndACoveredOneInItsOwn)
+    {
+        ChooseAll();
+        project->categoryText = mrt::Str(u"medium");
+        company->cash = 149999;
+        Open();
+        const VE::Color normal = panel->normalCostColour;
+        const mrt::Ref<Game::AppRoot>& running = Game::AppRoot::Get();
+        const VE::Color warning = running && running->Config ? running->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
+        ASSERT_FALSE(normal == warning);
+        EXPECT_TRUE(panel->costText->get_Color() == warning);
+        company->cash = 150000;
+        EXPECT_EQ(panel->UpdateCost(), 150000.0);
+        EXPECT_TRUE(panel->costText->get_Color() == normal);
     }
 
     TEST_F(GameCreationPanelTest, FinishSavesTheRunningGameIntoTheAutosaveSlotTwoFramesLater)

@@ -161,7 +161,10 @@ namespace DraggableFaceTestsFile
         EXPECT_EQ(face->slot.Get(), other.Get());
     }
 
-    TEST_F(DraggableFaceTest, ACopyDroppedOverItsHomeSlotIsDestroyed)
+    // The drag of a copy that ends over its home slot is over with the copy:
+    // the next face can be dragged (a drop that missed every slot left every
+    // later drag refused for good).
+    TEST_F(DraggableFaceTest, ACopyDroppedOverItsHomeSlotIsDestroyedAndTheNextFaceDrags)
     {
         mrt::Ref<DraggableFace> copy = NewFace("Copy");
         copy->homeSlot = home;
@@ -171,6 +174,20 @@ namespace DraggableFaceTestsFile
         TimedFrame(0.02);
         EXPECT_FALSE(VE::Object::op_Implicit(copy));
         EXPECT_EQ(ended, 0);
+        face->OnBeginDrag(Pointer(0));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
+    }
+
+    // A face destroyed in the middle of its drag (the panel built its row
+    // again) holds up no later drag.
+    TEST_F(DraggableFaceTest, AFaceDestroyedWhileDraggedHoldsUpNoOtherDrag)
+    {
+        mrt::Ref<DraggableFace> gone = NewFace("Gone");
+        gone->OnBeginDrag(Pointer(0));
+        VE::Object::Destroy(gone->get_gameObject());
+        TimedFrame(0.02);
+        face->OnBeginDrag(Pointer(0));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
     }
 
     TEST_F(DraggableFaceTest, ADragWithoutListenersWarnsOnceAndGoesOn)

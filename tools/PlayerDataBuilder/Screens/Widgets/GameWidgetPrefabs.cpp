@@ -184,13 +184,16 @@ namespace PlayerDataBuild::Widgets
         return card;
     }
 
-    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* title,
+                                     MonoBehaviour** titleText)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
         MonoBehaviour* header = scene.Script(*root, GameScript("PanelHeader"));
-        scene.fields.SetObject(header, "titleText", TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f,
-                                                               kCardWhite, kAlignCentreMiddle));
+        MonoBehaviour* text = TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), title, 28.0f, kCardWhite, kAlignCentreMiddle);
+        scene.fields.SetObject(header, "titleText", text);
+        if (titleText)
+            *titleText = text;
         scene.fields.SetObject(header, "backButton", ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr));
         return header;
     }

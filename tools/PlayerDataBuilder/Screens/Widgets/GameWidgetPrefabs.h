@@ -41,7 +41,9 @@ namespace PlayerDataBuild::Widgets
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
     // The same tree; its header component.
-    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
+    // Its title reads `title` (the staff list's "Staff" when none is given).
+    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header",
+                                     const char* title = "Staff", MonoBehaviour** titleText = nullptr);
     GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
     // The same tree; its price tag component.
     MonoBehaviour* PriceTagWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
