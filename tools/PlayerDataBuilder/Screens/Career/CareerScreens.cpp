@@ -474,7 +474,6 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(topicPick, "entryPrefab", ScriptOn(scene, topicRow, "TopicEntryView"));
             scene.fields.SetObject(topicPick, "container", topicList->QueryComponent<Transform>());
             // Over the topic page only: its way back home, under the page's own title.
-            MonoBehaviour* headerTitle = nullptr;
             MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1400.0f, 64.0f)),
                                                                "Header");
             // The topic page's own title in place of the header's placeholder.
