@@ -396,4 +396,8 @@ namespace Game
         assembly.Register<SalesSimulator>("Game", "SalesSimulator").Implements<IWeeklySales>();
         RegisterMilestoneNotifierClasses(assembly);
     }
+
+    void SalesSimulator::ProcessWeek(Company* company) { ProcessWeek(mrt::RefTo(company)); }
+    void SalesSimulator::PayEngineLicences(Company* company) { PayEngineLicences(mrt::RefTo(company)); }
+    void SalesSimulator::PayPlatformRoyalty(Company* company) { PayPlatformRoyalty(mrt::RefTo(company)); }
 }

@@ -152,9 +152,10 @@ namespace Game
         void PayPlatformRoyalty(const mrt::Ref<Company>& company);
 
         // ---- the week's sales interface ----
-        void ProcessWeek(Company* company) override { ProcessWeek(mrt::RefTo(company)); }
-        void PayEngineLicences(Company* company) override { PayEngineLicences(mrt::RefTo(company)); }
-        void PayPlatformRoyalty(Company* company) override { PayPlatformRoyalty(mrt::RefTo(company)); }
+        // Defined beside the rest: the company is only declared here.
+        void ProcessWeek(Company* company) override;
+        void PayEngineLicences(Company* company) override;
+        void PayPlatformRoyalty(Company* company) override;
 
         static void Bind(mrt::ClassBuilder<SalesSimulator>& c);
 
