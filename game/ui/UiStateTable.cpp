@@ -19,7 +19,8 @@ namespace Game
         constexpr UiStateRow kUiStateRowTable[] = {
             {StartState::kName, UiStateNames::InGame, u"MainScreenPanel", nullptr},
             {GameOverState::kName, UiStateNames::EndDialog, u"GameEndDialog", nullptr},
-            {NoticeState11::kName, UiStateNames::ActivityBooking, u"ActivityBookingPanel", kNoticeRecord},
+            // The staff details' notice lists the staff on their cards.
+            {NoticeState11::kName, UiStateNames::StaffList, u"StaffListPanel", kNoticeRecord},
             {NoticeState10::kName, UiStateNames::ResearchChoice, u"ResearchChoicePanel", kNoticeRecord},
             {NoticeState09::kName, UiStateNames::StaffResearch, u"StaffResearchPanel", kNoticeRecord},
             {NoticeState14::kName, UiStateNames::JobOffer, u"JobOfferPanel", kNoticeRecord},

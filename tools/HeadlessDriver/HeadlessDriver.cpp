@@ -1504,13 +1504,13 @@ namespace driver
         return answers;
     }
 
-    void HeadlessDriver::AssignStage(const mrt::Ref<Game::GameDirector::AreaList>& answers)
+    std::vector<mrt::Ref<mrt::String>> HeadlessDriver::StageStaff(const mrt::Ref<Game::GameDirector::AreaList>& answers)
     {
         Game::GameDirector& d = *m_Director;
         Game::Company& company = *d.Company;
         Game::GameProject* project = company.currentProject.Get();
         if (!answers || !project || !d.WeeklyProcessor)
-            return;
+            return {};
         std::vector<mrt::Ref<mrt::String>> ids(static_cast<size_t>(answers->Count()));
         if (!Is(project->categoryText, Game::GameProject::kDefaultCategory))
         {
@@ -1589,7 +1589,7 @@ namespace driver
                 load[pick] += shares[i];
             }
         }
-        d.AssignStageStaff(answers, ids);
+        return ids;
     }
 
     void HeadlessDriver::CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice)
@@ -1677,7 +1677,7 @@ namespace driver
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
             {
-                AssignStage(answers);
+                d.AssignStageStaff(answers, StageStaff(answers));
                 d.PrepareDevelopmentItems(answers, nullptr);
             }
             if (args->Completion)

@@ -273,9 +273,9 @@ namespace driver
         int32_t ChooseAnswer(const Game::Notification& notification);
         // The ratings of the interview's choices.
         mrt::Ref<Game::GameDirector::AreaList> AnswerInterview(const mrt::Ref<mrt::Object>& choices);
-        // The stage's areas given to the team, as the stage panel asks of a
-        // game larger than the smallest size.
-        void AssignStage(const mrt::Ref<Game::GameDirector::AreaList>& answers);
+        // The team member for each of the stage's areas, as the stage panel
+        // asks of a game larger than the smallest size (none in the garage).
+        std::vector<mrt::Ref<mrt::String>> StageStaff(const mrt::Ref<Game::GameDirector::AreaList>& answers);
         // The notification is closed (its effects, then its answer) and leaves the queue.
         void CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice);
         // A screen the game opened: answered at the start of the next frame,

@@ -35,9 +35,11 @@
 #include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
+#include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 #include "tools/ScreenScript/ScreenPoints.h"
@@ -73,6 +75,7 @@ namespace driver
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
         const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
+        const char* const kStagePanel = "Development Canvas/Development Stage";
         const char* const kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
         const char* const kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
         const char* const kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
@@ -318,33 +321,81 @@ namespace driver
         if (state == Name(Game::UiStateNames::DevelopmentStage))
         {
             // A stage whose areas ask for a member goes on only with a face on
-            // each: the first face of the staff row is dragged onto every empty one.
+            // each: the strategy's member for each area (as the direct driver
+            // puts the team on, from the areas and their sliders as the panel
+            // shows them) is dragged from the staff row onto its slot; an area
+            // the strategy gives nobody takes the row's first face.
             const std::string area = std::string(kStageCard) + "StaffArea/";
+            std::vector<mrt::Ref<mrt::String>> picks;
+            {
+                std::string why;
+                const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why);
+                if (panel && panel->focusItems)
+                {
+                    const std::vector<double> sliders = panel->GetSliderPercentages();
+                    auto areas = mrt::New<Game::GameDirector::AreaList>();
+                    for (int32_t i = 0; i < panel->focusItems->Count(); ++i)
+                    {
+                        const mrt::Ref<Game::ConfigurationItem>& item = (*panel->focusItems)[i];
+                        auto shown = mrt::New<Game::ConfigurationItem>();
+                        shown->id = item ? item->id : nullptr;
+                        shown->Rating = static_cast<size_t>(i) < sliders.size() ? sliders[static_cast<size_t>(i)] : 0.0;
+                        areas->Add(shown);
+                    }
+                    picks = m_Strategy.StageStaff(areas);
+                }
+            }
             for (int32_t i = 0; i < 8; ++i)
             {
                 const std::string slot = area + "FocusSlot" + std::to_string(i);
-                if (!Active(slot) || !ReadText("slot-member", slot).empty())
+                if (!Active(slot))
                     continue;
-                for (int32_t k = 0; k < 8; ++k)
+                const mrt::Ref<mrt::String> pick = static_cast<size_t>(i) < picks.size() ? picks[static_cast<size_t>(i)] : nullptr;
+                const std::string held = ReadText("slot-member", slot);
+                if (!pick && !held.empty())
+                    continue;
+                // The strategy's member's face, else (nobody picked, or the
+                // row shows no face of the pick) the row's first for an empty slot.
+                GameObject* from = nullptr;
+                GameObject* first = nullptr;
+                bool placed = false;
+                for (int32_t k = 0; k < 8 && !from && !placed; ++k)
                 {
                     const std::string face = area + "StaffArea" + std::to_string(k) + "/StaffContainer/StaffTemplate(Clone)";
-                    GameObject* from = Active(face) ? screenscript::FindObjectByPath(face) : nullptr;
-                    GameObject* to = screenscript::FindObjectByPath(slot);
-                    appshell::Point a, b;
-                    std::string why;
-                    if (!from || !to || !screenscript::WindowPointOfObject(*from, a, why) || !screenscript::WindowPointOfObject(*to, b, why))
+                    GameObject* shown = Active(face) ? screenscript::FindObjectByPath(face) : nullptr;
+                    if (!shown)
                         continue;
-                    Want w;
-                    w.screen = state;
-                    w.button = "a face onto FocusSlot" + std::to_string(i);
-                    w.drag = true;
-                    w.x = a.x;
-                    w.y = a.y;
-                    w.toX = b.x;
-                    w.toY = b.y;
-                    w.progress = "slot" + std::to_string(i);
-                    return w;
+                    if (!first)
+                        first = shown;
+                    std::string why;
+                    const auto card = pick ? screenscript::ScriptAt<Game::DraggableFace>(face, why) : nullptr;
+                    const mrt::Ref<Game::Character> member = card ? card->get_Character() : nullptr;
+                    if (!member || !mrt::String::Equals(member->id, pick))
+                        continue;
+                    if (member->name && held == member->name->ToUtf8())
+                        placed = true;
+                    else
+                        from = shown;
                 }
+                if (placed)
+                    continue;
+                if (!from && held.empty())
+                    from = first;
+                GameObject* to = screenscript::FindObjectByPath(slot);
+                appshell::Point a, b;
+                std::string why;
+                if (!from || !to || !screenscript::WindowPointOfObject(*from, a, why) || !screenscript::WindowPointOfObject(*to, b, why))
+                    continue;
+                Want w;
+                w.screen = state;
+                w.button = "a face onto FocusSlot" + std::to_string(i);
+                w.drag = true;
+                w.x = a.x;
+                w.y = a.y;
+                w.toX = b.x;
+                w.toY = b.y;
+                w.progress = "slot" + std::to_string(i) + "|" + held;
+                return w;
             }
             return tap(state, "ConfirmButton", kStageConfirm);
         }

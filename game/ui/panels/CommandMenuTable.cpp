@@ -94,7 +94,7 @@ namespace Game
              &Actions::OnStaffTaskCommand},
             {MainCommand::ReleasedGameWork, u"command_released_game_work", u"command_icon_released_game_work", States::GamePicker,
              [](const Facts& f) { return Offered(f.memberAvailable && CanFollowUpAGame(*f.company)); }, nullptr, &Actions::OnReleasedGameWorkCommand},
-            {MainCommand::StaffDetails, u"command_staff_details", u"command_icon_staff_details", States::ActivityBooking,
+            {MainCommand::StaffDetails, u"command_staff_details", u"command_icon_staff_details", States::StaffList,
              [](const Facts& f) { return Offered(f.memberAvailable && f.company->officeLevel > 1); }, nullptr, &Actions::OnStaffDetailsCommand},
             {MainCommand::SendToRest, u"command_send_to_rest", u"command_icon_send_to_rest", nullptr,
              [](const Facts& f) {

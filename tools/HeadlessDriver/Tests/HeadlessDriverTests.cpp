@@ -562,7 +562,7 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     };
 
     project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize3);
-    drive.AssignStage(answers);
+    world.director->AssignStageStaff(answers, drive.StageStaff(answers));
     EXPECT_EQ(assignee(1), specialist->id->ToUtf8());
     EXPECT_NE(assignee(0), assignee(2)) << "the two others go to two members";
     EXPECT_NE(assignee(0), "-");
@@ -572,7 +572,7 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     EXPECT_NEAR(total, 100, 1e-9) << "the stage's shares are booked";
 
     project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize1);
-    drive.AssignStage(answers);
+    world.director->AssignStageStaff(answers, drive.StageStaff(answers));
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0);
     drive.Detach();
 }

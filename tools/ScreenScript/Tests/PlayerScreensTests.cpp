@@ -2139,6 +2139,45 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // A member's "Staff details" in the small office (the seed-1 career's
+    // week 344, moved to level 2): the command's notice opens the staff
+    // list, paused, with a card for each of the three members.
+    TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
+    {
+        const std::string saved = DrivenSave(344);
+        ASSERT_FALSE(saved.empty());
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                    // Both members rest in that week: back at their desks, free for commands.
+                    for (nlohmann::json& member : company["staff"])
+                        member["state"] = 0;
+                },
+                slot);
+        const std::string members = "Career Canvas/Staff List/Card/Members/";
+        // The second desk's figure, as the office layout check taps it.
+        const Played played = Play("staff-details",
+                                   std::string(kContinueScript) +
+                                       "check office-level == 2\n"
+                                       "check staff == 3\n"
+                                       "tap @972,427\n"
+                                       "wait frames 20\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                       "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command12)\" == 1\n"
+                                       "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command12\"\n"
+                                       "wait active \"" + members + "ListItem2\" 120\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"StaffList\"\n"
+                                       "check paused == 1\n"
+                                       "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("not in this scene"), std::string::npos) << played.output;
+    }
+
     // A staff member's speech in the studio of the seed-1 career's week 344:
     // the bubble pops up over the member's figure with the text and goes
     // once its 0.8 s pop clip has run; the member's other bubbles stay.
