@@ -1,3 +1,5 @@
 # The REST client's cases run against the web request tests' loopback server.
 vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/LocalHttpServer.cpp)
 vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/WebRequestTestSupport.cpp)
+# The uploads go through the shell's web connection, which the cases install.
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_player_shell)
