@@ -227,6 +227,15 @@ function(vz_layer name)
   set(VZ_ALL_LAYERS ${VZ_ALL_LAYERS} ${name} CACHE INTERNAL "")
 endfunction()
 
+# A test program of the engine whose cases drive it through the player's shell
+# (its web connection and its device facts) runs on the shell's table in
+# place of the engine tests' stand-in (a Tests.cmake calls it).
+function(vz_test_on_player_shell target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  list(REMOVE_ITEM libs vz_standin_platform)
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${libs} vz_shell_platform)
+endfunction()
+
 # With static layers, a program on the whole stack takes every object of every
 # layer, as it would from the shared ones: the self-registering objects (the
 # start-up nodes, type and module registrations) are referenced by nothing,
