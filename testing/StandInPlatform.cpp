@@ -7,7 +7,7 @@
 
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/PlatformSystemInfo.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 // The player shell's answers to what the engine asks of the platform, and
-// the table of them (Runtime/Application/PlatformServices.h) that the player
+// the table of them (Runtime/Misc/PlatformServices.h) that the player
 // and every program on the whole stack hand the engine before it starts.
 
 #include <cstdint>
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 // Every entry set, answered by this shell.
 const PlatformServices& IosPlayerPlatformServices();

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 namespace
 {

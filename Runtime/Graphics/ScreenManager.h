@@ -119,7 +119,7 @@ protected:
     int32_t m_RequestedOrientation;
 };
 
-// The singleton: set by CreateScreenManager (the platform's table allocates
+// The singleton: set by the platform's CreateScreenManager (which allocates
 // the platform class) and cleared by ReleaseScreenManager; null before
 // start-up and after shut-down.
 ScreenManager& GetScreenManager();

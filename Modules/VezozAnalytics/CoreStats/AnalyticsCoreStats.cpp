@@ -11,7 +11,7 @@
 #include "Modules/VezozAnalytics/UserCustomEvent.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"

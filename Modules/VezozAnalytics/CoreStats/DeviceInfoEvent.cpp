@@ -3,7 +3,7 @@
 #include <xxhash.h>
 
 #include "Modules/VezozAnalytics/EventContainer.h"
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"

@@ -26,7 +26,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 namespace
 {

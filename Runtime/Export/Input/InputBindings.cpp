@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"

@@ -3,7 +3,7 @@
 // NotificationHelper. (The quit request and the system queries are with the
 // input bindings, the streamed-level check with the scripting services.)
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"

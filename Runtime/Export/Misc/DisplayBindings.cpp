@@ -5,7 +5,7 @@
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Display.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 // A null display leaves the outputs as the caller set them.
 void DisplayBindings::GetSystemExtImpl(void* nativeDisplay, int32_t* w, int32_t* h)

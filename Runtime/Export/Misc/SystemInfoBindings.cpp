@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/ScriptingGraphicsCaps.h"
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 mrt::Ref<mrt::String> SystemInfoBindings::GetOperatingSystem() { return ScriptingStringNew(GetPlatformServices().operatingSystem()); }

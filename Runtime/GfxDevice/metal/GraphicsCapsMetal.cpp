@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/GraphicsMemoryEstimate.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 
-#include "Runtime/Application/PlatformServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace

@@ -1,6 +1,4 @@
-#include "Runtime/Application/PlatformServices.h"
-
-#include "Runtime/GfxDevice/metal/MetalShell.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 namespace
 {
@@ -26,7 +24,8 @@ namespace
         int32_t RelativeMouseAt(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
         void DestroyRecord(void*) {}
         void RecordException(const char*, const char*, const char*) {}
-        void MetalShell(MetalShellServices& services) { services = MetalShellServices(); }
+        // No Metal shell: the table stays as given, every entry null.
+        void MetalShell(MetalShellServices&) {}
     }
 
     constexpr PlatformServices kNoPlatform = {
