@@ -52,7 +52,7 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
 	Runtime_Shaders_Tests
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
-TSAN_TESTS += Runtime_GfxDevice_metal_Tests Platform_Metal_Tests
+TSAN_TESTS += Runtime_GfxDevice_metal_Tests PlatformDependent_iPhonePlayer_Metal_Tests Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
 # The animators' passes on the job workers (a hundred of them in one frame).
 TSAN_TESTS += Runtime_Director_Animation_Tests
@@ -71,7 +71,7 @@ TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Run
 # The driver plays the game through the player loop, its loads and saves.
 TSAN_TESTS += tools_HeadlessDriver_Tests
 # The input-event backend's ring producers and its polling thread.
-TSAN_TESTS += Runtime_Input_Tests
+TSAN_TESTS += Runtime_Input_Tests PlatformDependent_iPhonePlayer_Input_Tests
 # The particle storage released by the renderer on another thread.
 TSAN_TESTS += Runtime_ParticleSystem_Tests
 # The 2D solver's step phases in their job forms.

@@ -19,8 +19,9 @@
 #
 # The native layer's four folders are ordered too: the engine (Runtime/), its
 # modules (Modules/, each on the engine), the player's platform layer
-# (PlatformDependent/: it implements what the engine asks of the platform,
-# through declarations the engine owns) and the application shell with its
+# (PlatformDependent/: it fills the table of what the engine asks of the
+# platform, which the engine declares and the player hands it; the engine
+# links as a library of its own below it) and the application shell with its
 # entry (Classes/: the platform layer calls it through declarations the
 # platform layer owns). The start-up table (VZ_MODULE_TABLE_CALLER) is the one
 # engine file that calls up into the modules, through the module table

@@ -227,6 +227,15 @@ function(vz_layer name)
   set(VZ_ALL_LAYERS ${VZ_ALL_LAYERS} ${name} CACHE INTERNAL "")
 endfunction()
 
+# A test program of the engine whose cases drive it through the player's shell
+# (its web connection and its device facts) runs on the shell's table in
+# place of the engine tests' stand-in (a Tests.cmake calls it).
+function(vz_test_on_player_shell target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  list(REMOVE_ITEM libs vz_standin_platform)
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${libs} vz_shell_platform)
+endfunction()
+
 # With static layers, a program on the whole stack takes every object of every
 # layer, as it would from the shared ones: the self-registering objects (the
 # start-up nodes, type and module registrations) are referenced by nothing,
@@ -263,7 +272,7 @@ function(vz_player_executable)
   if(EXISTS "${main}")
     add_executable(vezoz-player "${main}")
     # The headless driver (tools) is linked in and stays inert without its switch.
-    target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine vz_plugins)
+    target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine vz_player_shell vz_plugins)
     vz_link_whole_layers(vezoz-player)
   endif()
   vz_tool_executables()
@@ -277,7 +286,7 @@ function(vz_benchmarks)
   foreach(b IN LISTS benches)
     get_filename_component(bn "${b}" NAME_WE)
     add_executable(bench_${bn} "${b}")
-    target_link_libraries(bench_${bn} PRIVATE vz_tools benchmark::benchmark GLESv2)
+    target_link_libraries(bench_${bn} PRIVATE vz_tools vz_shell_platform benchmark::benchmark GLESv2)
     if(VZ_BENCH_OPTIMIZE)
       target_compile_options(bench_${bn} PRIVATE ${VZ_BENCH_OPTIMIZE})
     endif()
@@ -315,7 +324,7 @@ function(vz_fuzz_targets)
         set_tests_properties(fuzz.${fn} PROPERTIES TIMEOUT 600)
       endif()
     endif()
-    target_link_libraries(fuzz_${fn} PRIVATE vz_tools)
+    target_link_libraries(fuzz_${fn} PRIVATE vz_tools vz_shell_platform)
     if(EXISTS "${CMAKE_SOURCE_DIR}/fuzz/${fn}.cmake")
       set(VZ_FUZZ_TARGET fuzz_${fn})
       include("${CMAKE_SOURCE_DIR}/fuzz/${fn}.cmake")

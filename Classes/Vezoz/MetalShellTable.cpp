@@ -5,7 +5,7 @@
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 #include "Runtime/Utilities/PlatformSystemInfo.h"
 
 // The Metal device's questions answered by the shell and its Metal surface.
@@ -38,9 +38,9 @@ namespace
     void ShellStartFrame() { IosShellStartFrameRendering(); }
 }
 
-MetalShellServices DefaultMetalShellServices()
+void IosPlayerFillMetalShellServices(MetalShellServices& t)
 {
-    MetalShellServices t;
+    t = MetalShellServices();
     t.initMainDisplayRendering = &ShellInitMainDisplayRendering;
     t.metalDevice = &ShellMetalDevice;
     t.installMetalClassShims = &ShellInstallClassShims;
@@ -56,5 +56,4 @@ MetalShellServices DefaultMetalShellServices()
     t.present = &ShellPresent;
     t.endFrameRendering = &ShellEndFrame;
     t.startFrameRendering = &ShellStartFrame;
-    return t;
 }

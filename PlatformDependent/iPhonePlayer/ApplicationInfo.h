@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 enum InstallMode : int32_t
 {

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "Runtime/Application/Player/PlatformPlayer.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 // Console output hook of the application shell: mirrors every console line
 // to the system log and lets it through to standard output as well (or, when

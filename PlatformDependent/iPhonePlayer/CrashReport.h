@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Platform/AppShell/CrashReportFormat.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 struct CrashReport;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 // A notification object of the system, shared by whoever holds it: the
 // player's list of received notifications and the managed wrappers' records.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Application/Player/PlatformPlayer.h"
-#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
+#include "Runtime/GfxDevice/GraphicsMemoryEstimate.h"
 
 void MarkDisplayListChanged();
 void MarkPausePending();

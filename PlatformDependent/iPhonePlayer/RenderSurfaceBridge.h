@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 namespace appshell
 {

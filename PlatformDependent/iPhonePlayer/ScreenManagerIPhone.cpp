@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -19,7 +21,7 @@ IosScreenPlayerSettings& GetIosScreenPlayerSettings()
     return s_Settings;
 }
 
-void CreateScreenManager()
+void IosPlayerCreateScreenManager()
 {
     if (GetScreenManagerPtr() == nullptr)
         SetScreenManager(new ScreenManagerIPhone());

@@ -5,7 +5,7 @@
 // the process, so callers never free it; null stands for "none".
 
 #include <cstdint>
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 const char* IosShellBundlePath();
 const char* IosShellDocumentsPath();

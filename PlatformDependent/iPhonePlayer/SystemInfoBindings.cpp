@@ -52,19 +52,7 @@ namespace systeminfo
     }
 
     int32_t GetDeviceType() { return 1; }
-}
 
-mrt::Ref<mrt::String> SystemInfoBindings::GetOperatingSystem() { return ScriptingStringNew(systeminfo::GetOperatingSystem()); }
-int32_t SystemInfoBindings::GetOperatingSystemFamily() { return systeminfo::GetOperatingSystemFamily(); }
-mrt::Ref<mrt::String> SystemInfoBindings::GetProcessorType() { return ScriptingStringNew(systeminfo::GetProcessorType()); }
-int32_t SystemInfoBindings::GetProcessorCount() { return systeminfo::GetProcessorCount(); }
-int32_t SystemInfoBindings::GetPhysicalMemoryMB() { return systeminfo::GetPhysicalMemoryMB(); }
-mrt::Ref<mrt::String> SystemInfoBindings::GetDeviceUniqueIdentifier() { return ScriptingStringNew(systeminfo::GetDeviceUniqueIdentifier()); }
-mrt::Ref<mrt::String> SystemInfoBindings::GetDeviceName() { return ScriptingStringNew(systeminfo::GetDeviceName()); }
-mrt::Ref<mrt::String> SystemInfoBindings::GetDeviceModel() { return ScriptingStringNew(systeminfo::GetDeviceModel()); }
-bool SystemInfoBindings::SupportsAccelerometer() { return systeminfo::SupportsAccelerometer(); }
-// There is no motion sensor on this platform.
-bool SystemInfoBindings::IsGyroAvailable() { return false; }
-bool SystemInfoBindings::SupportsLocationService() { return systeminfo::SupportsLocationService(); }
-bool SystemInfoBindings::SupportsVibration() { return systeminfo::SupportsVibration(); }
-int32_t SystemInfoBindings::GetDeviceType() { return systeminfo::GetDeviceType(); }
+    // There is no motion sensor on this platform.
+    bool IsGyroAvailable() { return false; }
+}

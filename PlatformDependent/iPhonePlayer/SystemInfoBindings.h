@@ -2,8 +2,9 @@
 
 // The device side of VezozEngine.SystemInfo: the system, processor, memory
 // and device texts the shell gives (asked once, kept for the process), and
-// the fixed answers of this platform. The graphics side is in
-// Runtime/GfxDevice/ScriptingGraphicsCaps.
+// the fixed answers of this platform, handed to the engine in the platform's
+// table (Runtime/Export/Misc/SystemInfoBindings.cpp makes script texts of
+// them). The graphics side is in Runtime/GfxDevice/ScriptingGraphicsCaps.
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/SystemInfo.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
@@ -29,4 +30,5 @@ namespace systeminfo
     // Whether a device of this model vibrates: only phones do.
     bool SupportsVibrationForModel(const char* model);
     int32_t GetDeviceType();
+    bool IsGyroAvailable();
 }

@@ -5,7 +5,7 @@
 // timer, backup exclusion, the fallback fonts and the provisioning profile.
 
 #include <cstdint>
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 
 // The engine language number of a language text (42 for none or unknown).
 int32_t IosPlayerLanguageFromText(const char* language);

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "Platform/AppShell/Views.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 #include "Runtime/Math/Vector2.h"
 
 // The shell's phases, which the table stores as they come.
@@ -74,7 +74,7 @@ void IosPlayerGetLastAcceleration(float& x, float& y, float& z);
 void IosPlayerStopOrientationNotifications();
 
 // The published table (IosPlayerGetTouchCount and IosPlayerGetTouch are the
-// scripts', in Runtime/Export/PlatformScriptServices.h).
+// scripts', handed to the engine in IosPlatformServices.h).
 // Published touches still on the screen that are not indirect.
 int IosPlayerGetActiveTouchCount();
 // The live record of a slot (tests and the input backend look in).

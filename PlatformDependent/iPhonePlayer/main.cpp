@@ -1,4 +1,5 @@
 #include "Classes/ShellEngineCalls.h"
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Platform/NativeServices/ScreenRecorder.h"
 #include "Classes/VezozAppController.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     // and the loading thread, which makes most of a scene's objects, spent
     // some 8 ms of the start growing its heap.
     mallopt(M_ARENA_MAX, 1);
+    // The engine asks the platform only through the shell's table.
+    SetPlatformServices(IosPlayerPlatformServices());
     // The player composes the engine with the game: the game's assemblies
     // register after the engine's and the framework's, and the saves live in
     // the player's data folder.

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "Runtime/Misc/PlatformServices.h"
+
 namespace
 {
     ScreenManager* s_ScreenManager = nullptr;
@@ -205,6 +207,11 @@ ScreenManager* GetScreenManagerPtr()
 void SetScreenManager(ScreenManager* manager)
 {
     s_ScreenManager = manager;
+}
+
+void CreateScreenManager()
+{
+    GetPlatformServices().createScreenManager();
 }
 
 void ReleaseScreenManager()

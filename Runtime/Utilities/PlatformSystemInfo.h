@@ -1,8 +1,8 @@
 #pragma once
 
 // Facts about the machine the player runs on: processors, memory, uptime and
-// its identifier. The engine asks; the player's platform layer answers
-// (PlatformDependent/iPhonePlayer/SystemInfo.cpp).
+// its identifier, read from the system and the process clock of the
+// application shell's layer, so the engine needs no player shell for them.
 
 #include <cstdint>
 

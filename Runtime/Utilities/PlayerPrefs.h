@@ -1,8 +1,7 @@
 #pragma once
 
 // The engine's preference store: small typed values under text keys, kept
-// across runs in the application's user defaults (the platform layer
-// implements it). A key names the same preference as the key with every "@"
+// across runs in the application shell's user defaults (Platform/AppShell). A key names the same preference as the key with every "@"
 // replaced by "_". Reads accept only values of their own kind and give the
 // default for anything else.
 

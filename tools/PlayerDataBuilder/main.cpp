@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
 int main(int argc, char** argv)
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check | --widget-check] [--graphics-api 11|8|16]... <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
+    // The builder runs the engine on the player's platform.
+    SetPlatformServices(IosPlayerPlatformServices());
     if (!StartEngine(PlayerDataEngineOptions()))
     {
         std::fprintf(stderr, "PlayerDataBuilder: the engine did not start\n");

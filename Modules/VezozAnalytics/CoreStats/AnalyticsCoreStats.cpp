@@ -11,7 +11,7 @@
 #include "Modules/VezozAnalytics/UserCustomEvent.h"
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -584,7 +584,7 @@ void AnalyticsCoreStats::OnStart()
         if (!installed)
         {
             core::string appVersion;
-            IosPlayerGetApplicationVersion(appVersion);
+            GetPlatformServices().applicationVersion(appVersion);
             SendVersionEvent("appInstall", GetEngineVersionText(), appVersion);
             std::lock_guard<std::mutex> lock(m_ValuesLock);
             m_PersistentValues.appInstalled = true;

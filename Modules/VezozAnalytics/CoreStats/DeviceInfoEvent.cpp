@@ -3,7 +3,7 @@
 #include <xxhash.h>
 
 #include "Modules/VezozAnalytics/EventContainer.h"
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -43,8 +43,8 @@ namespace VezozEngine::Analytics
 
     void ReadDeviceInfoSources(DeviceInfoSources& s)
     {
-        s.operatingSystem = IosShellSystemVersion();
-        IosPlayerGetApplicationVersion(s.appVersion);
+        s.operatingSystem = GetPlatformServices().systemVersion();
+        GetPlatformServices().applicationVersion(s.appVersion);
         s.engineVersion = "6.4.24f1";
         s.jailbroken = false;
         const BuildSettings* build = GetBuildSettingsIfLoaded();
@@ -70,7 +70,7 @@ namespace VezozEngine::Analytics
             s.appResolution = s.screen;
             s.dpi = static_cast<uint32_t>(screen->GetDPI());
         }
-        s.language = SystemLanguageToCode(IosPlayerGetSystemLanguage());
+        s.language = SystemLanguageToCode(GetPlatformServices().systemLanguage());
         s.sensors = (1u << 1) | (1u << 2) | (1u << 7);
         s.flags = (1u << 6) | (1u << 11) | (1u << 30) | (1u << 31);
         s.gfxDeviceId = caps.rendererID;

@@ -26,7 +26,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Application/Player/PlatformPlayer.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 namespace
 {
@@ -99,6 +99,7 @@ namespace
         UpdateAsyncUploadSettings();
     }
     void DoesNothing() {}
+    void DeliverPlatformEvents() { GetPlatformServices().deliverPlatformEvents(); }
     // Unconsumed GUI events never reach the next frame.
     void GUIClearEvents() { GetInputEventQueue().Clear(); }
     // Between frames: the shaders whose passes failed this frame switch to
@@ -290,7 +291,7 @@ namespace
         {"EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData},
         {"EarlyUpdate/UpdateInputManager", &UpdateInputManagerSystem},
         {"EarlyUpdate/ScriptRunDelayedStartupFrame", &ScriptRunDelayedStartupFrame},
-        {"EarlyUpdate/DeliverIosPlatformEvents", &DeliverIosPlatformEvents},
+        {"EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents},
         {"FixedUpdate/ClearLines", &DoesNothing},
         {"FixedUpdate/ScriptRunBehaviourFixedUpdate", &ScriptRunBehaviourFixedUpdate},
         {"FixedUpdate/ScriptRunDelayedFixedFrameRate", &ScriptRunDelayedFixedFrameRate},

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "Runtime/Application/Player/PlatformPlayer.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -62,7 +62,7 @@ namespace
         PrintConsole("Debug: %s\n", message);
         if (IsBatchMode())
             return;
-        for (int slice = 0; slice < 300 && !IsDebuggerAttached(); ++slice)
+        for (int slice = 0; slice < 300 && !GetPlatformServices().isDebuggerAttached(); ++slice)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

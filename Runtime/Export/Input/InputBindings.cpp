@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"
@@ -142,16 +142,16 @@ void InputBindings::set_compositionCursorPos_Injected(void* value)
         Input()->SetCompositionCursorPos(position);
 }
 
-bool InputBindings::get_mousePresent() { return IosPlayerMousePresent(); }
+bool InputBindings::get_mousePresent() { return GetPlatformServices().mousePresent(); }
 bool InputBindings::get_touchSupported() { return true; }
-int32_t InputBindings::get_touchCount() { return IosPlayerGetTouchCount(); }
+int32_t InputBindings::get_touchCount() { return GetPlatformServices().touchCount(); }
 
 void InputBindings::GetTouch_Injected(int32_t index, void* ret)
 {
     if (index < 0 || index >= get_touchCount())
         RaiseArgumentException("Index out of bounds.");
     IosScriptTouch touch;
-    if (ret == nullptr || !IosPlayerGetTouch(index, touch))
+    if (ret == nullptr || !GetPlatformServices().getTouch(index, touch))
         RaiseArgumentException("Internal error.");
     std::memcpy(ret, &touch, sizeof(touch));
 }
@@ -168,5 +168,5 @@ void ApplicationBindings::Quit(int32_t exitCode)
         input->SetShouldQuit(true, exitCode);
 }
 
-int32_t ApplicationBindings::get_internetReachability() { return IosPlayerGetInternetReachability(); }
-int32_t ApplicationBindings::get_systemLanguage() { return IosPlayerGetSystemLanguage(); }
+int32_t ApplicationBindings::get_internetReachability() { return GetPlatformServices().internetReachability(); }
+int32_t ApplicationBindings::get_systemLanguage() { return GetPlatformServices().systemLanguage(); }

@@ -3,7 +3,7 @@
 // NotificationHelper. (The quit request and the system queries are with the
 // input bindings, the streamed-level check with the scripting services.)
 
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -44,7 +44,7 @@ mrt::Ref<mrt::String> ApplicationBindings::get_version()
     // The application-info record: read once, kept for the process.
     static const core::string s_Version = [] {
         core::string version;
-        IosPlayerGetApplicationVersion(version);
+        GetPlatformServices().applicationVersion(version);
         return version;
     }();
     return ManagedText(s_Version);
@@ -53,7 +53,7 @@ mrt::Ref<mrt::String> ApplicationBindings::get_version()
 void ApplicationBindings::OpenURL(mrt::String* url)
 {
     IcallStringArgument text(url);
-    IosPlayerOpenURL(text.ToString());
+    GetPlatformServices().openURL(text.ToString());
 }
 
 void ApplicationBindings::set_backgroundLoadingPriority(int32_t priority)
@@ -76,13 +76,13 @@ mrt::Ref<mrt::String> ApplicationBindings::get_cloudProjectId()
 
 mrt::Ref<mrt::String> DeviceBindings::get_systemVersion()
 {
-    const char* version = IosShellSystemVersion();
+    const char* version = GetPlatformServices().systemVersion();
     return version != nullptr ? ScriptingStringNew(version) : mrt::Ref<mrt::String>();
 }
 
-int32_t DeviceBindings::get_generation() { return IosShellDeviceGeneration(); }
+int32_t DeviceBindings::get_generation() { return GetPlatformServices().deviceGeneration(); }
 
 // VezozEngine.iOS.NotificationHelper ---------------------------------------------
 
-void NotificationHelperBindings::DestroyLocal(void* notification) { NotificationScripting::DestroyLocal(notification); }
-void NotificationHelperBindings::DestroyRemote(void* notification) { NotificationScripting::DestroyRemote(notification); }
+void NotificationHelperBindings::DestroyLocal(void* notification) { GetPlatformServices().destroyLocalNotification(notification); }
+void NotificationHelperBindings::DestroyRemote(void* notification) { GetPlatformServices().destroyRemoteNotification(notification); }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "Runtime/Export/PlatformScriptServices.h"
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
@@ -40,7 +40,7 @@ void UnhandledExceptionHandlerBindings::iOSNativeUnhandledExceptionHandler(mrt::
     IcallStringArgument stack(managedExceptionStack);
     if (!CurrentThread::IsMainThread())
         return;
-    IosCrashReportRecordManagedException(type.ToString().c_str(), message.ToString().c_str(), stack.ToString().c_str());
+    GetPlatformServices().recordManagedException(type.ToString().c_str(), message.ToString().c_str(), stack.ToString().c_str());
     // At once, so that the crash report shows the managed exception as the
     // reason and nothing runs on in a broken state.
     std::abort();

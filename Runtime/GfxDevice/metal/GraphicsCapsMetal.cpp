@@ -5,7 +5,8 @@
 #include <strings.h>
 
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+#include "Runtime/Misc/PlatformServices.h"
+#include "Runtime/GfxDevice/GraphicsMemoryEstimate.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -99,7 +100,7 @@ void GraphicsCaps::InitMetal(mtl::Device* device)
     for (int f : {0, 142, 143, 144, 145})
         formatUsage[f] = all;
 
-    if (IosPlayerIsWideColorGamutActive() && fs7)
+    if (GetPlatformServices().wideColorGamutActive() && fs7)
     {
         defaultFormats[0] = 83;
         defaultFormats[1] = 84;

@@ -1,10 +1,22 @@
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 
+#include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace
 {
-    MetalShellServices s_Services = DefaultMetalShellServices();
+    // Taken from the platform's table on first use: the platform is handed
+    // to the engine after the static initialisers ran. The device asks first
+    // on the main thread, before its worker starts.
+    MetalShellServices s_Services;
+    bool s_ServicesTaken = false;
+
+    MetalShellServices ShellMetalServices()
+    {
+        MetalShellServices services;
+        GetPlatformServices().fillMetalShellServices(services);
+        return services;
+    }
 
     template<class F>
     void Take(F& into, F given)
@@ -22,12 +34,18 @@ mtl::CommandBuffer* VezozCurrentMTLCommandBuffer()
 
 const MetalShellServices& GetMetalShellServices()
 {
+    if (!s_ServicesTaken)
+    {
+        s_Services = ShellMetalServices();
+        s_ServicesTaken = true;
+    }
     return s_Services;
 }
 
 void SetMetalShellServices(const MetalShellServices* services)
 {
-    s_Services = DefaultMetalShellServices();
+    s_Services = ShellMetalServices();
+    s_ServicesTaken = true;
     if (services == nullptr)
         return;
     Take(s_Services.initMainDisplayRendering, services->initMainDisplayRendering);

@@ -2,8 +2,8 @@
 
 // What the Metal device asks of the shell, in one table: the shell's Metal
 // device and queue, the main display's surfaces, the frame hand-offs and the
-// facts the capabilities read. The defaults answer from the shell and its
-// Metal surface (Classes/Vezoz/MetalHelper); a test may install entries of
+// facts the capabilities read. The defaults come from the platform's table
+// (the player's shell and its Metal surface); a test may install entries of
 // its own.
 
 #include <cstdint>
@@ -46,10 +46,8 @@ struct MetalShellServices
 // the frame's first command).
 mtl::CommandBuffer* VezozCurrentMTLCommandBuffer();
 
-// The shell's table, every entry set: the application shell answers
-// (Classes/Vezoz/MetalShellTable.cpp).
-MetalShellServices DefaultMetalShellServices();
-// The table in force; every entry is set.
+// The table in force: the platform's (PlatformServices::fillMetalShellServices,
+// every entry set by the player's shell) with a test's entries over it.
 const MetalShellServices& GetMetalShellServices();
 // Entries left null take the shell's; null restores the shell's table.
 void SetMetalShellServices(const MetalShellServices* services);

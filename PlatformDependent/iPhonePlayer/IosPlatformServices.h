@@ -1,39 +1,17 @@
 #pragma once
 
-// What the scripting bindings ask of the platform: touches and input
-// queries, the application's facts, the notification records' release and
-// the crash report of a managed exception. The player's platform layer
-// answers (PlatformDependent/iPhonePlayer/TouchTable.cpp, SystemQueries.cpp,
-// ApplicationInfo.cpp, ShellServices.cpp, Notifications.cpp, CrashReport.cpp).
+// The player shell's answers to what the engine asks of the platform, and
+// the table of them (Runtime/Misc/PlatformServices.h) that the player
+// and every program on the whole stack hand the engine before it starts.
 
 #include <cstdint>
 
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Misc/PlatformServices.h"
 
-// The touch as scripts see it, copied as one block.
-struct IosScriptTouch
-{
-    int32_t fingerId;
-    // Screen pixels, origin bottom-left.
-    Vector2f position;
-    // Points in the touch's view, origin top-left, unconverted.
-    Vector2f rawPosition;
-    Vector2f positionDelta;
-    float timeDelta;
-    int32_t tapCount;
-    int32_t phase;
-    int32_t type;
-    float pressure;
-    float maximumPossiblePressure;
-    float radius;
-    float radiusVariance;
-    float altitudeAngle;
-    float azimuthAngle;
-};
-static_assert(sizeof(IosScriptTouch) == 68, "scripts read the touch as 68 bytes");
+// Every entry set, answered by this shell.
+const PlatformServices& IosPlayerPlatformServices();
 
-// The published touch table.
+// The published touch table (TouchTable.cpp).
 int IosPlayerGetTouchCount();
 bool IosPlayerGetTouch(int index, IosScriptTouch& destination);
 bool IosPlayerMousePresent();
@@ -64,3 +42,18 @@ namespace NotificationScripting
 // exception and writes it to standard error, where the crash report of this
 // platform is collected.
 void IosCrashReportRecordManagedException(const char* type, const char* message, const char* stackTrace);
+
+// The player-loop step "EarlyUpdate/DeliverIosPlatformEvents" (PlatformEvents.cpp).
+void DeliverIosPlatformEvents();
+// True while a debugger is tracing the process (ConsoleOutputToSystemLog.cpp).
+bool IsDebuggerAttached();
+// Makes this platform's screen manager when there is none (ScreenManagerIPhone.cpp).
+void IosPlayerCreateScreenManager();
+
+// major * 10000 + minor * 100 + patch of a system version text.
+int32_t OSVersionNumberFromText(const char* version);
+// Whether the main display is set up for the wide colour gamut.
+bool IosPlayerIsWideColorGamutActive();
+// The Metal device's table: the shell and its Metal surface answer
+// (Classes/Vezoz/MetalShellTable.cpp).
+void IosPlayerFillMetalShellServices(MetalShellServices& services);
