@@ -5,7 +5,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/VezozPropertySheet.h"
@@ -29,6 +33,7 @@ namespace
     {
         RenderTexture* depth = nullptr;
         RenderTexture* depthNormals = nullptr;
+        RenderTexture* odsWorld = nullptr;
     };
     // By camera instance id, for the render in progress.
     std::map<int32_t, CameraDepthTargets>& Targets()
@@ -36,6 +41,9 @@ namespace
         static std::map<int32_t, CameraDepthTargets> targets;
         return targets;
     }
+
+    // The world-position shader, found once.
+    InstanceID s_ODSWorldShader = 0;
 
     void ReleaseTarget(RenderTexture*& texture)
     {
@@ -53,11 +61,23 @@ namespace
         context.properties.SetTexture(property, &source);
     }
 
+    // The camera's hooks and command buffers of one event, over the
+    // culled nodes (none before the scene was culled).
+    void FireEvent(Camera& camera, SceneCullResults& results, GlobalShaderState& context, int32_t event)
+    {
+        if (SharedSceneRenderData* data = results.GetSharedRenderData())
+        {
+            camera.FireCameraEvent(event, context, data->nodeQueue);
+            return;
+        }
+        RenderNodeQueue none(kMemTempAlloc);
+        camera.FireCameraEvent(event, context, none);
+    }
+
     // Releases a texture left from before, takes a new one (linear,
-    // single-sampled, point-filtered), makes it the target, clears it and
-    // sets the camera's state up for it; null when none could be taken.
-    RenderTexture* BeginDepthTarget(Camera& camera, RenderTexture*& slot, int32_t colorFormat, const char* name,
-                                    const ColorRGBAf& clearColor, GlobalShaderState& context, uint32_t renderFlags)
+    // single-sampled, point-filtered) and makes it the target; null when
+    // none could be taken.
+    RenderTexture* TakeDepthTarget(Camera& camera, RenderTexture*& slot, int32_t colorFormat, const char* name)
     {
         ReleaseTarget(slot);
         const uint32_t flags = camera.TargetIsDynamicallyScaled() ? kTempParamDynamicScale : 0u;
@@ -69,24 +89,39 @@ namespace
         texture->SetFilterMode(0);
         slot = texture;
         RenderTexture::SetActive(texture, 0, -1, 0, 0);
-        GetGfxDevice().Clear(7, clearColor, 1.0f, 0);
-        // Without flag 4 (the target set-up): the depth target stays active.
-        camera.PrepareRenderStateCaptured(context, renderFlags & ~0x4u);
         return texture;
+    }
+
+    // Clears the bound target and sets the camera's state up for it:
+    // without flag 4 (the target set-up) the texture stays active.
+    void ClearAndPrepare(Camera& camera, const ColorRGBAf& clearColor, GlobalShaderState& context, uint32_t renderFlags)
+    {
+        GetGfxDevice().Clear(7, clearColor, 1.0f, 0);
+        camera.PrepareRenderStateCaptured(context, renderFlags & ~0x4u);
+        camera.ApplyStereoKeywords(renderFlags);
+    }
+
+    void EndDepthTarget(Camera& camera, uint32_t renderFlags)
+    {
+        camera.RemoveStereoKeywords(renderFlags);
+        GetGfxDevice().SetFlipWinding(false);
     }
 
     void DrawDepthTexture(Camera& camera, SceneCullResults& results, GlobalShaderState& context, CameraDepthTargets& targets,
                           uint32_t renderFlags)
     {
-        RenderTexture* texture = BeginDepthTarget(camera, targets.depth, 1, "Camera DepthTexture", ColorRGBAf(1, 1, 1, 1),
-                                                  context, renderFlags);
+        RenderTexture* texture = TakeDepthTarget(camera, targets.depth, 1, "Camera DepthTexture");
         if (texture == nullptr)
             return;
+        ClearAndPrepare(camera, ColorRGBAf(1, 1, 1, 1), context, renderFlags);
+        FireEvent(camera, results, context, kCameraEventBeforeDepthTexture);
         SharedSceneRenderData* data = results.GetSharedRenderData();
         if (data != nullptr)
             RenderDepthPassAllNodes(data->nodeQueue, camera.GetWorldToCameraMatrix(), nullptr, 0, false, context);
+        EndDepthTarget(camera, renderFlags);
         SetGlobalTexture(context, "_CameraDepthTexture", texture);
         SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
+        FireEvent(camera, results, context, kCameraEventAfterDepthTexture);
     }
 
     void DrawDepthNormalsTexture(Camera& camera, SceneCullResults& results, GlobalShaderState& context,
@@ -95,17 +130,56 @@ namespace
         Shader* shader = GetDepthNormalsShader();
         if (shader == nullptr)
             return;
-        RenderTexture* texture = BeginDepthTarget(camera, targets.depthNormals, 0, "Camera DepthNormalsTexture",
-                                                  ColorRGBAf(0.5f, 0.5f, 1, 1), context, renderFlags);
+        RenderTexture* texture = TakeDepthTarget(camera, targets.depthNormals, 0, "Camera DepthNormalsTexture");
         if (texture == nullptr)
             return;
-        SharedSceneRenderData* data = results.GetSharedRenderData();
-        if (data != nullptr)
-            RenderReplacementPassAllNodes(data->nodeQueue, camera.GetWorldToCameraMatrix(), *shader,
-                                          GetShaderTagID("RenderType"), context);
-        SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
-        SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
+        DrawWithReplacementIntoTexture(camera, results, context, renderFlags, *shader, texture, "_CameraDepthNormalsTexture",
+                                       ColorRGBAf(0.5f, 0.5f, 1, 1), "_LastCameraDepthNormalsTexture",
+                                       kCameraEventBeforeDepthNormals, kCameraEventAfterDepthNormals);
     }
+}
+
+void DrawWithReplacementIntoTexture(Camera& camera, SceneCullResults& results, GlobalShaderState& context, uint32_t renderFlags,
+                                    Shader& shader, RenderTexture* texture, const char* propertyA, const ColorRGBAf& clearColor,
+                                    const char* propertyB, int32_t eventBefore, int32_t eventAfter)
+{
+    ClearAndPrepare(camera, clearColor, context, renderFlags);
+    FireEvent(camera, results, context, eventBefore);
+    if (SharedSceneRenderData* data = results.GetSharedRenderData())
+        RenderReplacementPassAllNodes(data->nodeQueue, camera.GetWorldToCameraMatrix(), shader, GetShaderTagID("RenderType"),
+                                      context);
+    EndDepthTarget(camera, renderFlags);
+    SetGlobalTexture(context, propertyA, texture);
+    SetGlobalTexture(context, propertyB, texture);
+    FireEvent(camera, results, context, eventAfter);
+}
+
+void DrawODSWorldTexture(Camera& camera, SceneCullResults& results, uint32_t renderFlags)
+{
+    GlobalShaderState* context = GlobalShaderState::Get();
+    if (context == nullptr)
+        return;
+    Shader* shader = s_ODSWorldShader != 0 ? dynamic_cast<Shader*>(FindObjectInRegistry(s_ODSWorldShader)) : nullptr;
+    if (shader == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperIfLoaded();
+        shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-ODSWorldTexture") : nullptr;
+        if (shader == nullptr)
+        {
+            ErrorString("Unable to find ODSWorldTexture shader");
+            shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+        }
+        s_ODSWorldShader = shader != nullptr ? shader->GetInstanceID() : 0;
+    }
+    if (shader == nullptr)
+        return;
+    CameraDepthTargets& targets = Targets()[camera.GetInstanceID()];
+    RenderTexture* texture = TakeDepthTarget(camera, targets.odsWorld, 11, "Camera ODSWorldTexture");
+    if (texture == nullptr)
+        return;
+    DrawWithReplacementIntoTexture(camera, results, *context, renderFlags, *shader, texture, "_CameraODSWorldTexture",
+                                   ColorRGBAf(0, 0, 0, 1), "_CameraODSWorldTexture", kCameraEventBeforeDepthNormals,
+                                   kCameraEventAfterDepthNormals);
 }
 
 Shader* GetDepthNormalsShader()
@@ -204,6 +278,7 @@ void ReleaseCameraTemporaryTextures(Camera& camera)
     {
         ReleaseTarget(it->second.depth);
         ReleaseTarget(it->second.depthNormals);
+        ReleaseTarget(it->second.odsWorld);
         Targets().erase(it);
     }
     if (CameraShadowMapCache* cache = camera.GetShadowMapCache())
@@ -220,4 +295,10 @@ RenderTexture* GetCameraDepthNormalsTexture(const Camera& camera)
 {
     const auto it = Targets().find(camera.GetInstanceID());
     return it != Targets().end() ? it->second.depthNormals : nullptr;
+}
+
+RenderTexture* GetCameraODSWorldTexture(const Camera& camera)
+{
+    const auto it = Targets().find(camera.GetInstanceID());
+    return it != Targets().end() ? it->second.odsWorld : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Light/LightManager.h"
@@ -277,6 +278,10 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     const int32_t targetID = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = targetID;
     UpdateCameraDepthTextures(*this, results, renderFlags);
+    // Omni-directional stereo reads each pixel's world position.
+    if (const GlobalShaderState* passContext = GlobalShaderState::Get())
+        if (passContext->keywords.IsEnabled(kKeywordStereoCubemapRender))
+            DrawODSWorldTexture(*this, results, renderFlags);
 
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr)

@@ -318,26 +318,67 @@ void PadImageEdges(const ImageReference& image, int32_t w, int32_t h)
     }
 }
 
+namespace
+{
+    // Blocks of a block-compressed format laid out in rows, as
+    // ComputeTextureSize counts them: edge width and height in pixels, bytes
+    // a block, and the smallest image the format stores (PVRTC pads small
+    // images). False for data that is not rows of blocks.
+    struct BlockRows
+    {
+        int32_t edgeX = 4, edgeY = 4, bytes = 16, minWidth = 1, minHeight = 1;
+    };
+
+    bool GetBlockRows(int32_t format, BlockRows& out)
+    {
+        static const int32_t kAstcEdges[5] = {5, 6, 8, 10, 12};
+        out = BlockRows();
+        switch (format)
+        {
+            case 10: case 26: case 34: case 41: case 42: case 45: case 46:
+                out.bytes = 8;
+                return true;
+            case 11: case 12: case 24: case 25: case 27: case 43: case 44: case 47: case 48: case 54:
+                return true;
+            case 30: case 31:
+                out.edgeX = 8, out.bytes = 8, out.minWidth = 16, out.minHeight = 8;
+                return true;
+            case 32: case 33:
+                out.bytes = 8, out.minWidth = 8, out.minHeight = 8;
+                return true;
+            default:
+                break;
+        }
+        if ((format >= 49 && format <= 53) || (format >= 55 && format <= 59))
+        {
+            out.edgeX = out.edgeY = kAstcEdges[format - (format <= 53 ? 49 : 55)];
+            return true;
+        }
+        return false;
+    }
+}
+
 void ConvertImageBlocks(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
                                uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool zeroFill)
 {
-    int32_t blockBytes = 16;
-    switch (format)
+    BlockRows rows;
+    if (!GetBlockRows(format, rows))
     {
-        case 10: case 26: case 34: case 41: case 42: case 45: case 46: blockBytes = 8; break;
-        default: break;
+        // Not rows of blocks: the bytes both sizes hold, the rest cleared.
+        const uint64_t from = ComputeTextureSize(sourceWidth, sourceHeight, format);
+        const uint64_t to = ComputeTextureSize(destinationWidth, destinationHeight, format);
+        std::memcpy(destination, source, (size_t)std::min(from, to));
+        if (zeroFill && to > from)
+            std::memset(destination + from, 0, (size_t)(to - from));
+        return;
     }
-    int32_t edge = 4;
-    static const int32_t kAstcEdges[5] = {5, 6, 8, 10, 12};
-    if (format >= 49 && format <= 53)
-        edge = kAstcEdges[format - 49];
-    else if (format >= 55 && format <= 59)
-        edge = kAstcEdges[format - 55];
+    const int32_t sw = std::max(sourceWidth, rows.minWidth), sh = std::max(sourceHeight, rows.minHeight);
+    const int32_t dw = std::max(destinationWidth, rows.minWidth), dh = std::max(destinationHeight, rows.minHeight);
     // A source taller than the destination is cut to it: only whole rows of
     // the destination are written.
-    const int64_t sourceRows = std::min(Blocks(sourceHeight, edge), Blocks(destinationHeight, edge));
-    const int64_t sourceRow = Blocks(sourceWidth, edge) * blockBytes;
-    const int64_t destinationRow = Blocks(destinationWidth, edge) * blockBytes;
+    const int64_t sourceRows = std::min(Blocks(sh, rows.edgeY), Blocks(dh, rows.edgeY));
+    const int64_t sourceRow = Blocks(sw, rows.edgeX) * rows.bytes;
+    const int64_t destinationRow = Blocks(dw, rows.edgeX) * rows.bytes;
     for (int64_t r = 0; r < sourceRows; ++r)
     {
         std::memcpy(destination, source, (size_t)std::min(sourceRow, destinationRow));
@@ -348,7 +389,7 @@ void ConvertImageBlocks(int32_t format, const uint8_t* source, int32_t sourceWid
     }
     if (zeroFill)
     {
-        const int64_t extra = Blocks(destinationHeight, edge) - sourceRows;
+        const int64_t extra = Blocks(dh, rows.edgeY) - sourceRows;
         if (extra > 0)
             std::memset(destination, 0, (size_t)(extra * destinationRow));
     }

@@ -77,9 +77,11 @@ int32_t MipsToDrop(const TextureUploadRequest& r)
 }
 
 // One mip of one slice of an image target filled from the matching level of
-// the request's data (a decoded copy for block-compressed sources).
-void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, int32_t sourceFormat, TextureUploadImage& image,
-                  int32_t slice, int32_t mip, int32_t blitMode)
+// the request's data (a decoded copy for block-compressed sources). The
+// source holds sourceBytes, one image every imageStride bytes: a level that
+// would lie past its end is refused, so no decode or copy reads beyond it.
+void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, uint64_t sourceBytes, uint64_t imageStride,
+                  int32_t sourceFormat, TextureUploadImage& image, int32_t slice, int32_t mip, int32_t blitMode)
 {
     if (image.data == nullptr || r.dataWidth == 0 || r.dataHeight == 0)
         return;
@@ -96,7 +98,14 @@ void FillImageMip(const TextureUploadRequest& r, const uint8_t* source, int32_t 
     while (level < sourceMips - 1 && LevelSize(r.dataWidth, level) > dw)
         ++level;
     const int32_t sw = LevelSize(r.dataWidth, level), sh = LevelSize(r.dataHeight, level);
-    const uint8_t* from = source + r.dataSize * (uint64_t)slice + CalculateMipChainSize(r.dataWidth, r.dataHeight, sourceFormat, level);
+    const uint64_t fromOffset = imageStride * (uint64_t)slice + CalculateMipChainSize(r.dataWidth, r.dataHeight, sourceFormat, level);
+    if (fromOffset > sourceBytes || ComputeTextureSize(sw, sh, sourceFormat) > sourceBytes - fromOffset)
+    {
+        ErrorString(FormatString("Async texture upload of '%s': level %d of image %d lies past the end of its data", r.name.c_str(),
+                                 level, slice));
+        return;
+    }
+    const uint8_t* from = source + fromOffset;
 
     if (IsBlockFormat(image.format))
     {
@@ -315,6 +324,8 @@ void ConvertUploadImagesJob(void* userData)
     TextureUploadRequest& r = *static_cast<TextureUploadRequest*>(userData);
     const uint8_t* source = r.data;
     int32_t sourceFormat = r.format;
+    uint64_t sourceBytes = r.dataSize * (uint64_t)r.imageCount;
+    uint64_t imageStride = r.dataSize;
     uint8_t* decrunched = nullptr;
     if (IsCrunchedTextureFormat(r.format))
     {
@@ -326,15 +337,19 @@ void ConvertUploadImagesJob(void* userData)
             ErrorString("Decrunching failed.");
             return;
         }
+        // The decoded images follow one another at their own size, not at
+        // the crunched data's.
         source = decrunched;
+        sourceBytes = size;
+        imageStride = size / (uint64_t)std::max(r.imageCount, 1);
     }
     const int32_t usage = TextureUploadSettings::UsageMode(r.packedSettings);
     for (int32_t i = 0; i < r.imageCount; ++i)
         for (int32_t j = 0; j < r.MipCount(); ++j)
         {
             if (usage != 6)
-                FillImageMip(r, source, sourceFormat, r.uploadBlock, i, j, 2);
-            FillImageMip(r, source, sourceFormat, r.paddedBlock, i, j, 0);
+                FillImageMip(r, source, sourceBytes, imageStride, sourceFormat, r.uploadBlock, i, j, 2);
+            FillImageMip(r, source, sourceBytes, imageStride, sourceFormat, r.paddedBlock, i, j, 0);
         }
     if (decrunched != nullptr)
         FreeWithLabel(decrunched, kMemTempAlloc);

@@ -589,8 +589,13 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
                                 : nullptr;
     if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
     {
+        // Every shadowed light's culling before any light is drawn.
+        ShadowedLightList shadowedLights;
+        GatherDeferredShadowedLights(*camera, shadows, shadowedLights);
         RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
                               target, depth, hdr, shadows);
+        ReleaseShadowedLights(shadowedLights);
+        shadows.shadowedLights = nullptr;
         if ((camera->GetWantedDepthTextures() & kDepthTextureModeDepthNormals) != 0)
         {
             const RectInt viewport = GetGfxDevice().GetViewport();

@@ -167,10 +167,9 @@ namespace
         device.SetStencilState(device.CreateStencilState(&disabled), 0);
     }
 
-    // A light's shadow before its draw: the map of another pass of this
-    // render from the camera's cache, or one rendered now from the light's
-    // casters (a directional light's resolved into the screen-space
-    // texture); its keywords, texture and parameters go on the pass
+    // A light's shadow before its draw: its gathered map of another pass of
+    // this render, or one rendered now from its gathered culling (a
+    // directional light's resolved into the screen-space texture); its keywords, texture and parameters go on the pass
     // context. Answers the map to release after the light: null when the
     // light has none or the cache keeps it for the objects drawn forward.
     RenderTexture* SetupDeferredLightShadow(Camera& camera, GlobalShaderState& global, DeferredLightShadows& shadows,
@@ -181,17 +180,16 @@ namespace
         const QualitySettings* qualitySettings = GetQualitySettingsOrNull();
         const QualitySetting* quality = qualitySettings != nullptr ? qualitySettings->FindCurrent() : nullptr;
         const BuildSettings* build = GetBuildSettingsIfLoaded();
-        if (quality == nullptr || build == nullptr || shadows.context == nullptr)
+        const ShadowedLight* entry = shadows.shadowedLights != nullptr ? shadows.shadowedLights->Find(light) : nullptr;
+        if (quality == nullptr || build == nullptr || shadows.context == nullptr || entry == nullptr)
             return nullptr;
         CameraShadowMapCache* cache = shadows.context->shadowCache;
-        const CachedShadowMap* cached = cache != nullptr ? cache->Find(data.m_OwnerID) : nullptr;
-        const bool hasReceivers = shadows.receiverBounds.m_Min.x <= shadows.receiverBounds.m_Max.x;
-        const bool culls = light.shadowIndex >= 0 && hasReceivers && shadows.cullResults != nullptr &&
-                           AreShadowsEnabledForCamera(true);
+        const CachedShadowMap* cached = entry->cached;
+        ShadowMapJobHeader* job = cached == nullptr ? entry->culling : nullptr;
         const bool directional = data.m_Type == kLightDirectional;
         const int32_t type =
-            DeferredLightShadowType(data.m_Shadows.m_Type, directional, build->hasLocalLightShadows, quality->shadows, culls,
-                                    cached != nullptr);
+            DeferredLightShadowType(data.m_Shadows.m_Type, directional, build->hasLocalLightShadows, quality->shadows,
+                                    job != nullptr, cached != nullptr);
         if (type == 0)
             return nullptr;
 
@@ -200,7 +198,6 @@ namespace
         RenderTexture* map = nullptr;
         Matrix4x4f worldToShadow;
         worldToShadow.SetIdentity();
-        ShadowMapJobHeader* job = nullptr;
         const RectInt viewport = device.GetViewport();
         if (cached != nullptr)
         {
@@ -209,13 +206,6 @@ namespace
         }
         else
         {
-            const Rectf pixels = camera.GetPixelRectRounded(true);
-            job = PrepareShadowMapJob(*shadows.cullResults, light, shadows.receiverBounds, pixels.width, pixels.height);
-            if (job == nullptr)
-            {
-                ClearShadowKeywords(global.keywords);
-                return nullptr;
-            }
             device.SetViewMatrix(shadows.context->worldToCamera);
             SetDisabledStencil(device);
             map = RenderShadowMap(*job, global, 0);
@@ -244,8 +234,6 @@ namespace
         device.SetViewport(viewport);
         if (map == nullptr)
         {
-            if (job != nullptr)
-                job->Release();
             ClearShadowKeywords(global.keywords);
             return nullptr;
         }
@@ -271,9 +259,91 @@ namespace
             CacheShadowMapOfJob(*cache, map, *job, data, data.m_Type == kLightSpot ? &worldToShadow : nullptr);
             release = nullptr;
         }
-        job->Release();
         return release;
     }
+
+    bool CastsDeferredShadows(const VisibleLightEntry& light, bool localLightShadows)
+    {
+        if (light.lightData == nullptr || light.lightData->m_Shadows.m_Type == 0)
+            return false;
+        const int32_t type = light.lightData->m_Type;
+        if (type == kLightDirectional)
+            return true;
+        return (type == kLightPoint || type == kLightSpot) && localLightShadows;
+    }
+
+    ShadowedLight GatherShadowedLight(const VisibleLightEntry& light, SceneCullResults* cullResults,
+                                      const CameraShadowMapCache* shadowCache, const ShadowedLightContext& lightContext)
+    {
+        ShadowedLight entry;
+        entry.light = &light;
+        if (shadowCache != nullptr)
+            entry.cached = shadowCache->Find(light.lightData->m_OwnerID);
+        const bool hasReceivers = lightContext.receiverBounds.m_Min.x <= lightContext.receiverBounds.m_Max.x;
+        if (entry.cached == nullptr && light.shadowIndex >= 0 && lightContext.shadowsEnabled && hasReceivers &&
+            cullResults != nullptr)
+            entry.culling = PrepareShadowMapJob(*cullResults, light, lightContext.receiverBounds, lightContext.viewWidth,
+                                                lightContext.viewHeight);
+        return entry;
+    }
+}
+
+const ShadowedLight* ShadowedLightList::Find(const VisibleLightEntry& light) const
+{
+    if (hasMainLight && mainLight.light == &light)
+        return &mainLight;
+    for (const ShadowedLight& entry : lights)
+        if (entry.light == &light)
+            return &entry;
+    return nullptr;
+}
+
+void GatherShadowedLights(ShadowedLightList& out, const VisibleLightList& lights, SceneCullResults* cullResults,
+                          const CameraShadowMapCache* shadowCache, const ShadowedLightContext& lightContext)
+{
+    ReleaseShadowedLights(out);
+    const size_t count = lights.entries.size();
+    const size_t first = lights.hasMainLight && count > 0 ? 1 : 0;
+    if (first == 1 && CastsDeferredShadows(lights.entries[0], lightContext.localLightShadows))
+    {
+        out.mainLight = GatherShadowedLight(lights.entries[0], cullResults, shadowCache, lightContext);
+        out.hasMainLight = true;
+    }
+    for (size_t i = first; i < count; ++i)
+        if (CastsDeferredShadows(lights.entries[i], lightContext.localLightShadows))
+            out.lights.push_back(GatherShadowedLight(lights.entries[i], cullResults, shadowCache, lightContext));
+}
+
+void ReleaseShadowedLights(ShadowedLightList& list)
+{
+    for (ShadowedLight& entry : list.lights)
+        if (entry.culling != nullptr)
+            entry.culling->Release();
+    if (list.hasMainLight && list.mainLight.culling != nullptr)
+        list.mainLight.culling->Release();
+    list.lights.clear();
+    list.mainLight = ShadowedLight();
+    list.hasMainLight = false;
+}
+
+void GatherDeferredShadowedLights(Camera& camera, DeferredLightShadows& shadows, ShadowedLightList& out)
+{
+    ShadowedLightContext lightContext;
+    lightContext.receiverBounds = shadows.receiverBounds;
+    const Rectf pixels = camera.GetPixelRectRounded(true);
+    lightContext.viewWidth = pixels.width;
+    lightContext.viewHeight = pixels.height;
+    const QualitySettings* qualitySettings = GetQualitySettingsOrNull();
+    const QualitySetting* quality = qualitySettings != nullptr ? qualitySettings->FindCurrent() : nullptr;
+    lightContext.shadowsEnabled = quality != nullptr && quality->shadows != 0 && AreShadowsEnabledForCamera(true);
+    const BuildSettings* build = GetBuildSettingsIfLoaded();
+    lightContext.localLightShadows = build != nullptr && build->hasLocalLightShadows;
+    const CameraShadowMapCache* cache = shadows.context != nullptr ? shadows.context->shadowCache : nullptr;
+    if (shadows.cullResults != nullptr)
+        GatherShadowedLights(out, shadows.cullResults->visibleLights, shadows.cullResults, cache, lightContext);
+    else
+        ReleaseShadowedLights(out);
+    shadows.shadowedLights = &out;
 }
 
 namespace

@@ -15,6 +15,9 @@
 
 class Camera;
 class CameraStackRenderingState;
+class ShadowMapJobHeader;
+struct CachedShadowMap;
+struct CameraShadowMapCache;
 class GfxDevice;
 class Material;
 class RenderTexture;
@@ -56,6 +59,49 @@ void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const g
 // cookie texture and matrix, and the blend of the light buffer.
 void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
 
+// One light that has shadows this frame: another camera's map of it from
+// the shadow cache, or else (with a shadow index and shadows on) its shadow
+// culling, run before any light is drawn; neither when it has no casters.
+struct ShadowedLight
+{
+    const VisibleLightEntry* light = nullptr;
+    ShadowMapJobHeader* culling = nullptr;
+    const CachedShadowMap* cached = nullptr;
+};
+
+// The non-main shadowed lights in list order and the main light apart.
+struct ShadowedLightList
+{
+    dynamic_array<ShadowedLight> lights{kMemTempJobAlloc};
+    ShadowedLight mainLight;
+    bool hasMainLight = false;
+
+    // The entry of a light of the visible list; null when it has none.
+    const ShadowedLight* Find(const VisibleLightEntry& light) const;
+};
+
+// What the culling of a light's shadow needs besides the light: the
+// deferred receivers' bounds, the camera's pixel size, and whether this
+// camera draws shadows at all and the build has spot and point ones.
+struct ShadowedLightContext
+{
+    MinMaxAABB receiverBounds;
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
+    bool shadowsEnabled = false;
+    bool localLightShadows = false;
+};
+
+// Lights the deferred paths draw (directional, point, spot) with a shadow
+// type get an entry; a spot or point light only when the build has local
+// shadows. Culling runs only where no cached map exists, the light has a
+// shadow index, shadows are on and some receiver exists.
+void GatherShadowedLights(ShadowedLightList& out, const VisibleLightList& lights, SceneCullResults* cullResults,
+                          const CameraShadowMapCache* shadowCache, const ShadowedLightContext& lightContext);
+// Releases every culling result (its casters with its reference) and
+// empties the list.
+void ReleaseShadowedLights(ShadowedLightList& list);
+
 // What the lights' shadows need: the render's context and culling output,
 // the bounds of the deferred receivers, the objects drawn forward and whether
 // they receive shadows (the maps are then kept in the camera's cache for them),
@@ -71,7 +117,15 @@ struct DeferredLightShadows
     Vector4f fade = Vector4f(1, 0, 0, 0);
     RenderTexture* lightTarget = nullptr;
     RenderSurfaceBase* depth = nullptr;
+    // Gathered before the lights are drawn; a light without an entry is
+    // drawn without shadows.
+    const ShadowedLightList* shadowedLights = nullptr;
 };
+
+// Gathers the shadowed lights of a deferred render into `out` from the
+// render's context, culling output and receivers, and points `shadows` at
+// them; the caller releases them after the lights.
+void GatherDeferredShadowedLights(Camera& camera, DeferredLightShadows& shadows, ShadowedLightList& out);
 
 // The values every pass of a deferred loop reads: the shadow fade's
 // "vezoz_ShadowFadeCenterAndType", "vezoz_Ambient" (the ambient colour,
@@ -107,9 +161,10 @@ void CleanupDeferredDepthNormals();
 // PrePassLightPassIndex, which has its own): a screen quad or the light's
 // volume (after the stencil pre-pass where the light needs one), each with
 // its stencil test, the main light last. Area lights are not drawn by these
-// paths. With `shadows` a shadowed light's map is taken from the camera's
-// cache or rendered first; a directional light's is resolved into the
-// screen-space texture, which the light pass samples.
+// paths. With `shadows` a shadowed light's map is its gathered cached map
+// or is rendered from its gathered culling just before the light; a
+// directional light's is resolved into the screen-space texture, which the
+// light pass samples.
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
                           const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend,
                           DeferredLightShadows* shadows);

@@ -298,10 +298,17 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     SetGlobalShaderTexture(*global, "_LastCameraDepthTexture", depthCopy);
     SetGlobalShaderTexture(*global, "_CameraNormalsTexture", normals);
     SetGlobalShaderTexture(*global, "_LastCameraNormalsTexture", normals);
-    RenderTexture* lightBuffer =
-        normals != nullptr ? RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height,
-                                                   &shadows)
-                           : nullptr;
+    RenderTexture* lightBuffer = nullptr;
+    if (normals != nullptr)
+    {
+        // Every shadowed light's culling before any light is drawn.
+        ShadowedLightList shadowedLights;
+        GatherDeferredShadowedLights(*camera, shadows, shadowedLights);
+        lightBuffer = RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height,
+                                            &shadows);
+        ReleaseShadowedLights(shadowedLights);
+        shadows.shadowedLights = nullptr;
+    }
 
     RenderPrePassFinal(*camera, *global, *loop, *scratch, target, lightBuffer, hdr);
 

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 
@@ -327,5 +330,96 @@ TEST(CameraDepthTextures, TheSecondCameraOfAFrameStillSeesTheFirstOnesLastDepthT
     ReleaseCameraTemporaryTextures(b);
     DestroyObjectHighLevel(first, true);
     DestroyObjectHighLevel(second, true);
+    SetRenderTextureCameraQueries(savedQueries);
+}
+
+namespace
+{
+    std::vector<int32_t> s_DepthTextureEvents;
+    void RecordDepthTextureEvent(Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&)
+    {
+        s_DepthTextureEvents.push_back(event);
+    }
+}
+
+// Events 0 and 1 frame the depth texture and 2 and 3 the depth-normals
+// replacement pass. The world positions of omni-directional stereo take the
+// same replacement pass into their own texture; without their shader it
+// says so and draws with "Diffuse".
+TEST(CameraDepthTextures, EventsFrameEachTextureAndTheWorldPositionsTakeTheReplacementPass)
+{
+    ShaderKitTest test;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
+    const RenderTextureCameraQueries savedQueries = GetRenderTextureCameraQueries();
+    RenderTextureCameraQueries queries = savedQueries;
+    queries.currentCameraTargetSize = [](int32_t& width, int32_t& height) {
+        width = height = 32;
+        return true;
+    };
+    SetRenderTextureCameraQueries(queries);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t savedUsage = caps.formatUsage[144];
+    caps.formatUsage[144] |= kFormatUsageRenderBit;
+    SerializedSubShader sub = SubShader({Pass("", nullptr)});
+    sub.m_Tags.tags[Tag("RenderType")] = Tag("Opaque");
+    Shader* depthNormals = LoadShader(ShaderRecord("Test/DepthNormalsReplacement", {sub}));
+    Shader* diffuse = LoadShader(ShaderRecord("Legacy Shaders/Diffuse", {sub}));
+    GraphicsSettings* settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    Object* previousSettings = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Mode = 1;
+    settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader = ShaderPPtr(depthNormals->GetInstanceID());
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    mapper->GetShaders().Add(diffuse->GetInstanceID(), "Legacy Shaders/Diffuse");
+    mapper->GetShaders().RebuildNameMap();
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    GlobalShaderState& context = *GlobalShaderState::Get();
+    auto textureOf = [&](const char* name) {
+        const int32_t offset = context.properties.FindProperty(GetPropertyNameId(name));
+        return offset < 0 ? 0 : context.properties.GetTextureValue(offset).textureId;
+    };
+
+    GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *go->QueryComponent<Camera>();
+    camera.SetWantedDepthTextures(kCameraDepthTextureDepth | kCameraDepthTextureDepthNormals);
+    SceneCullResults results;
+    s_DepthTextureEvents.clear();
+    SetCameraEventCommandBufferExecutor(&RecordDepthTextureEvent);
+    UpdateCameraDepthTextures(camera, results, 0);
+    EXPECT_EQ(s_DepthTextureEvents, (std::vector<int32_t>{0, 1, 2, 3}));
+    RenderTexture* normals = GetCameraDepthNormalsTexture(camera);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_EQ(textureOf("_CameraDepthNormalsTexture"), textureOf("_LastCameraDepthNormalsTexture"));
+    EXPECT_NE(textureOf("_CameraDepthNormalsTexture"), 0);
+
+    s_DepthTextureEvents.clear();
+    {
+        GfxLogCapture log;
+        DrawODSWorldTexture(camera, results, 0);
+        EXPECT_EQ(log.messages, (std::vector<std::string>{"Unable to find ODSWorldTexture shader"}));
+    }
+    EXPECT_EQ(s_DepthTextureEvents, (std::vector<int32_t>{2, 3}));
+    RenderTexture* world = GetCameraODSWorldTexture(camera);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetName(), std::string("Camera ODSWorldTexture"));
+    EXPECT_NE(textureOf("_CameraODSWorldTexture"), 0);
+    {
+        // A second render takes a new texture; the shader was remembered.
+        GfxLogCapture log;
+        DrawODSWorldTexture(camera, results, 0);
+        EXPECT_TRUE(log.messages.empty());
+        ASSERT_NE(GetCameraODSWorldTexture(camera), nullptr);
+    }
+    SetCameraEventCommandBufferExecutor(nullptr);
+    ReleaseCameraTemporaryTextures(camera);
+    EXPECT_EQ(GetCameraODSWorldTexture(camera), nullptr);
+
+    DestroyObjectHighLevel(go, true);
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    DestroySingleObject(mapper);
+    SetManagerInSlot(kGraphicsSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
+    caps.formatUsage[144] = savedUsage;
     SetRenderTextureCameraQueries(savedQueries);
 }

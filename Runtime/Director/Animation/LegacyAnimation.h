@@ -111,6 +111,10 @@ public:
         m_DirtyMask |= 2;
     }
     float GetSpeed() const { return m_Speed; }
+    // Speed and synced speed both; asks for an event search from the
+    // wrapped time, as a time change does. A handler that reverses a state
+    // at its event holds it there (see FireEvents).
+    void SetSpeed(float speed);
     int32_t GetBlendMode() const { return m_BlendMode; }
     void SetBlendMode(int32_t mode) { m_BlendMode = mode; }
     const core::string& GetName() const { return m_Name; }
@@ -144,7 +148,15 @@ public:
 private:
     friend class Animation;
 
-    bool FireEvents(bool forward, float target);
+    // Running time of a wrapped time in the pass being fired:
+    // base + direction * wrapped.
+    struct PassMapping
+    {
+        double base = 0;
+        double direction = 1;
+    };
+    bool FireEvents(bool forward, float target, const PassMapping& mapping);
+    void UpdateStopTime();
     void RequestEventSearch() { m_Flags = (uint16_t)((m_Flags & ~kEventIndexMask) | kEventSearch); }
     void ReleaseCurves();
 

@@ -136,10 +136,23 @@ void AnimationState::SetWrapMode(int32_t mode)
 {
     m_WrapMode = mode;
     m_WrappedTime = (float)LegacyWrapTime(m_ClipStart, m_ClipStop, mode, m_Time);
-    if (mode == kLegacyWrapDefault || mode == kLegacyWrapOnce)
+    UpdateStopTime();
+}
+
+void AnimationState::UpdateStopTime()
+{
+    if (m_WrapMode == kLegacyWrapDefault || m_WrapMode == kLegacyWrapOnce)
         m_StopTime = m_Speed >= 0 ? m_ClipStop : m_ClipStart;
     else
         m_StopTime = m_Speed >= 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
+
+void AnimationState::SetSpeed(float speed)
+{
+    m_Speed = speed;
+    m_SyncedSpeed = speed;
+    UpdateStopTime();
+    RequestEventSearch();
 }
 
 void AnimationState::Stop()
@@ -204,7 +217,12 @@ bool AnimationState::UpdateFading(float delta)
     return result;
 }
 
-bool AnimationState::FireEvents(bool forward, float target)
+namespace
+{
+    int SignOf(float v) { return (v > 0) - (v < 0); }
+}
+
+bool AnimationState::FireEvents(bool forward, float target, const PassMapping& mapping)
 {
     if (m_Clip == nullptr)
         return true;
@@ -248,11 +266,26 @@ bool AnimationState::FireEvents(bool forward, float target)
             break;
         // A handler may change the clip's events: it gets a copy.
         AnimationEvent event = events[m_NextEvent];
+        const float speedBefore = m_SyncedSpeed, wrappedBefore = m_WrappedTime;
         if (legacy_animation_state::s_Hooks.fireEvent != nullptr)
             legacy_animation_state::s_Hooks.fireEvent(event, m_Owner, this);
         if ((m_Flags & kEventIndexMask) == kEventSearch)
         {
-            // The handler set the time or stopped the state.
+            // The handler set the time, stopped the state or changed its
+            // speed. Turned round (or halted) where it stood, the state
+            // stays at this event: halted, held on it; reversed, the next
+            // event is the one before it, so this one does not fire twice.
+            if (SignOf(m_SyncedSpeed) != SignOf(speedBefore) && m_WrappedTime == wrappedBefore)
+            {
+                m_WrappedTime = event.time;
+                m_Time = mapping.base + mapping.direction * (double)event.time;
+                m_TimeSetDuringEvents = true;
+                m_Flags &= (uint16_t)~kEventIndexMask;
+                if (m_SyncedSpeed == 0)
+                    m_Flags |= kEventHeld;
+                else
+                    m_NextEvent += forward ? -1 : 1;
+            }
             result = false;
             break;
         }
@@ -278,17 +311,36 @@ bool AnimationState::UpdateTime(double now)
     const double length = (double)stop - start;
     m_TimeSetDuringEvents = false;
     float wrapped = candidate;
+    // Wrapped times of the passes: the running time of a loop pass is the
+    // pass's start plus the wrapped time, of a ping-pong pass backwards its
+    // end minus it.
+    const PassMapping plain;
+    auto loopPass = [&](double t) {
+        PassMapping m;
+        m.base = length > 0 ? length * std::floor((t - start) / length) : 0.0;
+        return m;
+    };
+    auto pingPongPass = [&](int64_t pass) {
+        PassMapping m;
+        m.base = (double)pass * length;
+        if ((pass & 1) != 0)
+        {
+            m.base = 2.0 * start + (double)(pass + 1) * length;
+            m.direction = -1;
+        }
+        return m;
+    };
     switch (m_WrapMode)
     {
         case kLegacyWrapDefault:
             if (events)
-                FireEvents(forward, candidate);
+                FireEvents(forward, candidate, plain);
             break;
         case kLegacyWrapOnce:
         case kLegacyWrapClampForever:
             wrapped = (float)std::min<double>(std::max<double>(m_Time, start), stop);
             if (events)
-                FireEvents(forward, (float)m_Time);
+                FireEvents(forward, (float)m_Time, plain);
             break;
         case kLegacyWrapLoop:
             if (candidate >= stop || candidate < start)
@@ -300,22 +352,22 @@ bool AnimationState::UpdateTime(double now)
                     break;
                 if (candidate >= stop)
                 {
-                    if (FireEvents(forward, stop))
+                    if (FireEvents(forward, stop, loopPass(oldTime)))
                     {
                         m_NextEvent = 0;
                         m_Flags &= (uint16_t)~kEventIndexMask;
-                        FireEvents(forward, wrapped);
+                        FireEvents(forward, wrapped, loopPass(m_Time));
                     }
                 }
-                else if (FireEvents(forward, start))
+                else if (FireEvents(forward, start, loopPass(oldTime)))
                 {
                     m_NextEvent = m_Clip != nullptr ? (int)m_Clip->GetEvents().size() - 1 : -1;
                     m_Flags &= (uint16_t)~kEventIndexMask;
-                    FireEvents(forward, wrapped);
+                    FireEvents(forward, wrapped, loopPass(m_Time));
                 }
             }
             else if (events)
-                FireEvents(forward, candidate);
+                FireEvents(forward, candidate, loopPass(oldTime));
             break;
         case kLegacyWrapPingPong:
         {
@@ -334,12 +386,12 @@ bool AnimationState::UpdateTime(double now)
             const bool newForward = ((newPass & 1) == 0) == speedForward;
             if (oldPass == newPass)
             {
-                FireEvents(newForward, wrapped);
+                FireEvents(newForward, wrapped, pingPongPass(newPass));
                 break;
             }
             const bool oldForward = ((oldPass & 1) == 0) == speedForward;
             const float end = oldForward ? stop : start;
-            if (FireEvents(oldForward, end) && m_Clip != nullptr)
+            if (FireEvents(oldForward, end, pingPongPass(oldPass)) && m_Clip != nullptr)
             {
                 const AnimationClip::Events& list = m_Clip->GetEvents();
                 const int count = (int)list.size();
@@ -348,7 +400,7 @@ bool AnimationState::UpdateTime(double now)
                 else
                     m_NextEvent = count > 0 && list[0].time == start ? 1 : 0;
                 m_Flags &= (uint16_t)~kEventIndexMask;
-                FireEvents(newForward, wrapped);
+                FireEvents(newForward, wrapped, pingPongPass(newPass));
             }
             break;
         }

@@ -231,6 +231,12 @@ public:
     void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
     void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
     void DeleteTexture(TextureID texture) override;
+    // Sparse (virtually paged) 2D textures where the context has them: the
+    // tile size, width in the low 32 bits and height in the high, 1 x 1
+    // when the texture cannot be made sparse. A tile with data is committed
+    // and filled, one without is decommitted.
+    uint64_t CreateSparseTexture(TextureID texture, int width, int height, int graphicsFormat, int mipCount);
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const void* data);
     bool IsReadyToBeginFrame() override;
     void FinishPendingRendering() override;
     void BeginFrame() override;

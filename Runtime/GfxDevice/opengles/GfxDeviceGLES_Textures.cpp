@@ -197,6 +197,16 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     DeleteTextureAndRecord(m_Layer, &GetTextureState().units, texture.m_ID);
 }
 
+uint64_t GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height, int graphicsFormat, int mipCount)
+{
+    return CreateSparseTextureGLES(m_Layer, GetTextureState().units, texture.m_ID, width, height, graphicsFormat, mipCount);
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const void* data)
+{
+    UploadSparseTile(m_Layer, GetTextureState().units, texture.m_ID, tileX, tileY, mip, data);
+}
+
 void GfxDeviceGLES::GenerateMips(TextureID texture)
 {
     const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);

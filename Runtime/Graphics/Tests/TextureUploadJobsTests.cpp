@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Crunch/CrunchDecompressor.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureDecompression.h"
@@ -159,6 +160,76 @@ TEST(TextureUploadJobs, CrunchedRequestsFailWhereTheDecoderRefuses)
     EXPECT_TRUE(Logged(log, "Decrunching failed."));
     for (int32_t i = 0; i < 64; ++i)
         ASSERT_EQ(target[i], 0xAB);
+}
+
+namespace
+{
+// Crunched DXT1 whose every image decodes to blocks of one byte value:
+// 0x11 for the first image, 0x22 for the second.
+crunch::Context OneValueOpen(const void* data, uint32_t size) { return size > 0 ? const_cast<void*>(data) : nullptr; }
+bool OneValueInfo(const void*, uint32_t, crunch::TextureInfo* info)
+{
+    info->format = 0;
+    info->formatVersion = 1;
+    return true;
+}
+bool OneValueUnpack(crunch::Context, void** faces, uint32_t faceCount, uint32_t faceBytes, uint32_t, uint32_t)
+{
+    for (uint32_t f = 0; f < faceCount; ++f)
+        std::memset(faces[f], (int)(0x11 * (f + 1)), faceBytes);
+    return true;
+}
+bool OneValueClose(crunch::Context) { return true; }
+const crunch::Kit kOneValueKit = {&OneValueOpen, &OneValueInfo, &OneValueUnpack, &OneValueClose};
+}
+
+// Decoded crunched images follow one another at their decoded size: the
+// second image's target gets the second image, not bytes read at the
+// crunched size's offset, past the decoded data.
+TEST(TextureUploadJobs, DecrunchedImagesAreReadAtTheirDecodedSize)
+{
+    crunch::SetKit(&kOneValueKit);
+    // Two 4 x 4 images of 64 crunched bytes each; decoded, 8 bytes each.
+    const uint64_t crunchedBytes = 64, targetBytes = 16;
+    RequestFixture f(4, 4, 28, 1, 2, crunchedBytes, 2, targetBytes);
+    f.buffer[0] = 1;
+    f.request.flags = kTextureUploadNeedsConversion;
+    uint8_t* target = f.buffer.data() + 2 * crunchedBytes;
+    f.request.paddedBlock = TextureUploadImage{target, targetBytes, 4, 4, 2, 10, 1};
+    ASSERT_TRUE(CheckUploadRequest(f.request));
+    GfxLogCapture log;
+    ConvertUploadImagesJob(&f.request);
+    crunch::SetKit(nullptr);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(target[i], i < 8 ? 0x11 : 0x22) << i;
+}
+
+// The block rows of every block format are those its level sizes count: a
+// copy between equal sizes moves exactly the level's bytes and writes
+// nothing past it (PVRTC levels are 8 x 4 or 4 x 4 blocks of 8 bytes,
+// padded to 16 x 8 or 8 x 8; other data is copied as bytes).
+TEST(TextureUploadJobs, BlockCopiesMoveExactlyTheLevelsBytes)
+{
+    struct Case
+    {
+        int32_t format, width, height;
+    };
+    const Case cases[] = {
+        {10, 8, 4}, {12, 5, 9},  {30, 4, 4},  {30, 32, 16}, {31, 16, 8}, {32, 4, 4},
+        {33, 16, 16}, {49, 7, 7}, {53, 13, 25}, {57, 9, 9},  {28, 4, 4},  {64, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        const uint64_t bytes = ComputeTextureSize(c.width, c.height, c.format);
+        std::vector<uint8_t> source((size_t)bytes);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = (uint8_t)(1 + i % 250);
+        std::vector<uint8_t> destination((size_t)bytes + 64, 0xEE);
+        ConvertImageBlocks(c.format, source.data(), c.width, c.height, destination.data(), c.width, c.height, true);
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), destination.begin())) << "format " << c.format;
+        EXPECT_EQ(std::count(destination.begin() + (std::ptrdiff_t)bytes, destination.end(), 0xEE), 64) << "format " << c.format;
+    }
 }
 
 TEST(TextureUploadJobs, ACopyWiderThanItsSourceRepeatsTheLastColumnAndRow)

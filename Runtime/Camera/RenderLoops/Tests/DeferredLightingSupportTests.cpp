@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowMapJob.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -411,3 +415,157 @@ TEST(DeferredLightingSupport, LightParametersAndKeywordsOfOneLight)
     EXPECT_EQ(shadowData, Vector4f(0.25f, 2, 0, 0));
 }
 } // namespace DeferredLightingSupportTestsFile
+
+namespace
+{
+    LightSharedData* NewLight(int32_t type, int32_t shadowType, int32_t owner)
+    {
+        LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
+        light->m_Type = type;
+        light->m_Shadows.m_Type = shadowType;
+        light->m_OwnerID = owner;
+        light->m_Range = 20.0f;
+        light->m_SpotAngle = 60.0f;
+        // Ten units up, pointing straight down.
+        Matrix4x4f& m = light->m_LocalToWorld;
+        m.SetIdentity();
+        m.Get(1, 1) = 0, m.Get(2, 1) = 1;
+        m.Get(1, 2) = -1, m.Get(2, 2) = 0;
+        m.Get(1, 3) = 10.0f;
+        InvertMatrix4x4Full(m, light->m_WorldToLocal);
+        return light;
+    }
+
+    // The culling output of a camera at the origin looking down -z with one
+    // caster (a mesh renderer) that light shadow index 0 sees.
+    struct ShadowCullingScene
+    {
+        ShadowCullingScene()
+        {
+            caster = CreateGameObjectWithComponents("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            node.renderer = static_cast<BaseRenderer*>(caster->QueryComponent<Renderer>());
+            box = AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+            results.lists[0] = RendererCullingList{&box, &node, 1};
+            ShadowCasterLight* casters = new ShadowCasterLight();
+            casters->casters[0].push_back(0);
+            results.shadowLights.push_back(casters);
+            ShadowCullData& c = results.shadowCullData;
+            c.projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+            c.worldToCamera.SetIdentity();
+            c.nearPlane = 0.3f;
+            c.farPlane = 100.0f;
+            c.fieldOfView = 60.0f;
+            c.rangeStart = 0.3f;
+            c.rangeEnd = 50.0f;
+        }
+        ~ShadowCullingScene()
+        {
+            for (VisibleLightEntry& entry : results.visibleLights.entries)
+                ReleaseSharedRecord(entry.lightData);
+            results.visibleLights.entries.clear();
+            DestroyObjectHighLevel(caster, true);
+        }
+        VisibleLightEntry& AddLight(int32_t type, int32_t shadowType, int32_t owner, int32_t shadowIndex)
+        {
+            VisibleLightEntry entry;
+            entry.lightData = NewLight(type, shadowType, owner);
+            entry.shadowIndex = shadowIndex;
+            entry.scissorRects[0] = Rectf(0, 0, 1, 1);
+            results.visibleLights.entries.push_back(entry);
+            return results.visibleLights.entries.back();
+        }
+
+        GameObject* caster = nullptr;
+        RendererSceneNode node;
+        AABB box;
+        SceneCullResults results;
+    };
+}
+
+// Every shadowed light the deferred paths draw gets its entry before any
+// light is drawn: another camera's cached map where there is one, else its
+// shadow culling when it has a shadow index and shadows are on; the main
+// light apart. Releasing drops the culling results' references.
+TEST(DeferredLightingSupport, ShadowedLightsAreGatheredBeforeTheLightsAndReleasedAfter)
+{
+    ShadowCullingScene scene;
+    VisibleLightList& lights = scene.results.visibleLights;
+    lights.hasMainLight = true;
+    scene.AddLight(kLightDirectional, 2, 11, 0); // main, cached below
+    scene.AddLight(kLightSpot, 1, 12, 0);        // culled
+    scene.AddLight(kLightPoint, 0, 13, 0);       // no shadows: no entry
+    scene.AddLight(4, 1, 14, 0);                 // an area light: not drawn
+    scene.AddLight(kLightPoint, 1, 15, -1);      // shadows, no index: entry only
+    scene.AddLight(kLightDirectional, 1, 16, 0); // culled
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    CachedShadowMap cachedMap;
+    cachedMap.cascadeCount = 2;
+    cache->Insert(cachedMap, 11);
+
+    ShadowedLightContext context;
+    context.receiverBounds = MinMaxAABB(Vector3f(-5, -1, -10), Vector3f(5, 1, 0));
+    context.viewWidth = context.viewHeight = 64.0f;
+    context.shadowsEnabled = true;
+    context.localLightShadows = true;
+
+    ShadowedLightList list;
+    GatherShadowedLights(list, lights, &scene.results, cache, context);
+    ASSERT_TRUE(list.hasMainLight);
+    EXPECT_EQ(list.mainLight.light, &lights.entries[0]);
+    EXPECT_EQ(list.mainLight.cached, cache->Find(11));
+    EXPECT_EQ(list.mainLight.culling, nullptr) << "a cached map needs no culling";
+    ASSERT_EQ(list.lights.size(), 3u);
+    const VisibleLightEntry* expected[3] = {&lights.entries[1], &lights.entries[4], &lights.entries[5]};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(list.lights[i].light, expected[i]) << i;
+        EXPECT_EQ(list.lights[i].cached, nullptr) << i;
+        EXPECT_EQ(list.Find(*expected[i]), &list.lights[i]) << i;
+    }
+    ASSERT_NE(list.lights[0].culling, nullptr);
+    EXPECT_EQ(list.lights[1].culling, nullptr);
+    ASSERT_NE(list.lights[2].culling, nullptr);
+    EXPECT_EQ(list.Find(lights.entries[2]), nullptr);
+    EXPECT_EQ(list.Find(lights.entries[3]), nullptr);
+
+    // The list's own reference goes; a holder's stays.
+    ShadowMapJobHeader* held = list.lights[0].culling;
+    held->AddRef();
+    ReleaseShadowedLights(list);
+    EXPECT_TRUE(list.lights.empty());
+    EXPECT_FALSE(list.hasMainLight);
+    SyncFence(held->fence);
+    EXPECT_EQ(held->refCount.load(), 1);
+    held->Release();
+
+    // Without the cache the main light is culled as the others are.
+    struct Case
+    {
+        const char* name;
+        bool shadowsEnabled, localLightShadows, receivers;
+        size_t entries;
+        int culled;
+    };
+    const Case cases[] = {
+        {"shadows off: entries without culling", false, true, true, 3, 0},
+        {"no local light shadows: only the directional lights", true, false, true, 1, 2},
+        {"no receivers: nothing to cull for", true, true, false, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowedLightContext other = context;
+        other.shadowsEnabled = c.shadowsEnabled;
+        other.localLightShadows = c.localLightShadows;
+        if (!c.receivers)
+            other.receiverBounds = MinMaxAABB();
+        GatherShadowedLights(list, lights, &scene.results, nullptr, other);
+        ASSERT_EQ(list.lights.size(), c.entries) << c.name;
+        ASSERT_TRUE(list.hasMainLight) << c.name;
+        int culled = list.mainLight.culling != nullptr ? 1 : 0;
+        for (const ShadowedLight& entry : list.lights)
+            culled += entry.culling != nullptr ? 1 : 0;
+        EXPECT_EQ(culled, c.culled) << c.name;
+        ReleaseShadowedLights(list);
+    }
+    CameraShadowMapCache::Destroy(cache);
+}

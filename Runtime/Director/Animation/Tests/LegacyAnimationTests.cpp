@@ -790,6 +790,70 @@ TEST_F(LegacyAnimationTest, SettingTheTimeFromAHandlerStopsTheUpdatesEvents)
     EXPECT_EQ(s_Fired.size(), 1u) << "the events behind the set time do not fire again";
 }
 
+// A handler that turns its state round where it stands keeps the state at
+// the event: reversed, the event before it fires next (the turning one
+// never twice); halted, the state is held on it. The running time is the
+// event's in the pass being played.
+TEST_F(LegacyAnimationTest, AHandlerThatReversesTheStateKeepsItAtTheEvent)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t wrapMode;
+        double before;   // stepped first, then 0.4 reaches "Turn"
+        float newSpeed;
+        double timeAtTurn;
+        const char* next; // the event the turned state reaches next
+    };
+    const Case cases[] = {
+        {"loop, reversed", kLegacyWrapLoop, 0.3, -1.0f, 0.5, "Early"},
+        {"ping-pong on its way back, reversed", kLegacyWrapPingPong, 1.3, -1.0f, 1.5, "Late"},
+        {"loop, halted", kLegacyWrapLoop, 0.3, 0.0f, 0.5, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClip* clip = Clip(c.name, 1, c.wrapMode);
+        AnimationEvent events[3];
+        events[0].time = 0.2f, events[0].functionName = "Early";
+        events[1].time = 0.5f, events[1].functionName = "Turn";
+        events[2].time = 0.8f, events[2].functionName = "Late";
+        clip->SetEvents(events, 3);
+        Add(clip);
+        animation->Play(c.name, 0);
+        AnimationState& state = State(c.name);
+        Step(c.before);
+        s_Fired.clear();
+        s_OnEvent = [&](AnimationEvent& event, Animation&) {
+            if (event.functionName == "Turn")
+                state.SetSpeed(c.newSpeed);
+        };
+        Step(0.4);
+        s_OnEvent = nullptr;
+        ASSERT_EQ(s_Fired.size(), 1u) << c.name;
+        EXPECT_EQ(s_Fired[0].name, "Turn") << c.name;
+        EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.5f) << c.name;
+        EXPECT_NEAR(state.GetTime(), c.timeAtTurn, 1e-5) << c.name;
+        s_Fired.clear();
+        if (c.newSpeed == 0.0f)
+        {
+            EXPECT_EQ(state.GetFlags() & AnimationState::kEventIndexMask, AnimationState::kEventHeld) << c.name;
+            Step(0.2);
+            EXPECT_TRUE(s_Fired.empty()) << c.name;
+        }
+        else
+        {
+            // On in the turned direction; "Turn" stays behind.
+            Step(0.2);
+            EXPECT_TRUE(s_Fired.empty()) << c.name;
+            Step(0.2);
+            ASSERT_EQ(s_Fired.size(), 1u) << c.name;
+            EXPECT_EQ(s_Fired[0].name, c.next) << c.name;
+        }
+        animation->Stop();
+        s_Fired.clear();
+    }
+}
+
 TEST_F(LegacyAnimationTest, AQueuedCloneWaitsForItsLayer)
 {
     Add(Clip("Once", 1, kLegacyWrapOnce));

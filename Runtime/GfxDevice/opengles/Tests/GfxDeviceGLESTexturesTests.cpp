@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
@@ -1110,5 +1111,44 @@ TEST(GfxDeviceGLESTextures, TheOpaqueAlphaBeforePresentLeavesTargetAndWriteMaskA
     EXPECT_EQ(backBuffer.Read()[3], 255) << "the back buffer's alpha";
     EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
     device.DestroyRenderSurface(color);
+}
+}
+
+namespace GfxDeviceGLESTexturesTestsFile
+{
+// The device's sparse textures: created with the context's page size as the
+// tile, a tile committed with its data and decommitted without, and the
+// entry forgotten with the texture.
+TEST(GfxDeviceGLESTextures, SparseTexturesCommitTheirTilesThroughTheDeviceAndGoWithTheTexture)
+{
+    RecordingGLESDevice r;
+    r.caps.gles.hasSparseTextures = true;
+    r.recorder.internalFormatAnswers[kGL_VIRTUAL_PAGE_SIZE_X] = 64;
+    r.recorder.internalFormatAnswers[kGL_VIRTUAL_PAGE_SIZE_Y] = 32;
+    r.recorder.textureParameters[kGL_NUM_SPARSE_LEVELS] = 1;
+    const TextureID id(4711);
+    EXPECT_EQ(r.device->CreateSparseTexture(id, 256, 128, 8, 3), (32ull << 32) | 64u);
+    std::vector<unsigned char> tile(64 * 32 * 4, 7);
+    r.recorder.Clear();
+    r.device->UploadSparseTextureTile(id, 1, 2, 0, tile.data());
+    ASSERT_EQ(r.Count("glTexPageCommitment"), 1u);
+    EXPECT_EQ(r.Of("glTexPageCommitment")[0].args[8], 1u);
+    EXPECT_EQ(r.Count("glTexSubImage2D"), 1u);
+    r.recorder.Clear();
+    r.device->UploadSparseTextureTile(id, 1, 2, 0, nullptr);
+    ASSERT_EQ(r.Count("glTexPageCommitment"), 1u);
+    EXPECT_EQ(r.Of("glTexPageCommitment")[0].args[8], 0u);
+    EXPECT_EQ(r.Count("glTexSubImage2D"), 0u);
+
+    // A size that is not a multiple of the page: 1 x 1 and no entry.
+    EXPECT_EQ(r.device->CreateSparseTexture(TextureID(4712), 100, 128, 8, 1), (1ull << 32) | 1u);
+    EXPECT_EQ(FindSparseTexture(4712), nullptr);
+    r.device->DeleteTexture(TextureID(4712));
+    ASSERT_NE(FindSparseTexture(4711), nullptr);
+    r.device->DeleteTexture(id);
+    EXPECT_EQ(FindSparseTexture(4711), nullptr);
+    r.recorder.Clear();
+    r.device->UploadSparseTextureTile(id, 0, 0, 0, tile.data());
+    EXPECT_EQ(r.Count("glTexPageCommitment"), 0u) << "a deleted texture has no tiles";
 }
 }
