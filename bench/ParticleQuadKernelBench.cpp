@@ -3,11 +3,19 @@
 // particles on the job queue, against a plain single-thread loop that writes
 // the same four corner positions per particle from the same positions and
 // sizes. Prints the time per particle and the ratios.
+//
+// Beside them the kernel's floor: the whole 36-byte vertex the kernel
+// writes (position, normal, colour, texture coordinate) for the four
+// corners, along the camera's right and up axes, from the particle's
+// position, size and colour, written as plainly as it can be on one thread
+// and split in four jobs. Its ratios to the plain loop and the kernel's to
+// it are printed too.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 #include "Runtime/Jobs/JobQueue.h"
@@ -154,9 +162,93 @@ void BM_PlainCornerLoop(benchmark::State& state)
     state.counters["ns/particle"] =
         benchmark::Counter(double(kParticles) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The floor: every byte of the four vertices, nothing else. What is the
+// same for every particle (the normal facing the camera, the corners'
+// texture coordinates) is copied from a template in whole vector stores;
+// the positions along the camera's right and up axes and the colour are
+// written over it.
+void FloorQuads(const ParticleStorage& s, std::uint32_t first, std::uint32_t count, std::uint8_t* bytes)
+{
+    const float* x = s.Get(ParticleStorage::kPositionX);
+    const float* y = s.Get(ParticleStorage::kPositionY);
+    const float* z = s.Get(ParticleStorage::kPositionZ);
+    const float* size = s.Get(ParticleStorage::kStartSizeX);
+    const std::uint32_t* color = s.Get(ParticleStorage::kColor);
+    // The identity camera of the kernel's jobs: right x, up y, the normal z.
+    const float right[3] = {1.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    const float corner[4][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
+    const float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    alignas(16) float pattern[36] = {};
+    for (int k = 0; k < 4; ++k)
+    {
+        pattern[9 * k + 5] = 1.0f;
+        pattern[9 * k + 7] = uv[k][0];
+        pattern[9 * k + 8] = uv[k][1];
+    }
+    __m128 fixed[9];
+    for (int q = 0; q < 9; ++q)
+        fixed[q] = _mm_load_ps(pattern + 4 * q);
+    float* out = reinterpret_cast<float*>(bytes);
+    for (std::uint32_t i = first; i < first + count; ++i, out += 36)
+    {
+        for (int q = 0; q < 9; ++q)
+            _mm_storeu_ps(out + 4 * q, fixed[q]);
+        const float h = 0.5f * size[i];
+        float c;
+        std::memcpy(&c, &color[i], 4);
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = corner[k][0] * h, b = corner[k][1] * h;
+            out[9 * k + 0] = x[i] + right[0] * a + up[0] * b;
+            out[9 * k + 1] = y[i] + right[1] * a + up[1] * b;
+            out[9 * k + 2] = z[i] + right[2] * a + up[2] * b;
+            out[9 * k + 6] = c;
+        }
+    }
+}
+
+void BM_QuadFloorSingle(benchmark::State& state)
+{
+    Set& set = Data();
+    for (auto _ : state)
+    {
+        FloorQuads(*set.storage[0], 0, kParticles, set.out.data());
+        benchmark::DoNotOptimize(set.out.data());
+    }
+}
+
+struct FloorQuarter
+{
+    const ParticleStorage* storage;
+    std::uint8_t* out;
+};
+
+void RunFloorQuarter(void* userData, unsigned index)
+{
+    FloorQuarter& q = static_cast<FloorQuarter*>(userData)[index];
+    FloorQuads(*q.storage, 0, kParticles / kWorkers, q.out);
+}
+
+void BM_QuadFloorFourWorkers(benchmark::State& state)
+{
+    Set& set = Data();
+    FloorQuarter quarters[kWorkers];
+    for (int w = 0; w < kWorkers; ++w)
+        quarters[w] = FloorQuarter{set.storage[w + 1], set.out.data() + size_t(w) * (kParticles / kWorkers) * 4 * 36};
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &RunFloorQuarter, quarters, kWorkers);
+        SyncFence(fence);
+        benchmark::DoNotOptimize(set.out.data());
+    }
+}
 }
 
 BENCHMARK(BM_QuadKernelSingle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadFloorSingle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadFloorFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_QuadKernelFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainCornerLoop)->Unit(benchmark::kMicrosecond);
 
@@ -167,5 +259,18 @@ int main(int argc, char** argv)
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& r) {
         r.PrintRatio("BM_QuadKernelSingle", "BM_PlainCornerLoop", "(100,000 particles, one thread; goal at most 0.5)");
         r.PrintRatio("BM_QuadKernelFourWorkers", "BM_PlainCornerLoop", "(100,000 particles, four jobs; goal at most 0.2)");
+        const double reference = r.Seconds("BM_PlainCornerLoop");
+        const struct
+        {
+            const char *kernel, *floor, *what;
+        } pairs[] = {{"BM_QuadKernelSingle", "BM_QuadFloorSingle", "one thread"}, {"BM_QuadKernelFourWorkers", "BM_QuadFloorFourWorkers", "four jobs"}};
+        for (const auto& p : pairs)
+        {
+            const double kernel = r.Seconds(p.kernel), floor = r.Seconds(p.floor);
+            if (kernel > 0 && floor > 0 && reference > 0)
+                std::printf("floor (the whole vertex written plainly, %s) / plain loop time ratio: %.3f; the kernel is %.2fx its floor (goal: "
+                            "within 1.25x)\n",
+                            p.what, floor / reference, kernel / floor);
+        }
     });
 }

@@ -3,9 +3,21 @@
 // single-thread loop appending the same 10,000 world positions to a child's
 // position array. Prints the time per spawned particle and the ratio; the
 // goal is at most 4.
+//
+// Beside them the frame's floor: the parent's ageing and move pass, then one
+// death at a time in the kill order (from the last particle, the last moved
+// into the freed slot, every parent channel copied), each spawn written
+// straight into its final slot in the child's channels: the look rotation
+// along the parent's motion, the start velocity along it with gravity's
+// step, five random draws for the start values, the inverse lifetime, the
+// first step's age and move. Its ratio to the plain loop and the engine's
+// to it are printed too.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -124,15 +136,158 @@ void BM_AppendPositionsPlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AppendPositionsPlainLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The channels of the floor's parent and child, as the storage keeps them.
+enum FloorChannel
+{
+    kFloorPositionX, kFloorPositionY, kFloorPositionZ,
+    kFloorVelocityX, kFloorVelocityY, kFloorVelocityZ,
+    kFloorAnimatedX, kFloorAnimatedY, kFloorAnimatedZ,
+    kFloorRotation, kFloorRotationSpeed, kFloorStartSize, kFloorAge, kFloorInvLifetime,
+    kFloorChannels
+};
+
+struct FloorStorage
+{
+    std::vector<float> channel[kFloorChannels];
+    std::vector<std::uint32_t> color, seed;
+    size_t count = 0;
+
+    void Resize(size_t n)
+    {
+        for (std::vector<float>& c : channel)
+            c.resize(n);
+        color.resize(n);
+        seed.resize(n);
+    }
+};
+
+inline std::uint32_t NextRandom(std::uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+inline float RandomUnit(std::uint32_t& state) { return float(NextRandom(state) >> 8) * (1.0f / 16777216.0f); }
+
+void FloorFrame(FloorStorage& parent, FloorStorage& child, std::uint32_t& random)
+{
+    float* pc[kFloorChannels];
+    float* cc[kFloorChannels];
+    for (int c = 0; c < kFloorChannels; ++c)
+    {
+        pc[c] = parent.channel[c].data();
+        cc[c] = child.channel[c].data();
+    }
+    const float gravityStep = -9.81f * kFrame;
+    // The ageing and move pass.
+    for (size_t i = 0; i < parent.count; ++i)
+    {
+        pc[kFloorAge][i] = std::min(pc[kFloorAge][i] + kFrame * 100.0f * pc[kFloorInvLifetime][i], 100.0000076f);
+        for (int a = 0; a < 3; ++a)
+            pc[kFloorPositionX + a][i] += (pc[kFloorVelocityX + a][i] + pc[kFloorAnimatedX + a][i]) * kFrame;
+    }
+    // The kill loop, each death spawning into the child's next slot.
+    size_t k = child.count;
+    for (size_t i = parent.count; i-- > 0;)
+    {
+        if (!(pc[kFloorAge][i] > 100.0f))
+            continue;
+        // Looking along the parent's motion, up kept.
+        const float vx = pc[kFloorVelocityX][i], vy = pc[kFloorVelocityY][i], vz = pc[kFloorVelocityZ][i];
+        const float length = std::sqrt(vx * vx + vy * vy + vz * vz);
+        float fx = 0.0f, fy = 0.0f, fz = 1.0f;
+        if (length > 1e-6f)
+        {
+            fx = vx / length;
+            fy = vy / length;
+            fz = vz / length;
+        }
+        const float rx = fz, rz = -fx;
+        const float side = std::sqrt(rx * rx + rz * rz);
+        const float ux = side > 1e-6f ? -fy * rz / side : 0.0f, uy = side > 1e-6f ? (fz * rx - fx * rz) / side : 1.0f,
+                    uz = side > 1e-6f ? fy * rx / side : 0.0f;
+        (void)ux;
+        (void)uz;
+        const float speed = 5.0f;
+        const std::uint32_t seed = NextRandom(random);
+        const float lifetime = 5.0f + RandomUnit(random);
+        cc[kFloorPositionX][k] = pc[kFloorPositionX][i];
+        cc[kFloorPositionY][k] = pc[kFloorPositionY][i];
+        cc[kFloorPositionZ][k] = pc[kFloorPositionZ][i];
+        cc[kFloorVelocityX][k] = fx * speed;
+        cc[kFloorVelocityY][k] = fy * speed * uy + gravityStep;
+        cc[kFloorVelocityZ][k] = fz * speed;
+        cc[kFloorAnimatedX][k] = cc[kFloorAnimatedY][k] = cc[kFloorAnimatedZ][k] = 0.0f;
+        cc[kFloorRotation][k] = RandomUnit(random) * 6.2831853f;
+        cc[kFloorRotationSpeed][k] = RandomUnit(random);
+        cc[kFloorStartSize][k] = 1.0f + RandomUnit(random);
+        cc[kFloorInvLifetime][k] = 1.0f / lifetime;
+        cc[kFloorAge][k] = kFrame * 100.0f * cc[kFloorInvLifetime][k];
+        for (int a = 0; a < 3; ++a)
+            cc[kFloorPositionX + a][k] += cc[kFloorVelocityX + a][k] * kFrame;
+        child.color[k] = 0xFFFFFFFFu;
+        child.seed[k] = seed;
+        ++k;
+        // The last parent particle into the freed slot.
+        const size_t last = --parent.count;
+        for (int c = 0; c < kFloorChannels; ++c)
+            pc[c][i] = pc[c][last];
+        parent.color[i] = parent.color[last];
+        parent.seed[i] = parent.seed[last];
+    }
+    child.count = k;
+}
+
+void BM_DeathSubEmitterFloor(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    FloorStorage parent, child;
+    parent.Resize(size_t(kDeaths));
+    child.Resize(size_t(kDeaths));
+    std::uint32_t random = 2463534242u;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        parent.count = size_t(kDeaths);
+        child.count = 0;
+        for (size_t i = 0; i < size_t(kDeaths); ++i)
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                parent.channel[kFloorPositionX + a][i] = scene.positions[a][i];
+                parent.channel[kFloorVelocityX + a][i] = a == 1 ? 1.0f : 0.0f;
+                parent.channel[kFloorAnimatedX + a][i] = 0.0f;
+            }
+            parent.channel[kFloorAge][i] = 99.9f;
+            parent.channel[kFloorInvLifetime][i] = 1.0f;
+        }
+        state.ResumeTiming();
+        FloorFrame(parent, child, random);
+        benchmark::DoNotOptimize(child.channel[0].data());
+        benchmark::ClobberMemory();
+    }
+    if (child.count != size_t(kDeaths) || parent.count != 0)
+        state.SkipWithError("not every death of the floor spawned one particle");
+}
+BENCHMARK(BM_DeathSubEmitterFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
-        for (const char* name : {"BM_DeathSubEmitterFrame", "BM_AppendPositionsPlainLoop"})
+        for (const char* name : {"BM_DeathSubEmitterFrame", "BM_AppendPositionsPlainLoop", "BM_DeathSubEmitterFloor"})
             if (reporter.Seconds(name) > 0)
                 std::printf("%s: %.2f ns per spawned particle\n", name, reporter.Seconds(name) * 1e9 / double(kDeaths));
         reporter.PrintRatio("BM_DeathSubEmitterFrame", "BM_AppendPositionsPlainLoop",
                             "(10,000 parent deaths into a death child; goal at most 4)");
+        const double engine = reporter.Seconds("BM_DeathSubEmitterFrame"), floor = reporter.Seconds("BM_DeathSubEmitterFloor"),
+                     reference = reporter.Seconds("BM_AppendPositionsPlainLoop");
+        if (engine > 0 && floor > 0 && reference > 0)
+            std::printf("floor (one death at a time in the kill order into final slots) / plain loop time ratio: %.3f; the engine is "
+                        "%.2fx its floor (goal: within 1.25x)\n",
+                        floor / reference, engine / floor);
     });
 }

@@ -4,6 +4,13 @@
 // particles doing the same ageing, gravity and integration. Prints the time
 // per particle and the ratio; the goal is at most 0.4 with 4 workers.
 //
+// Beside them its floor: what the frame cannot do with less, one job a
+// system through the job queue (the batch dispatcher kicking at most 100 at a
+// time, as the frame's dispatcher does), a sync on every fence, and in each
+// job a minimal SSE2 kernel (ageing with its cap, gravity, integration and
+// the death check) over the system's channels, with no preparation. Its
+// ratio to the plain loop, and the engine's to it, are printed too.
+//
 // Each frame of both is timed on its own and the headline compares their
 // median frames: on a shared machine a frame on the workers now and then
 // waits for a processor another program holds, and those frames, not the
@@ -18,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -165,6 +175,76 @@ void BM_ParticleFramePlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParticleFramePlainLoop)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// A system of the floor: its channels, as the storage keeps them.
+struct FloorSystem
+{
+    std::vector<float> px, py, pz, vx, vy, vz, age, inv;
+    size_t count = 0;
+};
+
+// Four particles at a time: ageing with its cap, gravity, the move; a
+// particle past its life leaves through the last one, as in the plain loop.
+void FloorKernel(void* userData)
+{
+    FloorSystem& p = *static_cast<FloorSystem*>(userData);
+    const __m128 dt = _mm_set1_ps(kFrame), ageStep = _mm_set1_ps(kFrame * 100.0f), cap = _mm_set1_ps(100.0000076f),
+                 limit = _mm_set1_ps(100.0f), gdt = _mm_set1_ps(-9.81f * kFrame);
+    __m128 dead = _mm_setzero_ps();
+    const size_t n = p.count;
+    for (size_t i = 0; i + 4 <= n; i += 4)
+    {
+        const __m128 vy = _mm_add_ps(_mm_loadu_ps(&p.vy[i]), gdt);
+        _mm_storeu_ps(&p.vy[i], vy);
+        const __m128 age = _mm_min_ps(_mm_add_ps(_mm_loadu_ps(&p.age[i]), _mm_mul_ps(ageStep, _mm_loadu_ps(&p.inv[i]))), cap);
+        _mm_storeu_ps(&p.age[i], age);
+        dead = _mm_or_ps(dead, _mm_cmpgt_ps(age, limit));
+        _mm_storeu_ps(&p.px[i], _mm_add_ps(_mm_loadu_ps(&p.px[i]), _mm_mul_ps(_mm_loadu_ps(&p.vx[i]), dt)));
+        _mm_storeu_ps(&p.py[i], _mm_add_ps(_mm_loadu_ps(&p.py[i]), _mm_mul_ps(vy, dt)));
+        _mm_storeu_ps(&p.pz[i], _mm_add_ps(_mm_loadu_ps(&p.pz[i]), _mm_mul_ps(_mm_loadu_ps(&p.vz[i]), dt)));
+    }
+    if (_mm_movemask_ps(dead) == 0)
+        return;
+    size_t left = n;
+    for (size_t i = n; i-- > 0;)
+        if (p.age[i] > 100.0f)
+        {
+            --left;
+            for (std::vector<float>* c : {&p.px, &p.py, &p.pz, &p.vx, &p.vy, &p.vz, &p.age, &p.inv})
+                (*c)[i] = (*c)[left];
+        }
+    p.count = left;
+}
+
+void BM_ParticleFrameFloor(benchmark::State& state)
+{
+    std::vector<FloorSystem> systems(kSystems);
+    for (FloorSystem& p : systems)
+    {
+        for (std::vector<float>* c : {&p.px, &p.py, &p.pz, &p.vx, &p.vy, &p.vz, &p.age, &p.inv})
+            c->assign(kParticles, c == &p.inv ? 0.00001f : (c == &p.vz ? 5.0f : 0.0f));
+        p.count = kParticles;
+    }
+    std::vector<JobFence> fences(kSystems);
+    FrameTimer timer(state, "BM_ParticleFrameFloor");
+    for (auto _ : state)
+    {
+        timer.Start();
+        {
+            JobBatchDispatcher dispatcher(0, 100);
+            for (int i = 0; i < kSystems; ++i)
+                dispatcher.ScheduleJobDepends(fences[size_t(i)], &FloorKernel, &systems[size_t(i)], JobFence());
+            dispatcher.KickJobs();
+        }
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+        timer.Stop();
+    }
+    for (const FloorSystem& p : systems)
+        if (p.count != size_t(kParticles))
+            state.SkipWithError("the floor's particle count moved");
+}
+BENCHMARK(BM_ParticleFrameFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
 }
 
 int main(int argc, char** argv)
@@ -174,7 +254,7 @@ int main(int argc, char** argv)
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
         const double particles = double(kSystems) * kParticles;
         std::printf("workers: %d\n", JobQueue::GetWorkerThreadCount());
-        for (const char* name : {"BM_ParticleFrameOnJobs", "BM_ParticleFramePlainLoop"})
+        for (const char* name : {"BM_ParticleFrameOnJobs", "BM_ParticleFramePlainLoop", "BM_ParticleFrameFloor"})
             if (MedianFrame(name) > 0)
                 std::printf("%s: %.2f ns per particle in the median frame (%.2f in the mean)\n", name,
                             MedianFrame(name) * 1e9 / particles, reporter.Seconds(name) * 1e9 / particles);
@@ -185,5 +265,10 @@ int main(int argc, char** argv)
                         "particles; goal at most 0.4 with 4 workers)\n",
                         ours / reference);
         reporter.PrintRatio("BM_ParticleFrameOnJobs", "BM_ParticleFramePlainLoop", "(the means of the frames)");
+        const double floor = MedianFrame("BM_ParticleFrameFloor");
+        if (floor > 0 && reference > 0 && ours > 0)
+            std::printf("floor (one job a system, 100 a kick, a minimal SSE2 kernel) / plain loop median frame ratio: %.3f; "
+                        "the engine is %.2fx its floor (goal: within 1.25x)\n",
+                        floor / reference, ours / floor);
     });
 }

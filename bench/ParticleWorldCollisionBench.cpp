@@ -6,6 +6,15 @@
 // 3). Then the cache alone: 100,000 lookups against
 // std::unordered_map<uint64_t, Value>::find on the same keys (goal at most
 // 1).
+//
+// Beside the update its floor: for every particle what the cached answer
+// cannot do without, written plainly: the inputs read, the segment of the
+// frame's step, the cache's key of its voxel and direction and one probe of
+// the cache, a random step, the crossing test against the found plane and
+// the response (reflection and the position pushed back out). Every
+// particle's answer is in the cache, as after the warm-up every particle
+// that reaches the floor finds one. Its ratio to the plain loop and the
+// update's to it are printed too.
 
 #include <benchmark/benchmark.h>
 
@@ -179,6 +188,88 @@ void BM_SpherePlanePlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_SpherePlanePlainLoop)->Unit(benchmark::kMicrosecond);
 
+// The floor's particles and a cache holding the floor's plane under each one's key.
+struct FloorSheet
+{
+    std::vector<float> px, py, pz, vx, vy, vz;
+    ParticleCollisionCache cache;
+
+    FloorSheet()
+    {
+        Scene& scene = GetScene();
+        const float n[3] = {0.0f, 1.0f, 0.0f};
+        for (size_t i = 0; i < size_t(kParticles); ++i)
+        {
+            const float p[3] = {scene.x[i], scene.y[i], scene.z[i]};
+            const float d[3] = {0.0f, -3.0f * kFrame, 0.0f};
+            const float c[3] = {scene.x[i], 0.0f, scene.z[i]};
+            cache.Store(p, d, n, c, 0, 0, 0.5f);
+        }
+    }
+    void Refill()
+    {
+        Scene& scene = GetScene();
+        px = scene.x;
+        py = scene.y;
+        pz = scene.z;
+        vx.assign(size_t(kParticles), 0.0f);
+        vy.assign(size_t(kParticles), -3.0f);
+        vz.assign(size_t(kParticles), 0.0f);
+    }
+};
+
+void BM_WorldCollisionFloor(benchmark::State& state)
+{
+    static FloorSheet* s_Sheet = new FloorSheet();
+    FloorSheet& f = *s_Sheet;
+    const float radius = 0.01f;
+    std::uint32_t random = 2463534242u;
+    float scatter = 0.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.Refill();
+        state.ResumeTiming();
+        for (size_t i = 0; i < size_t(kParticles); ++i)
+        {
+            const float p[3] = {f.px[i], f.py[i], f.pz[i]};
+            const float d[3] = {f.vx[i] * kFrame, f.vy[i] * kFrame, f.vz[i] * kFrame};
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            scatter += float(random >> 8);
+            const ParticleCollisionCacheValue* hit = f.cache.FindValue(ParticleCollisionCache::ComputeKey(p, d, 0.5f));
+            if (hit == nullptr)
+                continue;
+            const float* n = hit->first;
+            const float* c = hit->second;
+            const float before = (p[0] - c[0]) * n[0] + (p[1] - c[1]) * n[1] + (p[2] - c[2]) * n[2] - radius;
+            const float after = before + d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+            if (after >= 0.0f && before >= 0.0f)
+                continue;
+            const float along = f.vx[i] * n[0] + f.vy[i] * n[1] + f.vz[i] * n[2];
+            if (along >= 0.0f)
+                continue;
+            f.vx[i] -= 2.0f * along * n[0];
+            f.vy[i] -= 2.0f * along * n[1];
+            f.vz[i] -= 2.0f * along * n[2];
+            const float out = std::min(after, 0.0f);
+            f.px[i] -= 2.0f * out * n[0];
+            f.py[i] -= 2.0f * out * n[1];
+            f.pz[i] -= 2.0f * out * n[2];
+        }
+        benchmark::DoNotOptimize(f.vy.data());
+        benchmark::DoNotOptimize(scatter);
+        benchmark::ClobberMemory();
+    }
+    int bounced = 0;
+    for (size_t i = 0; i < size_t(kParticles); ++i)
+        bounced += f.vy[i] > 0.0f ? 1 : 0;
+    if (bounced != kParticles / 2)
+        state.SkipWithError("not every particle of the floor through the plane bounced");
+}
+BENCHMARK(BM_WorldCollisionFloor)->Unit(benchmark::kMicrosecond);
+
 struct Keys
 {
     std::vector<float> positions;
@@ -252,11 +343,17 @@ BENCHMARK(BM_UnorderedMapFind)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
-        for (const char* name : {"BM_WorldCollisionMediumWithCache", "BM_SpherePlanePlainLoop"})
+        for (const char* name : {"BM_WorldCollisionMediumWithCache", "BM_SpherePlanePlainLoop", "BM_WorldCollisionFloor"})
             if (reporter.Seconds(name) > 0)
                 std::printf("%s: %.2f ns per particle\n", name, reporter.Seconds(name) * 1e9 / double(kParticles));
         reporter.PrintRatio("BM_WorldCollisionMediumWithCache", "BM_SpherePlanePlainLoop",
                             "(10,000 particles at Medium with the cache; goal at most 3)");
+        const double update = reporter.Seconds("BM_WorldCollisionMediumWithCache"), floor = reporter.Seconds("BM_WorldCollisionFloor"),
+                     reference = reporter.Seconds("BM_SpherePlanePlainLoop");
+        if (update > 0 && floor > 0 && reference > 0)
+            std::printf("floor (key, one probe, a random step, the crossing and the response a particle) / plain loop time ratio: %.3f; the "
+                        "update is %.2fx its floor (goal: within 1.25x)\n",
+                        floor / reference, update / floor);
         reporter.PrintRatio("BM_CacheLookup", "BM_UnorderedMapFind", "(100,000 cache lookups; goal at most 1)");
     });
 }

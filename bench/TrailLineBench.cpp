@@ -4,11 +4,21 @@
 // trails, against a plain single-thread loop that computes the same segment
 // lengths and 2D normals with std::sqrt. Prints the time per point and the
 // ratio.
+//
+// Beside them the build's floor: each step the strip shape asks for, written
+// as plainly as it can be, one trail at a time: the 4x4 transform of every
+// point, the segment's 4D length and its 2D length, the facing normal from
+// the cross product with the clamped position, normalised; the softening
+// chain (each normal mixed with its softened predecessor by that one's
+// length, normalised again); the ratios along the line; the miter of every
+// join, clamped, with its two divisions. Its ratio to the plain loop and the
+// build's to it are printed too.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "Runtime/Graphics/TrailLineGeometry.h"
@@ -108,12 +118,96 @@ void BM_PlainSegmentLoop(benchmark::State& state)
 }
 }
 
+// The floor of one trail: what the strip shape cannot do with less.
+void FloorTrail(const float* p, const Matrix4x4f& m, float width, Vector4f* positions, float* distances, float* ratios, Vector2f* normals,
+                Vector2f* offsets)
+{
+    const float* e = m.GetPtr();
+    for (int k = 0; k < kPoints; ++k)
+    {
+        const float x = p[3 * k], y = p[3 * k + 1], z = p[3 * k + 2];
+        positions[k] = Vector4f(e[0] * x + e[4] * y + e[8] * z + e[12], e[1] * x + e[5] * y + e[9] * z + e[13],
+                                e[2] * x + e[6] * y + e[10] * z + e[14], e[3] * x + e[7] * y + e[11] * z + e[15]);
+    }
+    distances[0] = 0.0f;
+    float carriedX = 1.0f, carriedY = 0.0f, carriedLength = 1.0f;
+    for (int k = 1; k < kPoints; ++k)
+    {
+        const Vector4f& a = positions[k - 1];
+        const Vector4f& b = positions[k];
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z, dw = b.w - a.w;
+        distances[k] = distances[k - 1] + std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw);
+        const float flat = std::sqrt(dx * dx + dy * dy);
+        // Facing the camera: the segment crossed with the clamped position.
+        const float cz = std::min(b.z, -1e-4f);
+        float nx = dy * cz - dz * b.y, ny = dz * b.x - dx * cz;
+        const float nl = std::sqrt(nx * nx + ny * ny);
+        if (nl > 0.0f)
+        {
+            nx /= nl;
+            ny /= nl;
+        }
+        // Short segments lean on the softened normal before them.
+        const float weight = std::min(flat / (2.0f * width), 1.0f) * carriedLength;
+        float sx = nx * weight + carriedX * (1.0f - weight), sy = ny * weight + carriedY * (1.0f - weight);
+        const float sl = std::sqrt(sx * sx + sy * sy);
+        if (sl > 0.0f)
+        {
+            sx /= sl;
+            sy /= sl;
+        }
+        carriedX = sx;
+        carriedY = sy;
+        carriedLength = sl;
+        normals[k] = Vector2f(sx, sy);
+    }
+    normals[0] = normals[1];
+    const float total = distances[kPoints - 1];
+    const float inverseTotal = total > 0.0f ? 1.0f / total : 0.0f;
+    for (int k = 0; k < kPoints; ++k)
+        ratios[k] = distances[k] * inverseTotal;
+    for (int k = 0; k + 2 < kPoints; ++k)
+    {
+        const Vector2f& a = normals[k + 1];
+        const Vector2f& b = normals[k + 2];
+        const float mx = a.x + b.x, my = a.y + b.y;
+        const float along = mx * a.x + my * a.y;
+        const float scale = std::min(width / std::max(along, 1e-3f), 4.0f * width);
+        const float ml = std::sqrt(mx * mx + my * my);
+        offsets[k] = ml > 0.0f ? Vector2f(mx / ml * scale, my / ml * scale) : Vector2f(a.x * width, a.y * width);
+    }
+}
+
+void BM_TrailLinesFloor(benchmark::State& state)
+{
+    Set& set = Data();
+    for (auto _ : state)
+    {
+        for (int t = 0; t < kTrails; ++t)
+        {
+            const size_t at = size_t(t % kPerCall) * kPoints;
+            FloorTrail(&set.points[size_t(t) * kPoints * 3], Matrix4x4f::identity, 0.25f, &set.positions[at], &set.distances[at], &set.ratios[at],
+                       &set.normals[at], &set.offsets[at]);
+        }
+        benchmark::DoNotOptimize(set.normals.data());
+        benchmark::DoNotOptimize(set.offsets.data());
+    }
+    state.counters["ns/point"] = benchmark::Counter(double(kTrails) * kPoints * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_BuildTrailLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrailLinesFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSegmentLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& r) {
         r.PrintRatio("BM_BuildTrailLines", "BM_PlainSegmentLoop", "(1,000 trails of 32 points, eight per call, one thread; goal at most 0.6)");
+        const double build = r.Seconds("BM_BuildTrailLines"), floor = r.Seconds("BM_TrailLinesFloor"), reference = r.Seconds("BM_PlainSegmentLoop");
+        if (build > 0 && floor > 0 && reference > 0)
+            std::printf("floor (each step of the strip shape written plainly) / plain loop time ratio: %.3f; the build is %.2fx its floor "
+                        "(goal: within 1.25x)\n",
+                        floor / reference, build / floor);
     });
 }

@@ -172,6 +172,7 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Dynamics/PhysicsModuleStartup.cpp|Runtime/Application/Player/PlayerLoop.h|the physics step runs only while the player loop's updates are on"
   "Runtime/Director/Animation/LegacyAnimation.cpp|Runtime/Application/Player/PlayerLoop.h|the legacy animation steps run only while the player loop's updates are on"
   "Runtime/GI/Enlighten/GIDebugView.cpp|Runtime/Application/Player/PlayerLoop.h|the GI debug view draws only while the player loop's updates are on"
+  "Runtime/UI/CanvasManager.cpp|Runtime/Application/Player/PlayerLoop.h|the canvases' rects are driven only while the player loop's canvas updates are on"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

@@ -89,6 +89,26 @@ namespace audiokit
         return true;
     }
 
+    bool ByteBuffer::Assign(const uint8_t* bytes, size_t size)
+    {
+        Release();
+        if (size == 0)
+            return true;
+        m_Data = static_cast<uint8_t*>(KitAlloc(size, m_Type));
+        if (!m_Data)
+            return false;
+        std::memcpy(m_Data, bytes, size);
+        m_Size = size;
+        return true;
+    }
+
+    void ByteBuffer::Release()
+    {
+        KitFree(m_Data, m_Type);
+        m_Data = nullptr;
+        m_Size = 0;
+    }
+
     // Graph helpers shared with the system.
     ConnectionImpl* Connect(SystemImpl& s, DSPImpl* output, DSPImpl* input)
     {

@@ -73,6 +73,25 @@ namespace audiokit
         size_t m_Capacity = 0;
     };
 
+    // Bytes from the kit's memory hooks, by type.
+    class ByteBuffer
+    {
+    public:
+        explicit ByteBuffer(unsigned type) : m_Type(type) {}
+        ~ByteBuffer() { Release(); }
+        ByteBuffer(const ByteBuffer&) = delete;
+        ByteBuffer& operator=(const ByteBuffer&) = delete;
+        bool Assign(const uint8_t* bytes, size_t size);
+        void Release();
+        const uint8_t* Data() const { return m_Data; }
+        size_t Size() const { return m_Size; }
+
+    private:
+        unsigned m_Type;
+        uint8_t* m_Data = nullptr;
+        size_t m_Size = 0;
+    };
+
     struct ConnectionImpl : DSPConnection, KitObject
     {
         struct DSPImpl* input = nullptr;
@@ -140,6 +159,11 @@ namespace audiokit
         int priority = 128;
         uint32_t frames = 0;
         FloatBuffer samples{kMemorySample};
+        // A read sound's samples as the file holds them, until the first
+        // play or read asks for them as floats (`DecodeSamples`): most sounds
+        // a program loads are never played, and their floats would take two
+        // to four times the bytes.
+        ByteBuffer encoded{kMemorySample};
         unsigned loopStart = 0;
         unsigned loopEnd = 0; // inclusive; set to frames - 1 on load
         void* userData = nullptr;
@@ -315,6 +339,9 @@ namespace audiokit
     // test has set to refuse.
     void DeleteSound(SoundImpl* sound);
     Result NotReady(const SoundImpl* s);
+    // A read sound's floats, decoded from its encoded bytes the first time
+    // (kErrMemory when they cannot be held); call with the system's lock.
+    Result DecodeSamples(SoundImpl& sound);
     ChannelSlot* Live(Channel* channel);
     void EndChannel(SystemImpl& s, std::unique_lock<std::recursive_mutex>& lock, ChannelSlot* c);
     Result Refused(SystemImpl& s, const char* call, long long argument);

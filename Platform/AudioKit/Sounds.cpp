@@ -238,6 +238,8 @@ namespace audiokit
         if (snd->pcmRead)
             return kErrUnsupported;
         Guard g(snd->system->lock);
+        if (const Result r = DecodeSamples(*snd); r != kOk)
+            return r;
         const unsigned bytes = unsigned(BytesPerSample(snd->format));
         const uint64_t total = uint64_t(snd->samples.Size()) * bytes;
         if (offsetBytes > total)

@@ -104,9 +104,8 @@ namespace audiokit
             sound.frequency = float(layout.rate);
             sound.frames = layout.frames;
             const size_t count = size_t(layout.frames) * size_t(layout.channels);
-            if (!sound.samples.Resize(count))
+            if (count > (size_t(1) << 30) || !sound.encoded.Assign(bytes + layout.dataOffset, count * size_t(BytesPerSample(layout.format))))
                 return kErrMemory;
-            ConvertToFloat(bytes + layout.dataOffset, layout.format, count, sound.samples.Data());
             sound.loopStart = 0;
             sound.loopEnd = layout.frames > 0 ? layout.frames - 1 : 0;
             return kOk;
@@ -281,6 +280,18 @@ namespace audiokit
     {
         const int state = s->openState.load(std::memory_order_acquire);
         return state == kOpenStateLoading ? kErrNotReady : state == kOpenStateError ? s->loaderResult : kOk;
+    }
+
+    Result DecodeSamples(SoundImpl& sound)
+    {
+        if (sound.encoded.Size() == 0)
+            return kOk;
+        const size_t count = size_t(sound.frames) * size_t(sound.channels);
+        if (!sound.samples.Resize(count))
+            return kErrMemory;
+        ConvertToFloat(sound.encoded.Data(), sound.format, count, sound.samples.Data());
+        sound.encoded.Release();
+        return kOk;
     }
 
     ChannelSlot* Live(Channel* channel)
@@ -879,6 +890,8 @@ namespace audiokit
             return kErrInvalidParam; // a bank plays through its sub-sounds
         if ((snd->mode & kModeCreateStream) && snd->playing > 0)
             return kErrPlaying; // one playback of a stream at a time
+        if (const Result r = DecodeSamples(*snd); r != kOk)
+            return r;
         ChannelSlot* c = nullptr;
         if (const Result r = TakeSlot(*s, channelIndex, &c); r != kOk)
             return r;

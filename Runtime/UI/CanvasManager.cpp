@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
@@ -306,7 +307,8 @@ CanvasManager* GetCanvasManagerPtr() { return s_Manager; }
 
 void UpdateCanvasRectTransformsHook()
 {
-    if (s_Manager != nullptr)
+    // A run nobody looks at lays out no canvas, the root rects included.
+    if (s_Manager != nullptr && !ArePlayerCanvasUpdatesSkipped())
         s_Manager->UpdateCanvasRectTransforms();
 }
 

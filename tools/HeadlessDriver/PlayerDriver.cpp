@@ -19,6 +19,7 @@
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/Argv.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
@@ -188,7 +189,13 @@ namespace driver
                 if (run.taps)
                     d.Watch(director);
                 else
+                {
                     d.Attach(director);
+                    // The direct driver decides through the game's calls:
+                    // headless, no one looks at or taps the screens it opens.
+                    if (IsBatchMode() || IsNoGraphics())
+                        SetPlayerCanvasUpdatesSkipped(true);
+                }
                 if (run.options.startupOnly)
                 {
                     // The processor time until now, every thread's: the start

@@ -436,9 +436,13 @@ TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
     ASSERT_EQ(s->init(4, 0, nullptr), kOk);
     Sound* sound = nullptr;
     ASSERT_EQ(s->createSound(ClipFile("mem.vzpcm", Constant(100, 0.5f)).c_str(), 0, nullptr, &sound), kOk);
+    // The file's samples as they are; floats only once the sound plays.
     EXPECT_EQ(g_Allocs[kMemorySample], 1);
+    EXPECT_EQ(g_Live[kMemorySample], 1);
     Channel* c = nullptr;
     ASSERT_EQ(s->playSound(kChannelFree, sound, false, &c), kOk);
+    EXPECT_EQ(g_Allocs[kMemorySample], 2);
+    EXPECT_EQ(g_Live[kMemorySample], 1) << "the encoded bytes let go once decoded";
     float out[64];
     ASSERT_EQ(testing::MixManual(s, out, 32), kOk);
     EXPECT_GT(g_Allocs[kMemoryDSP], 0);

@@ -40,6 +40,7 @@ namespace
     bool s_Playing = false;
     bool s_FrameActive = true;
     bool s_DrawingSkipped = false;
+    bool s_CanvasesSkipped = false;
     bool s_PresentPending = true;
     bool s_PresentAfterDrawRequested = true;
     bool s_QuitCallbackRegistered = false;
@@ -205,11 +206,15 @@ namespace
 {
     void PlayerUpdateCanvases()
     {
+        if (s_CanvasesSkipped)
+            return;
         CallHook(kHookCanvasUpdate1);
         CallHook(kHookCanvasUpdate2);
     }
     void PlayerEmitCanvasGeometry()
     {
+        if (s_CanvasesSkipped)
+            return;
         CallHook(kHookCanvasGeometry1);
         CallHook(kHookCanvasGeometry2);
     }
@@ -551,6 +556,16 @@ bool GetPlayerFrameActiveFlag()
 void SetPlayerFrameActiveFlag(bool active)
 {
     s_FrameActive = active;
+}
+
+bool ArePlayerCanvasUpdatesSkipped()
+{
+    return s_CanvasesSkipped;
+}
+
+void SetPlayerCanvasUpdatesSkipped(bool skipped)
+{
+    s_CanvasesSkipped = skipped;
 }
 
 bool IsPlayerFrameDrawingSkipped()

@@ -95,6 +95,12 @@ void SetPlayerFrameActiveFlag(bool active);
 // frames they look at.
 bool IsPlayerFrameDrawingSkipped();
 void SetPlayerFrameDrawingSkipped(bool skipped);
+// A run nobody looks at or taps (the direct headless driver) skips the
+// canvases' layout, their graphics' rebuild (text meshes among them) and
+// their geometry as well, and drives no canvas's rect: every update still
+// runs, nothing is laid out for a screen that does not exist.
+bool ArePlayerCanvasUpdatesSkipped();
+void SetPlayerCanvasUpdatesSkipped(bool skipped);
 bool GetPlayerPresentPending();
 void SetPlayerPresentPending(bool pending);
 bool GetPlayerPresentAfterDrawRequested();

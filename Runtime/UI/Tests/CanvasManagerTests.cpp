@@ -114,6 +114,21 @@ TEST_F(CanvasManagerTest, CameraCanvasWithoutACameraCountsAsOverlay)
     EXPECT_FLOAT_EQ(Rect(*lost).GetSizeDelta().x, 640.0f);
 }
 
+// A run whose canvases are skipped (nobody looks) drives no canvas's rect;
+// once lifted the next pass sizes it to the display.
+TEST_F(CanvasManagerTest, SkippedCanvasesKeepTheirRectsUntilLifted)
+{
+    Canvas* overlay = MakeCanvas("Overlay", UI::kRenderModeOverlay);
+    const float before = Rect(*overlay).GetSizeDelta().x;
+    ASSERT_NE(before, 640.0f);
+    SetPlayerCanvasUpdatesSkipped(true);
+    UI::UpdateCanvasRectTransformsHook();
+    EXPECT_EQ(Rect(*overlay).GetSizeDelta().x, before);
+    SetPlayerCanvasUpdatesSkipped(false);
+    UI::UpdateCanvasRectTransformsHook();
+    EXPECT_FLOAT_EQ(Rect(*overlay).GetSizeDelta().x, 640.0f);
+}
+
 TEST_F(CanvasManagerTest, DrawOverlaysPreparesEachDisplayOnceAndRestoresTheZTest)
 {
     CanvasTest::s_DisplayCount = 2;

@@ -324,3 +324,41 @@ TEST_F(PlayerLoopTest, SkippedDrawingCompletesTheFrameWithoutRenderingOrPresenti
 
     SetPlayerLoopHook(kHookFrameComplete, previousComplete);
 }
+
+namespace
+{
+    int s_CanvasHookCalls = 0;
+    void CountCanvasHook() { ++s_CanvasHookCalls; }
+}
+
+// A run with its canvases skipped calls none of the canvas layout, rebuild or
+// geometry hooks; the frames after it is lifted call all four again.
+TEST_F(PlayerLoopTest, SkippedCanvasesCallNoCanvasHookUntilLifted)
+{
+    const PlayerLoopHook hooks[] = {kHookCanvasUpdate1, kHookCanvasUpdate2, kHookCanvasGeometry1, kHookCanvasGeometry2};
+    PlayerLoopHookFunction previous[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        previous[i] = GetPlayerLoopHook(hooks[i]);
+        SetPlayerLoopHook(hooks[i], &CountCanvasHook);
+    }
+    const PlayerLoopSystemCallback update = s_Original[Index("PostLateUpdate/PlayerUpdateCanvases")];
+    const PlayerLoopSystemCallback geometry = s_Original[Index("PostLateUpdate/PlayerEmitCanvasGeometry")];
+    ASSERT_NE(update, nullptr);
+    ASSERT_NE(geometry, nullptr);
+    s_CanvasHookCalls = 0;
+
+    SetPlayerCanvasUpdatesSkipped(true);
+    EXPECT_TRUE(ArePlayerCanvasUpdatesSkipped());
+    update();
+    geometry();
+    EXPECT_EQ(s_CanvasHookCalls, 0);
+
+    SetPlayerCanvasUpdatesSkipped(false);
+    update();
+    geometry();
+    EXPECT_EQ(s_CanvasHookCalls, 4);
+
+    for (int i = 0; i < 4; ++i)
+        SetPlayerLoopHook(hooks[i], previous[i]);
+}
