@@ -25,6 +25,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/GameAssembly.h"
+#include "game/rules/Contracts.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
 #include "game/flow/DirectorSeams.h"
@@ -968,6 +969,52 @@ TEST_F(GameSavingTest, ASaveWithStaffAtWorkAndNoGameInDevelopmentLoads)
     EXPECT_TRUE(loaded);
     EXPECT_EQ(director().RunningStaffActions, 2);
     EXPECT_FALSE(director().Company->currentProject);
+}
+
+// The running contract comes back as a contract (a client's game is then
+// judged at its release, a work contract ends at its time limit), not as
+// the text it was read from.
+TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
+{
+    struct Case
+    {
+        const char* category;
+        int32_t timeLimitWeeks;
+        bool workAmounts;
+    };
+    for (const Case& k : {Case{"project", 0, false}, Case{"work", 6, true}})
+    {
+        SCOPED_TRACE(k.category);
+        director().NewGame();
+        director().CreationStep = 1;
+        auto contract = mrt::New<Game::Contract>();
+        contract->ProviderId = S("provider");
+        contract->Category = S(k.category);
+        contract->MinimumScore = 7;
+        contract->Payment = 105000;
+        contract->Penalty = 245000;
+        contract->TimeLimitWeeks = k.timeLimitWeeks;
+        contract->HasWorkAmounts = k.workAmounts;
+        contract->RemainingAmountA = 12.5;
+        contract->StartTimeMs = 4000;
+        contract->ClientName = S("Saltmarsh Group");
+        director().ActiveContract = contract;
+        bool loaded = false;
+        ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+        ASSERT_TRUE(loaded);
+        const mrt::Ref<Game::Contract> back = director().GetActiveContract();
+        ASSERT_TRUE(back) << "the loaded game has no running contract";
+        EXPECT_NE(back.Get(), contract.Get());
+        EXPECT_EQ(U(director().GetActiveContractCategory()), k.category);
+        EXPECT_EQ(director().GetActiveContractMinimumScore(), 7);
+        EXPECT_EQ(back->Payment, 105000);
+        EXPECT_EQ(back->Penalty, 245000);
+        EXPECT_EQ(back->TimeLimitWeeks, k.timeLimitWeeks);
+        EXPECT_EQ(back->HasWorkAmounts, k.workAmounts);
+        EXPECT_EQ(back->RemainingAmountA, 12.5);
+        EXPECT_EQ(back->StartTimeMs, 4000);
+        EXPECT_EQ(U(back->ClientName), "Saltmarsh Group");
+    }
 }
 
 TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)
