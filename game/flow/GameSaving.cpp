@@ -978,8 +978,12 @@ namespace Game
             }
             AdvanceCreationStep();
         }
-        else if (CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader))
+        else if ((CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader)) ||
+                 (CreationStep == 3 && Company && HasHeader(Company->notificationQueue, kCreationPromptHeader)))
         {
+            // The step's notification waits in the queue and is shown from
+            // it. Running step 3 again would queue a second creation prompt,
+            // whose answer would remake the game the first one started.
             ShowDueNotifications();
             finish();
             return;

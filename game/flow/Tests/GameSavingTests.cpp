@@ -1017,23 +1017,35 @@ TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
     }
 }
 
-TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)
+// A save made while a step's notification waits in the queue (the creation
+// prompt of step 3, the interview of step 4) shows that one again on
+// loading: a second one would ask twice, and the second answer would remake
+// the game the first started.
+TEST_F(GameSavingTest, ASaveAtAStepWithItsNotificationQueuedShowsTheQueuedOneInsteadOfAnother)
 {
-    director().NewGame();
-    GiveTutorial(director());
-    director().Company->CreateGameProject();
-    director().CreationStep = 4;
-    director().Company->notificationQueue->Add(
-        mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kInterviewHeader), S(""), S(""), 0.0));
-    const int32_t before = world->ui->presentations;
-    bool loaded = false;
-    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(director().CreationStep, 4);
-    EXPECT_EQ(world->ui->presentations, before + 1);
-    EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kInterviewHeader), 1);
-    EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kInterviewHeader), 0);
-    EXPECT_FALSE(director().IsRestoring);
+    struct Case
+    {
+        int32_t step;
+        const char16_t* header;
+    };
+    for (const Case& k : {Case{4, Game::GameDirector::kInterviewHeader}, Case{3, Game::GameDirector::kCreationPromptHeader}})
+    {
+        SCOPED_TRACE("creation step " + std::to_string(k.step));
+        director().NewGame();
+        GiveTutorial(director());
+        director().Company->CreateGameProject();
+        director().CreationStep = k.step;
+        director().Company->notificationQueue->Add(mrt::New<Game::Notification>(mrt::String::New(k.header), S(""), S(""), 0.0));
+        const int32_t before = world->ui->presentations;
+        bool loaded = false;
+        EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(director().CreationStep, k.step);
+        EXPECT_EQ(world->ui->presentations, before + 1);
+        EXPECT_EQ(CountHeader(director().Company->notificationQueue, k.header), 1);
+        EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, k.header), 0);
+        EXPECT_FALSE(director().IsRestoring);
+    }
 }
 
 namespace
