@@ -521,6 +521,14 @@ namespace driver
             Record();
             return;
         }
+        // A screen a decision opens is seen from here on (the game's own open
+        // between two frames).
+        struct Deciding
+        {
+            bool& flag;
+            explicit Deciding(bool& f) : flag(f) { flag = true; }
+            ~Deciding() { flag = false; }
+        } deciding(m_Deciding);
         // The screens the game opened since the last frame are answered
         // first; a dialog once the frames it takes to come up have passed
         // (the game pauses for some of them only a few frames after opening).
@@ -1617,6 +1625,7 @@ namespace driver
         if (!m_Options.stopAt.empty() && m_Options.stopAtWeek < 0 && mrt::String::Equals(stateName, mrt::String::FromUtf8(m_Options.stopAt)))
         {
             m_HoldsStopScreen = true;
+            m_StopScreenOpenedByDecision = m_Deciding;
             return;
         }
         if (const auto notice = mrt::As<Game::NoticeArgs>(argument); notice && HoldsNotificationForStop(notice->Notification))
@@ -1637,6 +1646,7 @@ namespace driver
         RemoveFromQueue(company, notification);
         company->notificationQueue->Insert(0, notification);
         m_HoldsStopScreen = true;
+        m_StopScreenOpenedByDecision = m_Deciding;
         return true;
     }
 

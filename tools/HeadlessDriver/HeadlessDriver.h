@@ -286,6 +286,11 @@ namespace driver
         // "-drive-stop-at" named a screen and the game has opened it: it
         // stays open, unanswered, for the run's save.
         bool HoldsStopScreen() const { return m_HoldsStopScreen; }
+        // The stop's save comes after the frame's decisions unless a held
+        // screen came up between two frames: the game comes back with it, and
+        // it is answered in the first frame after the load, as the next frame
+        // would have. One a decision of this frame opened waits a frame more.
+        bool StopFrameDecided() const { return !m_HoldsStopScreen || m_StopScreenOpenedByDecision; }
         // "-drive-stop-at replies:N" and the game shows a notification asking
         // for N replies: it stays unanswered and goes back to the front of the
         // queue (where it waited before it showed) for the run's save, so a
@@ -315,6 +320,9 @@ namespace driver
     private:
         DriverOptions m_Options;
         bool m_HoldsStopScreen = false;
+        // Within Decide: a screen opening now was opened by a decision.
+        bool m_Deciding = false;
+        bool m_StopScreenOpenedByDecision = false;
         // The loaded save was made after its frame's decisions.
         bool m_FrameDecided = false;
         bool m_LabelledByStop = false;

@@ -131,9 +131,8 @@ namespace driver
                 director.Company->label = mrt::Str(slot);
             }
             // A week's stop comes after the frame's decisions, which a load
-            // must not take again; a held screen is answered in the frame
-            // the game comes back with it, as it would have been.
-            const std::string record = d.StateRecord(!d.HoldsStopScreen());
+            // must not take again.
+            const std::string record = d.StateRecord(d.StopFrameDecided());
             director.SaveGame(
                 mrt::Str(slot),
                 [done, slot, record] {
