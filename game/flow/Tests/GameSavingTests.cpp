@@ -527,7 +527,9 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
     EXPECT_EQ(c.at("releasedGames")[0].at("details").at("creation").at("nameChanged"), true);
 
     // A lookup whose keyed state is of another kind is a damaged record.
-    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})"})
+    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
+                                R"({"marketSizes":2})", R"({"marketSizes":"arc"})", R"({"marketSizes":"arc big"})", R"({"marketSizes":"arc -1"})",
+                                R"({"marketSizes":"arc 1.5x"})"})
     {
         nlohmann::ordered_json edited = record;
         edited["company"]["lookup"] = nlohmann::ordered_json::parse(damaged);
@@ -537,6 +539,45 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         EXPECT_FALSE(loaded) << damaged;
         EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
     }
+}
+
+// The market's platforms are kept by id and come back as the catalogue's:
+// the sizes the yearly show raised come back with the company's lookup (a
+// fresh start of the game has the catalogue's own sizes), exactly; a record
+// written before they were kept leaves the catalogue's sizes.
+TEST_F(GameSavingTest, TheMarketSizesTheYearlyShowRaisedComeBackWithALoad)
+{
+    const mrt::Ref<Game::Platform> arc = world->AddPlatform("arc", "1/1/1", "12/4/30", 100);
+    const mrt::Ref<Game::Platform> pad = world->AddPlatform("pad", "1/1/1", "12/4/30", 100);
+    arc->StartSize = 1.2;
+    pad->StartSize = 0.5;
+    director().NewGame();
+    director().CreationStep = 1;
+    ASSERT_EQ(director().Company->availablePlatforms->Count(), 2) << "both are on the market from the start";
+    arc->StartSize += 0.1518 * 0.03;
+    const double raised = arc->StartSize;
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+    EXPECT_EQ(nlohmann::json::parse(saved).at("company").at("lookup").at("marketSizes"), "arc 1.2045539999999999 pad 0.5");
+
+    const auto load = [&](const std::string& text) {
+        // The catalogue as a new start of the game reads it.
+        arc->StartSize = 1.2;
+        pad->StartSize = 0.5;
+        bool loaded = false;
+        std::string error;
+        director().LoadFromText(mrt::Str(text.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_EQ(director().Company->availablePlatforms->Count(), 2);
+        EXPECT_EQ((*director().Company->availablePlatforms)[0].Get(), arc.Get());
+    };
+    load(saved);
+    EXPECT_EQ(arc->StartSize, raised);
+    EXPECT_EQ(pad->StartSize, 0.5);
+
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(saved);
+    older["company"]["lookup"].erase("marketSizes");
+    load(older.dump());
+    EXPECT_EQ(arc->StartSize, 1.2);
 }
 
 // The experience an area earned in the company's games comes back with a
