@@ -286,6 +286,11 @@ namespace driver
             }
             if (!director.IsClockRunning)
                 director.StartClock();
+            // A screen to stop at that the game opened between two frames is
+            // saved before this frame's decisions: the loaded run takes them
+            // as this run would have, the screen's answer first.
+            if (d.HoldsStopScreen() && StopAtMoment(director, d))
+                return;
             d.Decide();
             if (!d.SaveError().empty())
             {
