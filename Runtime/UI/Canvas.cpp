@@ -727,6 +727,10 @@ void Canvas::BuildBatches(bool drawn)
 
 void Canvas::ReleaseEntries()
 {
+    // A batch build still running reads the entries and their meshes: with
+    // frames that are not drawn nothing else waits for it before the next
+    // frame's scripts switch the canvas off or destroy it.
+    WaitForCanvasBatches(m_BatchData);
     for (CanvasElementEntry& entry : m_RenderData.entries)
         entry.ReleaseMesh();
     // The storage stays for the next rebuild, which lists about as many.

@@ -11,6 +11,7 @@
 namespace Game
 {
     class CompanySaveRecord;
+    class Contract;
     class DecisionState;
     class EngineProject;
     class GameRunInfo;
@@ -63,7 +64,9 @@ namespace Game
     public:
         using Items = mrt::List<mrt::Ref<ResearchItem>>;
 
-        mrt::Ref<mrt::Object> contract;
+        // Read back as a contract: a member of a plain object type would come
+        // back as the text's tree, and the running contract would be lost.
+        mrt::Ref<Contract> contract;
         mrt::Ref<EngineProject> engine;
         mrt::Ref<ResearchItem> labProjectA;
         mrt::Ref<Items> researchRuns;

@@ -19,6 +19,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/rules/CompanyAnnouncements.h"
+#include "game/rules/Contracts.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
@@ -433,7 +434,7 @@ namespace Game
         auto r = mrt::New<DirectorRecord>();
         // The work delivered since staff work last asked goes into the record.
         GetContractWork();
-        r->contract = ActiveContract;
+        r->contract = mrt::As<Contract>(ActiveContract);
         r->engine = EngineInDevelopment;
         r->labProjectA = LabProjectA;
         r->researchRuns = ActiveResearch;
@@ -977,8 +978,12 @@ namespace Game
             }
             AdvanceCreationStep();
         }
-        else if (CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader))
+        else if ((CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader)) ||
+                 (CreationStep == 3 && Company && HasHeader(Company->notificationQueue, kCreationPromptHeader)))
         {
+            // The step's notification waits in the queue and is shown from
+            // it. Running step 3 again would queue a second creation prompt,
+            // whose answer would remake the game the first one started.
             ShowDueNotifications();
             finish();
             return;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "Platform/AppShell/Clock.h"
@@ -251,13 +252,18 @@ namespace driver
         if (!driver || !notification || driver->HoldsNotificationForStop(notification))
             return;
         HeadlessDriver* d = driver;
-        driver->OnDialog([d, notification, onAnswer = std::move(onAnswer), onDone = std::move(onDone)]() mutable {
-            const int32_t index = OptionCount(*notification) > 0 ? d->ChooseAnswer(*notification) : 0;
-            if (onAnswer)
-                onAnswer(notification, std::move(onDone), index);
-            else if (onDone)
-                onDone();
-        });
+        // The game's answer comes back with the notification; a follow-up of
+        // the close does not.
+        const HeadlessDriver::Held held = onDone ? HeadlessDriver::Held::None : HeadlessDriver::Held::Dialog;
+        driver->OnDialog(
+            [d, notification, onAnswer = std::move(onAnswer), onDone = std::move(onDone)]() mutable {
+                const int32_t index = OptionCount(*notification) > 0 ? d->ChooseAnswer(*notification) : 0;
+                if (onAnswer)
+                    onAnswer(notification, std::move(onDone), index);
+                else if (onDone)
+                    onDone();
+            },
+            held, notification);
     }
 
     void DriverDialog::ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
@@ -267,21 +273,29 @@ namespace driver
             onClose();
     }
 
+    namespace
+    {
+        // A side entry tapped open: the game pauses for its dialog.
+        std::function<void()> OpenSideEntry(HeadlessDriver* d, const mrt::Ref<Game::Notification>& n)
+        {
+            return [d, n] {
+                const mrt::Ref<Game::GameDirector>& director = d->Director();
+                auto* ui = director ? dynamic_cast<Game::GameUiController*>(director->GameUiController.Get()) : nullptr;
+                if (!ui)
+                    return;
+                director->PauseGame(true);
+                ui->OpenNotificationDialog(n, nullptr);
+            };
+        }
+    }
+
     void DriverSidePanel::Show(const mrt::Ref<mrt::List<mrt::Ref<Game::Notification>>>& notifications)
     {
         if (!driver || !notifications)
             return;
-        HeadlessDriver* d = driver;
         for (const mrt::Ref<Game::Notification>& n : *notifications)
             if (n)
-                driver->OnDialog([d, n] {
-                    const mrt::Ref<Game::GameDirector>& director = d->Director();
-                    auto* ui = director ? dynamic_cast<Game::GameUiController*>(director->GameUiController.Get()) : nullptr;
-                    if (!ui)
-                        return;
-                    director->PauseGame(true);
-                    ui->OpenNotificationDialog(n, nullptr);
-                });
+                driver->OnDialog(OpenSideEntry(driver, n), HeadlessDriver::Held::SideEntry, n);
     }
 
     void RegisterDriverClasses()
@@ -521,6 +535,14 @@ namespace driver
             Record();
             return;
         }
+        // A screen a decision opens is seen from here on (the game's own open
+        // between two frames).
+        struct Deciding
+        {
+            bool& flag;
+            explicit Deciding(bool& f) : flag(f) { flag = true; }
+            ~Deciding() { flag = false; }
+        } deciding(m_Deciding);
         // The screens the game opened since the last frame are answered
         // first; a dialog once the frames it takes to come up have passed
         // (the game pauses for some of them only a few frames after opening).
@@ -1617,11 +1639,12 @@ namespace driver
         if (!m_Options.stopAt.empty() && m_Options.stopAtWeek < 0 && mrt::String::Equals(stateName, mrt::String::FromUtf8(m_Options.stopAt)))
         {
             m_HoldsStopScreen = true;
+            m_StopScreenOpenedByDecision = m_Deciding;
             return;
         }
         if (const auto notice = mrt::As<Game::NoticeArgs>(argument); notice && HoldsNotificationForStop(notice->Notification))
             return;
-        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0});
+        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0, Held::None, nullptr, stateName});
     }
 
     bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification)
@@ -1637,10 +1660,14 @@ namespace driver
         RemoveFromQueue(company, notification);
         company->notificationQueue->Insert(0, notification);
         m_HoldsStopScreen = true;
+        m_StopScreenOpenedByDecision = m_Deciding;
         return true;
     }
 
-    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back({std::move(answer), kDialogFrames}); }
+    void HeadlessDriver::OnDialog(std::function<void()> answer, Held held, const mrt::Ref<Game::Notification>& notification)
+    {
+        m_OpenScreens.push_back({std::move(answer), kDialogFrames, notification ? held : Held::None, notification, nullptr});
+    }
 
     void HeadlessDriver::AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
     {
@@ -2035,6 +2062,102 @@ namespace driver
         }
     }
 
+    // ---- the dialogs and side entries the driver holds ----
+
+    namespace
+    {
+        // More pages than any notification has: a chain that loops stops here.
+        constexpr int32_t kMaxHeldPages = 64;
+    }
+
+    // Each with its notification's pages (the following ones hang on the
+    // first, off the queue too) as the game writes its queue, in the order
+    // they are answered.
+    nlohmann::json HeadlessDriver::HeldScreens() const
+    {
+        nlohmann::json held = nlohmann::json::array();
+        if (!m_Director)
+            return held;
+        const std::vector<mrt::Ref<jsonser::JsonConverter>> converters = m_Director->RecordConverters(false);
+        for (const OpenScreen& screen : m_OpenScreens)
+        {
+            if (screen.held == Held::None || !screen.notification)
+                continue;
+            auto pages = mrt::New<Game::Company::Notifications>();
+            for (mrt::Ref<Game::Notification> page = screen.notification; page && pages->Count() < kMaxHeldPages; page = page->next)
+                pages->Add(page);
+            held.push_back({{"kind", screen.held == Held::SideEntry ? "side entry" : "dialog"},
+                            {"framesLeft", screen.framesLeft},
+                            {"pages", nlohmann::json::parse(jsonser::JsonConvert::SerializeObjectText(pages, converters))}});
+        }
+        return held;
+    }
+
+    void HeadlessDriver::RestoreHeldScreens(const nlohmann::json& held)
+    {
+        if (!held.is_array() || held.empty() || !m_Director)
+            return;
+        Game::GameDirector& d = *m_Director;
+        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
+        const std::vector<mrt::Ref<jsonser::JsonConverter>> converters = d.RecordConverters(false);
+        std::vector<OpenScreen> restored;
+        bool dialog = false;
+        for (const nlohmann::json& entry : held)
+        {
+            const std::string kind = entry.at("kind").get<std::string>();
+            if (kind != "side entry" && kind != "dialog")
+                throw std::runtime_error("a held screen of an unknown kind: " + kind);
+            const int32_t framesLeft = entry.at("framesLeft").get<int32_t>();
+            if (framesLeft < 0 || framesLeft > kDialogFrames)
+                throw std::runtime_error("a held screen's frames are out of range: " + std::to_string(framesLeft));
+            const mrt::Ref<Game::Company::Notifications> pages =
+                jsonser::JsonConvert::DeserializeObject<Game::Company::Notifications>(mrt::String::FromUtf8(entry.at("pages").dump()), converters);
+            if (!pages || pages->Count() == 0 || !(*pages)[0])
+                throw std::runtime_error("a held screen has no notification");
+            for (int32_t i = 0; i < pages->Count(); ++i)
+            {
+                if (!(*pages)[i])
+                    throw std::runtime_error("a held screen's page is empty");
+                (*pages)[i]->EnsureButton();
+                (*pages)[i]->next = i + 1 < pages->Count() ? (*pages)[i + 1] : nullptr;
+            }
+            const mrt::Ref<Game::Notification>& n = (*pages)[0];
+            if (kind == "side entry")
+                restored.push_back({OpenSideEntry(this, n), framesLeft, Held::SideEntry, n, nullptr});
+            else if (ui)
+            {
+                // Opened again as the game opened it; the dialog then waits
+                // the frames it had left.
+                const size_t before = m_OpenScreens.size();
+                ui->OpenNotificationDialog(n, nullptr);
+                if (m_OpenScreens.size() == before + 1)
+                {
+                    restored.push_back(std::move(m_OpenScreens.back()));
+                    m_OpenScreens.pop_back();
+                    restored.back().framesLeft = framesLeft;
+                    dialog = true;
+                }
+            }
+        }
+        // The dialog held the game paused; the load does not bring the pause back.
+        if (dialog && !d.IsPausedByInterface)
+            d.PauseGame(true);
+        // Ahead of the screens the load brought back: they opened later.
+        m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
+    }
+
+    void HeadlessDriver::ShowStopScreenAgain(const mrt::Ref<mrt::String>& state)
+    {
+        for (const OpenScreen& screen : m_OpenScreens)
+            if (screen.state && mrt::String::Equals(screen.state, state))
+                return;
+        // The load comes back to a screen of the creation steps by itself;
+        // one between games waits in the queue until the game next shows
+        // it, where the saving run had it open.
+        if (auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get()))
+            ui->PresentQueuedNotifications(nullptr);
+    }
+
     std::string HeadlessDriver::StateRecord(bool frameDecided) const
     {
         nlohmann::json r;
@@ -2069,6 +2192,11 @@ namespace driver
         if (m_Director)
             r["figures"] = FigurePlayback(*m_Director);
         r["bubbles"] = BubbleFlights();
+        r["heldScreens"] = HeldScreens();
+        // The flow state held open for the stop: its notification waits at
+        // the front of the queue.
+        if (m_HoldsStopScreen && m_Options.stopAtWeek < 0 && StopMomentReplies(m_Options) == 0)
+            r["stopScreen"] = m_Options.stopAt;
         return r.dump(1) + "\n";
     }
 
@@ -2129,6 +2257,10 @@ namespace driver
                 RestoreFigurePlayback(*m_Director, r.at("figures"));
             if (m_Director && r.contains("bubbles"))
                 RestoreBubbleFlights(*m_Director, r.at("bubbles"));
+            if (r.contains("heldScreens"))
+                RestoreHeldScreens(r.at("heldScreens"));
+            if (r.contains("stopScreen") && m_Director)
+                ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
             if (m_Director && r.contains("tickers"))
             {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/GameGenres.h"
@@ -281,11 +283,25 @@ namespace driver
         // A screen the game opened: answered at the start of the next frame,
         // as a person would, after the game has paused for it.
         void OnState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
-        void OnDialog(std::function<void()> answer);
+        // A dialog or side entry the driver holds until it opens it; its
+        // notification is off the game's queue, so the driver's record keeps
+        // it (none for a dialog whose close the game follows up).
+        enum class Held
+        {
+            None,
+            SideEntry,
+            Dialog
+        };
+        void OnDialog(std::function<void()> answer, Held held = Held::None, const mrt::Ref<Game::Notification>& notification = nullptr);
         void AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
         // "-drive-stop-at" named a screen and the game has opened it: it
         // stays open, unanswered, for the run's save.
         bool HoldsStopScreen() const { return m_HoldsStopScreen; }
+        // The stop's save comes after the frame's decisions (a week's, a held
+        // screen a decision opened) or, for a screen the game opened between
+        // two frames, before them: the first frame after the load then
+        // decides as the saving frame would have, the screen's answer first.
+        bool StopFrameDecided() const { return !m_HoldsStopScreen || m_StopScreenOpenedByDecision; }
         // "-drive-stop-at replies:N" and the game shows a notification asking
         // for N replies: it stays unanswered and goes back to the front of the
         // queue (where it waited before it showed) for the run's save, so a
@@ -315,6 +331,9 @@ namespace driver
     private:
         DriverOptions m_Options;
         bool m_HoldsStopScreen = false;
+        // Within Decide: a screen opening now was opened by a decision.
+        bool m_Deciding = false;
+        bool m_StopScreenOpenedByDecision = false;
         // The loaded save was made after its frame's decisions.
         bool m_FrameDecided = false;
         bool m_LabelledByStop = false;
@@ -398,7 +417,15 @@ namespace driver
         {
             std::function<void()> answer;
             int32_t framesLeft = 0;
+            Held held = Held::None;
+            mrt::Ref<Game::Notification> notification;
+            // The flow state a screen of the game is, when it is one.
+            mrt::Ref<mrt::String> state;
         };
+        nlohmann::json HeldScreens() const;
+        void RestoreHeldScreens(const nlohmann::json& held);
+        // The screen the saving run stopped at, open again after the load.
+        void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state);
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
         // The most of the cash a careful player spends on a stand at the yearly show.

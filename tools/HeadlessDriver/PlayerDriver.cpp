@@ -132,9 +132,8 @@ namespace driver
                 director.Company->label = mrt::Str(slot);
             }
             // A week's stop comes after the frame's decisions, which a load
-            // must not take again; a held screen is answered in the frame
-            // the game comes back with it, as it would have been.
-            const std::string record = d.StateRecord(!d.HoldsStopScreen());
+            // must not take again.
+            const std::string record = d.StateRecord(d.StopFrameDecided());
             director.SaveGame(
                 mrt::Str(slot),
                 [done, slot, record] {
@@ -294,6 +293,11 @@ namespace driver
             }
             if (!director.IsClockRunning)
                 director.StartClock();
+            // A screen to stop at that the game opened between two frames is
+            // saved before this frame's decisions: the loaded run takes them
+            // as this run would have, the screen's answer first.
+            if (d.HoldsStopScreen() && StopAtMoment(director, d))
+                return;
             d.Decide();
             if (!d.SaveError().empty())
             {

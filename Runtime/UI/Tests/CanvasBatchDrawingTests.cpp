@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -69,6 +72,62 @@ protected:
 private:
     std::vector<GameObject*> m_Objects;
 };
+
+// A canvas switched off while its batches are still being built (every
+// worker busy, as on a loaded machine, and no drawn frame waited for them)
+// waits for the build before it lets its entries go: the build reads them.
+TEST_F(CanvasEmissionTest, ACanvasSwitchedOffWaitsForItsBatchBuildStillInTheQueue)
+{
+    const int32_t workers = GetJobQueue() != nullptr ? JobQueue::GetWorkerThreadCount() : 0;
+    if (workers <= 0)
+        GTEST_SKIP() << "the job system has no workers";
+    const int32_t m = NewMaterialId();
+    std::vector<ElementSpec> specs;
+    for (int i = 0; i < 64; ++i)
+        specs.push_back(Image('A', m, 1, float(i) * 7, 0));
+    Scene scene(*this, specs);
+
+    struct Hold
+    {
+        std::atomic<int32_t> started{0};
+        std::atomic<bool> release{false};
+    } hold;
+    std::vector<JobFence> holders(static_cast<size_t>(workers));
+    for (JobFence& fence : holders)
+        ScheduleJob(
+            fence,
+            [](void* data) {
+                Hold& h = *static_cast<Hold*>(data);
+                ++h.started;
+                while (!h.release.load())
+                    std::this_thread::yield();
+            },
+            &hold);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hold.started.load() < workers && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    const bool held = hold.started.load() == workers;
+
+    CanvasBatchData& data = canvas->GetBatchData();
+    bool queued = false;
+    bool doneWhenOff = false;
+    if (held)
+    {
+        BuildCanvasBatchesWithWorkers(data, int32_t(scene.entries.size()), scene.entries.data(), scene.vertexTotal, scene.indexTotal,
+                                      scene.options, workers);
+        const JobFence build = data.fence;
+        queued = !IsFenceDone(build);
+        canvas->SetEnabled(false);
+        doneWhenOff = IsFenceDone(build);
+    }
+    hold.release = true;
+    for (JobFence& fence : holders)
+        SyncFence(fence);
+    WaitForCanvasBatches(data);
+    ASSERT_TRUE(held) << "the workers were not all held";
+    ASSERT_TRUE(queued) << "the build did not wait for a worker";
+    EXPECT_TRUE(doneWhenOff) << "the canvas let its entries go while its batches were still being built";
+}
 
 TEST(CanvasBatchDrawing, LayeringKeysOfTheSortingRoot)
 {

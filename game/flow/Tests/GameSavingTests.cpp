@@ -25,6 +25,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/GameAssembly.h"
+#include "game/rules/Contracts.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
 #include "game/flow/DirectorSeams.h"
@@ -526,7 +527,9 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
     EXPECT_EQ(c.at("releasedGames")[0].at("details").at("creation").at("nameChanged"), true);
 
     // A lookup whose keyed state is of another kind is a damaged record.
-    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})"})
+    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
+                                R"({"marketSizes":2})", R"({"marketSizes":"arc"})", R"({"marketSizes":"arc big"})", R"({"marketSizes":"arc -1"})",
+                                R"({"marketSizes":"arc 1.5x"})"})
     {
         nlohmann::ordered_json edited = record;
         edited["company"]["lookup"] = nlohmann::ordered_json::parse(damaged);
@@ -536,6 +539,45 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         EXPECT_FALSE(loaded) << damaged;
         EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
     }
+}
+
+// The market's platforms are kept by id and come back as the catalogue's:
+// the sizes the yearly show raised come back with the company's lookup (a
+// fresh start of the game has the catalogue's own sizes), exactly; a record
+// written before they were kept leaves the catalogue's sizes.
+TEST_F(GameSavingTest, TheMarketSizesTheYearlyShowRaisedComeBackWithALoad)
+{
+    const mrt::Ref<Game::Platform> arc = world->AddPlatform("arc", "1/1/1", "12/4/30", 100);
+    const mrt::Ref<Game::Platform> pad = world->AddPlatform("pad", "1/1/1", "12/4/30", 100);
+    arc->StartSize = 1.2;
+    pad->StartSize = 0.5;
+    director().NewGame();
+    director().CreationStep = 1;
+    ASSERT_EQ(director().Company->availablePlatforms->Count(), 2) << "both are on the market from the start";
+    arc->StartSize += 0.1518 * 0.03;
+    const double raised = arc->StartSize;
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+    EXPECT_EQ(nlohmann::json::parse(saved).at("company").at("lookup").at("marketSizes"), "arc 1.2045539999999999 pad 0.5");
+
+    const auto load = [&](const std::string& text) {
+        // The catalogue as a new start of the game reads it.
+        arc->StartSize = 1.2;
+        pad->StartSize = 0.5;
+        bool loaded = false;
+        std::string error;
+        director().LoadFromText(mrt::Str(text.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_EQ(director().Company->availablePlatforms->Count(), 2);
+        EXPECT_EQ((*director().Company->availablePlatforms)[0].Get(), arc.Get());
+    };
+    load(saved);
+    EXPECT_EQ(arc->StartSize, raised);
+    EXPECT_EQ(pad->StartSize, 0.5);
+
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(saved);
+    older["company"]["lookup"].erase("marketSizes");
+    load(older.dump());
+    EXPECT_EQ(arc->StartSize, 1.2);
 }
 
 // The experience an area earned in the company's games comes back with a
@@ -970,23 +1012,81 @@ TEST_F(GameSavingTest, ASaveWithStaffAtWorkAndNoGameInDevelopmentLoads)
     EXPECT_FALSE(director().Company->currentProject);
 }
 
-TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)
+// The running contract comes back as a contract (a client's game is then
+// judged at its release, a work contract ends at its time limit), not as
+// the text it was read from.
+TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
 {
-    director().NewGame();
-    GiveTutorial(director());
-    director().Company->CreateGameProject();
-    director().CreationStep = 4;
-    director().Company->notificationQueue->Add(
-        mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kInterviewHeader), S(""), S(""), 0.0));
-    const int32_t before = world->ui->presentations;
-    bool loaded = false;
-    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(director().CreationStep, 4);
-    EXPECT_EQ(world->ui->presentations, before + 1);
-    EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kInterviewHeader), 1);
-    EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kInterviewHeader), 0);
-    EXPECT_FALSE(director().IsRestoring);
+    struct Case
+    {
+        const char* category;
+        int32_t timeLimitWeeks;
+        bool workAmounts;
+    };
+    for (const Case& k : {Case{"project", 0, false}, Case{"work", 6, true}})
+    {
+        SCOPED_TRACE(k.category);
+        director().NewGame();
+        director().CreationStep = 1;
+        auto contract = mrt::New<Game::Contract>();
+        contract->ProviderId = S("provider");
+        contract->Category = S(k.category);
+        contract->MinimumScore = 7;
+        contract->Payment = 105000;
+        contract->Penalty = 245000;
+        contract->TimeLimitWeeks = k.timeLimitWeeks;
+        contract->HasWorkAmounts = k.workAmounts;
+        contract->RemainingAmountA = 12.5;
+        contract->StartTimeMs = 4000;
+        contract->ClientName = S("Saltmarsh Group");
+        director().ActiveContract = contract;
+        bool loaded = false;
+        ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+        ASSERT_TRUE(loaded);
+        const mrt::Ref<Game::Contract> back = director().GetActiveContract();
+        ASSERT_TRUE(back) << "the loaded game has no running contract";
+        EXPECT_NE(back.Get(), contract.Get());
+        EXPECT_EQ(U(director().GetActiveContractCategory()), k.category);
+        EXPECT_EQ(director().GetActiveContractMinimumScore(), 7);
+        EXPECT_EQ(back->Payment, 105000);
+        EXPECT_EQ(back->Penalty, 245000);
+        EXPECT_EQ(back->TimeLimitWeeks, k.timeLimitWeeks);
+        EXPECT_EQ(back->HasWorkAmounts, k.workAmounts);
+        EXPECT_EQ(back->RemainingAmountA, 12.5);
+        EXPECT_EQ(back->StartTimeMs, 4000);
+        EXPECT_EQ(U(back->ClientName), "Saltmarsh Group");
+    }
+}
+
+// A save made while a step's notification waits in the queue (the creation
+// prompt of step 3, the interview of step 4) shows that one again on
+// loading: a second one would ask twice, and the second answer would remake
+// the game the first started.
+TEST_F(GameSavingTest, ASaveAtAStepWithItsNotificationQueuedShowsTheQueuedOneInsteadOfAnother)
+{
+    struct Case
+    {
+        int32_t step;
+        const char16_t* header;
+    };
+    for (const Case& k : {Case{4, Game::GameDirector::kInterviewHeader}, Case{3, Game::GameDirector::kCreationPromptHeader}})
+    {
+        SCOPED_TRACE("creation step " + std::to_string(k.step));
+        director().NewGame();
+        GiveTutorial(director());
+        director().Company->CreateGameProject();
+        director().CreationStep = k.step;
+        director().Company->notificationQueue->Add(mrt::New<Game::Notification>(mrt::String::New(k.header), S(""), S(""), 0.0));
+        const int32_t before = world->ui->presentations;
+        bool loaded = false;
+        EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(director().CreationStep, k.step);
+        EXPECT_EQ(world->ui->presentations, before + 1);
+        EXPECT_EQ(CountHeader(director().Company->notificationQueue, k.header), 1);
+        EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, k.header), 0);
+        EXPECT_FALSE(director().IsRestoring);
+    }
 }
 
 namespace

@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/JsonSerializer/JsonDictionaries.h"
@@ -93,11 +97,14 @@ namespace Game
         }
 
         // The company's own keyed state travels in its lookup: whether the
-        // staff members' commands are on, and the start choices the company
+        // staff members' commands are on, the start choices the company
         // took over (a text of their names; absent for a company started
-        // without the new company panel).
+        // without the new company panel), and the sizes of the market's
+        // platforms (a text of id and size pairs): the yearly show raises
+        // them, and the record keeps those platforms by id alone.
         constexpr const char16_t* kStaffCommandsKey = u"staffCommandsOn";
         constexpr const char16_t* kStartChoicesKey = u"startChoices";
+        constexpr const char16_t* kMarketSizesKey = u"marketSizes";
 
         struct StartChoiceName
         {
@@ -111,11 +118,30 @@ namespace Game
             {"extraFans", &StartChoices::extraFans},
         };
 
+        std::string NumberText(double value);
+
+        // The market's platforms: the catalogue's, on the company's list (a
+        // custom platform is written whole).
+        template <class F> void ForMarketPlatforms(const Company::Platforms* platforms, F&& each)
+        {
+            if (platforms)
+                for (const mrt::Ref<Platform>& p : *platforms)
+                    if (p && !p->IsCustom && p->id && p->id->Length() > 0)
+                        each(*p);
+        }
+
         void KeepExtraState(Company& company)
         {
             if (!company.lookup)
                 company.lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
             company.lookup->Set(mrt::Str(kStaffCommandsKey), mrt::BoxValue(company.staffCommandsOn));
+            std::string sizes;
+            ForMarketPlatforms(company.availablePlatforms.Get(),
+                               [&sizes](const Platform& p) { sizes += (sizes.empty() ? "" : " ") + p.id->ToUtf8() + " " + NumberText(p.StartSize); });
+            if (sizes.empty())
+                company.lookup->Remove(mrt::Str(kMarketSizesKey));
+            else
+                company.lookup->Set(mrt::Str(kMarketSizesKey), mrt::String::FromUtf8(sizes));
             if (!company.startChoices)
             {
                 company.lookup->Remove(mrt::Str(kStartChoicesKey));
@@ -280,6 +306,8 @@ namespace Game
         {
             bool staffCommandsOn = false;
             mrt::Ref<StartChoices> startChoices;
+            // Absent in records written before the sizes were kept.
+            std::vector<std::pair<std::string, double>> marketSizes;
         };
 
         ExtraState ReadExtraState(const CompanySaveRecord& r)
@@ -315,6 +343,24 @@ namespace Game
                         }
                     if (!known)
                         RefuseMember("lookup", "holds a start choice the game does not know: '" + word + "'");
+                }
+            }
+            if (r.lookup->TryGetValue(mrt::Str(kMarketSizesKey), value) && value)
+            {
+                const mrt::Ref<mrt::String> text = mrt::As<mrt::String>(value);
+                if (!text)
+                    RefuseMember("lookup", "holds marketSizes that are not a text of platforms and sizes");
+                std::istringstream words(text->ToUtf8());
+                std::string id;
+                std::string size;
+                while (words >> id)
+                {
+                    char* end = nullptr;
+                    const double number = words >> size ? std::strtod(size.c_str(), &end) : 0;
+                    if (size.empty() || end != size.c_str() + size.size() || !std::isfinite(number) || number < 0)
+                        RefuseMember("lookup", "holds a market size of '" + id + "' that is not a size: '" + size + "'");
+                    state.marketSizes.emplace_back(id, number);
+                    size.clear();
                 }
             }
             return state;
@@ -488,6 +534,11 @@ namespace Game
             holder->RestoreState(r.uiState);
         staffCommandsOn = keyed.staffCommandsOn;
         startChoices = keyed.startChoices;
+        ForMarketPlatforms(availablePlatforms.Get(), [&keyed](Platform& p) {
+            for (const auto& [id, size] : keyed.marketSizes)
+                if (p.id->ToUtf8() == id)
+                    p.StartSize = size;
+        });
     }
 
     void RegisterCompanySaveClasses(mrt::Assembly& a)

@@ -2,9 +2,8 @@
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
 # release games in the three years after the load, and the summary counts
 # its years from the game's start. A loaded career continues the saved one
-# exactly: saved after one, two, three, five and seven years and at moments of the
-# stop switch, every week's record after the load is the uninterrupted
-# career's. A driven run's engine log goes to the run's log
+# exactly: saved after whole years and at moments of the stop switch, every
+# week's record after the load is the uninterrupted career's. A driven run's engine log goes to the run's log
 # file, named on the first line, and standard output keeps the summary. And the driver's data switches do what
 # the user asked: a relative -drive-data folder is taken from the working
 # directory; loading a slot that holds no save, a save that cannot be
@@ -40,47 +39,66 @@ for seed in 1 2 3; do
 done
 
 # The uninterrupted career, and the same seed continued from saves: made
-# after whole years (the fifth's falls between a stage's interview being
-# scheduled and its showing, the seventh's with points on their way to
-# their counters), and by the stop switch at a week, at the first screen
-# and with a stage's choices open.
+# after whole years (seed 4's fifth falls between a stage's interview being
+# scheduled and its showing, its seventh with points on their way to their
+# counters; seed 2's ninth after a yearly show raised the market of a
+# platform its later games come out on), and by the stop switch at a week
+# (seed 4's 30th with a client's game in development), at the first
+# screen, at the creation prompt a decision opened, with a stage's choices
+# open, at the release report with a side entry still to be opened, and at
+# the first reviews (seed 2's wait in the queue, not brought back by the
+# load).
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
-"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 8 -drive-week-hashes -drive-data "$scratch/whole" \
-    > "$scratch/whole.log" 2> "$scratch/whole.err" || fail "the uninterrupted career failed (log: $scratch/whole.log)"
-hashes "$scratch/whole.log" > "$scratch/whole.hashes"
-[ "$(wc -l < "$scratch/whole.hashes")" -ge 382 ] || fail "the uninterrupted career hashed $(wc -l < "$scratch/whole.hashes") weeks"
-for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:100 stop-at:StartState stop-at:ChoicesState; do
+whole() { # <seed> <years>
+    "$player" -batchmode -nographics -drive -drive-seed $1 -drive-years $2 -drive-week-hashes -drive-data "$scratch/whole$1" \
+        > "$scratch/whole$1.log" 2> "$scratch/whole$1.err" || fail "the uninterrupted career of seed $1 failed (log: $scratch/whole$1.log)"
+    hashes "$scratch/whole$1.log" > "$scratch/whole$1.hashes"
+    [ "$(wc -l < "$scratch/whole$1.hashes")" -ge $(($2 * 48 - 2)) ] || fail "the uninterrupted career of seed $1 hashed $(wc -l < "$scratch/whole$1.hashes") weeks"
+}
+continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:MOMENT>
+    seed=$1
+    years=$2
+    point=$3
     name=${point#*:}
-    home="$scratch/continued-$name"
+    home="$scratch/continued-$seed-$name"
     case $point in
-        save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((8 - name)) ;;
-        stop-at:*) saving="-drive-years 8 -drive-stop-at $name" left=1 ;;
+        save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((years - name)) ;;
+        stop-at:*) saving="-drive-years $years -drive-stop-at $name" left=1 ;;
     esac
-    "$player" -batchmode -nographics -drive -drive-seed 4 $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
-    [ $? -eq 0 ] || fail "the career saved at $point failed (log: $home.saved.log)"
-    [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save at $point left no driver record beside its slot"
-    "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
-        > "$home.loaded.log" 2>&1 || fail "the career loaded at $point failed (log: $home.loaded.log)"
+    "$player" -batchmode -nographics -drive -drive-seed $seed $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
+    [ $? -eq 0 ] || fail "the career of seed $seed saved at $point failed (log: $home.saved.log)"
+    [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save of seed $seed at $point left no driver record beside its slot"
+    "$player" -batchmode -nographics -drive -drive-seed $seed -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
+        > "$home.loaded.log" 2>&1 || fail "the career of seed $seed loaded at $point failed (log: $home.loaded.log)"
     hashes "$home.loaded.log" > "$home.hashes"
     first=$(head -1 "$home.hashes" | cut -d' ' -f2)
-    [ -n "$first" ] || fail "the career loaded at $point hashed no week"
+    [ -n "$first" ] || fail "the career of seed $seed loaded at $point hashed no week"
     # From the week after the load on, week for week as the uninterrupted career.
     tail -n +2 "$home.hashes" > "$home.after"
-    [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career loaded at $point played $(wc -l < "$home.after") weeks after the load"
-    sed -n "/^week $first /,\$p" "$scratch/whole.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
+    [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career of seed $seed loaded at $point played $(wc -l < "$home.after") weeks after the load"
+    sed -n "/^week $first /,\$p" "$scratch/whole$seed.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
     cmp -s "$home.expected" "$home.after" ||
-        fail "the career loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
-    echo "saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"
+        fail "the career of seed $seed loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
+    echo "seed $seed saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"
+}
+whole 4 8
+for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-at:100 stop-at:StartState stop-at:NoticeState02 stop-at:ChoicesState \
+    stop-at:ReleaseState stop-at:ReviewState; do
+    continued 4 8 $point
+done
+whole 2 10
+for point in save-at:9 stop-at:ReviewState; do
+    continued 2 10 $point
 done
 
 # The engine's log of a driven run: named first, in the run's data folder; standard output is the summary.
-log=$(sed -n '1s/^the engine.s log of this run: //p' "$scratch/whole.log")
-[ "$log" = "$scratch/whole/player.log" ] || fail "the driven run's first line does not name its log in the data folder: $(head -1 "$scratch/whole.log")"
+log=$(sed -n '1s/^the engine.s log of this run: //p' "$scratch/whole4.log")
+[ "$log" = "$scratch/whole4/player.log" ] || fail "the driven run's first line does not name its log in the data folder: $(head -1 "$scratch/whole4.log")"
 grep -q "Loading player data from" "$log" || fail "the run's log holds no engine lines"
-grep -q "Loading player data from" "$scratch/whole.log" && fail "the engine's lines reached standard output"
+grep -q "Loading player data from" "$scratch/whole4.log" && fail "the engine's lines reached standard output"
 [ "$(grep -c "not supported on this device" "$log")" -le 2 ] || fail "the missing cloud store is told at every save: $(grep -c "not supported on this device" "$log") times"
 # Before the summary: the warnings and errors, each once and on one line.
-sed '/^career summary/,$d' "$scratch/whole.log" | grep -v '^week [0-9]* [0-9a-f]*$' > "$scratch/before-summary.txt"
+sed '/^career summary/,$d' "$scratch/whole4.log" | grep -v '^week [0-9]* [0-9a-f]*$' > "$scratch/before-summary.txt"
 [ -z "$(sort "$scratch/before-summary.txt" | uniq -d)" ] || fail "standard output repeats lines: $(sort "$scratch/before-summary.txt" | uniq -d | head -3)"
 grep -q -e '^ *$' -e '^(Filename: ' "$scratch/before-summary.txt" && fail "standard output holds the log's blank and file lines"
 
@@ -114,4 +132,15 @@ refused 1 "-drive-save-at: the game could not be saved in slot 'driver': " unwri
 touch "$scratch/a-file"
 refused 1 "cannot make the folder $scratch/a-file/data: Not a directory" not-a-folder -drive -drive-years 1 -drive-data "$scratch/a-file"
 refused 2 "-drive-seed only tunes a driven run: add -drive" without-drive -drive-seed 3 -drive-years 1
+# A driver record whose held side entry is damaged: the load names the record and what is wrong.
+held="$scratch/continued-4-ReleaseState"
+grep -q '"kind": "side entry"' "$held/data/vezoz3d/driver_point.json" || fail "the save at the release report holds no side entry in its driver record"
+for damage in 's/"kind": "side entry"/"kind": "banner"/|a held screen of an unknown kind: banner' \
+    's/"framesLeft": [0-9]*/"framesLeft": 9/|a held screen'"'"'s frames are out of range: 9'; do
+    rm -rf "$scratch/damaged-held"
+    cp -r "$held" "$scratch/damaged-held"
+    sed -i "${damage%%|*}" "$scratch/damaged-held/data/vezoz3d/driver_point.json"
+    refused 1 "-drive-load: the driver's record $scratch/damaged-held/data/vezoz3d/driver_point.json does not read: ${damage#*|}" damaged-held \
+        -drive -drive-seed 4 -drive-years 1 -drive-load point -drive-data "$scratch/damaged-held"
+done
 echo "loaded careers play on"
