@@ -1256,39 +1256,71 @@ namespace PlayerScreensTestsFile
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
     // the paused game, listing the games in their detail rows, and its
-    // button closes it again.
+    // button closes it again. Each released game shows its review's score
+    // (the whole and the fraction, in the language's decimal separator);
+    // the cash summary's rows say what they are; a member's commands, opened
+    // by a tap on the founder at the back desk, stand clear of the company's
+    // sign on the wall. In English, then in German.
+    void InGerman(const std::string& saved);
+
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
         const std::string saved = DrivenSave(400);
         ASSERT_FALSE(saved.empty());
-        const Played played = Play("picker",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait frames 60\n"
-                                   "check screen-state == \"InGame\"\n"
-                                   "layout\n"
-                                   // The floor before the desks: no member is under the
-                                   // tap, so the menu holds the company's commands.
-                                   "tap @200,150\n"
-                                   "wait frames 20\n"
-                                   "check tapped-staff == \"\"\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"GamePicker\"\n"
-                                   "check paused == 1\n"
-                                   // Each game shows in its detail row, the latest first,
-                                   // with its seven figures.
-                                   "check \"text(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/Name)\" == \"Pixel Studios Game 11\"\n"
-                                   "check \"active(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/List/Figure(Clone))\" == 1\n"
-                                   // Each figure's caption and value side by side, the date beside its caption.
-                                   "layout\n"
-                                   "screenshot game-picker.png 256x144\n"
-                                   "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"InGame\"\n",
-                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-        ASSERT_EQ(played.status, 0) << played.output;
-        ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+        const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
+        const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
+        struct Language
+        {
+            const char* name;
+            const char* income;
+            const char* fraction;
+        };
+        for (const Language& language : {Language{"en", "Income", ".99"}, Language{"de", "Einnahmen", ",99"}})
+        {
+            const bool english = std::string(language.name) == "en";
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(std::string("picker-") + language.name,
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check \"text(" + summary + "Income Caption)\" == \"" + language.income + "\"\n"
+                                       "layout\n"
+                                       // The founder's commands over the back wall: the
+                                       // sign stays in sight (the layout check measures it).
+                                       "tap @640,470\n"
+                                       "wait frames 20\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                       "layout\n"
+                                       "back\n"
+                                       "wait frames 15\n"
+                                       // The floor before the desks: no member is under the
+                                       // tap, so the menu holds the company's commands.
+                                       "tap @200,150\n"
+                                       "wait frames 20\n"
+                                       "check tapped-staff == \"\"\n"
+                                       "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"GamePicker\"\n"
+                                       "check paused == 1\n"
+                                       // Each game shows in its detail row, the latest first,
+                                       // with its seven figures and its score.
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 11\"\n"
+                                       "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
+                                       "check \"text(" + row + "Score)\" != \"-\"\n"
+                                       "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
+                                       // Each figure's caption and value side by side, the date beside its caption.
+                                       "layout\n" +
+                                       (english ? "screenshot game-picker.png 256x144\n" : "") +
+                                       "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            ASSERT_EQ(played.status, 0) << language.name << "\n" << played.output;
+            if (english)
+                ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+        }
     }
 
     // The save transfer's values on a continued game: the running company,
@@ -1859,9 +1891,14 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + research + "HomePage)\" == 0\n"
                                    "check \"text(" + research + "Header/Title)\" == \"Pick a topic to research\"\n"
                                    "check \"row-model(" + cooking + ")\" == \"topic_cooking\"\n"
+                                   // The way back home points back.
+                                   "check \"facing(" + research + "Header/Back Button/Icon)\" == \"left\"\n"
                                    "layout\n"
                                    "tap \"" + cooking + "\"\n"
                                    "wait frames 10\n"
+                                   // The pick's check mark stands on its row.
+                                   "check \"active(" + cooking + "/SelectionMarker)\" == 1\n"
+                                   "layout\n"
                                    "back\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"ResearchChoice\"\n"
