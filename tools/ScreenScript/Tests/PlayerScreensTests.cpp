@@ -2105,6 +2105,39 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
     }
 
+    // An own platform on sale has a card of its own, with a second chart:
+    // the seed-1 career's week-400 save with a console of the company's in
+    // its record (no seeded career builds one). Folded, the card shows the
+    // platform's name and total over the charts' place, the mask hiding both
+    // charts; opened, the two charts stand one over the other beside the
+    // texts (sales-cards.png under game/ui/charts/Tests/data shows the
+    // games' cards).
+    TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
+                "StartSize": 1.4, "EndSize": 0.4, "Price": 0, "ReleaseDate": {"year": 9, "month": 1, "week": 1}, "EndDate": null,
+                "GenreWeights": {"Indices": [1.0, 0.9, 1.0, 0.7, 0.7, 0.8]}, "AudienceWeights": [1.0, 1.0, 0.7], "Generation": 3,
+                "IsCustom": true, "IconName": "", "SalesTotal": 250000, "SalesHistoryA": [1000, 2000, 3000], "SalesHistoryB": [],
+                "UnitCount": 5000, "Rating": 1, "QualityFactor": 1})"));
+        });
+        const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1/";
+        const Played played = Play("platform-card",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"text(" + card + "Drawer/Title)\" == \"Pixel Box\"\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "layout\n"
+                                   "tap \"" + card + "Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The small office and the garage from the seed-1 career's week 344
     // (the studio with two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at

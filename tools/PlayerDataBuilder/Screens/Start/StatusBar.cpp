@@ -111,24 +111,21 @@ namespace PlayerDataBuild::Start
         GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -158.0f), Vector2f(300.0f, 136.0f)));
         Widgets::Sprite(scene, *summary, "RoundedRect", kBar, Widgets::kImageSliced);
         // Each rect hangs from its anchor (the anchor is its pivot): the
-        // captions' column at the left, the bars and the net figure right of it.
+        // captions' column at the left (wide enough for the longer German
+        // words), the bars and the net figure right of it.
         const auto rowCaption = [&](const char* name, const Vector2f& anchor, float y, const char* text, const char* key) {
             MonoBehaviour* caption = nullptr;
-            Label(scene, summary, name, RectLayout::At(anchor, Vector2f(14.0f, y), Vector2f(100.0f, 30.0f)), text, 18.0f, kBody, &caption,
+            Label(scene, summary, name, RectLayout::At(anchor, Vector2f(14.0f, y), Vector2f(116.0f, 30.0f)), text, 19.0f, kBody, &caption,
                   Widgets::kAlignLeftMiddle);
-            // The other language's longer word shrinks into the column.
-            scene.fields.SetBool(caption, "autoFit", true);
-            scene.fields.SetNumber(caption, "autoFitMin", 14.0);
-            scene.fields.SetNumber(caption, "autoFitMax", 18.0);
             LocalizedCaption(scene, caption, key);
         };
         rowCaption("Income Caption", Vector2f(0.0f, 1.0f), -24.0f, "Income", "caption_hud_income");
         rowCaption("Expenses Caption", Vector2f(0.0f, 1.0f), -58.0f, "Expenses", "caption_hud_expenses");
         rowCaption("Net Caption", Vector2f(0.0f, 0.0f), 18.0f, "Balance", "caption_hud_net");
-        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -24.0f), Vector2f(164.0f, 30.0f)), "Income");
-        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -58.0f), Vector2f(164.0f, 30.0f)), "Expenses");
+        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -24.0f), Vector2f(150.0f, 30.0f)), "Income");
+        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -58.0f), Vector2f(150.0f, 30.0f)), "Expenses");
         MonoBehaviour* net = nullptr;
-        Label(scene, summary, "Net", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-14.0f, 18.0f), Vector2f(164.0f, 30.0f)), "", 24.0f, kHeading, &net);
+        Label(scene, summary, "Net", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-14.0f, 18.0f), Vector2f(150.0f, 30.0f)), "", 24.0f, kHeading, &net);
         MonoBehaviour* log = nullptr;
         Label(scene, object, "Message Log", RectLayout::Stretch(40.0f, 40.0f, 640.0f, 200.0f), "", 18.0f, kBody, &log, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(log, "wrap", true);
