@@ -2119,7 +2119,7 @@ namespace PlayerScreensTestsFile
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
                 "StartSize": 1.4, "EndSize": 0.4, "Price": 0, "ReleaseDate": {"year": 9, "month": 1, "week": 1}, "EndDate": null,
-                "GenreWeights": {"Indices": [1.0, 0.9, 1.0, 0.7, 0.7, 0.8]}, "AudienceWeights": [1.0, 1.0, 0.7], "Generation": 3,
+                "GenreWeights": {"Indices": [1, 2, 3, 4, 5, 6]}, "AudienceWeights": {}, "Generation": 3,
                 "IsCustom": true, "IconName": "", "SalesTotal": 250000, "SalesHistoryA": [1000, 2000, 3000], "SalesHistoryB": [],
                 "UnitCount": 5000, "Rating": 1, "QualityFactor": 1})"));
         });
