@@ -28,8 +28,16 @@ namespace Game
         BlurChanged.Invoke(blurred);
         if (!VezozEngine::Object::op_Implicit(holder))
             holder = VezozEngine::Object::FindObjectOfType<CameraHolder>();
+        // The office's blur is one for every cover: a dialog closing over
+        // another cover (the load list over the main menu) leaves it on
+        // while that cover still wishes it.
+        bool wished = blurred;
+        if (!wished)
+            if (const auto covers = VezozEngine::Object::FindObjectsOfType<BackgroundBlur>())
+                for (const mrt::Ref<BackgroundBlur>& other : *covers)
+                    wished = wished || (other && other.Get() != this && other->isBlurred);
         if (VezozEngine::Object::op_Implicit(holder))
-            holder->SetBlurActive(blurred);
+            holder->SetBlurActive(wished);
     }
 
     void BackgroundBlur::Bind(mrt::ClassBuilder<BackgroundBlur>& c)

@@ -852,7 +852,13 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check slot-rows == 3\n"
                                    "layout\n"
-                                   "screenshot load-list.png 256x144\n",
+                                   "screenshot load-list.png 256x144\n"
+                                   // Closed, the load list leaves the menu over the
+                                   // office still blurred.
+                                   "back\n"
+                                   "wait frames 20\n"
+                                   "check \"active(Menu Canvas/Main Menu/Card/Page1)\" == 1\n"
+                                   "check blur-keyword == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
