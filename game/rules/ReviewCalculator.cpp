@@ -551,6 +551,8 @@ namespace Game
         else if (details.TopHit)
             finalScore = company->reviewCounter == kTopHitReviewCount ? kMaxScore : score;
         p.score = finalScore;
+        // The released-games list shows a score only for a project whose review holds one.
+        p.reviewValue = finalScore;
         StaticHelpers::LogDebug(mrt::Str("review score " + std::to_string(finalScore)));
 
         if (!mrt::String::IsNullOrEmpty(p.predecessorId))

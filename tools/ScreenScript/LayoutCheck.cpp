@@ -9,6 +9,7 @@
 #include "Platform/AppShell/WindowBackend.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -43,6 +44,10 @@ namespace screenscript
         constexpr float kCoverAlpha = 0.9f;
         // A graphic at least this opaque over another puts it out of sight.
         constexpr float kShadeAlpha = 0.5f;
+        // The screens' own canvases sort at this order or below; the status
+        // bar, dialogs and toasts sort above and are meant to come over the
+        // office and what it draws.
+        constexpr int kScreenLayerOrder = 2;
         // A tint this close to white in every channel is the default square's white.
         constexpr float kWhite = 0.95f;
         // Below this drawn alpha nothing shows.
@@ -104,6 +109,9 @@ namespace screenscript
             // Screen pixels a unit of the object's rect, upwards.
             float pixelsPerUnit = 1;
             bool checked = false;
+            // A text the office scene draws in the world (the company's
+            // sign), under every canvas, seen through the main camera.
+            bool inScene = false;
             bool IsText() const { return meshText || uiText; }
         };
 
@@ -156,18 +164,21 @@ namespace screenscript
             return nullptr;
         }
 
+        // The camera a canvas draws through; none for an overlay, whose
+        // world is the screen.
+        Camera* CameraOf(const UI::Canvas& root) { return root.GetRenderMode() == UI::kRenderModeOverlay ? nullptr : root.GetCamera(); }
+
         // A point of the rect transform's own space on the screen, in pixels from the lower left.
-        Vector3f OnScreen(UI::RectTransform& rect, const UI::Canvas& root, float x, float y)
+        Vector3f OnScreen(UI::RectTransform& rect, Camera* camera, float x, float y)
         {
             const Vector3f world = rect.TransformPoint(Vector3f(x, y, 0.0f));
-            Camera* camera = root.GetRenderMode() == UI::kRenderModeOverlay ? nullptr : root.GetCamera();
             return camera != nullptr ? camera->WorldToScreenPoint(world, 0) : world;
         }
 
-        Box ScreenBox(UI::RectTransform& rect, const UI::Canvas& root, float x0, float y0, float x1, float y1)
+        Box ScreenBox(UI::RectTransform& rect, Camera* camera, float x0, float y0, float x1, float y1)
         {
             Box box;
-            for (const Vector3f p : {OnScreen(rect, root, x0, y0), OnScreen(rect, root, x1, y0), OnScreen(rect, root, x0, y1), OnScreen(rect, root, x1, y1)})
+            for (const Vector3f p : {OnScreen(rect, camera, x0, y0), OnScreen(rect, camera, x1, y0), OnScreen(rect, camera, x0, y1), OnScreen(rect, camera, x1, y1)})
                 box.Add(p.x, p.y);
             return box;
         }
@@ -196,7 +207,7 @@ namespace screenscript
 
         // The glyphs of a mesh text as laid out: their ink in the rect's
         // space, the smallest size and the colours.
-        void MeasureMeshText(Drawn& d, UI::RectTransform& rect, const UI::Canvas& root, Box& localInk)
+        void MeasureMeshText(Drawn& d, UI::RectTransform& rect, Camera* camera, Box& localInk)
         {
             const mrt::Ref<VTM::TextLayoutInfo>& info = d.meshText->get_TextInfo();
             if (!info)
@@ -228,7 +239,7 @@ namespace screenscript
                     d.glyphColours.push_back(colour);
             }
             if (!localInk.empty)
-                d.ink = ScreenBox(rect, root, localInk.x0, localInk.y0, localInk.x1, localInk.y1);
+                d.ink = ScreenBox(rect, camera, localInk.x0, localInk.y0, localInk.x1, localInk.y1);
         }
 
         bool IsBlank(const mrt::Ref<mrt::String>& text)
@@ -259,6 +270,69 @@ namespace screenscript
             }
         };
 
+        using SceneRoots = std::vector<std::pair<decltype(std::declval<Object*>()->GetInstanceID()), Transform*>>;
+
+        // The object's place in the hierarchy: its scene root's load order,
+        // then each step's sibling index.
+        std::vector<int> HierarchyOrder(Transform* transform, const SceneRoots& roots)
+        {
+            std::vector<int> order;
+            for (Transform* t = transform; t != nullptr; t = t->GetParent())
+                if (t->GetParent() != nullptr)
+                    order.push_back(t->GetSiblingIndex());
+                else
+                {
+                    const auto at = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.second == t; });
+                    order.push_back((int)(at - roots.begin()));
+                }
+            std::reverse(order.begin(), order.end());
+            return order;
+        }
+
+        bool IsUnder(Transform* transform, Transform* root)
+        {
+            if (root == nullptr)
+                return true;
+            for (Transform* t = transform; t != nullptr; t = t->GetParent())
+                if (t == root)
+                    return true;
+            return false;
+        }
+
+        // A mesh text of the scene (the office's sign) as the main camera
+        // shows it: drawn before every canvas, so that each graphic of the
+        // screen comes after it.
+        void GatherSceneText(Gathered& g, const mrt::Ref<VUI::Graphic>& graphic, GameObject& owner, UI::RectTransform& rect, const SceneRoots& roots,
+                             Transform* rootTransform)
+        {
+            const mrt::Ref<VTM::MTX_TextBase> text = mrt::As<VTM::MTX_TextBase>(graphic);
+            auto* renderer = owner.QueryComponent<MeshRenderer>();
+            Camera* camera = MainCamera();
+            if (!text || renderer == nullptr || !renderer->GetEnabled() || camera == nullptr)
+                return;
+            Drawn d;
+            d.object = &owner;
+            d.path = PathOf(owner.QueryTransform());
+            d.graphic = graphic;
+            d.meshText = text;
+            d.inScene = true;
+            d.sorting = {-1, 0, 0, 0};
+            d.order = HierarchyOrder(owner.QueryTransform(), roots);
+            d.checked = IsUnder(owner.QueryTransform(), rootTransform);
+            const VezozEngine::Color colour = graphic->get_color();
+            d.tint = {colour.r, colour.g, colour.b, colour.a};
+            const UI::RectTransform::Rect r = rect.GetRect();
+            d.rect = ScreenBox(rect, camera, r.x, r.y, r.x + r.width, r.y + r.height);
+            const Vector3f a = OnScreen(rect, camera, 0.0f, 0.0f), b = OnScreen(rect, camera, 0.0f, 1.0f);
+            d.pixelsPerUnit = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+            Box localInk;
+            MeasureMeshText(d, rect, camera, localInk);
+            const Box screen{0, 0, 1e9f, g.screenHeight, false};
+            if (d.ink.empty || d.ink.Intersection(screen).empty)
+                return;
+            g.drawn.push_back(std::move(d));
+        }
+
         // Every graphic drawn now, in draw order.
         Gathered Gather(GameObject* root)
         {
@@ -275,7 +349,7 @@ namespace screenscript
             // The scene roots in load order, so that hierarchy orders compare.
             dynamic_array<Object*> objects(kMemTempAlloc);
             Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
-            std::vector<std::pair<decltype(objects[0]->GetInstanceID()), Transform*>> roots;
+            SceneRoots roots;
             for (Object* object : objects)
                 if (Transform* t = static_cast<GameObject*>(object)->QueryTransform(); t != nullptr && t->GetParent() == nullptr)
                     roots.emplace_back(object->GetInstanceID(), t);
@@ -294,6 +368,11 @@ namespace screenscript
                 auto* rect = owner->QueryComponent<UI::RectTransform>();
                 Transform* transform = owner->QueryTransform();
                 UI::Canvas* canvas = UI::FindCanvasUpwards(transform);
+                if (rect != nullptr && canvas == nullptr)
+                {
+                    GatherSceneText(g, graphic, *owner, *rect, roots, rootTransform);
+                    continue;
+                }
                 if (rect == nullptr || canvas == nullptr || !canvas->GetEnabled())
                     continue;
                 const UI::Canvas& rootCanvas = canvas->GetRootCanvas();
@@ -313,42 +392,29 @@ namespace screenscript
                 d.sortingCanvas = &sorting;
                 d.sorting = {rootCanvas.GetRenderMode() == UI::kRenderModeOverlay ? 1 : 0, sorting.GetSortingLayerValue(), sorting.GetSortingOrder(),
                              rootCanvas.GetRenderOrder()};
-                std::vector<int> order;
-                for (Transform* t = transform; t != nullptr; t = t->GetParent())
-                    if (t->GetParent() != nullptr)
-                        order.push_back(t->GetSiblingIndex());
-                    else
-                    {
-                        const auto at = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.second == t; });
-                        order.push_back((int)(at - roots.begin()));
-                    }
-                std::reverse(order.begin(), order.end());
-                d.order = std::move(order);
-                if (rootTransform != nullptr)
-                    for (Transform* t = transform; t != nullptr && !d.checked; t = t->GetParent())
-                        d.checked = t == rootTransform;
-                else
-                    d.checked = true;
+                d.order = HierarchyOrder(transform, roots);
+                d.checked = IsUnder(transform, rootTransform);
 
                 const float groupAlpha = UI::GetGroupAlpha(transform, rootCanvas.GetGameObjectPtr()->QueryTransform(), 1.0f);
                 const ColorRGBAf& tint = renderer->GetColor();
                 const VezozEngine::Color colour = graphic->get_color();
                 d.tint = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a * groupAlpha};
                 const UI::RectTransform::Rect r = rect->GetRect();
-                d.rect = ScreenBox(*rect, rootCanvas, r.x, r.y, r.x + r.width, r.y + r.height);
+                Camera* camera = CameraOf(rootCanvas);
+                d.rect = ScreenBox(*rect, camera, r.x, r.y, r.x + r.width, r.y + r.height);
                 if (renderer->GetRectClipping())
                     if (auto* rootRect = rootCanvas.GetGameObjectPtr()->QueryComponent<UI::RectTransform>())
                     {
                         const Vector4f& c = renderer->GetClipRect();
-                        d.clip = ScreenBox(*rootRect, rootCanvas, c.x, c.y, c.x + c.z, c.y + c.w);
+                        d.clip = ScreenBox(*rootRect, camera, c.x, c.y, c.x + c.z, c.y + c.w);
                         d.clipped = true;
                     }
-                const Vector3f a = OnScreen(*rect, rootCanvas, 0.0f, 0.0f), b = OnScreen(*rect, rootCanvas, 0.0f, 1.0f);
+                const Vector3f a = OnScreen(*rect, camera, 0.0f, 0.0f), b = OnScreen(*rect, camera, 0.0f, 1.0f);
                 d.pixelsPerUnit = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
                 if (d.meshText)
                 {
                     Box localInk;
-                    MeasureMeshText(d, *rect, rootCanvas, localInk);
+                    MeasureMeshText(d, *rect, camera, localInk);
                     // The glyphs' colours carry the text's own; the renderer's
                     // tint and the groups' alpha come on top.
                     for (Rgba& c : d.glyphColours)
@@ -422,7 +488,7 @@ namespace screenscript
                 Drawn scratch;
                 scratch.meshText = d.meshText;
                 const UI::Canvas* canvas = UI::FindCanvasUpwards(d.object->QueryTransform());
-                MeasureMeshText(scratch, *rect, canvas->GetRootCanvas(), ink);
+                MeasureMeshText(scratch, *rect, canvas != nullptr ? CameraOf(canvas->GetRootCanvas()) : MainCamera(), ink);
                 if (ink.empty)
                     return;
                 const float left = r.x - ink.x0, right = ink.x1 - (r.x + r.width), below = r.y - ink.y0, above = ink.y1 - (r.y + r.height);
@@ -504,7 +570,9 @@ namespace screenscript
             for (size_t j = 0; j < at; ++j)
             {
                 const Drawn& earlier = g.drawn[j];
-                if (!earlier.IsText() || earlier.ink.empty || earlier.sortingCanvas != d.sortingCanvas)
+                // A text of the screen's own canvases over the scene's sign counts as over a text of its own canvas.
+                const bool overScene = earlier.inScene && d.sortingCanvas != nullptr && std::get<2>(d.sorting) <= kScreenLayerOrder;
+                if (!earlier.IsText() || earlier.ink.empty || (earlier.sortingCanvas != d.sortingCanvas && !overScene))
                     continue;
                 const Box shared = earlier.ink.Intersection(d.ink);
                 if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
@@ -544,7 +612,10 @@ namespace screenscript
                 // A graphic of a canvas sorted over the text's (a toast, a
                 // dialog) is meant to come over it, as for two texts.
                 const Drawn& later = g.drawn[k];
-                if (later.IsText() || later.tint.a < kCoverAlpha || later.sortingCanvas != d.sortingCanvas || RowsOfOneList(d.path, later.path))
+                // Over the scene's sign, every graphic of the screens' own canvases counts.
+                const bool sameLayer =
+                    d.inScene ? later.sortingCanvas != nullptr && std::get<2>(later.sorting) <= kScreenLayerOrder : later.sortingCanvas == d.sortingCanvas;
+                if (later.IsText() || later.tint.a < kCoverAlpha || !sameLayer || RowsOfOneList(d.path, later.path))
                     continue;
                 const Box over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
                 if (over.Covers(shown))
@@ -613,7 +684,9 @@ namespace screenscript
                 CheckOverlaps(g, i, faults);
                 CheckCovered(g, i, faults);
                 CheckSize(g, d, faults);
-                CheckContrast(g, i, faults);
+                // The scene's pixels hold the scene's own text: its board is what it reads against.
+                if (!d.inScene)
+                    CheckContrast(g, i, faults);
                 CheckValue(d, faults);
             }
             else

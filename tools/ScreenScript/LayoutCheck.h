@@ -33,6 +33,13 @@
 //             as a plain colour panel, by one rule: its tint is not white
 //   value     a row's value (a text object named "Value") shows a text
 //
+// A text the scene draws in the world (the office's sign) takes part as
+// the main camera shows it, drawn before every canvas: the box and size
+// rules hold for it, and a graphic or text of the screens' own canvases
+// (sorted at 2 or below) over part of it is an overlap; the status bar,
+// dialogs and toasts sort above them and may come over it. Its contrast is
+// left to the scene's own drawing.
+//
 // A text or image that a graphic drawn after it covers at half opacity or
 // more (the shade under a dialog) is out of sight and not checked. Under a
 // root path only the objects below it are checked (the overlap and contrast

@@ -42,6 +42,21 @@ namespace screenscript
                  const mrt::Ref<mrt::String> shown = text->get_Text();
                  return TextValue(shown ? shown->ToUtf8() : std::string());
              }},
+            // The text's form without its figures: every digit shows as 9,
+            // so that a check reads the separators and units of a number
+            // whatever the career made of it ("9,99 Mio.").
+            {"digit-form", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> text = ScriptAt<VezozEngine::TextMesh::MTX_TextBase>(path, why);
+                 if (!text)
+                     return std::nullopt;
+                 const mrt::Ref<mrt::String> shown = text->get_Text();
+                 std::string form = shown ? shown->ToUtf8() : std::string();
+                 for (char& c : form)
+                     if (c >= '0' && c <= '9')
+                         c = '9';
+                 return TextValue(form);
+             }},
             {"achievements-shown", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::AchievementsPage> page = ScriptAt<Game::AchievementsPage>(path, why);

@@ -666,6 +666,22 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().x);
              }},
+            // Where an arrow's art points on the screen: its own x axis
+            // through every parent's turn and mirror.
+            {"facing", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 GameObject* object = FindObjectByPath(path);
+                 Transform* transform = object != nullptr ? object->QueryTransform() : nullptr;
+                 if (transform == nullptr)
+                 {
+                     why = "no object at " + path;
+                     return std::nullopt;
+                 }
+                 const Vector3f along = transform->TransformDirection(Vector3f(1.0f, 0.0f, 0.0f));
+                 if (std::fabs(along.x) >= std::fabs(along.y))
+                     return TextValue(along.x >= 0.0f ? "right" : "left");
+                 return TextValue(along.y >= 0.0f ? "up" : "down");
+             }},
             // A column's content as it scrolls.
             {"anchored-y", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

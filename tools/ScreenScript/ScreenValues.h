@@ -14,6 +14,7 @@
 // | "clicks"         | path     | the clicks the widget-check board at the path counted   |
 // | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
+// | "facing"         | path     | the way the object's own x axis points on the screen: "right", "left", "up" or "down" |
 // | "sprite"         | path     | the name of the sprite the image at the path shows, "" for none (the default white square) |
 // | "drawn"          | path     | 1 when the image at the path is drawn (active, enabled, its canvas renderer not culled), else 0 |
 // | "tint-alpha"     | path     | the alpha of the tint of the image at the path          |
@@ -125,7 +126,8 @@ namespace screenscript
     // (the achievement the toast shows, "" while none) and "toasts-waiting".
     const std::vector<NamedValue>& EventValueTable();
     // The pages' values (PageValues.cpp): "text" (path: the mesh
-    // text's text), "achievements-shown" (path: the achievements page's
+    // text's text), "digit-form" (path: that text with every digit shown
+    // as 9), "achievements-shown" (path: the achievements page's
     // list of what it shows), "order-options",
     // "order-cash" and "order-running" (path: the research order page: its
     // listed options, its company's cash, the ordered research running).

@@ -116,7 +116,31 @@ namespace Game
         return low < max ? low : max;
     }
 
-    mrt::Ref<mrt::String> StaticHelpers::FormatNumber(double x) { return mrt::ToString(x, u"N2"); }
+    mrt::Ref<mrt::String> StaticHelpers::FormatNumber(double x) { return mrt::String::New(WithLanguageSeparators(mrt::FormatNumber(x, u"N2"))); }
+
+    mrt::Ref<mrt::String> StaticHelpers::NumberText(double x) { return mrt::String::New(WithLanguageSeparators(mrt::FormatNumber(x))); }
+
+    std::u16string StaticHelpers::WithLanguageSeparators(std::u16string text)
+    {
+        // One character each; anything else in the table leaves that separator as it is.
+        const auto separator = [](const char16_t* key, char16_t invariant) {
+            const mrt::Ref<mrt::String> k = mrt::String::New(std::u16string_view(key));
+            if (!TallowinCommonCore::Localization::Contains(k))
+                return invariant;
+            const mrt::Ref<mrt::String> value = TallowinCommonCore::Localization::Get(k);
+            return value && value->View().size() == 1 ? value->View()[0] : invariant;
+        };
+        const char16_t decimal = separator(kDecimalSeparatorKey, u'.');
+        const char16_t group = separator(kGroupSeparatorKey, u',');
+        if (decimal == u'.' && group == u',')
+            return text;
+        for (char16_t& c : text)
+            if (c == u'.')
+                c = decimal;
+            else if (c == u',')
+                c = group;
+        return text;
+    }
 
     double StaticHelpers::ToDouble(const mrt::Ref<mrt::Object>& item)
     {

@@ -142,8 +142,19 @@ namespace Game
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
         // Empties a builder for reuse (its length set to 0).
         static void ClearBuilder(const mrt::Ref<mrt::Text::StringBuilder>& builder);
-        // Two decimals with group separators, in the invariant culture.
+        // Two decimals with group separators, in the current language's
+        // separators.
         static mrt::Ref<mrt::String> FormatNumber(double x);
+        // The default number text (up to 15 significant digits) in the
+        // current language's separators.
+        static mrt::Ref<mrt::String> NumberText(double x);
+        // A number written in the invariant culture ('.' between the whole
+        // and the decimals, ',' between groups) with the current language's
+        // separators, which its table gives under kDecimalSeparatorKey and
+        // kGroupSeparatorKey; a table without them keeps the invariant ones.
+        static std::u16string WithLanguageSeparators(std::u16string text);
+        static constexpr const char16_t* kDecimalSeparatorKey = u"TextFormat.DecimalSeparator";
+        static constexpr const char16_t* kGroupSeparatorKey = u"TextFormat.GroupSeparator";
         // +1 or -1 with equal chance from the game's engine-random service
         // (seeded in a seeded run), the draw used when no company stream is
         // at hand.
@@ -267,6 +278,12 @@ namespace Game
 
     // A fixed key's text in the current language, as StaticHelpers::LocaGet.
     inline mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+    // Digits written in the invariant culture (printf's "%.1f"), with the
+    // current language's separators.
+    inline mrt::Ref<mrt::String> LanguageNumber(std::string_view digits)
+    {
+        return mrt::String::New(StaticHelpers::WithLanguageSeparators(std::u16string(digits.begin(), digits.end())));
+    }
 
     void RegisterStaticHelpersClasses(mrt::Assembly& assembly);
 }

@@ -18,18 +18,18 @@ namespace Game
             result = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kThousandsKey)),
                                                {TrimDecimal(StaticHelpers::RoundToDecimals(x / 1000.0, 1))});
         if (mrt::String::IsNullOrEmpty(result))
-            return mrt::ToString(StaticHelpers::RoundToDecimals(x, 1));
+            return StaticHelpers::NumberText(StaticHelpers::RoundToDecimals(x, 1));
         return result;
     }
 
     mrt::Ref<mrt::String> TextFormat::RoundedValueText(double x)
     {
-        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOneDecimalKey)), {StaticHelpers::RoundToDecimals(x, 1)});
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOneDecimalKey)), {StaticHelpers::NumberText(StaticHelpers::RoundToDecimals(x, 1))});
     }
 
     mrt::Ref<mrt::String> TextFormat::Percent(double x)
     {
-        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kPercentKey)), {StaticHelpers::RoundToDecimals(x, 1)});
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kPercentKey)), {StaticHelpers::NumberText(StaticHelpers::RoundToDecimals(x, 1))});
     }
 
     mrt::Ref<mrt::String> TextFormat::TrimDecimal(double x)
@@ -43,10 +43,13 @@ namespace Game
             text.resize(text.size() - 3);
             return mrt::String::New(text);
         }
+        // The decimal separator is the one the whole-number branch cuts: the
+        // third character from the end of the two-decimal text.
         std::u16string text(StaticHelpers::FormatNumber(x)->View());
+        const char16_t decimal = text.size() >= 3 ? text[text.size() - 3] : u'.';
         while (!text.empty() && text.back() == u'0')
             text.pop_back();
-        if (!text.empty() && text.back() == u'.')
+        if (!text.empty() && text.back() == decimal)
             text.pop_back();
         return mrt::String::New(text);
     }

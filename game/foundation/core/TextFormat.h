@@ -1,7 +1,7 @@
 #pragma once
 
 // Number texts of the game: the short form of large values and the trimmed
-// two-decimal text. All in the invariant culture.
+// two-decimal text, with the current language's separators.
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"

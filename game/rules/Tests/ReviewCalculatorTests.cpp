@@ -183,6 +183,9 @@ TEST_F(ReviewCalculatorTest, TheFirstGameIsMeasuredAgainstTwentyAndGetsItsMailAf
     calc->ReviewGame(company.Get());
     EXPECT_DOUBLE_EQ(project->score, ExpectedScore(-Game::ReviewWeights::kNoSuitedItemPenalty));
     EXPECT_DOUBLE_EQ(project->score, 4.25);
+    // The project keeps the review's value: the released-games list shows it as its score.
+    ASSERT_TRUE(project->reviewValue.HasValue());
+    EXPECT_DOUBLE_EQ(project->reviewValue.Value(), project->score);
     ASSERT_EQ(project->reviews->Count(), 4);
     for (int i = 0; i < 4; ++i)
     {

@@ -37,7 +37,7 @@ namespace Game
         {
             char score[32];
             std::snprintf(score, sizeof score, "%.1f", game->score);
-            scoreText->set_Text(mrt::Str(score));
+            scoreText->set_Text(LanguageNumber(score));
         }
     }
 

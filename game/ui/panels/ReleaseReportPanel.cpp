@@ -92,7 +92,7 @@ namespace Game
     {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%.1f", x);
-        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kMultiplierKey)), {mrt::Str(kMultiplierPrefix) + mrt::Str(digits)});
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kMultiplierKey)), {mrt::Str(kMultiplierPrefix) + LanguageNumber(digits)});
     }
 
     void ReleaseReportPanel::ShowMultiplier(double x)

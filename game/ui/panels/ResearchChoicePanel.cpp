@@ -7,7 +7,10 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/lists/TopicEntryView.h"
+#include "game/ui/pages/TopicPickPage.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "managed/engine/Scripting/RectTransform.h"
 
 namespace Game
 {
@@ -179,9 +182,43 @@ namespace Game
         ShowHome();
     }
 
+    void ResearchChoicePanel::PlaceSelectionMarker()
+    {
+        namespace VE = VezozEngine;
+        if (!VE::Object::op_Implicit(selectionMarker))
+            return;
+        const mrt::Ref<TopicPickPage> page = pages && pages->Count() > kTopicPage ? mrt::As<TopicPickPage>((*pages)[kTopicPage]) : nullptr;
+        if (!VE::Object::op_Implicit(page))
+            return;
+        // A hidden marker goes back under the page: a row may be pooled or destroyed.
+        const mrt::Ref<Topic> topic = selectionMarker->get_activeSelf() ? GetSelectedTopic() : nullptr;
+        mrt::Ref<VE::Transform> row;
+        if (topic && page->container)
+        {
+            const auto found = mrt::New<mrt::List<mrt::Ref<TopicEntryView>>>();
+            page->container->GetComponentsInChildren<TopicEntryView>(false, found);
+            for (const mrt::Ref<TopicEntryView>& entry : *found)
+                if (entry && entry->get_Data().Get() == topic.Get())
+                    row = entry->get_transform();
+        }
+        const mrt::Ref<VE::Transform> marker = selectionMarker->get_transform();
+        const mrt::Ref<VE::Transform> holder = row ? row : page->get_transform();
+        if (marker->get_parent().Get() != holder.Get())
+            marker->SetParent(holder, false);
+        marker->set_localScale(row ? VE::Vector3(1.0f, 1.0f, 1.0f) : VE::Vector3(0.0f, 0.0f, 0.0f));
+        if (const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(marker))
+        {
+            // At the row's right end, clear of its name.
+            rect->set_anchorMin(VE::Vector2(1.0f, 0.5f));
+            rect->set_anchorMax(VE::Vector2(1.0f, 0.5f));
+            rect->set_anchoredPosition(VE::Vector2(-28.0f, 0.0f));
+        }
+    }
+
     void ResearchChoicePanel::Update()
     {
         ResearchPanelBase::Update();
+        PlaceSelectionMarker();
         if (!InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpen())
             return;
         if (!get_IsHomeShown())

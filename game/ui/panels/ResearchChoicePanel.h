@@ -72,6 +72,10 @@ namespace Game
         void OnPageChanged();
         // The topic entry's row as the selection stands.
         void ShowTopicPreview();
+        // The selection marker stands on the chosen topic's row of the topic
+        // page, scrolling and masked with it; with no row showing that topic
+        // it waits unseen under the page.
+        void PlaceSelectionMarker();
 
         std::vector<int32_t> categories;
         mrt::Ref<ResearchEntryView> topicPreview;

@@ -65,6 +65,13 @@ namespace Game
             director->ReturnToTitle();
     }
 
+    void TitlePanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (IsLive(cameraHolder))
+            cameraHolder->SetBlurred(false);
+    }
+
     bool TitlePanel::IsTitleCurrent()
     {
         const mrt::Ref<TallowinCommonCore::AppState> state = get_CurrentState();

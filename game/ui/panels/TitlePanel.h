@@ -37,6 +37,9 @@ namespace Game
         // A title no state host has bound stays hidden.
         void OnElementStart() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        // Gone, the title no longer wishes the office blurred (a cover still
+        // shown keeps it so).
+        void OnHidden() override;
         void OnScenesLoaded(mrt::Ref<Names> scenes);
         void OnGUI();
         // The debug row's buttons: the persistent data's hint mode (0 once

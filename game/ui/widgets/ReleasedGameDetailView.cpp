@@ -199,15 +199,18 @@ namespace Game
                 SetRow(kind, placeholder);
         }
 
-        if (project->reviewValue.HasValue())
+        // A save written before the review kept its value still holds the
+        // game's reviews and score: those count as the review's too.
+        const bool reviewed = project->reviewValue.HasValue() || (project->reviews && project->reviews->Count() > 0);
+        if (reviewed)
         {
             const double whole = std::floor(score);
             SetText(scoreText, mrt::Str(std::to_string(static_cast<int64_t>(whole))));
             char fraction[16];
             std::snprintf(fraction, sizeof fraction, DisplayTexts::kFractionFormat, (score - whole) * 100);
-            SetText(fractionText, mrt::Str(fraction));
+            SetText(fractionText, LanguageNumber(fraction));
             if (stars)
-                stars->SetStars(static_cast<int32_t>(std::min(std::floor(project->reviewValue.Value()), 10.0)));
+                stars->SetStars(static_cast<int32_t>(std::min(std::floor(project->reviewValue.GetValueOrDefault(project->score)), 10.0)));
         }
         else
         {

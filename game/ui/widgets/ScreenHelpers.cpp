@@ -1,5 +1,7 @@
 #include "game/ui/widgets/ScreenHelpers.h"
 
+#include "managed/engine/Scripting/Resources.h"
+
 #include "game/flow/CameraHolder.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/ui/panels/TitlePanel.h"
@@ -28,8 +30,19 @@ namespace Game
         BlurChanged.Invoke(blurred);
         if (!VezozEngine::Object::op_Implicit(holder))
             holder = VezozEngine::Object::FindObjectOfType<CameraHolder>();
+        // The office's blur is one for every cover: a dialog closing over
+        // another cover (the load list over the main menu) leaves it on
+        // while that cover still wishes it.
+        // The other cover may lie on a hidden screen (the main screen's, under
+        // the menu): every live cover counts, active or not (a prefab's never
+        // wishes).
+        bool wished = blurred;
+        if (!wished)
+            if (const auto covers = VezozEngine::Resources::FindObjectsOfTypeAll<BackgroundBlur>())
+                for (const mrt::Ref<BackgroundBlur>& other : *covers)
+                    wished = wished || (VezozEngine::Object::op_Implicit(other) && other.Get() != this && other->isBlurred);
         if (VezozEngine::Object::op_Implicit(holder))
-            holder->SetBlurActive(blurred);
+            holder->SetBlurActive(wished);
     }
 
     void BackgroundBlur::Bind(mrt::ClassBuilder<BackgroundBlur>& c)

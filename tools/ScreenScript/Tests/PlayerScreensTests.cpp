@@ -852,7 +852,13 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check slot-rows == 3\n"
                                    "layout\n"
-                                   "screenshot load-list.png 256x144\n",
+                                   "screenshot load-list.png 256x144\n"
+                                   // Closed, the load list leaves the menu over the
+                                   // office still blurred.
+                                   "back\n"
+                                   "wait frames 20\n"
+                                   "check \"active(Menu Canvas/Main Menu/Card/Page1)\" == 1\n"
+                                   "check blur-keyword == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
@@ -1256,39 +1262,71 @@ namespace PlayerScreensTestsFile
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
     // the paused game, listing the games in their detail rows, and its
-    // button closes it again.
+    // button closes it again. Each released game shows its review's score
+    // (the whole and the fraction, in the language's decimal separator);
+    // the cash summary's rows say what they are; a member's commands, opened
+    // by a tap on the founder at the back desk, stand clear of the company's
+    // sign on the wall. In English, then in German.
+    void InGerman(const std::string& saved);
+
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
         const std::string saved = DrivenSave(400);
         ASSERT_FALSE(saved.empty());
-        const Played played = Play("picker",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait frames 60\n"
-                                   "check screen-state == \"InGame\"\n"
-                                   "layout\n"
-                                   // The floor before the desks: no member is under the
-                                   // tap, so the menu holds the company's commands.
-                                   "tap @200,150\n"
-                                   "wait frames 20\n"
-                                   "check tapped-staff == \"\"\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"GamePicker\"\n"
-                                   "check paused == 1\n"
-                                   // Each game shows in its detail row, the latest first,
-                                   // with its seven figures.
-                                   "check \"text(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/Name)\" == \"Pixel Studios Game 11\"\n"
-                                   "check \"active(Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/List/Figure(Clone))\" == 1\n"
-                                   // Each figure's caption and value side by side, the date beside its caption.
-                                   "layout\n"
-                                   "screenshot game-picker.png 256x144\n"
-                                   "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"InGame\"\n",
-                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-        ASSERT_EQ(played.status, 0) << played.output;
-        ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+        const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
+        const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
+        struct Language
+        {
+            const char* name;
+            const char* income;
+            const char* fraction;
+        };
+        for (const Language& language : {Language{"en", "Income", ".99"}, Language{"de", "Einnahmen", ",99"}})
+        {
+            const bool english = std::string(language.name) == "en";
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(std::string("picker-") + language.name,
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check \"text(" + summary + "Income Caption)\" == \"" + language.income + "\"\n"
+                                       "layout\n"
+                                       // The founder's commands over the back wall: the
+                                       // sign stays in sight (the layout check measures it).
+                                       "tap @640,470\n"
+                                       "wait frames 20\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                       "layout\n"
+                                       "back\n"
+                                       "wait frames 15\n"
+                                       // The floor before the desks: no member is under the
+                                       // tap, so the menu holds the company's commands.
+                                       "tap @200,150\n"
+                                       "wait frames 20\n"
+                                       "check tapped-staff == \"\"\n"
+                                       "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"GamePicker\"\n"
+                                       "check paused == 1\n"
+                                       // Each game shows in its detail row, the latest first,
+                                       // with its seven figures and its score.
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 11\"\n"
+                                       "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
+                                       "check \"text(" + row + "Score)\" != \"-\"\n"
+                                       "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
+                                       // Each figure's caption and value side by side, the date beside its caption.
+                                       "layout\n" +
+                                       (english ? "screenshot game-picker.png 256x144\n" : "") +
+                                       "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            ASSERT_EQ(played.status, 0) << language.name << "\n" << played.output;
+            if (english)
+                ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+        }
     }
 
     // The save transfer's values on a continued game: the running company,
@@ -1859,9 +1897,14 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + research + "HomePage)\" == 0\n"
                                    "check \"text(" + research + "Header/Title)\" == \"Pick a topic to research\"\n"
                                    "check \"row-model(" + cooking + ")\" == \"topic_cooking\"\n"
+                                   // The way back home points back.
+                                   "check \"facing(" + research + "Header/Back Button/Icon)\" == \"left\"\n"
                                    "layout\n"
                                    "tap \"" + cooking + "\"\n"
                                    "wait frames 10\n"
+                                   // The pick's check mark stands on its row.
+                                   "check \"active(" + cooking + "/SelectionMarker)\" == 1\n"
+                                   "layout\n"
                                    "back\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"ResearchChoice\"\n"
@@ -2066,6 +2109,39 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
+    }
+
+    // An own platform on sale has a card of its own, with a second chart:
+    // the seed-1 career's week-400 save with a console of the company's in
+    // its record (no seeded career builds one). Folded, the card shows the
+    // platform's name and total over the charts' place, the mask hiding both
+    // charts; opened, the two charts stand one over the other beside the
+    // texts (sales-cards.png under game/ui/charts/Tests/data shows the
+    // games' cards).
+    TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
+                "StartSize": 1.4, "EndSize": 0.4, "Price": 0, "ReleaseDate": {"year": 9, "month": 1, "week": 1}, "EndDate": null,
+                "GenreWeights": {"Indices": [1, 2, 3, 4, 5, 6]}, "AudienceWeights": {}, "Generation": 3,
+                "IsCustom": true, "IconName": "", "SalesTotal": 250000, "SalesHistoryA": [1000, 2000, 3000], "SalesHistoryB": [],
+                "UnitCount": 5000, "Rating": 1, "QualityFactor": 1})"));
+        });
+        const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1/";
+        const Played played = Play("platform-card",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"text(" + card + "Drawer/Title)\" == \"Pixel Box\"\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "layout\n"
+                                   "tap \"" + card + "Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     // The small office and the garage from the seed-1 career's week 344

@@ -108,4 +108,33 @@ TEST_F(ShortNumbers, PercentFillsItsPatternWithOneDecimalHalvesToEven)
         EXPECT_EQ(TextFormat::Percent(c.x)->ToUtf8(), c.expected) << c.x;
 }
 
+// A table that gives the decimal comma and the group full stop (German's):
+// every number text of the one place takes them, a number's own digits and
+// the patterns' units unchanged; a table without the two keys keeps the
+// invariant ones (the cases above).
+TEST_F(ShortNumbers, ALanguagesSeparatorsReplaceTheInvariantOnes)
+{
+    SetText("TextFormat.DecimalSeparator", ",");
+    SetText("TextFormat.GroupSeparator", ".");
+    struct Case
+    {
+        double x;
+        const char* trimmed;
+        const char* shortText;
+    };
+    for (Case c : {Case{1234567.0, "1.234.567", "1,2M"}, {1234.5, "1.234,5", "1,2K"}, {2.25, "2,25", "2,2"}, {-1.5, "-1,5", "-1,5"}, {10.0, "10", "10"},
+                   {999999, "999.999", "1.000K"}})
+    {
+        EXPECT_EQ(TextFormat::TrimDecimal(c.x)->ToUtf8(), c.trimmed) << c.x;
+        EXPECT_EQ(Short(c.x), c.shortText) << c.x;
+    }
+    EXPECT_EQ(TextFormat::Percent(12.25)->ToUtf8(), "12,2 %");
+    EXPECT_EQ(TextFormat::RoundedValueText(2.25)->ToUtf8(), "~2,2");
+    EXPECT_EQ(Game::StaticHelpers::FormatNumber(1234.5)->ToUtf8(), "1.234,50");
+    EXPECT_EQ(Game::LanguageNumber(".25")->ToUtf8(), ",25");
+    // A separator entry longer than one character is not a separator: the invariant one stays.
+    SetText("TextFormat.DecimalSeparator", "dec");
+    EXPECT_EQ(TextFormat::TrimDecimal(1234.5)->ToUtf8(), "1.234.5");
+}
+
 }  // namespace TextFormatTestsFile

@@ -163,6 +163,14 @@ namespace ReleasedGameDetailViewTestsFile
         view->SetModel(p);
         EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "8");
         EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), ".00");
+
+        // A game of a save written before the review kept its value: its
+        // reviews and score still show, the stars from the score.
+        p->reviewValue = mrt::Nullable<double>();
+        p->score = 6.5;
+        view->SetModel(p);
+        EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "8");
+        EXPECT_FLOAT_EQ(StarWidth(), 60.01f);
     }
 
     // The row's button takes taps exactly while the director's options flag

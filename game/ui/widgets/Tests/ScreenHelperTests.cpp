@@ -127,11 +127,25 @@ namespace ScreenHelperTestsFile
         EXPECT_FALSE(holder->Blur->get_enabled()) << "no capture after the switch went off";
         EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
+        // One cover over another (the load list over the menu, over the
+        // hidden main screen's cover): the first one's end leaves the office
+        // blurred while the other still wishes it.
+        const mrt::Ref<VezozEngine::GameObject> under = UiObject("Under");
+        const mrt::Ref<Game::BackgroundBlur> below = under->AddComponent<Game::BackgroundBlur>();
+        below->SetBlurred(true);
+        under->SetActive(false);
+        blur->SetBlurred(true);
+        blur->SetBlurred(false);
+        EXPECT_TRUE(holder->Blur->GetActive());
+        below->SetBlurred(false);
+        EXPECT_FALSE(holder->Blur->GetActive());
+
         // Without an office the wish is only recorded.
+        const size_t toldBefore = told.size();
         VezozEngine::Object::DestroyImmediate(camera);
         blur->SetBlurred(true);
         EXPECT_TRUE(blur->get_IsBlurred());
-        EXPECT_EQ(told.size(), 2u);
+        EXPECT_EQ(told.size(), toldBefore);
     }
 
     TEST_F(ScreenHelperTest, TheLookUpFindsTheRegisteredPanelOfATypeAndNothingOrTheDefaultWithoutOne)

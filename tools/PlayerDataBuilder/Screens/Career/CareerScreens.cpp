@@ -478,8 +478,9 @@ namespace PlayerDataBuild::Career
                                                                "Header");
             // The topic page's own title in place of the header's placeholder.
             LocalizedCaption(scene, CaptionOf(scene, header->GetGameObjectPtr()), "caption_research_topic_page");
-            GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
-            Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
+            // The chosen topic's mark: the panel hangs it on that topic's row.
+            GameObject* marker = scene.UIObject("SelectionMarker", topics, Box(0.0f, 0.0f, 24.0f, 24.0f));
+            scene.fields.SetBool(Widgets::Sprite(scene, *marker, "CheckMark", kHeading), "m_RaycastTarget", false);
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
                 ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 280.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 170.0f), "Research", false,

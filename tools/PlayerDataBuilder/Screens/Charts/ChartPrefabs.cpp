@@ -158,8 +158,10 @@ namespace PlayerDataBuild::Charts
         f.SetNumber(card, "expandDuration", 0.3);
         f.SetNumber(card, "slideDuration", 0.4);
         f.SetNumber(card, "alternateCollapsedHeight", 56);
+        // A platform's second chart stands over the first, in the open part:
+        // folded, the mask hides it with the first one.
         if (platform)
-            PlatformChart(scene, drawer, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-160.0f, 8.0f), Vector2f(140.0f, 56.0f)));
+            PlatformChart(scene, openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 66.0f), Vector2f(140.0f, 48.0f)));
         return card;
     }
 

@@ -358,9 +358,13 @@ namespace PlayerDataBuild::InGame
             Charts::SalesBoard(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -124.0f), Vector2f(0.0f, 400.0f)));
 
             // The menu: a button per main command in a grid of three columns;
-            // hidden buttons leave no gap.
-            GameObject* menuRect = scene.UIObject("Command Menu", object, Box(0.0f, 0.0f, 720.0f, 420.0f));
-            GameObject* layout = scene.UIObject("Command Layout", menuRect, RectLayout::Stretch());
+            // hidden buttons leave no gap. The grid starts this far under the
+            // menu's top, which the panel keeps on the screen: a tap high on
+            // the office opens the buttons below the company's sign on the
+            // wall, never over it.
+            constexpr float kMenuTopRoom = 320.0f;
+            GameObject* menuRect = scene.UIObject("Command Menu", object, Box(0.0f, 0.0f, 720.0f, 420.0f + kMenuTopRoom));
+            GameObject* layout = scene.UIObject("Command Layout", menuRect, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kMenuTopRoom));
             MonoBehaviour* grid = scene.Script(*layout, UIScript("GridLayoutGroup"));
             scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(228.0f, 72.0f));
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(12.0f, 12.0f));

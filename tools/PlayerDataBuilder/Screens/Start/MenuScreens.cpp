@@ -84,7 +84,8 @@ namespace PlayerDataBuild::Start
             // buttons, so that its figures read in their colours.
             if (MonoBehaviour* face = ScriptOn(prefab, main, "Image"))
                 prefab.fields.SetColor(face, "m_Color", kSlotFace);
-            GameObject* icon = prefab.UIObject("LevelIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(44.0f, 44.0f)));
+            // The icon ends before the texts' column at 72.
+            GameObject* icon = prefab.UIObject("LevelIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(18.0f, 0.0f), Vector2f(44.0f, 44.0f)));
             MonoBehaviour* iconImage = Widgets::Sprite(prefab, *icon, kOfficeIcon, kBody);
             GameObject* marker = prefab.UIObject("Marker", icon, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-2.0f, -2.0f), Vector2f(14.0f, 14.0f)));
             MonoBehaviour* markerImage = Widgets::Sprite(prefab, *marker, "Circle", kHeading);

@@ -106,13 +106,26 @@ namespace PlayerDataBuild::Start
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "HUD Canvas", 2);
         GameObject* object = scene.UIObject("Company HUD", canvas, RectLayout::Stretch());
-        // The two bars over the net figure, each in a row of its own.
+        // The two bars over the net figure, each in a row of its own with
+        // its caption at the left: the figures alone do not say which is which.
         GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -158.0f), Vector2f(300.0f, 136.0f)));
         Widgets::Sprite(scene, *summary, "RoundedRect", kBar, Widgets::kImageSliced);
-        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 30.0f)), "Income");
-        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -58.0f), Vector2f(260.0f, 30.0f)), "Expenses");
+        // Each rect hangs from its anchor (the anchor is its pivot): the
+        // captions' column at the left (wide enough for the longer German
+        // words), the bars and the net figure right of it.
+        const auto rowCaption = [&](const char* name, const Vector2f& anchor, float y, const char* text, const char* key) {
+            MonoBehaviour* caption = nullptr;
+            Label(scene, summary, name, RectLayout::At(anchor, Vector2f(14.0f, y), Vector2f(116.0f, 30.0f)), text, 19.0f, kBody, &caption,
+                  Widgets::kAlignLeftMiddle);
+            LocalizedCaption(scene, caption, key);
+        };
+        rowCaption("Income Caption", Vector2f(0.0f, 1.0f), -24.0f, "Income", "caption_hud_income");
+        rowCaption("Expenses Caption", Vector2f(0.0f, 1.0f), -58.0f, "Expenses", "caption_hud_expenses");
+        rowCaption("Net Caption", Vector2f(0.0f, 0.0f), 18.0f, "Balance", "caption_hud_net");
+        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -24.0f), Vector2f(150.0f, 30.0f)), "Income");
+        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -58.0f), Vector2f(150.0f, 30.0f)), "Expenses");
         MonoBehaviour* net = nullptr;
-        Label(scene, summary, "Net", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 18.0f), Vector2f(260.0f, 30.0f)), "", 24.0f, kHeading, &net);
+        Label(scene, summary, "Net", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-14.0f, 18.0f), Vector2f(150.0f, 30.0f)), "", 24.0f, kHeading, &net);
         MonoBehaviour* log = nullptr;
         Label(scene, object, "Message Log", RectLayout::Stretch(40.0f, 40.0f, 640.0f, 200.0f), "", 18.0f, kBody, &log, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(log, "wrap", true);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
@@ -194,7 +195,13 @@ namespace PlayerDataBuild::Widgets
         scene.fields.SetObject(header, "titleText", text);
         if (titleText)
             *titleText = text;
-        scene.fields.SetObject(header, "backButton", ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr));
+        MonoBehaviour* back = ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr);
+        // The arrow art points on, to the right; the way back is turned round.
+        Transform* button = back->GetGameObjectPtr()->QueryTransform();
+        for (size_t i = 0; i < button->GetChildrenCount(); ++i)
+            if (Transform* icon = button->GetChild((int)i); icon->GetGameObjectPtr()->GetName() == std::string("Icon"))
+                icon->SetLocalRotation(Quaternionf(0.0f, 0.0f, 1.0f, 0.0f));
+        scene.fields.SetObject(header, "backButton", back);
         return header;
     }
 
