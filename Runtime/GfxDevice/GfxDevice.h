@@ -136,15 +136,6 @@ public:
     // colour then. Only a device that counts what it writes into its targets
     // knows; the others answer false.
     bool GetUntouchedColorClear(ColorRGBAf& color);
-    // Copies the rectangle of a colour surface of the same size and format
-    // to the same place of the active target, texel for pixel; false (and
-    // nothing done) on a device that has no such copy.
-    virtual bool CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect)
-    {
-        (void)source;
-        (void)rect;
-        return false;
-    }
 
     // The base state.
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
@@ -365,6 +356,16 @@ public:
     // (const GpuProgramParameters*) and a ShaderParamData of the prepared
     // values (ShaderParamData.h).
     virtual void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData);
+    // Not in the operation list (after its slots): copies the rectangle of a
+    // colour surface of the same size and format to the same place of the
+    // active target, texel for pixel; false (and nothing done) on a device
+    // that has no such copy.
+    virtual bool CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect)
+    {
+        (void)source;
+        (void)rect;
+        return false;
+    }
 };
 
 // Whether the device presents right after drawing (the Metal device) or

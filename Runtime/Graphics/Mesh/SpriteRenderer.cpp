@@ -688,7 +688,8 @@ bool DrawCoveredRunPicture(GfxDevice& device, uint64_t signature)
     if (picture.held != signature || picture.texture == nullptr || !picture.texture->IsCreated())
         return false;
     picture.last = signature;
-    return device.CopySurfaceToActiveTarget(picture.texture->GetColorSurface(), device.GetActiveViewport());
+    GfxThreadableDevice* copier = dynamic_cast<GfxThreadableDevice*>(&device);
+    return copier != nullptr && copier->CopySurfaceToActiveTarget(picture.texture->GetColorSurface(), device.GetActiveViewport());
 }
 
 // After a covering run was drawn: its picture is taken when the same run
