@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     mrt::CoreLibrary();
     // The content type up to the first zero byte, the body after it.
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    // The empty input comes without a buffer: nothing to search.
+    const uint8_t* zero = size > 0 ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;
     const size_t typeLength = zero != nullptr ? (size_t)(zero - data) : size;
     const uint8_t* body = zero != nullptr ? zero + 1 : data + size;
     const size_t bodyLength = (size_t)(data + size - body);

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)s_Scripts;
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    // The empty input comes without a buffer: nothing to search.
+    const uint8_t* zero = size > 0 ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;
     const size_t indexSize = zero != nullptr ? size_t(zero - data) : size;
     const std::string folder = mrt::ToUtf8(VezozEngine::Application::get_persistentDataPath());
     const mrt::Ref<mrt::String> file = mrt::Str(folder + WebImageCache::kFileSeparator + "1_fuzz.png");

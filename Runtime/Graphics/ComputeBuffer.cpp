@@ -30,7 +30,9 @@ ComputeBuffer::ComputeBuffer(uint64_t count, uint64_t stride, uint32_t type) : m
 
 ComputeBuffer::~ComputeBuffer()
 {
-    Unlink();
+    // An owner that deletes the buffer without releasing it first still
+    // gives back the device buffer and its id.
+    Release();
 }
 
 ComputeBuffer* ComputeBuffer::FirstInList()
@@ -56,7 +58,8 @@ uint32_t ComputeBuffer::TargetFlagsForType(uint32_t type)
 
 void ComputeBuffer::CreateGpuBuffer()
 {
-    if (!GetGraphicsCaps().hasComputeShader || !IsGfxDeviceCreated())
+    // One device buffer an owner: making another would lose the first.
+    if (m_GpuBuffer != nullptr || !GetGraphicsCaps().hasComputeShader || !IsGfxDeviceCreated())
         return;
     const uint64_t size = m_Count * m_Stride;
     // A product that overflowed gets no device buffer rather than a short

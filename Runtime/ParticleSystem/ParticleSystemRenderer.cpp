@@ -680,6 +680,12 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
         quadRequests.push_back(prepared->requests.size() - 1);
     }
 
+    // A system whose renderers all drew nothing after all (a mesh refused,
+    // no instance buffer) left its snapshot to no job: no job will free it.
+    for (const auto& entry : snapshots)
+        if (entry.second->pendingUsers.load(std::memory_order_acquire) == 0)
+            DestroyParticleGeometrySnapshot(entry.second);
+
     if (largestQuads != 0)
     {
         GfxDynamicGeometrySubJob& request = prepared->requests.emplace_back();

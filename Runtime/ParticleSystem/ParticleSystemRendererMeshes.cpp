@@ -166,7 +166,6 @@ bool ParticleSystemRenderer::SetupMeshParticles(ParticleMeshBlock& block, const 
                 delete m_InstanceBuffer;
             }
             m_InstanceBuffer = new ComputeBuffer(MeshInstanceCapacity(particles.count), std::max<std::uint32_t>(layout.stride, 4u), 0);
-            m_InstanceBuffer->CreateGpuBuffer();
         }
         block.instanceStride = std::uint32_t(m_InstanceBuffer->GetStride());
         const VertexData& first = *block.meshes[0].vertexData;

@@ -23,9 +23,10 @@
 //                             decision a tap or key where the screen shows its
 //                             button (needs the screens: a window or -offscreen)
 //   -drive-panel-rounds N     after the tapped years, open and close every panel
-//                             N times (10 or more) and end with status 1 when the
-//                             live heap after the last round is 1 % or more above
-//                             the one after the tenth (PanelRounds.h)
+//                             and dialog N times (10 or more) and end with
+//                             status 1 when one does not open or close, or when
+//                             the live heap after the last round is 1 % or more
+//                             above the one after the tenth (PanelRounds.h)
 
 #include <cstdint>
 #include <optional>

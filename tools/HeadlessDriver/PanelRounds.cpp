@@ -6,10 +6,27 @@
 
 #include "Platform/ManagedRuntime/String.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/LiveObjects.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
+#include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/engine/Scripting/GameObject.h"
 
 // The sanitizer runtime's count of the bytes its heap holds (gcc ships no
 // header that declares it); weak, for the plain build.
@@ -19,15 +36,294 @@ namespace driver
 {
     namespace
     {
-        // Frames a screen shows, and the game's screen after it.
+        // Frames a screen or dialog shows, and the game's screen after it.
         constexpr int32_t kFramesEachWay = 3;
+        // Closing steps a dialog gets (one a frame) before it counts as stuck:
+        // a typed body to hurry, a page a tap, a menu before its list.
+        constexpr int32_t kCloseTries = 60;
+
+        const char16_t* const kDriverHeader = u"Panel rounds";
+        const char16_t* const kDriverText = u"Opened and closed again by the panel rounds.";
+
+        mrt::Ref<Game::IPanelHost> Host()
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            return root ? root->Panels : nullptr;
+        }
+
+        // The scene's panel of the class, as the root's host has it.
+        template <class TPanel> mrt::Ref<TPanel> ScenePanel()
+        {
+            const mrt::Ref<Game::IPanelHost> host = Host();
+            const mrt::Ref<TPanel> panel = host ? mrt::As<TPanel>(host->FindPanel(mrt::TypeOf<TPanel>::Get())) : nullptr;
+            return Game::IsLive(panel) ? panel : nullptr;
+        }
+
+        bool ActiveInHierarchy(const mrt::Ref<VezozEngine::Component>& part)
+        {
+            return Game::IsLive(part) && part->get_gameObject()->get_activeInHierarchy();
+        }
+
+        // A tap on the button, when it shows: what its click runs. The lock
+        // a previous dialog's answer set is the player's pause between taps,
+        // which the rounds' frames do not wait out.
+        bool Tap(const mrt::Ref<Game::ButtonWidget>& button)
+        {
+            if (!ActiveInHierarchy(button))
+                return false;
+            Game::ButtonWidget::set_IsLocked(false);
+            button->InvokeClick();
+            return true;
+        }
+
+        mrt::Ref<mrt::String> CompanyName()
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (director && director->Company && !mrt::String::IsNullOrEmpty(director->Company->name))
+                return director->Company->name;
+            return mrt::Str(kDriverHeader);
+        }
+
+        // A saved slot as the slot list and the copy choice show one: the
+        // running company's, in the first numbered slot.
+        mrt::Ref<Game::SaveSlotMetadata> CompanySlot()
+        {
+            auto slot = mrt::New<Game::SaveSlotMetadata>();
+            slot->slotKey = mrt::Str(u"1");
+            slot->companyName = CompanyName();
+            return slot;
+        }
+
+        mrt::Ref<Game::Notification> Notice(bool withReplies)
+        {
+            auto notice = mrt::New<Game::Notification>(CompanyName(), mrt::Str(kDriverText));
+            if (withReplies)
+                notice->choices = Game::Notification::Texts::From({Game::StaticHelpers::LocaGet(mrt::Str(Game::DialogPanel::kFirstButtonKey)),
+                                                                Game::StaticHelpers::LocaGet(mrt::Str(Game::DialogPanel::kSecondButtonKey))});
+            return notice;
+        }
+
+        // The notification dialog's closing step: the body still types, so it
+        // is hurried; once its replies show, the first is tapped.
+        void AnswerNotice()
+        {
+            const auto dialog = ScenePanel<Game::NotificationDialog>();
+            if (!dialog)
+                return;
+            if (const auto& replies = dialog->get_ReplyButtons())
+                for (const mrt::Ref<Game::ButtonWidget>& reply : *replies)
+                    if (Tap(reply))
+                        return;
+            dialog->HurryBody(true);
+        }
+
+        bool NoticeShown()
+        {
+            const auto dialog = ScenePanel<Game::NotificationDialog>();
+            return dialog && dialog->get_IsShown();
+        }
+
+        mrt::Ref<Game::SaveSlotController> SlotController()
+        {
+            const auto slots = ScenePanel<Game::SaveSlotsPanel>();
+            const mrt::Ref<Game::SaveSlotController> controller =
+                slots ? slots->get_gameObject()->GetComponentInChildren<Game::SaveSlotController>(true) : nullptr;
+            return Game::IsLive(controller) ? controller : nullptr;
+        }
+
+        bool SlotsShown()
+        {
+            const auto slots = ScenePanel<Game::SaveSlotsPanel>();
+            return slots && slots->get_IsShown();
+        }
+
+        bool SlotMenuShown()
+        {
+            const auto controller = SlotController();
+            return controller && ActiveInHierarchy(controller->slotMenu);
+        }
+
+        bool TransferShown()
+        {
+            const auto controller = SlotController();
+            return controller && ActiveInHierarchy(controller->dialog);
+        }
+
+        bool QuestionShown()
+        {
+            const auto dialog = ScenePanel<Game::DialogPanel>();
+            return dialog && dialog->get_IsShown();
+        }
+
+        // The load list with a slot's menu over it, as a tap on the slot's
+        // menu button opens it.
+        void OpenSlotMenu()
+        {
+            if (const mrt::Ref<Game::IPanelHost> host = Host())
+                host->GetPanel<Game::ISaveSlotPanel>()->ShowLoad();
+            if (const auto controller = SlotController())
+                controller->OpenMenu(CompanySlot(), false);
+        }
+
+        // What lies over the slot list closes first, the way a player closes
+        // it (the question's "no", the transfer dialog's and the menu's
+        // cancel), and then the list by its back route.
+        void CloseOverSlots()
+        {
+            if (QuestionShown())
+            {
+                Tap(ScenePanel<Game::DialogPanel>()->secondButton);
+                return;
+            }
+            if (const auto controller = SlotController())
+            {
+                if (ActiveInHierarchy(controller->dialog))
+                {
+                    const mrt::Ref<Game::SaveTransferDialog>& dialog = controller->dialog;
+                    if (!Tap(dialog->cancelButton) && !Tap(dialog->closeButton))
+                        dialog->Close();
+                    return;
+                }
+                if (ActiveInHierarchy(controller->slotMenu))
+                {
+                    const mrt::Ref<Game::SlotActionsPopup>& menu = controller->slotMenu;
+                    if (!Tap(menu->cancelButton) && !Tap(menu->closeButton))
+                        menu->Close();
+                    return;
+                }
+            }
+            if (const auto slots = ScenePanel<Game::SaveSlotsPanel>(); slots && slots->get_IsShown())
+                slots->OnBackRequested();
+        }
+
+        bool SlotsOrOverThemShown() { return SlotsShown() || SlotMenuShown() || TransferShown() || QuestionShown(); }
+
+        // Every dialog the game opens outside the UI state host, each the way
+        // the game opens it (through the panel seams where the game goes
+        // through them), with a driver's text.
+        std::vector<PanelRounds::Step> DialogSteps()
+        {
+            std::vector<PanelRounds::Step> steps;
+            // The confirmations and questions of the question box (a platform's
+            // purchase, a withdrawal, a slot's overwrite, leaving a career).
+            steps.push_back({"question", false,
+                             [] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                     host->GetPanel<Game::IDialogPanel>()->ShowWithDefaultButtons(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(),
+                                                                                                   [] {}, [] {}, true);
+                             },
+                             QuestionShown, [] {
+                                 if (const auto dialog = ScenePanel<Game::DialogPanel>())
+                                     Tap(dialog->secondButton);
+                             }});
+            // A queued notice of one reply, and one with a reply to choose.
+            for (const bool withReplies : {false, true})
+                steps.push_back({withReplies ? "notice with replies" : "notice", false,
+                                 [withReplies] {
+                                     if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                         host->GetPanel<Game::INotificationDialog>()->Show(
+                                             Notice(withReplies), [](mrt::Ref<Game::Notification>, mrt::Function<void()>, int32_t) {}, [] {});
+                                 },
+                                 NoticeShown, AnswerNotice});
+            // A platform maker's offer.
+            steps.push_back({"platform message", false,
+                             [] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                     host->GetPanel<Game::INotificationDialog>()->ShowPlatform(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(), false,
+                                                                                                13, [] {});
+                             },
+                             NoticeShown, AnswerNotice});
+            // The main screen's yes-or-no question in the notification dialog.
+            steps.push_back({"notice question", false,
+                             [] {
+                                 if (const auto dialog = ScenePanel<Game::NotificationDialog>())
+                                     dialog->ShowQuestion(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(), false, [] {}, [] {});
+                             },
+                             NoticeShown, AnswerNotice});
+            // Notices read as pages: a tap finishes the typing or turns the page.
+            steps.push_back({"notice pages", false,
+                             [] {
+                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>())
+                                     pages->ShowPages(Game::Notification::Pages::From({Notice(false), Notice(false)}));
+                             },
+                             [] {
+                                 const auto pages = ScenePanel<Game::NotificationPagesPanel>();
+                                 return pages && pages->get_IsVisible();
+                             },
+                             [] {
+                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>())
+                                     pages->OnTap();
+                             }});
+            // The load list, the choice between a slot's two copies, a slot's
+            // menu, its transfer dialog both ways and its delete question.
+            steps.push_back({"load list", false,
+                             [] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                     host->GetPanel<Game::ISaveSlotPanel>()->ShowLoad();
+                             },
+                             SlotsOrOverThemShown, CloseOverSlots});
+            steps.push_back({"copy choice", false,
+                             [] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                     host->GetPanel<Game::ISaveSlotPanel>()->AskSlotSource(CompanySlot(), CompanySlot(), [] {}, [] {}, true);
+                             },
+                             SlotsOrOverThemShown, CloseOverSlots});
+            steps.push_back({"slot menu", false, OpenSlotMenu, SlotsOrOverThemShown, CloseOverSlots});
+            steps.push_back({"transfer export", false,
+                             [] {
+                                 OpenSlotMenu();
+                                 if (const auto controller = SlotController())
+                                     controller->OpenExport();
+                             },
+                             SlotsOrOverThemShown, CloseOverSlots});
+            steps.push_back({"transfer import", false,
+                             [] {
+                                 OpenSlotMenu();
+                                 if (const auto controller = SlotController())
+                                     controller->OpenImport();
+                             },
+                             SlotsOrOverThemShown, CloseOverSlots});
+            steps.push_back({"delete question", false,
+                             [] {
+                                 OpenSlotMenu();
+                                 if (const auto controller = SlotController())
+                                     controller->ConfirmDelete();
+                             },
+                             SlotsOrOverThemShown, CloseOverSlots});
+            return steps;
+        }
     }
 
     PanelRounds::PanelRounds(int32_t rounds) : m_Rounds(rounds)
     {
         for (const char16_t* name : Game::UiStateNames())
-            if (std::u16string_view(name) != Game::UiStateNames::InGame)
-                m_Screens.emplace_back(name);
+        {
+            if (std::u16string_view(name) == Game::UiStateNames::InGame)
+                continue;
+            const std::u16string screen(name);
+            const auto host = [] {
+                const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Current();
+                return states && states->machine ? states->machine : nullptr;
+            };
+            m_Steps.push_back({mrt::ToUtf8(mrt::String::New(screen)), true,
+                               [host, screen] {
+                                   if (const auto machine = host())
+                                       machine->ChangeState(mrt::String::New(screen));
+                               },
+                               [host, screen] {
+                                   const auto machine = host();
+                                   const mrt::Ref<mrt::String> shown = machine ? machine->get_CurrentStateName() : nullptr;
+                                   return shown && shown->View() == screen;
+                               },
+                               [host] {
+                                   if (const auto machine = host())
+                                       machine->ChangeState(mrt::Str(Game::UiStateNames::InGame));
+                               }});
+        }
+        m_ScreenCount = m_Steps.size();
+        for (Step& step : DialogSteps())
+            m_Steps.push_back(std::move(step));
     }
 
     double PanelRounds::LiveHeapBytes()
@@ -36,6 +332,12 @@ namespace driver
             return static_cast<double>(__sanitizer_get_current_allocated_bytes());
         const struct mallinfo2 info = mallinfo2();
         return static_cast<double>(info.uordblks + info.hblkhd);
+    }
+
+    std::string PanelRounds::Where() const
+    {
+        const Step& step = m_Steps[m_Step];
+        return "in round " + std::to_string(m_Round + 1) + " the " + (step.isScreen ? "screen " : "dialog ") + step.name;
     }
 
     bool PanelRounds::Frame()
@@ -47,9 +349,9 @@ namespace driver
             --m_Wait;
             return false;
         }
-        if (!m_Open && m_Screen == 0)
+        if (!m_Open && !m_Closing && m_Step == 0)
         {
-            // Between two rounds: every screen is closed again.
+            // Between two rounds: every screen and dialog is closed again.
             if (m_Round == kMeasuredRound)
                 m_TenthBytes = LiveHeapBytes();
             if (m_Round == m_Rounds)
@@ -59,28 +361,48 @@ namespace driver
                 return true;
             }
         }
-        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
-        if (!host || !host->machine)
+        const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Current();
+        if (!states || !states->machine)
             return Fail("the screens have no UI state host");
-        const std::u16string& screen = m_Screens[m_Screen];
-        if (!m_Open)
+        const Step& step = m_Steps[m_Step];
+        if (!m_Open && !m_Closing)
         {
-            host->machine->ChangeState(mrt::String::New(screen));
+            step.open();
             m_Open = true;
             m_Wait = kFramesEachWay;
             return false;
         }
-        // Shown for its frames: it is the host's state by now.
-        const mrt::Ref<mrt::String> shown = host->machine->get_CurrentStateName();
-        if (!shown || shown->View() != screen)
-            return Fail("in round " + std::to_string(m_Round + 1) + " the screen " + mrt::ToUtf8(mrt::String::New(screen)) +
-                        " did not open (the host shows " + (shown ? mrt::ToUtf8(shown) : std::string("none")) + ")");
-        host->machine->ChangeState(mrt::Str(Game::UiStateNames::InGame));
-        m_Open = false;
-        m_Wait = kFramesEachWay;
-        if (++m_Screen == m_Screens.size())
+        if (m_Open)
         {
-            m_Screen = 0;
+            // Shown for its frames: it shows by now.
+            if (!step.shown())
+            {
+                if (step.isScreen)
+                {
+                    const mrt::Ref<mrt::String> shown = states->machine->get_CurrentStateName();
+                    return Fail(Where() + " did not open (the host shows " + (shown ? mrt::ToUtf8(shown) : std::string("none")) + ")");
+                }
+                return Fail(Where() + " did not open");
+            }
+            m_Open = false;
+            m_Closing = true;
+            m_CloseTries = 1;
+            step.close();
+            m_Wait = kFramesEachWay;
+            return false;
+        }
+        if (step.shown())
+        {
+            if (m_CloseTries >= kCloseTries)
+                return Fail(Where() + " did not close in " + std::to_string(kCloseTries) + " closing steps");
+            ++m_CloseTries;
+            step.close();
+            return false;
+        }
+        m_Closing = false;
+        if (++m_Step == m_Steps.size())
+        {
+            m_Step = 0;
             ++m_Round;
         }
         return false;
@@ -97,10 +419,10 @@ namespace driver
 
     std::string PanelRounds::Report() const
     {
-        char line[320];
+        char line[400];
         std::snprintf(line, sizeof line,
-                      "panel rounds: %d of %zu screens, live heap after round %d: %.0f bytes, after round %d: %.0f bytes (%+.3f %%)\n", m_Rounds,
-                      m_Screens.size(), kMeasuredRound, m_TenthBytes, m_Rounds, m_LastBytes,
+                      "panel rounds: %d of %zu screens and %zu dialogs, live heap after round %d: %.0f bytes, after round %d: %.0f bytes (%+.3f %%)\n",
+                      m_Rounds, ScreenCount(), DialogCount(), kMeasuredRound, m_TenthBytes, m_Rounds, m_LastBytes,
                       m_TenthBytes > 0 ? (m_LastBytes - m_TenthBytes) / m_TenthBytes * 100.0 : 0.0);
         std::string text = line;
         if (!HeapKept())

@@ -1,13 +1,19 @@
 #pragma once
 
 // "-drive-panel-rounds N" after a tapped career: every screen of the UI
-// state host but the game's own (each panel the state table shows) opened
-// and closed again, N rounds over, a few frames each way, with the game's
-// clock held. The live heap after the tenth round and after the last must
-// differ by less than 1 %: a panel that kept something of each showing (a
-// listener, a row, a face, a routine) grows it round by round.
+// state host but the game's own (each panel the state table shows), then
+// every dialog the game opens beside them (its questions and confirmations,
+// the notices and their pages, the slot lists, the copy choice, the slot
+// menu and the transfer dialog), opened and closed again, N rounds over, a
+// few frames each way, with the game's clock held. A dialog closes the way a
+// player closes it (its own button, its back route), so what its answer
+// runs is in the rounds too. The live heap after the tenth round and after
+// the last must differ by less than 1 %: a panel or a dialog that kept
+// something of each showing (a listener, a row, a face, a routine) grows it
+// round by round.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,19 @@ namespace driver
     public:
         static constexpr int32_t kMeasuredRound = 10;
         static constexpr double kAllowedGrowth = 0.01;
+
+        // One screen or dialog of a round: how it opens, whether it shows,
+        // and one closing step (a tap on its button, its back route), taken
+        // again each frame while it still shows (a typed body hurried first,
+        // one page turned a tap).
+        struct Step
+        {
+            std::string name;
+            bool isScreen = false;
+            std::function<void()> open;
+            std::function<bool()> shown;
+            std::function<void()> close;
+        };
 
         explicit PanelRounds(int32_t rounds);
 
@@ -30,22 +49,29 @@ namespace driver
         std::string Report() const;
         bool HeapKept() const;
 
+        size_t ScreenCount() const { return m_ScreenCount; }
+        size_t DialogCount() const { return m_Steps.size() - m_ScreenCount; }
+
         // The bytes the heap holds now: the sanitizer's count where it owns
         // the heap, else the C library's.
         static double LiveHeapBytes();
 
     private:
         bool Fail(const std::string& why);
+        std::string Where() const;
 
         int32_t m_Rounds;
         bool m_Done = false;
         int32_t m_Round = 0;
-        size_t m_Screen = 0;
-        // Frames left of the screen's showing (opening) or of the game's
-        // screen after it (closing).
+        size_t m_Step = 0;
+        // Frames left before the next look at the step.
         int32_t m_Wait = 0;
         bool m_Open = false;
-        std::vector<std::u16string> m_Screens;
+        bool m_Closing = false;
+        // Closing steps taken on the step that still shows.
+        int32_t m_CloseTries = 0;
+        std::vector<Step> m_Steps;
+        size_t m_ScreenCount = 0;
         double m_TenthBytes = 0;
         double m_LastBytes = 0;
         std::string m_Failure;

@@ -129,4 +129,20 @@ namespace ComputeBufferTestsFile
         other.Release();
         EXPECT_EQ(ComputeBuffer::FirstInList(), nullptr);
     }
+
+    // An owner makes one device buffer and gives it back however it ends:
+    // a second creation keeps the one it has, and a buffer deleted without
+    // its release (as a renderer drops its instance buffer) still returns it.
+    TEST_F(ComputeBufferTest, OneDeviceBufferAnOwnerGivesBackWhenDeleted)
+    {
+        auto* buffer = new ComputeBuffer(4, 16, 0);
+        GfxBuffer* const made = buffer->GetGpuBuffer();
+        ASSERT_NE(made, nullptr);
+        buffer->CreateGpuBuffer();
+        EXPECT_EQ(buffer->GetGpuBuffer(), made);
+        EXPECT_EQ(device.Count("CreateBuffer"), 1u);
+        delete buffer;
+        EXPECT_EQ(device.Count("DeleteBuffer"), 1u);
+        EXPECT_EQ(ComputeBuffer::FirstInList(), nullptr);
+    }
 }

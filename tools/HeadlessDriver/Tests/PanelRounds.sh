@@ -1,8 +1,8 @@
 #!/bin/sh
-# Every panel opened and closed, round after round, after a tapped career:
-# the run ends with status 0, the career's summary and the rounds' line,
-# whose live heap after the last round is within 1 % of the one after the
-# tenth (the player itself ends with status 1 past that).
+# Every panel and every dialog opened and closed, round after round, after
+# a tapped career: the run ends with status 0, the career's summary and the
+# rounds' line, whose live heap after the last round is within 1 % of the
+# one after the tenth (the player itself ends with status 1 past that).
 # Usage: PanelRounds.sh <vezoz-player> <scratch folder> <years> <rounds> [seed]
 set -u
 player=$1
@@ -26,6 +26,6 @@ line=$(grep '^panel rounds: ' "$log")
 [ $status -eq 0 ] || fail "the panel rounds ended with status $status: $(grep -- '-drive-' "$log" | grep 'vezoz-player' | head -1) $line (log: $log)"
 [ -n "$line" ] || fail "the run printed no panel rounds line (log: $log)"
 grep -q "^game years played: $years\\.00\$" "$log" || fail "the tapped career did not play its $years years before the rounds (log: $log)"
-echo "$line" | grep -q "^panel rounds: $rounds of [1-9][0-9]* screens, live heap after round 10: [1-9][0-9]* bytes, after round $rounds: [1-9][0-9]* bytes" ||
+echo "$line" | grep -q "^panel rounds: $rounds of [1-9][0-9]* screens and [1-9][0-9]* dialogs, live heap after round 10: [1-9][0-9]* bytes, after round $rounds: [1-9][0-9]* bytes" ||
     fail "the rounds' line is not as expected: $line"
 echo "the live heap keeps within 1 %: $line"
