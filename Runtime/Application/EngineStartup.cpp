@@ -288,7 +288,6 @@ namespace
     void EmptyTemporariesForUnload()
     {
         ReleaseGrabTextures();
-        ReleaseCoveredRunPicture();
         GetRenderBufferManager().Cleanup();
     }
     // The temporary geometry buffers of devices without scratch memory.
@@ -338,7 +337,6 @@ namespace
         // Grab textures still held go back first, so the pool destroys them
         // with the rest and no grab outlives its pool.
         ReleaseGrabTextures();
-        ReleaseCoveredRunPicture();
         CleanupRenderBufferManager();
     }
     // The pipeline asset as the script layer sees it, for the pipeline hand-over.

@@ -251,7 +251,6 @@ public:
     bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
     bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
-    bool CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* resolveSurface, int32_t left, int32_t bottom,
                                int32_t width, int32_t height) override;
     void BeforeDrawCall() override;

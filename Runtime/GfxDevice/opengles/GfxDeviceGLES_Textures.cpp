@@ -735,33 +735,6 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurf
     ReleaseTemporary(temporary);
 }
 
-bool GfxDeviceGLES::CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect)
-{
-    FramebufferCacheGLES* cache = GetFramebufferCache();
-    if (source == nullptr || source->backBuffer != 0 || source->colorSurface == 0 || source->samples > 1 || cache == nullptr ||
-        rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > source->width ||
-        rect.y + rect.height > source->height)
-        return false;
-    cache->ApplyPendingLoads(false);
-    RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
-    const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(from, nullptr));
-    const GLContextObject draw = cache->GetActiveFramebuffer();
-    // GL blits into one sample a pixel only (a multisampled window's
-    // buffer refuses it).
-    const GLContextObject previousDraw = m_Layer.GetFramebufferBinding(0);
-    m_Layer.BindFramebuffer(0, draw);
-    GLint samples = 0;
-    m_Layer.api.glGetIntegerv(GL_SAMPLES, &samples);
-    m_Layer.BindFramebuffer(0, previousDraw);
-    if (samples > 1)
-        return false;
-    const GLContextObject none{0, m_Layer.GetCurrentContextHandle()};
-    const GLRect area{rect.x, rect.y, rect.width, rect.height};
-    // The same size both sides: a plain copy, no filter.
-    BlitFramebuffer(m_Layer, read, 3, draw, none, area, area, 0);
-    return true;
-}
-
 void GfxDeviceGLES::FlushDrawBarriers()
 {
     DeviceTexturesGLES& t = GetTextureState();

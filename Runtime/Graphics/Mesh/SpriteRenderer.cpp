@@ -19,12 +19,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Mesh/SpriteOcclusion.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -33,7 +30,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/VezozPropertySheet.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -575,158 +571,6 @@ bool ViewSeenStraightOn(GfxDevice& device)
            m.Get(3, 1) == 0.0f && m.Get(3, 2) == 0.0f && m.Get(3, 3) != 0.0f && m.Get(0, 0) != 0.0f && m.Get(1, 1) != 0.0f;
 }
 
-// A run drawn straight onto a cleared target draws the same pixels whenever
-// the clear and the run are the same, so a picture of it taken once serves
-// every frame the run is unchanged: a 2D room redrawn each frame costs one
-// copy instead of its stacked layers. The picture is taken once the same run
-// came twice in a row (a scene that changes every frame pays nothing for it).
-// The picture is the device's (a holder in its render context): it goes
-// back to the device's pool before the pool ends with the device.
-class CoveredRunPicture : public RenderContextPart
-{
-public:
-    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kHolders;
-    ~CoveredRunPicture() override { Release(); }
-    void Release()
-    {
-        if (texture != nullptr)
-            GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
-        texture = nullptr;
-        held = last = 0;
-    }
-
-    RenderTexture* texture = nullptr;
-    // What the picture holds (0: nothing) and the picturable run drawn last.
-    uint64_t held = 0;
-    uint64_t last = 0;
-};
-
-struct RunHash
-{
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    void Add(const void* data, size_t bytes)
-    {
-        const uint8_t* b = static_cast<const uint8_t*>(data);
-        size_t i = 0;
-        for (; i + 8 <= bytes; i += 8)
-        {
-            uint64_t w;
-            std::memcpy(&w, b + i, 8);
-            h = (h ^ w) * 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        for (; i < bytes; ++i)
-            h = (h ^ b[i]) * 0x100000001B3ull;
-    }
-    template <typename T>
-    void Add(const T& value)
-    {
-        Add(&value, sizeof(value));
-    }
-};
-
-// What a run drawn onto an untouched clear of the viewport draws, as one
-// number; 0 when it is not drawn onto one (or its picture could not be
-// copied back).
-uint64_t CoveredRunSignature(GfxDevice& device, const RenderNode& firstNode, const SpriteRunMesh* meshes, uint32_t count)
-{
-    if (device.GetRenderer() == kGfxRendererNull || firstNode.materialCount < 1 || firstNode.materials == nullptr ||
-        device.GetActiveRenderTargetCount() != 1)
-        return 0;
-    ColorRGBAf clear;
-    if (!device.GetUntouchedColorClear(clear))
-        return 0;
-    const SpriteRenderNodeData* data = NodeDataOf(firstNode);
-    const Texture2D* texture = NodeTexture(firstNode);
-    if (data == nullptr || data->maskInteraction != 0 || texture == nullptr)
-        return 0;
-    // A depth buffer could hold what keeps a sprite out.
-    const RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface();
-    if (depth != nullptr && depth->textureID.m_ID != 0)
-        return 0;
-    const RectInt viewport = device.GetActiveViewport();
-    if (viewport.x != 0 || viewport.y != 0 || viewport.width <= 0 || viewport.height <= 0)
-        return 0;
-    // The copy goes to one sample a pixel.
-    const RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(0);
-    if (surface != nullptr && surface->samples > 1)
-        return 0;
-    // The sprite shader reads the material's tint besides the texture (the
-    // renderer's own values are in its sheet's hash).
-    const SharedMaterialData& material = *firstNode.materials[0].sharedMaterial;
-    const int32_t color = material.properties.FindVectorIndex(PropertyId(s_ColorId, "_Color"));
-    const Vector4f tint = color >= 0 ? material.properties.GetVector(color) : Vector4f(1, 1, 1, 1);
-    const Matrix4x4f m = device.GetProjectionMatrix() * device.GetViewMatrix();
-    RunHash hash;
-    hash.Add(viewport);
-    hash.Add(clear);
-    // The display itself (no surface) or a render texture.
-    hash.Add(surface != nullptr);
-    hash.Add(m.GetPtr(), 16 * sizeof(float));
-    hash.Add(firstNode.materials[0].sharedMaterial);
-    hash.Add(tint);
-    hash.Add(firstNode.customPropertiesWord);
-    hash.Add(texture->GetInstanceID());
-    hash.Add(texture->GetUploadedTexelsVersion());
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        hash.Add(meshes[i].opaqueTint);
-        hash.Add(uint32_t(meshes[i].vertices.size()));
-        hash.Add(meshes[i].vertices.data(), meshes[i].vertices.size() * sizeof(SpriteRunVertex));
-        hash.Add(uint32_t(meshes[i].indices.size()));
-        hash.Add(meshes[i].indices.data(), meshes[i].indices.size() * sizeof(uint16_t));
-    }
-    return hash.h != 0 ? hash.h : 1;
-}
-
-// Copies the held picture into the viewport when it is the run's.
-bool DrawCoveredRunPicture(GfxDevice& device, uint64_t signature)
-{
-    if (signature == 0)
-        return false;
-    CoveredRunPicture& picture = device.GetRenderContext().Get<CoveredRunPicture>();
-    if (picture.held != signature || picture.texture == nullptr || !picture.texture->IsCreated())
-        return false;
-    picture.last = signature;
-    GfxThreadableDevice* copier = dynamic_cast<GfxThreadableDevice*>(&device);
-    return copier != nullptr && copier->CopySurfaceToActiveTarget(picture.texture->GetColorSurface(), device.GetActiveViewport());
-}
-
-// After a covering run was drawn: its picture is taken when the same run
-// came the frame before too.
-void KeepCoveredRunPicture(GfxDevice& device, uint64_t signature)
-{
-    if (signature == 0)
-        return;
-    CoveredRunPicture& picture = device.GetRenderContext().Get<CoveredRunPicture>();
-    const uint64_t before = picture.last;
-    picture.last = signature;
-    if (signature != before || signature == picture.held)
-        return;
-    const RectInt viewport = device.GetActiveViewport();
-    const int32_t width = viewport.width, height = viewport.height;
-    if (picture.texture != nullptr && (picture.texture->GetDesc().width != width || picture.texture->GetDesc().height != height))
-        picture.Release();
-    if (picture.texture == nullptr)
-    {
-        RenderTextureDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.depthFormat = 0;
-        desc.colorFormat = 0;
-        desc.flags = 0;
-        picture.texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
-        if (picture.texture == nullptr)
-            return;
-        picture.texture->SetName("Covered Sprite Run");
-    }
-    picture.held = 0;
-    if (!picture.texture->Create())
-        return;
-    picture.texture->GrabPixels(0, 0, width, height);
-    picture.held = signature;
-}
-
 // The run with what later opaque sprites hide cut away (SpriteOcclusion.h),
 // drawn as one batch; false when the run does not qualify (the material may
 // let the background through an opaque texel, or the view is turned), and
@@ -764,9 +608,6 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
         mesh.texels = texture != nullptr ? &SpriteTexels : nullptr;
         mesh.texelsContext = texture;
     }
-    const uint64_t covered = CoveredRunSignature(device, nodes[records[0].NodeIndex()], meshes.data(), count);
-    if (DrawCoveredRunPicture(device, covered))
-        return true;
     // Drawn from these vertices even when nothing was cut: they are the ones
     // the plain run would write.
     CutHiddenSpriteParts(meshes.data(), count);
@@ -799,7 +640,6 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
     }
     GfxDynamicBatchEnd end;
     device.EndDynamicBatching(&end);
-    KeepCoveredRunPicture(device, covered);
     return true;
 }
 
@@ -936,13 +776,6 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
                 drawOne(j);
         i = end;
     }
-}
-
-void ReleaseCoveredRunPicture()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        if (CoveredRunPicture* picture = device->GetRenderContext().Find<CoveredRunPicture>())
-            picture->Release();
 }
 
 // ---------------------------------------------------------------------------
