@@ -1677,8 +1677,15 @@ namespace driver
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
             {
-                d.AssignStageStaff(answers, StageStaff(answers));
-                d.PrepareDevelopmentItems(answers, nullptr);
+                // The stage starts as the stage panel starts it: each area's
+                // rating is its normalized share (the three add up to 100),
+                // never the raw weight the strategy gave it.
+                const std::vector<mrt::Ref<mrt::String>> staff = StageStaff(answers);
+                const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
+                for (int32_t i = 0; i < answers->Count() && i < static_cast<int32_t>(shares.size()); ++i)
+                    if ((*answers)[i])
+                        (*answers)[i]->Rating = shares[static_cast<size_t>(i)];
+                d.StartStageTasks(answers, staff);
             }
             if (args->Completion)
                 args->Completion();
