@@ -1382,11 +1382,16 @@ namespace driver
             const double months = kFirstGameMonths * factor * platformFactor / std::sqrt(static_cast<double>(std::min(staffCount, kTeams[s])));
             return months * monthly + licences;
         };
+        // Only a size the creation panel offers: the sizes above the
+        // smallest come with their research, as the panel's size row shows them.
+        const auto offered = [&](int32_t s) {
+            return s == 0 || (company.IsSizeChoiceUnlocked() && (s != 2 || company.IsThirdSizeUnlocked()) && (s != 3 || company.IsFourthSizeUnlocked()));
+        };
         int32_t size = 0;
         if (reckless)
         {
             for (int32_t s = 3; s > 0 && size == 0; --s)
-                if (estimatedCost(s) <= company.cash)
+                if (offered(s) && estimatedCost(s) <= company.cash)
                     size = s;
         }
         else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
@@ -1399,7 +1404,7 @@ namespace driver
             double bestScore = -1;
             for (int32_t s = 0; s < 4; ++s)
             {
-                if (released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
+                if (!offered(s) || released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
                     continue;
                 // The largest size's review is held by how few of its areas a
                 // specialist works on (8.2 with none, however good the game):
@@ -1704,8 +1709,15 @@ namespace driver
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
             {
-                d.AssignStageStaff(answers, StageStaff(answers));
-                d.PrepareDevelopmentItems(answers, nullptr);
+                // The stage starts as the stage panel starts it: each area's
+                // rating is its normalized share (the three add up to 100),
+                // never the raw weight the strategy gave it.
+                const std::vector<mrt::Ref<mrt::String>> staff = StageStaff(answers);
+                const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
+                for (int32_t i = 0; i < answers->Count() && i < static_cast<int32_t>(shares.size()); ++i)
+                    if ((*answers)[i])
+                        (*answers)[i]->Rating = shares[static_cast<size_t>(i)];
+                d.StartStageTasks(answers, staff);
             }
             if (args->Completion)
                 args->Completion();

@@ -577,6 +577,48 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     drive.Detach();
 }
 
+// A stage the driver starts gets what the stage panel gives it: each area's
+// rating is its normalized share, at least 10 and the three adding up to
+// 100, whatever weights the strategy put on the areas (the raw weights, 20
+// to 100 each, would give a stage up to three times the panel's work).
+TEST_F(HeadlessDriverTest, TheDriversStagesRateTheirAreasByTheSharesThePanelGives)
+{
+    for (const Strategy strategy : {Strategy::Default, Strategy::BestFit, Strategy::Reckless})
+    {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        int32_t stagesRated = 0;
+        std::vector<std::string> faults;
+        std::vector<std::vector<double>> before(3);
+        // A stage's start writes its ratings into the stage's areas.
+        const DriverTest::FrameScript watch = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+            for (int32_t stage = 0; stage < 3; ++stage)
+            {
+                std::vector<double> ratings;
+                for (const auto& area : *world.director->ItemCatalog->GetStageGroup(stage))
+                    ratings.push_back(area->Rating);
+                if (ratings == before[static_cast<size_t>(stage)])
+                    continue;
+                before[static_cast<size_t>(stage)] = ratings;
+                double sum = 0;
+                for (const double r : ratings)
+                    sum += r;
+                if (sum == 0)
+                    continue;
+                for (const double r : ratings)
+                    if (r < 10 - 1e-9)
+                        faults.push_back("an area rated " + std::to_string(r));
+                if (std::abs(sum - 100) > 1e-6)
+                    faults.push_back("a stage's ratings add up to " + std::to_string(sum));
+                ++stagesRated;
+            }
+            return false;
+        };
+        DriverTest::PlayCareer(Career(3, 1, strategy), nullptr, watch);
+        EXPECT_GT(stagesRated, 2) << "a year develops games";
+        EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    }
+}
+
 // The yearly show as the booking and result screens play it: a stand the
 // strategy can afford is paid and booked, none when the cash is short, and
 // the result's figure lands on the game in development.
