@@ -1218,6 +1218,10 @@ namespace driver
             m_EndDialogDue = false;
             return;
         }
+        // The career's closing words can come round again once it has
+        // ended; only a company in debt goes bankrupt.
+        if (m_CareerEndWeek >= 0 && m_Director && m_Director->Company && m_Director->Company->cash >= 0)
+            return;
         if (!m_Bankrupt)
         {
             m_Bankrupt = true;
