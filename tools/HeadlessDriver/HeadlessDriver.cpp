@@ -1231,6 +1231,17 @@ namespace driver
 
     // ---- choices ----
 
+    namespace
+    {
+        // A game whose makers were fewer than the team now; a game that
+        // kept no record of its makers counts as the team's own.
+        bool MadeBySmallerTeam(const Game::GameProject& game, int32_t staffCount)
+        {
+            const auto* makers = game.details ? game.details->contributions.Get() : nullptr;
+            return makers && makers->Count() > 0 && makers->Count() < staffCount;
+        }
+    }
+
     CreationChoice HeadlessDriver::ChooseCreation()
     {
         CreationChoice best;
@@ -1415,12 +1426,15 @@ namespace driver
                 // the best-fit player makes it once its team has one.
                 if (s == 3 && m_Options.strategy == Strategy::BestFit && !HasSpecialist(company))
                     continue;
-                // The mean of the last two games of the size.
+                // The mean of the last two games of the size that the team
+                // of now made: a smaller team's poor games do not hold a
+                // grown team back from trying the size again.
                 double sum = 0;
                 int32_t n = 0;
                 const mrt::Ref<mrt::String> text = mrt::String::New(kSizes[s]);
                 for (int32_t i = released - 1; i >= 0 && n < 2; --i)
-                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get(); g && mrt::String::Equals(g->categoryText, text))
+                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get();
+                        g && mrt::String::Equals(g->categoryText, text) && !MadeBySmallerTeam(*g, staffCount))
                     {
                         sum += g->score;
                         ++n;
