@@ -821,6 +821,20 @@ namespace driver
             d.StartTopicResearch(choice.topicId);
     }
 
+    namespace
+    {
+        // An item a member researches already: the research screen does not
+        // list it, so it is no one else's pick.
+        bool BeingResearched(const Game::GameDirector& d, const Game::ResearchItem& item)
+        {
+            if (d.ActiveResearch)
+                for (const mrt::Ref<Game::ResearchItem>& run : *d.ActiveResearch)
+                    if (run && mrt::String::Equals(run->Id, item.Id))
+                        return true;
+            return false;
+        }
+    }
+
     ResearchChoice HeadlessDriver::ResearchPick(bool topics)
     {
         ResearchChoice choice;
@@ -838,6 +852,7 @@ namespace driver
         if (!researcher)
             return choice;
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
+        const auto running = [&](const Game::ResearchItem& item) { return BeingResearched(d, item); };
         const auto affordable = [&](const Game::ResearchItem& item) {
             return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
         };
@@ -853,7 +868,7 @@ namespace driver
         // topics beyond its first few), each in the order the screen lists them.
         const Game::GameDataRegistry* registry = d.DataRegistry.Get();
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && affordable(*item))
+            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && !running(*item) && affordable(*item))
                 return take(item, nullptr);
         const int32_t known = KnownTopicCount(d);
         const int32_t items = company.researched ? company.researched->Count() : 0;
@@ -872,7 +887,7 @@ namespace driver
             if (const mrt::Ref<mrt::String> topic = researchTopic())
                 return take(nullptr, topic);
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && affordable(*item))
+            if (item && !running(*item) && affordable(*item))
                 return take(item, nullptr);
         if (known < kEnoughTopics)
             if (const mrt::Ref<mrt::String> topic = researchTopic())
@@ -897,7 +912,7 @@ namespace driver
             return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
         };
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && affordable(*item))
+            if (item && affordable(*item) && !BeingResearched(d, *item))
                 return true;
         constexpr int32_t kEnoughTopics = 12;
         const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
