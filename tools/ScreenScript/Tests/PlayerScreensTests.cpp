@@ -2144,15 +2144,15 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
-    // The small office and the garage from the seed-1 career's week 242
+    // The small office and the garage from the seed-1 career's week 252
     // (the studio with two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Anton Acker) and opens the command
+    // desk's figure picks that member (Charles Tran) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
-        const std::string saved = DrivenSave(242);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         const std::string garage = saved + "-garage";
         const std::string small = saved + "-small";
@@ -2212,7 +2212,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Anton Acker\"\n"
+                                       "check tapped-staff == \"Charles Tran\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -2222,11 +2222,11 @@ namespace PlayerScreensTestsFile
     }
 
     // A member's "Staff details" in the small office (the seed-1 career's
-    // week 242, moved to level 2): the command's notice opens the staff
+    // week 252, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members.
     TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
     {
-        const std::string saved = DrivenSave(242);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2384,18 +2384,18 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-lab-points.png");
     }
 
-    // The hire spot of the seed-1 career's studio in week 242. While the
+    // The hire spot of the seed-1 career's studio in week 252. While the
     // company is still in its opening phase (as the career saves it), a
     // tap shows the hiring hint on the pages card over the office; once
     // that phase is over the tap opens the staff search's booking with the
     // game standing, and booking at the first budget pays 20,000 under the
     // search's label for a search of 1.5 weeks and returns to the game.
-    // The studio of the seed-1 career's week 242 (eleven games out, its stage
+    // The studio of the seed-1 career's week 252 (eleven games out, its stage
     // counter still at the start) books a staff search from the hire spot;
     // only a company whose first game is not out yet gets the hint.
     TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
     {
-        const std::string later = DrivenSave(242);
+        const std::string later = DrivenSave(252);
         ASSERT_FALSE(later.empty());
         const std::string saved = later + "-opening";
         fs::remove_all(saved);
@@ -2426,17 +2426,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 3807413\n"
+                   "check cash == 4181234\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 3787413\n"
+                   "check cash == 4161234\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 242.599\n"
-                   "check booking-start-week < 242.601\n"
-                   "check booking-end-week > 244.099\n"
-                   "check booking-end-week < 244.101\n"
+                   "check booking-start-week > 252.599\n"
+                   "check booking-start-week < 252.601\n"
+                   "check booking-end-week > 254.099\n"
+                   "check booking-end-week < 254.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -2450,13 +2450,13 @@ namespace PlayerScreensTestsFile
     }
 
     // A hire through the flow in the small office (the seed-1 career's week
-    // 242 moved back to level 2, its opening phase over): the hire spot
+    // 252 moved back to level 2, its opening phase over): the hire spot
     // stands over desk 3, the first free one; its tap books the staff search,
     // whose candidates come 1.5 weeks later; hiring the first of them seats
     // the new member's figure at desk 3 and moves the spot on to desk 4.
     TEST(PlayerScreens, AHireThroughTheFlowSeatsTheNewMemberWhereTheHireSpotStood)
     {
-        const std::string saved = DrivenSave(242);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         // Continue takes the week's autosave, which is newer than the slot.
         for (const char* slot : {"1", "autosave"})
@@ -2487,7 +2487,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Cyril Park)\" == 3\n"
+                                   "check \"staff-desk(Nestor Shelby)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -2496,7 +2496,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
     }
 
-    // The office move from the garage (the seed-1 career's week 242 moved
+    // The office move from the garage (the seed-1 career's week 252 moved
     // back to level 1): the expansion offer, made as its trigger makes it
     // (the seeded career meets it when no check can wait for it), comes
     // into the side bar; answering "Move" pays for the small office, shows
@@ -2504,7 +2504,7 @@ namespace PlayerScreensTestsFile
     // the small office with each member at its desk and the game running.
     TEST(PlayerScreens, TheOfficeMoveShowsTheTransitionThenTheNewOfficeWithEveryoneAtTheirDesks)
     {
-        const std::string saved = DrivenSave(242);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2517,7 +2517,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 3807413\n"
+                                   "check cash == 4181234\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -2527,7 +2527,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 3736942\n"
+                                   "check cash == 4136123\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -2540,7 +2540,7 @@ namespace PlayerScreensTestsFile
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
                                    "check \"staff-desk(Magnus Schultz)\" == 1\n"
-                                   "check \"staff-desk(Anton Acker)\" == 2\n"
+                                   "check \"staff-desk(Charles Tran)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
