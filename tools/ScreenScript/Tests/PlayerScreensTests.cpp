@@ -1622,9 +1622,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 280 in the studio (the level-3 office) with three staff
+    // stops at week 280 in the studio (the level-3 office) with two staff
     // members besides the founder and saves; the start screen continues that
-    // save, the office shows the studio with its four figures, the camera
+    // save, the office shows the studio with its three figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
     // hire spot over the first free desk.
     TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
@@ -1632,13 +1632,13 @@ namespace PlayerScreensTestsFile
         const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 90\n"
-                                   "check staff == 4\n"
+                                   "check staff == 3\n"
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
                                    "check office-level == 3\n"
-                                   "check bubbles == 4\n"
+                                   "check bubbles == 3\n"
                                    "check bubbles-speaking == 0\n"
-                                   "check hire-desk == 4\n"
+                                   "check hire-desk == 3\n"
                                    "screenshot office.png 256x144\n";
         const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
@@ -2269,7 +2269,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Anton Acker\" \"Coffee first, then code.\"\n"
+                                   "speak \"Charles Tran\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
