@@ -2595,7 +2595,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 274 (four on the staff) opens its huge
+    // seed-1 career saved in week 280 (three on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -2604,7 +2604,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(274);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -2613,7 +2613,7 @@ namespace PlayerScreensTestsFile
                                          "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
                              "wait active \"" + card + "ConfirmButton\" 600\n"
                              "wait frames 10\n"
-                             "check staff == 4\n"
+                             "check staff == 3\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
                              // The areas' names and every section's features fit their places.
                              "layout\n"
@@ -2630,13 +2630,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 3370379\n"
+                  "check cash == 4387567\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 3360379\n";
+                  "check cash == 4377567\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -2647,7 +2647,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(274);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -2674,7 +2674,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(274);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
