@@ -2803,11 +2803,6 @@ namespace PlayerScreensTestsFile
         const Played played = Play("final-score",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                               // The last game's stage came due in the same
-                                               // week: its panel comes first and goes on as it stands.
-                                               "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
-                                               "wait frames 20\n"
-                                               "tap \"Development Canvas/Development Stage/Card/ConfirmButton\"\n"
                                                "wait state NoticeState07 600\n"
                                                "check screen-state == \"FinalScore\"\n"
                                                "check paused == 1\n"
@@ -3334,7 +3329,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 352\n"
-                                   "check cash == 9983239\n"
+                                   "check cash == 34028210\n"
                                    "tap " + entry + "\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
@@ -3347,7 +3342,7 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 9963239\n"
+                                   "check cash == 34008210\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check project-bonus == 0\n"

@@ -60,7 +60,13 @@ namespace PlayerDataBuild::Start
         // The cash figure keeps clear of the coin at its cell's left, also
         // in the docked bar's narrower cells.
         GameObject* cashCell = scene.UIObject("Cash", cells, RectLayout::Stretch());
-        Label(scene, cashCell, "Figure", RectLayout::Stretch(26.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kBody, &cash);
+        Label(scene, cashCell, "Figure", RectLayout::Stretch(32.0f, 0.0f, 6.0f, 0.0f), "", 30.0f, kBody, &cash);
+        // Eight figures and more (a grown studio's cash) shrink to stay
+        // clear of the coin and inside the docked bar's narrower cell; the
+        // box keeps its middle, so shorter figures stand where they did.
+        scene.fields.SetBool(cash, "autoFit", true);
+        scene.fields.SetNumber(cash, "autoFitMin", 20.0);
+        scene.fields.SetNumber(cash, "autoFitMax", 30.0);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
         Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
         GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(18.0f, 18.0f)));
