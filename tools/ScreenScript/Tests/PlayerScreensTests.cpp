@@ -3306,13 +3306,13 @@ namespace PlayerScreensTestsFile
     // The yearly show on the running screen: the seed-1 career continued
     // from week 351 meets the show's invitation in week 352 (month 5 of
     // year 8, the studio with its game in development, no bonus points on
-    // it yet). A tap on its side entry opens the booking; the first offer
-    // (the shared table, 20,000) and the confirm pay its price and book its
-    // value. In week 357 the result's side entry (the third from the top)
-    // opens the result: the project's bonus grows by
-    // min(200, floor(19,574 / 1,000,000 x 200)) = 3 as it opens, the figure
-    // rolls up to the stand's 19,574 and continue returns to the game, whose
-    // long polishing then spends a point of the bonus. The
+    // it yet). A tap on its side entry (under an interview's request) opens
+    // the booking; the first offer (the shared table, 20,000) and the
+    // confirm pay its price and book its value. In week 357 the result's
+    // side entry (the third from the top) opens the result: the project's
+    // bonus grows by min(200, floor(29,872 / 1,000,000 x 200)) = 5 as it
+    // opens, the figure rolls up to the stand's 29,872 and continue returns
+    // to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
@@ -3330,7 +3330,10 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "check week == 352\n"
                                    "check cash == 34028210\n"
-                                   "tap " + entry + "\n"
+                                   // An interview's request came first: the show's
+                                   // invitation comes in under it.
+                                   "wait frames 60\n"
+                                   "tap @1176,380\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
                                    // Opening cleared any earlier booking.
@@ -3352,7 +3355,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 3\n"
+                                   "check project-bonus == 5\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    // The gains count up for 8 s from their start: the
                                    // bonus's row shows once it has counted to 1.
@@ -3361,7 +3364,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 2\n"
+                                   "check project-bonus == 5\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
