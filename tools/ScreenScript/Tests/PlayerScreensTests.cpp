@@ -2116,8 +2116,9 @@ namespace PlayerScreensTestsFile
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
-    // texts (sales-cards.png under game/ui/charts/Tests/data shows the
-    // games' cards).
+    // texts and the game's card under it moves down clear of its actions
+    // (sales-cards.png under game/ui/charts/Tests/data shows the games'
+    // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
         const std::string saved = DrivenSave(256);
