@@ -34,9 +34,5 @@ set_tests_properties(Classes.WindowDisplayUnderX PROPERTIES RESOURCE_LOCK x_serv
 
 # The window shell tests push events through SDL themselves.
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE PkgConfig::VZ_APPSHELL_SDL)
-# The crash upload case and the web connection's cases go to the web request
-# tests' loopback server; the https cases serve the TLS layer's test
-# certificates.
+# The crash upload case posts to the web request tests' loopback server.
 vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/LocalHttpServer.cpp)
-vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tests/WebRequestTestSupport.cpp)
-vz_test_support(${VZ_TEST_TARGET} Modules/VezozWebRequest/Tls/Tests/TlsTestPki.cpp)
