@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -307,10 +308,17 @@ namespace
     }
 }
 
-bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+// A layered multisampled surface is resolved layer by layer through a
+// texture of its own, so it needs an id even when nobody samples it.
+void GfxDeviceGLES::EnsureMultisampleTextureID(RenderSurfaceBase* surface)
 {
     if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
         surface->textureID = AllocateTextureID();
+}
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
     CreateColorSurface(context, gles, format > 0 ? format : 8);
@@ -319,8 +327,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
 {
-    if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
-        surface->textureID = AllocateTextureID();
+    EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
     CreateDepthSurface(context, gles, DepthFormat(m_Layer.Caps(), format));
@@ -473,7 +480,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     }
     DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
     if (!m_Layer.Caps().gles.hasMSAA)
         return;
@@ -571,7 +578,7 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSur
     if (!fromSurface && (record == nullptr || record->name == 0))
         return;
     if (record != nullptr)
-        GetTextureState().barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+        GetTextureState().barriers.IssueBarrierIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
     RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
     if (to == nullptr)
@@ -642,6 +649,11 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference* imageReference, int32_t left, 
 void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     GetTextureState().randomWrites.SetTexture(index, texture.m_ID);
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
+{
+    GetTextureState().randomWrites.SetBuffer(index, buffer != nullptr ? AsBufferGLES(buffer)->id : 0);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()
@@ -740,10 +752,25 @@ void GfxDeviceGLES::FlushDrawBarriers()
     DeviceTexturesGLES& t = GetTextureState();
     if (m_Layer.Caps().gles.maxRandomWriteTargets > 0)
         for (int slot = 0; slot <= t.randomWrites.GetHighest(); ++slot)
+        {
             if (t.randomWrites.GetTexture(slot) != 0)
                 BindTextureImage(m_Layer, t.barriers, t.randomWrites.GetTexture(slot), slot, 0);
+            else if (t.randomWrites.GetBuffer(slot) != 0 && m_ProgramParameters != nullptr)
+                // Only a program that declares a storage block at the slot's
+                // binding writes the buffer there (the layout's placeholders
+                // below a block's binding have neither counter word set). GL
+                // orders later uploads after the draw's writes, so the storage
+                // is not held back from reuse as a drawn buffer's is.
+                for (const GpuProgramParameters::BufferParameter& p : m_ProgramParameters->buffers)
+                    if (p.index == slot && !(p.first == -1 && p.second == -1))
+                    {
+                        const uint64_t counter = (uint64_t)(uint32_t)p.first | ((uint64_t)(uint32_t)p.second << 32);
+                        BindComputeBuffer(t.randomWrites.GetBuffer(slot), slot, counter, true, false);
+                        break;
+                    }
+        }
     // An indirect draw also reads its arguments written by the GPU.
     t.barriers.SetRelevant(m_IndirectDrawPending ? kBarrierIndirectDrawSet : kBarrierDrawSet);
     m_IndirectDrawPending = false;
-    t.barriers.Flush(m_Layer);
+    t.barriers.FlushPendingBarriers(m_Layer);
 }
