@@ -288,6 +288,10 @@ public:
     void RequestAsyncReadback(AsyncReadbackRequest* request, GfxAsyncReadbackData* data) override;
     void UpdateAsyncReadback(const AsyncReadbackRequest* request, bool wait) override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    // A native plug-in fills mip 0 of a texture (the record's layout in
+    // PluginTextureUpdateParams): it is told the texture's format and size,
+    // hands its pixels, and is called again to free them.
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID texture, void* data) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     // A draw's fragment stage writes the buffer at the slot's storage binding.
     void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;

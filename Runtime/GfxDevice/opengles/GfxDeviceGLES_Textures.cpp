@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -213,6 +214,47 @@ void GfxDeviceGLES::GenerateMips(TextureID texture)
     const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
     if (record != nullptr && record->name != 0)
         GenerateTextureMips(m_Layer, record->name, record->target);
+}
+
+// The record's layout byte chooses where the texture id lies and where the
+// device writes the texture's facts (byte offsets in the record, the block
+// the plug-in sees starting at byte 8).
+void GfxDeviceGLES::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID, void* data)
+{
+    if (function == nullptr || data == nullptr)
+        return;
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    const bool second = bytes[0] != 0;
+    uint64_t id = 0;
+    if (second)
+        std::memcpy(&id, bytes + 16, 8);
+    else
+    {
+        uint32_t id32 = 0;
+        std::memcpy(&id32, bytes + 20, 4);
+        id = id32;
+    }
+    // An id past 32 bits is past the limit too: the lookup reports it.
+    TextureRecordGLES* record = GetTextureRecord(id > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)id);
+    if (record == nullptr)
+        return;
+    const FormatServicesGLES& formats = GetFormatServicesGLES();
+    const uint32_t facts[4] = {(uint32_t)record->graphicsFormat, (uint32_t)record->width, (uint32_t)record->height,
+                               formats.blockSize != nullptr ? (uint32_t)formats.blockSize(record->graphicsFormat) : 4u};
+    std::memcpy(bytes + (second ? 28 : 24), facts, sizeof(facts));
+    void* pixels = nullptr;
+    std::memcpy(bytes + 8, &pixels, sizeof(pixels));
+    void* block = bytes + 8;
+    function(second ? 9 : 7, block);
+    std::memcpy(&pixels, bytes + 8, sizeof(pixels));
+    if (pixels != nullptr && record->name != 0)
+    {
+        DeviceTexturesGLES& t = PrepareTextureUpload(*record);
+        UploadTextureRect(m_Layer, t.units, *record, record->graphicsFormat, static_cast<const uint8_t*>(pixels), 0, 0, 0, record->width,
+                          record->height);
+    }
+    // The plug-in frees its pixels now.
+    function(second ? 10 : 8, block);
 }
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
