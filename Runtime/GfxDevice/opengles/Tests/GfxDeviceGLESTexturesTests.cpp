@@ -1195,6 +1195,57 @@ TEST(GfxDeviceGLESTextures, DiscardedContentsAreNotKeptAndNotLoaded)
         device.DestroyRenderSurface(s);
 }
 
+// The stereo support's constant buffers: each its own entry of the device's
+// list, a write lands in the block it names at its offset and marks that
+// buffer for upload only when the bytes change; blocks the device never made
+// and writes past a buffer's end change nothing.
+TEST(GfxDeviceGLESTextures, StereoConstantWritesReachTheirBlockAndMarkItOnlyWhenTheyChangeIt)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    ISinglePassStereoImpl& stereo = device;
+    ConstantBufferListGLES& list = device.GetConstantBuffers();
+    const std::vector<unsigned char> zeros(1088, 0);
+    const uint32_t first = stereo.StereoCreateConstantBuffer("first", 1088, zeros.data());
+    const uint32_t second = stereo.StereoCreateConstantBuffer("second", 1088, zeros.data());
+    ASSERT_NE(first, second);
+    const size_t entries = list.GetCount();
+    ASSERT_GE(entries, 2u);
+    const int firstEntry = (int)entries - 2, secondEntry = (int)entries - 1;
+    list.Flush();
+    ASSERT_FALSE(list.IsDirty(firstEntry));
+    ASSERT_FALSE(list.IsDirty(secondEntry));
+
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = (float)(i + 1);
+    stereo.StereoWriteMatrix((int32_t)second, 64, m);
+    EXPECT_FALSE(list.IsDirty(firstEntry));
+    EXPECT_TRUE(list.IsDirty(secondEntry));
+    list.Flush();
+    stereo.StereoWriteMatrix((int32_t)second, 64, m);
+    EXPECT_FALSE(list.IsDirty(secondEntry)) << "the same bytes again";
+
+    const Vector4f v(1.0f, 2.0f, 3.0f, 4.0f);
+    stereo.StereoWriteVector((int32_t)first, 1088 - 16, v);
+    EXPECT_TRUE(list.IsDirty(firstEntry)) << "the last vector of the block";
+    list.Flush();
+
+    std::vector<unsigned char> block(1088, 7);
+    stereo.StereoUploadConstants(first, block.data(), (uint32_t)block.size());
+    EXPECT_TRUE(list.IsDirty(firstEntry));
+    EXPECT_FALSE(list.IsDirty(secondEntry));
+    list.Flush();
+
+    stereo.StereoWriteVector((int32_t)first, 1088 - 8, v);
+    stereo.StereoWriteMatrix(-1, 0, m);
+    stereo.StereoWriteMatrix((int32_t)second + 1, 0, m);
+    stereo.StereoUploadConstants(second + 1, block.data(), (uint32_t)block.size());
+    EXPECT_FALSE(list.IsDirty(firstEntry)) << "a write past the end";
+    EXPECT_FALSE(list.IsDirty(secondEntry));
+    EXPECT_EQ(list.GetCount(), entries);
+}
+
 // The back buffer's alpha is made opaque before the present behind neither
 // cache: afterwards the active target is bound again and the channels the
 // current blend writes are still the ones written.
