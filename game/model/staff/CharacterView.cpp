@@ -361,6 +361,9 @@ namespace Game
             // Nothing draws it: the bubble has no path, only the time of its
             // landing, which carries its points.
             mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
+            // Its looks stay as a drawn bubble's start: unfaded, large.
+            sprite->scaleX = sprite->scaleY = 5;
+            sprite->alpha = 0;
             sprite->ids->Add(id);
             mrt::Ref<Company> company = director->GetCompany();
             if (company && company->progress && company->progress->soundGate == 1 && sound)
@@ -517,6 +520,8 @@ namespace Game
         if (!DrawsBubbles())
         {
             mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
+            sprite->scaleX = sprite->scaleY = 5;
+            sprite->alpha = 0;
             sprite->ids->Add(id);
             director->ChangeBubblesInFlight(1);
             mrt::Ref<CharacterView> self(this);
