@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioListNode.h"
+#include "Modules/Audio/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "Runtime/BaseClasses/GameManager.h"

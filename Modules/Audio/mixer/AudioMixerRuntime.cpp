@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/mixer/AudioMixerRuntime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kRuntimeFile = "./Modules/Audio/Public/mixer/audiomixerruntime";
+const char* const kRuntimeFile = "./Modules/Audio/mixer/audiomixerruntime";
 
 audiokit::Result MixerCall(audiokit::Result result, int line)
 {
