@@ -276,7 +276,7 @@ void AudioClip::SetMovie(void* movie)
         data.webStream = nullptr;
         data.webStreamName.clear();
     }
-    m_Frequency = 22050;
+    m_Frequency = kMovieSoundRateHz;
     m_Channels = 1;
     m_BitsPerSample = 16;
     data.sampleFormat = audiokit::kFormatPcm16;

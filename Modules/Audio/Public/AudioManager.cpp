@@ -596,7 +596,7 @@ SoundHandle::Instance* AudioManager::CreateMovieSound(SampleClip* clip, audiokit
     exInfo.size = int(sizeof(exInfo));
     exInfo.length = 0xFFFFFFFFu;
     exInfo.channels = 1;
-    exInfo.defaultFrequency = 22050;
+    exInfo.defaultFrequency = kMovieSoundRateHz;
     exInfo.format = audiokit::kFormatPcm16;
     exInfo.decodeBufferSize = 4096;
     exInfo.pcmReadCallback = read;

@@ -194,7 +194,7 @@ int DuckProcess(AudioEffectState* state, float* in, float* out, unsigned frames,
         std::copy(in, in + n, out);
         return 0;
     }
-    const float rate = float(state->sampleRate != 0 ? state->sampleRate : kDefaultOutputRateHz);
+    const float rate = float(state->sampleRate != 0 ? state->sampleRate : audiokit::kDefaultRateHz);
     const float* p = duck->parameters;
     const float attackTime = float(channels) * p[2] * rate, releaseTime = float(channels) * p[3] * rate;
     const float attack = attackTime == 0.0f ? 1.0f : 1.0f - std::pow(0.01f, 1.0f / attackTime);
