@@ -5,7 +5,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/GameCenter/GameCenterGlue.h"
 #include "Modules/IMGUI/GUIManager.h"
