@@ -2217,7 +2217,9 @@ namespace PlayerScreensTestsFile
 
     // A member's "Staff details" in the small office (the seed-1 career's
     // week 344, moved to level 2): the command's notice opens the staff
-    // list, paused, with a card for each of the three members.
+    // list, paused, with a card for each of the three members. The back key
+    // and, opened again, the close button each return to the running game
+    // for good, and the game plays on.
     TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
     {
         const std::string saved = DrivenSave(344);
@@ -2234,21 +2236,41 @@ namespace PlayerScreensTestsFile
                 },
                 slot);
         const std::string members = "Career Canvas/Staff List/Card/Members/";
-        // The second desk's figure, as the office layout check taps it.
+        // The second desk's figure (as the office layout check taps it), its
+        // "Staff details" command, and the list filled.
+        const std::string openStaffDetails = "tap @972,427\n"
+                                              "wait frames 20\n"
+                                              "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                              "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command12)\" == 1\n"
+                                              "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command12\"\n"
+                                              "wait active \"" + members + "ListItem2\" 120\n"
+                                              "wait frames 30\n";
         const Played played = Play("staff-details",
                                    std::string(kContinueScript) +
                                        "check office-level == 2\n"
-                                       "check staff == 3\n"
-                                       "tap @972,427\n"
-                                       "wait frames 20\n"
-                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
-                                       "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command12)\" == 1\n"
-                                       "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command12\"\n"
-                                       "wait active \"" + members + "ListItem2\" 120\n"
-                                       "wait frames 30\n"
+                                       "check staff == 3\n" +
+                                       openStaffDetails +
                                        "check screen-state == \"StaffList\"\n"
                                        "check paused == 1\n"
-                                       "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n",
+                                       "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n"
+                                       "layout\n"
+                                       // The back key leaves the list for the running game, and
+                                       // it stays left: the notice that opened it is finished.
+                                       "back\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n" +
+                                       openStaffDetails +
+                                       "check screen-state == \"StaffList\"\n"
+                                       "tap \"Career Canvas/Staff List/Card/CloseButton\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                       // The game plays on: the week turns.
+                                       "wait frames 300\n"
+                                       "check week > 344\n"
+                                       "check screen-state == \"InGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("not in this scene"), std::string::npos) << played.output;

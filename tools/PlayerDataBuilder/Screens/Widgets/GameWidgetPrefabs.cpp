@@ -167,7 +167,13 @@ namespace PlayerDataBuild::Widgets
         GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
         Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
         scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
-        scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
+        // A long name shrinks to stay on its line beside the face; the box
+        // leaves room for the descenders.
+        MonoBehaviour* nameText = TextObject(scene, content, "Name", Top(120.0f, 10.0f, 240.0f, 36.0f), "Ada Quill", 26.0f, kCardWhite);
+        scene.fields.SetBool(nameText, "autoFit", true);
+        scene.fields.SetNumber(nameText, "autoFitMin", 18.0);
+        scene.fields.SetNumber(nameText, "autoFitMax", 26.0);
+        scene.fields.SetObject(card, "nameText", nameText);
         scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
         const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
         const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
