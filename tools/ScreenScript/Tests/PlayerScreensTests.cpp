@@ -2933,6 +2933,30 @@ namespace PlayerScreensTestsFile
         EXPECT_NE(stored.find("\"com.vezoz.studio.perfect_match\""), std::string::npos) << stored;
     }
 
+    // The cash summary over the office shows the continued company's
+    // figures from the frame the office shows (its first summary of the
+    // log comes only when the week's costs are booked), in both languages,
+    // each row's caption beside its figure.
+    TEST(PlayerScreens, TheCashSummaryShowsTheCompanysFiguresFromTheOfficesFirstFrame)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string summary = "HUD Canvas/Company HUD/Cash Summary";
+        const std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + summary + "\" 300\n"
+                                   "wait frames 1\n"
+                                   "check \"text(" + summary + "/Income/Text)\" != \"\"\n"
+                                   "check \"text(" + summary + "/Expenses/Text)\" != \"\"\n"
+                                   "check \"text(" + summary + "/Net)\" != \"\"\n"
+                                   "layout \"" + summary + "\"\n";
+        const Played english = Play("hud-figures", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(english.status, 0) << english.output;
+        InGerman(saved);
+        const Played german = Play("hud-figures-de", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(german.status, 0) << german.output;
+    }
+
     // With the root's debug switch on (the runner's "-screen-debug-gui"),
     // the developers' rows draw over the main screen with its debug text,
     // and a tap on the office beside them opens no command menu and leaves
