@@ -415,7 +415,7 @@ namespace PlayerScreensTestsFile
                                              "layout \"Layout Cases/Good\"\n"
                                              "layout \"Layout Cases/Faulty\"\n");
         EXPECT_EQ(played.status, 1) << played.output;
-        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 9 layout faults on the screen without a UI state:"), std::string::npos)
+        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 10 layout faults on the screen without a UI state:"), std::string::npos)
             << played.output;
         struct Fault
         {
@@ -432,6 +432,7 @@ namespace PlayerScreensTestsFile
             {"White Square", "sprite: the image has no sprite of its own"},
             {"Row/Value", "value: the row shows no value"},
             {"Hidden", "overlap: the text is partly hidden under Layout Cases/Faulty/Bar"},
+            {"Over Icon", "overlap: the text is drawn over part of Layout Cases/Faulty/Icon"},
         };
         for (const Fault& f : faults)
             EXPECT_NE(played.output.find(std::string("\n  Layout Cases/Faulty/") + f.object + ": " + f.rule), std::string::npos) << f.object << "\n"
