@@ -2275,6 +2275,12 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("not in this scene"), std::string::npos) << played.output;
+        // The cards read in German too (the longer captions on their buttons).
+        InGerman(saved);
+        const Played german = Play("staff-details-de",
+                                   std::string(kContinueScript) + openStaffDetails + "check screen-state == \"StaffList\"\nlayout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(german.status, 0) << german.output;
     }
 
     // A staff member's speech in the studio of the seed-1 career's week 344:

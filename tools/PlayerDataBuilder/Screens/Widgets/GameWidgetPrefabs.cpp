@@ -185,8 +185,11 @@ namespace PlayerDataBuild::Widgets
         Screens::LocalizedCaption(scene, salaryCaption, "caption_staff_card_salary");
         scene.fields.SetObject(card, "salaryCaptionText", salaryCaption);
         scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
-        MonoBehaviour* fire = ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire");
+        // Wide enough for the other language's caption ("Entlassen"), which
+        // shrinks rather than run past the button.
+        MonoBehaviour* fire = ButtonObject(scene, content, "FireButton", Top(236.0f, 196.0f, 124.0f, 36.0f), nullptr, "Fire");
         Screens::LocalizedCaption(scene, Screens::CaptionOf(scene, fire->GetGameObjectPtr()), "caption_staff_card_fire");
+        Screens::FitCaption(scene, fire->GetGameObjectPtr(), 18.0f, 8.0f, 20.0f);
         scene.fields.SetObject(card, "fireButton", fire);
         return card;
     }
