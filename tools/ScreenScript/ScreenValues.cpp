@@ -1,4 +1,5 @@
 #include "tools/ScreenScript/ScreenValues.h"
+#include "tools/ScreenScript/ScreenPoints.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +155,28 @@ namespace screenscript
                     return std::nullopt;
                 return NumberValue(read(*company));
             };
+        }
+    }
+
+    namespace
+    {
+        // The width or height of an object's rect on the window, in points.
+        std::optional<Value> WindowExtent(const std::string& path, bool across, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            if (object == nullptr)
+            {
+                why = "no object at " + path;
+                return std::nullopt;
+            }
+            appshell::Point lowerLeft, upperRight;
+            std::string how;
+            if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
+            {
+                why = path + ": " + how;
+                return std::nullopt;
+            }
+            return NumberValue(std::round(std::fabs(across ? upperRight.x - lowerLeft.x : upperRight.y - lowerLeft.y) * 10.0) / 10.0);
         }
     }
 
@@ -694,6 +717,10 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().y);
              }},
+            // An object's rect on the window, in its points (a control's size
+            // under a finger or a mouse).
+            {"window-width", true, [](const std::string& path, std::string& why) { return WindowExtent(path, true, why); }},
+            {"window-height", true, [](const std::string& path, std::string& why) { return WindowExtent(path, false, why); }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

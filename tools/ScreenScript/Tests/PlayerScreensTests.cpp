@@ -2780,6 +2780,11 @@ namespace PlayerScreensTestsFile
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                                "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 300\n"
                                                "wait frames 10\n") +
+                                   // A finger's or a mouse's size on the 1280 x 720 window:
+                                   // a knob of 30 points, a slider of 140 to move it along.
+                                   "check \"window-height(" + focus + "0/Focus Slider/Slide Area/Knob)\" >= 30\n"
+                                   "check \"window-width(" + focus + "0/Focus Slider/Slide Area/Knob)\" >= 30\n"
+                                   "check \"window-width(" + focus + "2/Focus Slider)\" >= 140\n"
                                    "drag " + knob(0) + " " + beside(0, "Effect") + " 0.3\n" +
                                    "drag " + knob(1) + " " + beside(1, "Name") + " 0.3\n" +
                                    "drag " + knob(2) + " " + beside(2, "Name") + " 0.3\n" +
