@@ -2917,7 +2917,8 @@ namespace PlayerScreensTestsFile
     // status bar and stays six seconds of real time, also with the game
     // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
     // gone). The unlock the toast shows reaches the platform at once: the
-    // data folder's achievements.json holds it.
+    // data folder's achievements.json holds it, and a second continue of
+    // the company shows no toast.
     TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
     {
         const std::string saved = DrivenSave(28);
@@ -2943,6 +2944,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
         const std::string stored = ReadText(played.documents + "/achievements.json");
         EXPECT_NE(stored.find("\"com.vezoz.studio.perfect_match\""), std::string::npos) << stored;
+        // Continued again from the same data folder, the career meets nothing new: no toast.
+        const Played again = Play("toast-again",
+                                  std::string(kContinueScript) + "wait frames 300\n"
+                                                                 "check toast == \"\"\n"
+                                                                 "check \"active(Toast Canvas/Achievement Toast/Toast)\" == 0\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(played.documents).parent_path().parent_path().string());
+        ASSERT_EQ(again.status, 0) << again.output;
     }
 
     // The cash summary over the office shows the continued company's
