@@ -1276,6 +1276,10 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
+        const std::string cash = "Status Bar/Undocked/Content/Cells/Cash/";
+        // On the window (points), the coin's right edge and the figure's left
+        // edge clear of it; the docked bar's cells keep the same offsets.
+        const std::string coinRight = "460", coinClear = "466";
         struct Language
         {
             const char* name;
@@ -1293,6 +1297,12 @@ namespace PlayerScreensTestsFile
                                        "wait frames 60\n"
                                        "check screen-state == \"InGame\"\n"
                                        "check \"text(" + summary + "Income Caption)\" == \"" + language.income + "\"\n"
+                                       // The millions' cash ("4,7 Mio.") stands clear of its coin,
+                                       // also in the docked bar's narrower cells; the version in
+                                       // the corner is read at a glance.
+                                       "check \"window-left(" + cash + "Figure)\" >= " + coinClear + "\n"
+                                       "check \"window-right(" + cash + "Coin)\" <= " + coinRight + "\n"
+                                       "check \"font-size(Main Canvas/Main Screen/VersionLabel)\" >= 24\n"
                                        "layout\n"
                                        // The founder's commands over the back wall: the
                                        // sign stays in sight (the layout check measures it).
