@@ -58,9 +58,14 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* date = nullptr;
         MonoBehaviour* fans = nullptr;
         // The cash figure keeps clear of the coin at its cell's left, also
-        // in the docked bar's narrower cells.
+        // in the docked bar's narrower cells and with the longer German
+        // units ("4,7 Mio."): a gap of half the coin's width between them.
         GameObject* cashCell = scene.UIObject("Cash", cells, RectLayout::Stretch());
-        Label(scene, cashCell, "Figure", RectLayout::Stretch(26.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kBody, &cash);
+        Label(scene, cashCell, "Figure", RectLayout::Stretch(40.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kBody, &cash);
+        // There the millions shrink rather than run back to the coin.
+        scene.fields.SetBool(cash, "autoFit", true);
+        scene.fields.SetNumber(cash, "autoFitMin", 22.0);
+        scene.fields.SetNumber(cash, "autoFitMax", 30.0);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
         Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
         GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(18.0f, 18.0f)));
