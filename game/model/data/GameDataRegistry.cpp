@@ -538,7 +538,7 @@ namespace Game
             if (researched(c, f(9)) || !c->releasedGames)
                 return false;
             for (const auto& g : *c->releasedGames)
-                if (g && g->score == 10 && g->categoryText && g->categoryText->View() == kCategoryT3)
+                if (g && g->score == 10 && g->categoryText && g->categoryText->View() == kSecondSizeText)
                     return true;
             return false;
         };

@@ -61,7 +61,9 @@ namespace Game
         static const char16_t* const kLevelIds[6];
         static constexpr const char16_t* kTimelineT1 = u"timeline_t1";
         static constexpr const char16_t* kTimelineT2 = u"timeline_t2";
-        static constexpr const char16_t* kCategoryT3 = u"hardcore";
+        // The second of the four size texts: a 10 for a game of that size
+        // opens the large projects, the size above it.
+        static constexpr const char16_t* kSecondSizeText = u"medium";
         static constexpr const char16_t* kCategoryT4 = u"casual";
 
         GameDataRegistry();

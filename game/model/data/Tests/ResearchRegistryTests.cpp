@@ -268,6 +268,42 @@ TEST_F(ResearchRegistryTest, TheSecondFeaturesNoticeNamesTheOwnPlatformOnlyForAC
     }
 }
 
+// The large projects open for a released game of the second size that
+// scored a 10, and for nothing less.
+TEST_F(ResearchRegistryTest, LargeProjectsOpenForATenOnAMediumGame)
+{
+    struct Case
+    {
+        const char* size;
+        double score;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"medium", 10, true},
+        {"medium", 9.9, false},
+        {"casual", 10, false},
+        {"large", 10, false},
+        {nullptr, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        company = mrt::New<Game::Company>();
+        auto game = mrt::New<Game::GameProject>();
+        game->score = c.score;
+        if (c.size)
+            game->categoryText = mrt::Str(c.size);
+        company->releasedGames->Add(mrt::New<Game::GameProject>());
+        company->releasedGames->Add(game);
+        const std::string what = std::string(c.size ? c.size : "no size") + " scoring " + std::to_string(c.score);
+        EXPECT_EQ(registry->f(9)->Requirement(company.Get()), c.opens) << what;
+        if (!c.opens)
+            continue;
+        registry->f(9)->OnCompleted(company.Get());
+        EXPECT_TRUE(company->researched->Contains(registry->f(9))) << what;
+        EXPECT_FALSE(registry->f(9)->Requirement(company.Get())) << "researched: not granted again";
+    }
+}
+
 TEST_F(ResearchRegistryTest, FeaturesAreAnnouncedOnlyAfterTheUpgradeAndOnce)
 {
     auto f3 = registry->f(3)->Requirement;
