@@ -2467,6 +2467,12 @@ namespace PlayerScreensTestsFile
 
         const std::string booking = "Development Canvas/Staff Search Booking";
         const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
+        // The hint is typed out; the shot and the layout check wait for its
+        // last word (a shot mid-reveal reads as a text cut off).
+        const std::string hint = tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
+                                       "wait frames 150\n"
+                                       "check \"visible-characters(Dialog Canvas/Notification Pages/Card/Body)\" > 95\n"
+                                       "layout\n";
         const struct
         {
             const char* name;
@@ -2475,9 +2481,7 @@ namespace PlayerScreensTestsFile
             const char* reference;
         } cases[] = {
             {"hire-hint", saved,
-             tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
-                   "wait frames 60\n"
-                   "check screen-state == \"InGame\"\n"
+             hint + "check screen-state == \"InGame\"\n"
                    "check \"active(" + booking + ")\" == 0\n"
                    "check paused == 1\n"
                    "screenshot shot.png 256x144\n",
@@ -2508,6 +2512,10 @@ namespace PlayerScreensTestsFile
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/shot.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
         }
+        // The German hint, longer, is typed out whole within the card too.
+        InGerman(saved);
+        const Played german = Play("hire-hint-de", hint + "check language == \"de\"\nscreenshot shot.png 1280x720\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(german.status, 0) << german.output;
     }
 
     // A hire through the flow in the small office (the seed-1 career's week
