@@ -2254,6 +2254,27 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The headquarters' hire spot (the seed-1 career's week-400 save, in its
+    // level-3 office) stands clear of the room panel's side entries, and the
+    // development card clear of the office's desks, in English and German.
+    TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "hq-hire-en" : "hq-hire-de",
+                                       std::string(kContinueScript) + "check office-level == 3\n"
+                                       "check hire-desk >= 0\n"
+                                       "screenshot hq.png 1280x720\n"
+                                       "layout\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // A member's "Staff details" in the small office (the seed-1 career's
     // week 344, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key
