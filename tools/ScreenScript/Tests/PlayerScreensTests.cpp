@@ -1689,6 +1689,34 @@ namespace PlayerScreensTestsFile
         std::ofstream(folder / "settings.txt", std::ios::binary | std::ios::trunc) << settings;
     }
 
+    // A grown company's load list: its fans' figure, in German the longest
+    // ("7,7 Tsd. Fans"), stays within its place left of the row's menu
+    // button, in both languages.
+    TEST(PlayerScreens, TheLoadListKeepsAGrownCompanysFansClearOfTheRowsMenu)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "load-fans-en" : "load-fans-de",
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                       "wait frames 10\n"
+                                       "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                       "wait frames 10\n"
+                                       "check slot-rows >= 1\n"
+                                       "screenshot load-fans.png 1280x720\n"
+                                       "layout \"Slots Canvas/Save Slots\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
@@ -2226,6 +2254,27 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The headquarters' hire spot (the seed-1 career's week-400 save, in its
+    // level-3 office) stands clear of the room panel's side entries, and the
+    // development card clear of the office's desks, in English and German.
+    TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "hq-hire-en" : "hq-hire-de",
+                                       std::string(kContinueScript) + "check office-level == 3\n"
+                                       "check hire-desk >= 0\n"
+                                       "screenshot hq.png 1280x720\n"
+                                       "layout\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // A member's "Staff details" in the small office (the seed-1 career's
     // week 344, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key
@@ -2439,6 +2488,12 @@ namespace PlayerScreensTestsFile
 
         const std::string booking = "Development Canvas/Staff Search Booking";
         const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
+        // The hint is typed out; the shot and the layout check wait for its
+        // last word (a shot mid-reveal reads as a text cut off).
+        const std::string hint = tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
+                                       "wait frames 150\n"
+                                       "check \"visible-characters(Dialog Canvas/Notification Pages/Card/Body)\" > 95\n"
+                                       "layout\n";
         const struct
         {
             const char* name;
@@ -2447,9 +2502,7 @@ namespace PlayerScreensTestsFile
             const char* reference;
         } cases[] = {
             {"hire-hint", saved,
-             tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
-                   "wait frames 60\n"
-                   "check screen-state == \"InGame\"\n"
+             hint + "check screen-state == \"InGame\"\n"
                    "check \"active(" + booking + ")\" == 0\n"
                    "check paused == 1\n"
                    "screenshot shot.png 256x144\n",
@@ -2480,6 +2533,10 @@ namespace PlayerScreensTestsFile
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/shot.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
         }
+        // The German hint, longer, is typed out whole within the card too.
+        InGerman(saved);
+        const Played german = Play("hire-hint-de", hint + "check language == \"de\"\nscreenshot shot.png 1280x720\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(german.status, 0) << german.output;
     }
 
     // A hire through the flow in the small office (the seed-1 career's week
