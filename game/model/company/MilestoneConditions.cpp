@@ -68,9 +68,17 @@ namespace Game
             while (at < text.size() && text[at] == u' ')
                 ++at;
             const std::u16string_view unit = text.substr(at);
+            // A damaged save's run of digits past any threshold the game sets
+            // is no milestone: its key is left as it was.
+            constexpr double kLargestThreshold = 1e15;
             for (const ShortUnit& u : kShortUnits)
                 if (unit == u.text)
-                    return std::round(std::strtod(number.c_str(), nullptr) * u.factor);
+                {
+                    const double value = std::round(std::strtod(number.c_str(), nullptr) * u.factor);
+                    if (!(value <= kLargestThreshold))
+                        return std::nullopt;
+                    return value;
+                }
             return std::nullopt;
         }
     }

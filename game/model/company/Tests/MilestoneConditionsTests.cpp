@@ -107,6 +107,7 @@ TEST_F(MilestoneConditionsTest, ASavesShortNumberKeysOfEitherLanguageBecomeTheNu
         {"milestone_5M_units", false},       {"milestone_5000000_units", true}, {"milestone_100000_units", true},
         {"milestone_1 Mio._units", false},   {"milestone_ten_units", true},     {"milestone_10X_units", true},
         {"milestone_._units", true},         {"other_10K_units", true},
+        {"milestone_99999999999999999999M_units", true},
     };
     for (const auto& [key, set] : saved)
         flags->Set(mrt::Str(key), set);
@@ -115,7 +116,7 @@ TEST_F(MilestoneConditionsTest, ASavesShortNumberKeysOfEitherLanguageBecomeTheNu
         {"milestone_10000_units", true},     {"milestone_50000_units", true},   {"milestone_1500000_units", true},
         {"milestone_5000000_units", true},   {"milestone_100000_units", true},  {"milestone_1000000_units", false},
         {"milestone_ten_units", true},       {"milestone_10X_units", true},     {"milestone_._units", true},
-        {"other_10K_units", true},
+        {"other_10K_units", true},           {"milestone_99999999999999999999M_units", true},
     };
     EXPECT_EQ(flags->flags->Count(), static_cast<int32_t>(expected.size()));
     for (const auto& [key, set] : expected)
