@@ -1,0 +1,54 @@
+#!/bin/sh
+# Careers saved by the direct driver, continued by taps: the start
+# screen's button brings back the autosave and the tapped years play on
+# from it with status 0.
+# - Seed 2 stopped at week 400 into the autosave slot continues from
+#   that save for two years, its office full of staff: the
+#   trainee's figure is tapped only where the office takes the tap (a
+#   tap on a part that something of the screen covers reaches that, never
+#   the office, and books no training). The years release games and book
+#   a training.
+# - Seed 1 stopped at week 1392 into the autosave slot, for a year: it
+#   ends where the career does, at week 1440. The final score is continued
+#   and the end dialog read page by page to its close before the run ends
+#   (it used to end on the final score, the dialog never shown).
+# Usage: TappedContinuation.sh <vezoz-player> <scratch folder>
+set -u
+player=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+fail() {
+    echo "FAIL: $1"
+    exit 1
+}
+
+continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from the seed's stop at the week, into $scratch/<seed>-<week>
+    # (the first week traced is the first with a tap, at most a game month and a half after the save's)
+    run="$scratch/$1-$2"
+    "$player" -batchmode -nographics -drive -drive-seed "$1" -drive-stop-at "$2" -drive-save-slot "$3" -drive-data "$run" \
+        > "$run-stop.log" 2>&1 || fail "the direct run of seed $1 to week $2 failed (log: $run-stop.log)"
+    VZ_DRIVE_TAPS_TRACE=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed "$1" -drive-years "$4" \
+        -drive-data "$run" > "$run.log" 2> "$run.trace"
+    status=$?
+    [ $status -eq 0 ] || fail "the tapped years from seed $1's week $2 ended with status $status: $(grep -- '-drive-taps:' "$run.log" | head -1) (log: $run.log)"
+    sed -n '/^career summary/,$p' "$run.log" > "$run.summary"
+    first=$(sed -n 's/^taps: week \([1-9][0-9]*\) .*/\1/p' "$run.trace" | head -1)
+    [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 6)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
+}
+
+continued 2 400 autosave 2 401
+games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 400 {n++} END {print n + 0}')
+trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
+[ "$games" -ge 2 ] || fail "the tapped years from week 400 released $games games (log: $run.log)"
+[ "$trainings" -ge 1 ] || fail "the tapped years from week 400 booked no training (trace: $run.trace)"
+
+continued 1 1392 autosave 1 1393
+grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
+grep -q '^taps: week 1440 FinalScore: ContinueButton$' "$run.trace" || fail "the final score was not continued (trace: $run.trace)"
+pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
+[ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
+# The last press of the dialog closes it: the run goes on to the screen after it.
+tail -1 "$run.trace" | grep -q 'EndDialog' && fail "the run ended with the end dialog still up (trace: $run.trace)"
+echo "the tapped years played on: $games games and $trainings trainings from week 400, the career's end read through $pages pages of its dialog"
