@@ -11,7 +11,7 @@
 #include "Modules/Physics2D/solver/b2JointMath.h"
 #include "Modules/Physics2D/solver/b2JointTypes.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
+#include "Modules/Physics2D/solver/b2World.h"
 
 namespace b2
 {
@@ -76,7 +76,7 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_enableLimit && !fixedRotation)
     {
         const float angle = aB - aA - m_referenceAngle;
-        if (std::fabs(m_upperAngle - m_lowerAngle) < 2.0f * b2_angularSlop)
+        if (std::fabs(m_upperAngle - m_lowerAngle) < 2.0f * b2_angularSlopRadians)
             m_limitState = e_equalLimits;
         else if (angle <= m_lowerAngle)
         {
@@ -186,7 +186,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
     const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
     const bool fixedRotation = iA + iB == 0.0f;
-    const b2SolverSettings& settings = b2GetSolverSettings();
+    const b2SolverSettings& settings = GetBodyA()->GetWorld()->GetSettings();
 
     float angularError = 0.0f;
     if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
@@ -202,13 +202,13 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         {
             C = angle - m_lowerAngle;
             angularError = -C;
-            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrectionRadians, 0.0f);
+            C = std::clamp(C + b2_angularSlopRadians, -settings.maxAngularCorrectionRadians, 0.0f);
         }
         else
         {
             C = angle - m_upperAngle;
             angularError = C;
-            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrectionRadians);
+            C = std::clamp(C - b2_angularSlopRadians, 0.0f, settings.maxAngularCorrectionRadians);
         }
         const float limitImpulse = -m_motorMass * C;
         aA -= iA * limitImpulse;
@@ -234,7 +234,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexA].a = aA;
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +293,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_enableLimit)
     {
         const float translation = b2Dot(m_axis, d);
-        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlopMeters)
             m_limitState = e_equalLimits;
         else if (translation <= m_lowerTranslation)
         {
@@ -411,7 +411,7 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
     const b2Rot qA(aA), qB(aB);
     const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    const b2SolverSettings& settings = b2GetSolverSettings();
+    const b2SolverSettings& settings = GetBodyA()->GetWorld()->GetSettings();
 
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
@@ -429,7 +429,7 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     if (m_enableLimit)
     {
         const float translation = b2Dot(axis, d);
-        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlopMeters)
         {
             C2 = std::clamp(translation, -settings.maxLinearCorrectionMeters, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, std::fabs(translation));
@@ -437,13 +437,13 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
         }
         else if (translation <= m_lowerTranslation)
         {
-            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrectionMeters, 0.0f);
+            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlopMeters, -settings.maxLinearCorrectionMeters, 0.0f);
             linearError = std::max(linearError, m_lowerTranslation - translation);
             active = true;
         }
         else if (translation >= m_upperTranslation)
         {
-            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrectionMeters);
+            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlopMeters, 0.0f, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, translation - m_upperTranslation);
             active = true;
         }
@@ -482,7 +482,7 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexA].a = aA;
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
-    return linearError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return linearError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -636,6 +636,6 @@ bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexA].a = aA;
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
-    return std::fabs(C) <= b2_linearSlop;
+    return std::fabs(C) <= b2_linearSlopMeters;
 }
 }

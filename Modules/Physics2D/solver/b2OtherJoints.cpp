@@ -8,7 +8,7 @@
 #include "Modules/Physics2D/solver/b2ContactSolver.h"
 #include "Modules/Physics2D/solver/b2JointMath.h"
 #include "Modules/Physics2D/solver/b2JointTypes.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
+#include "Modules/Physics2D/solver/b2World.h"
 
 namespace b2
 {
@@ -286,7 +286,7 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
         p.aB += iB * (b2Cross(rB, P) + impulse.z);
     }
     p.Store();
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +310,7 @@ void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_u = p.cB + m_rB - p.cA - m_rA;
     const float length = m_u.Length();
-    if (length > b2_linearSlop)
+    if (length > b2_linearSlopMeters)
         m_u *= 1.0f / length;
     else
         m_u.SetZero();
@@ -355,7 +355,7 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float maxCorrection = b2GetSolverSettings().maxLinearCorrectionMeters;
+    const float maxCorrection = GetBodyA()->GetWorld()->GetSettings().maxLinearCorrectionMeters;
     const float C = std::clamp(length - m_length, -maxCorrection, maxCorrection);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
@@ -364,7 +364,7 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
     p.cB += m_invMassB * P;
     p.aB += m_invIB * b2Cross(rB, P);
     p.Store();
-    return std::fabs(C) < b2_linearSlop;
+    return std::fabs(C) < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +388,7 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     m_u = p.cB + m_rB - p.cA - m_rA;
     m_length = m_u.Length();
     m_state = m_length - m_maxLength > 0.0f ? e_atUpperLimit : e_inactiveLimit;
-    if (m_length <= b2_linearSlop)
+    if (m_length <= b2_linearSlopMeters)
     {
         // Coinciding anchors: no direction, nothing to hold.
         m_u.SetZero();
@@ -428,7 +428,7 @@ bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrectionMeters);
+    const float C = std::clamp(length - m_maxLength, 0.0f, GetBodyA()->GetWorld()->GetSettings().maxLinearCorrectionMeters);
     const float impulse = -m_mass * C;
     const b2Vec2 P = impulse * u;
     p.cA -= m_invMassA * P;
@@ -436,7 +436,7 @@ bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
     p.cB += m_invMassB * P;
     p.aB += m_invIB * b2Cross(rB, P);
     p.Store();
-    return length - m_maxLength < b2_linearSlop;
+    return length - m_maxLength < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
@@ -539,7 +539,7 @@ bool b2PulleyJoint::SolvePositionConstraints(const b2SolverData& data)
     p.cB += m_invMassB * PB;
     p.aB += m_invIB * b2Cross(rB, PB);
     p.Store();
-    return std::fabs(C) < b2_linearSlop;
+    return std::fabs(C) < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
