@@ -10,6 +10,7 @@
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
+#include "game/flow/DirectorContracts.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -89,7 +90,8 @@ namespace Game
           UiState(mrt::New<Game::UiState>()),
           RunInfo(mrt::New<GameRunInfo>()),
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
-          FilteredPlatforms(mrt::New<Platforms>())
+          FilteredPlatforms(mrt::New<Platforms>()),
+          m_Contracts(std::make_unique<DirectorContracts>(*this))
     {
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
@@ -590,6 +592,21 @@ namespace Game
 
     int64_t GameDirector::GetLabBudgetCapA() const { return LabBudgetCap(*Company); }
     int64_t GameDirector::GetLabBudgetCapB() const { return LabBudgetCap(*Company); }
+
+    // ---- forwards to the areas ----
+
+    mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
+    mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
+    mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
+    mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }
+    mrt::Ref<ContractList> GameDirector::GetJobOffers(int32_t mode) { return m_Contracts->GetJobOffers(mode); }
+    void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer) { m_Contracts->AcceptContract(offer); }
+    void GameDirector::ApplyContractToProject(GameProject* project) { m_Contracts->ApplyContractToProject(project); }
+    void GameDirector::CancelContractAdvance() { m_Contracts->CancelContractAdvance(); }
+    void GameDirector::UpdateContractTime() { m_Contracts->UpdateContractTime(); }
+    void GameDirector::CompleteContract(bool failed) { m_Contracts->CompleteContract(failed); }
+    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const { return m_Contracts->GetActiveContractCategory(); }
+    double GameDirector::GetActiveContractMinimumScore() const { return m_Contracts->GetActiveContractMinimumScore(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

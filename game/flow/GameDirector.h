@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ namespace Game
     class TutorialController;
     class UiFacade;
     class WeeklyProcessor;
+    class DirectorContracts;
 
     // The progress of the decision on offer; the main screen's button sets it
     // to 1 when the player opens the decision.
@@ -267,7 +269,6 @@ namespace Game
 
         // ---- services (filled by the container) ----
         mrt::Ref<GameGenres> Genres;
-        mrt::Ref<mrt::Object> ContractProviderRegistry;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
         // The contract's time and the labs' spending, run by the tick when present.
@@ -543,7 +544,7 @@ namespace Game
         void LowerEnginePointsToProduce() override { EngineTaskDone(); }
         void DeliverEnginePoints(double amount) override { EngineWork(nullptr, static_cast<int32_t>(amount)); }
 
-        // --- contracts (GameContracts.cpp) ---
+        // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
         // --- new game, saving and loading, director services (GameSaving.cpp) ---
         static constexpr int32_t kRecordVersion = 9;
@@ -661,16 +662,18 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
+        // The director's areas, for callers that need only one of them.
+        DirectorContracts& Contracts() { return *m_Contracts; }
+
     private:
+        friend class DirectorContracts;
         // The speed listeners, swapped whole so that any thread may add or
         // remove one; kept in the source, away from the includers of this header.
         struct SpeedListeners;
         SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
-        // The counters of the running work contract and the contract they were made for.
-        mrt::Ref<ContractWork> m_ContractWork;
-        mrt::Ref<mrt::Object> m_ContractWorkOf;
-        mrt::Ref<mrt::Object> m_ReleaseLink;
+        // The areas the director forwards to.
+        std::unique_ptr<DirectorContracts> m_Contracts;
 
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();
