@@ -11,6 +11,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorLabs.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -91,7 +92,8 @@ namespace Game
           RunInfo(mrt::New<GameRunInfo>()),
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
-          m_Contracts(std::make_unique<DirectorContracts>(*this))
+          m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Labs(std::make_unique<DirectorLabs>(*this))
     {
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
@@ -578,21 +580,6 @@ namespace Game
         return best;
     }
 
-    namespace
-    {
-        int64_t LabBudgetCap(const Company& company)
-        {
-            int32_t flagged = 0;
-            for (const mrt::Ref<Character>& c : *company.staff)
-                if (c && c->condition && c->condition->labFlag)
-                    ++flagged;
-            return std::max<int64_t>(500000, 3000000 - 100000 * static_cast<int64_t>(std::clamp(flagged - 1, 0, 7)));
-        }
-    }
-
-    int64_t GameDirector::GetLabBudgetCapA() const { return LabBudgetCap(*Company); }
-    int64_t GameDirector::GetLabBudgetCapB() const { return LabBudgetCap(*Company); }
-
     // ---- forwards to the areas ----
 
     mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
@@ -607,6 +594,20 @@ namespace Game
     void GameDirector::CompleteContract(bool failed) { m_Contracts->CompleteContract(failed); }
     mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const { return m_Contracts->GetActiveContractCategory(); }
     double GameDirector::GetActiveContractMinimumScore() const { return m_Contracts->GetActiveContractMinimumScore(); }
+
+    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const { return m_Labs->GetCurrentResearch(); }
+    bool GameDirector::CanStartLabProjectA() const { return m_Labs->CanStartLabProjectA(); }
+    void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate) { m_Labs->StartLabProject(labTemplate); }
+    void GameDirector::CompleteLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CompleteLabProject(running); }
+    void GameDirector::CancelLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CancelLabProject(running); }
+    void GameDirector::UpdateOfficeLevelFour(double gameMs) { m_Labs->UpdateOfficeLevelFour(gameMs); }
+    std::array<double, 6> GameDirector::ComputeGenreWeights() const { return m_Labs->ComputeGenreWeights(); }
+    std::array<double, 3> GameDirector::ComputeAudienceWeights() const { return m_Labs->ComputeAudienceWeights(); }
+    void GameDirector::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project) { m_Labs->LaunchOwnPlatform(project); }
+    int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const { return m_Labs->GetLabMonthlyBudget(kind); }
+    void GameDirector::AccrueLabSpending(double gameMs) { m_Labs->AccrueLabSpending(gameMs); }
+    int64_t GameDirector::GetLabBudgetCapA() const { return m_Labs->GetLabBudgetCapA(); }
+    int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

@@ -64,6 +64,7 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
     class DirectorContracts;
+    class DirectorLabs;
 
     // The progress of the decision on offer; the main screen's button sets it
     // to 1 when the player opens the decision.
@@ -271,9 +272,8 @@ namespace Game
         mrt::Ref<GameGenres> Genres;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
-        // The contract's time and the labs' spending, run by the tick when present.
+        // The contract's time, run by the tick when present.
         mrt::Ref<IContractClock> ContractClock;
-        mrt::Ref<ILabSpending> LabSpending;
 
         // ---- clock, tickers, week tick, pause ----
         void Initialize() override;
@@ -449,7 +449,7 @@ namespace Game
         // Bubbles of an earlier game or load do nothing once this changes.
         double GetLoadStamp() override { return GameRandomValue; }
 
-        // --- research, engines, labs and launch (GameResearch.cpp) ---
+        // --- research and engines (DirectorResearch.cpp); labs and launch (DirectorLabs.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
         // The two kinds of a run that is a staff training, and the kind of a topic run.
         static constexpr const char16_t* kTrainingKind = u"training";
@@ -664,9 +664,11 @@ namespace Game
 
         // The director's areas, for callers that need only one of them.
         DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorLabs& Labs() { return *m_Labs; }
 
     private:
         friend class DirectorContracts;
+        friend class DirectorLabs;
         // The speed listeners, swapped whole so that any thread may add or
         // remove one; kept in the source, away from the includers of this header.
         struct SpeedListeners;
@@ -674,6 +676,7 @@ namespace Game
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorLabs> m_Labs;
 
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();

@@ -544,34 +544,4 @@ namespace Game
             OneTimeLog->Report(Company, mrt::Str(kEngineFinishedEvent));
     }
 
-    int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const
-    {
-        if (!Company || !Company->progress)
-            return 0;
-        const CompanyProgress& progress = *Company->progress;
-        double share = 0;
-        if (kind == 0 && progress.LabAOpen)
-            share = progress.LabABudgetShare;
-        else if (kind == 2 && progress.LabBOpen)
-            share = progress.LabBBudgetShare;
-        else
-            return 0;
-        const double cap = static_cast<double>(kind == 0 ? GetLabBudgetCapA() : GetLabBudgetCapB());
-        return static_cast<int64_t>(std::floor(cap * share / 10000.0)) * 10000;
-    }
-
-    void GameDirector::AccrueLabSpending(double gameMs)
-    {
-        if (gameMs == 0 || !Company || !Company->progress)
-            return;
-        CompanyProgress& progress = *Company->progress;
-        // A month's budget spread over 16000 ms, four game weeks.
-        if (progress.LabAOpen)
-            if (const int64_t budget = GetLabMonthlyBudget(0); budget != 0)
-                progress.AccruedLabCostA += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
-        if (progress.LabBOpen)
-            if (const int64_t budget = GetLabMonthlyBudget(2); budget != 0)
-                progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
-    }
-
 }
