@@ -11,6 +11,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorLabs.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -93,6 +94,7 @@ namespace Game
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Research(std::make_unique<DirectorResearch>(*this)),
           m_Labs(std::make_unique<DirectorLabs>(*this))
     {
         // A seed from the engine's source keeps seeded runs repeatable.
@@ -608,6 +610,26 @@ namespace Game
     void GameDirector::AccrueLabSpending(double gameMs) { m_Labs->AccrueLabSpending(gameMs); }
     int64_t GameDirector::GetLabBudgetCapA() const { return m_Labs->GetLabBudgetCapA(); }
     int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
+
+    mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const { return m_Research->FindRunOf(character); }
+    void GameDirector::PayResearch(ResearchItem* item) { m_Research->PayResearch(item); }
+    void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
+    void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
+    void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }
+    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run) { m_Research->AssignResearcher(run); }
+    void GameDirector::ResearchProgress(Character* character, double amount) { m_Research->ResearchProgress(character, amount); }
+    void GameDirector::CompleteResearch(Character* character) { m_Research->CompleteResearch(character); }
+    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run) { m_Research->CompleteTraining(character, run); }
+    const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem() { return m_Research->GetTopicResearchItem(); }
+    mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog() { return m_Research->GetTrainingCatalog(); }
+    mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId) { return m_Research->GetTrainingOffer(trainingId); }
+    bool GameDirector::StartTraining(const mrt::Ref<mrt::String>& trainingId) { return m_Research->StartTraining(trainingId); }
+    double GameDirector::GetEnginePointsToProduce() { return m_Research->GetEnginePointsToProduce(); }
+    double GameDirector::GetEnginePointsToDeliver() { return m_Research->GetEnginePointsToDeliver(); }
+    void GameDirector::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts) { m_Research->StartEngineDevelopment(name, parts); }
+    void GameDirector::EngineWork(Character* character, int32_t amount) { m_Research->EngineWork(character, amount); }
+    void GameDirector::EngineTaskDone() { m_Research->EngineTaskDone(); }
+    void GameDirector::FinishEngineDevelopment() { m_Research->FinishEngineDevelopment(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

@@ -64,6 +64,7 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
     class DirectorContracts;
+    class DirectorResearch;
     class DirectorLabs;
 
     // The progress of the decision on offer; the main screen's button sets it
@@ -664,10 +665,12 @@ namespace Game
 
         // The director's areas, for callers that need only one of them.
         DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorResearch& Research() { return *m_Research; }
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
         friend class DirectorContracts;
+        friend class DirectorResearch;
         friend class DirectorLabs;
         // The speed listeners, swapped whole so that any thread may add or
         // remove one; kept in the source, away from the includers of this header.
@@ -676,6 +679,7 @@ namespace Game
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
 
         void RaiseSpeedChanged();
