@@ -11,6 +11,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorLabs.h"
 #include "game/flow/UiFacade.h"
@@ -94,6 +95,7 @@ namespace Game
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
           m_Labs(std::make_unique<DirectorLabs>(*this))
     {
@@ -630,6 +632,38 @@ namespace Game
     void GameDirector::EngineWork(Character* character, int32_t amount) { m_Research->EngineWork(character, amount); }
     void GameDirector::EngineTaskDone() { m_Research->EngineTaskDone(); }
     void GameDirector::FinishEngineDevelopment() { m_Research->FinishEngineDevelopment(); }
+
+    void GameDirector::SetCreationStep(int32_t step) { m_Creation->SetCreationStep(step); }
+    void GameDirector::StartFromPreset(const mrt::Ref<PresetEntry>& entry) { m_Creation->StartFromPreset(entry); }
+    void GameDirector::AdvanceCreationStep() { m_Creation->AdvanceCreationStep(); }
+    void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem) { m_Creation->PrepareDevelopmentItems(answers, fixedItem); }
+    void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds) { m_Creation->StartStageTasks(areas, staffIds); }
+    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given) { m_Creation->AssignStageStaff(areas, staffIds, given); }
+    void GameDirector::StartNextDevelopmentItem() { m_Creation->StartNextDevelopmentItem(); }
+    void GameDirector::ScheduleInterview() { m_Creation->ScheduleInterview(); }
+    void GameDirector::ScheduleFinishNotification() { m_Creation->ScheduleFinishNotification(); }
+    void GameDirector::OnStaffTaskFinished(Character* character) { m_Creation->OnStaffTaskFinished(character); }
+    void GameDirector::AbandonProject() { m_Creation->AbandonProject(); }
+    int32_t GameDirector::CountProjectItems() { return m_Creation->CountProjectItems(); }
+    int32_t GameDirector::CurrentStage() { return m_Creation->CurrentStage(); }
+    void GameDirector::UpdateDevelopment() { m_Creation->UpdateDevelopment(); }
+    bool GameDirector::IsBugFixingStage() const { return m_Creation->IsBugFixingStage(); }
+    void GameDirector::FinishBugFixing() { m_Creation->FinishBugFixing(); }
+    void GameDirector::EndBugFixing() { m_Creation->EndBugFixing(); }
+    void GameDirector::CompleteDevelopmentItem() { m_Creation->CompleteDevelopmentItem(); }
+    double GameDirector::DevelopmentProgress() { return m_Creation->DevelopmentProgress(); }
+    void GameDirector::UpdateDevelopmentHud() { m_Creation->UpdateDevelopmentHud(); }
+    void GameDirector::ShowBonus() { m_Creation->ShowBonus(); }
+    int32_t GameDirector::BonusPoints(double factor) { return m_Creation->BonusPoints(factor); }
+    void GameDirector::UpdateCharacters() { m_Creation->UpdateCharacters(); }
+    int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) { return m_Creation->CountStaffOnStage(stageId); }
+    void GameDirector::ChangeBubblesInFlight(int32_t delta) { m_Creation->ChangeBubblesInFlight(delta); }
+    void GameDirector::RemoveBugs(int32_t count) { m_Creation->RemoveBugs(count); }
+    bool GameDirector::IsBugFixingComplete() { return m_Creation->IsBugFixingComplete(); }
+    double GameDirector::GetBugFixStartTime() { return m_Creation->GetBugFixStartTime(); }
+    void GameDirector::SetBugFixStartTime(double ms) { m_Creation->SetBugFixStartTime(ms); }
+    int32_t GameDirector::CountStaffOnItem(ResearchItem* item) { return m_Creation->CountStaffOnItem(item); }
+    bool GameDirector::IsWorkBelowCompletion(Character* character) { return m_Creation->IsWorkBelowCompletion(character); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

@@ -64,6 +64,7 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
     class DirectorContracts;
+    class DirectorCreation;
     class DirectorResearch;
     class DirectorLabs;
 
@@ -340,12 +341,12 @@ namespace Game
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
 
         // Development of the current project and of the staff, once per tick;
-        // the development work defines them (GameCreation.cpp).
+        // the development work defines them (DirectorCreation.cpp).
         void UpdateDevelopment();
         void UpdateCharacters();
         double DevelopmentProgress();
 
-        // --- creation and development (GameCreation.cpp) ---
+        // --- creation and development (DirectorCreation.cpp) ---
         // (Elaborated names: the types are declared in namespace Game.)
         using AreaList = mrt::List<mrt::Ref<class ConfigurationItem>>;
 
@@ -425,7 +426,7 @@ namespace Game
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
-        // --- staff work (GameCreation.cpp) ---
+        // --- staff work (DirectorCreation.cpp) ---
         // What a staff member's work asks of the director.
         mrt::Ref<ResearchItem> GetCurrentStage() override { return CurrentDevelopmentItem; }
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
@@ -665,11 +666,13 @@ namespace Game
 
         // The director's areas, for callers that need only one of them.
         DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorCreation& Creation() { return *m_Creation; }
         DirectorResearch& Research() { return *m_Research; }
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
         friend class DirectorContracts;
+        friend class DirectorCreation;
         friend class DirectorResearch;
         friend class DirectorLabs;
         // The speed listeners, swapped whole so that any thread may add or
@@ -679,6 +682,7 @@ namespace Game
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorCreation> m_Creation;
         std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
 

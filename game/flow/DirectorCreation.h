@@ -1,0 +1,59 @@
+#pragma once
+
+// The director's creation of a game: the creation steps, the development
+// items of the current project and their stages, the staff's work on them,
+// bug fixing and the bonus. The director holds it and forwards its creation
+// methods to it.
+
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+
+namespace Game
+{
+    class DirectorCreation final
+    {
+    public:
+        using AreaList = GameDirector::AreaList;
+        using ResearchItems = GameDirector::ResearchItems;
+
+        explicit DirectorCreation(GameDirector& director) : d(director) {}
+        DirectorCreation(const DirectorCreation&) = delete;
+        DirectorCreation& operator=(const DirectorCreation&) = delete;
+
+        void SetCreationStep(int32_t step);
+        void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
+        void AdvanceCreationStep();
+        void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
+        void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given);
+        void StartNextDevelopmentItem();
+        void ScheduleInterview();
+        void ScheduleFinishNotification();
+        void OnStaffTaskFinished(Character* character);
+        void AbandonProject();
+        int32_t CountProjectItems();
+        int32_t CurrentStage();
+        void UpdateDevelopment();
+        bool IsBugFixingStage() const;
+        void FinishBugFixing();
+        void EndBugFixing();
+        void CompleteDevelopmentItem();
+        double DevelopmentProgress();
+        void UpdateDevelopmentHud();
+        void ShowBonus();
+        int32_t BonusPoints(double factor);
+        void UpdateCharacters();
+        int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId);
+        void ChangeBubblesInFlight(int32_t delta);
+        void RemoveBugs(int32_t count);
+        bool IsBugFixingComplete();
+        double GetBugFixStartTime();
+        void SetBugFixStartTime(double ms);
+        int32_t CountStaffOnItem(ResearchItem* item);
+        bool IsWorkBelowCompletion(Character* character);
+
+    private:
+        GameDirector& d;
+    };
+}
