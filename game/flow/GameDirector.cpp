@@ -11,6 +11,8 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorSaving.h"
 #include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorLabs.h"
@@ -95,6 +97,7 @@ namespace Game
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
           m_Labs(std::make_unique<DirectorLabs>(*this))
@@ -664,6 +667,39 @@ namespace Game
     void GameDirector::SetBugFixStartTime(double ms) { m_Creation->SetBugFixStartTime(ms); }
     int32_t GameDirector::CountStaffOnItem(ResearchItem* item) { return m_Creation->CountStaffOnItem(item); }
     bool GameDirector::IsWorkBelowCompletion(Character* character) { return m_Creation->IsWorkBelowCompletion(character); }
+
+    void GameDirector::NewGame() { m_Saving->NewGame(); }
+    mrt::Ref<DirectorRecord> GameDirector::ToSaveData() { return m_Saving->ToSaveData(); }
+    std::vector<mrt::Ref<jsonser::JsonConverter>> GameDirector::RecordConverters(bool legacy) { return m_Saving->RecordConverters(legacy); }
+    mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeState(record); }
+    std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeStateText(record); }
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed) { m_Saving->SaveGame(slot, onDone, flush, onFailed); }
+    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud) { m_Saving->WriteSlotSummary(slot, flush, onDone, cloud); }
+    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
+    void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
+    void GameDirector::SaveAndReload(mrt::Function<void()> onDone) { m_Saving->SaveAndReload(onDone); }
+    void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
+    void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
+    mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots() { return m_Saving->GetSaveSlots(); }
+    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate) { m_Saving->LoadGame(slot, onDone, onError, immediate); }
+    mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError) { return m_Saving->ReadRecord(text, legacy, onError); }
+    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy) { m_Saving->LoadFromText(text, onDone, onError, legacy); }
+    void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadRecord(record, onDone, onError); }
+    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadState(r, onDone, onError); }
+    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone) { m_Saving->SwitchOfficeResources(onDone); }
+    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone) { m_Saving->ShowRestoredOffice(onDone); }
+    void GameDirector::ReapplyState(mrt::Function<void()> onDone) { m_Saving->ReapplyState(onDone); }
+    void GameDirector::CopyStateToClipboard() { m_Saving->CopyStateToClipboard(); }
+    bool GameDirector::GetPlayerSwitch() { return m_Saving->GetPlayerSwitch(); }
+    void GameDirector::SetPlayerSwitch(bool value) { m_Saving->SetPlayerSwitch(value); }
+    mrt::Ref<mrt::String> GameDirector::GetLanguage() { return m_Saving->GetLanguage(); }
+    void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code) { m_Saving->SetLanguage(code); }
+    mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot() { return m_Saving->FindLatestSaveSlot(); }
+    void GameDirector::ContinueLatestGame() { m_Saving->ContinueLatestGame(); }
+    void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
+    void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
+    void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }
+    void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

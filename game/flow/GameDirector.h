@@ -64,6 +64,7 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
     class DirectorContracts;
+    class DirectorSaving;
     class DirectorCreation;
     class DirectorResearch;
     class DirectorLabs;
@@ -548,7 +549,7 @@ namespace Game
 
         // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
-        // --- new game, saving and loading, director services (GameSaving.cpp) ---
+        // --- new game, saving and loading (DirectorSaving.cpp); director services (GameDirectorServices.cpp) ---
         static constexpr int32_t kRecordVersion = 9;
         static constexpr const char16_t* kAutosaveSlot = u"autosave";
         static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
@@ -666,12 +667,14 @@ namespace Game
 
         // The director's areas, for callers that need only one of them.
         DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorSaving& Saving() { return *m_Saving; }
         DirectorCreation& Creation() { return *m_Creation; }
         DirectorResearch& Research() { return *m_Research; }
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
         friend class DirectorContracts;
+        friend class DirectorSaving;
         friend class DirectorCreation;
         friend class DirectorResearch;
         friend class DirectorLabs;
@@ -682,6 +685,7 @@ namespace Game
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorSaving> m_Saving;
         std::unique_ptr<DirectorCreation> m_Creation;
         std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
