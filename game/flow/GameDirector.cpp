@@ -11,6 +11,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/flow/DirectorCreation.h"
@@ -46,16 +47,9 @@ namespace Game
 {
     namespace
     {
-        constexpr double kTiny = std::numeric_limits<double>::denorm_min();
         constexpr const char16_t* kLicenceKey = u"platform_licence";
         constexpr const char16_t* kLicenceNote = u"game text";
         constexpr const char16_t* kPlatformBoughtEvent = u"platform_bought";
-        constexpr const char16_t* kDebtHeaderKey = u"debt_warning_header";
-        constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
-        constexpr const char16_t* kThousandsKey = u"unit_thousands";
-        constexpr const char16_t* kMillionsKey = u"unit_millions";
-
-        bool IsZero(double x) { return std::fabs(x) <= kTiny; }
     }
 
     void GameRunInfo::Bind(mrt::ClassBuilder<GameRunInfo>& c)
@@ -83,12 +77,6 @@ namespace Game
         c.Field("featureIds", &PendingChoices::featureIds);
     }
 
-    struct GameDirector::SpeedListeners
-    {
-        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
-        std::atomic<Callbacks> list;
-    };
-
     GameDirector::GameDirector()
         : ActiveResearch(mrt::New<ResearchItems>()),
           PendingDevelopmentItems(mrt::New<ResearchItems>()),
@@ -97,6 +85,7 @@ namespace Game
           Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Clock(std::make_unique<DirectorClock>(*this)),
           m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
@@ -105,285 +94,11 @@ namespace Game
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
-        m_SpeedChanged = new SpeedListeners();
     }
 
-    GameDirector::~GameDirector() { delete m_SpeedChanged; }
-
-    // The director's own place in its ticker list: held weakly, so that
-    // the list does not keep the director alive.
-    class DirectorTicker final : public mrt::Object, public ITicker
-    {
-        MRT_CLASS(DirectorTicker, mrt::Object)
-    public:
-        explicit DirectorTicker(GameDirector* director) : target(mrt::Ref<GameDirector>(director)) {}
-        mrt::WeakRef<GameDirector> target;
-        bool UsesGameTime() override { return true; }
-        void Tick(double ms) override
-        {
-            if (mrt::Ref<GameDirector> d = target.Lock())
-                d->Tick(ms);
-        }
-    };
+    GameDirector::~GameDirector() = default;
 
     void GameDirector::Initialize() { AddTicker(this); }
-
-    bool GameDirector::AddTicker(ITicker* ticker)
-    {
-        if (!ticker)
-            return false;
-        for (const mrt::Ref<ITicker>& t : *Tickers)
-        {
-            if (t.Get() == ticker)
-                return false;
-            if (auto* self = dynamic_cast<DirectorTicker*>(t.Get()); self && ticker == static_cast<ITicker*>(this) && self->target.Lock().Get() == this)
-                return false;
-        }
-        if (ticker == static_cast<ITicker*>(this))
-            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(this)));
-        else
-            Tickers->Add(mrt::Ref<ITicker>(ticker));
-        return true;
-    }
-
-    void GameDirector::UpdateTime()
-    {
-        if (!IsClockRunning)
-            return;
-        FrameClockMs = GameDate::NowMilliseconds();
-        const double now = FrameClockMs;
-        if (IsZero(LastFrameTimeMs))
-        {
-            LastFrameTimeMs = now;
-            return;
-        }
-        const double delta = std::clamp(now - LastFrameTimeMs, 0.0, kMaxFrameMs);
-        LastFrameTimeMs = now;
-        if (delta <= 0)
-            return;
-        if (TimeScheduler)
-            TimeScheduler->Update(delta * GameSpeed);
-        ++FrameCounter;
-        if (IsZero(GameSpeed))
-            UpdateTickers();
-        else if (!(Options && Options->IsReducedTickerRate()) || FrameCounter == 1)
-            UpdateTickers();
-        if (FrameCounter == 2)
-            FrameCounter = 0;
-    }
-
-    void GameDirector::UpdateTickers()
-    {
-        const double now = FrameClockMs;
-        if (!AreTickersStarted)
-        {
-            AreTickersStarted = true;
-            LastTickerTimeMs = now;
-            return;
-        }
-        const double delta = std::clamp(now - LastTickerTimeMs, 0.0, kMaxFrameMs);
-        LastTickerTimeMs = now;
-        if (IsZero(delta))
-            return;
-        if (Company)
-            Company->playTime += delta;
-        const double scaled = delta * GameSpeed;
-        // The count is read anew each step: a ticker added during a tick runs in this pass.
-        for (int32_t i = 0; i < Tickers->Count(); ++i)
-        {
-            const mrt::Ref<ITicker> ticker = (*Tickers)[i];
-            if (ticker->UsesGameTime())
-            {
-                if (!IsZero(scaled))
-                    ticker->Tick(scaled);
-            }
-            else
-                ticker->Tick(delta);
-        }
-    }
-
-    void GameDirector::RefreshFilteredPlatforms()
-    {
-        if (!Company->activityListA || !Company->ownPlatforms)
-            return;
-        auto selling = mrt::New<Platforms>();
-        for (const mrt::Ref<Platform>& p : *Company->ownPlatforms)
-            if (p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0)
-                selling->Add(p);
-        FilteredPlatforms = selling;
-    }
-
-    void GameDirector::Tick(double dt)
-    {
-        using StepTiming::Scope;
-        if (Company && !IsRestoring)
-        {
-            {
-                Scope step("RefreshFilteredPlatforms");
-                RefreshFilteredPlatforms();
-            }
-            ElapsedGameMs += dt;
-            const double week = ElapsedGameMs / kWeekMs;
-            const double previous = Company->week;
-            Company->week = week;
-
-            const double crossed = std::floor(week) - std::floor(previous);
-            if (crossed > 0)
-            {
-                {
-                    Scope step("ProcessWeek");
-                    for (int32_t k = 1; k <= crossed; ++k)
-                        WeeklyProcessor->ProcessWeek(Company, previous + k);
-                }
-                if (Company->cash < 0)
-                {
-                    Scope step("CheckBankruptcy");
-                    CheckBankruptcy();
-                }
-            }
-
-            if (std::floor(week * 10) > std::floor(previous * 10))
-            {
-                {
-                    Scope step("RefreshStatusFor");
-                    GameUiController->RefreshStatusFor(Company.Get());
-                }
-                {
-                    Scope step("UnlockNewResearchItems");
-                    DataRegistry->UnlockNewResearchItems(Company.Get());
-                }
-                {
-                    Scope step("CheckAchievements");
-                    CheckAchievements();
-                }
-                if (!IsZero(GameSpeed))
-                {
-                    Scope step("notification delays and due notifications");
-                    WeeklyProcessor->AdvanceNotificationDelays(Company);
-                    ShowDueNotifications();
-                }
-            }
-
-            {
-                Scope step("UpdateDevelopment");
-                UpdateDevelopment();
-            }
-            {
-                Scope step("UpdateCharacters");
-                UpdateCharacters();
-            }
-            if (ActiveContract)
-            {
-                Scope step("UpdateContractTime");
-                if (ContractClock)
-                    ContractClock->UpdateContractTime();
-                else
-                    UpdateContractTime();
-            }
-        }
-        Scope step("UpdateOfficeLevelFour");
-        UpdateOfficeLevelFour(dt);
-    }
-
-    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone)
-    {
-        if (!Company)
-            return;
-        NotificationCollection::CollectDueNotifications(*Company, Company->messageCatalog.Get(), Company->eventDefinitions.Get());
-        auto side = mrt::New<mrt::List<mrt::Ref<Notification>>>();
-        for (const mrt::Ref<Notification>& n : *Company->notificationQueue)
-            if (n && n->sideNotification)
-                side->Add(n);
-        if (side->Count() > 0)
-        {
-            for (const mrt::Ref<Notification>& n : *side)
-                Company->notificationQueue->Remove(n);
-            Ui->GetPanel<ISideNotificationPanel>()->Show(side);
-        }
-        if (Company->notificationQueue->Count() == 0)
-        {
-            if (onDone)
-                onDone();
-            return;
-        }
-        GameUiController->PresentQueuedNotifications(Company.Get(), std::move(onDone));
-    }
-
-    void GameDirector::CheckAchievements()
-    {
-        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> met = Achievements->GetNewlyMet(Company.Get());
-        if (!met)
-            return;
-        for (const mrt::Ref<mrt::Object>& definition : *met)
-            Achievements->Unlock(definition);
-        if (met->Count() > 0)
-            Ui->GetPanel<IAchievementsPanel>()->Show(met);
-    }
-
-    void GameDirector::PauseGame(bool byInterface)
-    {
-        if (byInterface)
-            IsPausedByInterface = true;
-        else
-        {
-            Log->Error(mrt::Str("GameDirector: paused by the game"));
-            IsPausedByGame = true;
-        }
-        if (GameSpeed > 0)
-        {
-            SavedGameSpeed = GameSpeed;
-            GameSpeed = 0;
-        }
-        else
-            Log->Warning(mrt::Str("GameDirector: pause while already stopped; the saved speed is kept"));
-    }
-
-    void GameDirector::ResumeGame(bool byInterface)
-    {
-        if (byInterface)
-            IsPausedByInterface = false;
-        else
-        {
-            Log->Error(mrt::Str("GameDirector: resumed by the game"));
-            IsPausedByGame = false;
-        }
-        if (!IsPausedByInterface && !IsPausedByGame)
-            GameSpeed = SavedGameSpeed;
-        RaiseSpeedChanged();
-    }
-
-    bool GameDirector::IsStopped() const { return GameSpeed == 0; }
-
-    void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
-    {
-        using Callbacks = SpeedListeners::Callbacks;
-        Callbacks current = m_SpeedChanged->list.load();
-        for (;;)
-        {
-            auto combined = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Combine(current ? *current : nullptr, callback));
-            if (m_SpeedChanged->list.compare_exchange_weak(current, combined))
-                return;
-        }
-    }
-
-    void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
-    {
-        using Callbacks = SpeedListeners::Callbacks;
-        Callbacks current = m_SpeedChanged->list.load();
-        for (;;)
-        {
-            auto rest = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Remove(current ? *current : nullptr, callback));
-            if (m_SpeedChanged->list.compare_exchange_weak(current, rest))
-                return;
-        }
-    }
-
-    void GameDirector::RaiseSpeedChanged()
-    {
-        const SpeedListeners::Callbacks callbacks = m_SpeedChanged->list.load();
-        if (callbacks && *callbacks)
-            (*callbacks)->Invoke();
-    }
 
     void GameDirector::set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item) { CurrentDevelopmentItem = std::move(item); }
 
@@ -418,80 +133,6 @@ namespace Game
     }
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
-
-    // ---- negative cash and game over ----
-
-    void GameDirector::CheckBankruptcy()
-    {
-        const double cash = Company->cash;
-        if (cash > -5000)
-            return;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(kDebtTextKey));
-        CompanyProgress& progress = *Company->progress;
-        bool* warned;
-        double limit;
-        int32_t value;
-        const char16_t* unitKey;
-        if (Company->officeLevel == 1)
-        {
-            warned = &progress.DebtWarnedSmallOffice;
-            limit = -50000;
-            value = 50;
-            unitKey = kThousandsKey;
-        }
-        else if (Company->officeLevel == 2 || Company->officeLevel == 3)
-        {
-            warned = &progress.DebtWarnedMidOffice;
-            limit = -200000;
-            value = 200;
-            unitKey = kThousandsKey;
-        }
-        else
-        {
-            warned = &progress.DebtWarnedLargeOffice;
-            limit = -2000000;
-            value = 2;
-            unitKey = kMillionsKey;
-        }
-        if (*warned)
-        {
-            if (cash < limit)
-                GameOverCheck();
-            return;
-        }
-        const mrt::Ref<mrt::String> amount = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(unitKey)), {value});
-        auto warning = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
-                                              StaticHelpers::FormatArgs(body, {amount}));
-        warning->type = NotificationType::Warning;
-        warning->highlight = true;
-        Company->scheduledNotifications->Add(warning);
-        *warned = true;
-    }
-
-    void GameDirector::GameOverCheck()
-    {
-        if ((RulesSettings && RulesSettings->NoGameOver) || Company->progress->GameOverBlocked)
-            return;
-        Game::Company* company = Company.Get();
-        mrt::Ref<RescueEvent> rescue;
-        const bool recentRelease = company->releasedGames->Count() > 0 &&
-                                   company->week - 2 < (*company->releasedGames)[company->releasedGames->Count() - 1]->releaseWeek;
-        if (recentRelease && Events && Events->RecentReleaseRescue && Events->RecentReleaseRescue->Holds(company))
-            rescue = Events->RecentReleaseRescue;
-        else if (Events && Events->GeneralRescue && Events->GeneralRescue->Holds(company))
-            rescue = Events->GeneralRescue;
-        else if (company->currentProject && DevelopmentProgress() > 0.6 && Events && Events->LateDevelopmentRescue &&
-                 Events->LateDevelopmentRescue->Holds(company))
-            rescue = Events->LateDevelopmentRescue;
-        if (!rescue)
-        {
-            Ui->EnterState(mrt::Str(kGameOverState), nullptr);
-            return;
-        }
-        if (mrt::Ref<Notification> n = rescue->Builder ? rescue->Builder(company) : nullptr)
-            company->scheduledNotifications->Add(n);
-        ShowDueNotifications();
-    }
 
     // ---- small company operations ----
 
@@ -701,6 +342,20 @@ namespace Game
     void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }
     void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
 
+    bool GameDirector::AddTicker(ITicker* ticker) { return m_Clock->AddTicker(ticker); }
+    void GameDirector::UpdateTime() { m_Clock->UpdateTime(); }
+    void GameDirector::UpdateTickers() { m_Clock->UpdateTickers(); }
+    void GameDirector::Tick(double dt) { m_Clock->Tick(dt); }
+    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone) { m_Clock->ShowDueNotifications(onDone); }
+    void GameDirector::CheckAchievements() { m_Clock->CheckAchievements(); }
+    void GameDirector::PauseGame(bool byInterface) { m_Clock->PauseGame(byInterface); }
+    void GameDirector::ResumeGame(bool byInterface) { m_Clock->ResumeGame(byInterface); }
+    bool GameDirector::IsStopped() const { return m_Clock->IsStopped(); }
+    void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->add_SpeedChanged(callback); }
+    void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->remove_SpeedChanged(callback); }
+    void GameDirector::CheckBankruptcy() { m_Clock->CheckBankruptcy(); }
+    void GameDirector::GameOverCheck() { m_Clock->GameOverCheck(); }
+
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {
         c.Implements<ITicker>();
@@ -768,7 +423,7 @@ namespace Game
         a.Register<PresetEntry>("Game", "PresetEntry");
         a.Register<GameDirector>("Game", "GameDirector");
         a.Register<DecisionState>("Game", "DecisionState");
-        a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
+        RegisterDirectorClockClasses(a);
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
         RegisterDirectorContractClasses(a);

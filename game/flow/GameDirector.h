@@ -64,6 +64,7 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
     class DirectorContracts;
+    class DirectorClock;
     class DirectorSaving;
     class DirectorCreation;
     class DirectorResearch;
@@ -205,10 +206,6 @@ namespace Game
         bool IsRestoring = false;
         mrt::Ref<MersenneTwister> Rng;
         double LastFrameTimeMs = 0;
-        // The frame's wall-clock reading: UpdateTime takes it once as the
-        // frame begins and the tickers step on the same reading, so the
-        // frame's game time and its tickers' time come from one moment.
-        double FrameClockMs = 0;
         int32_t FrameCounter = 0;
         bool IsClockRunning = false;
         mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers;
@@ -283,7 +280,7 @@ namespace Game
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
         void UpdateTime() override;
-        // Steps the tickers on the frame's reading (`FrameClockMs`).
+        // Steps the tickers on the frame's wall-clock reading.
         void UpdateTickers();
         bool UsesGameTime() override { return true; }
         void Tick(double dt) override;
@@ -667,6 +664,7 @@ namespace Game
 
         // The director's areas, for callers that need only one of them.
         DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorClock& Clock() { return *m_Clock; }
         DirectorSaving& Saving() { return *m_Saving; }
         DirectorCreation& Creation() { return *m_Creation; }
         DirectorResearch& Research() { return *m_Research; }
@@ -674,24 +672,19 @@ namespace Game
 
     private:
         friend class DirectorContracts;
+        friend class DirectorClock;
         friend class DirectorSaving;
         friend class DirectorCreation;
         friend class DirectorResearch;
         friend class DirectorLabs;
-        // The speed listeners, swapped whole so that any thread may add or
-        // remove one; kept in the source, away from the includers of this header.
-        struct SpeedListeners;
-        SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorClock> m_Clock;
         std::unique_ptr<DirectorSaving> m_Saving;
         std::unique_ptr<DirectorCreation> m_Creation;
         std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
-
-        void RaiseSpeedChanged();
-        void RefreshFilteredPlatforms();
     };
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);
