@@ -9,16 +9,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
 #include "Platform/Injection/Container.h"
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
-#include "game/flow/DirectorContracts.h"
-#include "game/flow/DirectorRecord.h"
-#include "game/flow/DirectorSaving.h"
-#include "game/flow/DirectorCreation.h"
-#include "game/flow/DirectorResearch.h"
-#include "game/flow/DirectorLabs.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"

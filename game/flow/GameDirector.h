@@ -671,12 +671,6 @@ namespace Game
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
-        friend class DirectorContracts;
-        friend class DirectorClock;
-        friend class DirectorSaving;
-        friend class DirectorCreation;
-        friend class DirectorResearch;
-        friend class DirectorLabs;
         mrt::Ref<UiFacade> m_DefaultFacade;
         // The areas the director forwards to.
         std::unique_ptr<DirectorContracts> m_Contracts;
