@@ -3,6 +3,7 @@
 // achievements, pause and resume with the speed listeners, and negative
 // cash up to game over.
 #include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorContracts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -218,8 +219,8 @@ namespace Game
             if (d.ActiveContract)
             {
                 Scope step("UpdateContractTime");
-                if (d.ContractClock)
-                    d.ContractClock->UpdateContractTime();
+                if (d.Contracts().ContractClock)
+                    d.Contracts().ContractClock->UpdateContractTime();
                 else
                     d.UpdateContractTime();
             }

@@ -69,14 +69,15 @@ namespace Game
         // The formulas set on the director, else the weekly processor's (made once).
         IDevelopmentRates& Rates(GameDirector& d)
         {
-            if (!d.DevelopmentRates)
+            mrt::Ref<IDevelopmentRates>& rates = d.Creation().DevelopmentRates;
+            if (!rates)
             {
                 if (d.WeeklyProcessor)
-                    d.DevelopmentRates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
+                    rates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
                 else
-                    d.DevelopmentRates = mrt::New<NeutralDevelopmentRates>();
+                    rates = mrt::New<NeutralDevelopmentRates>();
             }
-            return *d.DevelopmentRates;
+            return *rates;
         }
 
         const mrt::Ref<IDirectorWork>& NoWork()
@@ -85,7 +86,7 @@ namespace Game
             return s_Work;
         }
 
-        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Work ? d.Work : NoWork()); }
+        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Creation().Work ? d.Creation().Work : NoWork()); }
 
         mrt::Ref<ResearchItem> NewDevelopmentItem(const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::String>& stageKind)
         {
@@ -200,7 +201,7 @@ namespace Game
     {
         if (!entry || !d.Company)
             return;
-        d.ActivePreset = entry;
+        ActivePreset = entry;
         if (Same(entry->kind, PresetEntry::kPaidKind))
         {
             d.Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(GameDirector::kPresetCashLabelKey)));
@@ -676,7 +677,7 @@ namespace Game
         for (int32_t i = 0; i < d.Company->staff->Count(); ++i)
         {
             const mrt::Ref<Character> member = (*d.Company->staff)[i];
-            if (d.Work)
+            if (Work)
                 work.UpdateCharacter(member.Get());
             else if (member)
                 member->Update();
@@ -686,7 +687,7 @@ namespace Game
                 for (int32_t i = 0; i < (*labs)->Count(); ++i)
                 {
                     const mrt::Ref<mrt::Object> worker = (**labs)[i];
-                    if (d.Work)
+                    if (Work)
                         work.UpdateLabWorker(worker.Get());
                     else if (const mrt::Ref<LabWorker> labWorker = mrt::As<LabWorker>(worker))
                         labWorker->Update();
@@ -703,7 +704,7 @@ namespace Game
         return n;
     }
 
-    void DirectorCreation::ChangeBubblesInFlight(int32_t delta) { d.BubblesInFlight = std::max(0, d.BubblesInFlight + delta); }
+    void DirectorCreation::ChangeBubblesInFlight(int32_t delta) { BubblesInFlight = std::max(0, BubblesInFlight + delta); }
 
     void DirectorCreation::RemoveBugs(int32_t count)
     {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/flow/DevelopmentSeams.h"
 #include "game/flow/GameDirector.h"
 
 namespace Game
@@ -52,6 +53,15 @@ namespace Game
         void SetBugFixStartTime(double ms);
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
+
+        // The weekly processor's formulas for development items; null: the neutral ones.
+        mrt::Ref<IDevelopmentRates> DevelopmentRates;
+        // Research, engine, contract, staff and lab work of the tick.
+        mrt::Ref<IDirectorWork> Work;
+        // The preset the player started from; not saved.
+        mrt::Ref<PresetEntry> ActivePreset;
+        // Point bubbles still flying to the counters; never below 0.
+        int32_t BubblesInFlight = 0;
 
     private:
         GameDirector& d;

@@ -118,17 +118,17 @@ namespace Game
     void DirectorResearch::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
     {
         GetTopicResearchItem();
-        if (!d.TopicResearchItem)
+        if (!TopicResearchItem)
         {
             if (d.Log)
                 d.Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
             return;
         }
-        PayResearch(d.TopicResearchItem.Get());
-        mrt::Ref<ResearchItem> run = NewRun(*d.TopicResearchItem, mrt::Str(GameDirector::kTopicResearchKind));
+        PayResearch(TopicResearchItem.Get());
+        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(GameDirector::kTopicResearchKind));
         run->CarryFlag = false;
         run->TargetId = topicId;
-        run->DurationOverride = d.TopicResearchItem->DurationOverride;
+        run->DurationOverride = TopicResearchItem->DurationOverride;
         if (!d.ActiveResearch)
             d.ActiveResearch = mrt::New<ResearchItems>();
         d.ActiveResearch->Add(run);
@@ -268,7 +268,7 @@ namespace Game
                 d.Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
             d.Company->scheduledNotifications->Add(notice);
         };
-        if (GetTopicResearchItem() && mrt::String::Equals(run->Id, d.TopicResearchItem->Id))
+        if (GetTopicResearchItem() && mrt::String::Equals(run->Id, TopicResearchItem->Id))
         {
             mrt::Ref<Topic> topic;
             // The topic list set on the director, else the data registry's.
@@ -377,9 +377,9 @@ namespace Game
 
     const mrt::Ref<ResearchItem>& DirectorResearch::GetTopicResearchItem()
     {
-        if (!d.TopicResearchItem && d.DataRegistry)
-            d.TopicResearchItem = d.DataRegistry->TopicResearchItem;
-        return d.TopicResearchItem;
+        if (!TopicResearchItem && d.DataRegistry)
+            TopicResearchItem = d.DataRegistry->TopicResearchItem;
+        return TopicResearchItem;
     }
 
     mrt::Ref<Game::TrainingCatalog> DirectorResearch::GetTrainingCatalog()

@@ -37,6 +37,9 @@ namespace Game
         void EngineTaskDone();
         void FinishEngineDevelopment();
 
+        // The game data's designated topic-research item, once known.
+        mrt::Ref<ResearchItem> TopicResearchItem;
+
     private:
         GameDirector& d;
     };

@@ -118,6 +118,8 @@ namespace Game
 
     mrt::Ref<Game::Company> GameDirector::GetCompany() { return Company; }
 
+    int32_t GameDirector::GetBubblesInFlight() { return m_Creation->BubblesInFlight; }
+
     // The company asks the director for its new ids, so this never asks the
     // company back (that recursed until the stack ran out).
     mrt::Ref<mrt::String> GameDirector::NewGuidString() { return mrt::Guid::NewGuid().ToString(); }

@@ -272,8 +272,6 @@ namespace Game
         mrt::Ref<GameGenres> Genres;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
-        // The contract's time, run by the tick when present.
-        mrt::Ref<IContractClock> ContractClock;
 
         // ---- clock, tickers, week tick, pause ----
         void Initialize() override;
@@ -371,11 +369,6 @@ namespace Game
         static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
         static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
 
-        // The weekly processor's formulas for development items; null: the neutral ones.
-        mrt::Ref<class IDevelopmentRates> DevelopmentRates;
-        // Research, engine, contract, staff and lab work of the tick.
-        mrt::Ref<class IDirectorWork> Work;
-
         void SetCreationStep(int32_t step);
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
@@ -401,8 +394,6 @@ namespace Game
         std::array<std::vector<double>, 3> StageDefaults;
         std::vector<std::u16string> ChosenFeatureIds;
         mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
-        // The preset the player started from; not saved.
-        mrt::Ref<PresetEntry> ActivePreset;
         static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
         // A paid entry credits its sum under its label and starts a new game
         // (creation step 2); another only refreshes the development display.
@@ -431,8 +422,7 @@ namespace Game
         bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
         void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
         // Point bubbles still flying to the counters; never below 0.
-        int32_t BubblesInFlight = 0;
-        int32_t GetBubblesInFlight() override { return BubblesInFlight; }
+        int32_t GetBubblesInFlight() override;
         void ChangeBubblesInFlight(int32_t delta) override;
         // A landing bug-fixed bubble: the current game has one bug fewer.
         void RemoveBugs(int32_t count) override;
@@ -470,9 +460,8 @@ namespace Game
         static constexpr const char* kNoRunError = "GameDirector: no research run for the staff member ";
         static constexpr const char* kUnknownResearchError = "GameDirector: the research is not available: ";
 
-        // The game data's designated topic-research item.
-        mrt::Ref<ResearchItem> TopicResearchItem;
-        // The one set on the director, else the data registry's (kept from then on).
+        // The game data's designated topic-research item: the one set on the
+        // research, else the data registry's (kept from then on).
         const mrt::Ref<ResearchItem>& GetTopicResearchItem();
 
         void PayResearch(ResearchItem* item);
