@@ -76,7 +76,7 @@ namespace Game
     {
         if (!ticker)
             return false;
-        for (const mrt::Ref<ITicker>& t : *d.Tickers)
+        for (const mrt::Ref<ITicker>& t : *Tickers)
         {
             if (t.Get() == ticker)
                 return false;
@@ -84,9 +84,9 @@ namespace Game
                 return false;
         }
         if (ticker == static_cast<ITicker*>(&d))
-            d.Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(&d)));
+            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(&d)));
         else
-            d.Tickers->Add(mrt::Ref<ITicker>(ticker));
+            Tickers->Add(mrt::Ref<ITicker>(ticker));
         return true;
     }
 
@@ -133,9 +133,9 @@ namespace Game
             d.Company->playTime += delta;
         const double scaled = delta * d.GameSpeed;
         // The count is read anew each step: a ticker added during a tick runs in this pass.
-        for (int32_t i = 0; i < d.Tickers->Count(); ++i)
+        for (int32_t i = 0; i < Tickers->Count(); ++i)
         {
-            const mrt::Ref<ITicker> ticker = (*d.Tickers)[i];
+            const mrt::Ref<ITicker> ticker = (*Tickers)[i];
             if (ticker->UsesGameTime())
             {
                 if (!IsZero(scaled))

@@ -38,6 +38,8 @@ namespace Game
         // frame begins and the tickers step on the same reading, so the
         // frame's game time and its tickers' time come from one moment.
         double FrameClockMs = 0;
+        // Everything that game or real time is pushed to, the director first.
+        mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers = mrt::New<mrt::List<mrt::Ref<ITicker>>>();
 
     private:
         GameDirector& d;

@@ -5,6 +5,8 @@
 // bug fixing and the bonus. The director holds it and forwards its creation
 // methods to it.
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "game/flow/DevelopmentSeams.h"
@@ -54,6 +56,10 @@ namespace Game
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
+        // The stage panel's slider positions (0 to 100) per stage, and the
+        // ids of the features chosen while its stages are open; not saved.
+        std::array<std::vector<double>, 3> StageDefaults;
+        std::vector<std::u16string> ChosenFeatureIds;
         // The weekly processor's formulas for development items; null: the neutral ones.
         mrt::Ref<IDevelopmentRates> DevelopmentRates;
         // Research, engine, contract, staff and lab work of the tick.

@@ -82,7 +82,6 @@ namespace Game
           PendingDevelopmentItems(mrt::New<ResearchItems>()),
           UiState(mrt::New<Game::UiState>()),
           RunInfo(mrt::New<GameRunInfo>()),
-          Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
           FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
           m_Clock(std::make_unique<DirectorClock>(*this)),

@@ -208,7 +208,6 @@ namespace Game
         double LastFrameTimeMs = 0;
         int32_t FrameCounter = 0;
         bool IsClockRunning = false;
-        mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers;
 
         // ---- services (filled by the container) ----
         mrt::Ref<TallowinCommonCore::Logger> Log;
@@ -389,10 +388,6 @@ namespace Game
         // The stage as its panel confirms it: the staff and their workloads,
         // then the stage's tasks from the areas' ratings (creation step 5).
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
-        // The stage panel's slider positions (0 to 100) per stage, and the
-        // ids of the features chosen while its stages are open; not saved.
-        std::array<std::vector<double>, 3> StageDefaults;
-        std::vector<std::u16string> ChosenFeatureIds;
         mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
         static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
         // A paid entry credits its sum under its label and starts a new game
