@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -295,8 +296,8 @@ namespace Game
         {
             if (const mrt::Ref<Contract> contract = director->GetActiveContract())
                 name = contract->Title;
-            else if (director->ActivePreset)
-                name = StaticHelpers::LocaGet(director->ActivePreset->labelKey);
+            else if (director->Creation().ActivePreset)
+                name = StaticHelpers::LocaGet(director->Creation().ActivePreset->labelKey);
         }
         SetText(titleText, name);
         SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kPresetKey)));
@@ -334,7 +335,7 @@ namespace Game
             SetCount(kind, 0);
         SetProgress({}, false);
         if (const mrt::Ref<GameDirector> director = Director())
-            director->BubblesInFlight = 0;
+            director->Creation().BubblesInFlight = 0;
         mode = 0;
     }
 
