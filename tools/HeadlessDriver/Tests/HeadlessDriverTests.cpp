@@ -10,6 +10,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
+#include "tools/HeadlessDriver/PanelRounds.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
@@ -179,6 +180,29 @@ TEST(DriverRandom, DrawsDependOnTheSeedAndTheWeekOnly)
         EXPECT_LT(pick, 3);
     }
     EXPECT_EQ(c.Pick(9, 0), 0);
+}
+
+TEST(PanelRoundsHeap, OnlyAGrowthThatComesAgainOverAsManyRoundsFails)
+{
+    // Heaps after the tenth round, the last and, where looked at again, as
+    // many rounds later (-1: not looked at again).
+    const struct
+    {
+        double tenth, last, again;
+        bool held;
+    } cases[] = {
+        {100e6, 100.99e6, -1, true},
+        // Not yet looked at again: it counts as grown until it is.
+        {100e6, 101e6, -1, false},
+        // The driver's one step of a picture pair, then level.
+        {100e6, 107.4e6, 107.6e6, true},
+        {100e6, 107.4e6, 106e6, true},
+        // Round by round.
+        {100e6, 101.2e6, 102.5e6, false},
+        {100e6, 110e6, 111.1e6, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(driver::PanelRounds::HeapHeld(c.tenth, c.last, c.again), c.held) << c.tenth << " " << c.last << " " << c.again;
 }
 
 TEST(CareerSummary, ALineOfAnyLengthIsPrintedWhole)
