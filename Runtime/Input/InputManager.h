@@ -65,13 +65,26 @@ public:
     bool GetKeyUp(int32_t key) const { return TestBit(m_ThisFrameKeyUp, key); }
     bool GetKeyHeld(int32_t key) const { return TestBit(m_CurrentKeyState, key); }
 
-    dynamic_array<InputAxis>& GetAxes() { return m_Axes; }
+    // Mutable axes may change under the next frame: it updates them again.
+    dynamic_array<InputAxis>& GetAxes()
+    {
+        m_AtRest = false;
+        return m_Axes;
+    }
     const dynamic_array<InputAxis>& GetAxes() const { return m_Axes; }
 
     const Vector2f& GetMouseDelta() const { return m_MouseDelta; }
-    void SetMouseDelta(const Vector2f& delta) { m_MouseDelta = delta; }
+    void SetMouseDelta(const Vector2f& delta)
+    {
+        m_MouseDelta = delta;
+        m_AtRest = false;
+    }
     const Vector2f& GetMouseScrollDelta() const { return m_MouseScrollDelta; }
-    void SetMouseScrollDelta(const Vector2f& delta) { m_MouseScrollDelta = delta; }
+    void SetMouseScrollDelta(const Vector2f& delta)
+    {
+        m_MouseScrollDelta = delta;
+        m_AtRest = false;
+    }
     const Vector2f& GetMousePosition() const { return m_MousePosition; }
     void SetMousePosition(const Vector2f& position) { m_MousePosition = position; }
 
@@ -109,6 +122,9 @@ private:
     }
     template<bool Down>
     bool ButtonChanged(const char* name, size_t length) const;
+    // No key held or down, no joystick off centre, no mouse motion, and every
+    // key axis settled where falling back leaves it (at 0, or without gravity).
+    bool InputAndAxesAtRest() const;
 
     dynamic_array<InputAxis> m_Axes;
     uint32_t m_CurrentKeyState[kKeyWordCount];
@@ -126,6 +142,10 @@ private:
     bool m_ShouldQuit;
     int32_t m_ExitCode;
     bool m_SimulateMouseWithTouches;
+    // Set by a frame that found everything at rest: until something feeds
+    // the axes again, a frame's update would leave every value as it is, so
+    // it is skipped (a headless run has no input in any frame).
+    bool m_AtRest = false;
 };
 
 InputManager& GetInputManager();
