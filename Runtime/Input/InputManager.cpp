@@ -133,6 +133,9 @@ void InputManager::ProcessInput()
     for (InputAxis& axis : m_Axes)
         axis.Update(*this, deltaTime);
     m_AtRest = InputAndAxesAtRest();
+    m_AxesAtZero = m_AtRest;
+    for (size_t i = 0; m_AxesAtZero && i < m_Axes.size(); ++i)
+        m_AxesAtZero = m_Axes[i].GetValue() == 0.0f && m_Axes[i].GetValueRaw() == 0.0f;
 }
 
 void InputManager::ResetInputAxes()

@@ -59,6 +59,14 @@ public:
     bool GetButtonDown(const char* name, size_t length) const;
     bool GetButtonUp(const char* name, size_t length) const;
 
+    // Whether any key went down / up this frame: without one no button query
+    // by name can answer true.
+    bool AnyKeyDownThisFrame() const { return AnyBit(m_ThisFrameKeyDown); }
+    bool AnyKeyUpThisFrame() const { return AnyBit(m_ThisFrameKeyUp); }
+    // Whether every axis reads 0 and stays so until input arrives: an axis
+    // query by any name answers 0 then.
+    bool AxesAtZero() const { return m_AtRest && m_AxesAtZero; }
+
     // Key queries by code; 0 and codes outside 1..669 answer false.
     bool IsKeyHeldOrDown(int32_t key) const;
     bool GetKeyDown(int32_t key) const { return TestBit(m_ThisFrameKeyDown, key); }
@@ -120,6 +128,13 @@ private:
     {
         return key > 0 && key < kKeyCodeCount && (bits[key >> 5] & (1u << (key & 31))) != 0;
     }
+    static bool AnyBit(const uint32_t* bits)
+    {
+        for (int word = 0; word < kKeyWordCount; ++word)
+            if (bits[word] != 0)
+                return true;
+        return false;
+    }
     template<bool Down>
     bool ButtonChanged(const char* name, size_t length) const;
     // No key held or down, no joystick off centre, no mouse motion, and every
@@ -146,6 +161,8 @@ private:
     // the axes again, a frame's update would leave every value as it is, so
     // it is skipped (a headless run has no input in any frame).
     bool m_AtRest = false;
+    // At rest, every axis's value and raw value are 0 (of either sign).
+    bool m_AxesAtZero = false;
 };
 
 InputManager& GetInputManager();

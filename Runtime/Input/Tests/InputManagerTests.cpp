@@ -189,6 +189,29 @@ TEST_F(InputManagerTest, FramesWithoutInputLeaveTheAxesAndAnyNewInputMovesThemAt
     EXPECT_EQ(value(9), 0.0f);
 }
 
+TEST_F(InputManagerTest, AnAxisWithoutGravityKeepsItsValueThroughIdleFramesAndIsStillRead)
+{
+    const InputManager& in = *input;
+    Frame();
+    Frame();
+    EXPECT_TRUE(in.AxesAtZero()) << "idle default axes read 0 by any name";
+    EXPECT_FALSE(in.AnyKeyDownThisFrame());
+
+    InputAxis held{core::string("Held")};
+    held.SetKeys(GetKeyCodeForName("f6"), 0, 0, 0);
+    held.gravity = 0.0f;
+    held.sensitivity = 1.0f;
+    input->GetAxes().push_back(held);
+    input->SetKeyState(GetKeyCodeForName("f6"), true);
+    EXPECT_TRUE(in.AnyKeyDownThisFrame());
+    Frame();
+    input->SetKeyState(GetKeyCodeForName("f6"), false);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(in.AxesAtZero()) << "a value kept without gravity is not 0";
+    EXPECT_GT(in.GetAxes().back().GetValue(), 0.0f);
+}
+
 TEST_F(InputManagerTest, ButtonQueriesLookAtEveryKeyOfKeyAxesOfTheName)
 {
     const int32_t joystickButton0 = GetJoystickButtonKeyCode(0, 0);

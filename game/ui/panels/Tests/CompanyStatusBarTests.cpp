@@ -137,6 +137,19 @@ namespace CompanyStatusBarTestsFile
             bar->SetWeekMarks(k);
             EXPECT_EQ(LitMarks(), k + 1) << "index " << k << " lights marks 0 to " << k;
         }
+        // Back down, and again with the bar's content hidden (docked bars
+        // hide it): each refresh leaves exactly the marks of its index set.
+        for (const bool hidden : {false, true})
+        {
+            bar->content->get_gameObject()->SetActive(!hidden);
+            for (int32_t k = 3; k >= 0; --k)
+            {
+                bar->SetWeekMarks(k);
+                bar->SetWeekMarks(k);
+                EXPECT_EQ(LitMarks(), k + 1) << "index " << k << (hidden ? ", content hidden" : "");
+            }
+        }
+        bar->content->get_gameObject()->SetActive(true);
     }
 
     TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPattern)
