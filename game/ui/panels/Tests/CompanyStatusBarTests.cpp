@@ -226,6 +226,19 @@ namespace CompanyStatusBarTestsFile
             bar->SetCash(cash);
             EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(cash))) << cash;
         }
+        // Cash moving by small steps shows what its short number shows:
+        // within and across a tenth of the unit, across the units, and with a
+        // table without the unit's pattern, whose whole-number text changes
+        // within a tenth.
+        for (const char* thousands : {"{0}K", ""})
+        {
+            useTable(thousands, "{0}");
+            for (double cash : {2500.0, 2520.0, 2549.0, 2551.0, 999.94, 999.96, 1000.0, -2549.0, -2551.0, 1234567.0, 1260000.0, 2540.0})
+            {
+                bar->SetCash(cash);
+                EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(cash))) << '"' << thousands << "\" " << cash;
+            }
+        }
         TC::Localization::ResetForTests();
     }
 
