@@ -64,7 +64,9 @@ namespace audiokit
 
         // The sound's bytes: `length` bytes at `offset` of the file (to its
         // end when 0), never more than the file holds.
-        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, std::vector<uint8_t>& bytes)
+        // Read into the buffer that keeps them: a sound's samples are copied
+        // neither out of a zero-filled scratch block nor into one.
+        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, ByteBuffer& bytes)
         {
             unsigned size = 0;
             void* handle = nullptr;
@@ -78,33 +80,45 @@ namespace audiokit
             {
                 const unsigned available = size - offset;
                 const unsigned want = length == 0 || length > available ? available : length;
-                bytes.resize(want);
-                result = hooks.seek(handle, offset, userData);
+                if (!bytes.Allocate(want))
+                    result = kErrMemory;
+                else
+                    result = hooks.seek(handle, offset, userData);
                 size_t done = 0;
                 while (result == kOk && done < want)
                 {
                     const unsigned chunk = unsigned(std::min<size_t>(want - done, 65536));
                     unsigned got = 0;
-                    const Result r = hooks.read(handle, bytes.data() + done, chunk, &got, userData);
+                    const Result r = hooks.read(handle, bytes.MutableData() + done, chunk, &got, userData);
                     done += std::min(got, chunk);
                     if (r == kErrFileEof || got < chunk)
                         break; // shorter than it said: the parser sees the cut
                     result = r;
                 }
-                bytes.resize(done);
+                bytes.Truncate(done);
             }
             const Result closed = hooks.close(handle, userData);
             return result != kOk ? result : closed;
         }
 
-        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout)
+        // The sound's shape and loop from its layout; its samples come from
+        // `bytes` (copied) or, without them, from the region read (kept in place).
+        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, ByteBuffer* region = nullptr)
         {
             sound.format = layout.format;
             sound.channels = layout.channels;
             sound.frequency = float(layout.rate);
             sound.frames = layout.frames;
             const size_t count = size_t(layout.frames) * size_t(layout.channels);
-            if (count > (size_t(1) << 30) || !sound.encoded.Assign(bytes + layout.dataOffset, count * size_t(BytesPerSample(layout.format))))
+            if (count > (size_t(1) << 30))
+                return kErrMemory;
+            const size_t size = count * size_t(BytesPerSample(layout.format));
+            if (region != nullptr)
+            {
+                region->KeepRange(layout.dataOffset, size);
+                sound.encoded.TakeFrom(*region);
+            }
+            else if (!sound.encoded.Assign(bytes + layout.dataOffset, size))
                 return kErrMemory;
             sound.loopStart = 0;
             sound.loopEnd = layout.frames > 0 ? layout.frames - 1 : 0;
@@ -115,14 +129,14 @@ namespace audiokit
         // non-blocking open runs this too).
         Result LoadNamed(const FileHooks& hooks, SoundImpl& sound, const std::string& name, unsigned offset, unsigned length)
         {
-            std::vector<uint8_t> bytes;
+            ByteBuffer bytes(sound.encoded.Type());
             if (const Result r = ReadRegion(hooks, name.c_str(), offset, length, bytes); r != kOk)
                 return r;
             ParsedSound parsed;
-            if (const Result r = ParseSoundBytes(bytes.data(), bytes.size(), parsed); r != kOk)
+            if (const Result r = ParseSoundBytes(bytes.Data(), bytes.Size(), parsed); r != kOk)
                 return r;
             if (!parsed.bank)
-                return FillSound(sound, bytes.data(), parsed.sounds.front());
+                return FillSound(sound, nullptr, parsed.sounds.front(), &bytes);
             sound.bank = true;
             for (const SoundLayout& layout : parsed.sounds)
             {
@@ -131,7 +145,7 @@ namespace audiokit
                 sub->parent = &sound;
                 sub->mode = sound.mode;
                 sound.subSounds.push_back(sub);
-                if (const Result r = FillSound(*sub, bytes.data(), layout); r != kOk)
+                if (const Result r = FillSound(*sub, bytes.Data(), layout); r != kOk)
                     return r;
             }
             return kOk;

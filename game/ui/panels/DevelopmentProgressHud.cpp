@@ -105,7 +105,9 @@ namespace Game
 
     void DevelopmentProgressHud::SetProgressShown(bool shown)
     {
-        if (IsLive(progressRoot))
+        // Set only on a change: making the active root active again under a
+        // hidden display runs an activation pass of its whole hierarchy.
+        if (IsLive(progressRoot) && progressRoot->get_activeSelf() != shown)
             progressRoot->SetActive(shown);
     }
 
@@ -400,7 +402,9 @@ namespace Game
             AnimateProgress(value.Value(), durationMs);
         else
         {
-            corokit::CoroutineScheduler::StopByTag(mrt::ToUtf8(mrt::Str(kProgressTag)));
+            // The tag in UTF-8, made once: the progress is set every tick.
+            static const std::string s_Tag = mrt::ToUtf8(mrt::Str(kProgressTag));
+            corokit::CoroutineScheduler::StopByTag(s_Tag);
             set_Progress(static_cast<float>(value.Value()));
         }
         if (!get_ProgressShown())
