@@ -111,6 +111,14 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/tapped-career" 5)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES PASS_REGULAR_EXPRESSION "the tapped career released"
       FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
+    # Direct drivers' saves continued by taps: the trainee whose figure the
+    # development card half covers is tapped where the office hears it, and
+    # a year ending with the career reads its end dialog through.
+    add_test(NAME Player.TapsOnFromADirectSave
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/TappedContinuation.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/tapped-continuation")
+    set_tests_properties(Player.TapsOnFromADirectSave PROPERTIES PASS_REGULAR_EXPRESSION "the tapped years played on"
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
     # Every panel opened and closed twenty times over after a tapped year:
     # the live heap after the last round within 1 % of the one after the
     # tenth. (The full form, a 5-year career and 100 rounds, is the README's
@@ -148,6 +156,7 @@ if(TARGET PlayerDataBuilder)
     set_tests_properties(Player.StopAtSavesTheStartingGame PROPERTIES COST 5)
     set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES COST 10)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES COST 70)
+    set_tests_properties(Player.TapsOnFromADirectSave PROPERTIES COST 25)
     set_tests_properties(Player.KeepsTheHeapOverPanelRounds PROPERTIES COST 90)
     set_tests_properties(Player.CareersGrow PROPERTIES COST 45)
     set_tests_properties(Player.DamagedDataEndsThePlayer PROPERTIES COST 15)

@@ -240,6 +240,9 @@ namespace driver
                     std::fputs(d.Summary().ToText().c_str(), stdout);
                     Finish(1, run.taps->Failure());
                 }
+                else if (run.taps->CareerEnding())
+                    // The final score and the end dialog are played through, even past the last week.
+                    appshell::StepClock(run.taps->FrameSeconds());
                 else if (d.IsFinished() && run.options.panelRounds > 0)
                 {
                     run.careerSummary = d.Summary().ToText();

@@ -15,6 +15,8 @@
 #include "Platform/AppShell/WindowBackend.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
+#include "managed/ui/EventSystems/BaseInputModule.h"
+#include "managed/ui/EventSystems/EventSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/root/AppRoot.h"
@@ -56,7 +58,8 @@ namespace driver
         // buttons' lock of half a second after a tap.
         constexpr int32_t kSettleFrames = 6;
         // A game month at the game's own speed (a week is 4 s).
-        constexpr double kMonthSeconds = 4 * Game::GameDirector::kWeekMs / 1000.0;
+        constexpr int64_t kMonthWeeks = 4;
+        constexpr double kMonthSeconds = kMonthWeeks * Game::GameDirector::kWeekMs / 1000.0;
         // How long a button looked for may take to come up before the screen counts as showing none.
         constexpr double kMissingSeconds = 5;
 
@@ -69,6 +72,7 @@ namespace driver
         const char* const kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
         const char* const kMainScreen = "Main Canvas/Main Screen";
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
+        const char* const kOfficeTapName = "OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
         const char* const kCreationPanel = "Dialog Canvas/Game Creation";
@@ -112,6 +116,12 @@ namespace driver
         constexpr double kMenuSeconds = 1.0;
         // Rows a pick page lists at most.
         constexpr int32_t kMaxRows = 64;
+        // Taps on the trainee's figure in a week before his training waits for the next.
+        constexpr int32_t kFigureTries = 3;
+        // Game weeks the office may stand idle with a member at his desk
+        // before the main screen counts as showing no way on to the next game
+        // (the week a player looks round, the errands, a month of slack).
+        constexpr int64_t kIdleWeeks = 8;
 
         // ---- reading the screens ----
 
@@ -199,6 +209,22 @@ namespace driver
 
         // The screen's own UI state ("InGame" under the main screen).
         std::string ScreenState() { return ReadText("screen-state", ""); }
+
+        // The name of the object a tap at the screen point (pixels, from the
+        // lower left) meets first, as the event system finds it ("" for none).
+        std::string FirstHitAt(float x, float y)
+        {
+            const mrt::Ref<VezozEngine::UI::EventSystem> system = VezozEngine::UI::EventSystem::get_current();
+            if (!system)
+                return std::string();
+            const mrt::Ref<VezozEngine::UI::PointerEventData> pointer = mrt::New<VezozEngine::UI::PointerEventData>(system);
+            pointer->position = VezozEngine::Vector2(x, y);
+            std::vector<VezozEngine::UI::RaycastResult> hits;
+            system->RaycastAll(pointer, hits);
+            const VezozEngine::UI::RaycastResult first = VezozEngine::UI::BaseInputModule::FindFirstRaycast(hits);
+            const mrt::Ref<VezozEngine::GameObject> object = first.get_isValid() ? first.get_gameObject() : nullptr;
+            return object ? IdText(object->get_name()) : std::string();
+        }
 
     }
 
@@ -418,6 +444,11 @@ namespace driver
             {
                 m_FinalScoreNoted = true;
                 m_Strategy.NoteFinalScore();
+            }
+            if (m_CareerEnd == CareerEnd::Playing)
+            {
+                m_CareerEnd = CareerEnd::FinalScore;
+                m_FinalScoreWeek = m_Strategy.Week();
             }
             if (Active(kFinalContinue))
                 return tap(state, "ContinueButton", kFinalContinue);
@@ -1016,7 +1047,7 @@ namespace driver
         const int64_t week = m_Strategy.Week();
         if (!idle)
         {
-            m_IdleSinceWeek = -1;
+            m_IdleSinceWeek = m_FreeIdleSinceWeek = -1;
             if (menuOpen)
             {
                 want.wait = false;
@@ -1027,13 +1058,26 @@ namespace driver
         }
         if (m_IdleSinceWeek < 0)
             m_IdleSinceWeek = week;
-        const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
-        if (!nothingQueued && !menuOpen)
-            return want;
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             // The menu offers a new game while a member is at his desk (not away on research, a training or a rest).
             someoneFree = someoneFree || (member && member->state == Game::StaffState::Idle);
+        // The weeks go by while the office stands idle: a way on that never
+        // leads to the next game is no way on.
+        if (!someoneFree)
+            m_FreeIdleSinceWeek = -1;
+        else if (m_FreeIdleSinceWeek < 0)
+            m_FreeIdleSinceWeek = week;
+        else if (week - m_FreeIdleSinceWeek > kIdleWeeks)
+        {
+            Fail(want.screen, std::string(kNewGameCommand) + " (a new game)",
+                 "the office stood idle " + std::to_string(week - m_FreeIdleSinceWeek) + " game weeks with a member at his desk, no new game begun, after " +
+                     (m_LastButton.empty() ? std::string("no input") : m_LastButton));
+            return want;
+        }
+        const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
+        if (!nothingQueued && !menuOpen)
+            return want;
         // Between games, once a week, what the strategy spends on: a staff
         // search booked at the hire spot, the founder's overdue training,
         // research and a training, each from the office's menu.
@@ -1087,9 +1131,33 @@ namespace driver
                 // with room for staff his figure is tapped, else the office.
                 if (errand == Errand::Training && company.officeLevel > 1)
                 {
+                    if (m_FigureTapsWeek != week)
+                    {
+                        m_FigureTapsWeek = week;
+                        m_FigureTaps = 0;
+                    }
                     Want figure = want;
-                    if (FigureTap(figure))
+                    const Figure seen = m_FigureTaps < kFigureTries ? FigureTap(figure) : Figure::Covered;
+                    if (seen == Figure::Tapped)
+                    {
+                        ++m_FigureTaps;
                         return figure;
+                    }
+                    if (seen == Figure::Covered)
+                    {
+                        // Nowhere to tap him, or taps that opened no menu: his
+                        // training waits for the next week, when he may stand elsewhere.
+                        if (!m_FigureCoveredNoted)
+                        {
+                            m_FigureCoveredNoted = true;
+                            std::fprintf(stderr,
+                                         "vezoz-player: -drive-taps: in game week %lld no tap reached the figure of the trainee: the training waits a week (said once)\n",
+                                         static_cast<long long>(week));
+                        }
+                        m_Errands.erase(m_Errands.begin());
+                        want.wait = true;
+                        return want;
+                    }
                 }
                 return OfficeTap(want);
             }
@@ -1162,37 +1230,48 @@ namespace driver
         return OfficeTap(want);
     }
 
-    bool TapDriver::FigureTap(Want& want) const
+    TapDriver::Figure TapDriver::FigureTap(Want& want) const
     {
         // Where the trainee's figure takes a tap: about its place on the
         // screen, the first point the office itself finds him at.
         const mrt::Ref<Game::Character> trainee = m_Trainee.Lock();
         const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
         if (!trainee || !office || !office->viewRegistry || !office->cameraHolder)
-            return false;
+            return Figure::Unseen;
         const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(office->viewRegistry->FindOrCreateView(trainee.Get(), true));
         const mrt::Ref<VezozEngine::Collider2D> collider = view ? view->GetFigureCollider() : nullptr;
         const mrt::Ref<VezozEngine::Camera> camera = office->cameraHolder->get_Camera();
         if (VezozEngine::Object::op_Equality(collider, nullptr) || VezozEngine::Object::op_Equality(camera, nullptr))
-            return false;
+            return Figure::Unseen;
+        bool found = false;
         const VezozEngine::Vector3 at = camera->WorldToScreenPoint(collider->get_transform()->get_position());
         for (const float dy : {0.0f, 20.0f, 40.0f, 60.0f, -20.0f, 80.0f})
             for (const float dx : {0.0f, 12.0f, -12.0f})
                 if (office->StaffViewAt(at.x + dx, at.y + dy, 0.0f).Get() == view.Get())
                 {
+                    found = true;
+                    // A point where something of the screen lies over him (the
+                    // HUD, a side entry) takes the tap itself: the office never hears it.
+                    if (const std::string hit = FirstHitAt(at.x + dx, at.y + dy); hit != kOfficeTapName)
+                    {
+                        if (Trace())
+                            std::fprintf(stderr, "taps: the figure of %s at %.0f,%.0f lies under %s\n", IdText(trainee->name).c_str(), at.x + dx, at.y + dy,
+                                         hit.empty() ? "nothing that takes taps" : hit.c_str());
+                        continue;
+                    }
                     appshell::Point point;
                     std::string why;
                     if (!screenscript::WindowPointOfPixels(Vector3f(at.x + dx, at.y + dy, 0), point, why))
-                        return false;
+                        return Figure::Unseen;
                     want.wait = false;
                     want.atPoint = true;
                     want.path.clear();
                     want.x = point.x;
                     want.y = point.y;
                     want.button = "the figure of " + IdText(trainee->name);
-                    return true;
+                    return Figure::Tapped;
                 }
-        return false;
+        return found ? Figure::Covered : Figure::Unseen;
     }
 
     TapDriver::Want TapDriver::OfficeTap(Want want) const
@@ -1294,6 +1373,18 @@ namespace driver
             m_Polished = d && d->Company && m_Strategy.PolishedEnough();
         }
         const std::string state = ScreenState();
+        // The career's end: the final score, then the end dialog, page by
+        // page; the run is over once the dialog has closed.
+        if (m_CareerEnd == CareerEnd::FinalScore && state == Name(Game::UiStateNames::EndDialog))
+            m_CareerEnd = CareerEnd::EndDialog;
+        else if (m_CareerEnd == CareerEnd::EndDialog && state != Name(Game::UiStateNames::EndDialog))
+            m_CareerEnd = CareerEnd::Over;
+        else if (m_CareerEnd == CareerEnd::FinalScore && state != Name(Game::UiStateNames::FinalScore) &&
+                 m_Strategy.Week() - m_FinalScoreWeek > kMonthWeeks)
+        {
+            Fail(state, "the end dialog", "a game month went by after the final score without the end dialog");
+            return;
+        }
         if (state != m_LastState)
         {
             // A screen opened anew is answered anew.

@@ -50,6 +50,8 @@ namespace driver
         double FrameSeconds() const { return m_FrameSeconds; }
         // The taps and keys handed out so far.
         int64_t Inputs() const { return m_Inputs; }
+        // The career's final score has shown and its end dialog is not yet closed.
+        bool CareerEnding() const { return m_CareerEnd == CareerEnd::FinalScore || m_CareerEnd == CareerEnd::EndDialog; }
 
         // What a screen is and what is to be pressed there.
         struct Want
@@ -90,8 +92,16 @@ namespace driver
         // hold it once it is filled.
         Want PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id, bool& tapped);
         Want OfficeTap(Want want) const;
-        // A tap on the trainee's figure in the office; false when no point of the screen shows him.
-        bool FigureTap(Want& want) const;
+        // A tap on the trainee's figure in the office, where the office hears
+        // it: Covered when each point that shows him lies under another
+        // object, Unseen when no point shows him.
+        enum class Figure
+        {
+            Tapped,
+            Covered,
+            Unseen,
+        };
+        Figure FigureTap(Want& want) const;
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
@@ -148,6 +158,15 @@ namespace driver
         // The flow state last seen, and what was done on it once.
         std::string m_LastState;
         bool m_FinalScoreNoted = false;
+        enum class CareerEnd
+        {
+            Playing,
+            FinalScore,
+            EndDialog,
+            Over,
+        };
+        CareerEnd m_CareerEnd = CareerEnd::Playing;
+        int64_t m_FinalScoreWeek = -1;
         bool m_GameOverNoted = false;
         bool m_OfferTapped = false;
         bool m_CandidateTapped = false;
@@ -174,5 +193,12 @@ namespace driver
         int64_t m_LastSpendWeek = -1;
         // The week the company was first seen idle (-1: busy).
         int64_t m_IdleSinceWeek = -1;
+        // The week the company was first seen idle with a member at his desk (-1: busy, or nobody free).
+        int64_t m_FreeIdleSinceWeek = -1;
+        // The trainee's figure tapped this many times in that week (a tap that
+        // opens no menu is tried again a few times, then the training waits).
+        int64_t m_FigureTapsWeek = -1;
+        int32_t m_FigureTaps = 0;
+        bool m_FigureCoveredNoted = false;
     };
 }

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Careers saved by the direct driver, continued by taps: the start
+# screen's button brings back the autosave and the tapped years play on
+# from it with status 0.
+# - Seed 3 stopped at week 420 (office level 3, five staff) continues from
+#   its last release's autosave (week 416) for two years: the trainee the
+#   strategy picks sits at the desk the development card half covers; a
+#   tap on the covered part reaches the card, never the office, so a
+#   driver tapping there booked him no training (and in the whole career
+#   the office then stood years between games). The years release games
+#   and book a training.
+# - Seed 1 stopped at week 1392 into the autosave slot, for a year: it
+#   ends where the career does, at week 1440. The final score is continued
+#   and the end dialog read page by page to its close before the run ends
+#   (it used to end on the final score, the dialog never shown).
+# Usage: TappedContinuation.sh <vezoz-player> <scratch folder>
+set -u
+player=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+fail() {
+    echo "FAIL: $1"
+    exit 1
+}
+
+continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from the seed's stop at the week, into $scratch/<seed>-<week>
+    run="$scratch/$1-$2"
+    "$player" -batchmode -nographics -drive -drive-seed "$1" -drive-stop-at "$2" -drive-save-slot "$3" -drive-data "$run" \
+        > "$run-stop.log" 2>&1 || fail "the direct run of seed $1 to week $2 failed (log: $run-stop.log)"
+    VZ_DRIVE_TAPS_TRACE=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed "$1" -drive-years "$4" \
+        -drive-data "$run" > "$run.log" 2> "$run.trace"
+    status=$?
+    [ $status -eq 0 ] || fail "the tapped years from seed $1's week $2 ended with status $status: $(grep -- '-drive-taps:' "$run.log" | head -1) (log: $run.log)"
+    sed -n '/^career summary/,$p' "$run.log" > "$run.summary"
+    first=$(sed -n 's/^taps: week \([1-9][0-9]*\) .*/\1/p' "$run.trace" | head -1)
+    [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 1)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
+}
+
+continued 3 420 driver 2 417
+games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 417 {n++} END {print n + 0}')
+trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
+[ "$games" -ge 2 ] || fail "the tapped years from week 417 released $games games (log: $run.log)"
+[ "$trainings" -ge 1 ] || fail "the tapped years from week 417 booked no training (trace: $run.trace)"
+
+continued 1 1392 autosave 1 1393
+grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
+grep -q '^taps: week 1440 FinalScore: ContinueButton$' "$run.trace" || fail "the final score was not continued (trace: $run.trace)"
+pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
+[ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
+# The last press of the dialog closes it: the run goes on to the screen after it.
+tail -1 "$run.trace" | grep -q 'EndDialog' && fail "the run ended with the end dialog still up (trace: $run.trace)"
+echo "the tapped years played on: $games games and $trainings trainings from week 417, the career's end read through $pages pages of its dialog"
