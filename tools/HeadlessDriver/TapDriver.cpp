@@ -119,9 +119,10 @@ namespace driver
         // Taps on the trainee's figure in a week before his training waits for the next.
         constexpr int32_t kFigureTries = 3;
         // Game weeks the office may stand idle with a member at his desk
-        // before the main screen counts as showing no way on to the next game
-        // (the week a player looks round, the errands, a month of slack).
-        constexpr int64_t kIdleWeeks = 8;
+        // before the main screen counts as showing no way on to the next game:
+        // half a game year (a side entry of the yearly show can take some
+        // weeks to open its dialog; a dead end lasts for years).
+        constexpr int64_t kIdleWeeks = 24;
 
         // ---- reading the screens ----
 
