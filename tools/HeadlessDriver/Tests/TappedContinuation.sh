@@ -2,9 +2,9 @@
 # Careers saved by the direct driver, continued by taps: the start
 # screen's button brings back the autosave and the tapped years play on
 # from it with status 0.
-# - Seed 3 stopped at week 420 (office level 3, five staff) continues from
-#   its last release's autosave (week 416) for two years: the trainee the
-#   strategy picks sits at the desk the development card half covers; a
+# - Seed 2 stopped at week 1200 continues from that save for two years:
+#   in week 1227 the trainee the strategy picks sits at the desk the
+#   development card half covers; a
 #   tap on the covered part reaches the card, never the office, so a
 #   driver tapping there booked him no training (and in the whole career
 #   the office then stood years between games). The years release games
@@ -26,6 +26,7 @@ fail() {
 }
 
 continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from the seed's stop at the week, into $scratch/<seed>-<week>
+    # (the first week traced is the first with a tap, at most a game month and a half after the save's)
     run="$scratch/$1-$2"
     "$player" -batchmode -nographics -drive -drive-seed "$1" -drive-stop-at "$2" -drive-save-slot "$3" -drive-data "$run" \
         > "$run-stop.log" 2>&1 || fail "the direct run of seed $1 to week $2 failed (log: $run-stop.log)"
@@ -35,14 +36,14 @@ continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from
     [ $status -eq 0 ] || fail "the tapped years from seed $1's week $2 ended with status $status: $(grep -- '-drive-taps:' "$run.log" | head -1) (log: $run.log)"
     sed -n '/^career summary/,$p' "$run.log" > "$run.summary"
     first=$(sed -n 's/^taps: week \([1-9][0-9]*\) .*/\1/p' "$run.trace" | head -1)
-    [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 1)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
+    [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 6)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
 }
 
-continued 3 420 driver 2 417
-games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 417 {n++} END {print n + 0}')
+continued 2 1200 driver 2 1201
+games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 1200 {n++} END {print n + 0}')
 trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
-[ "$games" -ge 2 ] || fail "the tapped years from week 417 released $games games (log: $run.log)"
-[ "$trainings" -ge 1 ] || fail "the tapped years from week 417 booked no training (trace: $run.trace)"
+[ "$games" -ge 2 ] || fail "the tapped years from week 1200 released $games games (log: $run.log)"
+[ "$trainings" -ge 1 ] || fail "the tapped years from week 1200 booked no training (trace: $run.trace)"
 
 continued 1 1392 autosave 1 1393
 grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
@@ -51,4 +52,4 @@ pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
 [ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
 # The last press of the dialog closes it: the run goes on to the screen after it.
 tail -1 "$run.trace" | grep -q 'EndDialog' && fail "the run ended with the end dialog still up (trace: $run.trace)"
-echo "the tapped years played on: $games games and $trainings trainings from week 417, the career's end read through $pages pages of its dialog"
+echo "the tapped years played on: $games games and $trainings trainings from week 1200, the career's end read through $pages pages of its dialog"
