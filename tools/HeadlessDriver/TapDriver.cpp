@@ -1313,7 +1313,13 @@ namespace driver
             if (want.atPoint)
                 placed = screenscript::WindowPointOfPixels(Vector3f(0, 0, 0), point, why) && ((point.x = want.x), (point.y = want.y), true);
             else if (GameObject* object = screenscript::FindObjectByPath(want.path))
+            {
                 placed = screenscript::WindowPointOfObject(*object, point, why);
+                // What the tap meets there (a row out of its list's view meets what covers it).
+                Vector3f pixels;
+                if (Trace() && screenscript::ScreenPointOf(*object, pixels, why))
+                    std::fprintf(stderr, "taps: the tap at %.0f,%.0f meets %s\n", pixels.x, pixels.y, FirstHitAt(pixels.x, pixels.y).c_str());
+            }
             else
                 why = "no object at " + want.path;
             if (!placed)
