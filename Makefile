@@ -103,8 +103,19 @@ ASAN_FLAGS ?= -O1 -g1
 # Leaks fail a program; third-party leaks are named in lsan.supp, each
 # with its reason. halt_on_error stops at the first report; handle_sigill
 # reports a trapped undefined-behaviour check (VZ_SANITIZE_TRAP) with its
-# stack.
-ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1 handle_sigill=1
+# stack. intercept_tls_get_addr=0: the leak checker of this toolchain
+# guesses the bounds of a library's dynamic thread-local block from the 16
+# bytes in front of it when the block starts 16 bytes into a page, where the
+# sanitizer's heap keeps its chunk header; it then walks an impossible range
+# and its tracer dies at exit ("Tracer caught signal 11"). Mesa's shader
+# compiler (libLLVM) makes one such block on the main thread of every
+# process that draws on the software rasteriser; where it lands depends on
+# the process's layout and thread count (cmake/Tests/DynamicTlsProbe.cpp
+# places one there for certain). Off, the checker no longer scans those
+# blocks as roots: it can only report more, never hide a leak, and the
+# thread-locals of every library a program links (ours among them) are
+# still scanned; use_tls=0 would drop those too and reports false leaks.
+ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1 handle_sigill=1 intercept_tls_get_addr=0
 UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
 # A part of the suite: the programs to build (default all) and the ctest
 # name pattern of the tests to run (default all), as .ci/run picks them.

@@ -5,7 +5,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/GameCenter/GameCenterGlue.h"
 #include "Modules/IMGUI/GUIManager.h"
@@ -26,50 +26,83 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Modules/XR/XRModule.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/constraints/ConstraintComponents.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/CameraAnimationBindings.h"
 #include "Runtime/Camera/Light/LightAnimationBindings.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
+#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIModuleRegistration.h"
-
-void RegisterAssetBundleModuleTypes()
-{
-    RegisterAssetBundleType("AssetBundle");
-}
-
-void RegisterAudioModuleTypes()
-{
-    RegisterAudioClipTypes();
-    RegisterAudioManagerType();
-    RegisterAudioSourceTypes();
-    RegisterAudioListenerType();
-}
-
-void RegisterPhysics2DModuleTypes()
-{
-    RegisterCollider2DTypes();
-    RegisterRigidbody2DType();
-    RegisterPhysics2DSettingsType();
-}
-
-void RegisterTextRenderingModuleTypes()
-{
-    TextRendering::RegisterFontType();
-    TextRenderingPrivate::RegisterTextMeshType();
-}
-
-void RegisterVezozConnectModuleTypes()
-{
-    RegisterVezozConnectSettingsType();
-}
 
 namespace
 {
+    void RegisterAnimationModuleTypes()
+    {
+        RegisterAnimationClipTypes();
+        RegisterAnimatorControllerTypes();
+        RegisterAvatarType();
+        RegisterAnimatorType();
+        RegisterConstraintTypes();
+        RegisterAnimationType();
+    }
+
+    void RegisterAssetBundleModuleTypes()
+    {
+        RegisterAssetBundleType("AssetBundle");
+    }
+
+    void RegisterAudioModuleTypes()
+    {
+        RegisterAudioClipTypes();
+        RegisterAudioManagerType();
+        RegisterAudioSourceTypes();
+        RegisterAudioListenerType();
+    }
+
+    void RegisterParticleSystemModuleTypes()
+    {
+        RegisterParticleSystemType();
+        RegisterParticleSystemRendererType();
+    }
+
+    void RegisterPhysics2DModuleTypes()
+    {
+        RegisterCollider2DTypes();
+        RegisterRigidbody2DType();
+        RegisterPhysics2DSettingsType();
+    }
+
+    void RegisterTextRenderingModuleTypes()
+    {
+        TextRendering::RegisterFontType();
+        TextRenderingPrivate::RegisterTextMeshType();
+    }
+
+    void RegisterUIModuleTypes()
+    {
+        RegisterCanvasType();
+        RegisterCanvasRendererType();
+        RegisterCanvasGroupType();
+    }
+
+    void RegisterVezozConnectModuleTypes()
+    {
+        RegisterVezozConnectSettingsType();
+    }
+
     // The custom animation bindings of the modules that cannot see the
     // animation area, made once its interface is up, in order of binding id.
     const AnimationBindingRegistration kAnimationBindings[] = {
@@ -86,42 +119,82 @@ namespace
         SetAnimationBindingRegistrations(kAnimationBindings, sizeof(kAnimationBindings) / sizeof(kAnimationBindings[0]));
         RegisterAnimationModule();
     }
+
+    // The analytics module's hooks go in with its registration.
+    void RegisterAnalyticsModuleWithHooks()
+    {
+        InstallAnalyticsModuleHooks();
+        RegisterVezozAnalyticsModule();
+    }
+
+    // The text layout cache's per-frame eviction; the text module's
+    // scene-load drop goes on the way down with it.
+    void InstallTextRenderingModuleHooks() { SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators); }
+    void RemoveTextRenderingModuleHooks()
+    {
+        SetPlayerLoopHook(kHookCachedData, nullptr);
+        TextRendering::RemoveTextRenderingHooks();
+    }
+
+    const EngineModuleRow kEngineModules[] = {
+        // name, types, life cycle, hooks, their removal
+        {"Animation", &RegisterAnimationModuleTypes, &RegisterAnimationModuleWithBindings, nullptr, nullptr},
+        {"Audio", &RegisterAudioModuleTypes, &RegisterAudioModule, nullptr, nullptr},
+        {"AssetBundle", &RegisterAssetBundleModuleTypes, &RegisterAssetBundleModule, nullptr, nullptr},
+        // The particle system's life cycle is the engine's start-up rows'.
+        {"ParticleSystem", &RegisterParticleSystemModuleTypes, nullptr, nullptr, nullptr},
+        {"JSONSerialize", nullptr, &JsonSerializeModuleRegistration, nullptr, nullptr},
+        {"UI", &RegisterUIModuleTypes, &RegisterUIModule, nullptr, nullptr},
+        {"TextRendering", &RegisterTextRenderingModuleTypes, &TextRendering::RegisterTextRenderingModule,
+         &InstallTextRenderingModuleHooks, &RemoveTextRenderingModuleHooks},
+        {"IMGUI", nullptr, &RegisterIMGUIModule, nullptr, nullptr},
+        {"ImageConversion", nullptr, &RegisterImageConversionModule, nullptr, nullptr},
+        {"ScreenCapture", nullptr, &RegisterScreenCaptureModule, nullptr, nullptr},
+        {"Physics2D", &RegisterPhysics2DModuleTypes, &RegisterPhysics2DModule, nullptr, nullptr},
+        {"Physics", &RegisterPhysicsManagerType, &RegisterPhysicsModule, nullptr, nullptr},
+        {"CrashReporting", nullptr, &RegisterCrashReportingModule, nullptr, nullptr},
+        {"VezozConnect", &RegisterVezozConnectModuleTypes, &RegisterVezozConnectModule, nullptr, nullptr},
+        {"VezozAnalytics", nullptr, &RegisterAnalyticsModuleWithHooks, nullptr, nullptr},
+        {"PerformanceReporting", nullptr, &RegisterPerformanceReportingModule, nullptr, nullptr},
+        {"VezozWebRequest", nullptr, &RegisterVezozWebRequestModule, nullptr, nullptr},
+        {"TLS", nullptr, &RegisterTlsModule, nullptr, nullptr},
+        {"GameCenter", nullptr, &RegisterGameCenterModule, nullptr, nullptr},
+    };
+    constexpr size_t kEngineModuleCount = sizeof(kEngineModules) / sizeof(kEngineModules[0]);
+}
+
+const EngineModuleRow* GetEngineModuleRows(size_t& count)
+{
+    count = kEngineModuleCount;
+    return kEngineModules;
+}
+
+void RegisterModuleTypes()
+{
+    for (const EngineModuleRow& row : kEngineModules)
+        if (row.registerTypes != nullptr)
+            row.registerTypes();
 }
 
 void RegisterStaticModules()
 {
-    // Each module appends its native-type pairs and its initialise and
-    // clean-up callbacks; the order is the module table's.
-    RegisterAnimationModuleWithBindings();
-    RegisterAudioModule();
-    RegisterAssetBundleModule();
-    JsonSerializeModuleRegistration();
-    RegisterUIModule();
-    TextRendering::RegisterTextRenderingModule();
-    RegisterIMGUIModule();
-    RegisterImageConversionModule();
-    RegisterScreenCaptureModule();
-    RegisterPhysics2DModule();
-    RegisterPhysicsModule();
-    RegisterCrashReportingModule();
-    RegisterVezozConnectModule();
-    InstallAnalyticsModuleHooks();
-    RegisterVezozAnalyticsModule();
-    RegisterPerformanceReportingModule();
-    RegisterVezozWebRequestModule();
-    RegisterTlsModule();
-    RegisterGameCenterModule();
+    for (const EngineModuleRow& row : kEngineModules)
+        if (row.registerLifecycle != nullptr)
+            row.registerLifecycle();
 }
 
-void InstallTextRenderingModuleHooks()
+void InstallModuleHooks()
 {
-    SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators);
+    for (const EngineModuleRow& row : kEngineModules)
+        if (row.installHooks != nullptr)
+            row.installHooks();
 }
 
-void RemoveTextRenderingModuleHooks()
+void RemoveModuleHooks()
 {
-    SetPlayerLoopHook(kHookCachedData, nullptr);
-    TextRendering::RemoveTextRenderingHooks();
+    for (size_t i = kEngineModuleCount; i-- > 0;)
+        if (kEngineModules[i].removeHooks != nullptr)
+            kEngineModules[i].removeHooks();
 }
 
 void CreateXRModuleObjects()

@@ -1,24 +1,36 @@
 #pragma once
 
+#include <cstddef>
+
 // The engine's module table: the one place above the modules that names
 // them. The start-up table (Runtime/Application/EngineStartup.cpp), the one
 // engine file that includes it, calls these from its rows.
 
-// The modules' native types, each called at its place in the engine's type
-// list (the order gives the types their runtime ids).
-void RegisterAssetBundleModuleTypes();
-void RegisterAudioModuleTypes();
-void RegisterPhysics2DModuleTypes();
-void RegisterTextRenderingModuleTypes();
-void RegisterVezozConnectModuleTypes();
+// One row per module, in the module table's order: its name (the one its
+// classes carry), its native types (registered with the engine's own before
+// the types are numbered; the numbers follow the class tree and the
+// persistent ids, so where a module registers changes none), its life cycle
+// (its native-type pairs and its initialise and clean-up callbacks) and its
+// cross-area hooks with their mirror on the way down. An entry a module does
+// not need is null.
+struct EngineModuleRow
+{
+    const char* name;
+    void (*registerTypes)();
+    void (*registerLifecycle)();
+    void (*installHooks)();
+    void (*removeHooks)();
+};
 
-// The statically linked modules, in the module table's order.
+const EngineModuleRow* GetEngineModuleRows(size_t& count);
+
+// Every row's types, in the table's order (part of RegisterAllClasses).
+void RegisterModuleTypes();
+// Every row's life cycle, in the table's order.
 void RegisterStaticModules();
-
-// The text layout cache's per-frame eviction; the text module's scene-load
-// drop goes on the way down with it.
-void InstallTextRenderingModuleHooks();
-void RemoveTextRenderingModuleHooks();
+// Every row's hooks in the table's order; their removal in the reverse one.
+void InstallModuleHooks();
+void RemoveModuleHooks();
 
 // The XR module's process-wide objects (Modules/XR/XRModule.h).
 void CreateXRModuleObjects();

@@ -8,7 +8,7 @@ set(VZ_JUMBO_SKIP
   Classes/Vezoz/DisplayManager.cpp                         # file-local s_Instance, as in another file
   Classes/VezozAppController.cpp                           # file-local ContractFailed, as in another file
   Modules/AssetBundle/AssetBundleManager.cpp               # another file's file-local names hide the ones it uses
-  Modules/Audio/Public/AudioModule.cpp                     # file-local s_Descriptor, as in another file
+  Modules/Audio/AudioModule.cpp                     # file-local s_Descriptor, as in another file
   Modules/IMGUI/GUIManager.cpp                             # file-local s_Requirements, as in another file
   Modules/ImageConversion/ImageConversionModule.cpp        # file-local IsDXTFormat, as in another file
   Modules/ImageConversion/ImageDecoder.cpp                 # a class of its header holds one of its file-local types

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 #include "testing/ProgramEngine.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Modules/Audio/Public/XRHapticBuffers.h"
+#include "Modules/Audio/XRHapticBuffers.h"
 #include "Modules/XR/VRInputSubsystem.h"
 #include "Modules/XR/XRInputDevices.h"
 #include "Modules/XR/XRInputManager.h"

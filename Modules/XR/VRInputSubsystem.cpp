@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Modules/Audio/Public/XRHapticBuffers.h"
+#include "Modules/Audio/XRHapticBuffers.h"
 
 namespace
 {

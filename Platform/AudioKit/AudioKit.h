@@ -14,6 +14,10 @@
 
 namespace audiokit
 {
+    // The mixer's rate until the output says otherwise, and every new
+    // sound's and channel's frequency.
+    constexpr int kDefaultRateHz = 48000;
+
     using Result = int;
 
     enum : Result

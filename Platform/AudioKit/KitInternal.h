@@ -16,10 +16,6 @@
 
 namespace audiokit
 {
-    // The mixer's rate until the output says otherwise, and every new
-    // sound's and channel's frequency.
-    constexpr int kDefaultRateHz = 48000;
-
     // Answers through out-parameters: optional ones, and required ones that
     // refuse a null pointer.
     template<class T, class V>

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ namespace mrt {
 class MethodInfo;
 
 namespace detail {
+// How an entry of a delegate receives each argument: the invocation holds its
+// own copy of every by-value argument for the whole call, so its entries are
+// handed that copy by reference instead of each copying it again (a Ref's copy
+// is an atomic count taken and given back).
+template <class P> using DelegateParam = std::conditional_t<std::is_reference_v<P>, P, const P&>;
 
 // A callable shared by the entries that copy it (a delegate and the
 // combinations holding it), freed with the last of them. Counted here so
@@ -98,7 +104,7 @@ public:
         Ref<Object> target;
         std::array<unsigned char, 16> method{};
         const std::type_info* kind = nullptr;
-        R (*call)(const Entry&, A...) = nullptr;
+        R (*call)(const Entry&, detail::DelegateParam<A>...) = nullptr;
         detail::SharedFunctor functor;
 
         bool SameAs(const Entry& o) const
@@ -112,7 +118,7 @@ public:
     {
         Entry e;
         Store(e, fn);
-        e.call = [](const Entry& self, A... args) -> R {
+        e.call = [](const Entry& self, detail::DelegateParam<A>... args) -> R {
             R (*f)(A...);
             std::memcpy(&f, self.method.data(), sizeof f);
             return f(args...);
@@ -137,7 +143,7 @@ public:
         const void* id = e.functor.Get();
         std::memcpy(e.method.data(), &id, sizeof id);
         e.kind = &typeid(F);
-        e.call = [](const Entry& self, A... args) -> R { return (*static_cast<F*>(self.functor.Get()))(args...); };
+        e.call = [](const Entry& self, detail::DelegateParam<A>... args) -> R { return (*static_cast<F*>(self.functor.Get()))(args...); };
         return Make({std::move(e)});
     }
 
@@ -242,7 +248,7 @@ private:
         Entry e;
         e.target = target;
         Store(e, fn);
-        e.call = [](const Entry& self, A... args) -> R {
+        e.call = [](const Entry& self, detail::DelegateParam<A>... args) -> R {
             M f;
             std::memcpy(&f, self.method.data(), sizeof f);
             return (static_cast<T*>(self.target.Get())->*f)(args...);

@@ -82,10 +82,10 @@ Ref<Delegate<R(A...)>> Delegate<R(A...)>::FromMethod(const MethodInfo* method, c
     e.target = target;
     std::memcpy(e.method.data(), &method, sizeof method);
     e.kind = &typeid(detail::ReflectedMethodEntry);
-    e.call = [](const Entry& self, A... args) -> R {
+    e.call = [](const Entry& self, detail::DelegateParam<A>... args) -> R {
         const MethodInfo* m;
         std::memcpy(&m, self.method.data(), sizeof m);
-        void* argv[sizeof...(A) + 1] = {detail::DelegateArgument<A>(args)..., nullptr};
+        void* argv[sizeof...(A) + 1] = {detail::DelegateArgument<const A>(args)..., nullptr};
         Ref<Exception> exception;
         Ref<Object> result = m->Invoke(self.target.Get(), argv, &exception);
         if (exception)

@@ -522,7 +522,7 @@ namespace mediakit
         if (source == nullptr || source->fail || buffers == nullptr)
             return false;
         const AssetTrack& track = *source->track;
-        const double rate = track.formatDescriptions.empty() ? 48000.0 : track.formatDescriptions[0].sampleRate;
+        const double rate = track.formatDescriptions.empty() ? double(kDefaultAudioRateHz) : track.formatDescriptions[0].sampleRate;
         for (size_t c = 0; c < buffers->buffers.size(); ++c)
         {
             AudioBuffer& b = buffers->buffers[c];
@@ -1013,7 +1013,7 @@ namespace mediakit
                     enabled = t.enabled;
             if (!tap || !enabled)
                 continue;
-            const double rateHz = audioTracks[i]->formatDescriptions.empty() ? 48000.0 : audioTracks[i]->formatDescriptions[0].sampleRate;
+            const double rateHz = audioTracks[i]->formatDescriptions.empty() ? double(kDefaultAudioRateHz) : audioTracks[i]->formatDescriptions[0].sampleRate;
             const int64_t first = (int64_t)std::floor(clipBefore * rateHz + 1e-9);
             const int64_t last = (int64_t)std::floor(clipAfter * rateHz + 1e-9);
             bool discontinuity;

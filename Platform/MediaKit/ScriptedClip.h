@@ -31,6 +31,9 @@
 
 namespace mediakit
 {
+    // A clip's audio rate when its description or track gives none.
+    constexpr uint32_t kDefaultAudioRateHz = 48000;
+
     enum class Backend { kNone, kScripted };
     // The back end assets are created on; "none" by default (the player's).
     void SetBackend(Backend backend);
@@ -51,7 +54,7 @@ namespace mediakit
     struct ClipAudioTrack
     {
         uint16_t channels = 2;
-        uint32_t sampleRate = 48000;
+        uint32_t sampleRate = kDefaultAudioRateHz;
         std::string language;
         float frequency = 440.0f;
     };

@@ -183,9 +183,6 @@ void RegisterAllClasses()
     RegisterBuildSettingsType();
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
-    RegisterAssetBundleModuleTypes();
-    RegisterAudioModuleTypes();
-    RegisterPhysics2DModuleTypes();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
@@ -208,24 +205,12 @@ void RegisterAllClasses()
     RegisterReflectionProbeType();
     RegisterMaterialType();
     RegisterScriptMapperType();
-    RegisterTextRenderingModuleTypes();
     RegisterComputeShaderType();
     RegisterCGProgramType();
     RegisterSpriteTypes();
     RegisterSpriteRendererType();
-    RegisterCanvasType();
-    RegisterCanvasRendererType();
-    RegisterCanvasGroupType();
-    RegisterAnimationClipTypes();
-    RegisterAnimatorControllerTypes();
-    RegisterAvatarType();
-    RegisterAnimatorType();
-    RegisterConstraintTypes();
-    RegisterAnimationType();
-    RegisterParticleSystemType();
-    RegisterParticleSystemRendererType();
-    RegisterPhysicsManagerType();
-    RegisterVezozConnectModuleTypes();
+    // The modules' own classes, each module's with its registration.
+    RegisterModuleTypes();
 }
 
 namespace
@@ -775,7 +760,7 @@ namespace
         {"InstallMaterialLending", &InstallMaterialLending, kEngineStageRuntime, kStepAlways, "RemoveMaterialLending"},
         {"InstallCameraFrameHooks", &InstallCameraFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCameraFrameHooks"},
         {"InstallCanvasFrameHooks", &InstallCanvasFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCanvasFrameHooks"},
-        {"InstallTextRenderingHooks", &InstallTextRenderingModuleHooks, kEngineStageRuntime, kStepAlways, "RemoveTextRenderingHooks"},
+        {"InstallModuleHooks", &InstallModuleHooks, kEngineStageRuntime, kStepAlways, "RemoveModuleHooks"},
         {"InstallScriptingRuntimeHooks", &InstallScriptingRuntimeHooks, kEngineStageRuntime, kStepAlways, "RemoveScriptingRuntimeHooks"},
         {"InstallReapplyDrivenPropertiesHook", &InstallReapplyDrivenPropertiesHook, kEngineStageRuntime, kStepAlways,
          "RemoveReapplyDrivenPropertiesHook"},
@@ -877,7 +862,7 @@ namespace
         // PlayerFinalCleanup.
         {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
-        {"RemoveTextRenderingHooks", &RemoveTextRenderingModuleHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveModuleHooks", &RemoveModuleHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCanvasFrameHooks", &RemoveCanvasFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCameraFrameHooks", &RemoveCameraFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveMaterialLending", &RemoveMaterialLending, kEngineShutdownFinal, kStepAlways},

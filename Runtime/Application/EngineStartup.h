@@ -94,7 +94,8 @@ std::vector<EngineShutdownRow> GetEngineShutdownRows();
 void RunPlayerStartupStage(EngineStartupStage stage, const EngineStartOptions& options);
 void RunPlayerShutdownStage(EngineShutdownStage stage);
 
-// The engine's own classes, each with its module name.
+// The engine's own classes, each with its module name; the modules' classes
+// come from their rows of the module table (Modules/ModuleTable.h).
 void RegisterAllClasses();
 // The statically linked modules are the module table's
 // (Modules/ModuleTable.h: RegisterStaticModules).

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -191,14 +192,21 @@ void TypeRegistry::InitializeAllTypes()
     for (auto& bucket : m_IDMap)
         bucket.second->runtimeTypeIndex = RuntimeTypeRecord::kUndefinedRuntimeTypeIndex;
 
+    // Object's tree first, then the other roots by persistent id, never in
+    // the hash map's order: no index depends on the order the modules
+    // registered their types in.
     auto objectEntry = m_IDMap.Find(0);
     if (objectEntry != m_IDMap.end() && !objectEntry->second->isStripped)
         builder.Add(objectEntry->second);
+    dynamic_array<RuntimeTypeRecord*> byID(kMemTempAlloc);
     for (auto& bucket : m_IDMap)
-    {
         if (!bucket.second->isStripped)
-            builder.Add(bucket.second);
-    }
+            byID.push_back(bucket.second);
+    std::sort(byID.begin(), byID.end(), [](const RuntimeTypeRecord* a, const RuntimeTypeRecord* b) {
+        return a->persistentTypeID < b->persistentTypeID;
+    });
+    for (RuntimeTypeRecord* record : byID)
+        builder.Add(record);
 
     for (RuntimeTypeRecord* record : builder.visited)
         record->runtimeTypeIndex = RuntimeTypeRecord::kUndefinedRuntimeTypeIndex;

@@ -39,27 +39,10 @@ struct ComputeConstantBufferLayout
     const int32_t* bindPoints = nullptr;
 };
 
-// What a device that binds values by name (the OpenGL family) reads from a
-// compute program: its uniform blocks with their members at their bindings,
-// its loose uniforms and its thread-group size. Names are property-name ids.
+// A loose uniform of a compute program, as the devices that set values by
+// name (the OpenGL family) read it from the program. Names are property-name ids.
 struct ComputeProgramReflection
 {
-    struct Member
-    {
-        int32_t name;
-        int32_t offset;
-        int32_t type;
-        int32_t arraySize;
-        int32_t rows;
-        int32_t columns;
-    };
-    struct Block
-    {
-        int32_t name;
-        int32_t size;
-        int32_t binding;
-        std::vector<Member> members;
-    };
     struct Uniform
     {
         int32_t name;
@@ -70,27 +53,6 @@ struct ComputeProgramReflection
         int32_t columns;
         int32_t rows;
     };
-    // A sampled texture or an image, at its unit.
-    struct UnitResource
-    {
-        int32_t name;
-        int32_t unit;
-    };
-    // A storage block (or, with a top bit set in the binding, a buffer read
-    // as a texture); the counter's binding and byte offset are -1 without one.
-    struct StorageBlock
-    {
-        int32_t name;
-        int32_t binding;
-        int32_t counterBinding;
-        int32_t counterOffset;
-    };
-    std::vector<Block> blocks;
-    std::vector<Uniform> uniforms;
-    std::vector<UnitResource> textures;
-    std::vector<StorageBlock> storageBlocks;
-    std::vector<UnitResource> images;
-    uint32_t threadGroupSize[3] = {0, 0, 0};
 };
 
 struct ComputeProgram;
@@ -110,11 +72,18 @@ protected:
     ~ComputeUniformTarget() = default;
 };
 
-// The resource description BindComputeProgramResources takes: where the
-// device writes what it read from the program.
+struct ComputeShaderKernel;
+struct ComputeShaderCB;
+struct ComputeUniformRecord;
+
+// The resource description BindComputeProgramResources takes: the lists of
+// the kernel that a device reading its program fills (the kernel's own
+// resource lists, the shader's constant buffers, the kernel's loose uniforms).
 struct ComputeResourceDesc
 {
-    ComputeProgramReflection* reflection = nullptr;
+    ComputeShaderKernel* kernel = nullptr;
+    std::vector<ComputeShaderCB>* constantBuffers = nullptr;
+    std::vector<ComputeUniformRecord>* globals = nullptr;
 };
 
 // Bit 31 of a UAV bind point: a texture rather than a buffer is bound there.

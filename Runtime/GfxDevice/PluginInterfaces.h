@@ -79,16 +79,22 @@ void CreateProfilerCallbacksInterface();
 void DestroyProfilerCallbacksInterface();
 void RegisterGraphicsPluginInterface();
 
-// The parameters a custom texture update hands the plug-in's callback.
-// Layout 0 packs both values into one 64-bit field, the second value low;
-// layout 1 keeps two fields.
+// The record of a custom texture update by a native plug-in: the layout
+// byte, then from byte 8 the block the plug-in's callback receives. The
+// plug-in fills the data pointer with the pixels for mip 0. Layout 0 packs
+// both values into one 64-bit word, the second low (the plug-in's value,
+// then the texture id); layout 1 keeps the first (the texture id) in a 64-bit
+// word and the second after it. The device fills in the texture's format,
+// width, height and bytes per pixel behind the values.
 struct PluginTextureUpdateParams
 {
     uint8_t layout = 0;
+    void* data = nullptr;
     uint64_t packed = 0;
-    uint32_t first = 0;
     uint32_t second = 0;
+    uint32_t filled[5] = {};
 };
+static_assert(sizeof(PluginTextureUpdateParams) == 48, "the update record is 48 bytes");
 
 // Rendering-extension plug-ins: an event function (event, data) and a query
 // function (query, type), either of which may be missing.

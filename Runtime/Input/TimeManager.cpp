@@ -15,8 +15,8 @@ IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 
 namespace
 {
-    const float kFirstFrameDelta = 0.02f;
-    const float kMinimumDelta = 0.00001f;
+    const float kFirstFrameDeltaSeconds = 0.02f;
+    const float kMinimumDeltaSeconds = 0.00001f;
 }
 
 TimeManager::TimeManager(MemLabelId label)
@@ -34,7 +34,7 @@ TimeManager::TimeManager(MemLabelId label)
       m_MaximumTimestep(1.0f / 3.0f),
       m_MaximumParticleTimestep(0.03f)
 {
-    m_FixedTime.m_DeltaTime = 0.02f;
+    m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTimeSeconds;
     ResetTime();
 }
 
@@ -77,7 +77,7 @@ void TimeManager::CheckConsistency()
 void TimeManager::Reset()
 {
     Super::Reset();
-    m_FixedTime.m_DeltaTime = 0.02f;
+    m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTimeSeconds;
     m_MaximumTimestep = 1.0f / 3.0f;
     m_TimeScale = 1.0f;
     m_MaximumParticleTimestep = 0.03f;
@@ -88,8 +88,8 @@ void TimeManager::ResetTime()
     m_DynamicTime.m_CurFrameTime = 0.0;
     m_DynamicTime.m_LastFrameTime = 0.0;
     m_DynamicTime.m_UnscaledTime = 0.0;
-    m_DynamicTime.m_DeltaTime = kFirstFrameDelta;
-    m_DynamicTime.m_UnscaledDeltaTime = kFirstFrameDelta;
+    m_DynamicTime.m_DeltaTime = kFirstFrameDeltaSeconds;
+    m_DynamicTime.m_UnscaledDeltaTime = kFirstFrameDeltaSeconds;
     m_DynamicTime.m_InvDeltaTime = 50.0f;
     m_DynamicTime.m_SmoothDeltaTime = 0.0f;
     m_DynamicTime.m_SmoothingWeight = 0.0f;
@@ -134,14 +134,14 @@ void TimeManager::Update()
     const double current = m_DynamicTime.m_CurFrameTime;
     double next;
     if (m_FirstFrameAfterPause)
-        next = current + kFirstFrameDelta * m_TimeScale;
+        next = current + kFirstFrameDeltaSeconds * m_TimeScale;
     else
     {
         const double elapsed = (now - m_ZeroTime) - current;
         if (elapsed > m_MaximumTimestep)
             next = current + m_MaximumTimestep * m_TimeScale;
-        else if (elapsed < kMinimumDelta)
-            next = current + kMinimumDelta * m_TimeScale;
+        else if (elapsed < kMinimumDeltaSeconds)
+            next = current + kMinimumDeltaSeconds * m_TimeScale;
         else if (std::fabs(m_TimeScale - 1.0f) <= 0.000001f)
             // At scale 1 the time comes from the clock itself: no float error builds up.
             next = now - m_ZeroTime;
@@ -152,7 +152,7 @@ void TimeManager::Update()
     m_DynamicTime.m_LastFrameTime = current;
     m_DynamicTime.m_CurFrameTime = next;
     m_DynamicTime.m_DeltaTime = (float)(next - current);
-    m_DynamicTime.m_InvDeltaTime = m_DynamicTime.m_DeltaTime > kMinimumDelta ? 1.0f / m_DynamicTime.m_DeltaTime : 1.0f;
+    m_DynamicTime.m_InvDeltaTime = m_DynamicTime.m_DeltaTime > kMinimumDeltaSeconds ? 1.0f / m_DynamicTime.m_DeltaTime : 1.0f;
 
     float& weight = m_DynamicTime.m_SmoothingWeight;
     weight = weight * 0.8f + 0.2f;

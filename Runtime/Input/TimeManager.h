@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Input/FixedTimeStep.h"
 
 struct TimeHolder
 {

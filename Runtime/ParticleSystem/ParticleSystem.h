@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Input/FixedTimeStep.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -31,8 +32,8 @@ struct ParticleSystemTime
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;
     double gameTime = 0.0;
-    float fixedDeltaTime = 0.02f;
-    float unscaledFixedDeltaTime = 0.02f;
+    float fixedDeltaTime = kDefaultFixedDeltaTimeSeconds;
+    float unscaledFixedDeltaTime = kDefaultFixedDeltaTimeSeconds;
     float maximumParticleTimestep = 0.03f;
 };
 ParticleSystemTime GetParticleSystemTime();

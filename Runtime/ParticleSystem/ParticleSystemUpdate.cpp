@@ -367,7 +367,7 @@ float ParticleSystem::GetSimulationStep(bool fixedStep, bool unscaled, float dtS
 {
     const ParticleSystemTime time = GetParticleSystemTime();
     if (fixedStep)
-        return IsPlayMode() ? (unscaled ? time.unscaledFixedDeltaTime : time.fixedDeltaTime) : 0.02f;
+        return IsPlayMode() ? (unscaled ? time.unscaledFixedDeltaTime : time.fixedDeltaTime) : kDefaultFixedDeltaTimeSeconds;
     const float m = time.maximumParticleTimestep;
     if (!(m > 0.0f) || dtSim <= m)
         return dtSim;

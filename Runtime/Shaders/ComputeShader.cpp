@@ -153,131 +153,17 @@ ComputeShaderVariant& ComputeShader::GetCompatibleVariant(int32_t renderer, int3
     return variants.back();
 }
 
-// The device's reading of a program replaces the kernel's constant-buffer
-// bindings; a block the variant lacks joins it with its members.
-namespace
-{
-    // Binding in the low half, byte offset in the high half; all bits set
-    // for none.
-    uint64_t CounterDeviceValue(int32_t binding, int32_t offset)
-    {
-        if (binding < 0 || offset < 0)
-            return ~0ull;
-        return ((uint64_t)(uint32_t)offset << 32) | (uint32_t)binding;
-    }
-
-    ComputeShaderResource ReflectedResource(int32_t name, int32_t bindPoint, uint64_t deviceValue)
-    {
-        ComputeShaderResource resource;
-        resource.name = name;
-        resource.bindPoint = bindPoint;
-        resource.deviceValue = deviceValue;
-        return resource;
-    }
-
-    ComputeShaderResource* FindResource(std::vector<ComputeShaderResource>& list, int32_t name)
-    {
-        for (ComputeShaderResource& resource : list)
-            if (resource.name == name)
-                return &resource;
-        return nullptr;
-    }
-
-    void AppendReflectedResources(ComputeShaderKernel& kernel, const ComputeProgramReflection& reflection)
-    {
-        for (const ComputeProgramReflection::UnitResource& texture : reflection.textures)
-            kernel.textures.push_back(ReflectedResource(texture.name, texture.unit, ~0ull));
-        for (const ComputeProgramReflection::StorageBlock& block : reflection.storageBlocks)
-            kernel.inBuffers.push_back(ReflectedResource(block.name, block.binding, CounterDeviceValue(block.counterBinding, block.counterOffset)));
-        for (const ComputeProgramReflection::UnitResource& image : reflection.images)
-            kernel.outBuffers.push_back(ReflectedResource(image.name, image.unit, ~0ull));
-    }
-
-    void UpdateReflectedResources(ComputeShaderKernel& kernel, const ComputeProgramReflection& reflection)
-    {
-        std::vector<ComputeShaderResource> kept;
-        for (ComputeShaderResource& texture : kernel.textures)
-            for (const ComputeProgramReflection::UnitResource& reported : reflection.textures)
-                if (reported.name == texture.name)
-                {
-                    texture.bindPoint = texture.samplerBindPoint = reported.unit;
-                    kept.push_back(texture);
-                    break;
-                }
-        kernel.textures = std::move(kept);
-        for (const ComputeProgramReflection::StorageBlock& block : reflection.storageBlocks)
-        {
-            ComputeShaderResource* entry = FindResource(kernel.inBuffers, block.name);
-            if (entry == nullptr)
-                entry = FindResource(kernel.outBuffers, block.name);
-            if (entry == nullptr)
-                continue;
-            entry->bindPoint = block.binding;
-            entry->deviceValue = CounterDeviceValue(block.counterBinding, block.counterOffset);
-        }
-        for (const ComputeProgramReflection::UnitResource& image : reflection.images)
-            if (ComputeShaderResource* entry = FindResource(kernel.outBuffers, image.name))
-            {
-                entry->bindPoint = image.unit;
-                entry->deviceValue = ~0ull;
-            }
-    }
-}
-
+// The devices that read each program (the OpenGL family) fill the kernel's
+// lists themselves: the variant's flag tells them whether this is the first
+// reading, which replaces the stored lists, or a later one, which keeps them.
 void ComputeShader::TakeProgramReflection(GfxDevice& device, ComputeShaderVariant& variant, ComputeShaderKernel& kernel,
                                           ComputeKernelState& state)
 {
-    ComputeProgramReflection reflection;
     ComputeResourceDesc desc;
-    desc.reflection = &reflection;
-    const bool again = variant.resourcesResolved;
-    device.BindComputeProgramResources(state.program, &desc, nullptr, nullptr, again ? 1u : 0u);
-    // The program's own lists replace the stored ones the first time; a
-    // variant read back after that keeps its entries and takes the
-    // program's bindings.
-    if (!again)
-    {
-        kernel.textures.clear();
-        kernel.inBuffers.clear();
-        kernel.outBuffers.clear();
-    }
-    kernel.cbs.clear();
-    for (const ComputeProgramReflection::Block& block : reflection.blocks)
-    {
-        const bool known = std::any_of(variant.constantBuffers.begin(), variant.constantBuffers.end(),
-                                       [&](const ComputeShaderCB& cb) { return cb.name == block.name; });
-        if (!known)
-        {
-            ComputeShaderCB cb;
-            cb.name = block.name;
-            cb.byteSize = block.size;
-            for (const ComputeProgramReflection::Member& member : block.members)
-            {
-                ComputeShaderParam param;
-                param.name = member.name;
-                param.type = member.type;
-                param.offset = member.offset;
-                param.arraySize = member.arraySize;
-                param.rowCount = member.rows;
-                param.colCount = member.columns;
-                cb.params.push_back(param);
-            }
-            variant.constantBuffers.push_back(std::move(cb));
-        }
-        ComputeShaderResource binding;
-        binding.name = block.name;
-        binding.bindPoint = block.binding;
-        kernel.cbs.push_back(binding);
-    }
-    for (const ComputeProgramReflection::Uniform& u : reflection.uniforms)
-        state.uniforms.push_back(ComputeUniformRecord{u.name, {u.type, u.location, u.arraySize, u.columns, u.rows}});
-    if (!again)
-        AppendReflectedResources(kernel, reflection);
-    else
-        UpdateReflectedResources(kernel, reflection);
-    if (reflection.threadGroupSize[0] != 0)
-        for (int i = 0; i < 3; ++i)
-            kernel.threadGroupSize[i] = reflection.threadGroupSize[i];
+    desc.kernel = &kernel;
+    desc.constantBuffers = &variant.constantBuffers;
+    desc.globals = &state.uniforms;
+    device.BindComputeProgramResources(state.program, &desc, nullptr, nullptr, variant.resourcesResolved ? 1u : 0u);
 }
 
 namespace

@@ -23,6 +23,7 @@ void CallbackArrayBase::Register(GenericFunction plain, GenericFunction withUser
             entry.hasUserData = plain == nullptr;
             entry.userData = userData;
             ++m_Count;
+            m_Registered.store(m_Count, std::memory_order_release);
             return;
         }
     }
@@ -50,6 +51,7 @@ void CallbackArrayBase::RemoveLocked(uint32_t index)
     for (uint32_t i = index + 1; i < m_Count; ++i)
         m_Entries[i - 1] = m_Entries[i];
     --m_Count;
+    m_Registered.store(m_Count, std::memory_order_release);
     m_Entries[m_Count] = Entry();
     // Invocations past the removed entry step back with the entries.
     for (InvokeCursor* c = m_Cursors; c != nullptr; c = c->link)

@@ -1,5 +1,6 @@
 #pragma once
 // Fixed lists of callbacks, safe from any thread.
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
@@ -60,6 +61,10 @@ protected:
     void BeginInvoke(InvokeCursor& cursor);
     bool GetNextForInvoke(InvokeCursor& cursor, Entry& entry);
     void EndInvoke(InvokeCursor& cursor);
+    // No entry is registered: an invocation now would call nothing. A
+    // registration on another thread that has not returned yet may be missed,
+    // as an invocation that took the lock first would miss it.
+    bool IsKnownEmpty() const { return m_Registered.load(std::memory_order_acquire) == 0; }
 
 private:
     void CompactLocked();
@@ -67,6 +72,8 @@ private:
 
     Entry m_Entries[kMaxCallback];
     uint32_t m_Count;
+    // m_Count as it stands after each change, read without the lock.
+    std::atomic<uint32_t> m_Registered{0};
     // The array itself while an invocation runs, else null.
     const CallbackArrayBase* m_Invoking;
     bool m_NeedsCompaction;
@@ -106,6 +113,10 @@ public:
     // Calls every entry; entries registered during the pass are called too.
     void Invoke(Args... args)
     {
+        // Many lists stay empty and are invoked every frame (or every fixed
+        // step): those take no lock.
+        if (IsKnownEmpty())
+            return;
         InvokeCursor cursor;
         BeginInvoke(cursor);
         Entry entry;

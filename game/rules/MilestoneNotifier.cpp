@@ -12,6 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/MilestoneConditions.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
@@ -85,7 +86,7 @@ namespace Game
 
     mrt::Ref<mrt::String> MilestoneNotifier::MilestoneKey(double threshold)
     {
-        return Cat(Cat(mrt::Str(kKeyPrefix), TextFormat::ShortNumber(threshold)), mrt::Str(kKeySuffix));
+        return MilestoneMark::KeyFor(threshold);
     }
 
     mrt::Nullable<double> MilestoneNotifier::Check(int32_t which, Company* company, GameProject* project)

@@ -44,8 +44,6 @@ namespace Game
     {
         MRT_CLASS(MilestoneNotifier, IMilestoneNotifier)
     public:
-        static constexpr const char16_t* kKeyPrefix = u"milestone_";
-        static constexpr const char16_t* kKeySuffix = u"_units";
         static constexpr const char16_t* kMilestoneTag = u"milestone";
         static constexpr const char16_t* kEventTag = u"sales_event";
         static constexpr const char* kNoReviewsError = "MilestoneNotifier: a top hit without reviews has no quote";
@@ -85,7 +83,7 @@ namespace Game
         // Always no value.
         mrt::Nullable<double> CheckPerfectScoreEvent(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
 
-        // Prefix, the short number text of the threshold, suffix.
+        // The threshold's key in the milestone flags (MilestoneMark::KeyFor).
         static mrt::Ref<mrt::String> MilestoneKey(double threshold);
 
         static void Bind(mrt::ClassBuilder<MilestoneNotifier>& c);

@@ -72,6 +72,58 @@ namespace Game
         return Steps && Index >= 0 && Index < Steps->Count() ? (*Steps)[Index] : nullptr;
     }
 
+    bool StepSequencer::Wait(float seconds)
+    {
+        if (Skipping)
+        {
+            Hold(0);
+            return false;
+        }
+        Hold(seconds);
+        return true;
+    }
+
+    void StepSequencer::Hold(float seconds)
+    {
+        armed = true;
+        if (WaitLeftover == Leftover::Carry)
+            waitFor = seconds;
+        else
+            clock = seconds;
+    }
+
+    void StepSequencer::PassTime(float seconds)
+    {
+        if (WaitLeftover == Leftover::Carry)
+            clock += seconds;
+        else
+            clock -= seconds;
+    }
+
+    bool StepSequencer::IsWaiting() const
+    {
+        if (WaitLeftover == Leftover::Carry)
+            return armed && clock < waitFor;
+        return clock > 0;
+    }
+
+    bool StepSequencer::TakeDue()
+    {
+        if (!armed || IsWaiting())
+            return false;
+        armed = false;
+        if (WaitLeftover == Leftover::Carry)
+            clock -= waitFor;
+        return true;
+    }
+
+    void StepSequencer::ResetClock()
+    {
+        clock = 0;
+        waitFor = 0;
+        armed = false;
+    }
+
     void StepSequencer::Bind(mrt::ClassBuilder<StepSequencer>& c) { c.Field("Index", &StepSequencer::Index); }
 
     void RegisterNoticeBuilderClasses(mrt::Assembly& a)

@@ -262,8 +262,9 @@ namespace PlayerDataBuild
         // until the stage's ShowLayoutCases: "Good" on the left holds what
         // passes (a text that fits, one that wraps, one that shrinks, a
         // text over a card that covers another, a plain colour panel, a row
-        // with its value), "Faulty" on the right one fault a case (a word
-        // wrapped in two and a text half under a bar among them).
+        // with its value, a text on its plate), "Faulty" on the right one
+        // fault a case (a word wrapped in two, a text half under a bar and
+        // one over half of its icon among them).
         GameObject* cases = scene.ScreenCanvas("Layout Cases", Vector2f(1280.0f, 720.0f));
         cases->QueryComponent<UI::Canvas>()->SetSortingOrder(10);
         const VezozEngine::Color caseCard(0.13f, 0.16f, 0.21f, 1.0f), caseInk(0.92f, 0.94f, 0.96f, 1.0f);
@@ -305,6 +306,9 @@ namespace PlayerDataBuild
         Widgets::Sprite(scene, *cover, "RoundedRect", VezozEngine::Color(0.05f, 0.06f, 0.09f, 1.0f), Widgets::kImageSliced);
         caseText(good, "Over", 20.0f, 290.0f, 300.0f, 60.0f, "On the card", 28.0f, caseInk);
         casePanel(good, "Plain", 400.0f, 20.0f, 200.0f, 60.0f, VezozEngine::Color(0.20f, 0.50f, 0.85f, 1.0f));
+        // A text on a plate drawn before it that takes in all of its words.
+        casePanel(good, "Plate", 10.0f, 480.0f, 340.0f, 70.0f, VezozEngine::Color(0.05f, 0.06f, 0.09f, 1.0f));
+        caseText(good, "On Plate", 20.0f, 490.0f, 300.0f, 50.0f, "On its plate", 28.0f, caseInk);
         caseRow(good, 400.0f, "Cash", "5K");
 
         GameObject* faulty = half("Faulty", 640.0f);
@@ -322,6 +326,11 @@ namespace PlayerDataBuild
         // A bar drawn after a text over the right half of its words.
         caseText(faulty, "Hidden", 20.0f, 480.0f, 300.0f, 50.0f, "Half under a bar", 28.0f, caseInk);
         casePanel(faulty, "Bar", 140.0f, 480.0f, 120.0f, 50.0f, VezozEngine::Color(0.20f, 0.50f, 0.85f, 1.0f));
+        // An icon drawn before a text that runs over half of it.
+        GameObject* icon = scene.UIObject("Icon", faulty, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -560.0f), Vector2f(50.0f, 50.0f)));
+        icon->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 1.0f));
+        Widgets::Sprite(scene, *icon, "Circle", VezozEngine::Color(0.20f, 0.50f, 0.85f, 1.0f));
+        caseText(faulty, "Over Icon", 45.0f, 560.0f, 300.0f, 50.0f, "Over its icon", 28.0f, caseInk);
         build.storedInactive.push_back(cases);
         scene.fields.SetObject(widgetStage, "layoutCases", cases);
 

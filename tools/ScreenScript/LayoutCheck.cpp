@@ -40,6 +40,9 @@ namespace screenscript
         constexpr float kBoxSlack = 1.0f;
         // Two texts overlap when their ink shares more than this (pixels) both ways.
         constexpr float kOverlapSlack = 1.0f;
+        // A graphic under a text is its background when it takes in the
+        // text's ink within this much (pixels): the ink's rounding at an edge.
+        constexpr float kBackgroundSlack = 2.0f;
         // A graphic at least this opaque hides what is drawn under it.
         constexpr float kCoverAlpha = 0.9f;
         // A graphic at least this opaque over another puts it out of sight.
@@ -628,6 +631,43 @@ namespace screenscript
             }
         }
 
+        // A text drawn over part of a graphic drawn before it on its canvas
+        // (an icon under a caption, a label over a neighbour's plate) reads
+        // against two things at once. One that takes in the whole text is
+        // its background (a card, a button); an opaque graphic drawn between
+        // them over the place (a card over the page below) stands in between.
+        void CheckOverEarlier(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            if (d.inScene)
+                return;
+            const Box shown = d.clipped ? d.ink.Intersection(d.clip) : d.ink;
+            if (shown.empty)
+                return;
+            for (size_t j = 0; j < at; ++j)
+            {
+                const Drawn& earlier = g.drawn[j];
+                if (earlier.IsText() || earlier.inScene || earlier.tint.a < kCoverAlpha || earlier.sortingCanvas != d.sortingCanvas ||
+                    RowsOfOneList(d.path, earlier.path))
+                    continue;
+                Box under = earlier.clipped ? earlier.rect.Intersection(earlier.clip) : earlier.rect;
+                const Box shared = under.Intersection(shown);
+                if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                    continue;
+                under.x0 -= kBackgroundSlack, under.y0 -= kBackgroundSlack, under.x1 += kBackgroundSlack, under.y1 += kBackgroundSlack;
+                if (under.Covers(shown))
+                    continue;
+                bool between = false;
+                for (size_t k = j + 1; k < at && !between; ++k)
+                    between = !g.drawn[k].IsText() && g.drawn[k].tint.a >= kCoverAlpha && g.drawn[k].sortingCanvas == d.sortingCanvas &&
+                              g.drawn[k].rect.Covers(shared);
+                if (between)
+                    continue;
+                faults.push_back({d.path, "overlap", "the text is drawn over part of " + earlier.path});
+                return;
+            }
+        }
+
         void CheckSprite(const Drawn& d, std::vector<LayoutFault>& faults)
         {
             bool hasOwn = true;
@@ -683,6 +723,7 @@ namespace screenscript
                 CheckBox(d, faults);
                 CheckOverlaps(g, i, faults);
                 CheckCovered(g, i, faults);
+                CheckOverEarlier(g, i, faults);
                 CheckSize(g, d, faults);
                 // The scene's pixels hold the scene's own text: its board is what it reads against.
                 if (!d.inScene)

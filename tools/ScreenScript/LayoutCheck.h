@@ -18,7 +18,11 @@
 //             stands on a card over the earlier); nor does an opaque graphic
 //             of the text's own sorting canvas drawn after it cover part of
 //             its ink (a chart's bars over a name), where a mask leaves it
-//             shown; one that covers it whole is a card over it
+//             shown; one that covers it whole is a card over it; nor is a
+//             text drawn over part of an opaque graphic of its sorting canvas
+//             drawn before it (a caption over its icon), unless that graphic
+//             takes in the whole text (its card, its button) or an opaque
+//             graphic drawn between them covers the place
 //   size      no glyph under 12 px at a 1280 x 720 screen: its font size
 //             through the canvas's scale, scaled from the screen's height
 //   contrast  each glyph colour against what is drawn behind the text at

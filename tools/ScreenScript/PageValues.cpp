@@ -42,6 +42,14 @@ namespace screenscript
                  const mrt::Ref<mrt::String> shown = text->get_Text();
                  return TextValue(shown ? shown->ToUtf8() : std::string());
              }},
+            // The text's font size as set (a small print's size).
+            {"font-size", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> text = ScriptAt<VezozEngine::TextMesh::MTX_TextBase>(path, why);
+                 if (!text)
+                     return std::nullopt;
+                 return NumberValue(text->get_FontSize());
+             }},
             // The text's form without its figures: every digit shows as 9,
             // so that a check reads the separators and units of a number
             // whatever the career made of it ("9,99 Mio.").

@@ -1,4 +1,5 @@
 #include "tools/ScreenScript/ScreenValues.h"
+#include "tools/ScreenScript/ScreenPoints.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +155,45 @@ namespace screenscript
                     return std::nullopt;
                 return NumberValue(read(*company));
             };
+        }
+    }
+
+    namespace
+    {
+        // Which of an object's window rect a value reads.
+        enum class Extent
+        {
+            Width,
+            Height,
+            Left,
+            Right
+        };
+
+        // The width, height, left or right edge of an object's rect on the window, in points.
+        std::optional<Value> WindowExtent(const std::string& path, Extent extent, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            if (object == nullptr)
+            {
+                why = "no object at " + path;
+                return std::nullopt;
+            }
+            appshell::Point lowerLeft, upperRight;
+            std::string how;
+            if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
+            {
+                why = path + ": " + how;
+                return std::nullopt;
+            }
+            double points = 0.0;
+            switch (extent)
+            {
+            case Extent::Width: points = std::fabs(upperRight.x - lowerLeft.x); break;
+            case Extent::Height: points = std::fabs(upperRight.y - lowerLeft.y); break;
+            case Extent::Left: points = std::min(lowerLeft.x, upperRight.x); break;
+            case Extent::Right: points = std::max(lowerLeft.x, upperRight.x); break;
+            }
+            return NumberValue(std::round(points * 10.0) / 10.0);
         }
     }
 
@@ -694,6 +734,13 @@ namespace screenscript
                  }
                  return NumberValue(rect->GetAnchoredPosition().y);
              }},
+            // An object's rect on the window, in its points (a control's size
+            // under a finger or a mouse).
+            {"window-width", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Width, why); }},
+            {"window-height", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Height, why); }},
+            // Its edges, so that a check can say two objects stand apart.
+            {"window-left", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Left, why); }},
+            {"window-right", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Right, why); }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"

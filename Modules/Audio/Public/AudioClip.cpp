@@ -1,8 +1,8 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/sound/KitCallNames.h"
+#include "Modules/Audio/sound/KitCallNames.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"

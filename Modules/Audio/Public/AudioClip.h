@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/File/StreamedResource.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"

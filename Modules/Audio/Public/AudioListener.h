@@ -4,7 +4,7 @@
 // its game object's position, velocity and orientation; sources read its
 // matrix for their spatial values.
 
-#include "Modules/Audio/Public/AudioListNode.h"
+#include "Modules/Audio/AudioListNode.h"
 #include "Modules/Audio/Public/AudioSource.h"
 
 class AudioListener : public AudioBehaviour

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioKitCallbacks.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
-#include "Modules/Audio/Public/Director/AudioPlayable.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioKitCallbacks.h"
+#include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioKitErrors.h"
+#include "Modules/Audio/Director/AudioPlayable.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
-#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
-#include "Modules/Audio/Public/AudioStaticPlugins.h"
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/AudioStaticPlugins.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -596,7 +596,7 @@ SoundHandle::Instance* AudioManager::CreateMovieSound(SampleClip* clip, audiokit
     exInfo.size = int(sizeof(exInfo));
     exInfo.length = 0xFFFFFFFFu;
     exInfo.channels = 1;
-    exInfo.defaultFrequency = 22050;
+    exInfo.defaultFrequency = kMovieSoundRateHz;
     exInfo.format = audiokit::kFormatPcm16;
     exInfo.decodeBufferSize = 4096;
     exInfo.pcmReadCallback = read;

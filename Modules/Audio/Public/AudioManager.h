@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioListNode.h"
+#include "Modules/Audio/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -64,6 +64,10 @@ struct WebStreamFileCallbacks
     audiokit::FileSeekCallback seek = nullptr;
 };
 
+// The rate of a movie's sound: the movie read callback's stream and the
+// clip that plays it.
+constexpr int kMovieSoundRateHz = 22050;
+
 class AudioManager : public GlobalGameManager
 {
     DECLARE_RUNTIME_TYPE(AudioManager, GlobalGameManager)
@@ -106,7 +110,7 @@ public:
     // and code are kept).
     SoundHandle::Instance* CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels, bool stream,
                                            bool compressed, SampleClip* clip, const WebStreamFileCallbacks& callbacks);
-    // An endless 16-bit mono stream at 22050 Hz pulled through the movie
+    // An endless 16-bit mono stream at kMovieSoundRateHz pulled through the movie
     // read callback; null on failure ("Failed to create FMOD sound from
     // movie").
     SoundHandle::Instance* CreateMovieSound(SampleClip* clip, audiokit::PcmReadCallback read);

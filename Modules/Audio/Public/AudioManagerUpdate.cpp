@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
-#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/mixer/AudioMixer.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Platform/ManagedRuntime/Array.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Platform/ManagedRuntime/Invoke.h"

@@ -14,7 +14,7 @@
 #include <deque>
 #include <vector>
 
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 class AudioSampleProvider;

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/Public/AudioListNode.h"
+#include "Modules/Audio/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"

@@ -8,12 +8,12 @@
 #include <limits>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"

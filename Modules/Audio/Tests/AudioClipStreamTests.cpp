@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioClipStream.h"
+#include "Modules/Audio/AudioClipStream.h"
 #include "Modules/Audio/Tests/FakeWebStream.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
 #include "Runtime/BaseClasses/BaseObject.h"

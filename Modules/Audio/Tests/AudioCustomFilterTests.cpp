@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 
 namespace AudioEffectPluginTestsFile
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/AudioKitCallbacks.h"
 #include "Platform/AudioKit/SoundData.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/GlobalFileSystem.h"

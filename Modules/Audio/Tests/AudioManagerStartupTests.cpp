@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/Argv.h"

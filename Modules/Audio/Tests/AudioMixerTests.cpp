@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/mixer/AudioMixer.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
 
 namespace audiotest

@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/AudioModule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "Modules/Audio/Public/Director/AudioPlayable.h"
+#include "Modules/Audio/Director/AudioPlayable.h"
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Core/DirectorManager.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "Modules/Audio/Public/AudioCustomFilter.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioStaticPlugins.h"
+#include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioStaticPlugins.h"
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
 
 namespace AudioSpatializerTestsFile

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 #include "Modules/Audio/Tests/AudioTestLog.h"
 #include "Platform/AudioKit/SoundData.h"
 #include "Runtime/File/FileAccessor.h"

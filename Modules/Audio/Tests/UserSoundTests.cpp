@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioKitCallbacks.h"
-#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/AudioKitCallbacks.h"
+#include "Modules/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "Modules/Audio/Public/XRHapticBuffers.h"
+#include "Modules/Audio/XRHapticBuffers.h"
 
 namespace XRHapticBuffersTestsFile
 {

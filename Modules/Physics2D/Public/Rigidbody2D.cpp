@@ -485,7 +485,7 @@ void Rigidbody2D::MoveRotation(float degrees)
     if (m_Body->GetType() != b2::b2_staticBody && !m_Body->IsFixedRotation())
     {
         const TimeManager* time = GetTimeManagerPtr();
-        const float fixedStep = time != nullptr && time->GetFixedDeltaTime() > 0.0f ? time->GetFixedDeltaTime() : 0.02f;
+        const float fixedStep = time != nullptr && time->GetFixedDeltaTime() > 0.0f ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTimeSeconds;
         const float velocity = step / fixedStep;
         m_Body->SetAngularVelocity(velocity);
         if (velocity != 0.0f)

@@ -19,7 +19,6 @@
 
 #include <rapidjson/document.h>
 
-#include "Classes/VezozWWWConnectionDelegate.h"
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 #include "Modules/VezozAnalytics/EventContainer.h"
@@ -27,6 +26,7 @@
 #include "Modules/VezozConnect/VezozConnectSettings.h"
 #include "Modules/VezozWebRequest/Public/ShellConnection.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
+#include "Modules/VezozWebRequest/Tests/LoopbackConnection.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileFunctions.h"
@@ -104,7 +104,7 @@ namespace analyticstest
             // The module's own services step aside; the case runs its own.
             StopAnalyticsServices();
             webrequesttest::RegisterRedirectRule();
-            IosShellInstallWWWConnection();
+            InstallLoopbackConnection();
             char pattern[] = "/tmp/vz-analytics-XXXXXX";
             ASSERT_NE(nullptr, mkdtemp(pattern));
             root = pattern;

@@ -8,13 +8,13 @@
 
 #include <rapidjson/document.h>
 
-#include "Classes/VezozWWWConnectionDelegate.h"
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 #include "Modules/VezozAnalytics/RemoteSettings/CloudJobQueue.h"
 #include "Modules/VezozWebRequest/Public/ShellConnection.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
+#include "Modules/VezozWebRequest/Tests/LoopbackConnection.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 
 namespace
@@ -28,7 +28,7 @@ namespace
             : server([this](const ReceivedHttpRequest&, size_t) { return HttpReply::Make(status.load(), "{}"); })
         {
             webrequesttest::RegisterRedirectRule();
-            IosShellInstallWWWConnection();
+            InstallLoopbackConnection();
             GetAnalyticsEndpointPolicy().Clear();
         }
         ~CrashUploadTest() override

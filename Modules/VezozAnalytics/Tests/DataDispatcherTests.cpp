@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/VezozWWWConnectionDelegate.h"
 #include "Modules/VezozAnalytics/DataDispatcher.h"
 #include "Modules/VezozAnalytics/DispatcherService.h"
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 #include "Modules/VezozAnalytics/RemoteSettings/CloudJobQueue.h"
 #include "Modules/VezozWebRequest/Public/ShellConnection.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
+#include "Modules/VezozWebRequest/Tests/LoopbackConnection.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -74,7 +74,7 @@ namespace
         void SetUp() override
         {
             webrequesttest::RegisterRedirectRule();
-            IosShellInstallWWWConnection();
+            InstallLoopbackConnection();
             char pattern[] = "/tmp/vz-dispatcher-XXXXXX";
             ASSERT_NE(nullptr, mkdtemp(pattern));
             archive = pattern;

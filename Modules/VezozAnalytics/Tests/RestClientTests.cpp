@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/VezozWWWConnectionDelegate.h"
 #include "Modules/VezozAnalytics/EndpointPolicy.h"
 #include "Modules/VezozAnalytics/RestClient.h"
 #include "Modules/VezozWebRequest/Public/ShellConnection.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
 #include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
+#include "Modules/VezozWebRequest/Tests/LoopbackConnection.h"
 #include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -40,7 +40,7 @@ namespace
               })
         {
             webrequesttest::RegisterRedirectRule();
-            IosShellInstallWWWConnection();
+            InstallLoopbackConnection();
             GetAnalyticsEndpointPolicy().Configure(
                 {Url("/doc"), Url("/missing"), Url("/slow"), Url("/post")});
         }

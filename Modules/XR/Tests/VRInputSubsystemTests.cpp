@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Modules/Audio/Public/XRHapticBuffers.h"
+#include "Modules/Audio/XRHapticBuffers.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/VRInputSubsystem.h"
 

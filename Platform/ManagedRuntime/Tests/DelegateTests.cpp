@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -129,6 +131,29 @@ TEST_F(DelegateTests, MulticastCombineAndRemove)
     EXPECT_EQ(Handler::Combine(nullptr, add), add);
 
     EXPECT_EQ(Delegate<int32_t()>::Create(a, &Counter::Get)->Invoke(), a->total) << "the last result is returned";
+}
+
+TEST_F(DelegateTests, AnArgumentOutlivesAnEntryThatDropsItsLastOtherHolder)
+{
+    // The entries share the invocation's own copy of each argument: an entry
+    // that lets go of the only other reference leaves it alive for the rest,
+    // and an entry taking it by value still gets a copy of its own.
+    Ref<Counter> held = New<Counter>();
+    held->total = 7;
+    WeakRef<Counter> watch = held;
+    std::vector<int32_t> seen;
+    using Passed = Delegate<void(Ref<Counter>)>;
+    Ref<Passed> drop = Passed::FromCallable([&](const Ref<Counter>& c) {
+        held = nullptr;
+        seen.push_back(c->total);
+    });
+    Ref<Passed> keep = Passed::FromCallable([&](Ref<Counter> c) {
+        seen.push_back(c->total);
+        c = nullptr;
+    });
+    Passed::Combine(Passed::Combine(drop, keep), keep)->Invoke(held);
+    EXPECT_EQ(seen, (std::vector<int32_t>{7, 7, 7}));
+    EXPECT_FALSE(watch.Lock()) << "freed once the invocation ends";
 }
 
 TEST_F(DelegateTests, EventsAddRemoveAndRaise)

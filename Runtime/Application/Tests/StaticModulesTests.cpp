@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Modules/PerformanceReporting/PerformanceReportingService.h"
@@ -10,6 +12,7 @@
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Modules/ModuleTable.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -107,4 +110,40 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
                   lists.moduleDescriptors.end());
     }
     EXPECT_EQ(GetCoreModuleDescriptor(), CoreModule::GetModuleComponentRequirements());
+}
+
+// The module table is the one list of the modules' types: every class the
+// engine registered outside "Core" belongs to the row of that name, and each
+// row that registers types has some.
+TEST(EngineModuleRows, EveryModuleClassComesFromTheRowOfItsModule)
+{
+    size_t count = 0;
+    const EngineModuleRow* rows = GetEngineModuleRows(count);
+    std::set<std::string> rowsWithTypes;
+    for (size_t i = 0; i < count; ++i)
+        if (rows[i].registerTypes != nullptr)
+            rowsWithTypes.insert(rows[i].name);
+
+    // The engine's whole class list, in a registry of the test's own unless
+    // an engine is up.
+    const bool ownRegistry = !HasTypeRegistry();
+    if (ownRegistry)
+    {
+        CreateTypeRegistry();
+        RegisterAllClasses();
+        GetTypeRegistry().InitializeAllTypes();
+    }
+    std::set<std::string> modulesSeen;
+    for (uint32_t i = 0; i < GetRuntimeTypeCount(); ++i)
+    {
+        const RuntimeTypeRecord* type = GetTypeByRuntimeIndex(i);
+        const std::string module = type->module != nullptr ? type->module : "";
+        if (module == "Core" || module == "undefined")
+            continue;
+        EXPECT_EQ(rowsWithTypes.count(module), 1u) << type->className << " of " << module;
+        modulesSeen.insert(module);
+    }
+    EXPECT_EQ(modulesSeen, rowsWithTypes);
+    if (ownRegistry)
+        DestroyTypeRegistry();
 }

@@ -256,6 +256,74 @@ TEST_F(EngineTypeTree, PlaceholdersAreCreatedOnceAlsoWhenThreadsRace)
     }
 }
 
+namespace
+{
+    // The class names in runtime-index order of a registry that got the
+    // engine's classes and non-class types in the table's order or in the
+    // reverse one (bases then registered after their subclasses).
+    std::vector<std::string> NamesByIndexWhenRegistered(bool reversed)
+    {
+        const size_t classCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
+        const size_t placeholderCount = sizeof(kNonClassTypes) / sizeof(kNonClassTypes[0]);
+        std::vector<RuntimeTypeRecord> records(classCount + 1);
+        std::vector<RuntimeTypeRecord> placeholders(placeholderCount);
+        auto recordOf = [&](const char* name) {
+            for (size_t i = 0; i < classCount; ++i)
+                if (std::strcmp(kEngineClasses[i].name, name) == 0)
+                    return &records[i + 1];
+            return &records[0];
+        };
+
+        std::vector<TypeRegistration> registrations(classCount + 1);
+        registrations[0].image = RuntimeTypeRecord{nullptr, nullptr, "Object", "", "Core", 0, 16,
+                                                   RuntimeTypeRecord::kUndefinedRuntimeTypeIndex, 0, 1, 0, 0, 0, nullptr, 0};
+        registrations[0].destination = &records[0];
+        for (size_t i = 0; i < classCount; ++i)
+        {
+            const ClassRow& row = kEngineClasses[i];
+            registrations[i + 1].image = RuntimeTypeRecord{recordOf(row.base), row.isAbstract ? nullptr : DummyFactory,
+                                                           row.name, row.nameSpace, "Core", row.id, 16,
+                                                           RuntimeTypeRecord::kUndefinedRuntimeTypeIndex, 0,
+                                                           (uint8_t)row.isAbstract, 0, 0, 0, nullptr, 0};
+            registrations[i + 1].destination = &records[i + 1];
+        }
+
+        TypeRegistry registry;
+        auto registerPlaceholders = [&] {
+            for (size_t n = 0; n < placeholderCount; ++n)
+            {
+                const size_t i = reversed ? placeholderCount - 1 - n : n;
+                registry.RegisterPlaceholderType(100000 + (int32_t)i, &placeholders[i], kNonClassTypes[i], "");
+            }
+        };
+        if (reversed)
+            registerPlaceholders();
+        for (size_t n = 0; n < registrations.size(); ++n)
+            registry.RegisterType(registrations[reversed ? registrations.size() - 1 - n : n]);
+        if (!reversed)
+            registerPlaceholders();
+        registry.InitializeAllTypes();
+
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < registry.GetRuntimeTypeCount(); ++i)
+            names.push_back(registry.GetTypeByRuntimeIndex(i)->className);
+        return names;
+    }
+}
+
+// Runtime indices follow the class tree (siblings by name) and the non-class
+// types' ids, so a module may register its types wherever its registration
+// runs.
+TEST(TypeRegistry, RuntimeIndicesDoNotDependOnTheRegistrationOrder)
+{
+    const std::vector<std::string> inOrder = NamesByIndexWhenRegistered(false);
+    const std::vector<std::string> reversed = NamesByIndexWhenRegistered(true);
+    ASSERT_EQ(inOrder.size(), 101u);
+    ASSERT_EQ(reversed.size(), inOrder.size());
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        EXPECT_EQ(reversed[i], inOrder[i]) << "index " << i;
+}
+
 TEST(TypeRegistry, ConflictingIdIsAnErrorAndTheLaterRegistrationWins)
 {
     TypeRegistry registry;

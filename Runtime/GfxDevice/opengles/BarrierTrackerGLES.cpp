@@ -35,7 +35,7 @@ void BarrierTrackerGLES::UseDeferred(uint64_t writeTime, uint32_t bit)
         m_Pending |= bit;
 }
 
-void BarrierTrackerGLES::IssueIfNeeded(CallLayerGLES& layer, uint64_t writeTime, uint32_t bit)
+void BarrierTrackerGLES::IssueBarrierIfNeeded(CallLayerGLES& layer, uint64_t writeTime, uint32_t bit)
 {
     if (!NeedsBarrier(writeTime, bit))
         return;
@@ -46,7 +46,7 @@ void BarrierTrackerGLES::IssueIfNeeded(CallLayerGLES& layer, uint64_t writeTime,
     m_Pending &= ~bit;
 }
 
-void BarrierTrackerGLES::Flush(CallLayerGLES& layer)
+void BarrierTrackerGLES::FlushPendingBarriers(CallLayerGLES& layer)
 {
     // The clock moves on at every command, so that a write recorded as
     // "the next command" is older than the barrier a later use issues.
@@ -150,14 +150,14 @@ void CounterStagingGLES::Bind(CallLayerGLES& layer, BarrierTrackerGLES& barriers
     ComputeBufferRecordGLES* owner = m_Slots[slot];
     if (owner != nullptr && owner != &buffer)
     {
-        barriers.IssueIfNeeded(layer, owner->lastCounterUse, kBarrierAtomicCounter);
+        barriers.IssueBarrierIfNeeded(layer, owner->lastCounterUse, kBarrierAtomicCounter);
         layer.CopyGLBufferSubData(m_Staging, owner->counterBuffer, (int64_t)slot * 4, 0, 4);
         owner->counterSlot = -1;
         m_Slots[slot] = nullptr;
     }
     if (m_Slots[slot] != &buffer)
     {
-        barriers.IssueIfNeeded(layer, buffer.lastCounterUse, kBarrierAtomicCounter);
+        barriers.IssueBarrierIfNeeded(layer, buffer.lastCounterUse, kBarrierAtomicCounter);
         const bool staged = buffer.counterSlot >= 0 && m_Slots[buffer.counterSlot] == &buffer;
         if (staged)
             layer.CopyGLBufferSubData(m_Staging, m_Staging, (int64_t)buffer.counterSlot * 4, (int64_t)slot * 4, 4);

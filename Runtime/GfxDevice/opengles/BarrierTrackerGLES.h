@@ -42,9 +42,9 @@ public:
     void UseDeferred(uint64_t writeTime, uint32_t bit);
     bool NeedsBarrier(uint64_t writeTime, uint32_t bit) const;
     // The barrier at once when the resource was written after the last one.
-    void IssueIfNeeded(CallLayerGLES& layer, uint64_t writeTime, uint32_t bit);
+    void IssueBarrierIfNeeded(CallLayerGLES& layer, uint64_t writeTime, uint32_t bit);
     // One barrier for the pending bits the next command can need.
-    void Flush(CallLayerGLES& layer);
+    void FlushPendingBarriers(CallLayerGLES& layer);
 
 private:
     uint64_t m_LastBarrier[kBarrierBitCount] = {};

@@ -214,6 +214,8 @@ public:
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int32_t GetActiveRenderTargetCount() override;
     uint32_t GetPlatformRenderSurfaceSize(bool color) override;
+    // A surface of several layers and samples gets a texture id first.
+    void EnsureMultisampleTextureID(RenderSurfaceBase* surface);
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
@@ -286,7 +288,13 @@ public:
     void RequestAsyncReadback(AsyncReadbackRequest* request, GfxAsyncReadbackData* data) override;
     void UpdateAsyncReadback(const AsyncReadbackRequest* request, bool wait) override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    // A native plug-in fills mip 0 of a texture (the record's layout in
+    // PluginTextureUpdateParams): it is told the texture's format and size,
+    // hands its pixels, and is called again to free them.
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID texture, void* data) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    // A draw's fragment stage writes the buffer at the slot's storage binding.
+    void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;
     void ClearRandomWriteTargets() override;
     bool HasActiveRandomWriteTarget() override;
     ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override;
@@ -298,10 +306,23 @@ public:
     void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
     void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
     void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
+    // The interface's entry to BindComputeResources.
     void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
-    // Reads the program's uniform blocks, loose uniforms and thread-group size.
+    // The textures, buffers and random-write resources of one dispatch, with
+    // the barriers their earlier GPU writes need.
+    void BindComputeResources(const ComputeResourceBindings& bindings);
+    // The interface's entry to ReflectComputeProgram: the description names
+    // the kernel's lists.
     void BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const* buffers,
                                      ComputeConstantBuffer* const* constantBuffers, uint32_t flags) override;
+    // Fills the kernel from what the linked program declares: its constant-
+    // buffer bindings (a block the shader's list lacks joins it with its
+    // members), loose uniforms into the global parameter list, the thread-
+    // group size, and its textures, storage blocks and images. Flag bit 0
+    // (re-reflection) keeps the kernel's entries and gives them the
+    // program's bindings instead of replacing them.
+    void ReflectComputeProgram(ComputeProgram* program, ComputeShaderKernel& kernel, std::vector<ComputeShaderCB>& constantBuffers,
+                               std::vector<ComputeUniformRecord>& globals, uint32_t flags);
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override;
     void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override;
     void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
@@ -335,6 +356,8 @@ public:
     void SetDefaultFramebufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The default framebuffer's name in the current context (0 the context's own).
     uint32_t GetDefaultFramebufferName() const;
+    // The pair becomes the framebuffer cache's back buffer and the base's.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // The rendered surface's texture is published under the screen's id; the
     // display's pair becomes the target, contents not loaded, and the texture
     // is drawn into it with the blit program.
@@ -375,7 +398,7 @@ private:
     BufferGLES* PrepareIndirectDraw(uint32_t argumentBuffer);
     void RegisterComputeBuffer(BufferGLES& buffer);
     void ForgetComputeBuffer(BufferGLES& buffer);
-    void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
+    void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written, bool markUsed = true);
     void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
     void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
     // A multisample resolve of one colour surface into another: the ES 2

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ComputeShader.h"
 
 namespace
 {
@@ -69,41 +70,146 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
 }
 
 void GfxDeviceGLES::BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const*,
-                                                ComputeConstantBuffer* const*, uint32_t)
+                                                ComputeConstantBuffer* const*, uint32_t flags)
+{
+    if (resources == nullptr || resources->kernel == nullptr || resources->constantBuffers == nullptr || resources->globals == nullptr)
+        return;
+    ReflectComputeProgram(program, *resources->kernel, *resources->constantBuffers, *resources->globals, flags);
+}
+
+namespace
+{
+    ComputeShaderResource ReflectedResource(int32_t name, int32_t bindPoint, uint64_t deviceValue)
+    {
+        ComputeShaderResource resource;
+        resource.name = name;
+        resource.bindPoint = bindPoint;
+        resource.deviceValue = deviceValue;
+        return resource;
+    }
+
+    ComputeShaderResource* FindReflectedResource(std::vector<ComputeShaderResource>& list, int32_t name)
+    {
+        for (ComputeShaderResource& resource : list)
+            if (resource.name == name)
+                return &resource;
+        return nullptr;
+    }
+
+    // Binding in the low half, byte offset in the high half; all bits set
+    // for none.
+    uint64_t CounterDeviceValue(int32_t binding, int32_t offset)
+    {
+        if (binding < 0 || offset < 0)
+            return ~0ull;
+        return ((uint64_t)(uint32_t)offset << 32) | (uint32_t)binding;
+    }
+}
+
+void GfxDeviceGLES::ReflectComputeProgram(ComputeProgram* program, ComputeShaderKernel& kernel, std::vector<ComputeShaderCB>& constantBuffers,
+                                          std::vector<ComputeUniformRecord>& globals, uint32_t flags)
 {
     const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
-    if (cell == nullptr || resources == nullptr || resources->reflection == nullptr)
+    if (cell == nullptr)
         return;
-    ComputeProgramReflection& out = *resources->reflection;
-    m_Layer.UseProgram(cell->program);
-    GpuProgramParameters parameters;
-    ReflectUniforms(m_Layer, cell->program, parameters, nullptr, nullptr);
-    for (const GpuProgramParameters::ConstantBufferParameter& buffer : parameters.constantBuffers)
+    // A variant read back after its first reflection keeps its entries and
+    // takes the program's bindings.
+    const bool again = (flags & 1u) != 0;
+    if (!again)
     {
-        ComputeProgramReflection::Block block{buffer.name, buffer.size, buffer.bindPoint, {}};
-        for (const GpuProgramParameters::ValueParameter& v : buffer.values)
-            block.members.push_back({v.name, v.index, v.type, v.arraySize, v.rows, v.columns});
-        out.blocks.push_back(std::move(block));
+        kernel.textures.clear();
+        kernel.inBuffers.clear();
+        kernel.outBuffers.clear();
     }
+    kernel.cbs.clear();
+
+    m_Layer.UseProgram(cell->program);
+    GpuProgramParameters layout;
+    ReflectUniforms(m_Layer, cell->program, layout, nullptr, nullptr);
+    GLint size[3] = {0, 0, 0};
+    m_Layer.api.glGetProgramiv(cell->program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    // A context that reports nothing leaves the stored size.
+    if (size[0] > 0)
+        for (int i = 0; i < 3; ++i)
+            kernel.threadGroupSize[i] = (uint32_t)std::max(size[i], 0);
+
     // The layout's types are 0 float, 1 int, 2 bool (set as int) and 5 uint;
     // its array size 0 is a single value.
-    for (const GpuProgramParameters::ValueParameter& v : parameters.values)
-        out.uniforms.push_back({v.name, v.type == 5 ? 2 : (v.type == 1 || v.type == 2 ? 1 : 0), v.index, std::max(v.arraySize, 1), v.columns,
-                                v.rows});
-    for (const GpuProgramParameters::TextureParameter& texture : parameters.textures)
-        out.textures.push_back({texture.name, texture.index});
+    for (const GpuProgramParameters::ValueParameter& v : layout.values)
+        globals.push_back(ComputeUniformRecord{
+            v.name, {v.type == 5 ? 2 : (v.type == 1 || v.type == 2 ? 1 : 0), v.index, std::max(v.arraySize, 1), v.columns, v.rows}});
+
+    for (const GpuProgramParameters::ConstantBufferParameter& block : layout.constantBuffers)
+    {
+        const bool known = std::any_of(constantBuffers.begin(), constantBuffers.end(),
+                                       [&](const ComputeShaderCB& cb) { return cb.name == block.name; });
+        if (!known)
+        {
+            ComputeShaderCB cb;
+            cb.name = block.name;
+            cb.byteSize = block.size;
+            for (const GpuProgramParameters::ValueParameter& v : block.values)
+            {
+                ComputeShaderParam param;
+                param.name = v.name;
+                param.type = v.type;
+                param.offset = v.index;
+                param.arraySize = v.arraySize;
+                param.rowCount = v.rows;
+                param.colCount = v.columns;
+                cb.params.push_back(param);
+            }
+            constantBuffers.push_back(std::move(cb));
+        }
+        kernel.cbs.push_back(ReflectedResource(block.name, block.bindPoint, ~0ull));
+    }
+
     // The layout fills the bindings below a block's with placeholders
     // (counter binding and offset both -1; a block without a counter has
     // offset 0); lone counters have no binding.
-    for (const GpuProgramParameters::BufferParameter& buffer : parameters.buffers)
+    std::vector<const GpuProgramParameters::BufferParameter*> blocks;
+    for (const GpuProgramParameters::BufferParameter& buffer : layout.buffers)
         if (buffer.index != -1 && !(buffer.first == -1 && buffer.second == -1))
-            out.storageBlocks.push_back({buffer.name, buffer.index, buffer.first, buffer.first < 0 ? -1 : buffer.second});
-    for (const GpuProgramParameters::RandomWriteTextureParameter& image : parameters.randomWriteTextures)
-        out.images.push_back({image.name, image.index | image.second});
-    GLint size[3] = {0, 0, 0};
-    m_Layer.api.glGetProgramiv(cell->program, GL_COMPUTE_WORK_GROUP_SIZE, size);
-    for (int i = 0; i < 3; ++i)
-        out.threadGroupSize[i] = (uint32_t)std::max(size[i], 0);
+            blocks.push_back(&buffer);
+    if (!again)
+    {
+        for (const GpuProgramParameters::TextureParameter& texture : layout.textures)
+            kernel.textures.push_back(ReflectedResource(texture.name, texture.index, ~0ull));
+        for (const GpuProgramParameters::BufferParameter* block : blocks)
+            kernel.inBuffers.push_back(
+                ReflectedResource(block->name, block->index, CounterDeviceValue(block->first, block->first < 0 ? -1 : block->second)));
+        for (const GpuProgramParameters::RandomWriteTextureParameter& image : layout.randomWriteTextures)
+            kernel.outBuffers.push_back(ReflectedResource(image.name, image.index | image.second, ~0ull));
+        return;
+    }
+    // Textures the program no longer has go; the others take its units, for
+    // sampling as well.
+    std::vector<ComputeShaderResource> kept;
+    for (ComputeShaderResource& texture : kernel.textures)
+        for (const GpuProgramParameters::TextureParameter& reported : layout.textures)
+            if (reported.name == texture.name)
+            {
+                texture.bindPoint = texture.samplerBindPoint = reported.index;
+                kept.push_back(texture);
+                break;
+            }
+    kernel.textures = std::move(kept);
+    for (const GpuProgramParameters::BufferParameter* block : blocks)
+    {
+        ComputeShaderResource* entry = FindReflectedResource(kernel.inBuffers, block->name);
+        if (entry == nullptr)
+            entry = FindReflectedResource(kernel.outBuffers, block->name);
+        if (entry == nullptr)
+            continue;
+        entry->bindPoint = block->index;
+        entry->deviceValue = CounterDeviceValue(block->first, block->first < 0 ? -1 : block->second);
+    }
+    for (const GpuProgramParameters::RandomWriteTextureParameter& image : layout.randomWriteTextures)
+        if (ComputeShaderResource* entry = FindReflectedResource(kernel.outBuffers, image.name))
+        {
+            entry->bindPoint = image.index | image.second;
+            entry->deviceValue = ~0ull;
+        }
 }
 
 void GfxDeviceGLES::ComputeUniformBridge::SetComputeUniform(ComputeProgram* program, const ComputeProgramReflection::Uniform& uniform,
@@ -124,7 +230,7 @@ void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, i
     DeviceTexturesGLES& t = GetTextureState();
     m_Layer.UseProgram(cell->program);
     t.barriers.SetRelevant(kBarrierDispatchSet);
-    t.barriers.Flush(m_Layer);
+    t.barriers.FlushPendingBarriers(m_Layer);
     DispatchCompute(m_Layer, (uint32_t)x, (uint32_t)y, (uint32_t)z);
 }
 
@@ -137,7 +243,7 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, uint
     DeviceTexturesGLES& t = GetTextureState();
     m_Layer.UseProgram(cell->program);
     t.barriers.SetRelevant(kBarrierDispatchSet);
-    t.barriers.Flush(m_Layer);
+    t.barriers.FlushPendingBarriers(m_Layer);
     arguments->buffer->MarkUsed();
     DispatchComputeIndirect(m_Layer, arguments->buffer->GetName(), offset);
 }
@@ -253,7 +359,7 @@ void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* buffer, const void* data, ui
     if (offset > b.size || bytes > b.size - offset)
         return;
     DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.IssueIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
     // Storage the GPU still reads is kept: a partial write must not lose the rest.
     if (b.buffer == nullptr || b.buffer->GetSize() < (int64_t)b.size)
         EnsureStorage(b, b.size);
@@ -271,7 +377,7 @@ void GfxDeviceGLES::GetComputeBufferData(GfxBuffer* buffer, void* destination, u
     if (b.buffer == nullptr || offset >= b.size || size == 0)
         return;
     const uint32_t bytes = std::min(size, b.size - offset);
-    GetTextureState().barriers.IssueIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
+    GetTextureState().barriers.IssueBarrierIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
     const void* mapped = b.buffer->Map(offset, bytes, GL_MAP_READ_BIT);
     if (mapped == nullptr)
         return;
@@ -298,9 +404,9 @@ void GfxDeviceGLES::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destina
     if (s.compute.counterBinding < 0 || staging == 0 || s.compute.counterBuffer == 0 || d.buffer == nullptr ||
         destinationOffset > d.size || d.size - destinationOffset < 4)
         return;
-    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
-    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierAtomicCounter);
-    t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, s.compute.writeTime, kBarrierAtomicCounter);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
     if (!d.buffer->IsAllocated())
         d.buffer->EnsureSize(d.size);
     const int slot = s.compute.counterSlot;
@@ -320,9 +426,9 @@ void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
         return;
     DeviceTexturesGLES& t = GetTextureState();
     if (FindComputeBuffer(s.id) == &s)
-        t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+        t.barriers.IssueBarrierIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
     if (FindComputeBuffer(d.id) == &d)
-        t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+        t.barriers.IssueBarrierIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
     if (!s.buffer->IsAllocated())
         s.buffer->EnsureSize(s.size);
     if (!d.buffer->IsAllocated())
@@ -363,7 +469,7 @@ void GfxDeviceGLES::BindTextureBufferView(BufferGLES& b, uint32_t word)
     m_Layer.api.glBindImageTexture((GLuint)(word & ~0xC0000000u), record.textureBufferView, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
 }
 
-void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written)
+void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written, bool markUsed)
 {
     BufferGLES* b = FindComputeBuffer(bufferID);
     if (b == nullptr)
@@ -378,7 +484,8 @@ void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64
         BindTextureBufferView(*b, word);
     else if (word != kNotBound)
         m_Layer.BindStorageBuffer(binding, b->buffer->GetName());
-    b->buffer->MarkUsed();
+    if (markUsed)
+        b->buffer->MarkUsed();
     t.barriers.UseDeferred(b->compute.writeTime, kBarrierShaderStorage);
     if (b->target & kIndirectArgumentsTargetBit)
         t.barriers.UseDeferred(b->compute.writeTime, kBarrierCommand);
@@ -393,9 +500,14 @@ void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64
 
 void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings* bindings)
 {
-    if (bindings == nullptr || !m_Layer.Caps().gles.hasCompute)
+    if (bindings != nullptr)
+        BindComputeResources(*bindings);
+}
+
+void GfxDeviceGLES::BindComputeResources(const ComputeResourceBindings& r)
+{
+    if (!m_Layer.Caps().gles.hasCompute)
         return;
-    const ComputeResourceBindings& r = *bindings;
     for (int32_t i = 0; i < r.textureCount; ++i)
         if (r.textureIds[i] != 0)
         {

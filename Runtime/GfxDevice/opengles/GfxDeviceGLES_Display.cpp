@@ -122,6 +122,12 @@ void GfxDeviceGLES::SetDefaultFramebufferSurfaces(RenderSurfaceBase* color, Rend
     GetTextureState().hasTarget = false;
 }
 
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    SetDefaultFramebufferSurfaces(color, depth);
+    GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
 uint32_t GfxDeviceGLES::GetDefaultFramebufferName() const
 {
     const FramebufferCacheGLES* cache = GetFramebufferCache();

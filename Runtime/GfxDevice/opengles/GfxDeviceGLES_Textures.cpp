@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -214,6 +216,47 @@ void GfxDeviceGLES::GenerateMips(TextureID texture)
         GenerateTextureMips(m_Layer, record->name, record->target);
 }
 
+// The record's layout byte chooses where the texture id lies and where the
+// device writes the texture's facts (byte offsets in the record, the block
+// the plug-in sees starting at byte 8).
+void GfxDeviceGLES::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID, void* data)
+{
+    if (function == nullptr || data == nullptr)
+        return;
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    const bool second = bytes[0] != 0;
+    uint64_t id = 0;
+    if (second)
+        std::memcpy(&id, bytes + 16, 8);
+    else
+    {
+        uint32_t id32 = 0;
+        std::memcpy(&id32, bytes + 20, 4);
+        id = id32;
+    }
+    // An id past 32 bits is past the limit too: the lookup reports it.
+    TextureRecordGLES* record = GetTextureRecord(id > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)id);
+    if (record == nullptr)
+        return;
+    const FormatServicesGLES& formats = GetFormatServicesGLES();
+    const uint32_t facts[4] = {(uint32_t)record->graphicsFormat, (uint32_t)record->width, (uint32_t)record->height,
+                               formats.blockSize != nullptr ? (uint32_t)formats.blockSize(record->graphicsFormat) : 4u};
+    std::memcpy(bytes + (second ? 28 : 24), facts, sizeof(facts));
+    void* pixels = nullptr;
+    std::memcpy(bytes + 8, &pixels, sizeof(pixels));
+    void* block = bytes + 8;
+    function(second ? 9 : 7, block);
+    std::memcpy(&pixels, bytes + 8, sizeof(pixels));
+    if (pixels != nullptr && record->name != 0)
+    {
+        DeviceTexturesGLES& t = PrepareTextureUpload(*record);
+        UploadTextureRect(m_Layer, t.units, *record, record->graphicsFormat, static_cast<const uint8_t*>(pixels), 0, 0, 0, record->width,
+                          record->height);
+    }
+    // The plug-in frees its pixels now.
+    function(second ? 10 : 8, block);
+}
+
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
 {
     const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
@@ -307,10 +350,17 @@ namespace
     }
 }
 
-bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+// A layered multisampled surface is resolved layer by layer through a
+// texture of its own, so it needs an id even when nobody samples it.
+void GfxDeviceGLES::EnsureMultisampleTextureID(RenderSurfaceBase* surface)
 {
     if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
         surface->textureID = AllocateTextureID();
+}
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
     CreateColorSurface(context, gles, format > 0 ? format : 8);
@@ -319,8 +369,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
 {
-    if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
-        surface->textureID = AllocateTextureID();
+    EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
     CreateDepthSurface(context, gles, DepthFormat(m_Layer.Caps(), format));
@@ -473,7 +522,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     }
     DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    t.barriers.IssueBarrierIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
     if (!m_Layer.Caps().gles.hasMSAA)
         return;
@@ -571,7 +620,7 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSur
     if (!fromSurface && (record == nullptr || record->name == 0))
         return;
     if (record != nullptr)
-        GetTextureState().barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+        GetTextureState().barriers.IssueBarrierIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
     RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
     if (to == nullptr)
@@ -642,6 +691,11 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference* imageReference, int32_t left, 
 void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     GetTextureState().randomWrites.SetTexture(index, texture.m_ID);
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
+{
+    GetTextureState().randomWrites.SetBuffer(index, buffer != nullptr ? AsBufferGLES(buffer)->id : 0);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()
@@ -740,10 +794,25 @@ void GfxDeviceGLES::FlushDrawBarriers()
     DeviceTexturesGLES& t = GetTextureState();
     if (m_Layer.Caps().gles.maxRandomWriteTargets > 0)
         for (int slot = 0; slot <= t.randomWrites.GetHighest(); ++slot)
+        {
             if (t.randomWrites.GetTexture(slot) != 0)
                 BindTextureImage(m_Layer, t.barriers, t.randomWrites.GetTexture(slot), slot, 0);
+            else if (t.randomWrites.GetBuffer(slot) != 0 && m_ProgramParameters != nullptr)
+                // Only a program that declares a storage block at the slot's
+                // binding writes the buffer there (the layout's placeholders
+                // below a block's binding have neither counter word set). GL
+                // orders later uploads after the draw's writes, so the storage
+                // is not held back from reuse as a drawn buffer's is.
+                for (const GpuProgramParameters::BufferParameter& p : m_ProgramParameters->buffers)
+                    if (p.index == slot && !(p.first == -1 && p.second == -1))
+                    {
+                        const uint64_t counter = (uint64_t)(uint32_t)p.first | ((uint64_t)(uint32_t)p.second << 32);
+                        BindComputeBuffer(t.randomWrites.GetBuffer(slot), slot, counter, true, false);
+                        break;
+                    }
+        }
     // An indirect draw also reads its arguments written by the GPU.
     t.barriers.SetRelevant(m_IndirectDrawPending ? kBarrierIndirectDrawSet : kBarrierDrawSet);
     m_IndirectDrawPending = false;
-    t.barriers.Flush(m_Layer);
+    t.barriers.FlushPendingBarriers(m_Layer);
 }

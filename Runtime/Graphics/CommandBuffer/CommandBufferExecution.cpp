@@ -812,7 +812,7 @@ namespace
                     parameters.packed = (uint64_t(uint32_t(c.first)) << 32) | uint32_t(c.second);
                 else
                 {
-                    parameters.first = uint32_t(c.first);
+                    parameters.packed = uint32_t(c.first);
                     parameters.second = uint32_t(c.second);
                 }
                 m_Device.IssuePluginCustomTextureUpdate(reinterpret_cast<GfxPluginTextureUpdateFunc>(c.callback), TextureID(),

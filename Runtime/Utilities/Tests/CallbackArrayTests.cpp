@@ -97,6 +97,29 @@ TEST_F(CallbackArrayTests, UnregisterRemovesOnlyTheFirstOfTwinEntries)
     EXPECT_EQ(array.GetCount(), 0u);
 }
 
+TEST_F(CallbackArrayTests, AListEmptiedAndFilledAgainCallsOnlyItsNewEntries)
+{
+    // An empty list is passed over without its lock: emptied by a removal or
+    // a clear, it must still see what is registered after.
+    char a[] = "a", b[] = "b";
+    for (const bool byClear : {false, true})
+    {
+        SCOPED_TRACE(byClear ? "cleared" : "unregistered");
+        g_Calls.clear();
+        array.Register(&WithData, a);
+        if (byClear)
+            array.Clear();
+        else
+            array.Unregister(&WithData, a);
+        array.Invoke(1);
+        EXPECT_TRUE(g_Calls.empty());
+        array.Register(&WithData, b);
+        array.Invoke(2);
+        EXPECT_EQ(g_Calls, (std::vector<std::string>{"b 2"}));
+        array.Clear();
+    }
+}
+
 TEST_F(CallbackArrayTests, SelfRemovalDuringInvocationIsDeferredAndKeepsOrder)
 {
     char a[] = "a", b[] = "b";

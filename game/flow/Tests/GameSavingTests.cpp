@@ -736,6 +736,57 @@ TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
     EXPECT_EQ(textOfLoaded(golden), golden);
 }
 
+// The company's own platform is saved whole, its genre and audience
+// weights with it, and a load gives them back as they were; a record
+// written before the weights were kept (the genre table's numbering alone,
+// an empty audience object) still loads, the weights empty.
+TEST_F(GameSavingTest, AnOwnPlatformsGenreAndAudienceWeightsComeBackWithALoad)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    auto own = mrt::New<Game::Platform>();
+    own->id = S("own-console");
+    own->name = S("Pixel Box");
+    own->IsCustom = true;
+    own->Generation = 3;
+    own->GenreWeights = mrt::New<Game::GenreWeightTable>(1.0, 0.9, 0.8, 0.7, 0.6, 0.55);
+    own->AudienceWeights = mrt::New<Game::AudienceWeights>(1.0, 0.8, 0.9);
+    director().Company->ownPlatforms->Add(own);
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(director().Company->ownPlatforms->Count(), 1);
+    const mrt::Ref<Game::Platform> back = (*director().Company->ownPlatforms)[0];
+    ASSERT_TRUE(back && back->GenreWeights && back->AudienceWeights);
+    const double genres[] = {1.0, 0.9, 0.8, 0.7, 0.6, 0.55};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(back->GenreWeights->GetWeight(i), genres[i]) << i;
+        EXPECT_TRUE(back->GenreWeights->IsSet(i)) << i;
+    }
+    EXPECT_EQ(back->GenreWeights->Indices->Count(), 6);
+    const double audiences[] = {1.0, 0.8, 0.9};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back->AudienceWeights->GetWeight(i), audiences[i]) << i;
+    EXPECT_EQ(U(director().SerializeState(director().ToSaveData())), saved) << "the same record again";
+
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(saved);
+    nlohmann::ordered_json& platform = older["company"]["ownPlatforms"][0];
+    platform["GenreWeights"] = nlohmann::ordered_json::parse(R"({"Indices": [1, 2, 3, 4, 5, 6]})");
+    platform["AudienceWeights"] = nlohmann::ordered_json::object();
+    loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(older.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    const mrt::Ref<Game::Platform> old = (*director().Company->ownPlatforms)[0];
+    ASSERT_TRUE(old && old->GenreWeights && old->AudienceWeights);
+    EXPECT_EQ(old->GenreWeights->values->Count(), 0);
+    EXPECT_EQ(old->AudienceWeights->values->Count(), 0);
+    EXPECT_EQ(U(old->name), "Pixel Box");
+}
+
 // A custom research order runs on after a load with all the page gave it,
 // and the page's completed tiers stay; a record of the format before them
 // loads with neither.

@@ -19,6 +19,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/OfficeTable.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/MilestoneConditions.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/MersenneTwister.h"
@@ -508,6 +509,15 @@ namespace Game
             releasedGames = LoadGames(r.releasedGames, self, container);
         if (r.otherGames)
             otherGames = LoadGames(r.otherGames, self, container);
+        // The milestone keys of saves made before they were built from the number.
+        MilestoneMark::UpdateSavedKeys(progress->milestoneFlags.Get());
+        for (const mrt::Ref<Projects>& games : {releasedGames, otherGames})
+            if (games)
+                for (const mrt::Ref<GameProject>& game : *games)
+                    if (game && game->details)
+                        MilestoneMark::UpdateSavedKeys(game->details->milestoneFlags.Get());
+        if (currentProject && currentProject->details)
+            MilestoneMark::UpdateSavedKeys(currentProject->details->milestoneFlags.Get());
         if (r.activityListA)
             activityListA = r.activityListA;
         if (r.activityListB)

@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/FlagTable.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
@@ -45,9 +46,15 @@ namespace Game
         mrt::Ref<Company> company;
         bool marking = false;
 
-        // The key is built from the short number text of the current
-        // language, so a change of language can repeat a milestone.
+        // The key of a sales threshold, built from its number of units
+        // ("milestone_10000_units"): the same key in every language, so a
+        // career continued in another language meets no milestone twice.
         static mrt::Ref<mrt::String> KeyFor(double threshold);
+        // Saves made before keep keys built from the short number text of
+        // their language ("milestone_10K_units", "milestone_1,5 Mio._units"):
+        // each such key is written again in the number form, its flag kept
+        // (set when either form was set). Other keys stay as they are.
+        static void UpdateSavedKeys(TextFlagTable* flags);
         void Mark(double threshold) const;
         static void Bind(mrt::ClassBuilder<MilestoneMark>& c);
     };

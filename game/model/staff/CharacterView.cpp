@@ -319,13 +319,15 @@ namespace Game
         return s;
     }
 
-    bool CharacterView::RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite)
+    bool CharacterView::DrawsBubbles() { return !bubbleLayer || bubbleLayer->DrawsBubbles(); }
+
+    GameTimeScheduler* CharacterView::FlightTimer(double delay, double rise)
     {
-        if (!bubbleLayer || bubbleLayer->DrawsBubbles())
-            return true;
-        // The fade would take the bubble off its layer as it lands.
-        motion->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
-        return false;
+        // The steps' lengths add up as the drawn flight's do, so its
+        // callbacks fall on the same frames; with no target nothing is
+        // stepped but the clock.
+        mrt::Ref<GameTimeScheduler> timer = mrt::New<GameTimeScheduler>(nullptr, nullptr);
+        return timer->Wait(delay)->Wait(rise);
     }
 
     void CharacterView::ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay)
@@ -347,6 +349,43 @@ namespace Game
             return;
         }
 
+        const char16_t* spriteName = kSpriteOther;
+        if (Is(kind, Character::kTechPoint) || Is(kind, Character::kEnginePoint))
+            spriteName = kSpriteTech;
+        else if (Is(kind, Character::kDesignPoint))
+            spriteName = kSpriteDesign;
+        else if (Is(kind, Character::kBugPoint))
+            spriteName = kSpriteBug;
+        if (!DrawsBubbles())
+        {
+            // Nothing draws it: the bubble has no path, only the time of its
+            // landing, which carries its points.
+            mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
+            // Its looks stay as a drawn bubble's start: unfaded, large.
+            sprite->scaleX = sprite->scaleY = 5;
+            sprite->alpha = 0;
+            sprite->ids->Add(id);
+            mrt::Ref<Company> company = director->GetCompany();
+            if (company && company->progress && company->progress->soundGate == 1 && sound)
+                sound->PlayKindSound(kind, false);
+            if (kind)
+                activeBubbles->Set(kind, sprite);
+            director->ChangeBubblesInFlight(1);
+            mrt::Ref<CharacterView> self(this);
+            PointBubbleSprite* raw = sprite.Get();
+            mrt::Ref<mrt::String> kindKey = kind;
+            FlightTimer(delay, lifetime * 0.5)
+                ->Call([self, kindKey, raw](GameTimeScheduler*) {
+                    mrt::Ref<PointBubbleSprite> listed;
+                    if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
+                        self->activeBubbles->Remove(kindKey);
+                })
+                ->Wait(lifetime * 0.5)
+                ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); })
+                ->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+            return;
+        }
+
         // Drawn as a generator seeded with the id draws them, so that a bubble
         // shown again after loading takes the same path; only four draws are
         // needed, so no whole generator is made.
@@ -361,13 +400,6 @@ namespace Game
         const double startX = AnchorX() + figureX + 10 * dx * sign;
         const double startY = AnchorY() + figureY - 20 * dy;
 
-        const char16_t* spriteName = kSpriteOther;
-        if (Is(kind, Character::kTechPoint) || Is(kind, Character::kEnginePoint))
-            spriteName = kSpriteTech;
-        else if (Is(kind, Character::kDesignPoint))
-            spriteName = kSpriteDesign;
-        else if (Is(kind, Character::kBugPoint))
-            spriteName = kSpriteBug;
         mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
         sprite->x = startX;
         sprite->y = startY;
@@ -414,9 +446,6 @@ namespace Game
             })
             ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
             ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
-        if (!RunsBubbleLooks(motion.Get(), raw))
-            return;
-
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;
         mrt::Ref<TweenState> gone = State();
@@ -488,6 +517,20 @@ namespace Game
     void CharacterView::ShowBugFixedBubble(int32_t id, double lifetime, double delay)
     {
         const double stamp = director->GetLoadStamp();
+        if (!DrawsBubbles())
+        {
+            mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
+            sprite->scaleX = sprite->scaleY = 5;
+            sprite->alpha = 0;
+            sprite->ids->Add(id);
+            director->ChangeBubblesInFlight(1);
+            mrt::Ref<CharacterView> self(this);
+            PointBubbleSprite* raw = sprite.Get();
+            FlightTimer(delay, lifetime * 0.5)
+                ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); })
+                ->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+            return;
+        }
         double draws[4];
         MersenneTwister::FirstDoubles(id, draws, 4);
         const double dx = draws[0];
@@ -511,9 +554,6 @@ namespace Game
         motion->Wait(delay)
             ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
             ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); });
-        if (!RunsBubbleLooks(motion.Get(), raw))
-            return;
-
         mrt::Ref<TweenState> shown = State();
         shown->Alpha = 1;
         mrt::Ref<TweenState> gone = State();

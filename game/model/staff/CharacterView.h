@@ -178,10 +178,14 @@ namespace Game
         void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, const mrt::Ref<mrt::String>& kind, bool complete,
                                const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
-        // Whether the bubble's looks (its fade in and out, its swell) are
-        // run: only over a layer that draws. Else its flight takes it off
-        // the layer at its landing, as the fade would.
-        bool RunsBubbleLooks(GameTimeScheduler* motion, PointBubbleSprite* sprite);
+        // Whether anything draws the bubbles. Over a layer that draws
+        // nothing a bubble gets no path, fade or swell: only the clock of its
+        // flight, whose landing carries its points and takes it off the layer
+        // as the fade would.
+        bool DrawsBubbles();
+        // That clock: its wait, then its rise (callbacks are added after it).
+        // The running list holds the timer.
+        GameTimeScheduler* FlightTimer(double delay, double rise);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
         // The figures the per-frame refresh steps (those whose stepping

@@ -113,12 +113,14 @@ namespace
         EXPECT_FALSE(notifier->CheckMilestones(company, Game(100000)).HasValue());
     }
 
-    TEST_F(MilestoneNotifierTest, AnotherLanguagesNumberTextsCanAnnounceAMilestoneAgain)
+    // The text still shows the language's short number; the key holds the number.
+    TEST_F(MilestoneNotifierTest, AnotherLanguagesNumberTextsAnnounceNoMilestoneAgain)
     {
         EXPECT_TRUE(notifier->CheckMilestones(company, Game(60000)).HasValue());
         EXPECT_FALSE(notifier->CheckMilestones(company, Game(60000)).HasValue());
-        SetText(Game::TextFormat::kThousandsKey, "{0} k");
-        EXPECT_TRUE(notifier->CheckMilestones(company, Game(60000)).HasValue()) << "the keys hold the short number text";
+        SetText(Game::TextFormat::kThousandsKey, "{0} Tsd.");
+        EXPECT_FALSE(notifier->CheckMilestones(company, Game(60000)).HasValue()) << "the keys hold the threshold's number";
+        EXPECT_TRUE(Known(50000));
     }
 
     TEST_F(MilestoneNotifierTest, ALargeMilestoneIsSharedOutByTheEventsBeforeIt)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -686,6 +687,82 @@ TEST_F(GameUiControllerTest, TheStepSequencerAdvancesToTheLastAndWarnsBeyond)
     EXPECT_TRUE(seq.IsLast());
     seq.Advance();
     EXPECT_EQ(seq.Index, 1);
+}
+
+TEST_F(GameUiControllerTest, TheStepSequencersWaitsCarryOrDropTheirLeftoverAndASkipRunsTheRestAtOnce)
+{
+    using Leftover = Game::StepSequencer::Leftover;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // A run of five steps, each after a wait of `wait` (a step repeated per row);
+    // `ended` is how many steps end in each frame.
+    struct Case
+    {
+        const char* name;
+        Leftover leftover;
+        bool skipping;
+        bool hold;
+        float wait;
+        std::vector<float> frames;
+        std::vector<int> ended;
+    };
+    const Case cases[] = {
+        {"carried time ends the next wait early", Leftover::Carry, false, false, 0.25f, {0.375f, 0.5f, 0.375f}, {1, 2, 2}},
+        {"a long frame ends several carried waits", Leftover::Carry, false, false, 0.25f, {0.125f, 1.0f, 1.0f}, {0, 4, 1}},
+        {"a carried wait ends exactly on its time", Leftover::Carry, false, false, 0.25f, {0.25f, 0.125f, 0.125f}, {1, 0, 1}},
+        {"dropped time is lost", Leftover::Drop, false, false, 0.25f, {0.375f, 0.375f, 0.125f, 0.125f}, {1, 1, 0, 1}},
+        {"a long frame ends one dropped wait", Leftover::Drop, false, false, 0.25f, {1.0f, 1.0f}, {1, 1}},
+        {"a dropped wait ends exactly on its time", Leftover::Drop, false, false, 0.25f, {0.125f, 0.125f}, {0, 1}},
+        {"no wait ends every step at once", Leftover::Drop, false, false, 0.0f, {0.0f}, {5}},
+        {"a skip runs the rest in one frame", Leftover::Drop, true, false, 0.25f, {0.0f, 1.0f}, {5, 0}},
+        {"a carried skip too", Leftover::Carry, true, false, 0.25f, {0.0f}, {5}},
+        {"a held wait lasts to the next pass even skipped", Leftover::Drop, true, true, 0.25f, {0.0f, inf, inf}, {0, 1, 1}},
+        {"past the last step nothing ends", Leftover::Carry, false, false, 0.25f, {2.0f, 1.0f}, {5, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto sequencer = mrt::New<Game::StepSequencer>();
+        sequencer->WaitLeftover = c.leftover;
+        sequencer->Skipping = c.skipping;
+        int left = 5;
+        const auto arm = [&] {
+            if (c.hold)
+                sequencer->Hold(c.wait);
+            else
+                EXPECT_EQ(sequencer->Wait(c.wait), !c.skipping);
+        };
+        arm();
+        std::vector<int> ended;
+        for (const float frame : c.frames)
+        {
+            sequencer->PassTime(frame);
+            int n = 0;
+            while (sequencer->TakeDue())
+            {
+                ++n;
+                if (--left > 0)
+                    arm();
+            }
+            ended.push_back(n);
+        }
+        EXPECT_EQ(ended, c.ended);
+    }
+}
+
+TEST_F(GameUiControllerTest, TheStepSequencersResetTheCarriedTimeAndTheWait)
+{
+    auto sequencer = mrt::New<Game::StepSequencer>();
+    sequencer->PassTime(1.0f);
+    sequencer->Wait(0.5f);
+    sequencer->ResetClock();
+    EXPECT_FALSE(sequencer->TakeDue()) << "no wait is armed";
+    sequencer->Wait(0.5f);
+    sequencer->PassTime(0.25f);
+    EXPECT_TRUE(sequencer->IsWaiting());
+    EXPECT_FALSE(sequencer->TakeDue());
+    sequencer->PassTime(0.25f);
+    EXPECT_TRUE(sequencer->TakeDue());
+    EXPECT_FALSE(sequencer->TakeDue()) << "a wait ends once";
 }
 
 namespace

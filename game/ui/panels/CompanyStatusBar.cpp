@@ -179,12 +179,13 @@ namespace Game
             content->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
         }
         SetCompact(dock);
-        // The development display makes room for the docked bar; a display
-        // registered after the bar woke is found now.
+        // The development display makes room for the docked bar (its second
+        // place) and stands in the corner otherwise; a display registered
+        // after the bar woke is found now.
         if (!progressHud)
             progressHud = mrt::As<DevelopmentProgressHud>(FindPanel(mrt::TypeOf<DevelopmentProgressHud>::Get()));
         if (progressHud)
-            progressHud->MoveTo(dock);
+            progressHud->MoveTo(!dock);
     }
 
     void CompanyStatusBar::SetCompact(bool on)

@@ -103,7 +103,7 @@ namespace Game
         HideCounter();
         SetLogVisible(false);
         ApplyPanelSetting();
-        // Blank until the first summary.
+        // Blank until a company shows.
         ClearCashSummary();
     }
 
@@ -112,6 +112,10 @@ namespace Game
     void CompanyStatusHud::Update()
     {
         PanelBase::Update();
+        // The running company's figures stand from its first frame on: its
+        // first summary comes only once the week's costs are logged.
+        if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && figuresOf.Lock() != director->Company)
+            ShowFigures(CashSummary::Of(*director->Company), *director->Company);
         UpdateRecruitingBar();
         if (hireMarkerShown && !hireClickBound)
             BindHireClick();
@@ -157,18 +161,7 @@ namespace Game
         if (!company.cashLog || company.cashLog->Count() == 0)
             return;
         lastSummary = CashSummary::Of(company);
-        if (IsLive(incomeBar))
-        {
-            incomeBar->SetText(TextFormat::ShortNumber(lastSummary.income));
-            incomeBar->SetValue(lastSummary.incomeFill);
-        }
-        if (IsLive(expenseBar))
-        {
-            expenseBar->SetText(TextFormat::ShortNumber(-lastSummary.expenses));
-            expenseBar->SetValue(lastSummary.expenseFill);
-        }
-        if (IsLive(netText))
-            RtlTextSetter::SetCanvasText(netText, TextFormat::ShortNumber(lastSummary.net));
+        ShowFigures(lastSummary, company);
         // The pending audience change first, then the log in its order.
         std::vector<mrt::Ref<CashLogEntry>> shown;
         if (company.pendingAudienceChange != 0)
@@ -196,6 +189,23 @@ namespace Game
             sound->Play(mrt::Str(kMoneySound), kMoneySoundVolume, 0.0);
         company.cashLog->Clear();
         company.ApplyPendingAudienceChange();
+    }
+
+    void CompanyStatusHud::ShowFigures(const CashSummary& summary, Company& company)
+    {
+        figuresOf = mrt::WeakRef<Company>(mrt::RefTo(&company));
+        if (IsLive(incomeBar))
+        {
+            incomeBar->SetText(TextFormat::ShortNumber(summary.income));
+            incomeBar->SetValue(summary.incomeFill);
+        }
+        if (IsLive(expenseBar))
+        {
+            expenseBar->SetText(TextFormat::ShortNumber(-summary.expenses));
+            expenseBar->SetValue(summary.expenseFill);
+        }
+        if (IsLive(netText))
+            RtlTextSetter::SetCanvasText(netText, TextFormat::ShortNumber(summary.net));
     }
 
     mrt::Ref<CommonBehaviour> CompanyStatusHud::TakeRow()
@@ -263,6 +273,7 @@ namespace Game
 
     void CompanyStatusHud::ClearCashSummary()
     {
+        figuresOf = mrt::WeakRef<Company>();
         for (const mrt::Ref<CommonBehaviour>& row : allRows)
             if (IsLive(row))
                 row->get_gameObject()->SetActive(false);

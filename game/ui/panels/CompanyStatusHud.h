@@ -190,6 +190,9 @@ namespace Game
         mrt::Ref<GameDirector> Director();
         void TakeDirectorServices(const mrt::Ref<GameDirector>& director);
         void ReleaseRow(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& row);
+        // The bars' and the net figure's texts; the company is the one they show.
+        void ShowFigures(const CashSummary& summary, Company& company);
+        mrt::WeakRef<Company> figuresOf;
 
         std::deque<std::u16string> logLines;
         CashSummary lastSummary;

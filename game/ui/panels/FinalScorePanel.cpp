@@ -265,7 +265,8 @@ namespace Game
         pending.clear();
         lines.clear();
         shownLines = 0;
-        waited = 0;
+        sequence->ResetClock();
+        sequence->Wait(lineGap);
         engineTime = 0;
         corokit::CoroutineScheduler::StopByTag(kCounterTag);
         RollingNumber::ResetOn(scoreCounter);
@@ -312,43 +313,39 @@ namespace Game
                 PlaceFlyingLine(flight > 0 ? std::min(1.0f, (engineTime - flightStart) / flight) : 1.0f);
         }
 
-        waited += seconds * speedFactor;
-        // Several steps may end in one long frame.
-        for (;;)
-        {
-            if (step == Step::FirstGap && waited >= lineGap)
+        sequence->PassTime(seconds * speedFactor);
+        while (sequence->TakeDue())
+            switch (step)
             {
-                waited -= lineGap;
-                const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
-                if (company)
-                    lines = BuildScoreLines(*company, [this](const GameProject& g) { return GenreFit(g); });
-                if (lines.empty())
+                case Step::FirstGap:
                 {
-                    Record();
-                    continue;
+                    const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+                    if (company)
+                        lines = BuildScoreLines(*company, [this](const GameProject& g) { return GenreFit(g); });
+                    if (lines.empty())
+                        Record();
+                    else
+                        ShowLine();
+                    break;
                 }
-                ShowLine();
+                case Step::LineShown:
+                    if (flyingLine)
+                        flyingLine->SetActive(false);
+                    if (lastRow)
+                        lastRow->SetActive(true);
+                    step = Step::LineGap;
+                    sequence->Wait(lineGap);
+                    break;
+                case Step::LineGap:
+                    // The line step repeats once per line.
+                    if (shownLines < static_cast<int32_t>(lines.size()))
+                        ShowLine();
+                    else
+                        Record();
+                    break;
+                default:
+                    break;
             }
-            else if (step == Step::LineShown && waited >= lineInterval)
-            {
-                waited -= lineInterval;
-                if (flyingLine)
-                    flyingLine->SetActive(false);
-                if (lastRow)
-                    lastRow->SetActive(true);
-                step = Step::LineGap;
-            }
-            else if (step == Step::LineGap && waited >= lineGap)
-            {
-                waited -= lineGap;
-                if (shownLines < static_cast<int32_t>(lines.size()))
-                    ShowLine();
-                else
-                    Record();
-            }
-            else
-                break;
-        }
     }
 
     void FinalScorePanel::ShowLine()
@@ -376,6 +373,7 @@ namespace Game
         lineShownAt = engineTime;
         ++shownLines;
         step = Step::LineShown;
+        sequence->Wait(lineInterval);
     }
 
     void FinalScorePanel::AddPoints(double points)

@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/model/root/AchievementService.h"
+#include "game/ui/NoticeBuilder.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -159,8 +160,8 @@ namespace Game
         Step step = Step::Idle;
         int32_t shownLines = 0;
         float speedFactor = 1.0f;
-        // The step's wait in scaled time, and engine time since the show.
-        float waited = 0;
+        // The steps' waits in scaled time (a long frame ends several), and engine time since the show.
+        mrt::Ref<StepSequencer> sequence = mrt::New<StepSequencer>();
         float engineTime = 0;
         float lineShownAt = 0;
         double countedPoints = 0;

@@ -114,7 +114,7 @@ namespace Game
     void ReleaseReportPanel::ResetView()
     {
         step = Step::Idle;
-        waiting = false;
+        sequence->ResetClock();
         tweens.clear();
         toReveal.clear();
         rowsRunning = false;
@@ -254,7 +254,7 @@ namespace Game
     void ReleaseReportPanel::StartSequence()
     {
         step = Step::StartDelay;
-        waiting = false;
+        sequence->ResetClock();
         bonusIndex = 0;
         runningTotal = 1.0;
         toReveal.clear();
@@ -280,8 +280,9 @@ namespace Game
     {
         if (!rowsRunning)
             return;
-        rowWait -= reportSeconds;
-        while (rowWait <= 0)
+        rowSequence->Skipping = skip;
+        rowSequence->PassTime(reportSeconds);
+        while (!rowSequence->IsWaiting())
         {
             if (rowIndex >= revealRows->Count() ||
                 (itemAwardViews->Count() == 9 && rowIndex == revealRows->Count() - 1))
@@ -291,26 +292,24 @@ namespace Game
             }
             SetActive((*revealRows)[rowIndex], true);
             ++rowIndex;
-            rowWait = skip ? 0 : staggerDelay * 3;
+            rowSequence->Wait(staggerDelay * 3);
         }
     }
 
     void ReleaseReportPanel::RunSequence(float factor, float realNow)
     {
         const bool skip = std::isinf(factor);
+        sequence->Skipping = skip;
         while (step != Step::Idle && step != Step::Done)
         {
-            if (waiting)
+            if (sequence->IsWaiting())
                 return;
             switch (step)
             {
                 case Step::StartDelay:
                     step = Step::CountUp;
-                    if (!skip)
-                    {
-                        Wait(startDelay);
+                    if (sequence->Wait(startDelay))
                         return;
-                    }
                     break;
                 case Step::CountUp:
                 {
@@ -352,16 +351,16 @@ namespace Game
                         // A pages panel about to open freezes the report; its close plays the sound.
                         if (!(popupPanel && popupPanel->get_IsPending()))
                             PlayReportSound();
-                        Wait(countUpDuration + afterCountPause);
-                        return;
                     }
+                    if (sequence->Wait(countUpDuration + afterCountPause))
+                        return;
                     break;
                 }
                 case Step::BonusArea:
                     SetActive(bonusArea, true);
                     // Not skipped: with an infinite factor it lasts one frame.
                     step = Step::Bonuses;
-                    Wait(stepPause);
+                    sequence->Hold(stepPause);
                     return;
                 case Step::Bonuses:
                 {
@@ -385,11 +384,9 @@ namespace Game
                         sound->Play(mrt::Str(kBonusSound), kBonusVolume, 0);
                     tweens.push_back(BonusTween{previous, runningTotal, 0});
                     ++bonusIndex;
-                    if (!skip)
-                    {
-                        Wait(stepPause);
+                    // One wait per bonus row.
+                    if (sequence->Wait(stepPause))
                         return;
-                    }
                     break;
                 }
                 case Step::Slide:
@@ -406,7 +403,7 @@ namespace Game
                     SetActive(awardsArea, true);
                     rowsRunning = true;
                     rowIndex = 0;
-                    rowWait = 0;
+                    rowSequence->ResetClock();
                     StepRows(0, skip);
                     toReveal.clear();
                     for (const AwardMap* map : {itemAwardViews.Get(), staffAwardViews.Get()})
@@ -427,11 +424,8 @@ namespace Game
                         return;
                     }
                     RevealAward(toReveal[revealIndex++]);
-                    if (!skip)
-                    {
-                        Wait(staggerDelay);
+                    if (sequence->Wait(staggerDelay))
                         return;
-                    }
                     break;
                 default:
                     return;
@@ -458,13 +452,9 @@ namespace Game
         }
         std::erase_if(tweens, [this](const BonusTween& t) { return t.elapsed >= bonusTweenDuration; });
         StepRows(report, skip);
-        if (waiting)
-        {
-            waitLeft -= report;
-            if (waitLeft > 0)
-                return;
-            waiting = false;
-        }
+        sequence->PassTime(report);
+        if (sequence->IsWaiting())
+            return;
         RunSequence(factor, realNow);
     }
 

@@ -19,6 +19,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/NoticeBuilder.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/ReleaseAwards.h"
 #include "managed/engine/Math/AnimationCurve.h"
@@ -210,11 +211,6 @@ namespace Game
         // What the scene left unset comes from the root's director and its container.
         void ResolveServices();
         void RunSequence(float factor, float realNow);
-        void Wait(float seconds)
-        {
-            waitLeft = seconds;
-            waiting = true;
-        }
         void ShowMultiplier(double x);
         void RevealAward(const PendingAward& pending);
         void StepRows(float reportSeconds, bool skip);
@@ -222,9 +218,17 @@ namespace Game
         mrt::Ref<GameProject> GetProject() const;
         void PlayReportSound();
 
+        static mrt::Ref<StepSequencer> MakeDroppingSequencer()
+        {
+            mrt::Ref<StepSequencer> sequencer = mrt::New<StepSequencer>();
+            sequencer->WaitLeftover = StepSequencer::Leftover::Drop;
+            return sequencer;
+        }
+
         Step step = Step::Idle;
-        bool waiting = false;
-        float waitLeft = 0;
+        // Each wait counts from the step that armed it, in report time; an
+        // infinite speed factor skips them.
+        mrt::Ref<StepSequencer> sequence = MakeDroppingSequencer();
         int32_t bonusIndex = 0;
         double runningTotal = 1.0;
         double multiplierShown = 1.0;
@@ -234,7 +238,8 @@ namespace Game
         size_t revealIndex = 0;
         bool rowsRunning = false;
         int32_t rowIndex = 0;
-        float rowWait = 0;
+        // The reveal rows' stagger, beside the main sequence.
+        mrt::Ref<StepSequencer> rowSequence = MakeDroppingSequencer();
         mrt::Ref<NotificationPagesPanel> popupPanel;
         mrt::Ref<mrt::Action<>> popupHandler;
     };

@@ -71,6 +71,10 @@ namespace Game
         }
         const mrt::Ref<NoticeArgs> done = request;
         request = nullptr;
+        // The notice that opened the list is finished: left in the queue it
+        // would be presented again at once and open the list anew.
+        if (done->Notification && gameDirector && gameDirector->Company)
+            gameDirector->Company->get_NotificationQueue()->Remove(done->Notification);
         if (done->OnDone)
             done->OnDone();
     }

@@ -96,7 +96,8 @@ namespace Game
         streamWait = 0;
         pointsSpawned = 0;
         nextRow = 0;
-        waited = 0;
+        sequence->ResetClock();
+        sequence->Wait(introDelay);
         step = Step::Intro;
 
         const bool mainHall = bookedOffer && bookedOffer->get_tier() == 4;
@@ -127,51 +128,50 @@ namespace Game
             StepCounter(seconds);
             StepStream(seconds);
         }
-        waited += seconds * speedFactor;
-        for (;;)
-        {
-            if (step == Step::Intro && waited >= introDelay)
+        sequence->PassTime(seconds * speedFactor);
+        while (sequence->TakeDue())
+            switch (step)
             {
-                waited -= introDelay;
-                presenting = true;
-                ShowCounterText();
-                StepCounter(0);
-                StepStream(0);
-                step = Step::GainsDelay;
-            }
-            else if (step == Step::GainsDelay && waited >= gainsDelay)
-            {
-                waited -= gainsDelay;
-                if (gainsArea)
-                    gainsArea->SetActive(true);
-                step = Step::AreaShown;
-            }
-            else if ((step == Step::AreaShown || step == Step::Rows) && waited >= gainRowDelay)
-            {
-                waited -= gainRowDelay;
-                const double values[kGainRows] = {gameDirector && gameDirector->Company && gameDirector->Company->currentProject ? gains.bonusGain : 0,
-                                                  gains.fansGain, gains.salesBoostPercent};
-                // A row without a gain is passed over without a wait.
-                while (nextRow < kGainRows && values[nextRow] == 0)
-                    ++nextRow;
-                if (nextRow < kGainRows)
+                case Step::Intro:
+                    presenting = true;
+                    ShowCounterText();
+                    StepCounter(0);
+                    StepStream(0);
+                    step = Step::GainsDelay;
+                    sequence->Wait(gainsDelay);
+                    break;
+                case Step::GainsDelay:
+                    if (gainsArea)
+                        gainsArea->SetActive(true);
+                    step = Step::AreaShown;
+                    sequence->Wait(gainRowDelay);
+                    break;
+                case Step::AreaShown:
+                case Step::Rows:
                 {
-                    StartCountUp(nextRow, values[nextRow]);
-                    ++nextRow;
-                    step = Step::Rows;
+                    const double values[kGainRows] = {gameDirector && gameDirector->Company && gameDirector->Company->currentProject ? gains.bonusGain : 0,
+                                                      gains.fansGain, gains.salesBoostPercent};
+                    // A row without a gain is passed over without a wait.
+                    while (nextRow < kGainRows && values[nextRow] == 0)
+                        ++nextRow;
+                    if (nextRow < kGainRows)
+                    {
+                        StartCountUp(nextRow, values[nextRow]);
+                        ++nextRow;
+                        step = Step::Rows;
+                    }
+                    else
+                        step = Step::LastWait;
+                    sequence->Wait(gainRowDelay);
+                    break;
                 }
-                else
-                    step = Step::LastWait;
+                case Step::LastWait:
+                    SetContinueShown(true);
+                    step = Step::Done;
+                    break;
+                default:
+                    break;
             }
-            else if (step == Step::LastWait && waited >= gainRowDelay)
-            {
-                waited -= gainRowDelay;
-                SetContinueShown(true);
-                step = Step::Done;
-            }
-            else
-                break;
-        }
     }
 
     void YearlyEventResultPanel::StartCountUp(int32_t index, double value)

@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/YearlyEvent.h"
+#include "game/ui/NoticeBuilder.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -146,7 +147,8 @@ namespace Game
         std::vector<CountUp> countUps;
         float speedFactor = 1.0f;
         Step step = Step::Idle;
-        float waited = 0;
+        // The steps' waits, in time times the speed factor; a long frame ends several.
+        mrt::Ref<StepSequencer> sequence = mrt::New<StepSequencer>();
         int32_t nextRow = 0;
         // The figure counter and the stream, once the intro has passed.
         bool presenting = false;

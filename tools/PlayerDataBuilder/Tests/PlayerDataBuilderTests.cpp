@@ -36,7 +36,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "tools/PlayerDataBuilder/GeneratedSound.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"

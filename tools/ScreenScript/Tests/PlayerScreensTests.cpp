@@ -415,7 +415,7 @@ namespace PlayerScreensTestsFile
                                              "layout \"Layout Cases/Good\"\n"
                                              "layout \"Layout Cases/Faulty\"\n");
         EXPECT_EQ(played.status, 1) << played.output;
-        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 9 layout faults on the screen without a UI state:"), std::string::npos)
+        EXPECT_NE(played.output.find("check.txt:6: layout \"Layout Cases/Faulty\": 10 layout faults on the screen without a UI state:"), std::string::npos)
             << played.output;
         struct Fault
         {
@@ -432,6 +432,7 @@ namespace PlayerScreensTestsFile
             {"White Square", "sprite: the image has no sprite of its own"},
             {"Row/Value", "value: the row shows no value"},
             {"Hidden", "overlap: the text is partly hidden under Layout Cases/Faulty/Bar"},
+            {"Over Icon", "overlap: the text is drawn over part of Layout Cases/Faulty/Icon"},
         };
         for (const Fault& f : faults)
             EXPECT_NE(played.output.find(std::string("\n  Layout Cases/Faulty/") + f.object + ": " + f.rule), std::string::npos) << f.object << "\n"
@@ -1275,6 +1276,10 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
+        const std::string cash = "Status Bar/Undocked/Content/Cells/Cash/";
+        // On the window (points), the coin's right edge and the figure's left
+        // edge clear of it; the docked bar's cells keep the same offsets.
+        const std::string coinRight = "460", coinClear = "466";
         struct Language
         {
             const char* name;
@@ -1292,6 +1297,12 @@ namespace PlayerScreensTestsFile
                                        "wait frames 60\n"
                                        "check screen-state == \"InGame\"\n"
                                        "check \"text(" + summary + "Income Caption)\" == \"" + language.income + "\"\n"
+                                       // The millions' cash ("4,7 Mio.") stands clear of its coin,
+                                       // also in the docked bar's narrower cells; the version in
+                                       // the corner is read at a glance.
+                                       "check \"window-left(" + cash + "Figure)\" >= " + coinClear + "\n"
+                                       "check \"window-right(" + cash + "Coin)\" <= " + coinRight + "\n"
+                                       "check \"font-size(Main Canvas/Main Screen/VersionLabel)\" >= 24\n"
                                        "layout\n"
                                        // The founder's commands over the back wall: the
                                        // sign stays in sight (the layout check measures it).
@@ -1676,6 +1687,34 @@ namespace PlayerScreensTestsFile
         ASSERT_NE(at, std::string::npos) << settings;
         settings.replace(at, english.size(), "\"language\":\"de\"");
         std::ofstream(folder / "settings.txt", std::ios::binary | std::ios::trunc) << settings;
+    }
+
+    // A grown company's load list: its fans' figure, in German the longest
+    // ("7,7 Tsd. Fans"), stays within its place left of the row's menu
+    // button, in both languages.
+    TEST(PlayerScreens, TheLoadListKeepsAGrownCompanysFansClearOfTheRowsMenu)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "load-fans-en" : "load-fans-de",
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                       "wait frames 10\n"
+                                       "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                       "wait frames 10\n"
+                                       "check slot-rows >= 1\n"
+                                       "screenshot load-fans.png 1280x720\n"
+                                       "layout \"Slots Canvas/Save Slots\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
     }
 
     const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -2296,9 +2335,32 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The headquarters' hire spot (the seed-1 career's week-280 save, in its
+    // level-3 office) stands clear of the room panel's side entries, and the
+    // development card clear of the office's desks, in English and German.
+    TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
+    {
+        const std::string saved = DrivenSave(280);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "hq-hire-en" : "hq-hire-de",
+                                       std::string(kContinueScript) + "check office-level == 3\n"
+                                       "check hire-desk >= 0\n"
+                                       "screenshot hq.png 1280x720\n"
+                                       "layout\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // A member's "Staff details" in the small office (the seed-1 career's
     // week 252, moved to level 2): the command's notice opens the staff
-    // list, paused, with a card for each of the three members.
+    // list, paused, with a card for each of the three members. The back key
+    // and, opened again, the close button each return to the running game
+    // for good, and the game plays on.
     TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
     {
         const std::string saved = DrivenSave(252);
@@ -2315,24 +2377,50 @@ namespace PlayerScreensTestsFile
                 },
                 slot);
         const std::string members = "Career Canvas/Staff List/Card/Members/";
-        // The second desk's figure, as the office layout check taps it.
+        // The second desk's figure (as the office layout check taps it), its
+        // "Staff details" command, and the list filled.
+        const std::string openStaffDetails = "tap @972,427\n"
+                                              "wait frames 20\n"
+                                              "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                              "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command12)\" == 1\n"
+                                              "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command12\"\n"
+                                              "wait active \"" + members + "ListItem2\" 120\n"
+                                              "wait frames 30\n";
         const Played played = Play("staff-details",
                                    std::string(kContinueScript) +
                                        "check office-level == 2\n"
-                                       "check staff == 3\n"
-                                       "tap @972,427\n"
-                                       "wait frames 20\n"
-                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
-                                       "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command12)\" == 1\n"
-                                       "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command12\"\n"
-                                       "wait active \"" + members + "ListItem2\" 120\n"
-                                       "wait frames 30\n"
+                                       "check staff == 3\n" +
+                                       openStaffDetails +
                                        "check screen-state == \"StaffList\"\n"
                                        "check paused == 1\n"
-                                       "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n",
+                                       "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n"
+                                       "layout\n"
+                                       // The back key leaves the list for the running game, and
+                                       // it stays left: the notice that opened it is finished.
+                                       "back\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n" +
+                                       openStaffDetails +
+                                       "check screen-state == \"StaffList\"\n"
+                                       "tap \"Career Canvas/Staff List/Card/CloseButton\"\n"
+                                       "wait frames 30\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                       // The game plays on: the week turns.
+                                       "wait frames 300\n"
+                                       "check week > 252\n"
+                                       "check screen-state == \"InGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("not in this scene"), std::string::npos) << played.output;
+        // The cards read in German too (the longer captions on their buttons).
+        InGerman(saved);
+        const Played german = Play("staff-details-de",
+                                   std::string(kContinueScript) + openStaffDetails + "check screen-state == \"StaffList\"\nlayout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(german.status, 0) << german.output;
     }
 
     // A staff member's speech in the studio of the seed-1 career's week 280:
@@ -2481,6 +2569,12 @@ namespace PlayerScreensTestsFile
 
         const std::string booking = "Development Canvas/Staff Search Booking";
         const std::string tap = std::string(kContinueScript) + "tap \"HUD Canvas/Company HUD/HireButton\"\n";
+        // The hint is typed out; the shot and the layout check wait for its
+        // last word (a shot mid-reveal reads as a text cut off).
+        const std::string hint = tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
+                                       "wait frames 150\n"
+                                       "check \"visible-characters(Dialog Canvas/Notification Pages/Card/Body)\" > 95\n"
+                                       "layout\n";
         const struct
         {
             const char* name;
@@ -2489,9 +2583,7 @@ namespace PlayerScreensTestsFile
             const char* reference;
         } cases[] = {
             {"hire-hint", saved,
-             tap + "wait active \"Dialog Canvas/Notification Pages/Card\" 60\n"
-                   "wait frames 60\n"
-                   "check screen-state == \"InGame\"\n"
+             hint + "check screen-state == \"InGame\"\n"
                    "check \"active(" + booking + ")\" == 0\n"
                    "check paused == 1\n"
                    "screenshot shot.png 256x144\n",
@@ -2522,6 +2614,10 @@ namespace PlayerScreensTestsFile
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/shot.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
         }
+        // The German hint, longer, is typed out whole within the card too.
+        InGerman(saved);
+        const Played german = Play("hire-hint-de", hint + "check language == \"de\"\nscreenshot shot.png 1280x720\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(german.status, 0) << german.output;
     }
 
     // A hire through the flow in the small office (the seed-1 career's week
@@ -2832,6 +2928,11 @@ namespace PlayerScreensTestsFile
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                                "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 300\n"
                                                "wait frames 10\n") +
+                                   // A finger's or a mouse's size on the 1280 x 720 window:
+                                   // a knob of 30 points, a slider of 140 to move it along.
+                                   "check \"window-height(" + focus + "0/Focus Slider/Slide Area/Knob)\" >= 30\n"
+                                   "check \"window-width(" + focus + "0/Focus Slider/Slide Area/Knob)\" >= 30\n"
+                                   "check \"window-width(" + focus + "2/Focus Slider)\" >= 140\n"
                                    "drag " + knob(0) + " " + beside(0, "Effect") + " 0.3\n" +
                                    "drag " + knob(1) + " " + beside(1, "Name") + " 0.3\n" +
                                    "drag " + knob(2) + " " + beside(2, "Name") + " 0.3\n" +
@@ -2959,12 +3060,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
 
-    // The continued week-28 career meets its first achievement at once (its
+    // The continued week-22 career meets its first achievement at once (its
     // released game's genres fit its topic): the toast slides in under the
     // status bar and stays six seconds of real time, also with the game
     // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
     // gone). The unlock the toast shows reaches the platform at once: the
-    // data folder's achievements.json holds it.
+    // data folder's achievements.json holds it, and a second continue of
+    // the company shows no toast.
     TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
     {
         const std::string saved = DrivenSave(22);
@@ -2990,6 +3092,37 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/achievement-toast.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/achievement-toast.png");
         const std::string stored = ReadText(played.documents + "/achievements.json");
         EXPECT_NE(stored.find("\"com.vezoz.studio.perfect_match\""), std::string::npos) << stored;
+        // Continued again from the same data folder, the career meets nothing new: no toast.
+        const Played again = Play("toast-again",
+                                  std::string(kContinueScript) + "wait frames 300\n"
+                                                                 "check toast == \"\"\n"
+                                                                 "check \"active(Toast Canvas/Achievement Toast/Toast)\" == 0\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(played.documents).parent_path().parent_path().string());
+        ASSERT_EQ(again.status, 0) << again.output;
+    }
+
+    // The cash summary over the office shows the continued company's
+    // figures from the frame the office shows (its first summary of the
+    // log comes only when the week's costs are booked), in both languages,
+    // each row's caption beside its figure.
+    TEST(PlayerScreens, TheCashSummaryShowsTheCompanysFiguresFromTheOfficesFirstFrame)
+    {
+        const std::string saved = DrivenSave(28);
+        ASSERT_FALSE(saved.empty());
+        const std::string summary = "HUD Canvas/Company HUD/Cash Summary";
+        const std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"" + summary + "\" 300\n"
+                                   "wait frames 1\n"
+                                   "check \"text(" + summary + "/Income/Text)\" != \"\"\n"
+                                   "check \"text(" + summary + "/Expenses/Text)\" != \"\"\n"
+                                   "check \"text(" + summary + "/Net)\" != \"\"\n"
+                                   "layout \"" + summary + "\"\n";
+        const Played english = Play("hud-figures", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(english.status, 0) << english.output;
+        InGerman(saved);
+        const Played german = Play("hud-figures-de", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(german.status, 0) << german.output;
     }
 
     // With the root's debug switch on (the runner's "-screen-debug-gui"),

@@ -47,7 +47,7 @@ TEST(BarrierTrackerGLES, AFlushWithNothingPendingStillEndsTheCommandsRelevantBit
     RecordingDevice r;
     BarrierTrackerGLES barriers;
     barriers.SetRelevant(kBarrierDispatchSet);
-    barriers.Flush(r.layer);
+    barriers.FlushPendingBarriers(r.layer);
     EXPECT_EQ(barriers.GetRelevant(), kBarrierDrawSet) << "the next command is a draw unless it says otherwise";
 }
 
@@ -57,11 +57,11 @@ TEST(BarrierTrackerGLES, PendingBitsWaitForACommandThatCanNeedThem)
     BarrierTrackerGLES barriers;
     barriers.SetRelevant(kBarrierDrawSet);
     barriers.UseDeferred(5, kBarrierCommand);
-    barriers.Flush(r.layer);
+    barriers.FlushPendingBarriers(r.layer);
     EXPECT_EQ(r.Count("glMemoryBarrier"), 0u);
     EXPECT_EQ(barriers.GetPending(), kBarrierCommand);
     barriers.SetRelevant(kBarrierIndirectDrawSet);
-    barriers.Flush(r.layer);
+    barriers.FlushPendingBarriers(r.layer);
     const std::vector<GlesCall> issued = r.Of("glMemoryBarrier");
     ASSERT_EQ(issued.size(), 1u);
     EXPECT_EQ(issued[0].args[0], kBarrierCommand);
@@ -69,8 +69,41 @@ TEST(BarrierTrackerGLES, PendingBitsWaitForACommandThatCanNeedThem)
     EXPECT_EQ(barriers.GetRelevant(), kBarrierDrawSet);
 
     // An immediate use of a resource written before the last barrier costs nothing.
-    barriers.IssueIfNeeded(r.layer, 1, kBarrierCommand);
+    barriers.IssueBarrierIfNeeded(r.layer, 1, kBarrierCommand);
     EXPECT_EQ(r.Count("glMemoryBarrier"), 1u);
+}
+
+// An immediate use issues its bit at once only for a resource written after
+// that bit's last barrier; the barrier moves the clock on and settles the
+// bit if it was pending.
+TEST(BarrierTrackerGLES, AnImmediateUseIssuesOnlyForAWriteAfterTheLastBarrier)
+{
+    RecordingDevice r;
+    BarrierTrackerGLES barriers;
+    barriers.UseDeferred(1, kBarrierBufferUpdate);
+    ASSERT_EQ(barriers.GetPending(), kBarrierBufferUpdate);
+    struct Case
+    {
+        uint64_t writeTime;
+        bool issued;
+    };
+    // The clock starts at 1: the first barrier is stamped 1, so a write at 1
+    // is behind it and a write at 2 is not.
+    const Case cases[] = {{1, true}, {1, false}, {0, false}, {2, true}};
+    for (const Case& c : cases)
+    {
+        const size_t before = r.Count("glMemoryBarrier");
+        const uint64_t clock = barriers.GetClock();
+        barriers.IssueBarrierIfNeeded(r.layer, c.writeTime, kBarrierBufferUpdate);
+        EXPECT_EQ(r.Count("glMemoryBarrier") - before, c.issued ? 1u : 0u) << c.writeTime;
+        EXPECT_EQ(barriers.GetClock(), clock + (c.issued ? 1 : 0)) << c.writeTime;
+        if (c.issued)
+        {
+            EXPECT_EQ(r.Of("glMemoryBarrier").back().args[0], kBarrierBufferUpdate);
+            EXPECT_EQ(barriers.GetLastBarrier(GetBarrierIndex(kBarrierBufferUpdate)), clock);
+        }
+    }
+    EXPECT_EQ(barriers.GetPending(), 0u) << "the immediate barrier settled the pending bit";
 }
 
 TEST(BarrierTrackerGLES, AnSRGBTextureIsBoundThroughAViewAtItsOwnLevelZero)
@@ -195,7 +228,7 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     BindTextureImage(m.layer, barriers, 471, 0, 0);
     m.layer.UseProgram(program);
     barriers.SetRelevant(kBarrierDispatchSet);
-    barriers.Flush(m.layer);
+    barriers.FlushPendingBarriers(m.layer);
     DispatchCompute(m.layer, 1, 1, 1);
     EXPECT_TRUE(issued.empty());
 
@@ -207,7 +240,7 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     for (int draw = 0; draw < 2; ++draw)
     {
         barriers.UseDeferred(written->writeTime, kBarrierTextureFetch);
-        barriers.Flush(m.layer);
+        barriers.FlushPendingBarriers(m.layer);
         before.push_back(issued.size());
         BlitTexture(m.layer, m.units, blit, 471);
     }

@@ -13,8 +13,11 @@
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesBarrierCounter.h"
+#include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesComputeDevice.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 
 namespace ComputeGLESOnMesaTestsFile
 {
@@ -212,5 +215,184 @@ namespace ComputeGLESOnMesaTestsFile
         }
         a.Release();
         b.Release();
+    }
+
+    int32_t Id(const char* name)
+    {
+        int32_t id = -1;
+        FastPropertyName::Init(id, name);
+        return id;
+    }
+
+    ComputeShaderResource Stored(const char* name, int32_t bindPoint)
+    {
+        ComputeShaderResource resource;
+        resource.name = Id(name);
+        resource.bindPoint = bindPoint;
+        return resource;
+    }
+
+    // One of each kind the program can declare: a uniform block, a loose
+    // uniform, a sampled texture, a storage block and an image.
+    const char kReflectedKernel[] = "#version 310 es\n"
+                                    "layout(local_size_x = 8, local_size_y = 4) in;\n"
+                                    "layout(std140, binding = 1) uniform Params { uint _Base; uint _Step; };\n"
+                                    "uniform uint _Loose;\n"
+                                    "layout(binding = 3) uniform highp sampler2D _Source;\n"
+                                    "layout(std430, binding = 2) buffer Result { uint values[]; };\n"
+                                    "layout(rgba8, binding = 1) writeonly uniform highp image2D _Target;\n"
+                                    "void main() {\n"
+                                    "    uint i = gl_GlobalInvocationID.x;\n"
+                                    "    values[i] = _Base + _Step * i + _Loose + uint(texelFetch(_Source, ivec2(0), 0).r);\n"
+                                    "    imageStore(_Target, ivec2(gl_GlobalInvocationID.xy), vec4(1.0));\n"
+                                    "}\n";
+
+    std::vector<std::pair<int32_t, int32_t>> Bindings(const std::vector<ComputeShaderResource>& list)
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const ComputeShaderResource& r : list)
+            out.emplace_back(r.name, r.bindPoint);
+        return out;
+    }
+
+    // The first reading replaces the kernel's lists with the program's; a
+    // later one (flag bit 0) keeps the entries and gives them the program's
+    // bindings, dropping textures the program no longer has. The shader's
+    // constant-buffer list gains a block only once.
+    TEST(ComputeGLESOnMesa, ReflectComputeProgramFillsTheKernelFirstOrKeepsItsEntriesAfter)
+    {
+        EnsureShaderVocabulary();
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ComputeProgram* program = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kReflectedKernel), sizeof(kReflectedKernel) - 1);
+        ASSERT_NE(program, nullptr);
+        using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+        struct Case
+        {
+            const char* name;
+            uint32_t flags;
+            std::vector<ComputeShaderResource> textures, inBuffers, outBuffers;
+            Pairs textures_, inBuffers_, outBuffers_;
+        };
+        const Case cases[] = {
+            {"first", 0, {Stored("Stale", 5)}, {Stored("Stale", 6)}, {Stored("Stale", 7)},
+             Pairs{{Id("_Source"), 0}}, Pairs{{Id("Result"), 2}}, Pairs{{Id("_Target"), 1}}},
+            {"again", 1, {Stored("Gone", 5), Stored("_Source", 9)}, {}, {Stored("Result", 6), Stored("_Target", 7)},
+             Pairs{{Id("_Source"), 0}}, Pairs{}, Pairs{{Id("Result"), 2}, {Id("_Target"), 1}}},
+        };
+        for (const Case& c : cases)
+        {
+            ComputeShaderKernel kernel;
+            kernel.textures = c.textures;
+            kernel.inBuffers = c.inBuffers;
+            kernel.outBuffers = c.outBuffers;
+            kernel.cbs = {Stored("Stale", 4)};
+            std::vector<ComputeShaderCB> constantBuffers;
+            std::vector<ComputeUniformRecord> globals;
+            ComputeResourceDesc desc;
+            desc.kernel = &kernel;
+            desc.constantBuffers = &constantBuffers;
+            desc.globals = &globals;
+            // Twice through the interface: the block joins the shader's list once.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                globals.clear();
+                (*d).BindComputeProgramResources(program, &desc, nullptr, nullptr, c.flags);
+            }
+
+            EXPECT_EQ(Bindings(kernel.textures), c.textures_) << c.name;
+            EXPECT_EQ(Bindings(kernel.inBuffers), c.inBuffers_) << c.name;
+            EXPECT_EQ(Bindings(kernel.outBuffers), c.outBuffers_) << c.name;
+            ASSERT_EQ(kernel.textures.size(), 1u) << c.name;
+            // A texture read first has no sampler of its own; read again, it
+            // samples on its unit. Units and block bindings are the ones the
+            // device gives the program, in declaration order.
+            EXPECT_EQ(kernel.textures[0].samplerBindPoint, c.flags != 0 ? 0 : -1) << c.name;
+            EXPECT_EQ(Bindings(kernel.cbs), (Pairs{{Id("Params"), 0}})) << c.name;
+            ASSERT_EQ(constantBuffers.size(), 1u) << c.name;
+            EXPECT_EQ(constantBuffers[0].byteSize, 16) << c.name;
+            ASSERT_EQ(constantBuffers[0].params.size(), 2u) << c.name;
+            for (const ComputeShaderParam& member : constantBuffers[0].params)
+                EXPECT_EQ(member.offset, member.name == Id("_Step") ? 4 : 0) << c.name << ": " << FastPropertyName::GetName(member.name);
+            ASSERT_EQ(globals.size(), 1u) << c.name;
+            EXPECT_EQ(globals[0].name, Id("_Loose")) << c.name;
+            EXPECT_EQ(globals[0].words[0], 2) << c.name << ": uint";
+            EXPECT_EQ(globals[0].words[2], 1) << c.name << ": one element";
+            EXPECT_EQ(std::vector<uint32_t>(kernel.threadGroupSize, kernel.threadGroupSize + 3), (std::vector<uint32_t>{8, 4, 1})) << c.name;
+            for (const ComputeShaderResource& r : kernel.inBuffers)
+                EXPECT_EQ(r.deviceValue, ~0ull) << c.name << ": a block without a counter";
+        }
+        (*d).DestroyComputeProgram(program);
+    }
+
+    // Counts the fragments a draw ran into the first word of the buffer in
+    // random-write slot 1.
+    const char kCountingFragments[] = "#ifdef VERTEX\n"
+                                      "#version 310 es\n"
+                                      "uniform highp mat4 vezoz_ObjectToWorld;\n"
+                                      "uniform highp mat4 vezoz_MatrixVP;\n"
+                                      "in highp vec4 in_POSITION0;\n"
+                                      "void main() { gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "#version 310 es\n"
+                                      "precision mediump float;\n"
+                                      "layout(std430, binding = 1) buffer Hits { uint hits[]; };\n"
+                                      "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                                      "void main() { atomicAdd(hits[0], 1u); SV_Target0 = vec4(1.0); }\n"
+                                      "#endif\n";
+
+    // A buffer in a random-write slot is written by the draws of a program
+    // that declares a storage block at that slot's binding, and only then;
+    // reading it back waits for the draw.
+    TEST(ComputeGLESOnMesa, ARandomWriteBufferIsWrittenByTheDrawAtItsSlot)
+    {
+        EnsureShaderVocabulary();
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ASSERT_GT(GetGraphicsCaps().gles.maxRandomWriteTargets, 1);
+        constexpr int kSize = 16;
+        GlesDeviceDrawSupport::BackBufferTarget target(*d, kSize);
+        ASSERT_TRUE(target.Complete());
+        GlesDeviceDrawSupport::DeviceProgram program(*d, kCountingFragments);
+        ASSERT_TRUE(program.Usable());
+        GlesDeviceDrawSupport::PixelQuad quad(*d, 0, 0, 8, 4, kSize);
+
+        struct Case
+        {
+            const char* name;
+            int slot;
+            uint32_t counted;
+        };
+        // The slot the program does not write first: nothing is bound at the
+        // program's binding yet.
+        const Case cases[] = {{"a slot the program does not write", 2, 0}, {"the program's slot", 1, 32}};
+        for (const Case& c : cases)
+        {
+            ComputeBuffer hits(4, 4, 0);
+            ASSERT_TRUE(hits.IsLive());
+            const uint32_t zeros[4] = {};
+            hits.SetData(*d, zeros, sizeof(zeros), 0);
+            // Read once, so that the upload's own barrier is behind us.
+            uint32_t read[4] = {0xFFFFFFFFu, 0, 0, 0};
+            hits.GetData(*d, read, sizeof(read), 0);
+            (*d).SetRandomWriteTargetBuffer(c.slot, hits.GetGpuBuffer());
+            EXPECT_TRUE((*d).HasActiveRandomWriteTarget());
+            GlesDeviceDrawSupport::BeginUnitSquareFrame(*d, program.program, program.record.separate, kSize);
+            quad.Draw(1);
+            (*d).EndFrame();
+            (*d).ClearRandomWriteTargets();
+            EXPECT_FALSE((*d).HasActiveRandomWriteTarget());
+            GlesBarrierCounter barriers((*d).GetCallLayer());
+            hits.GetData(*d, read, sizeof(read), 0);
+            EXPECT_EQ(read[0], c.counted) << c.name << ": one per covered pixel of the 8 x 4 quad";
+            EXPECT_EQ(barriers.Barriers(), c.counted != 0 ? std::vector<uint32_t>{GL_BUFFER_UPDATE_BARRIER_BIT} : std::vector<uint32_t>{})
+                << c.name;
+            hits.Release();
+        }
+        // Outside the eight slots: the warning, and no slot taken.
+        (*d).SetRandomWriteTargetBuffer(8, nullptr);
+        EXPECT_FALSE((*d).HasActiveRandomWriteTarget());
     }
 }

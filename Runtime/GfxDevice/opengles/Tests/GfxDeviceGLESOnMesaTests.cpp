@@ -168,6 +168,58 @@ namespace GfxDeviceGLESOnMesaTestsFile
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
     }
 
+    // The back-buffer pair handed to the device becomes the framebuffer
+    // cache's back buffer as well as the base's: a frame's clear of the back
+    // buffer lands in the pair's framebuffer.
+    TEST(GfxDeviceGLESOnMesa, ABackBufferPairIsWhereTheFrameDraws)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        GlesApi& gl = d->GetCallLayer().api;
+        GLuint renderbuffer = 0, framebuffer = 0;
+        gl.glGenRenderbuffers(1, &renderbuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 8, 8);
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        d->InvalidateState();
+        RenderSurfaceBase* color = d->CreateDisplayRenderSurface(nullptr, true, 0, renderbuffer, GL_RGBA8, 8, 8, 1);
+        ASSERT_NE(color, nullptr);
+        d->RegisterSurfaceFramebuffer(color, nullptr, framebuffer);
+        EXPECT_EQ(d->GetDefaultFramebufferName(), 0u) << "registering alone chooses nothing";
+
+        d->SetBackBufferColorDepthSurface(color, nullptr);
+        EXPECT_EQ(d->GetDefaultFramebufferName(), framebuffer);
+        ASSERT_NE(d->GetBackBufferColorSurface(), nullptr);
+        EXPECT_EQ(d->GetBackBufferColorSurface()->width, 8);
+
+        d->BeginFrame();
+        // A target without surfaces is the back buffer.
+        RenderTargetSetup none;
+        none.colorCount = 1;
+        none.cubemapFace = -1;
+        d->SetRenderTargets(&none);
+        EXPECT_EQ(d->GetFramebufferCache()->GetActiveFramebuffer().name, framebuffer);
+        d->SetViewport(RectInt(0, 0, 8, 8));
+        d->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+        d->EndFrame();
+        uint8_t pixel[4] = {};
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_NEAR(pixel[0], 51, 1);
+        EXPECT_NEAR(pixel[2], 153, 1);
+
+        d->DestroyDisplayRenderSurface(color);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(1, &renderbuffer);
+        d->InvalidateState();
+        EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+    }
+
     // Presenting, the shell binds framebuffers of its own for drawing (the
     // display's, after the multisample resolve) behind the device's choice of
     // target. The next frame's draws still go into the back buffer, though

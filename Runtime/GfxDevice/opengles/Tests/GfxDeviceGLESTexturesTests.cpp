@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
@@ -182,6 +183,127 @@ TEST(GfxDeviceGLESTextures, AnUploadDrawnIntoARenderSurfaceReadsBackTexelForTexe
     device.DestroyRenderSurface(target);
     device.DeleteTexture(source);
     EXPECT_EQ(GetTextureRecord(source.m_ID), nullptr);
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+}
+
+// What a native plug-in's texture update saw: the events in order and the
+// block's facts at the first event.
+struct PluginUpdateLog
+{
+    std::vector<int32_t> events;
+    uint32_t facts[4] = {};
+    uint32_t value = 0;
+    bool givesPixels = true;
+    uint8_t pixels[4 * 4 * 4] = {};
+};
+PluginUpdateLog* s_PluginUpdate = nullptr;
+
+void PluginTextureUpdate(int32_t eventId, void* data)
+{
+    PluginUpdateLog& log = *s_PluginUpdate;
+    log.events.push_back(eventId);
+    uint8_t* block = static_cast<uint8_t*>(data);
+    if (eventId != 7 && eventId != 9)
+        return;
+    const bool second = eventId == 9;
+    std::memcpy(log.facts, block + (second ? 20 : 16), sizeof(log.facts));
+    std::memcpy(&log.value, block + 8, 4);
+    void* pixels = log.givesPixels ? log.pixels : nullptr;
+    std::memcpy(block, &pixels, sizeof(pixels));
+}
+
+// The plug-in is told the texture's format and size in the record's layout,
+// its pixels land in mip 0, and it is called again to free them; without
+// pixels nothing is uploaded but the second call still comes; an id
+// without a texture calls nothing.
+TEST(GfxDeviceGLESTextures, APluginsTextureUpdateFillsMipZeroAndEndsWithItsSecondEvent)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    const std::vector<uint8_t> zeros(4 * 4 * 4, 0);
+    GfxTextureUpload upload;
+    upload.data = zeros.data();
+    upload.size = zeros.size();
+    upload.width = upload.height = 4;
+    upload.graphicsFormat = 8;
+    const TextureID texture = device.AllocateTextureID();
+    device.UploadTexture2D(texture, &upload);
+    const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    ASSERT_NE(record, nullptr);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, record->name, 0);
+    auto read = [&] {
+        std::vector<uint8_t> pixels(zeros.size());
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+
+    struct Case
+    {
+        const char* name;
+        uint8_t layout;
+        uint32_t id;
+        bool givesPixels;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {
+        {"first layout", 0, texture.m_ID, true, {7, 8}},
+        {"second layout", 1, texture.m_ID, true, {9, 10}},
+        {"no pixels", 0, texture.m_ID, false, {7, 8}},
+        {"no texture", 1, texture.m_ID + 100, true, {}},
+    };
+    uint8_t fill = 10;
+    for (const Case& c : cases)
+    {
+        PluginUpdateLog log;
+        log.givesPixels = c.givesPixels;
+        for (size_t i = 0; i < sizeof(log.pixels); ++i)
+            log.pixels[i] = (uint8_t)(fill + i);
+        s_PluginUpdate = &log;
+        const std::vector<uint8_t> before = read();
+        PluginTextureUpdateParams parameters;
+        parameters.layout = c.layout;
+        // The command buffer's two values: the plug-in's own, then the texture id.
+        if (c.layout == 0)
+            parameters.packed = ((uint64_t)c.id << 32) | 77u;
+        else
+        {
+            parameters.packed = c.id;
+            parameters.second = 77;
+        }
+        device.IssuePluginCustomTextureUpdate(&PluginTextureUpdate, TextureID(), &parameters);
+        s_PluginUpdate = nullptr;
+        EXPECT_EQ(log.events, c.events) << c.name;
+        if (c.events.empty())
+            continue;
+        EXPECT_EQ(std::vector<uint32_t>(log.facts, log.facts + 4), (std::vector<uint32_t>{8, 4, 4, 4})) << c.name << ": format, size, bytes per pixel";
+        EXPECT_EQ(log.value, c.layout == 0 ? 77u : c.id) << c.name << ": the block's first word after the pixels";
+        const std::vector<uint8_t> after = read();
+        EXPECT_EQ(after, c.givesPixels ? std::vector<uint8_t>(log.pixels, log.pixels + sizeof(log.pixels)) : before) << c.name;
+        fill += 50;
+    }
+
+    GfxLogCapture messages;
+    PluginUpdateLog log;
+    s_PluginUpdate = &log;
+    PluginTextureUpdateParams outOfRange;
+    outOfRange.layout = 1;
+    outOfRange.packed = 1048576;
+    device.IssuePluginCustomTextureUpdate(&PluginTextureUpdate, TextureID(), &outOfRange);
+    s_PluginUpdate = nullptr;
+    EXPECT_TRUE(log.events.empty());
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0], "Resource ID out of range in GetResource: 1048576 (max is 1048575)");
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    device.InvalidateState();
+    device.DeleteTexture(texture);
     EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
 }
 
@@ -1071,6 +1193,57 @@ TEST(GfxDeviceGLESTextures, DiscardedContentsAreNotKeptAndNotLoaded)
     }
     for (RenderSurfaceBase* s : {color, depth, other})
         device.DestroyRenderSurface(s);
+}
+
+// The stereo support's constant buffers: each its own entry of the device's
+// list, a write lands in the block it names at its offset and marks that
+// buffer for upload only when the bytes change; blocks the device never made
+// and writes past a buffer's end change nothing.
+TEST(GfxDeviceGLESTextures, StereoConstantWritesReachTheirBlockAndMarkItOnlyWhenTheyChangeIt)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    ISinglePassStereoImpl& stereo = device;
+    ConstantBufferListGLES& list = device.GetConstantBuffers();
+    const std::vector<unsigned char> zeros(1088, 0);
+    const uint32_t first = stereo.StereoCreateConstantBuffer("first", 1088, zeros.data());
+    const uint32_t second = stereo.StereoCreateConstantBuffer("second", 1088, zeros.data());
+    ASSERT_NE(first, second);
+    const size_t entries = list.GetCount();
+    ASSERT_GE(entries, 2u);
+    const int firstEntry = (int)entries - 2, secondEntry = (int)entries - 1;
+    list.Flush();
+    ASSERT_FALSE(list.IsDirty(firstEntry));
+    ASSERT_FALSE(list.IsDirty(secondEntry));
+
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = (float)(i + 1);
+    stereo.StereoWriteMatrix((int32_t)second, 64, m);
+    EXPECT_FALSE(list.IsDirty(firstEntry));
+    EXPECT_TRUE(list.IsDirty(secondEntry));
+    list.Flush();
+    stereo.StereoWriteMatrix((int32_t)second, 64, m);
+    EXPECT_FALSE(list.IsDirty(secondEntry)) << "the same bytes again";
+
+    const Vector4f v(1.0f, 2.0f, 3.0f, 4.0f);
+    stereo.StereoWriteVector((int32_t)first, 1088 - 16, v);
+    EXPECT_TRUE(list.IsDirty(firstEntry)) << "the last vector of the block";
+    list.Flush();
+
+    std::vector<unsigned char> block(1088, 7);
+    stereo.StereoUploadConstants(first, block.data(), (uint32_t)block.size());
+    EXPECT_TRUE(list.IsDirty(firstEntry));
+    EXPECT_FALSE(list.IsDirty(secondEntry));
+    list.Flush();
+
+    stereo.StereoWriteVector((int32_t)first, 1088 - 8, v);
+    stereo.StereoWriteMatrix(-1, 0, m);
+    stereo.StereoWriteMatrix((int32_t)second + 1, 0, m);
+    stereo.StereoUploadConstants(second + 1, block.data(), (uint32_t)block.size());
+    EXPECT_FALSE(list.IsDirty(firstEntry)) << "a write past the end";
+    EXPECT_FALSE(list.IsDirty(secondEntry));
+    EXPECT_EQ(list.GetCount(), entries);
 }
 
 // The back buffer's alpha is made opaque before the present behind neither

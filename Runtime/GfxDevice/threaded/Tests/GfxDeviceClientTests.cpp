@@ -669,7 +669,7 @@ struct CallerMemory
     CallerMemory()
     {
         textureUpdate.layout = 1;
-        textureUpdate.first = 12;
+        textureUpdate.packed = 12;
         textureUpdate.second = 34;
         for (int i = 0; i < 8; ++i)
             words[i][0] = 100 * i + 1, words[i][1] = 100 * i + 2;

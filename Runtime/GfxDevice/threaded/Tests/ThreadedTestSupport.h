@@ -274,7 +274,7 @@ public:
     {
         RecordingGfxDevice::IssuePluginCustomTextureUpdate(function, texture, data);
         const PluginTextureUpdateParams& p = *static_cast<const PluginTextureUpdateParams*>(data);
-        Append("layout " + std::to_string(p.layout) + " " + std::to_string(p.packed) + " " + std::to_string(p.first) + " " + std::to_string(p.second));
+        Append("layout " + std::to_string(p.layout) + " " + std::to_string(p.packed) + " " + std::to_string(p.second));
     }
     void BeginRenderPass(const RenderPassSetup* setup) override
     {

@@ -392,6 +392,22 @@ TEST_F(CompanySaveTest, ASecondLoadChangesNothing)
     EXPECT_EQ(once, twice);
 }
 
+// A save made before the milestone keys were built from the number keeps
+// them in its language's short form: the company's and each game's keys
+// come back in the number form, so no milestone is met twice.
+TEST_F(CompanySaveTest, MilestoneKeysInALanguagesShortFormLoadInTheNumberForm)
+{
+    mrt::Ref<Company> c = Sample();
+    c->progress->milestoneFlags->Set(S("milestone_10 Tsd._units"), true);
+    (*c->releasedGames)[0]->details->milestoneFlags->Set(S("milestone_500K_units"), true);
+    c->currentProject->details->milestoneFlags->Set(S("milestone_1 Mio._units"), true);
+    mrt::Ref<Company> loaded = Load(Text(c->ToSaveData()));
+    EXPECT_TRUE(loaded->progress->milestoneFlags->Get(S("milestone_10000_units")));
+    EXPECT_FALSE(loaded->progress->milestoneFlags->flags->ContainsKey(S("milestone_10 Tsd._units")));
+    EXPECT_TRUE((*loaded->releasedGames)[0]->details->milestoneFlags->Get(S("milestone_500000_units")));
+    EXPECT_TRUE(loaded->currentProject->details->milestoneFlags->Get(S("milestone_1000000_units")));
+}
+
 // The research rules name four progress flags and a notification's marker
 // otherwise than the saved form does: a save's flags read under the rules'
 // names, and what the rules set is saved under the form's names.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "game/foundation/core/GameConfig.h"
@@ -76,7 +78,9 @@ TEST_F(MilestoneConditionsTest, AnItemQualifiesWithAHighFitAndEnoughEffort)
     }
 }
 
-TEST_F(MilestoneConditionsTest, AReachedThresholdIsMarkedByItsShortNumberOnlyWhileMarking)
+// The key is the threshold's number of units, whatever the language's
+// short form of it ("50K", "50 Tsd.").
+TEST_F(MilestoneConditionsTest, AReachedThresholdIsMarkedByItsNumberOnlyWhileMarking)
 {
     auto mark = mrt::New<Game::MilestoneMark>();
     mark->company = mrt::New<Game::Company>();
@@ -86,9 +90,42 @@ TEST_F(MilestoneConditionsTest, AReachedThresholdIsMarkedByItsShortNumberOnlyWhi
     mark->marking = true;
     mark->Mark(50000);
     const auto key = Game::MilestoneMark::KeyFor(50000);
+    EXPECT_EQ(key->ToUtf8(), "milestone_50000_units");
     EXPECT_TRUE(flags->IsMarked(key));
-    EXPECT_NE(key->ToUtf8().find(Game::TextFormat::ShortNumber(50000)->ToUtf8()), std::string::npos);
+    EXPECT_EQ(Game::MilestoneMark::KeyFor(100000000)->ToUtf8(), "milestone_100000000_units");
     EXPECT_FALSE(flags->IsMarked(Game::MilestoneMark::KeyFor(500)));
+}
+
+// A save made before keeps the keys in its language's short form: each
+// becomes the number's key with its flag (either form's set flag wins);
+// keys of another form stay as they were.
+TEST_F(MilestoneConditionsTest, ASavesShortNumberKeysOfEitherLanguageBecomeTheNumbersKeys)
+{
+    auto flags = mrt::New<Game::TextFlagTable>();
+    const std::vector<std::pair<const char*, bool>> saved = {
+        {"milestone_10K_units", true},       {"milestone_50 Tsd._units", true}, {"milestone_1,5 Mio._units", true},
+        {"milestone_5M_units", false},       {"milestone_5000000_units", true}, {"milestone_100000_units", true},
+        {"milestone_1 Mio._units", false},   {"milestone_ten_units", true},     {"milestone_10X_units", true},
+        {"milestone_._units", true},         {"other_10K_units", true},
+        {"milestone_99999999999999999999M_units", true},
+    };
+    for (const auto& [key, set] : saved)
+        flags->Set(mrt::Str(key), set);
+    Game::MilestoneMark::UpdateSavedKeys(flags.Get());
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"milestone_10000_units", true},     {"milestone_50000_units", true},   {"milestone_1500000_units", true},
+        {"milestone_5000000_units", true},   {"milestone_100000_units", true},  {"milestone_1000000_units", false},
+        {"milestone_ten_units", true},       {"milestone_10X_units", true},     {"milestone_._units", true},
+        {"other_10K_units", true},           {"milestone_99999999999999999999M_units", true},
+    };
+    EXPECT_EQ(flags->flags->Count(), static_cast<int32_t>(expected.size()));
+    for (const auto& [key, set] : expected)
+    {
+        EXPECT_TRUE(flags->flags->ContainsKey(mrt::Str(key))) << key;
+        EXPECT_EQ(flags->Get(mrt::Str(key)), set) << key;
+    }
+    for (const char* gone : {"milestone_10K_units", "milestone_50 Tsd._units", "milestone_5M_units", "milestone_1 Mio._units"})
+        EXPECT_FALSE(flags->flags->ContainsKey(mrt::Str(gone))) << gone;
 }
 
 TEST_F(MilestoneConditionsTest, AReviewMatchesByItsScore)

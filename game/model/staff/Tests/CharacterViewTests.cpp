@@ -6,6 +6,7 @@
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/model/DirectorSeams.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace CharacterViewTestsFile
@@ -18,12 +19,25 @@ using namespace OfficeTest;
 
 namespace
 {
+    // A layer that something draws, holding its bubbles as the window's does.
+    class DrawnBubbleLayer final : public Game::IBubbleLayer
+    {
+        MRT_CLASS(DrawnBubbleLayer, Game::IBubbleLayer)
+    public:
+        std::vector<mrt::Ref<PointBubbleSprite>> sprites;
+        void Add(PointBubbleSprite* s) override { sprites.push_back(mrt::Ref<PointBubbleSprite>(s)); }
+        void Remove(PointBubbleSprite* s) override { std::erase(sprites, mrt::Ref<PointBubbleSprite>(s)); }
+    };
+
     class CharacterViewTest : public EngineTest::EngineFixture
     {
     protected:
         void SetUp() override
         {
             EngineFixture::SetUp();
+            TestClasses::Register("CharacterViewTests.dll", [](mrt::Assembly& a) {
+                a.Register<DrawnBubbleLayer>("Test", "DrawnBubbleLayer");
+            });
             world = std::make_unique<ViewWorld>();
             staff = world->Hire(1);
             view = world->ViewOf(staff.Get());
@@ -132,10 +146,13 @@ TEST_F(CharacterViewTest, ABubbleOfAnEarlierGameCreditsNothing)
 
 TEST_F(CharacterViewTest, ABubbleShownAgainForAPendingPointTakesTheSamePath)
 {
+    // Only a bubble that is drawn has a path.
+    mrt::Ref<DrawnBubbleLayer> drawn = mrt::New<DrawnBubbleLayer>();
     auto path = [&](mrt::Ref<CharacterView> v) {
+        v->bubbleLayer = drawn;
         v->ShowPointBubble(4242, mrt::Str("design"), 1200, 0);
         // Held: the bubble leaves the layer when it lands.
-        const mrt::Ref<PointBubbleSprite> s = (*world->layer->sprites)[world->layer->sprites->Count() - 1];
+        const mrt::Ref<PointBubbleSprite> s = drawn->sprites.back();
         std::vector<double> p{s->x, s->y};
         for (int i = 0; i < 6; ++i)
         {
@@ -154,6 +171,67 @@ TEST_F(CharacterViewTest, ABubbleShownAgainForAPendingPointTakesTheSamePath)
     std::vector<double> second = path(again);
     EXPECT_EQ(first, second);
     EXPECT_NE(first[1], first[3]);
+}
+
+TEST_F(CharacterViewTest, ABubbleNothingDrawsIsNeverSteppedAndLandsOnTheFrameADrawnOneLands)
+{
+    // The frame (of 60 a second) on which each bubble credits its point and
+    // the one on which it leaves its layer, drawn and not.
+    const struct
+    {
+        const char* name;
+        double delay;
+        double lifetime;
+        bool bugFixed;
+    } cases[] = {
+        {"a point at once", 0, 1200, false},
+        {"a point after a delay between frames", 333.3, 1000.1, false},
+        {"a point of no lifetime", 50, 0, false},
+        {"a fixed bug after a delay", 250, 900.7, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct Flight
+        {
+            int credited = -1;
+            int left = -1;
+            int stepped = 0;
+        };
+        auto fly = [&](bool drawnLayer) {
+            mrt::Ref<DrawnBubbleLayer> drawn = mrt::New<DrawnBubbleLayer>();
+            view->bubbleLayer = drawnLayer ? mrt::Ref<Game::IBubbleLayer>(drawn) : mrt::Ref<Game::IBubbleLayer>(world->layer);
+            const int32_t id = drawnLayer ? 501 : 502;
+            Pending(id, c.bugFixed ? Character::kBugFixedPoint : Character::kDesignPoint);
+            if (c.bugFixed)
+                view->ShowBugFixedBubble(id, c.lifetime, c.delay);
+            else
+                view->ShowPointBubble(id, mrt::Str(std::u16string_view(Character::kDesignPoint)), c.lifetime, c.delay);
+            mrt::Ref<PointBubbleSprite> sprite = drawnLayer ? drawn->sprites.back() : (*world->layer->sprites)[world->layer->sprites->Count() - 1];
+            Flight f;
+            for (int frame = 1; frame <= 200 && (f.credited < 0 || f.left < 0); ++frame)
+            {
+                world->Advance(1000.0 / 60, 1000.0 / 60);
+                if (f.credited < 0 && staff->pendingPoints->Count() == 0)
+                    f.credited = frame;
+                const bool listed = drawnLayer ? !drawn->sprites.empty() : world->layer->sprites->Contains(sprite);
+                if (f.left < 0 && !listed)
+                    f.left = frame;
+            }
+            f.stepped = sprite->statesApplied;
+            // Whatever is still running is the drawn bubble's fade.
+            Game::GameTimeScheduler::Running()->Clear();
+            return f;
+        };
+        const Flight drawn = fly(true);
+        const Flight undrawn = fly(false);
+        EXPECT_GT(drawn.credited, 0);
+        EXPECT_EQ(undrawn.credited, drawn.credited);
+        EXPECT_EQ(undrawn.left, undrawn.credited) << "it leaves the layer as it lands";
+        EXPECT_GT(drawn.stepped, 0);
+        EXPECT_EQ(undrawn.stepped, 0);
+        EXPECT_EQ(world->director->inFlight, 0);
+    }
 }
 
 TEST_F(CharacterViewTest, TheEfficiencyBarShowsOnlyBelowFull)

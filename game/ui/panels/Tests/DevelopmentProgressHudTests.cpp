@@ -297,10 +297,11 @@ namespace DevelopmentProgressHudTestsFile
         answer->SetDocked(true);
         EXPECT_TRUE(bar->get_IsDocked());
         EXPECT_TRUE(bar->get_IsCompact());
-        EXPECT_FLOAT_EQ(hud->movable->get_position().x, 10.0f);
+        EXPECT_FLOAT_EQ(hud->movable->get_position().x, -30.0f);
+        // Undocked, the display is back in its first place, the corner.
         answer->SetDocked(false);
         EXPECT_FALSE(bar->get_IsDocked());
-        EXPECT_FLOAT_EQ(hud->movable->get_position().x, -30.0f);
+        EXPECT_FLOAT_EQ(hud->movable->get_position().x, 10.0f);
     }
 
     TEST_F(DevelopmentProgressHudTest, TheFlowsModesReachTheDisplayThroughItsAnswer)

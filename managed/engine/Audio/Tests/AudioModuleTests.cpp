@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioClipStream.h"
+#include "Modules/Audio/AudioClipStream.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
 #include "Runtime/Scripting/ScriptingLookup.h"

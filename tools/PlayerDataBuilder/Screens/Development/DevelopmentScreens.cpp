@@ -164,15 +164,42 @@ namespace PlayerDataBuild::Development
         }
 
         // A row's part moved along the row to x, at the width given.
-        void Place(Transform* row, const char* name, float x, float width)
+        // A part of a focus row (anchored at the row's left middle): its left
+        // edge, size and height above the middle.
+        void PlaceMiddle(Transform* row, const char* name, float x, float width, float height, float y = 0.0f)
         {
             if (Transform* part = FindChild(row->GetGameObjectPtr(), name))
                 if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(part))
                 {
-                    rect->SetAnchoredPosition(Vector2f(x, rect->GetAnchoredPosition().y));
-                    rect->SetSizeDelta(Vector2f(width, rect->GetSizeDelta().y));
+                    rect->SetAnchoredPosition(Vector2f(x, y));
+                    rect->SetSizeDelta(Vector2f(width, height));
                 }
         }
+
+        // A rect anchored at its parent's top left: x and y from there.
+        void SetTopRect(Transform* part, float x, float y, float width, float height)
+        {
+            if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(part))
+            {
+                rect->SetAnchoredPosition(Vector2f(x, -y));
+                rect->SetSizeDelta(Vector2f(width, height));
+            }
+        }
+
+        // A rect stretched over its parent (centred pivot), kept that far in from each side.
+        void InsetStretched(Transform* part, float x, float y)
+        {
+            if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(part))
+            {
+                rect->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+                rect->SetSizeDelta(Vector2f(-2.0f * x, -2.0f * y));
+            }
+        }
+
+        // The stage's focus rows, from the top of their slot.
+        constexpr float kFocusRowTop = 32.0f;
+        constexpr float kFocusRowStep = 50.0f;
+        constexpr float kFocusRowHeight = 48.0f;
 
         // A sectioned list: the tabs of its pages along the top, the
         // sections side by side in a scrolling strip, each a header over a
@@ -260,40 +287,60 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* title = nullptr;
             GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
 
-            // The focus areas' slot: the three focus sliders over their share
-            // bar, scaled from their own width to the slot's.
-            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
-            GameObject* group = Charts::FocusSliders(scene, focus, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f),
-                                                                                 Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
-            const float scale = 440.0f / Charts::kFocusSlidersWidth;
-            group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
-            // Scaled down, a row's area name, effect and fit grade need more
-            // of its width than the slider leaves them: the slider gives some up.
+            // The focus areas' slot: the three focus sliders under their share
+            // bar at the canvas's own scale, each slider long and tall enough
+            // for a finger or a mouse (a knob of 46 units, 31 pixels at
+            // 1280 x 720) and each row on the line of its area's staff slot.
+            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -100.0f), Vector2f(560.0f, 182.0f)));
+            GameObject* group = Charts::FocusSliders(scene, focus, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(560.0f, 182.0f)));
+            if (Transform* share = FindChild(group, "Share Bar"))
+                SetTopRect(share, 0.0f, 6.0f, 560.0f, 20.0f);
             for (int i = 0; i < 3; ++i)
                 if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
                 {
-                    Place(row, "Focus Slider", 262.0f, 92.0f);
-                    Place(row, "Effect", 358.0f, 90.0f);
-                    // The grade reads in full in either language (the staff
-                    // faces stand clear of it on the right).
-                    Place(row, "Hint", 452.0f, 136.0f);
-                    // Scaled down with the group, the small texts keep a readable size.
-                    for (const char* part : {"Effect", "Hint"})
+                    SetTopRect(row, 0.0f, kFocusRowTop + kFocusRowStep * i, 560.0f, kFocusRowHeight);
+                    PlaceMiddle(row, "Icon", 8.0f, 30.0f, 30.0f);
+                    PlaceMiddle(row, "Name", 46.0f, 170.0f, 40.0f);
+                    PlaceMiddle(row, "Focus Slider", 220.0f, 226.0f, 46.0f);
+                    // The effect over its fit grade, right of the slider.
+                    PlaceMiddle(row, "Effect", 454.0f, 104.0f, 24.0f, 12.0f);
+                    PlaceMiddle(row, "Hint", 454.0f, 104.0f, 24.0f, -12.0f);
+                    if (Transform* slider = FindChild(row->GetGameObjectPtr(), "Focus Slider"))
+                    {
+                        // A thin track under a round knob as tall as the slider.
+                        if (Transform* track = FindChild(slider->GetGameObjectPtr(), "Track"))
+                            InsetStretched(track, 0.0f, 16.0f);
+                        if (Transform* area = FindChild(slider->GetGameObjectPtr(), "Slide Area"))
+                        {
+                            InsetStretched(area, 23.0f, 0.0f);
+                            if (Transform* knob = FindChild(area->GetGameObjectPtr(), "Knob"))
+                                if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(knob))
+                                    rect->SetSizeDelta(Vector2f(46.0f, 0.0f));
+                        }
+                    }
+                    for (const char* part : {"Name", "Effect", "Hint"})
                         if (Transform* text = FindChild(row->GetGameObjectPtr(), part))
                             if (MonoBehaviour* mesh = ScriptOn(scene, text->GetGameObjectPtr(), "MTX_CanvasText"))
                             {
-                                scene.fields.SetNumber(mesh, "fontSize", 23.0);
-                                scene.fields.SetNumber(mesh, "baseFontSize", 23.0);
+                                const double size = part == std::string("Name") ? 22.0 : 19.0;
+                                scene.fields.SetNumber(mesh, "fontSize", size);
+                                scene.fields.SetNumber(mesh, "baseFontSize", size);
+                                // A long name (the other language's) shrinks to stay on its line.
+                                scene.fields.SetBool(mesh, "autoFit", true);
+                                scene.fields.SetNumber(mesh, "autoFitMin", 18.0);
+                                scene.fields.SetNumber(mesh, "autoFitMax", size);
                             }
                 }
 
             // Who works on each area, shown for games above the smallest size.
-            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
+            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -100.0f), Vector2f(500.0f, 182.0f)));
             std::vector<Object*> slots;
             for (int i = 0; i < 3; ++i)
             {
                 const std::string name = "FocusSlot" + std::to_string(i);
-                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -8.0f - 58.0f * i), Vector2f(52.0f, 52.0f)));
+                // On the line of its area's focus row.
+                const float top = kFocusRowTop + kFocusRowStep * i + (kFocusRowHeight - 48.0f) / 2.0f;
+                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -top), Vector2f(48.0f, 48.0f)));
                 Widgets::Sprite(scene, *slot, "Circle", kTrack);
                 GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
                 Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));

@@ -329,11 +329,14 @@ namespace PlayerDataBuild::InGame
 
             // The version stands on a plate of its own: the office floor
             // behind the corner is as grey as the small print.
-            GameObject* versionPlate = scene.UIObject("VersionPlate", object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(100.0f, 16.0f), Vector2f(80.0f, 36.0f)));
+            // In the body's colour and a size read at a glance: muted and
+            // small it vanished into the corner.
+            GameObject* versionPlate = scene.UIObject("VersionPlate", object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(100.0f, 16.0f), Vector2f(64.0f, 44.0f)));
             Widgets::Sprite(scene, *versionPlate, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* version = nullptr;
-            Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 20.0f), Vector2f(200.0f, 28.0f)), "", 18.0f, kMuted,
-                  &version, Widgets::kAlignLeftMiddle);
+            // Centred on the plate; a little high, as figures have no descenders.
+            Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(100.0f, 19.0f), Vector2f(64.0f, 44.0f)), "", 24.0f, kBody,
+                  &version);
             GameObject* menu = Widgets::Button(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-90.0f, -44.0f), Vector2f(156.0f, 64.0f)), "MenuButton", "Menu");
             LocalizedCaption(scene, CaptionOf(scene, menu), "hud_menu_button");
             GameObject* decision = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(300.0f, 72.0f)), "DecisionButton",

@@ -104,12 +104,14 @@ namespace PlayerDataBuild::Start
             const Part parts[] = {
                 // The first line: the company, its cash and fans; the second:
                 // the slot's name, how long ago it was saved and the game's
-                // date, each in a place of its own left of the menu button.
-                {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 400.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
+                // date, each in a place of its own left of the menu button
+                // (which starts at 810). The fans take the widest figure,
+                // the German "77,7 Tsd. Fans".
+                {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 480.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 610.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
                 {"saveTimeText", "SaveTime", RectLayout::Stretch(320.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"moneyText", "Money", RectLayout::Stretch(530.0f, 30.0f, 260.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"audienceText", "Audience", RectLayout::Stretch(670.0f, 30.0f, 130.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"moneyText", "Money", RectLayout::Stretch(450.0f, 30.0f, 300.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"audienceText", "Audience", RectLayout::Stretch(630.0f, 30.0f, 120.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"dateText", "Date", RectLayout::Stretch(530.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
             };
             MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));

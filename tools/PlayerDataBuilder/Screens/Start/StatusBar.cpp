@@ -58,14 +58,13 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* date = nullptr;
         MonoBehaviour* fans = nullptr;
         // The cash figure keeps clear of the coin at its cell's left, also
-        // in the docked bar's narrower cells.
+        // in the docked bar's narrower cells and with the longer German
+        // units ("4,7 Mio."): a gap of half the coin's width between them.
         GameObject* cashCell = scene.UIObject("Cash", cells, RectLayout::Stretch());
-        Label(scene, cashCell, "Figure", RectLayout::Stretch(32.0f, 0.0f, 6.0f, 0.0f), "", 30.0f, kBody, &cash);
-        // Eight figures and more (a grown studio's cash) shrink to stay
-        // clear of the coin and inside the docked bar's narrower cell; the
-        // box keeps its middle, so shorter figures stand where they did.
+        Label(scene, cashCell, "Figure", RectLayout::Stretch(40.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kBody, &cash);
+        // There the millions shrink rather than run back to the coin.
         scene.fields.SetBool(cash, "autoFit", true);
-        scene.fields.SetNumber(cash, "autoFitMin", 20.0);
+        scene.fields.SetNumber(cash, "autoFitMin", 22.0);
         scene.fields.SetNumber(cash, "autoFitMax", 30.0);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
         Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);

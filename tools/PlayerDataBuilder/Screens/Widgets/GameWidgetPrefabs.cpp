@@ -167,7 +167,13 @@ namespace PlayerDataBuild::Widgets
         GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
         Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
         scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
-        scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
+        // A long name shrinks to stay on its line beside the face; the box
+        // leaves room for the descenders.
+        MonoBehaviour* nameText = TextObject(scene, content, "Name", Top(120.0f, 10.0f, 240.0f, 36.0f), "Ada Quill", 26.0f, kCardWhite);
+        scene.fields.SetBool(nameText, "autoFit", true);
+        scene.fields.SetNumber(nameText, "autoFitMin", 18.0);
+        scene.fields.SetNumber(nameText, "autoFitMax", 26.0);
+        scene.fields.SetObject(card, "nameText", nameText);
         scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
         const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
         const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
@@ -179,8 +185,11 @@ namespace PlayerDataBuild::Widgets
         Screens::LocalizedCaption(scene, salaryCaption, "caption_staff_card_salary");
         scene.fields.SetObject(card, "salaryCaptionText", salaryCaption);
         scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
-        MonoBehaviour* fire = ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire");
+        // Wide enough for the other language's caption ("Entlassen"), which
+        // shrinks rather than run past the button.
+        MonoBehaviour* fire = ButtonObject(scene, content, "FireButton", Top(236.0f, 196.0f, 124.0f, 36.0f), nullptr, "Fire");
         Screens::LocalizedCaption(scene, Screens::CaptionOf(scene, fire->GetGameObjectPtr()), "caption_staff_card_fire");
+        Screens::FitCaption(scene, fire->GetGameObjectPtr(), 18.0f, 8.0f, 20.0f);
         scene.fields.SetObject(card, "fireButton", fire);
         return card;
     }

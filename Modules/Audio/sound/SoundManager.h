@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Modules/Audio/Public/sound/SoundUserData.h"
+#include "Modules/Audio/sound/SoundUserData.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/File/StreamedResource.h"
 

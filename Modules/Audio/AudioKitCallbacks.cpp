@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/AudioKitCallbacks.h"
 
 #include <cstring>
 #include <new>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 
 class SoundChannelInstance;
 

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "Classes/VezozWWWConnectionDelegate.h"
-#include "LocalHttpServer.h"
-#include "WebRequestTestSupport.h"
 #include "Modules/VezozWebRequest/Public/CertificateHandler/CertificateHandler.h"
 #include "Modules/VezozWebRequest/Public/DownloadHandler/DownloadHandler.h"
 #include "Modules/VezozWebRequest/Public/TransportiPhone.h"
@@ -18,6 +16,8 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/WebRequestMemory.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
+#include "Modules/VezozWebRequest/Tests/LocalHttpServer.h"
+#include "Modules/VezozWebRequest/Tests/WebRequestTestSupport.h"
 #include "Modules/VezozWebRequest/Tls/Tests/TlsTestPki.h"
 #include "Platform/UrlConnection/UrlConnection.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

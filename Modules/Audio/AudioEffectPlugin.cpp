@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 
 #include <algorithm>
 #include <cstring>

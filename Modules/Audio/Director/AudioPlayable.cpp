@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/Director/AudioPlayable.h"
+#include "Modules/Audio/Director/AudioPlayable.h"
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -6,7 +6,7 @@
 
 namespace
 {
-    const char* const kPlayableFile = "./Modules/Audio/Public/Director/AudioPlayable";
+    const char* const kPlayableFile = "./Modules/Audio/Director/AudioPlayable";
     constexpr int kLineRelease = 60;
 
     void Walk(Playable* node, int32_t arrivedPort, audiokit::System* system, bool kitRuns)

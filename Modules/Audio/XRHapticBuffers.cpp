@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/XRHapticBuffers.h"
+#include "Modules/Audio/XRHapticBuffers.h"
 
 #include <algorithm>
 #include <cstring>

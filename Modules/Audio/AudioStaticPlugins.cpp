@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioStaticPlugins.h"
+#include "Modules/Audio/AudioStaticPlugins.h"
 
 #include <algorithm>
 #include <vector>

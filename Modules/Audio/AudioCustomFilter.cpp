@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/AudioCustomFilter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Platform/ManagedRuntime/Invoke.h"

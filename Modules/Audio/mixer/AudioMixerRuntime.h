@@ -114,9 +114,6 @@ float FastExp2(float x);
 float DecibelToGain(float dB);
 }
 
-// The rate the mixer's units assume until the output's is known.
-constexpr int kDefaultOutputRateHz = 48000;
-
 // What the runtime holds; read by the mixer object and tests.
 struct AudioMixerMemory
 {
@@ -150,7 +147,7 @@ struct AudioMixerMemory
     float transitionTime = 0.0f;
     bool blend = false;
     int targetSnapshot = 0;
-    int outputRate = kDefaultOutputRateHz;
+    int outputRate = audiokit::kDefaultRateHz; // until the output's is known
     int outputChannels = 8;
     unsigned blockLength = 0;
 };

@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/StringFormat.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/mixer/AudioMixerRuntime.h"
 
 class AudioManager;
 class EffectPluginHandle;

@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/AudioModule.h"
 
 #include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"

@@ -2,7 +2,7 @@
 // callbacks, a movie's queued PCM bytes, and samples written by script
 // callbacks on the kit's threads.
 
-#include "Modules/Audio/Public/AudioClipStream.h"
+#include "Modules/Audio/AudioClipStream.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Platform/ManagedRuntime/Invoke.h"
@@ -276,7 +276,7 @@ void AudioClip::SetMovie(void* movie)
         data.webStream = nullptr;
         data.webStreamName.clear();
     }
-    m_Frequency = 22050;
+    m_Frequency = kMovieSoundRateHz;
     m_Channels = 1;
     m_BitsPerSample = 16;
     data.sampleFormat = audiokit::kFormatPcm16;

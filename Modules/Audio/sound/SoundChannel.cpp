@@ -1,16 +1,16 @@
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 
 #include <algorithm>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/sound/KitCallNames.h"
+#include "Modules/Audio/sound/KitCallNames.h"
 
 namespace
 {
-    const char* const kSoundChannelFile = "./Modules/Audio/Public/sound/SoundChannel";
+    const char* const kSoundChannelFile = "./Modules/Audio/sound/SoundChannel";
 
 }
 

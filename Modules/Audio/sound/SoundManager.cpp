@@ -1,13 +1,13 @@
-#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/sound/SoundManager.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/sound/KitCallNames.h"
-#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/sound/KitCallNames.h"
+#include "Modules/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -20,7 +20,7 @@ const char* const kSoundChannelUserDataText = "static const char *SoundUserDataG
 
 namespace
 {
-    const char* const kSoundManagerFile = "./Modules/Audio/Public/sound/SoundManager";
+    const char* const kSoundManagerFile = "./Modules/Audio/sound/SoundManager";
     double s_OpenWaitLimit = 2.0;
 #ifdef NDEBUG
     bool s_TrapOffMainThread = false;

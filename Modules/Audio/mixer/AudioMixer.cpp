@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/mixer/AudioMixer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
-#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kMixerFile = "./Modules/Audio/Public/mixer/AudioMixer";
+const char* const kMixerFile = "./Modules/Audio/mixer/AudioMixer";
 
 AudioManager* RunningAudio()
 {

@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/mixer/AudioMixerRuntime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Modules/Audio/Public/AudioEffectPlugin.h"
+#include "Modules/Audio/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kRuntimeFile = "./Modules/Audio/Public/mixer/audiomixerruntime";
+const char* const kRuntimeFile = "./Modules/Audio/mixer/audiomixerruntime";
 
 audiokit::Result MixerCall(audiokit::Result result, int line)
 {
@@ -194,7 +194,7 @@ int DuckProcess(AudioEffectState* state, float* in, float* out, unsigned frames,
         std::copy(in, in + n, out);
         return 0;
     }
-    const float rate = float(state->sampleRate != 0 ? state->sampleRate : kDefaultOutputRateHz);
+    const float rate = float(state->sampleRate != 0 ? state->sampleRate : audiokit::kDefaultRateHz);
     const float* p = duck->parameters;
     const float attackTime = float(channels) * p[2] * rate, releaseTime = float(channels) * p[3] * rate;
     const float attack = attackTime == 0.0f ? 1.0f : 1.0f - std::pow(0.01f, 1.0f / attackTime);
