@@ -2046,6 +2046,80 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research.png");
     }
 
+    // The research lists' strips show two (the staff research) or three (the
+    // research choice) sections side by side; a tab brings its section into
+    // view, whole, so that its rows take taps. The seed-1 career saved at its
+    // first game's report, with the lab work open and two more items to
+    // research (sound and intelligence, the research choice's fourth and
+    // fifth categories) and cash for all of it. The founder's task lists the
+    // lab work, the long courses and the trainings: the trainings' tab
+    // scrolls the strip to its end, where the tech workshop's row is tapped
+    // and booked. The research choice's intelligence tab brings that section
+    // to the strip's third place, and its pathfinding row is tapped and
+    // started. (The strips used to keep their sections where they were: the
+    // rows beyond the first ones lay outside the card and took no tap.)
+    TEST(PlayerScreens, ATabBringsItsSectionIntoViewInBothResearchLists)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["StaffLabActionsOpen"] = true;
+            company["availableResearch"].push_back("sound_stereo_mixing");
+            company["availableResearch"].push_back("ai_pathfinding");
+            company["cash"] = 2000000.0;
+        });
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const std::string pastLock = "wait frames 60\n";
+        const std::string released = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                                  "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                     "wait active " + card + "Slide\" 600\n"
+                                     "wait frames 30\n"
+                                     "tap @40,40\n"
+                                     "wait active " + card + "ReleaseButton\" 900\n"
+                                     "wait frames 10\n"
+                                     "tap " + card + "ReleaseButton\"\n"
+                                     "wait state ReviewState 300\n"
+                                     "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                     "wait active " + reviews + "ContinueButton\" 900\n"
+                                     "wait frames 15\n"
+                                     "tap " + reviews + "ContinueButton\"\n"
+                                     "wait frames 30\n"
+                                     "tap @640,360\n"
+                                     "wait frames 20\n";
+        const std::string staff = "Career Canvas/Staff Research/Card/";
+        const std::string staffRows = staff + "Pages/Strip/Content/";
+        const Played booked = Play("staff-research-tabs",
+                                   released + "tap \"" + commands + "Command10\"\n"
+                                   "wait active \"" + staffRows + "Section4/ListItem1\" 300\n" + pastLock +
+                                   "check \"active(" + staffRows + "Section2/ListItem0)\" == 1\n"
+                                   "check \"active(" + staffRows + "Section3/ListItem0)\" == 1\n"
+                                   "tap \"" + staff + "Pages/Tabs/Tab4\"\n" + pastLock +
+                                   "check \"text(" + staffRows + "Section4/ListItem1/Name)\" == \"Tech Workshop\"\n"
+                                   "tap \"" + staffRows + "Section4/ListItem1\"\n" + pastLock +
+                                   "tap \"" + staff + "ConfirmButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check researching == \"training_tech_workshop\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(booked.status, 0) << booked.output;
+        const std::string research = "Career Canvas/Research Choice/Card/";
+        const std::string researchRows = research + "HomePage/Strip/Content/";
+        const Played started = Play("research-choice-tabs",
+                                    released + "tap \"" + commands + "Command05\"\n"
+                                    "wait active \"" + researchRows + "Section5/ListItem0\" 120\n" + pastLock +
+                                    "check \"row-model(" + researchRows + "Section5/ListItem0)\" == \"ai_pathfinding\"\n"
+                                    "tap \"" + research + "HomePage/Tabs/Tab5\"\n" + pastLock +
+                                    "tap \"" + researchRows + "Section5/ListItem0\"\n" + pastLock +
+                                    "tap \"" + research + "ConfirmButton\"\n"
+                                    "wait frames 10\n"
+                                    "check screen-state == \"InGame\"\n"
+                                    "check researching == \"ai_pathfinding\"\n",
+                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(started.status, 0) << started.output;
+    }
+
     // The staff list over the running game: the seed-1 career saved at its
     // first game's report, with two more members in the record. Nothing in
     // play opens the list yet, so the script enters its state as a
