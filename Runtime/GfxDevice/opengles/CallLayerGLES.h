@@ -65,8 +65,8 @@ public:
 
     GlesApi api;
     TranslationTablesGLES tables;
-    // Draws, clears and blits issued: what a target holds stays as it was
-    // while the count does not move.
+    // Draws, clears, blits and copies into targets issued: what a target
+    // holds stays as it was while the count does not move.
     uint64_t targetWrites = 0;
 
     GLContextHandle GetCurrentContextHandle() const { return m_Context; }
