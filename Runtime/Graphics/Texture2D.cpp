@@ -560,6 +560,7 @@ void Texture2D::UploadToGPU()
 
 void Texture2D::NoteUploadedOpacity(bool deviceTakesOwnSize)
 {
+    ++m_UploadedTexelsVersion;
     m_OpaqueTexels.clear_dealloc();
     m_SameAsLeftTexels.clear_dealloc();
     m_SameAsBelowTexels.clear_dealloc();
