@@ -131,6 +131,8 @@ void ParticleStorage::SetSize(size_t n)
     const size_t old = GetCount();
     if (n == old)
         return;
+    if (n > old)
+        MarkAnimatedVelocityWritten();
     ForEachPresent([n](auto& channel) { channel.resize_uninitialized(n, true); });
     for (int s = 0; s < 2; ++s)
         if (Has(s == 0 ? kHasCustomData0 : kHasCustomData1))
@@ -410,6 +412,8 @@ void ParticleStorage::GetParticleRecords(Particle* out, size_t count, size_t fir
 
 void ParticleStorage::SetParticleRecords(const Particle* in, size_t count, size_t first)
 {
+    if (count > 0)
+        MarkAnimatedVelocityWritten();
     const bool rotation3D = Has(kHas3DRotation);
     const bool size3D = Has(kHas3DSize);
     const bool angular = Has(kHasAngularVelocity);

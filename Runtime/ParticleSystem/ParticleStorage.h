@@ -233,6 +233,16 @@ public:
     void GetParticleRecords(Particle* out, size_t count, size_t first) const;
     void SetParticleRecords(const Particle* in, size_t count, size_t first);
 
+    // Whether the three animated-velocity channels may hold anything but +0
+    // in the live groups of four. Every writer of them marks it, and so does
+    // a growth, whose new slots hold whatever memory was there; moves within
+    // the storage keep all-zero channels all zero. The whole-step pass that
+    // clears the channels drops the mark, and while it is down reads them
+    // no more.
+    void MarkAnimatedVelocityWritten() { m_AnimatedVelocityWritten = true; }
+    bool IsAnimatedVelocityWritten() const { return m_AnimatedVelocityWritten; }
+    void ClearAnimatedVelocityWritten() { m_AnimatedVelocityWritten = false; }
+
     dynamic_array<ParticleCollisionEvent> collisionEvents;
     // The trigger module's particle indices of the last update: inside,
     // outside, enter, exit.
@@ -259,5 +269,6 @@ private:
     std::atomic<int> m_ReferenceCount;
     void* m_SharedBlock = nullptr;
     void (*m_DestroySharedBlock)(void* block, MemLabelId label) = nullptr;
+    bool m_AnimatedVelocityWritten = true;
 
 };

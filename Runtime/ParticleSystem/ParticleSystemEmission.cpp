@@ -559,8 +559,9 @@ bool ParticleSystem::CanAgeWholeStepInOnePass(const ParticleSystemReadOnlyState&
 
 namespace
 {
-// Eleven streams at once are more than the hardware's prefetch follows: at
-// every line of particles, each is asked for a few lines ahead.
+// Eleven streams at once (eight with av null: the animated velocity not
+// read) are more than the hardware's prefetch follows: at every line of
+// particles, each is asked for a few lines ahead.
 void PrefetchWholeStepStreams(size_t i, const float* age, const float* inv, float* __restrict const* p, float* __restrict const* v,
                               float* __restrict const* av)
 {
@@ -573,7 +574,8 @@ void PrefetchWholeStepStreams(size_t i, const float* age, const float* inv, floa
     {
         __builtin_prefetch(p[a] + i + kAhead, 1);
         __builtin_prefetch(v[a] + i + kAhead, 1);
-        __builtin_prefetch(av[a] + i + kAhead, 1);
+        if (av != nullptr)
+            __builtin_prefetch(av[a] + i + kAhead, 1);
     }
 }
 } // namespace
@@ -591,8 +593,9 @@ bool AnyLaneChanged(__m128 a, __m128 b)
 // past 100 %. min(cap, x) is std::min(x, cap), NaN lanes included. A group
 // whose values would not change is not stored, so that no line is written
 // back for nothing: a cleared animated velocity already 0, gravity's +0 on
-// an axis (which changes only a -0 lane).
-template<bool kGravity, bool kModifier>
+// an axis (which changes only a -0 lane). Without kAnimated the animated
+// velocity is known to be +0 throughout and is not read at all.
+template<bool kGravity, bool kModifier, bool kAnimated>
 bool AgeWholeGroups(size_t groups, float* __restrict age, const float* __restrict inv, float* __restrict const* p,
                     float* __restrict const* v, float* __restrict const* av, const float* __restrict modifier, const float* g,
                     float scale, float dt, float cap)
@@ -606,14 +609,17 @@ bool AgeWholeGroups(size_t groups, float* __restrict age, const float* __restric
     __m128 dead = zero;
     for (size_t i = 0; i < groups * 4; i += 4)
     {
-        PrefetchWholeStepStreams(i, age, inv, p, v, av);
+        PrefetchWholeStepStreams(i, age, inv, p, v, kAnimated ? av : nullptr);
         const __m128 aged = _mm_min_ps(capLanes, _mm_add_ps(_mm_loadu_ps(age + i), _mm_mul_ps(scaleLanes, _mm_loadu_ps(inv + i))));
         _mm_storeu_ps(age + i, aged);
         dead = _mm_or_ps(dead, _mm_cmpgt_ps(aged, full));
-        const __m128 animated = _mm_or_ps(_mm_or_ps(_mm_loadu_ps(av[0] + i), _mm_loadu_ps(av[1] + i)), _mm_loadu_ps(av[2] + i));
-        if (AnyLaneChanged(animated, zero))
-            for (int a = 0; a < 3; ++a)
-                _mm_storeu_ps(av[a] + i, zero);
+        if (kAnimated)
+        {
+            const __m128 animated = _mm_or_ps(_mm_or_ps(_mm_loadu_ps(av[0] + i), _mm_loadu_ps(av[1] + i)), _mm_loadu_ps(av[2] + i));
+            if (AnyLaneChanged(animated, zero))
+                for (int a = 0; a < 3; ++a)
+                    _mm_storeu_ps(av[a] + i, zero);
+        }
         const __m128 m = kModifier ? _mm_loadu_ps(modifier + i) : zero;
         for (int a = 0; a < 3; ++a)
         {
@@ -659,15 +665,22 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     // Per particle, what the separate passes do in turn: gravity, the
     // animated velocity cleared, ageing, then the move by (v + av) dt with
     // av = 0 just written.
+    // Nothing wrote the animated velocity since this pass last cleared it:
+    // the whole groups hold +0 already, and clearing them would store
+    // nothing. The last, partial group and its spare lanes are cleared below
+    // either way.
+    const bool animated = storage.IsAnimatedVelocityWritten();
     size_t i = 0;
 #if defined(__SSE2__)
+    const auto groups = [&]<bool kGravity, bool kModifier>() {
+        return animated ? AgeWholeGroups<kGravity, kModifier, true>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap)
+                        : AgeWholeGroups<kGravity, kModifier, false>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap);
+    };
     bool anyDead;
     if (gravity != nullptr)
-        anyDead = modifier != nullptr ? AgeWholeGroups<true, true>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap)
-                                      : AgeWholeGroups<true, false>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap);
+        anyDead = modifier != nullptr ? groups.operator()<true, true>() : groups.operator()<true, false>();
     else
-        anyDead = modifier != nullptr ? AgeWholeGroups<false, true>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap)
-                                      : AgeWholeGroups<false, false>(n / 4, age, inv, p, v, av, modifier, g, scale, dt, cap);
+        anyDead = modifier != nullptr ? groups.operator()<false, true>() : groups.operator()<false, false>();
     i = n / 4 * 4;
 #else
     const AgeingFloat4 capLanes = {cap, cap, cap, cap};
@@ -677,7 +690,7 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
     AgeingInt4 dead = {0, 0, 0, 0};
     for (; i + 4 <= n; i += 4)
     {
-        PrefetchWholeStepStreams(i, age, inv, p, v, av);
+        PrefetchWholeStepStreams(i, age, inv, p, v, animated ? av : nullptr);
         const AgeingFloat4 m = modifier != nullptr ? AgeingLoad4(modifier + i) : one;
         dead |= AgeFour(age + i, inv + i, scale, capLanes) > full;
         for (int a = 0; a < 3; ++a)
@@ -690,9 +703,10 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
             }
             // Lanes already +0 are left as they are: no line is written
             // back for nothing.
-            AgeingInt4 animated;
-            std::memcpy(&animated, av[a] + i, sizeof(animated));
-            if ((animated[0] | animated[1] | animated[2] | animated[3]) != 0)
+            AgeingInt4 lanes = {0, 0, 0, 0};
+            if (animated)
+                std::memcpy(&lanes, av[a] + i, sizeof(lanes));
+            if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0)
                 AgeingStore4(av[a] + i, zero);
             AgeingStore4(p[a] + i, AgeingLoad4(p[a] + i) + (velocity + zero) * dt * m);
         }
@@ -721,6 +735,7 @@ void ParticleSystem::AgeWholeStepInOnePass(ParticleSystemUpdateContext& context,
                 v[a][i] += g[a];
             av[a][i] = 0.0f;
         }
+    storage.ClearAnimatedVelocityWritten();
     KillDeadAndTurn(context, storage, 0, dt, anyDead, nullptr);
 }
 

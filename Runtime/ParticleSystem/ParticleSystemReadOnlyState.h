@@ -68,6 +68,18 @@ private:
 // What the update job writes every frame comes last, on lines of its own:
 // the frame's begin and end read and write the fields before it, and would
 // otherwise wait for lines a worker wrote in the last frame.
+// The shape's share of the procedural bounds as last computed, and the bits
+// of every value it was computed from: the sines and the two box transforms
+// run again only when one of them differs.
+struct ShapeBoundsCache
+{
+    static constexpr int kInputWords = 32;
+    bool valid = false;
+    std::uint32_t inputs[kInputWords] = {};
+    Vector3f boxMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boxMax = Vector3f(0.0f, 0.0f, 0.0f);
+};
+
 struct ParticleSystemState
 {
     // 0 stopped, 1 playing, 2 paused.
@@ -123,6 +135,7 @@ struct ParticleSystemState
     Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    ShapeBoundsCache shapeBounds;
     ParticleSystemEmissionState emissionState;
 
     // Looping wraps once (a step longer than a cycle stays above its length

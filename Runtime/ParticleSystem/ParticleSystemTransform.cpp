@@ -220,7 +220,7 @@ void ParticleSystem::UpdateBounds()
         if (modules.shape.enabled)
         {
             const float travel[2] = {std::min(speed.lower * longest, 0.0f), std::max(speed.upper * longest, 0.0f)};
-            modules.shape.CalculateBounds(lo, hi, state.shapeScale, travel);
+            modules.shape.CalculateBounds(state.shapeBounds, lo, hi, state.shapeScale, travel);
         }
         Vector3f g = modules.initial.GetGravity(settings, state) *
                      (0.5f * longest * longest * modules.initial.gravityModifier.GetScalar());

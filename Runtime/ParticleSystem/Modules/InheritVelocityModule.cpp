@@ -40,6 +40,7 @@ void InheritVelocityModule::Update(const ParticleSystemReadOnlyState& mainSettin
         return;
     if (m_Mode == 0 && !storage.Has(S::kHasInheritedVelocity))
         return;
+    storage.MarkAnimatedVelocityWritten();
     float* animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY), storage.Get(S::kAnimatedVelocityZ)};
     const float* source[3] = {nullptr, nullptr, nullptr};
     if (m_Mode == 0)

@@ -84,6 +84,7 @@ void NoiseModule::Update(const ParticleSystemReadOnlyState& mainSettings, Partic
         return;
     }
     NoiseParticleArrays arrays = {};
+    storage.MarkAnimatedVelocityWritten();
     for (int a = 0; a < 3; ++a)
     {
         arrays.position[a] = storage.Get(S::FloatChannel(S::kPositionX + a));

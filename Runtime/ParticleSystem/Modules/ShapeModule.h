@@ -25,6 +25,7 @@ class ParticleSystemReadOnlyState;
 struct MeshGeometryData;
 struct SkinMeshInfo;
 struct ParticleSystemState;
+struct ShapeBoundsCache;
 class MeshRenderer;
 class SkinnedMeshRenderer;
 class Sprite;
@@ -195,6 +196,10 @@ public:
     // Grows the system's box by the shape and by where the particles head
     // within distances {near, far}.
     void CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& emitterScale, const float distances[2]) const;
+    // The same, answered from the cache while every value it reads keeps
+    // its bits.
+    void CalculateBounds(ShapeBoundsCache& cache, Vector3f& boxMin, Vector3f& boxMax, const Vector3f& emitterScale,
+                         const float distances[2]) const;
     void CheckConsistency();
     void AwakeAfterLoad(Object* system, const ParticleSystemReadOnlyState& settings);
     // The random state from the system's seed; the phases and the emitted

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -156,6 +157,46 @@ void ShapeModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vect
     }
     boxMin = box.min;
     boxMax = box.max;
+}
+
+void ShapeModule::CalculateBounds(ShapeBoundsCache& cache, Vector3f& boxMin, Vector3f& boxMax, const Vector3f& emitterScale,
+                                  const float distances[2]) const
+{
+    // Every value the computation above reads: a field added there must be
+    // added here, or a changed shape would keep its old box.
+    std::uint32_t inputs[ShapeBoundsCache::kInputWords];
+    int n = 0;
+    const auto put = [&](const void* value, size_t bytes) {
+        std::memcpy(inputs + n, value, bytes);
+        n += int(bytes / sizeof(std::uint32_t));
+    };
+    put(&type, sizeof(type));
+    put(&radius.value, sizeof(float));
+    put(&angle, sizeof(float));
+    put(&length, sizeof(float));
+    put(&donutRadius, sizeof(float));
+    put(&randomDirectionAmount, sizeof(float));
+    put(&meshBoundsCenter, sizeof(Vector3f));
+    put(&meshBoundsExtents, sizeof(Vector3f));
+    put(&m_Rotation, sizeof(Vector3f));
+    put(&m_Scale, sizeof(Vector3f));
+    put(&m_Position, sizeof(Vector3f));
+    put(&emitterScale, sizeof(Vector3f));
+    put(distances, 2 * sizeof(float));
+    put(&boxMin, sizeof(Vector3f));
+    put(&boxMax, sizeof(Vector3f));
+    static_assert(sizeof(Vector3f) == 3 * sizeof(std::uint32_t) && sizeof(type) == sizeof(std::uint32_t));
+    if (cache.valid && std::memcmp(inputs, cache.inputs, sizeof(inputs)) == 0)
+    {
+        boxMin = cache.boxMin;
+        boxMax = cache.boxMax;
+        return;
+    }
+    CalculateBounds(boxMin, boxMax, emitterScale, distances);
+    std::memcpy(cache.inputs, inputs, sizeof(inputs));
+    cache.boxMin = boxMin;
+    cache.boxMax = boxMax;
+    cache.valid = true;
 }
 
 void ShapeModule::CheckConsistency()

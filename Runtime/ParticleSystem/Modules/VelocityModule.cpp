@@ -153,6 +153,7 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& mainSettings, con
     if (storage.Has(S::kHasSpeedModifier))
         EvaluateLifetimeCurve(speedModifier, seeds, age, first, end, kSpeedModifierSalt, storage.Get(S::kSpeedModifier));
 
+    storage.MarkAnimatedVelocityWritten();
     float* const animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY),
                                 storage.Get(S::kAnimatedVelocityZ)};
     if (!IdleUnlessDrawn(x, {&x, &y, &z}))
@@ -209,6 +210,8 @@ void ApplyClosedForms(const ParticleSystemReadOnlyState& mainSettings, const Par
     const float* age = storage.Get(S::kAgePercent);
     const float* inv = storage.Get(S::kInvStartLifetime);
     const S::FloatChannel moved = force ? S::kVelocityX : S::kAnimatedVelocityX;
+    if (!force)
+        storage.MarkAnimatedVelocityWritten();
     float* position[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
     float* velocity[3] = {storage.Get(moved), storage.Get(S::FloatChannel(moved + 1)), storage.Get(S::FloatChannel(moved + 2))};
     for (std::size_t i = 0; i < storage.GetCount(); ++i)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -506,6 +507,60 @@ TEST_F(ParticleSystemTest, EmptyExactBoundsHugTheEmitter)
         uv.spriteFrames.resize_initialized(c.frames);
         system.UpdateBounds();
         EXPECT_NEAR(p.x - c.margin, system.GetState().boundsMin.x, 1e-5f) << c.mode << " " << c.frames;
+    }
+}
+
+// The shape's share of the estimated bounds is kept between updates; each
+// value it comes from, changed in turn, must move the bounds to what a
+// computation from nothing gives.
+TEST_F(ParticleSystemTest, EstimatedBoundsFollowEveryShapeInput)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+    system.GetSettings().scalingMode = 2;
+    system.Play();
+    ASSERT_TRUE(system.GetState().proceduralUpdate);
+    ShapeModule& shape = system.GetModules().shape;
+    ASSERT_TRUE(shape.enabled);
+    Transform& transform = *system.GetGameObject().QueryTransform();
+    const struct
+    {
+        const char* input;
+        std::function<void()> change;
+    } steps[] = {
+        {"radius", [&] { shape.radius.value = 2.5f; }},
+        {"angle", [&] { shape.angle = 40.0f; }},
+        {"rotation", [&] { shape.m_Rotation = Vector3f(10.0f, 20.0f, 30.0f); }},
+        {"scale", [&] { shape.m_Scale = Vector3f(1.0f, 2.0f, 3.0f); }},
+        {"position", [&] { shape.m_Position = Vector3f(1.0f, -2.0f, 3.0f); }},
+        {"type", [&] { shape.type = kShapeBox; }},
+        {"random direction", [&] { shape.randomDirectionAmount = 0.5f; }},
+        {"length", [&] { shape.type = kShapeConeVolume; system.UpdateBounds(); shape.length = 9.0f; }},
+        {"donut radius", [&] { shape.type = kShapeDonut; system.UpdateBounds(); shape.donutRadius = 1.5f; }},
+        {"mesh bounds", [&] { shape.type = kShapeMesh; system.UpdateBounds(); shape.meshBoundsExtents = Vector3f(4.0f, 5.0f, 6.0f); }},
+        {"transform scale", [&] { transform.SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f)); system.UpdateTransformData(); }},
+        {"start speed", [&] { system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Constant, 12.0f); }},
+        {"start lifetime", [&] { system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 7.0f); }},
+        // A legacy type keeps the box it is given, made from the travel.
+        {"box given", [&] {
+             shape.type = kShapeConeShellLegacy;
+             system.UpdateBounds();
+             system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Constant, -3.0f);
+         }},
+    };
+    system.UpdateBounds();
+    for (const auto& step : steps)
+    {
+        const Vector3f before[2] = {system.GetState().boundsMin, system.GetState().boundsMax};
+        step.change();
+        system.UpdateBounds();
+        const Vector3f kept[2] = {system.GetState().boundsMin, system.GetState().boundsMax};
+        EXPECT_NE(0, std::memcmp(before, kept, sizeof(kept))) << step.input << " does not reach the bounds here";
+        system.GetState().shapeBounds = ShapeBoundsCache();
+        system.UpdateBounds();
+        const Vector3f fresh[2] = {system.GetState().boundsMin, system.GetState().boundsMax};
+        EXPECT_EQ(0, std::memcmp(fresh, kept, sizeof(kept)))
+            << step.input << ": kept " << kept[0].x << " " << kept[1].z << ", from nothing " << fresh[0].x << " " << fresh[1].z;
     }
 }
 

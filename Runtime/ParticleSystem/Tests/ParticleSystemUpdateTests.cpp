@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
+#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
@@ -339,6 +341,69 @@ TEST_F(ParticleSystemTest, TheOnePassStepGivesWhatTheSeparatePassesGive)
             }
         }
         EXPECT_EQ(c.speedModifier, a.Has(ParticleStorage::kHasSpeedModifier)) << c.name;
+    }
+}
+
+// The one-pass step reads the animated velocity only when something wrote
+// it since the step last cleared it: a writer after that step must see its
+// velocity used where the passes use it, and cleared by the next one-pass
+// step.
+TEST_F(ParticleSystemTest, AnimatedVelocityWrittenBetweenOnePassStepsIsCleared)
+{
+    typedef ParticleStorage S;
+    const struct
+    {
+        const char* writer;
+        float moved;
+    } writers[] = {{"velocity module", 3.0f}, {"script records", 0.0f}};
+    for (const auto& w : writers)
+    {
+        ParticleSystem& system = MakeSystem();
+        ParticleSystemModules& m = system.GetModules();
+        m.shape.enabled = false;
+        m.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 0.0f);
+        m.initial.startLifetime.Reset(MinMaxCurveMode::Constant, 1000.0f);
+        m.emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+        m.emission.data.burstCount = 1;
+        m.emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Constant, 64.0f);
+        system.Play();
+        Frame(0.02f);
+        Frame(0.02f);
+        ParticleStorage& storage = system.GetParticles();
+        ASSERT_EQ(64u, storage.GetCount()) << w.writer;
+        ASSERT_FALSE(storage.IsAnimatedVelocityWritten()) << w.writer;
+        const float x0 = storage.Get(S::kPositionX)[37];
+
+        if (w.moved != 0.0f)
+        {
+            m.velocity.enabled = true;
+            m.velocity.x.Reset(MinMaxCurveMode::Constant, w.moved);
+            Frame(0.02f);
+            m.velocity.enabled = false;
+        }
+        else
+        {
+            std::vector<Particle> records(storage.GetCount());
+            system.GetParticles(records.data(), int(records.size()), -1, 0);
+            for (Particle& p : records)
+                p.animatedVelocity[2] = 4.0f;
+            system.SetParticles(records.data(), int(records.size()), -1, 0);
+        }
+        EXPECT_TRUE(storage.IsAnimatedVelocityWritten()) << w.writer;
+        const float written = w.moved != 0.0f ? w.moved : 4.0f;
+        const S::FloatChannel channel = w.moved != 0.0f ? S::kAnimatedVelocityX : S::kAnimatedVelocityZ;
+        EXPECT_EQ(written, storage.Get(channel)[37]) << w.writer;
+        EXPECT_NEAR(x0 + w.moved * 0.02f, storage.Get(S::kPositionX)[37], 1e-6f) << w.writer;
+
+        Frame(0.02f);
+        EXPECT_FALSE(storage.IsAnimatedVelocityWritten()) << w.writer;
+        size_t uncleared = 0;
+        for (int a = 0; a < 3; ++a)
+            for (size_t i = 0; i < storage.GetCount(); ++i)
+                uncleared += std::bit_cast<std::uint32_t>(storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a))[i]) != 0u;
+        EXPECT_EQ(0u, uncleared) << w.writer << ": animated velocities left other than +0";
+        // The step after moves by the velocity alone.
+        EXPECT_NEAR(x0 + w.moved * 0.02f, storage.Get(S::kPositionX)[37], 1e-6f) << w.writer;
     }
 }
 
