@@ -447,6 +447,12 @@ struct SubEmitterSpawnBatch
     bool sizes = false;
     bool intoFinalSlots = false;
     SubEmitterChildFrame frame;
+    // A spawn into final slots whose burst draws nothing (sure to fire, a
+    // constant count) needs no generator of its own: every death's request
+    // is this one with its own place, motion and ribbon.
+    bool drawless = false;
+    ParticleSystemEmissionState emission;
+    SubEmitterSpawnRequest request;
 };
 
 namespace
@@ -634,6 +640,31 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         batch.intoFinalSlots = SubEmitterSpawnsIntoFinalSlots(child);
         batch.frame = GetSubEmitterChildFrame(child.GetState());
         batch.count = child.GetParticles().GetCount();
+        const ParticleSystemEmissionData& data = child.GetModules().emission.data;
+        if (batch.intoFinalSlots && record.properties == 0)
+        {
+            batch.emission.invCount = 0.0f;
+            batch.emission.remainder = 0.0f;
+            std::uint64_t fixedCount = 0;
+            batch.drawless = data.burstCount <= 0;
+            if (!batch.drawless)
+            {
+                const ParticleSystemEmissionBurst& burst = data.bursts[0];
+                batch.drawless = (burst.probability == 0.0f || !(burst.probability < 1.0f)) &&
+                                 burst.countCurve.GetMode() == MinMaxCurveMode::Constant;
+                if (batch.drawless)
+                    fixedCount = std::uint64_t(std::max(burst.GetCount(batch.emission, 1.0f), 0));
+            }
+            SubEmitterSpawnRequest& request = batch.request;
+            request.span = 0.0f;
+            request.startTime = 1.0f;
+            request.endTime = 1.0f;
+            request.catchUpTime = m;
+            request.batch = &batch;
+            request.emission = &batch.emission;
+            request.count = fixedCount;
+            request.spread = 0;
+        }
         if (record.childContext != nullptr)
             batch.context = record.childContext;
         else
@@ -912,6 +943,25 @@ void TriggerDeathSubEmitters(ParticleSystemUpdateContext& context, ParticleStora
     const int n = context.subEmitterCounts[kSubEmitterDeath];
     for (int k = 0; k < n; ++k)
     {
+        SubEmitterRecord& entry = context.subEmittersByType[kSubEmitterDeath][k];
+        SubEmitterSpawnBatch* batch = entry.deathBatch;
+        if (batch != nullptr && batch->drawless && batch->open && context.state->pendingTime == batch->catchUpTime)
+        {
+            // TriggerSubEmitter's steps for such a batch, less what the
+            // batch already holds.
+            if (entry.emitProbability == 0.0f)
+                continue;
+            const std::uint32_t seed = storage.Get(S::kRandomSeed)[i];
+            if (entry.emitProbability < 1.0f && GenerateRandom01(seed + kSubEmitterProbabilitySalt) > entry.emitProbability)
+                continue;
+            if (batch->request.count == 0)
+                continue;
+            SubEmitterSpawnRequest& request = batch->request;
+            ComputeSubEmitterOrigin(request.position, request.velocity, storage, i, *context.settings, *context.state);
+            request.inherited.ribbonId = seed;
+            ParticleSystem::SpawnIntoBatch(*batch, request);
+            continue;
+        }
         ParticleSystemEmissionState random;
         random.invCount = 0.0f;
         random.remainder = 0.0f;
