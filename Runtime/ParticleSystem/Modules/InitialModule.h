@@ -101,9 +101,14 @@ public:
     // place, with the given inherited properties (the override block is
     // not read), for an emitter transform of that position and z axis.
     // Draws as for a whole group. For a storage without light bits, trigger
-    // bits, custom data or trail history.
-    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis, const InheritedProperties& from,
-                               float time, const size_t slots[4], int lanes);
+    // bits, custom data or trail history. direction: the z axis made a
+    // unit as StartDirection makes it (worked out once for all a spawn's
+    // groups).
+    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
+                               const InheritedProperties& from, float time, const size_t slots[4], int lanes);
+    // The start direction of an emitter transform's z axis: the axis made a
+    // unit, or zero for an axis too short to have one.
+    static Vector3f StartDirection(const Vector3f& zAxis);
     // The particles of one pending emission appended at runningCount; groups
     // of four that would all be dead already are left out.
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,

@@ -277,7 +277,7 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 // GenerateStartValuesAt for kLanes lanes (0: lanes of the call), so
 // that the common spawn of one particle runs loops of a known length.
 template<int kLanes>
-static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
+static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& dir,
                                  const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
 {
     const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
@@ -285,7 +285,6 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
     // slot only; the draws step all four streams alike.
     typedef ParticleStorage S;
     const float t = std::isinf(from.timeOverride) && from.timeOverride > 0.0f ? time : from.timeOverride;
-    const Vector3f dir = EmitterDirection(zAxis);
     const bool size3DChannels = storage.Has(S::kHas3DSize);
     const bool rotation3DChannels = storage.Has(S::kHas3DRotation);
     const auto store = [&](S::FloatChannel channel, const float* values) {
@@ -391,13 +390,18 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
             storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
 }
 
-void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
                                           const InheritedProperties& from, float time, const size_t slots[4], int lanes)
 {
     if (lanes == 1)
-        GenerateStartGroupAt<1>(*this, storage, position, zAxis, from, time, slots, lanes);
+        GenerateStartGroupAt<1>(*this, storage, position, direction, from, time, slots, lanes);
     else
-        GenerateStartGroupAt<0>(*this, storage, position, zAxis, from, time, slots, lanes);
+        GenerateStartGroupAt<0>(*this, storage, position, direction, from, time, slots, lanes);
+}
+
+Vector3f InitialModule::StartDirection(const Vector3f& zAxis)
+{
+    return EmitterDirection(zAxis);
 }
 
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
