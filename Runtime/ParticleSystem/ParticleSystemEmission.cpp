@@ -355,8 +355,9 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
 
 void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
                                         const Vector3f& velocitySource, const Vector3f& position, const Vector3f& direction,
-                                        const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
-                                        std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread)
+                                        const Vector3f& gravity, const InheritedProperties& inherited, ParticleStorage& storage,
+                                        size_t oldCount, size_t first, std::uint32_t count, float startTime, float endTime, float stepTime,
+                                        std::uint64_t spread)
 {
     const ParticleSystemReadOnlyState& settings = *context.settings;
     const ParticleSystemState& state = *context.state;
@@ -372,7 +373,9 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
     const float r = emission.invCount;
     const float acc = emission.remainder;
     const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
-    const Vector3f g = initial.GetGravity(settings, state);
+    const Vector3f& g = gravity;
+    // (A constant is the curve's value at any time and draw.)
+    const bool startSpeedConstant = initial.startSpeed.GetMode() == MinMaxCurveMode::Constant;
     const bool rotates = storage.Has(S::kHasAngularVelocity);
     const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
     for (size_t group = 0; group < count; group += 4)
@@ -396,7 +399,8 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
             const float b = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
             const float step = stepTime * b;
             const float time = std::clamp(endTime + b * (startTime - endTime), 0.0f, 1.0f);
-            const float speed = initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
+            const float speed = startSpeedConstant ? initial.startSpeed.GetScalar()
+                                                   : initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
             float v[3] = {vel[0][p] * speed, vel[1][p] * speed, vel[2][p] * speed};
             initial.AddGravity(settings, state, g, seeds[p], step, v);
             age[p] = std::min(age[p] + step * 100.0f * inv[p], kAgeCap);

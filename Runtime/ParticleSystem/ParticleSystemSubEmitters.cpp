@@ -449,6 +449,9 @@ struct SubEmitterSpawnBatch
     bool sizes = false;
     bool intoFinalSlots = false;
     SubEmitterChildFrame frame;
+    // The child's gravity, read at the loop's first spawn for all of them.
+    Vector3f gravity = Vector3f(0.0f, 0.0f, 0.0f);
+    bool gravityRead = false;
     // A spawn into final slots whose burst draws nothing (sure to fire, a
     // constant count) needs no generator of its own: every death's request
     // is this one with its own place, motion and ribbon.
@@ -912,7 +915,12 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
             SubEmitterSpawnPlace(*child.m_Settings, *child.m_State, request, batch.frame, position, zAxis, velocity);
             direction = InitialModule::StartDirection(zAxis);
         }
-        EmitIntoFinalSlots(context, *request.emission, velocity, position, direction, request.inherited, storage, a, first, count,
+        if (!batch.gravityRead)
+        {
+            batch.gravity = modules.initial.GetGravity(*child.m_Settings, *child.m_State);
+            batch.gravityRead = true;
+        }
+        EmitIntoFinalSlots(context, *request.emission, velocity, position, direction, batch.gravity, request.inherited, storage, a, first, count,
                            request.startTime, request.endTime, request.span, request.spread);
         batch.count = a + count;
         return;

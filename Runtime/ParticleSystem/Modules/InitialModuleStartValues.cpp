@@ -45,8 +45,10 @@ void EvaluateDrawnLanes(const MinMaxCurve& curve, float t, const StartValueDraw&
         EvaluateDrawn(curve, t, draw, out);
         return;
     }
+    // (A constant is the curve's value at any time and draw.)
+    const bool constant = curve.GetMode() == MinMaxCurveMode::Constant;
     for (int l = 0; l < lanes; ++l)
-        out[l] = curve.Evaluate(t, draw.Random01(l));
+        out[l] = constant ? curve.GetScalar() : curve.Evaluate(t, draw.Random01(l));
 }
 
 // a b / 255 to the nearest integer.
@@ -375,7 +377,18 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
         storeAll(S::kSpeedModifier, 1.0f);
 
     ColorRGBA32 c[4];
-    DrawStartColors(m, t, c);
+    // One colour (or a mode that names none) is every lane's colour; its
+    // draw is still taken.
+    const std::uint16_t colorMode = m.startColor.GetMode();
+    if (colorMode == std::uint16_t(MinMaxGradientMode::OneColor) || colorMode > std::uint16_t(MinMaxGradientMode::RandomColor))
+    {
+        DrawStartValues(m.random);
+        const ColorRGBA32 one = ToColorRGBA32(m.startColor.maxColor);
+        for (int l = 0; l < lanes; ++l)
+            c[l] = one;
+    }
+    else
+        DrawStartColors(m, t, c);
     // A white tint leaves every channel as it is (a x 255 / 255 rounds to a).
     const ColorRGBA32 tint(from.color);
     for (int l = 0; l < lanes; ++l)
