@@ -741,6 +741,12 @@ void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, Parti
     if (mode != 1 && anyDead)
     {
         const DeathSpawnBatches batches(context);
+        // Spawns that cannot reach this storage leave its channels where
+        // they are: the kills copy through one gathering of them.
+        ParticleStorage::CopyPlan plan;
+        if (batches.AllPlain())
+            storage.MakeCopyPlan(plan);
+        const bool hasDeathChildren = context.subEmitterCounts[kSubEmitterDeath] > 0;
         const auto dead = [&](size_t i) {
             if (!(age[i] > 100.0f) || (mode == 2 && i < maxCount))
                 return false;
@@ -754,7 +760,14 @@ void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, Parti
                 --j;
                 while (j < n && dead(j))
                 {
-                    KillParticle(&context, storage, j, n);
+                    if (!plan.whole)
+                        KillParticle(&context, storage, j, n);
+                    else
+                    {
+                        if (hasDeathChildren)
+                            TriggerDeathSubEmitters(context, storage, j);
+                        storage.KillParticle(j, n, plan);
+                    }
                     if (emitted != nullptr && *emitted > 0)
                         --*emitted;
                 }

@@ -728,7 +728,10 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         SubEmitterSpawnBatch& batch = m_Batches[k];
         ParticleSystem& child = *record.child;
         if (!SubEmitterSpawnsPlainly(child, *context.system))
+        {
+            m_AllPlain = false;
             continue;
+        }
         const ParticleSystemReadOnlyState& settings = child.GetSettings();
         const float step = SubEmitterCatchUpStep(settings, m);
         if (step > 0.0001f && !(step > m))
