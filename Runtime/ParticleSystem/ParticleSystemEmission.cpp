@@ -376,6 +376,7 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
     const Vector3f& g = gravity;
     // (A constant is the curve's value at any time and draw.)
     const bool startSpeedConstant = initial.startSpeed.GetMode() == MinMaxCurveMode::Constant;
+    const bool addsGravity = initial.AddsGravity(g);
     const bool rotates = storage.Has(S::kHasAngularVelocity);
     const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
     for (size_t group = 0; group < count; group += 4)
@@ -402,15 +403,18 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
             const float speed = startSpeedConstant ? initial.startSpeed.GetScalar()
                                                    : initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
             float v[3] = {vel[0][p] * speed, vel[1][p] * speed, vel[2][p] * speed};
-            initial.AddGravity(settings, state, g, seeds[p], step, v);
+            if (addsGravity)
+                initial.AddGravity(settings, state, g, seeds[p], step, v);
             age[p] = std::min(age[p] + step * 100.0f * inv[p], kAgeCap);
             const float along = back * (passesLeft + b);
+            const float m = modifier != nullptr ? modifier[p] : 1.0f;
             for (int a = 0; a < 3; ++a)
             {
                 vel[a][p] = v[a];
                 animated[a][p] = 0.0f;
-                pos[a][p] -= along * velocitySource[a];
-                pos[a][p] += (v[a] + animated[a][p]) * step * (modifier != nullptr ? modifier[p] : 1.0f);
+                // The animated velocity just cleared still takes its part.
+                const float moved = pos[a][p] - along * velocitySource[a];
+                pos[a][p] = moved + (v[a] + 0.0f) * step * m;
             }
             for (int a = firstAxis; rotates && a < 3; ++a)
                 storage.Get(S::FloatChannel(S::kRotationX + a))[p] += storage.Get(S::FloatChannel(S::kAngularVelocityX + a))[p] * step;

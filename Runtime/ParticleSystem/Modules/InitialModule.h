@@ -84,6 +84,8 @@ public:
     // GetGravity's vector.
     void AddGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, const Vector3f& g,
                     std::uint32_t seed, float step, float v[3]) const;
+    // Whether AddGravity with GetGravity's g changes a velocity at all.
+    bool AddsGravity(const Vector3f& g) const;
     // What Update adds to every velocity in a whole step of dt, where the
     // modifier is one value for all particles (false otherwise); adds is
     // false when gravity adds nothing.
