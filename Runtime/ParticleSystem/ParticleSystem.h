@@ -290,12 +290,13 @@ public:
     // [oldCount, oldCount + count) in all, first being oldCount rounded up
     // to a whole group. position and direction: the emission matrix's
     // position and its z axis's InitialModule::StartDirection (all a spawn
-    // without a shape reads of it); gravity: the child's GetGravity.
+    // without a shape reads of it); gravity: the child's GetGravity;
+    // oneColor: as InitialModule::GenerateStartValuesAt takes it.
     static void EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
                                    const Vector3f& velocitySource, const Vector3f& position, const Vector3f& direction,
-                                   const Vector3f& gravity, const InheritedProperties& inherited, ParticleStorage& storage,
-                                   size_t oldCount, size_t first, std::uint32_t count, float startTime, float endTime, float stepTime,
-                                   std::uint64_t spread);
+                                   const Vector3f& gravity, const ColorRGBA32* oneColor, const InheritedProperties& inherited,
+                                   ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
+                                   float endTime, float stepTime, std::uint64_t spread);
     // Kills particle index (its death triggers first when the context has
     // death children), moving the last live particle into its slot.
     static void KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count);

@@ -355,9 +355,9 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
 
 void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
                                         const Vector3f& velocitySource, const Vector3f& position, const Vector3f& direction,
-                                        const Vector3f& gravity, const InheritedProperties& inherited, ParticleStorage& storage,
-                                        size_t oldCount, size_t first, std::uint32_t count, float startTime, float endTime, float stepTime,
-                                        std::uint64_t spread)
+                                        const Vector3f& gravity, const ColorRGBA32* oneColor, const InheritedProperties& inherited,
+                                        ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
+                                        float endTime, float stepTime, std::uint64_t spread)
 {
     const ParticleSystemReadOnlyState& settings = *context.settings;
     const ParticleSystemState& state = *context.state;
@@ -385,7 +385,7 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
         size_t slots[4];
         for (int l = 0; l < lanes; ++l)
             slots[l] = slotOf(group + size_t(l));
-        initial.GenerateStartValuesAt(storage, position, direction, inherited, endTime, slots, lanes);
+        initial.GenerateStartValuesAt(storage, position, direction, inherited, endTime, slots, lanes, oneColor);
         float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
         float* vel[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
         float* animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY), storage.Get(S::kAnimatedVelocityZ)};

@@ -449,9 +449,12 @@ struct SubEmitterSpawnBatch
     bool sizes = false;
     bool intoFinalSlots = false;
     SubEmitterChildFrame frame;
-    // The child's gravity, read at the loop's first spawn for all of them.
+    // The child's gravity and one start colour, read at the loop's first
+    // spawn for all of them.
     Vector3f gravity = Vector3f(0.0f, 0.0f, 0.0f);
-    bool gravityRead = false;
+    ColorRGBA32 oneColor;
+    bool hasOneColor = false;
+    bool constantsRead = false;
     // A spawn into final slots whose burst draws nothing (sure to fire, a
     // constant count) needs no generator of its own: every death's request
     // is this one with its own place, motion and ribbon.
@@ -918,12 +921,14 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
             SubEmitterSpawnPlace(*child.m_Settings, *child.m_State, request, batch.frame, position, zAxis, velocity);
             direction = InitialModule::StartDirection(zAxis);
         }
-        if (!batch.gravityRead)
+        if (!batch.constantsRead)
         {
             batch.gravity = modules.initial.GetGravity(*child.m_Settings, *child.m_State);
-            batch.gravityRead = true;
+            batch.hasOneColor = modules.initial.OneStartColor(batch.oneColor);
+            batch.constantsRead = true;
         }
-        EmitIntoFinalSlots(context, *request.emission, velocity, position, direction, batch.gravity, request.inherited, storage, a, first, count,
+        EmitIntoFinalSlots(context, *request.emission, velocity, position, direction, batch.gravity,
+                           batch.hasOneColor ? &batch.oneColor : nullptr, request.inherited, storage, a, first, count,
                            request.startTime, request.endTime, request.span, request.spread);
         batch.count = a + count;
         return;

@@ -105,9 +105,14 @@ public:
     // Draws as for a whole group. For a storage without light bits, trigger
     // bits, custom data or trail history. direction: the z axis made a
     // unit as StartDirection makes it (worked out once for all a spawn's
-    // groups).
+    // groups). oneColor: the start colour packed when it is one colour
+    // (OneStartColor's, worked out once for a run of spawns), else null.
     void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
-                               const InheritedProperties& from, float time, const size_t slots[4], int lanes);
+                               const InheritedProperties& from, float time, const size_t slots[4], int lanes,
+                               const ColorRGBA32* oneColor = nullptr);
+    // Whether the start colour is one colour for every particle (a mode
+    // that names none takes it too); its packed value goes to color.
+    bool OneStartColor(ColorRGBA32& color) const;
     // The start direction of an emitter transform's z axis: the axis made a
     // unit, or zero for an axis too short to have one.
     static Vector3f StartDirection(const Vector3f& zAxis);

@@ -280,7 +280,8 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 // that the common spawn of one particle runs loops of a known length.
 template<int kLanes>
 static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& dir,
-                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
+                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall,
+                                 const ColorRGBA32* oneColor)
 {
     const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
     // GenerateStartValues's steps for one group, each store to the lane's
@@ -377,15 +378,13 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
         storeAll(S::kSpeedModifier, 1.0f);
 
     ColorRGBA32 c[4];
-    // One colour (or a mode that names none) is every lane's colour; its
-    // draw is still taken.
-    const std::uint16_t colorMode = m.startColor.GetMode();
-    if (colorMode == std::uint16_t(MinMaxGradientMode::OneColor) || colorMode > std::uint16_t(MinMaxGradientMode::RandomColor))
+    // One colour is every lane's colour; its draw is still taken.
+    ColorRGBA32 one;
+    if (oneColor != nullptr || m.OneStartColor(one))
     {
         DrawStartValues(m.random);
-        const ColorRGBA32 one = ToColorRGBA32(m.startColor.maxColor);
         for (int l = 0; l < lanes; ++l)
-            c[l] = one;
+            c[l] = oneColor != nullptr ? *oneColor : one;
     }
     else
         DrawStartColors(m, t, c);
@@ -404,12 +403,22 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
 }
 
 void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
-                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes)
+                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes,
+                                          const ColorRGBA32* oneColor)
 {
     if (lanes == 1)
-        GenerateStartGroupAt<1>(*this, storage, position, direction, from, time, slots, lanes);
+        GenerateStartGroupAt<1>(*this, storage, position, direction, from, time, slots, lanes, oneColor);
     else
-        GenerateStartGroupAt<0>(*this, storage, position, direction, from, time, slots, lanes);
+        GenerateStartGroupAt<0>(*this, storage, position, direction, from, time, slots, lanes, oneColor);
+}
+
+bool InitialModule::OneStartColor(ColorRGBA32& color) const
+{
+    const std::uint16_t mode = startColor.GetMode();
+    if (mode != std::uint16_t(MinMaxGradientMode::OneColor) && mode <= std::uint16_t(MinMaxGradientMode::RandomColor))
+        return false;
+    color = ToColorRGBA32(startColor.maxColor);
+    return true;
 }
 
 Vector3f InitialModule::StartDirection(const Vector3f& zAxis)
