@@ -628,9 +628,9 @@ namespace
 void PlaceFourInWorld(const SubEmitterChildFrame& frame, const SubEmitterSpawnBatch::PendingSpawn* spawns,
                       SubEmitterSpawnPlacement* out)
 {
-    const auto add = _mm_add_ps;
-    const auto sub = _mm_sub_ps;
-    const auto mul = _mm_mul_ps;
+    const auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+    const auto sub = [](__m128 a, __m128 b) { return _mm_sub_ps(a, b); };
+    const auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
     const auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 one = _mm_set1_ps(1.0f);
