@@ -8,8 +8,12 @@
 // death at a time in the kill order (from the last particle, the last moved
 // into the freed slot, every parent channel copied), each spawn written
 // straight into its final slot in the child's channels: the look rotation
-// along the parent's motion, the start velocity along it with gravity's
-// step, five random draws for the start values, the inverse lifetime, the
+// along the parent's motion, its z axis made a unit again as the start
+// direction, the start velocity along it, the child's five steps of its
+// four random streams for the start values (the first stream's the seed,
+// the others' state the next spawn's), the rotation's sign from the seed,
+// the child's constant start values (lifetime, size, rotation, speed, one
+// colour, as the benchmark's child has them), the inverse lifetime, the
 // first step's age and move. Its ratio to the plain loop and the engine's
 // to it are printed too.
 
@@ -162,17 +166,7 @@ struct FloorStorage
     }
 };
 
-inline std::uint32_t NextRandom(std::uint32_t& state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-inline float RandomUnit(std::uint32_t& state) { return float(NextRandom(state) >> 8) * (1.0f / 16777216.0f); }
-
-void FloorFrame(FloorStorage& parent, FloorStorage& child, std::uint32_t& random)
+void FloorFrame(FloorStorage& parent, FloorStorage& child, SimdRandomState& random)
 {
     float* pc[kFloorChannels];
     float* cc[kFloorChannels];
@@ -181,7 +175,6 @@ void FloorFrame(FloorStorage& parent, FloorStorage& child, std::uint32_t& random
         pc[c] = parent.channel[c].data();
         cc[c] = child.channel[c].data();
     }
-    const float gravityStep = -9.81f * kFrame;
     // The ageing and move pass.
     for (size_t i = 0; i < parent.count; ++i)
     {
@@ -195,35 +188,43 @@ void FloorFrame(FloorStorage& parent, FloorStorage& child, std::uint32_t& random
     {
         if (!(pc[kFloorAge][i] > 100.0f))
             continue;
-        // Looking along the parent's motion, up kept.
+        // Looking along the parent's motion, the child's up (its y, its
+        // forward z) kept as far as the motion allows, checked to be a
+        // rotation; else looking along z.
         const float vx = pc[kFloorVelocityX][i], vy = pc[kFloorVelocityY][i], vz = pc[kFloorVelocityZ][i];
         const float length = std::sqrt(vx * vx + vy * vy + vz * vz);
-        float fx = 0.0f, fy = 0.0f, fz = 1.0f;
-        if (length > 1e-6f)
-        {
-            fx = vx / length;
-            fy = vy / length;
-            fz = vz / length;
-        }
-        const float rx = fz, rz = -fx;
-        const float side = std::sqrt(rx * rx + rz * rz);
-        const float ux = side > 1e-6f ? -fy * rz / side : 0.0f, uy = side > 1e-6f ? (fz * rx - fx * rz) / side : 1.0f,
-                    uz = side > 1e-6f ? fy * rx / side : 0.0f;
-        (void)ux;
-        (void)uz;
+        const bool moving = length > 0.00001f;
+        const float fx = vx / length, fy = vy / length, fz = vz / length;
+        const float along = std::fabs(fz), upY = along, upZ = 1.0f - along;
+        float rx = upY * fz - upZ * fy, ry = upZ * fx, rz = -upY * fx;
+        const float side = std::sqrt(rx * rx + ry * ry + rz * rz);
+        rx /= side;
+        ry /= side;
+        rz /= side;
+        const float lx = fy * rz - fz * ry, ly = fz * rx - fx * rz, lz = fx * ry - fy * rx;
+        const bool looks = moving && side >= 1e-5f && !(std::fabs(lx * lx + ly * ly + lz * lz - 1.0f) > 1e-6f);
+        // The start direction: the look's z axis made a unit again.
+        const float zx = looks ? fx : 0.0f, zy = looks ? fy : 0.0f, zz = looks ? fz : 1.0f;
+        const float zLength = std::sqrt(zx * zx + zy * zy + zz * zz);
+        const float dx = zx / zLength, dy = zy / zLength, dz = zz / zLength;
         const float speed = 5.0f;
-        const std::uint32_t seed = NextRandom(random);
-        const float lifetime = 5.0f + RandomUnit(random);
+        std::uint32_t draw[4];
+        StepSimdRandom(random, draw);
+        const std::uint32_t seed = draw[0];
+        for (int step = 0; step < 4; ++step)
+            StepSimdRandom(random, draw);
+        const float sign = GenerateRandom01(seed + kRotationDirectionSalt) > 0.0f ? 1.0f : -1.0f;
+        const float lifetime = 5.0f;
         cc[kFloorPositionX][k] = pc[kFloorPositionX][i];
         cc[kFloorPositionY][k] = pc[kFloorPositionY][i];
         cc[kFloorPositionZ][k] = pc[kFloorPositionZ][i];
-        cc[kFloorVelocityX][k] = fx * speed;
-        cc[kFloorVelocityY][k] = fy * speed * uy + gravityStep;
-        cc[kFloorVelocityZ][k] = fz * speed;
+        cc[kFloorVelocityX][k] = dx * speed;
+        cc[kFloorVelocityY][k] = dy * speed;
+        cc[kFloorVelocityZ][k] = dz * speed;
         cc[kFloorAnimatedX][k] = cc[kFloorAnimatedY][k] = cc[kFloorAnimatedZ][k] = 0.0f;
-        cc[kFloorRotation][k] = RandomUnit(random) * 6.2831853f;
-        cc[kFloorRotationSpeed][k] = RandomUnit(random);
-        cc[kFloorStartSize][k] = 1.0f + RandomUnit(random);
+        cc[kFloorRotation][k] = sign * 0.0f;
+        cc[kFloorRotationSpeed][k] = 0.0f;
+        cc[kFloorStartSize][k] = 1.0f;
         cc[kFloorInvLifetime][k] = 1.0f / lifetime;
         cc[kFloorAge][k] = kFrame * 100.0f * cc[kFloorInvLifetime][k];
         for (int a = 0; a < 3; ++a)
@@ -247,7 +248,9 @@ void BM_DeathSubEmitterFloor(benchmark::State& state)
     FloorStorage parent, child;
     parent.Resize(size_t(kDeaths));
     child.Resize(size_t(kDeaths));
-    std::uint32_t random = 2463534242u;
+    SimdRandomState random;
+    for (int w = 0; w < 16; ++w)
+        random.words[w] = 2463534242u + std::uint32_t(w) * 2654435761u;
     for (auto _ : state)
     {
         state.PauseTiming();

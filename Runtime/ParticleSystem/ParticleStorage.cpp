@@ -361,6 +361,20 @@ void ParticleStorage::CopyParticle(size_t dst, size_t src)
         trailHistory.CopyParticle(dst, src);
 }
 
+void ParticleStorage::MakeCopyPlan(CopyPlan& plan)
+{
+    plan.floatCount = plan.wordCount = 0;
+    plan.whole = !Has(kHasCustomData0) && !Has(kHasCustomData1) && !Has(kHasLightBits) && !Has(kHasTriggerBits) &&
+                 !Has(kHasTrailHistory);
+    if (!plan.whole)
+        return;
+    for (std::uint64_t present = PresentFloatChannels(); present != 0; present &= present - 1)
+        plan.floats[plan.floatCount++] = m_Float[std::countr_zero(present)].data();
+    for (int c = 0; c < kWordChannelCount; ++c)
+        if (IsPresent(WordChannel(c)))
+            plan.words[plan.wordCount++] = m_Word[c].data();
+}
+
 void ParticleStorage::KillParticle(size_t index, size_t& count)
 {
     // The last particle dies where it is: nothing to move. Deaths are taken

@@ -208,6 +208,37 @@ public:
     // sizes are the caller's.
     void KillParticle(size_t index, size_t& count);
 
+    // What CopyParticle copies, its channels' data gathered once for a run
+    // of kills: good while no channel is added, reserved or dropped.
+    // Storages with per-slot lists or bits keep CopyParticle.
+    struct CopyPlan
+    {
+        float* floats[kFloatChannelCount];
+        std::uint32_t* words[kWordChannelCount];
+        int floatCount = 0;
+        int wordCount = 0;
+        bool whole = false;
+    };
+    void MakeCopyPlan(CopyPlan& plan);
+    // KillParticle through a plan of this storage.
+    void KillParticle(size_t index, size_t& count, const CopyPlan& plan)
+    {
+        if (index + 1 != count)
+        {
+            if (!plan.whole)
+                CopyParticle(index, count - 1);
+            else
+            {
+                const size_t last = count - 1;
+                for (int c = 0; c < plan.floatCount; ++c)
+                    plan.floats[c][index] = plan.floats[c][last];
+                for (int c = 0; c < plan.wordCount; ++c)
+                    plan.words[c][index] = plan.words[c][last];
+            }
+        }
+        --count;
+    }
+
     void EnsureAxis();
     void EnsureAngularVelocity();
     void EnsureSize();

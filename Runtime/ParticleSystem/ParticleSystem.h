@@ -62,6 +62,16 @@ struct SubEmitterRecord
 // What a parent particle's event asks of a child: where and how fast, what
 // the new particles inherit, how many and over which span, and how long
 // ago the event happened.
+// Where a spawn into final slots puts its particles, in the child's space:
+// the event's place, the start direction of the look's z axis, and the
+// start velocity's source.
+struct SubEmitterSpawnPlacement
+{
+    Vector3f position;
+    Vector3f direction;
+    Vector3f velocity;
+};
+
 struct SubEmitterSpawnRequest
 {
     ParticleSystemEmissionState* emission = nullptr;
@@ -262,8 +272,10 @@ public:
     // by the time since the event. Called from inside the parent's update.
     static void SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSystemUpdateContext* childContext,
                                          const SubEmitterSpawnRequest& request);
-    // A death spawn that joins its kill loop's batch for the child.
-    static void SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request);
+    // A death spawn that joins its kill loop's batch for the child; placed:
+    // its place worked out already, or null.
+    static void SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request,
+                               const SubEmitterSpawnPlacement* placed = nullptr);
     // The new particles [first, first + count) of one emission: start
     // values, shape, speed, the part of the step each already lived, birth
     // triggers; those already dead are killed and leave emitted.
@@ -276,12 +288,15 @@ public:
     // that needs no per-slot clearing, for a span of 0 (nothing dies): each
     // written straight into the slot the emission's end would move it to,
     // [oldCount, oldCount + count) in all, first being oldCount rounded up
-    // to a whole group. position and zAxis: the emission matrix's position
-    // and z axis (all a spawn without a shape reads of it).
+    // to a whole group. position and direction: the emission matrix's
+    // position and its z axis's InitialModule::StartDirection (all a spawn
+    // without a shape reads of it); gravity: the child's GetGravity;
+    // oneColor: as InitialModule::GenerateStartValuesAt takes it.
     static void EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
-                                   const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
-                                   const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
-                                   std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread);
+                                   const Vector3f& velocitySource, const Vector3f& position, const Vector3f& direction,
+                                   const Vector3f& gravity, const ColorRGBA32* oneColor, const InheritedProperties& inherited,
+                                   ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
+                                   float endTime, float stepTime, std::uint64_t spread);
     // Kills particle index (its death triggers first when the context has
     // death children), moving the last live particle into its slot.
     static void KillParticle(ParticleSystemUpdateContext* context, ParticleStorage& storage, size_t index, size_t& count);

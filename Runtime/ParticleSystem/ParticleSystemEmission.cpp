@@ -354,9 +354,10 @@ void ParticleSystem::EmitAndInitialize(ParticleSystemUpdateContext& context, Par
 }
 
 void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, const ParticleSystemEmissionState& emission,
-                                        const Vector3f& velocitySource, const Vector3f& position, const Vector3f& zAxis,
-                                        const InheritedProperties& inherited, ParticleStorage& storage, size_t oldCount, size_t first,
-                                        std::uint32_t count, float startTime, float endTime, float stepTime, std::uint64_t spread)
+                                        const Vector3f& velocitySource, const Vector3f& position, const Vector3f& direction,
+                                        const Vector3f& gravity, const ColorRGBA32* oneColor, const InheritedProperties& inherited,
+                                        ParticleStorage& storage, size_t oldCount, size_t first, std::uint32_t count, float startTime,
+                                        float endTime, float stepTime, std::uint64_t spread)
 {
     const ParticleSystemReadOnlyState& settings = *context.settings;
     const ParticleSystemState& state = *context.state;
@@ -372,7 +373,10 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
     const float r = emission.invCount;
     const float acc = emission.remainder;
     const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
-    const Vector3f g = initial.GetGravity(settings, state);
+    const Vector3f& g = gravity;
+    // (A constant is the curve's value at any time and draw.)
+    const bool startSpeedConstant = initial.startSpeed.GetMode() == MinMaxCurveMode::Constant;
+    const bool addsGravity = initial.AddsGravity(g);
     const bool rotates = storage.Has(S::kHasAngularVelocity);
     const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
     for (size_t group = 0; group < count; group += 4)
@@ -381,7 +385,7 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
         size_t slots[4];
         for (int l = 0; l < lanes; ++l)
             slots[l] = slotOf(group + size_t(l));
-        initial.GenerateStartValuesAt(storage, position, zAxis, inherited, endTime, slots, lanes);
+        initial.GenerateStartValuesAt(storage, position, direction, inherited, endTime, slots, lanes, oneColor);
         float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
         float* vel[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
         float* animated[3] = {storage.Get(S::kAnimatedVelocityX), storage.Get(S::kAnimatedVelocityY), storage.Get(S::kAnimatedVelocityZ)};
@@ -396,17 +400,21 @@ void ParticleSystem::EmitIntoFinalSlots(ParticleSystemUpdateContext& context, co
             const float b = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
             const float step = stepTime * b;
             const float time = std::clamp(endTime + b * (startTime - endTime), 0.0f, 1.0f);
-            const float speed = initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
+            const float speed = startSpeedConstant ? initial.startSpeed.GetScalar()
+                                                   : initial.startSpeed.Evaluate(time, GenerateRandom01(seeds[p] + kStartSpeedSalt));
             float v[3] = {vel[0][p] * speed, vel[1][p] * speed, vel[2][p] * speed};
-            initial.AddGravity(settings, state, g, seeds[p], step, v);
+            if (addsGravity)
+                initial.AddGravity(settings, state, g, seeds[p], step, v);
             age[p] = std::min(age[p] + step * 100.0f * inv[p], kAgeCap);
             const float along = back * (passesLeft + b);
+            const float m = modifier != nullptr ? modifier[p] : 1.0f;
             for (int a = 0; a < 3; ++a)
             {
                 vel[a][p] = v[a];
                 animated[a][p] = 0.0f;
-                pos[a][p] -= along * velocitySource[a];
-                pos[a][p] += (v[a] + animated[a][p]) * step * (modifier != nullptr ? modifier[p] : 1.0f);
+                // The animated velocity just cleared still takes its part.
+                const float moved = pos[a][p] - along * velocitySource[a];
+                pos[a][p] = moved + (v[a] + 0.0f) * step * m;
             }
             for (int a = firstAxis; rotates && a < 3; ++a)
                 storage.Get(S::FloatChannel(S::kRotationX + a))[p] += storage.Get(S::FloatChannel(S::kAngularVelocityX + a))[p] * step;
@@ -752,6 +760,12 @@ void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, Parti
     if (mode != 1 && anyDead)
     {
         const DeathSpawnBatches batches(context);
+        // Spawns that cannot reach this storage leave its channels where
+        // they are: the kills copy through one gathering of them.
+        ParticleStorage::CopyPlan plan;
+        if (batches.AllPlain())
+            storage.MakeCopyPlan(plan);
+        const bool hasDeathChildren = context.subEmitterCounts[kSubEmitterDeath] > 0;
         const auto dead = [&](size_t i) {
             if (!(age[i] > 100.0f) || (mode == 2 && i < maxCount))
                 return false;
@@ -765,7 +779,14 @@ void ParticleSystem::KillDeadAndTurn(ParticleSystemUpdateContext& context, Parti
                 --j;
                 while (j < n && dead(j))
                 {
-                    KillParticle(&context, storage, j, n);
+                    if (!plan.whole)
+                        KillParticle(&context, storage, j, n);
+                    else
+                    {
+                        if (hasDeathChildren)
+                            TriggerDeathSubEmitters(context, storage, j);
+                        storage.KillParticle(j, n, plan);
+                    }
                     if (emitted != nullptr && *emitted > 0)
                         --*emitted;
                 }

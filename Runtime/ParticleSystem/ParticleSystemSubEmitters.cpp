@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 
+#include <emmintrin.h>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -447,6 +449,31 @@ struct SubEmitterSpawnBatch
     bool sizes = false;
     bool intoFinalSlots = false;
     SubEmitterChildFrame frame;
+    // The child's gravity and one start colour, read at the loop's first
+    // spawn for all of them.
+    Vector3f gravity = Vector3f(0.0f, 0.0f, 0.0f);
+    ColorRGBA32 oneColor;
+    bool hasOneColor = false;
+    bool constantsRead = false;
+    // A spawn into final slots whose burst draws nothing (sure to fire, a
+    // constant count) needs no generator of its own: every death's request
+    // is this one with its own place, motion and ribbon.
+    bool drawless = false;
+    ParticleSystemEmissionState emission;
+    SubEmitterSpawnRequest request;
+    // Such deaths wait here in their order and are spawned a run at a
+    // time: their look axes, each a chain of roots and quotients, are then
+    // worked out side by side. Spawned before any other spawn into the
+    // child and before the batch closes.
+    struct PendingSpawn
+    {
+        Vector3f position;
+        Vector3f velocity;
+        std::uint32_t ribbonId;
+    };
+    static constexpr int kPendingRun = 32;
+    PendingSpawn pending[kPendingRun];
+    int pendingCount = 0;
 };
 
 namespace
@@ -594,10 +621,93 @@ bool SubEmitterSpawnsIntoFinalSlots(const ParticleSystem& child)
 
 namespace
 {
+// SubEmitterSpawnPlace's z axis and its start direction for four spawns
+// in world space with a localRotation and emitterScale that change nothing:
+// SubEmitterLookAxes's and InitialModule::StartDirection's operations in
+// their order, lane by lane, so each lane's bits are the scalar steps'.
+void PlaceFourInWorld(const SubEmitterChildFrame& frame, const SubEmitterSpawnBatch::PendingSpawn* spawns,
+                      SubEmitterSpawnPlacement* out)
+{
+    const auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+    const auto sub = [](__m128 a, __m128 b) { return _mm_sub_ps(a, b); };
+    const auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
+    const auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 vx = _mm_setr_ps(spawns[0].velocity.x, spawns[1].velocity.x, spawns[2].velocity.x, spawns[3].velocity.x);
+    const __m128 vy = _mm_setr_ps(spawns[0].velocity.y, spawns[1].velocity.y, spawns[2].velocity.y, spawns[3].velocity.y);
+    const __m128 vz = _mm_setr_ps(spawns[0].velocity.z, spawns[1].velocity.z, spawns[2].velocity.z, spawns[3].velocity.z);
+    const __m128 fx = _mm_set1_ps(frame.forward.x), fy = _mm_set1_ps(frame.forward.y), fz = _mm_set1_ps(frame.forward.z);
+    const __m128 ux = _mm_set1_ps(frame.up.x), uy = _mm_set1_ps(frame.up.y), uz = _mm_set1_ps(frame.up.z);
+
+    const __m128 speed = _mm_sqrt_ps(add(add(mul(vx, vx), mul(vy, vy)), mul(vz, vz)));
+    const __m128 moving = _mm_cmpgt_ps(speed, _mm_set1_ps(0.00001f));
+    const __m128 dx = _mm_div_ps(vx, speed), dy = _mm_div_ps(vy, speed), dz = _mm_div_ps(vz, speed);
+    const __m128 k = _mm_and_ps(add(add(mul(fx, dx), mul(fy, dy)), mul(fz, dz)), absMask);
+    const __m128 rest = sub(one, k);
+    const __m128 upx = add(mul(ux, k), mul(fx, rest)), upy = add(mul(uy, k), mul(fy, rest)), upz = add(mul(uz, k), mul(fz, rest));
+    __m128 rx = sub(mul(upy, dz), mul(upz, dy)), ry = sub(mul(upz, dx), mul(upx, dz)), rz = sub(mul(upx, dy), mul(upy, dx));
+    const __m128 rightLength = _mm_sqrt_ps(add(add(mul(rx, rx), mul(ry, ry)), mul(rz, rz)));
+    const __m128 turns = _mm_and_ps(moving, _mm_cmpge_ps(rightLength, _mm_set1_ps(1e-5f)));
+    rx = _mm_div_ps(rx, rightLength);
+    ry = _mm_div_ps(ry, rightLength);
+    rz = _mm_div_ps(rz, rightLength);
+    const __m128 lx = sub(mul(dy, rz), mul(dz, ry)), ly = sub(mul(dz, rx), mul(dx, rz)), lz = sub(mul(dx, ry), mul(dy, rx));
+    const __m128 lookUpError = _mm_and_ps(sub(add(add(mul(lx, lx), mul(ly, ly)), mul(lz, lz)), one), absMask);
+    const __m128 looks = _mm_andnot_ps(_mm_cmpgt_ps(lookUpError, _mm_set1_ps(1e-6f)), turns);
+    const __m128 zx = select(looks, dx, zero), zy = select(looks, dy, zero), zz = select(looks, dz, one);
+
+    const __m128 lengthSq = add(add(mul(zx, zx), mul(zy, zy)), mul(zz, zz));
+    const __m128 degenerate = _mm_cmple_ps(lengthSq, _mm_set1_ps(1e-30f));
+    const __m128 length = _mm_sqrt_ps(lengthSq);
+    float ex[4], ey[4], ez[4];
+    _mm_storeu_ps(ex, select(degenerate, zero, _mm_div_ps(zx, length)));
+    _mm_storeu_ps(ey, select(degenerate, zero, _mm_div_ps(zy, length)));
+    _mm_storeu_ps(ez, select(degenerate, zero, _mm_div_ps(zz, length)));
+    for (int l = 0; l < 4; ++l)
+    {
+        out[l].position = spawns[l].position;
+        out[l].direction = Vector3f(ex[l], ey[l], ez[l]);
+        out[l].velocity = spawns[l].velocity;
+    }
+}
+
+void SpawnPendingDeaths(SubEmitterSpawnBatch& batch)
+{
+    const int n = batch.pendingCount;
+    if (n == 0)
+        return;
+    batch.pendingCount = 0;
+    const ParticleSystem& child = *batch.child;
+    SubEmitterSpawnRequest& request = batch.request;
+    SubEmitterSpawnPlacement placed[SubEmitterSpawnBatch::kPendingRun];
+    int j = 0;
+    if (child.GetSettings().moveWithTransform == 1 && batch.frame.identityRotation && batch.frame.unitScale)
+        for (; j + 4 <= n; j += 4)
+            PlaceFourInWorld(batch.frame, batch.pending + j, placed + j);
+    for (; j < n; ++j)
+    {
+        request.position = batch.pending[j].position;
+        request.velocity = batch.pending[j].velocity;
+        Vector3f zAxis;
+        SubEmitterSpawnPlace(child.GetSettings(), child.GetState(), request, batch.frame, placed[j].position, zAxis, placed[j].velocity);
+        placed[j].direction = InitialModule::StartDirection(zAxis);
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        request.position = batch.pending[j].position;
+        request.velocity = batch.pending[j].velocity;
+        request.inherited.ribbonId = batch.pending[j].ribbonId;
+        ParticleSystem::SpawnIntoBatch(batch, request, &placed[j]);
+    }
+}
+
 void CloseSpawnBatch(SubEmitterSpawnBatch& batch)
 {
     if (!batch.open)
         return;
+    SpawnPendingDeaths(batch);
     batch.open = false;
     batch.record->deathBatch = nullptr;
     batch.child->GetParticles().SetSize(batch.count);
@@ -621,7 +731,10 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         SubEmitterSpawnBatch& batch = m_Batches[k];
         ParticleSystem& child = *record.child;
         if (!SubEmitterSpawnsPlainly(child, *context.system))
+        {
+            m_AllPlain = false;
             continue;
+        }
         const ParticleSystemReadOnlyState& settings = child.GetSettings();
         const float step = SubEmitterCatchUpStep(settings, m);
         if (step > 0.0001f && !(step > m))
@@ -634,6 +747,31 @@ DeathSpawnBatches::DeathSpawnBatches(ParticleSystemUpdateContext& context)
         batch.intoFinalSlots = SubEmitterSpawnsIntoFinalSlots(child);
         batch.frame = GetSubEmitterChildFrame(child.GetState());
         batch.count = child.GetParticles().GetCount();
+        const ParticleSystemEmissionData& data = child.GetModules().emission.data;
+        if (batch.intoFinalSlots && record.properties == 0)
+        {
+            batch.emission.invCount = 0.0f;
+            batch.emission.remainder = 0.0f;
+            std::uint64_t fixedCount = 0;
+            batch.drawless = data.burstCount <= 0;
+            if (!batch.drawless)
+            {
+                const ParticleSystemEmissionBurst& burst = data.bursts[0];
+                batch.drawless = (burst.probability == 0.0f || !(burst.probability < 1.0f)) &&
+                                 burst.countCurve.GetMode() == MinMaxCurveMode::Constant;
+                if (batch.drawless)
+                    fixedCount = std::uint64_t(std::max(burst.GetCount(batch.emission, 1.0f), 0));
+            }
+            SubEmitterSpawnRequest& request = batch.request;
+            request.span = 0.0f;
+            request.startTime = 1.0f;
+            request.endTime = 1.0f;
+            request.catchUpTime = m;
+            request.batch = &batch;
+            request.emission = &batch.emission;
+            request.count = fixedCount;
+            request.spread = 0;
+        }
         if (record.childContext != nullptr)
             batch.context = record.childContext;
         else
@@ -668,6 +806,8 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     if (request.count == 0)
         return;
     SubEmitterSpawnBatch* batch = request.batch;
+    if (batch != nullptr)
+        SpawnPendingDeaths(*batch);
     if (batch != nullptr && batch->open && !(request.span == 0.0f && request.catchUpTime == batch->catchUpTime))
         CloseSpawnBatch(*batch);
     if (batch != nullptr && batch->open)
@@ -738,7 +878,7 @@ void ParticleSystem::SpawnFromSubEmitterEvent(ParticleSystem& child, ParticleSys
     FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
 }
 
-void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request)
+void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitterSpawnRequest& request, const SubEmitterSpawnPlacement* placed)
 {
     if (batch.tooLate)
         return;
@@ -768,9 +908,27 @@ void ParticleSystem::SpawnIntoBatch(SubEmitterSpawnBatch& batch, const SubEmitte
         // Nothing of the spawn reads or writes the slots of the usual
         // emission's group: each particle is made where the gap's closing
         // would put it.
-        Vector3f position, zAxis;
-        SubEmitterSpawnPlace(*child.m_Settings, *child.m_State, request, batch.frame, position, zAxis, velocity);
-        EmitIntoFinalSlots(context, *request.emission, velocity, position, zAxis, request.inherited, storage, a, first, count,
+        Vector3f position, direction;
+        if (placed != nullptr)
+        {
+            position = placed->position;
+            direction = placed->direction;
+            velocity = placed->velocity;
+        }
+        else
+        {
+            Vector3f zAxis;
+            SubEmitterSpawnPlace(*child.m_Settings, *child.m_State, request, batch.frame, position, zAxis, velocity);
+            direction = InitialModule::StartDirection(zAxis);
+        }
+        if (!batch.constantsRead)
+        {
+            batch.gravity = modules.initial.GetGravity(*child.m_Settings, *child.m_State);
+            batch.hasOneColor = modules.initial.OneStartColor(batch.oneColor);
+            batch.constantsRead = true;
+        }
+        EmitIntoFinalSlots(context, *request.emission, velocity, position, direction, batch.gravity,
+                           batch.hasOneColor ? &batch.oneColor : nullptr, request.inherited, storage, a, first, count,
                            request.startTime, request.endTime, request.span, request.spread);
         batch.count = a + count;
         return;
@@ -912,6 +1070,26 @@ void TriggerDeathSubEmitters(ParticleSystemUpdateContext& context, ParticleStora
     const int n = context.subEmitterCounts[kSubEmitterDeath];
     for (int k = 0; k < n; ++k)
     {
+        SubEmitterRecord& entry = context.subEmittersByType[kSubEmitterDeath][k];
+        SubEmitterSpawnBatch* batch = entry.deathBatch;
+        if (batch != nullptr && batch->drawless && batch->open && context.state->pendingTime == batch->catchUpTime)
+        {
+            // TriggerSubEmitter's steps for such a batch, less what the
+            // batch already holds.
+            if (entry.emitProbability == 0.0f)
+                continue;
+            const std::uint32_t seed = storage.Get(S::kRandomSeed)[i];
+            if (entry.emitProbability < 1.0f && GenerateRandom01(seed + kSubEmitterProbabilitySalt) > entry.emitProbability)
+                continue;
+            if (batch->request.count == 0)
+                continue;
+            SubEmitterSpawnBatch::PendingSpawn& spawn = batch->pending[batch->pendingCount];
+            ComputeSubEmitterOrigin(spawn.position, spawn.velocity, storage, i, *context.settings, *context.state);
+            spawn.ribbonId = seed;
+            if (++batch->pendingCount == SubEmitterSpawnBatch::kPendingRun)
+                SpawnPendingDeaths(*batch);
+            continue;
+        }
         ParticleSystemEmissionState random;
         random.invCount = 0.0f;
         random.remainder = 0.0f;

@@ -45,10 +45,14 @@ public:
     ~DeathSpawnBatches();
     DeathSpawnBatches(const DeathSpawnBatches&) = delete;
     DeathSpawnBatches& operator=(const DeathSpawnBatches&) = delete;
+    // Whether every death child spawns plainly: no death of the loop then
+    // reaches the parent's own storage.
+    bool AllPlain() const { return m_AllPlain; }
 
 private:
     SubEmitterSpawnBatch* m_Batches = nullptr;
     int m_Count = 0;
+    bool m_AllPlain = true;
 };
 // Whether parent's death spawns into child can join a batch: a spawn into
 // child then touches nothing beyond its new particles' groups and the gap

@@ -168,6 +168,11 @@ void InitialModule::AddGravity(const ParticleSystemReadOnlyState& mainSettings, 
     }
 }
 
+bool InitialModule::AddsGravity(const Vector3f& g) const
+{
+    return GravityModifierPerParticle(gravityModifier.GetMode()) || g.x * g.x + g.y * g.y + g.z * g.z > 1e-8f;
+}
+
 bool InitialModule::GetWholeStepGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, float dt,
                                         Vector3f& increment, bool& adds) const
 {

@@ -84,6 +84,8 @@ public:
     // GetGravity's vector.
     void AddGravity(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, const Vector3f& g,
                     std::uint32_t seed, float step, float v[3]) const;
+    // Whether AddGravity with GetGravity's g changes a velocity at all.
+    bool AddsGravity(const Vector3f& g) const;
     // What Update adds to every velocity in a whole step of dt, where the
     // modifier is one value for all particles (false otherwise); adds is
     // false when gravity adds nothing.
@@ -101,9 +103,19 @@ public:
     // place, with the given inherited properties (the override block is
     // not read), for an emitter transform of that position and z axis.
     // Draws as for a whole group. For a storage without light bits, trigger
-    // bits, custom data or trail history.
-    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis, const InheritedProperties& from,
-                               float time, const size_t slots[4], int lanes);
+    // bits, custom data or trail history. direction: the z axis made a
+    // unit as StartDirection makes it (worked out once for all a spawn's
+    // groups). oneColor: the start colour packed when it is one colour
+    // (OneStartColor's, worked out once for a run of spawns), else null.
+    void GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
+                               const InheritedProperties& from, float time, const size_t slots[4], int lanes,
+                               const ColorRGBA32* oneColor = nullptr);
+    // Whether the start colour is one colour for every particle (a mode
+    // that names none takes it too); its packed value goes to color.
+    bool OneStartColor(ColorRGBA32& color) const;
+    // The start direction of an emitter transform's z axis: the axis made a
+    // unit, or zero for an axis too short to have one.
+    static Vector3f StartDirection(const Vector3f& zAxis);
     // The particles of one pending emission appended at runningCount; groups
     // of four that would all be dead already are left out.
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,

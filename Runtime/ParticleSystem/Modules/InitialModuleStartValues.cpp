@@ -45,8 +45,10 @@ void EvaluateDrawnLanes(const MinMaxCurve& curve, float t, const StartValueDraw&
         EvaluateDrawn(curve, t, draw, out);
         return;
     }
+    // (A constant is the curve's value at any time and draw.)
+    const bool constant = curve.GetMode() == MinMaxCurveMode::Constant;
     for (int l = 0; l < lanes; ++l)
-        out[l] = curve.Evaluate(t, draw.Random01(l));
+        out[l] = constant ? curve.GetScalar() : curve.Evaluate(t, draw.Random01(l));
 }
 
 // a b / 255 to the nearest integer.
@@ -277,15 +279,15 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
 // GenerateStartValuesAt for kLanes lanes (0: lanes of the call), so
 // that the common spawn of one particle runs loops of a known length.
 template<int kLanes>
-static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
-                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall)
+static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, const Vector3f& position, const Vector3f& dir,
+                                 const InheritedProperties& from, float time, const size_t slots[4], int lanesOfCall,
+                                 const ColorRGBA32* oneColor)
 {
     const int lanes = kLanes > 0 ? kLanes : lanesOfCall;
     // GenerateStartValues's steps for one group, each store to the lane's
     // slot only; the draws step all four streams alike.
     typedef ParticleStorage S;
     const float t = std::isinf(from.timeOverride) && from.timeOverride > 0.0f ? time : from.timeOverride;
-    const Vector3f dir = EmitterDirection(zAxis);
     const bool size3DChannels = storage.Has(S::kHas3DSize);
     const bool rotation3DChannels = storage.Has(S::kHas3DRotation);
     const auto store = [&](S::FloatChannel channel, const float* values) {
@@ -376,7 +378,16 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
         storeAll(S::kSpeedModifier, 1.0f);
 
     ColorRGBA32 c[4];
-    DrawStartColors(m, t, c);
+    // One colour is every lane's colour; its draw is still taken.
+    ColorRGBA32 one;
+    if (oneColor != nullptr || m.OneStartColor(one))
+    {
+        DrawStartValues(m.random);
+        for (int l = 0; l < lanes; ++l)
+            c[l] = oneColor != nullptr ? *oneColor : one;
+    }
+    else
+        DrawStartColors(m, t, c);
     // A white tint leaves every channel as it is (a x 255 / 255 rounds to a).
     const ColorRGBA32 tint(from.color);
     for (int l = 0; l < lanes; ++l)
@@ -391,13 +402,28 @@ static void GenerateStartGroupAt(InitialModule& m, ParticleStorage& storage, con
             storage.Get(S::kRibbonId)[slots[l]] = from.ribbonId;
 }
 
-void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& zAxis,
-                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes)
+void InitialModule::GenerateStartValuesAt(ParticleStorage& storage, const Vector3f& position, const Vector3f& direction,
+                                          const InheritedProperties& from, float time, const size_t slots[4], int lanes,
+                                          const ColorRGBA32* oneColor)
 {
     if (lanes == 1)
-        GenerateStartGroupAt<1>(*this, storage, position, zAxis, from, time, slots, lanes);
+        GenerateStartGroupAt<1>(*this, storage, position, direction, from, time, slots, lanes, oneColor);
     else
-        GenerateStartGroupAt<0>(*this, storage, position, zAxis, from, time, slots, lanes);
+        GenerateStartGroupAt<0>(*this, storage, position, direction, from, time, slots, lanes, oneColor);
+}
+
+bool InitialModule::OneStartColor(ColorRGBA32& color) const
+{
+    const std::uint16_t mode = startColor.GetMode();
+    if (mode != std::uint16_t(MinMaxGradientMode::OneColor) && mode <= std::uint16_t(MinMaxGradientMode::RandomColor))
+        return false;
+    color = ToColorRGBA32(startColor.maxColor);
+    return true;
+}
+
+Vector3f InitialModule::StartDirection(const Vector3f& zAxis)
+{
+    return EmitterDirection(zAxis);
 }
 
 void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,

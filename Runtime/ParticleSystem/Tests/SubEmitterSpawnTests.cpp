@@ -479,7 +479,14 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
         bool finalSlots;
         void (*configure)(ParticleSystem& child);
         std::int32_t properties = 0;
+        // The parents' motions, particle by particle, in place of the usual.
+        const float (*motions)[3] = nullptr;
     };
+    // Along the child's axes, too slow to look anywhere, too fast for the
+    // squared length, and the look's up along the motion.
+    static const float edgeMotions[12][3] = {{0.0f, 0.0f, 5.0f},  {0.0f, 0.0f, -2.0f}, {0.0f, 3.0f, 0.0f},      {0.0f, -0.5f, 0.0f},
+                                             {4e-6f, 0.0f, 0.0f}, {0.0f, 1e-6f, 0.0f}, {3e20f, 1.0f, 0.0f},     {0.0f, -2e19f, 3e19f},
+                                             {0.0f, 0.6f, 0.4f},  {1.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 0.000011f}, {-1e-3f, 2e-3f, 1e-3f}};
     const auto none = [](ParticleSystem&) {};
     // Every optional channel a spawn into final slots writes.
     const auto allChannels = [](ParticleSystem& c) {
@@ -593,6 +600,14 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
              // Spawns through the whole spawn matrix.
              EXPECT_FALSE(c.GetState().emitterScale == Vector3f(1.0f, 1.0f, 1.0f));
          }},
+        {"motions at the edges of the look", 12, 0xFFFu, 1, 1, true, true, none, 0, edgeMotions},
+        {"motions at the edges of the look, turned", 12, 0xEFFu, 0, 2, true, true,
+         [](ParticleSystem& c) {
+             Transform& t = *c.GetGameObject().QueryTransform();
+             t.SetRotation(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+             c.UpdateTransformData();
+         },
+         0, edgeMotions},
         {"a velocity module", 8, 0xB7u, 1, 1, false, false, [](ParticleSystem& c) { c.GetModules().velocity.enabled = true; }},
         {"a ring buffer", 8, 0xFFu, 2, 1, false, false,
          [](ParticleSystem& c) {
@@ -653,6 +668,8 @@ TEST_F(SubEmitterTest, ABatchOfDeathSpawnsMakesWhatTheSpawnsOneByOneMake)
                 // A still particle: its spawn looks nowhere (the identity).
                 if (i % 4 == 3)
                     s.Get(S::kVelocityX)[i] = s.Get(S::kVelocityY)[i] = s.Get(S::kVelocityZ)[i] = 0.0f;
+                for (int a = 0; a < 3 && c.motions != nullptr; ++a)
+                    s.Get(S::FloatChannel(S::kVelocityX + a))[i] = c.motions[i][a];
             }
             EXPECT_EQ(c.plain, SubEmitterSpawnsPlainly(child, parent));
             EXPECT_EQ(c.finalSlots, c.plain && SubEmitterSpawnsIntoFinalSlots(child));
