@@ -1432,6 +1432,8 @@ namespace driver
             // The review a size is expected to earn before it was tried.
             constexpr double kUntriedScore = 8.5;
             double bestScore = -1;
+            // The best review the team is expected to earn at a smaller size.
+            double bestSmaller = -1;
             for (int32_t s = 0; s < 4; ++s)
             {
                 if (!offered(s) || released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
@@ -1455,6 +1457,13 @@ namespace driver
                         ++n;
                     }
                 const double expected = n > 0 ? sum / n : kUntriedScore;
+                // Past a first try the best-fit player makes the largest size
+                // only while this team's games of it review as well as it
+                // makes a smaller one: its weight pays for more sales, not
+                // for a poorer game.
+                if (s == 3 && m_Options.strategy == Strategy::BestFit && n > 0 && expected < bestSmaller)
+                    continue;
+                bestSmaller = std::max(bestSmaller, expected);
                 // A larger size earns more at the same review, by its review:
                 // a size the team keeps making badly is not worth its weight.
                 constexpr double kLargerSizeWorth = 0.15;

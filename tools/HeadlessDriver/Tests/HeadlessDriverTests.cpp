@@ -433,7 +433,9 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
 // and cash are up to it, and play the size whose last two games were
 // reviewed best, each size larger counting 15 % more of its review and an
 // untried one expected at 8.5; the best-fit player makes the largest only
-// with a specialist on the staff (without one its review is held low). Only
+// with a specialist on the staff (without one its review is held low), and
+// once tried, only while its team's games of it review as well as those of
+// a smaller size (the default player takes the weight of the larger). Only
 // the sizes the creation panel offers count: each above the smallest comes
 // with its research.
 TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
@@ -461,6 +463,10 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         {"a team with a specialist: the largest, untried", 3, 5000000, tenSmall, "huge", nullptr, true},
         {"the largest failed twice: the third", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 9}, {1, 9}, {2, 8}, {2, 8}, {3, 2}, {3, 2}, {0, 9}}, "large"},
         {"a larger size outweighs a somewhat better review", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7.2}, {2, 7.2}, {3, 2}, {3, 2}, {0, 9}}, "large"},
+        {"the largest reviewed below the second: the best-fit player the better review", 3, 5000000,
+         {{0, 7}, {0, 7}, {0, 7}, {1, 7.5}, {1, 7.5}, {2, 6}, {2, 6}, {3, 6.3}, {3, 6.3}, {0, 7}}, "huge", "medium", true},
+        {"the largest reviewed as well as the second: the largest", 3, 5000000,
+         {{0, 7}, {0, 7}, {0, 7}, {1, 7.5}, {1, 7.5}, {2, 6}, {2, 6}, {3, 7.5}, {3, 7.6}, {0, 7}}, "huge", nullptr, true},
         {"a size reviewed poorly loses to a small one reviewed well", 3, 5000000, {{0, 7}, {0, 7}, {0, 7}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {3, 4.5}, {3, 4.5}, {0, 7}}, "casual"},
         {"no cash for more than the smallest", 3, 20000, tenSmall, "casual"},
         {"no size researched: only the smallest", 3, 5000000, tenSmall, "casual", nullptr, true, 0},
