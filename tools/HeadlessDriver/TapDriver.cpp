@@ -41,6 +41,8 @@
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
@@ -69,6 +71,8 @@ namespace driver
         const char* const kDialogRoot = "Dialog Canvas/Dialog/Root";
         const char* const kDialogFirst = "Dialog Canvas/Dialog/Root/Card/FirstButton";
         const char* const kNoticeRoot = "Dialog Canvas/Notification Dialog/Root";
+        const char* const kNoticeDialog = "Dialog Canvas/Notification Dialog";
+        const char* const kSideBar = "Main Canvas/Side Notification Bar";
         const char* const kNoticeContent = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const char* const kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
         const char* const kMainScreen = "Main Canvas/Main Screen";
@@ -854,14 +858,57 @@ namespace driver
             return want;
         }
         int32_t index = 0;
-        if (shown > 1 && m_OpenedNotification && ReplyCount(*m_OpenedNotification) == shown)
-            index = m_Strategy.ChooseAnswer(*m_OpenedNotification);
-        if (Trace() && m_OpenedNotification)
-            std::fprintf(stderr, "taps: the notification %s of %d replies (cash %.0f)\n", IdText(m_OpenedNotification->header).c_str(), shown,
-                         m_Strategy.Director() && m_Strategy.Director()->Company ? m_Strategy.Director()->Company->cash : 0.0);
+        const mrt::Ref<Game::Notification> notification = ShownNotification(shown);
+        if (shown > 1 && notification)
+            index = m_Strategy.ChooseAnswer(*notification);
+        if (Trace())
+            std::fprintf(stderr, "taps: the notification %s of %d replies (cash %.0f)\n", notification ? IdText(notification->header).c_str() : "(not known)",
+                         shown, m_Strategy.Director() && m_Strategy.Director()->Company ? m_Strategy.Director()->Company->cash : 0.0);
         want.button = "Reply" + std::to_string(index);
         want.path = replies + std::to_string(index);
         return want;
+    }
+
+    void TapDriver::NoteSideNotifications()
+    {
+        // A handful is enough: the dialog opens as its entry leaves the bar.
+        constexpr size_t kKept = 16;
+        std::string why;
+        const auto bar = screenscript::ScriptAt<Game::SideNotificationBar>(kSideBar, why);
+        if (!bar)
+            return;
+        for (const mrt::Ref<Game::SideNotificationEntry>& entry : bar->Visible())
+        {
+            if (!entry || !entry->notification)
+                continue;
+            const auto known = std::find_if(m_SideNotifications.begin(), m_SideNotifications.end(),
+                                            [&](const mrt::Ref<Game::Notification>& n) { return n.Get() == entry->notification.Get(); });
+            if (known != m_SideNotifications.end())
+                continue;
+            m_SideNotifications.push_back(entry->notification);
+            if (m_SideNotifications.size() > kKept)
+                m_SideNotifications.erase(m_SideNotifications.begin());
+        }
+    }
+
+    mrt::Ref<Game::Notification> TapDriver::ShownNotification(int32_t replies) const
+    {
+        // The notification whose header the dialog shows and whose replies it
+        // offers: the tapped one, else the newest the side bar showed.
+        std::string why;
+        const auto dialog = screenscript::ScriptAt<Game::NotificationDialog>(kNoticeDialog, why);
+        const mrt::Ref<mrt::String> header = dialog && dialog->headerText ? dialog->headerText->text : nullptr;
+        const auto fits = [&](const mrt::Ref<Game::Notification>& n) {
+            return n && (ReplyCount(*n) == replies || (replies == 1 && ReplyCount(*n) == 0)) && (!header || mrt::String::Equals(n->header, header));
+        };
+        if (fits(m_OpenedNotification))
+            return m_OpenedNotification;
+        if (!header)
+            return nullptr;
+        for (auto n = m_SideNotifications.rbegin(); n != m_SideNotifications.rend(); ++n)
+            if (fits(*n))
+                return *n;
+        return nullptr;
     }
 
     TapDriver::Want TapDriver::DecideCreation()
@@ -1154,7 +1201,11 @@ namespace driver
             const bool training = static_cast<bool>(pick);
             // The staff research books it from the row of its id.
             m_TrainingWanted = pick ? IdText(pick->Id) : std::string();
-            if (m_Strategy.StaffSearchSlider() >= 0)
+            const double searchSlider = m_Strategy.StaffSearchSlider();
+            if (Trace())
+                std::fprintf(stderr, "taps: week %lld between games: cash %.0f, office level %d, staff search slider %.0f\n", static_cast<long long>(week),
+                             company.cash, company.officeLevel, searchSlider);
+            if (searchSlider >= 0)
                 m_Errands.push_back(Errand::StaffSearch);
             // A command the menu did not offer is looked for again a year later.
             const auto offered = [&](int kind) { return m_ErrandMissingWeek[kind] < 0 || week - m_ErrandMissingWeek[kind] >= kWeeksBeforeAsking; };
@@ -1421,6 +1472,7 @@ namespace driver
     {
         if (!m_Failure.empty())
             return;
+        NoteSideNotifications();
         m_FrameSeconds = kPanelFrameSeconds;
         appshell::WindowBackend* backend = appshell::WindowBackend::Current();
         if (backend == nullptr || !backend->IsOpen())

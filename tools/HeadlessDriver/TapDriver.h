@@ -150,8 +150,15 @@ namespace driver
         double m_ListShownSince = 0;
         // The ids a research screen did not list, reported once each.
         std::set<std::string> m_UnlistedRows;
-        // The notification whose side entry was tapped last (its dialog's replies are its).
+        // The notification whose side entry was tapped last.
         mrt::Ref<Game::Notification> m_OpenedNotification;
+        // The notifications the side bar has shown lately, newest last. An
+        // entry also expands by itself once its delay is up, so the dialog's
+        // replies are those of the one whose header the dialog shows, not
+        // always the tapped one's.
+        std::vector<mrt::Ref<Game::Notification>> m_SideNotifications;
+        void NoteSideNotifications();
+        mrt::Ref<Game::Notification> ShownNotification(int32_t replies) const;
         // The release report and the reviews: taps beside the card hurry them.
         int32_t m_HurryTaps = 0;
         // The strategy's weights of the stage's areas (-1: an area without

@@ -4,6 +4,8 @@
 # with status 0 and the driver's summary, in the shape of the direct
 # driver's, with games released in it. A run that meets a screen without a
 # way on ends with status 1 and the line naming the screen and the button.
+# Two best-fit years follow: their office offers are answered as the
+# strategy weighs them.
 # Usage: TappedCareer.sh <vezoz-player> <scratch folder> [years]
 set -u
 player=$1
@@ -41,4 +43,17 @@ if [ "$years" -ge 2 ]; then
     [ "$topics" -ge 1 ] || fail "the tapped career researched no topic in $years years (log: $log)"
     [ "$trainings" -ge 1 ] || fail "the tapped career booked no training in $years years (log: $log)"
 fi
+# The office offer's entry opens by itself while another entry is being
+# tapped: its dialog is answered for the offer it shows, as the strategy
+# weighs it. The best-fit player of seed 1 declines the offers of its first
+# two years (the cash would not carry the rent); it used to take the first
+# by the reply of the entry it had tapped.
+offers="$scratch/offers"
+VZ_DRIVE_TAPS_TRACE=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 1 -drive-years 2 \
+    -drive-strategy best-fit > "$offers.log" 2> "$offers.trace"
+status=$?
+[ $status -eq 0 ] || fail "the tapped best-fit years ended with status $status (log: $offers.log)"
+grep -A2 '^taps: the notification Time to move? of 2 replies' "$offers.trace" | grep -q 'Notification Dialog: Reply1$' ||
+    fail "no office offer was declined in the best-fit years (trace: $offers.trace)"
+grep -q '^office level: 1$' "$offers.log" || fail "the best-fit player moved office in its first two years (log: $offers.log)"
 echo "the tapped career released $released games in $years years"
