@@ -15,7 +15,10 @@ namespace Game
 
     void WeeklyProcessor::ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra)
     {
-        notification->ApplyEffects(Director->GetCompany());
+        // The pages of one message are copies of it, each with its effects:
+        // they take hold once, when its last page is answered.
+        if (!notification->next)
+            notification->ApplyEffects(Director->GetCompany());
         if (choice.HasValue())
             DispatchEventAnswer(notification, choice.Value(), extra);
     }

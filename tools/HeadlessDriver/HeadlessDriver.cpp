@@ -1365,6 +1365,37 @@ namespace driver
 
         // Best fit first; among equals the enumeration order stands.
         std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.rank > y.rank; });
+        // Among ideas that fit as well, the best-fit player passes over one
+        // whose last game reviewed worse than the one before it: left to the
+        // order, it kept alternating to such an idea while an equal one lay
+        // at hand.
+        if (m_Options.strategy == Strategy::BestFit && company.releasedGames)
+        {
+            const auto sliding = [&](const Candidate& c) {
+                if (c.genre >= genres.size() || c.topic >= topics.size())
+                    return false;
+                double later = -1;
+                for (int32_t i = company.releasedGames->Count() - 1; i >= 0; --i)
+                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get();
+                        g && g->genre == genres[c.genre] && g->topic == topics[c.topic] && !g->secondGenre)
+                    {
+                        if (later >= 0)
+                            return later < g->score;
+                        later = g->score;
+                    }
+                return false;
+            };
+            for (size_t from = 0; from < candidates.size();)
+            {
+                size_t to = from + 1;
+                while (to < candidates.size() && candidates[to].rank == candidates[from].rank)
+                    ++to;
+                if (to - from > 1)
+                    std::stable_partition(candidates.begin() + static_cast<std::ptrdiff_t>(from), candidates.begin() + static_cast<std::ptrdiff_t>(to),
+                                          [&](const Candidate& c) { return !sliding(c); });
+                from = to;
+            }
+        }
         size_t index = 0;
         switch (m_Options.strategy)
         {
@@ -1434,6 +1465,19 @@ namespace driver
             double bestScore = -1;
             // The best review the team is expected to earn at a smaller size.
             double bestSmaller = -1;
+            // Of each size: the games the team of now made, and all its games.
+            int32_t ownGames[4] = {}, allGames[4] = {};
+            const mrt::Ref<mrt::String> sizeTexts[4] = {mrt::String::New(kSizes[0]), mrt::String::New(kSizes[1]), mrt::String::New(kSizes[2]),
+                                                         mrt::String::New(kSizes[3])};
+            for (int32_t i = 0; i < released; ++i)
+                if (const Game::GameProject* g = (*company.releasedGames)[i].Get())
+                    for (int32_t s = 0; s < 4; ++s)
+                        if (mrt::String::Equals(g->categoryText, sizeTexts[s]))
+                        {
+                            ++allGames[s];
+                            if (!MadeBySmallerTeam(*g, staffCount))
+                                ++ownGames[s];
+                        }
             for (int32_t s = 0; s < 4; ++s)
             {
                 if (!offered(s) || released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
@@ -1457,6 +1501,13 @@ namespace driver
                         ++n;
                     }
                 const double expected = n > 0 ? sum / n : kUntriedScore;
+                // A size only a smaller team made is untried for a grown
+                // team going up, not going down: the best-fit player does
+                // not go back below a size its team of now has a record of
+                // on the strength of a forgotten one.
+                if (m_Options.strategy == Strategy::BestFit && n == 0 && allGames[s] > 0 &&
+                    std::any_of(ownGames + s + 1, ownGames + 4, [](int32_t own) { return own > 0; }))
+                    continue;
                 // Past a first try the best-fit player makes the largest size
                 // only while this team's games of it review as well as it
                 // makes a smaller one: its weight pays for more sales, not

@@ -97,4 +97,36 @@ TEST_F(EventDispatchTest, ClosingWithoutAChoiceAppliesTheEffectsOnly)
     EXPECT_NO_THROW(w.rules->DispatchEventAnswer(Paying(0, "nobody"), 1, 0));
 }
 
+// A message of three pages (each a copy carrying its effects) pays its cash
+// and changes the audience once, when its last page is answered, and only
+// that page answers the event.
+TEST_F(EventDispatchTest, AMessageOfSeveralPagesTakesHoldOnceAtItsLastPage)
+{
+    RulesWorld w;
+    auto group = mrt::New<RecordingGroup>();
+    group->Add("deal");
+    w.rules->RegisterEvent(group);
+    w.company->audience = 3000;
+    auto n = Paying(20000, "deal");
+    n->text = S("first[page]second[page]third");
+    n->AddAudienceEffect(-1500);
+    const auto pages = n->Expand();
+    ASSERT_EQ(pages->Count(), 3);
+    const double cash = w.company->cash;
+    for (int32_t i = 0; i < pages->Count(); ++i)
+    {
+        // As the dialog answers them: each page by its first button.
+        w.rules->ApplyNotificationAnswer((*pages)[i], 0, 0);
+        // Nothing takes hold before the last page.
+        if (i + 1 < pages->Count())
+        {
+            EXPECT_EQ(w.company->cash, cash) << "page " << i;
+        }
+    }
+    EXPECT_EQ(w.company->cash, cash + 20000);
+    w.company->ApplyPendingAudienceChange();
+    EXPECT_EQ(w.company->audience, 1500);
+    EXPECT_EQ(group->received, (std::vector<std::string>{"deal:0/chosen"}));
+}
+
 }  // namespace EventDispatchTestsFile

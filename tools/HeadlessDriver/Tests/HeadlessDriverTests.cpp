@@ -459,9 +459,11 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
 // untried one expected at 8.5; the best-fit player makes the largest only
 // with a specialist on the staff (without one its review is held low), and
 // once tried, only while its team's games of it review as well as those of
-// a smaller size (the default player takes the weight of the larger). Only
-// the sizes the creation panel offers count: each above the smallest comes
-// with its research.
+// a smaller size (the default player takes the weight of the larger). The
+// games a smaller team made are forgotten: a size only such a team made is
+// untried again going up, and the best-fit player does not go back to it
+// below a size its team of now made. Only the sizes the creation panel
+// offers count: each above the smallest comes with its research.
 TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
 {
     struct Case
@@ -478,6 +480,9 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         bool specialist = false;
         // How many of the sizes above the smallest are researched.
         int32_t sizesResearched = 3;
+        // How many of the games, oldest first, a team of one made (the
+        // others keep no record of their makers: the team of now's).
+        int32_t gamesOfOne = 0;
     };
     const std::vector<std::pair<int32_t, double>> tenSmall(10, {0, 9.0});
     const Case cases[] = {
@@ -496,6 +501,10 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         {"no size researched: only the smallest", 3, 5000000, tenSmall, "casual", nullptr, true, 0},
         {"the size choice researched: the second at most", 3, 5000000, tenSmall, "medium", nullptr, true, 1},
         {"the third size researched, not the fourth", 3, 5000000, tenSmall, "large", nullptr, true, 2},
+        {"the second size's poor games by a smaller team: the grown team tries it again", 3, 5000000,
+         {{1, 3}, {1, 3}, {1, 3}, {0, 7}, {0, 7}, {0, 7}}, "medium", nullptr, false, 1, 3},
+        {"the smallest's good games by a smaller team: the best-fit player keeps the size its team makes", 3, 5000000,
+         {{0, 9}, {0, 9}, {0, 9}, {1, 7}, {1, 7}, {1, 7}}, "casual", "medium", false, 1, 3},
     };
     for (Strategy strategy : {Strategy::Default, Strategy::BestFit})
         for (const Case& c : cases)
@@ -527,6 +536,12 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
                 auto g = mrt::New<Game::GameProject>();
                 g->categoryText = mrt::String::New(kSizes[size]);
                 g->score = score;
+                if (company.releasedGames->Count() < c.gamesOfOne)
+                {
+                    g->details = mrt::New<Game::GameProjectDetails>();
+                    g->details->contributions = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, double>>();
+                    g->details->contributions->Set(mrt::Str("founder"), 1.0);
+                }
                 company.releasedGames->Add(g);
             }
             const driver::CreationChoice choice = drive.ChooseCreation();
@@ -534,6 +549,54 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
             EXPECT_EQ(choice.size->ToUtf8(), strategy == Strategy::BestFit && c.bestFitSize ? c.bestFitSize : c.size);
             drive.Detach();
         }
+}
+
+// The best-fit player's idea among ideas that fit as well: not one whose
+// last game reviewed worse than the one before it (left to the order, it
+// kept alternating to such an idea late in a career); one whose record
+// rises it keeps.
+TEST_F(HeadlessDriverTest, TheBestFitPlayerPassesOverAnIdeaWhoseReviewsSlide)
+{
+    struct Case
+    {
+        const char* name;
+        double earlier, later;
+        bool keeps;
+    };
+    const Case cases[] = {{"its reviews slide", 8.0, 6.0, false}, {"its reviews rise", 6.0, 8.0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, Strategy::BestFit));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.week = 60;
+        world.weekly->ReleasePlatforms(world.director->Company, 1);
+        const driver::CreationChoice first = drive.ChooseCreation();
+        ASSERT_TRUE(first.genre && first.topic);
+        // The idea's two games, then a game of another topic last.
+        const auto release = [&](const mrt::Ref<Game::GameGenreType>& genre, const mrt::Ref<Game::Topic>& topic, double score) {
+            auto g = mrt::New<Game::GameProject>();
+            g->genre = genre;
+            g->topic = topic;
+            g->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize1);
+            g->score = score;
+            company.releasedGames->Add(g);
+        };
+        release(first.genre, first.topic, c.earlier);
+        release(first.genre, first.topic, c.later);
+        release(first.genre, nullptr, 7.0);
+        const driver::CreationChoice next = drive.ChooseCreation();
+        ASSERT_TRUE(next.genre && next.topic);
+        EXPECT_EQ(next.genre == first.genre && next.topic == first.topic, c.keeps)
+            << next.genre->id->ToUtf8() << " / " << next.topic->id->ToUtf8();
+        // Passed over for one that fits as well, not a poorer one.
+        EXPECT_DOUBLE_EQ(next.fit, first.fit);
+        drive.Detach();
+    }
 }
 
 // Short of cash between games, the player takes a contract through the

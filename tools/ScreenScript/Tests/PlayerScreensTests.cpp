@@ -2991,8 +2991,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 37750665\n"
-                                       "check final-score < 37750666\n"
+                                       "check final-score > 49723444\n"
+                                       "check final-score < 49723445\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
