@@ -394,7 +394,10 @@ void GameObject::RefreshActivation()
 
 void GameObject::Activate()
 {
-    if (IsActiveInHierarchy())
+    // Already active in itself: the flag keeps its value, so no object's
+    // activity can change (under an inactive parent it stays inactive) and
+    // the hierarchy is not walked.
+    if (m_IsActive || IsActiveInHierarchy())
         return;
     if (IsBeingDestroyed())
     {

@@ -71,6 +71,56 @@ TEST_F(GameObjectTest, PassesSettleChildrenFirstAndWakeAfterThePass)
     EXPECT_EQ(child->GetActivationState(), 0u);
 }
 
+TEST_F(GameObjectTest, SettingTheActiveFlagSendsOnlyWhatItsChangeCauses)
+{
+    struct Case
+    {
+        const char* what;
+        bool parentActive, childActive, set;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"active under active, set active", true, true, true, {}},
+        {"active under inactive, set active", false, true, true, {}},
+        {"inactive under inactive, set inactive", false, false, false, {}},
+        {"active under inactive, set inactive", false, true, false, {}},
+        {"inactive under inactive, set active", false, false, true, {}},
+        {"inactive under active, set inactive", true, false, false, {}},
+        {"inactive under active, set active", true, false, true, {"awake Grandchild 8", "awake Child 8"}},
+        {"active under active, set inactive", true, true, false, {"deactivate Grandchild 0", "deactivate Child 0"}},
+    };
+    std::vector<std::string>& events = TestComponent::Events();
+    for (const Case& c : cases)
+    {
+        GameObject* parent = Root("Parent");
+        GameObject* child = MakeObject("Child", parent);
+        GameObject* grandchild = MakeObject("Grandchild", child);
+        AddTestComponent<TestComponent>(child);
+        AddTestComponent<TestComponent>(grandchild);
+        child->SetActive(c.childActive);
+        parent->SetActive(c.parentActive);
+        const bool wasActive = child->IsActiveInHierarchy();
+        const bool wasGrandchildActive = grandchild->IsActiveInHierarchy();
+        // A grandchild whose activity is not settled shows whether a call
+        // that keeps the flag walked the hierarchy: a walk settles it.
+        if (c.set == c.childActive)
+            grandchild->InvalidateActiveCache();
+
+        events.clear();
+        child->SetActive(c.set);
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(child->IsActive(), c.set) << c.what;
+        EXPECT_EQ(child->IsActiveInHierarchy(), c.parentActive && c.set) << c.what;
+        if (c.set == c.childActive)
+        {
+            EXPECT_FALSE(grandchild->IsActiveCached()) << c.what << ": the flag kept its value, yet the hierarchy was walked";
+            EXPECT_EQ(child->IsActiveInHierarchy(), wasActive) << c.what;
+            EXPECT_EQ(grandchild->IsActiveInHierarchy(), wasGrandchildActive) << c.what;
+        }
+        EXPECT_EQ(grandchild->IsActiveInHierarchy(), c.parentActive && c.set) << c.what;
+    }
+}
+
 TEST_F(GameObjectTest, ActiveListsHoldActiveObjectsByTag)
 {
     GameObject* tagged = Root("Tagged");

@@ -175,10 +175,8 @@ namespace Game
     void CompanyStatusBar::SetWeekMarks(int32_t marks)
     {
         weekMarkCount = marks;
-        // Only a mark that changes is set: making an already active mark
-        // active again under a hidden bar walks its hierarchy every refresh.
         for (int32_t i = 0; weekMarks && i < weekMarks->Count(); ++i)
-            if (const mrt::Ref<VE::GameObject>& mark = (*weekMarks)[i]; IsLive(mark) && mark->get_activeSelf() != (marks >= i))
+            if (const mrt::Ref<VE::GameObject>& mark = (*weekMarks)[i]; IsLive(mark))
                 mark->SetActive(marks >= i);
     }
 
