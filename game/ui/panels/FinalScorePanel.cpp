@@ -412,6 +412,10 @@ namespace Game
         const double total = CountedTotal(lines);
         recordedTotal = total;
         const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        // The screen's data leaves the store to the director, as the records
+        // page that lists these scores takes it.
+        if (!saveManager && gameDirector)
+            saveManager = mrt::As<SaveManager>(gameDirector->Saves);
         if (saveManager && company)
             saveManager->RecordBest(company->id ? company->id : company->name, company->name, total);
         if (continueButton)

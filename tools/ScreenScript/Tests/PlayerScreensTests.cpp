@@ -3019,6 +3019,37 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/game-end.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-end.png", &toasts);
     }
 
+    // The final score a career ends with is the company's best record: kept
+    // in the player's record that outlives games, for the menu's records
+    // page, once the score's lines are in and the player goes on.
+    TEST(PlayerScreens, TheCareersFinalScoreIsKeptAsTheCompanysBestRecord)
+    {
+        const std::string saved = DrivenSave("NoticeState07");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Career Canvas/Final Score/Card/";
+        const Played played = Play("best-record",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait state NoticeState07 600\n"
+                                   "wait frames 20\n"
+                                   "tap @20,20\n"
+                                   "wait active " + card + "ContinueButton\" 1800\n"
+                                   "wait frames 45\n"
+                                   "tap " + card + "ContinueButton\"\n"
+                                   "wait state GameOverState 60\n"
+                                   "wait frames 10\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const nlohmann::json persistent = nlohmann::json::parse(ReadText(played.documents + "/persistent.txt"), nullptr, false);
+        ASSERT_TRUE(persistent.is_object()) << ReadText(played.documents + "/persistent.txt");
+        ASSERT_TRUE(persistent["bestRecords"].is_object());
+        ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
+        const nlohmann::json& record = persistent["bestRecords"].begin().value();
+        // The driver's summary of the career prints the score's floor.
+        EXPECT_GT(record["score"].get<double>(), 37750665.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 37750666.0) << record.dump();
+    }
+
     // The seed-1 career's first question with two replies (a school class's
     // visit, in the first game's development) saved unanswered in the
     // queue: continued, it comes into the side bar, a tap on its entry opens
