@@ -460,7 +460,10 @@ TEST_P(AchievementManagerOnPlatform, TheDirectorsUnlockTellsTheSignedInPlatformO
     seam->Unlock(Definition(15));
     seam->Unlock(Definition(14));
     platform->Drain();
-    EXPECT_EQ(platform->ReportedIds(), (std::vector<std::string>{"native.team_of_seven", "native.secret_studio"}));
+    // The engine's kit completes the two reports in its own order.
+    std::vector<std::string> reported = platform->ReportedIds();
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::string>{"native.secret_studio", "native.team_of_seven"}));
     EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:secret_studio"}));
     EXPECT_EQ(UnlockedIds(), (std::vector<std::string>{"team_of_seven", "secret_studio"}));
 
