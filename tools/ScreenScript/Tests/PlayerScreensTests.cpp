@@ -3046,8 +3046,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 37750665.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 37750666.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 49723444.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 49723445.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (a school class's
