@@ -256,6 +256,20 @@ namespace driver
             return object ? IdText(object->get_name()) : std::string();
         }
 
+        // Whether a tap at the window point reaches the office's floor (and not
+        // the development card, a side entry or the HUD lying over it there).
+        bool OfficeHearsWindowPoint(double x, double y, std::string& hit)
+        {
+            appshell::Point origin, unit;
+            std::string why;
+            if (!screenscript::WindowPointOfPixels(Vector3f(0, 0, 0), origin, why) || !screenscript::WindowPointOfPixels(Vector3f(1, 0, 0), unit, why) ||
+                unit.x <= 0)
+                return true;
+            const double scale = 1.0 / unit.x;
+            hit = FirstHitAt(static_cast<float>(x * scale), static_cast<float>((origin.y - y) * scale));
+            return hit == kOfficeTapName;
+        }
+
     }
 
     namespace
@@ -1396,10 +1410,27 @@ namespace driver
         want.path = kOfficeTap;
         if (m_OfficeSpot > 0)
         {
+            // A free spot that the HUD covers now (the development card stands
+            // over the lower right between games) would take every tap itself:
+            // the next spot where the floor hears the tap is tapped instead.
+            int32_t spot = m_OfficeSpot;
+            for (int32_t i = 0; i < kOfficeSpotCount - 1; ++i)
+            {
+                const int32_t next = 1 + (m_OfficeSpot - 1 + i) % (kOfficeSpotCount - 1);
+                std::string hit;
+                if (OfficeHearsWindowPoint(kOfficeSpots[next][0], kOfficeSpots[next][1], hit))
+                {
+                    spot = next;
+                    break;
+                }
+                if (Trace())
+                    std::fprintf(stderr, "taps: the office's floor at %.0f,%.0f lies under %s\n", kOfficeSpots[next][0], kOfficeSpots[next][1],
+                                 hit.empty() ? "nothing that takes taps" : hit.c_str());
+            }
             want.path.clear();
             want.atPoint = true;
-            want.x = kOfficeSpots[m_OfficeSpot][0];
-            want.y = kOfficeSpots[m_OfficeSpot][1];
+            want.x = kOfficeSpots[spot][0];
+            want.y = kOfficeSpots[spot][1];
             want.button = "the office's floor at " + std::to_string(static_cast<int>(want.x)) + "," + std::to_string(static_cast<int>(want.y));
         }
         return want;
