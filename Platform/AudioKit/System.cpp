@@ -97,14 +97,38 @@ namespace audiokit
             return result != kOk ? result : closed;
         }
 
-        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout)
+        // Where the region's bytes lie when the sound leaves them unread:
+        // `fileOffset` is the region's start in the file.
+        struct UnreadSource
+        {
+            const FileHooks* hooks = nullptr;
+            const std::string* name = nullptr;
+            unsigned fileOffset = 0;
+        };
+
+        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, const UnreadSource& source = {})
         {
             sound.format = layout.format;
             sound.channels = layout.channels;
             sound.frequency = float(layout.rate);
             sound.frames = layout.frames;
             const size_t count = size_t(layout.frames) * size_t(layout.channels);
-            if (count > (size_t(1) << 30) || !sound.encoded.Assign(bytes + layout.dataOffset, count * size_t(BytesPerSample(layout.format))))
+            if (count > (size_t(1) << 30))
+                return kErrMemory;
+            const size_t size = count * size_t(BytesPerSample(layout.format));
+            if (source.hooks != nullptr && size > 0)
+            {
+                auto region = std::make_unique<SoundImpl::FileRegion>();
+                region->open = source.hooks->open;
+                region->close = source.hooks->close;
+                region->read = source.hooks->read;
+                region->seek = source.hooks->seek;
+                region->name = *source.name;
+                region->offset = source.fileOffset + unsigned(layout.dataOffset);
+                region->bytes = size;
+                sound.unread = std::move(region);
+            }
+            else if (!sound.encoded.Assign(bytes + layout.dataOffset, size))
                 return kErrMemory;
             sound.loopStart = 0;
             sound.loopEnd = layout.frames > 0 ? layout.frames - 1 : 0;
@@ -121,8 +145,11 @@ namespace audiokit
             ParsedSound parsed;
             if (const Result r = ParseSoundBytes(bytes.data(), bytes.size(), parsed); r != kOk)
                 return r;
+            UnreadSource source;
+            if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
+                source = UnreadSource{&hooks, &name, offset};
             if (!parsed.bank)
-                return FillSound(sound, bytes.data(), parsed.sounds.front());
+                return FillSound(sound, bytes.data(), parsed.sounds.front(), source);
             sound.bank = true;
             for (const SoundLayout& layout : parsed.sounds)
             {
@@ -131,7 +158,7 @@ namespace audiokit
                 sub->parent = &sound;
                 sub->mode = sound.mode;
                 sound.subSounds.push_back(sub);
-                if (const Result r = FillSound(*sub, bytes.data(), layout); r != kOk)
+                if (const Result r = FillSound(*sub, bytes.data(), layout, source); r != kOk)
                     return r;
             }
             return kOk;
@@ -284,6 +311,20 @@ namespace audiokit
 
     Result DecodeSamples(SoundImpl& sound)
     {
+        if (sound.unread)
+        {
+            const SoundImpl::FileRegion& region = *sound.unread;
+            std::vector<uint8_t> bytes;
+            if (const Result r = ReadRegion(FileHooks{region.open, region.close, region.read, region.seek}, region.name.c_str(), region.offset,
+                                            unsigned(region.bytes), bytes);
+                r != kOk)
+                return r;
+            if (bytes.size() < region.bytes)
+                return kErrFileBad;
+            if (!sound.encoded.Assign(bytes.data(), region.bytes))
+                return kErrMemory;
+            sound.unread.reset();
+        }
         if (sound.encoded.Size() == 0)
             return kOk;
         const size_t count = size_t(sound.frames) * size_t(sound.channels);
