@@ -19,9 +19,17 @@
 // less than the wall clock: the median of three player runs of 60 frames a
 // screen, and of three runs of 60 reference frames. The headline is the
 // dearest screen's frame over the reference's; the goal is at most 1.
+//
+// Both sides run on two processors, as CI's machines have: the software
+// rasteriser starts a thread per processor it may use, and what does not
+// spread over them (the player's own work, the driver's on the main thread)
+// weighs more on two. On a larger machine the program keeps itself (and the
+// players it starts) on the first two it may use; on a smaller one it says
+// how many it measured on.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,6 +57,13 @@ namespace
     constexpr int kColumns = 20;
 
     namespace fs = std::filesystem;
+
+    int AllowedProcessors()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    }
 
     double CpuMilliseconds()
     {
@@ -311,7 +326,17 @@ BENCHMARK(CommandMenuFrame)->Iterations(1)->Repetitions(3)->UseManualTime()->Uni
 int main(int argc, char** argv)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    // Before the reference's context and the first player: both size the
+    // rasteriser's threads from the processors they may use.
+    const int offered = AllowedProcessors();
+    LimitProcessorsForJobWorkers(1);
+    const int cores = AllowedProcessors();
+    if (offered > cores)
+        std::printf("measured on the first %d of the %d cores this process may use\n", cores, offered);
+    else
+        std::printf("measured on the %d core%s this process may use\n", cores, cores == 1 ? "" : "s");
+    std::fflush(stdout);
+    const int status = RunBenchmarks(argc, argv, [cores](const RatioReporter& reporter) {
         const double reference = reporter.Seconds("ImGuiWidgetFrame") * 1000.0;
         if (reference <= 0)
             return;
@@ -332,8 +357,8 @@ int main(int argc, char** argv)
             }
         }
         if (worstLabel != nullptr)
-            std::printf("headline: the dearest screen (%s) / the 500-widget frame: %.3f (goal: at most 1, %s)\n", worstLabel, worst,
-                        worst <= 1.0 ? "met" : "not met");
+            std::printf("headline: the dearest screen (%s) / the 500-widget frame on %d cores: %.3f (goal: at most 1, %s)\n", worstLabel,
+                        cores, worst, worst <= 1.0 ? "met" : "not met");
     });
     std::error_code ec;
     fs::remove_all(Scratch(), ec);

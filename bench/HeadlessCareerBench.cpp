@@ -31,6 +31,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchProcess.h"
 #include "game/GameAssembly.h"
+#include "game/flow/DirectorClock.h"
 #include "game/foundation/core/StepTiming.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
@@ -117,12 +118,12 @@ namespace
 
     void TimeTickers(DriverTest::CareerWorld& world)
     {
-        for (int32_t i = 0; i < world.director->Tickers->Count(); ++i)
+        for (int32_t i = 0; i < world.director->Clock().Tickers->Count(); ++i)
         {
             auto timed = mrt::New<TimedTicker>();
-            timed->inner = (*world.director->Tickers)[i];
+            timed->inner = (*world.director->Clock().Tickers)[i];
             timed->name = std::string("ticker ") + dynamic_cast<mrt::Object*>(timed->inner.Get())->GetClass()->Name();
-            (*world.director->Tickers)[i] = timed;
+            (*world.director->Clock().Tickers)[i] = timed;
         }
     }
 

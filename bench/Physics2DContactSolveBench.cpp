@@ -24,10 +24,18 @@ constexpr int kRows = 20;
 constexpr int kSteps = 300;
 constexpr float kDt = 1.0f / 60.0f;
 
+b2SolverSettings Jobs(bool jobs)
+{
+    b2SolverSettings settings;
+    settings.jobOptions.useMultithreading = jobs;
+    settings.jobOptions.useConsistencySorting = jobs;
+    return settings;
+}
+
 struct Pile
 {
-    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
-    Pile()
+    std::unique_ptr<b2World> world;
+    explicit Pile(bool jobs = false) : world(std::make_unique<b2World>(b2Vec2(0.0f, -10.0f), Jobs(jobs)))
     {
         world->SetAllowSleeping(false);
         b2AddTestGround(*world);
@@ -36,26 +44,18 @@ struct Pile
     }
 };
 
-void UseJobs(bool jobs)
-{
-    b2GetSolverSettings().jobOptions.useMultithreading = jobs;
-    b2GetSolverSettings().jobOptions.useConsistencySorting = jobs;
-}
-
 void RunSteps(benchmark::State& state, bool jobs)
 {
-    UseJobs(jobs);
     for (auto _ : state)
     {
         state.PauseTiming();
-        Pile pile;
+        Pile pile(jobs);
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i)
             pile.world->Step(kDt, 8, 3);
     }
     state.counters["us_per_step"] = benchmark::Counter(
         kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    UseJobs(false);
 }
 
 // The pairs of the pile's contacts with their poses, as the narrow phase

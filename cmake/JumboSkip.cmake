@@ -119,7 +119,7 @@ set(VZ_JUMBO_SKIP
   managed/ui/Core/GraphicRegistry.cpp                      # file-local Singleton, as in another file
   tools/PlayerDataBuilder/BuiltinSprites.cpp               # another file's file-local names hide the ones it uses
   tools/PlayerDataBuilder/BuiltinShaders.cpp               # takes the shader description namespace in with using, which would reach the files after it
-  game/flow/GameSaving.cpp                                 # file-local HasHeader, as in another file
+  game/flow/DirectorSaving.cpp                             # file-local HasHeader, as in another file
   game/model/messages/StoryMessages.cpp                    # file-local Noted, as in another file
   game/model/staff/CharacterView.cpp                       # file-local Is, as in another file
   game/ui/GameAnalysis.cpp                                 # file-local Loc and kLineBreak, as in another file

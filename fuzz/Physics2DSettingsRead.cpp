@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int a = -1; a <= 32; a += 11)
         for (int b = 0; b < 32; ++b)
             settings->GetIgnoreLayerCollision(a, b);
-    const b2::b2SolverSettings& solver = b2::b2GetSolverSettings();
+    const b2::b2SolverSettings solver = settings->MakeSolverSettings();
     if (!(solver.contactOffsetMeters >= 0.0001f && solver.contactOffsetMeters <= 1.0f) || settings->m_VelocityIterations < 1 ||
         settings->m_JobOptions.m_InterpolationPosesPerJob < 1)
         std::abort();

@@ -1,6 +1,7 @@
 #include "testing/GameWorld.h"
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/DirectorClock.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/GameConfig.h"
@@ -83,7 +84,7 @@ namespace GameTest
     void GameWorld::TearDown()
     {
         if (director)
-            director->Tickers->Clear();
+            director->Clock().Tickers->Clear();
         director = nullptr;
         m_Substitutes.clear();
         if (root && Game::AppRoot::Get() == root)

@@ -134,7 +134,7 @@ void FindParticleCollisions(PhysicsSceneData2D* scene, float timeStep, const Par
     if (candidates.empty())
         return;
 
-    const b2::b2SolverSettings& settings = b2::b2GetSolverSettings();
+    const b2::b2SolverSettings& settings = scene->GetWorld()->GetSettings();
     for (int b = 0; b < blockCount; ++b)
     {
         const ParticleCollisionBlock& block = blocks[b];
@@ -213,7 +213,7 @@ void FindParticleCollisions(PhysicsSceneData2D* scene, float timeStep, const Par
             if (separation < kPushOutSeparation)
             {
                 const float correction =
-                    std::max(std::min((separation + b2::b2_linearSlop) * settings.baumgarte, 0.0f), -settings.maxLinearCorrectionMeters);
+                    std::max(std::min((separation + b2::b2_linearSlopMeters) * settings.baumgarte, 0.0f), -settings.maxLinearCorrectionMeters);
                 pushed = position - correction * normal;
             }
 

@@ -183,9 +183,9 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
     return (m_LayerCollisionMatrix[layer1] & (1u << layer2)) == 0;
 }
 
-void Physics2DSettings::PublishSolverTuning() const
+b2::b2SolverSettings Physics2DSettings::MakeSolverSettings() const
 {
-    b2::b2SolverSettings& solver = b2::b2GetSolverSettings();
+    b2::b2SolverSettings solver;
     solver.contactOffsetMeters = m_DefaultContactOffset;
     solver.velocityThresholdMetersPerSecond = m_VelocityThreshold;
     solver.maxLinearCorrectionMeters = m_MaxLinearCorrection;
@@ -217,6 +217,13 @@ void Physics2DSettings::PublishSolverTuning() const
     to.islandSolverJointCostScale = from.m_IslandSolverJointCostScale;
     to.islandSolverBodiesPerJob = from.m_IslandSolverBodiesPerJob;
     to.islandSolverContactsPerJob = from.m_IslandSolverContactsPerJob;
+    return solver;
+}
+
+void Physics2DSettings::PublishSolverTuning() const
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2D())
+        manager->SetSolverSettings(MakeSolverSettings());
 }
 
 Physics2DSettings* GetPhysics2DSettingsPtr()

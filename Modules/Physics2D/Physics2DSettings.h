@@ -3,11 +3,12 @@
 // The project's 2D physics settings, loaded from the global managers into
 // manager slot 14: world gravity, the solver's iterations and tolerances, the
 // query and callback switches, the solver's job sizes and which pairs of the
-// 32 layers may touch. Loading and resetting publish the tolerances and job
-// sizes to the solver's process-wide table.
+// 32 layers may touch. A 2D world takes the tolerances and job sizes when it
+// is made; loading and resetting publish them to every live world.
 
 #include <cstdint>
 
+#include "Modules/Physics2D/solver/b2Settings.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
@@ -63,8 +64,9 @@ public:
     // True when the two layers must not touch. A layer outside 0..31 logs an
     // error and answers false (the pair collides).
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
-    // The tolerances in the solver's units and the job sizes, into the
-    // solver's table.
+    // The tolerances in the solver's units and the job sizes.
+    b2::b2SolverSettings MakeSolverSettings() const;
+    // Every live world takes them.
     void PublishSolverTuning() const;
 
     PPtr<Object> m_DefaultMaterial;

@@ -644,6 +644,13 @@ void PhysicsManager2D::SetGravity(const Vector2f& gravity)
     }
 }
 
+void PhysicsManager2D::SetSolverSettings(const b2::b2SolverSettings& settings)
+{
+    for (auto& entry : m_Scenes)
+        if (b2::b2World* world = entry.second->GetWorld())
+            world->SetSettings(settings);
+}
+
 void PhysicsManager2D::OnRigidbodyParentChanged(const TransformAccess* accesses, uint32_t count)
 {
     if (s_PhysicsManager2D == nullptr)

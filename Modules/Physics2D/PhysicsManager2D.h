@@ -82,6 +82,8 @@ public:
     // Every world gets the gravity; a non-zero gravity wakes every dynamic
     // body whose gravity scale is not 0.
     void SetGravity(const Vector2f& gravity);
+    // Every scene's world takes the solver tunables.
+    void SetSolverSettings(const b2::b2SolverSettings& settings);
 
     // The player-loop systems, the global callbacks, the change systems and
     // the default scene; and their removal.

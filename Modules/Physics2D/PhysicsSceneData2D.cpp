@@ -125,7 +125,8 @@ void PhysicsSceneData2D::CreateWorld()
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const b2::b2Vec2 gravity = settings != nullptr ? b2::b2Vec2(settings->m_Gravity.x, settings->m_Gravity.y)
                                                    : b2::b2Vec2(0.0f, 0.0f);
-    m_World = NewPhysics2DObject<b2::b2World>(m_Label, gravity);
+    m_World = NewPhysics2DObject<b2::b2World>(m_Label, gravity,
+                                              settings != nullptr ? settings->MakeSolverSettings() : b2::b2SolverSettings());
     b2::b2BodyDef ground;
     ground.type = b2::b2_staticBody;
     ground.awake = false;

@@ -102,6 +102,41 @@ namespace audiokit
         return true;
     }
 
+    bool ByteBuffer::Allocate(size_t size)
+    {
+        Release();
+        if (size == 0)
+            return true;
+        m_Data = static_cast<uint8_t*>(KitAlloc(size, m_Type));
+        if (!m_Data)
+            return false;
+        m_Size = size;
+        return true;
+    }
+
+    void ByteBuffer::KeepRange(size_t offset, size_t size)
+    {
+        if (size == 0 || offset > m_Size || size > m_Size - offset)
+        {
+            Release();
+            return;
+        }
+        if (offset > 0)
+            std::memmove(m_Data, m_Data + offset, size);
+        m_Size = size;
+    }
+
+    void ByteBuffer::TakeFrom(ByteBuffer& other)
+    {
+        if (&other == this)
+            return;
+        Release();
+        m_Data = other.m_Data;
+        m_Size = other.m_Size;
+        other.m_Data = nullptr;
+        other.m_Size = 0;
+    }
+
     void ByteBuffer::Release()
     {
         KitFree(m_Data, m_Type);

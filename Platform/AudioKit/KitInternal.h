@@ -81,6 +81,19 @@ namespace audiokit
         void Release();
         const uint8_t* Data() const { return m_Data; }
         size_t Size() const { return m_Size; }
+        unsigned Type() const { return m_Type; }
+
+        // Room for `size` bytes to be filled in place (their contents
+        // undefined until written); false without memory.
+        bool Allocate(size_t size);
+        uint8_t* MutableData() { return m_Data; }
+        // Shortens the bytes to at most `size`; the memory stays.
+        void Truncate(size_t size) { m_Size = size < m_Size ? size : m_Size; }
+        // Keeps the `size` bytes from `offset` (which lie within the bytes),
+        // moved to the front; the memory stays.
+        void KeepRange(size_t offset, size_t size);
+        // Takes the other buffer's memory (of the same type), which is left empty.
+        void TakeFrom(ByteBuffer& other);
 
     private:
         unsigned m_Type;

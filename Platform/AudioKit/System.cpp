@@ -64,7 +64,9 @@ namespace audiokit
 
         // The sound's bytes: `length` bytes at `offset` of the file (to its
         // end when 0), never more than the file holds.
-        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, std::vector<uint8_t>& bytes)
+        // Read into the buffer that keeps them: a sound's samples are copied
+        // neither out of a zero-filled scratch block nor into one.
+        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, ByteBuffer& bytes)
         {
             unsigned size = 0;
             void* handle = nullptr;
@@ -78,20 +80,22 @@ namespace audiokit
             {
                 const unsigned available = size - offset;
                 const unsigned want = length == 0 || length > available ? available : length;
-                bytes.resize(want);
-                result = hooks.seek(handle, offset, userData);
+                if (!bytes.Allocate(want))
+                    result = kErrMemory;
+                else
+                    result = hooks.seek(handle, offset, userData);
                 size_t done = 0;
                 while (result == kOk && done < want)
                 {
                     const unsigned chunk = unsigned(std::min<size_t>(want - done, 65536));
                     unsigned got = 0;
-                    const Result r = hooks.read(handle, bytes.data() + done, chunk, &got, userData);
+                    const Result r = hooks.read(handle, bytes.MutableData() + done, chunk, &got, userData);
                     done += std::min(got, chunk);
                     if (r == kErrFileEof || got < chunk)
                         break; // shorter than it said: the parser sees the cut
                     result = r;
                 }
-                bytes.resize(done);
+                bytes.Truncate(done);
             }
             const Result closed = hooks.close(handle, userData);
             return result != kOk ? result : closed;
@@ -106,7 +110,11 @@ namespace audiokit
             unsigned fileOffset = 0;
         };
 
-        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, const UnreadSource& source = {})
+        // The sound's shape and loop from its layout; its samples come from
+        // `bytes` (copied) or, without them, from the region read (kept in
+        // place), or are left in the file for the first decode (`source`).
+        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, ByteBuffer* region = nullptr,
+                         const UnreadSource& source = {})
         {
             sound.format = layout.format;
             sound.channels = layout.channels;
@@ -118,15 +126,20 @@ namespace audiokit
             const size_t size = count * size_t(BytesPerSample(layout.format));
             if (source.hooks != nullptr && size > 0)
             {
-                auto region = std::make_unique<SoundImpl::FileRegion>();
-                region->open = source.hooks->open;
-                region->close = source.hooks->close;
-                region->read = source.hooks->read;
-                region->seek = source.hooks->seek;
-                region->name = *source.name;
-                region->offset = source.fileOffset + unsigned(layout.dataOffset);
-                region->bytes = size;
-                sound.unread = std::move(region);
+                auto unread = std::make_unique<SoundImpl::FileRegion>();
+                unread->open = source.hooks->open;
+                unread->close = source.hooks->close;
+                unread->read = source.hooks->read;
+                unread->seek = source.hooks->seek;
+                unread->name = *source.name;
+                unread->offset = source.fileOffset + unsigned(layout.dataOffset);
+                unread->bytes = size;
+                sound.unread = std::move(unread);
+            }
+            else if (region != nullptr)
+            {
+                region->KeepRange(layout.dataOffset, size);
+                sound.encoded.TakeFrom(*region);
             }
             else if (!sound.encoded.Assign(bytes + layout.dataOffset, size))
                 return kErrMemory;
@@ -139,17 +152,17 @@ namespace audiokit
         // non-blocking open runs this too).
         Result LoadNamed(const FileHooks& hooks, SoundImpl& sound, const std::string& name, unsigned offset, unsigned length)
         {
-            std::vector<uint8_t> bytes;
+            ByteBuffer bytes(sound.encoded.Type());
             if (const Result r = ReadRegion(hooks, name.c_str(), offset, length, bytes); r != kOk)
                 return r;
             ParsedSound parsed;
-            if (const Result r = ParseSoundBytes(bytes.data(), bytes.size(), parsed); r != kOk)
+            if (const Result r = ParseSoundBytes(bytes.Data(), bytes.Size(), parsed); r != kOk)
                 return r;
             UnreadSource source;
             if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
                 source = UnreadSource{&hooks, &name, offset};
             if (!parsed.bank)
-                return FillSound(sound, bytes.data(), parsed.sounds.front(), source);
+                return FillSound(sound, nullptr, parsed.sounds.front(), &bytes, source);
             sound.bank = true;
             for (const SoundLayout& layout : parsed.sounds)
             {
@@ -158,7 +171,7 @@ namespace audiokit
                 sub->parent = &sound;
                 sub->mode = sound.mode;
                 sound.subSounds.push_back(sub);
-                if (const Result r = FillSound(*sub, bytes.data(), layout, source); r != kOk)
+                if (const Result r = FillSound(*sub, bytes.Data(), layout, nullptr, source); r != kOk)
                     return r;
             }
             return kOk;
@@ -314,15 +327,18 @@ namespace audiokit
         if (sound.unread)
         {
             const SoundImpl::FileRegion& region = *sound.unread;
-            std::vector<uint8_t> bytes;
             if (const Result r = ReadRegion(FileHooks{region.open, region.close, region.read, region.seek}, region.name.c_str(), region.offset,
-                                            unsigned(region.bytes), bytes);
+                                            unsigned(region.bytes), sound.encoded);
                 r != kOk)
+            {
+                sound.encoded.Release();
                 return r;
-            if (bytes.size() < region.bytes)
+            }
+            if (sound.encoded.Size() < region.bytes)
+            {
+                sound.encoded.Release();
                 return kErrFileBad;
-            if (!sound.encoded.Assign(bytes.data(), region.bytes))
-                return kErrMemory;
+            }
             sound.unread.reset();
         }
         if (sound.encoded.Size() == 0)

@@ -273,6 +273,7 @@ namespace
     void EmptyTemporariesForUnload()
     {
         ReleaseGrabTextures();
+        ReleaseCoveredRunPicture();
         GetRenderBufferManager().Cleanup();
     }
     // The temporary geometry buffers of devices without scratch memory.
@@ -322,6 +323,7 @@ namespace
         // Grab textures still held go back first, so the pool destroys them
         // with the rest and no grab outlives its pool.
         ReleaseGrabTextures();
+        ReleaseCoveredRunPicture();
         CleanupRenderBufferManager();
     }
     // The pipeline asset as the script layer sees it, for the pipeline hand-over.

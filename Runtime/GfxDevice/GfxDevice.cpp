@@ -522,6 +522,24 @@ GPUSkinPoseBuffer* GfxDevice::CreateAndInitGPUSkinPoseBuffer()
     return poseBuffer;
 }
 
+void GfxDevice::NoteColorClear(const ColorRGBAf& color)
+{
+    m_ColorClear.valid = m_TargetWrites != nullptr;
+    m_ColorClear.color = color;
+    m_ColorClear.target = GetActiveRenderColorSurface(0);
+    m_ColorClear.viewport = GetActiveViewport();
+    m_ColorClear.writes = m_TargetWrites != nullptr ? *m_TargetWrites : 0;
+}
+
+bool GfxDevice::GetUntouchedColorClear(ColorRGBAf& color)
+{
+    if (!m_ColorClear.valid || m_TargetWrites == nullptr || *m_TargetWrites != m_ColorClear.writes ||
+        GetActiveRenderColorSurface(0) != m_ColorClear.target || !(GetActiveViewport() == m_ColorClear.viewport))
+        return false;
+    color = m_ColorClear.color;
+    return true;
+}
+
 RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface()
 {
     return m_BackBufferColor;

@@ -131,6 +131,12 @@ public:
             m_ComputeUniforms->SetComputeUniform(program, uniform, byteSize, data);
     }
 
+    // Whether the active target holds nothing but a colour clear of the
+    // active viewport, nothing drawn or copied into it since; the clear's
+    // colour then. Only a device that counts what it writes into its targets
+    // knows; the others answer false.
+    bool GetUntouchedColorClear(ColorRGBAf& color);
+
     // The base state.
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     MemLabelId GetMemLabel() const { return m_MemLabel; }
@@ -267,8 +273,21 @@ protected:
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
     FrameStats& MutableFrameStats() { return m_Stats; }
+    // The count of draws and copies into targets of a device that keeps
+    // one, and its colour clears (after the clear's own writes).
+    void SetTargetWriteCounter(const uint64_t* counter) { m_TargetWrites = counter; }
+    void NoteColorClear(const ColorRGBAf& color);
 
 private:
+    struct ColorClearRecord
+    {
+        bool valid = false;
+        ColorRGBAf color;
+        RenderSurfaceBase* target = nullptr;
+        RectInt viewport;
+        uint64_t writes = 0;
+    };
+
     // The destructor's part of GfxDeviceResources.cpp: owned ids, the pass
     // copy and the stored back-buffer records.
     void ReleaseDeviceResources();
@@ -288,6 +307,8 @@ private:
     int32_t m_AuxiliaryMode = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    const uint64_t* m_TargetWrites = nullptr;
+    ColorClearRecord m_ColorClear;
     int32_t m_CurrentSubpass = -1;
     GfxRenderPassState* m_RenderPass = nullptr;
     dynamic_array<TextureID> m_OwnedTextureIDs;
@@ -335,6 +356,24 @@ public:
     // (const GpuProgramParameters*) and a ShaderParamData of the prepared
     // values (ShaderParamData.h).
     virtual void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData);
+    // Not in the operation list (after its slots): copies the rectangle of a
+    // colour surface of the same size and format to the same place of the
+    // active target, texel for pixel; false (and nothing done) on a device
+    // that has no such copy.
+    virtual bool CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect)
+    {
+        (void)source;
+        (void)rect;
+        return false;
+    }
+    // The other way: the active target's rectangle into the same place of
+    // the colour surface.
+    virtual bool CopyActiveTargetToSurface(RenderSurfaceBase* destination, const RectInt& rect)
+    {
+        (void)destination;
+        (void)rect;
+        return false;
+    }
 };
 
 // Whether the device presents right after drawing (the Metal device) or

@@ -47,6 +47,14 @@ bool GetElementData(Texture* texture, int32_t element, bool write, ElementData& 
     return true;
 }
 
+// A copy on the device changes what a 2D texture draws as an upload does:
+// pictures kept of what it drew are no longer its own.
+void NoteDeviceCopyInto(Texture* destination)
+{
+    if (destination->Is<Texture2D>())
+        static_cast<Texture2D*>(destination)->NoteTexelsChangedOnDevice();
+}
+
 bool CommonCheck(Texture* source, Texture* destination)
 {
     if (source == nullptr)
@@ -176,6 +184,7 @@ bool CopyTexture(Texture* source, Texture* destination)
         }
     }
     GetGfxDevice().CopyTexture(source->GetTextureID(), destination->GetTextureID());
+    NoteDeviceCopyInto(destination);
     return true;
 }
 
@@ -239,6 +248,7 @@ bool CopyTextureElementMip(Texture* source, int32_t sourceElement, int32_t sourc
     }
     const GfxTextureRegionCopy copy = ElementCopy(source, sourceElement, sourceMip, destination, destinationElement, destinationMip);
     GetGfxDevice().CopyTextureRegion(&copy);
+    NoteDeviceCopyInto(destination);
     return true;
 }
 
@@ -299,6 +309,7 @@ bool CopyTextureRegion(Texture* source, int32_t sourceElement, int32_t sourceMip
     if (depthSource)
     {
         device.CopyTextureRegion(&element);
+        NoteDeviceCopyInto(destination);
         return true;
     }
     GfxTextureSubRegionCopy copy;
@@ -316,6 +327,7 @@ bool CopyTextureRegion(Texture* source, int32_t sourceElement, int32_t sourceMip
         copy.element.sourceElement = copy.element.destinationElement = 0;
     }
     device.CopyTextureSubRegion(&copy);
+    NoteDeviceCopyInto(destination);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/File/PlayerData.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -432,7 +433,9 @@ void Texture2D::UploadToGPU()
     m_TexData->AddRef();
     m_TexData->AddRef();
     const bool ownServes = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
-    NoteUploadedOpacity(ownServes && m_UsageMode != 6);
+    // Only the sprite renderer reads the opacity maps, to skip what is hidden;
+    // without graphics nothing is drawn, so no texture's texels are walked.
+    NoteUploadedOpacity(ownServes && m_UsageMode != 6 && !IsNoGraphics());
     // PVRTC levels are not rows of 4 x 4 blocks: the padded copy would walk
     // past them, so such data goes as it is.
     const bool pvrtc = format >= 30 && format <= 33;
@@ -557,6 +560,7 @@ void Texture2D::UploadToGPU()
 
 void Texture2D::NoteUploadedOpacity(bool deviceTakesOwnSize)
 {
+    ++m_UploadedTexelsVersion;
     m_OpaqueTexels.clear_dealloc();
     m_SameAsLeftTexels.clear_dealloc();
     m_SameAsBelowTexels.clear_dealloc();

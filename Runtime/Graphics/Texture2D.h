@@ -117,6 +117,11 @@ public:
     // Whether every texel of the rectangle had the same colour, under the
     // same conditions.
     bool AreUploadedTexelsUniform(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    // Counts the uploads those answers were taken from: a picture of what
+    // the texture drew stays good while it is unchanged.
+    uint32_t GetUploadedTexelsVersion() const { return m_UploadedTexelsVersion; }
+    // A copy into the texture on the device (not through an upload).
+    void NoteTexelsChangedOnDevice() { ++m_UploadedTexelsVersion; }
     int32_t GetCompleteImageSize() const { return m_CompleteImageSize; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     bool HasPaddedTexture() const { return m_HasPaddedTexture; }
@@ -187,6 +192,7 @@ protected:
     int32_t m_TextureFormat = -1;
     int32_t m_CompleteImageSize = 0;
     int32_t m_ImageCount = 0;
+    uint32_t m_UploadedTexelsVersion = 0;
     int32_t m_GPUWidth = 0;
     int32_t m_GPUHeight = 0;
     uint32_t m_CreationFlags = 0;

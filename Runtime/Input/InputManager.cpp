@@ -36,6 +36,8 @@ void InputManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Axes, "m_Axes");
     if (transfer.IsReading() && transfer.IsVersionAtMost(1))
         AppendSubmitAndCancelAxes(m_Axes);
+    if (transfer.IsReading())
+        m_AtRest = false;
 }
 
 void InputManager::CheckConsistency()
@@ -47,6 +49,7 @@ void InputManager::CheckConsistency()
 void InputManager::Reset()
 {
     Super::Reset();
+    m_AtRest = false;
     m_Axes.clear();
     m_CompositionString.clear();
     MakeDefaultInputAxes(m_Axes);
@@ -58,6 +61,7 @@ void InputManager::SetKeyState(int32_t key, bool down)
         return;
     const int word = key >> 5;
     const uint32_t mask = 1u << (key & 31);
+    m_AtRest = false;
     if (down)
     {
         if ((m_CurrentKeyState[word] & mask) == 0)
@@ -77,6 +81,7 @@ void InputManager::SetJoystickPosition(int32_t row, int32_t axis, float value)
     if (row < 0 || row >= kJoystickRowCount || axis < 0 || axis >= kJoystickAxisCount)
         return;
     m_JoystickPos[row][axis] = value;
+    m_AtRest = false;
 }
 
 float InputManager::GetJoystickPosition(int32_t row, int32_t axis) const
@@ -91,8 +96,29 @@ bool InputManager::IsKeyHeldOrDown(int32_t key) const
     return TestBit(m_CurrentKeyState, key) || TestBit(m_ThisFrameKeyDown, key);
 }
 
+bool InputManager::InputAndAxesAtRest() const
+{
+    for (int word = 0; word < kKeyWordCount; ++word)
+        if (m_CurrentKeyState[word] != 0 || m_ThisFrameKeyDown[word] != 0)
+            return false;
+    for (int row = 0; row < kJoystickRowCount; ++row)
+        for (int axis = 0; axis < kJoystickAxisCount; ++axis)
+            if (m_JoystickPos[row][axis] != 0.0f)
+                return false;
+    if (m_MouseDelta.x != 0.0f || m_MouseDelta.y != 0.0f || m_MouseScrollDelta.x != 0.0f || m_MouseScrollDelta.y != 0.0f)
+        return false;
+    // Joystick and mouse axes follow their (still) source; a key axis with
+    // no key falls back by gravity and the frame's delta until it is at 0.
+    for (const InputAxis& axis : m_Axes)
+        if (axis.GetType() == InputAxis::kKeyOrMouseButton && axis.GetValue() != 0.0f && axis.gravity != 0.0f)
+            return false;
+    return true;
+}
+
 void InputManager::ProcessInput()
 {
+    if (m_AtRest)
+        return;
     float* merged = m_JoystickPos[0];
     for (int axis = 0; axis < kJoystickAxisCount; ++axis)
         merged[axis] = 0.0f;
@@ -106,10 +132,15 @@ void InputManager::ProcessInput()
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     for (InputAxis& axis : m_Axes)
         axis.Update(*this, deltaTime);
+    m_AtRest = InputAndAxesAtRest();
+    m_AxesAtZero = m_AtRest;
+    for (size_t i = 0; m_AxesAtZero && i < m_Axes.size(); ++i)
+        m_AxesAtZero = m_Axes[i].GetValue() == 0.0f && m_Axes[i].GetValueRaw() == 0.0f;
 }
 
 void InputManager::ResetInputAxes()
 {
+    m_AtRest = false;
     for (InputAxis& axis : m_Axes)
         axis.ResetValue();
     std::memset(m_CurrentKeyState, 0, sizeof(m_CurrentKeyState));

@@ -59,19 +59,40 @@ public:
     bool GetButtonDown(const char* name, size_t length) const;
     bool GetButtonUp(const char* name, size_t length) const;
 
+    // Whether any key went down / up this frame: without one no button query
+    // by name can answer true.
+    bool AnyKeyDownThisFrame() const { return AnyBit(m_ThisFrameKeyDown); }
+    bool AnyKeyUpThisFrame() const { return AnyBit(m_ThisFrameKeyUp); }
+    // Whether every axis reads 0 and stays so until input arrives: an axis
+    // query by any name answers 0 then.
+    bool AxesAtZero() const { return m_AtRest && m_AxesAtZero; }
+
     // Key queries by code; 0 and codes outside 1..669 answer false.
     bool IsKeyHeldOrDown(int32_t key) const;
     bool GetKeyDown(int32_t key) const { return TestBit(m_ThisFrameKeyDown, key); }
     bool GetKeyUp(int32_t key) const { return TestBit(m_ThisFrameKeyUp, key); }
     bool GetKeyHeld(int32_t key) const { return TestBit(m_CurrentKeyState, key); }
 
-    dynamic_array<InputAxis>& GetAxes() { return m_Axes; }
+    // Mutable axes may change under the next frame: it updates them again.
+    dynamic_array<InputAxis>& GetAxes()
+    {
+        m_AtRest = false;
+        return m_Axes;
+    }
     const dynamic_array<InputAxis>& GetAxes() const { return m_Axes; }
 
     const Vector2f& GetMouseDelta() const { return m_MouseDelta; }
-    void SetMouseDelta(const Vector2f& delta) { m_MouseDelta = delta; }
+    void SetMouseDelta(const Vector2f& delta)
+    {
+        m_MouseDelta = delta;
+        m_AtRest = false;
+    }
     const Vector2f& GetMouseScrollDelta() const { return m_MouseScrollDelta; }
-    void SetMouseScrollDelta(const Vector2f& delta) { m_MouseScrollDelta = delta; }
+    void SetMouseScrollDelta(const Vector2f& delta)
+    {
+        m_MouseScrollDelta = delta;
+        m_AtRest = false;
+    }
     const Vector2f& GetMousePosition() const { return m_MousePosition; }
     void SetMousePosition(const Vector2f& position) { m_MousePosition = position; }
 
@@ -107,8 +128,18 @@ private:
     {
         return key > 0 && key < kKeyCodeCount && (bits[key >> 5] & (1u << (key & 31))) != 0;
     }
+    static bool AnyBit(const uint32_t* bits)
+    {
+        for (int word = 0; word < kKeyWordCount; ++word)
+            if (bits[word] != 0)
+                return true;
+        return false;
+    }
     template<bool Down>
     bool ButtonChanged(const char* name, size_t length) const;
+    // No key held or down, no joystick off centre, no mouse motion, and every
+    // key axis settled where falling back leaves it (at 0, or without gravity).
+    bool InputAndAxesAtRest() const;
 
     dynamic_array<InputAxis> m_Axes;
     uint32_t m_CurrentKeyState[kKeyWordCount];
@@ -126,6 +157,12 @@ private:
     bool m_ShouldQuit;
     int32_t m_ExitCode;
     bool m_SimulateMouseWithTouches;
+    // Set by a frame that found everything at rest: until something feeds
+    // the axes again, a frame's update would leave every value as it is, so
+    // it is skipped (a headless run has no input in any frame).
+    bool m_AtRest = false;
+    // At rest, every axis's value and raw value are 0 (of either sign).
+    bool m_AxesAtZero = false;
 };
 
 InputManager& GetInputManager();

@@ -66,6 +66,6 @@ namespace Game
         double GetPlatformCountFactor(GameProject*, bool) override { return 1.0; }
     };
 
-    // With the director's creation steps (GameCreation.cpp).
+    // With the director's creation steps (DirectorCreation.cpp).
     void RegisterGameCreationClasses(mrt::Assembly& assembly);
 }

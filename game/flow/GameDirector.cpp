@@ -10,6 +10,13 @@
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
+#include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorResearch.h"
+#include "game/flow/DirectorLabs.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -40,16 +47,9 @@ namespace Game
 {
     namespace
     {
-        constexpr double kTiny = std::numeric_limits<double>::denorm_min();
         constexpr const char16_t* kLicenceKey = u"platform_licence";
         constexpr const char16_t* kLicenceNote = u"game text";
         constexpr const char16_t* kPlatformBoughtEvent = u"platform_bought";
-        constexpr const char16_t* kDebtHeaderKey = u"debt_warning_header";
-        constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
-        constexpr const char16_t* kThousandsKey = u"unit_thousands";
-        constexpr const char16_t* kMillionsKey = u"unit_millions";
-
-        bool IsZero(double x) { return std::fabs(x) <= kTiny; }
     }
 
     void GameRunInfo::Bind(mrt::ClassBuilder<GameRunInfo>& c)
@@ -77,302 +77,27 @@ namespace Game
         c.Field("featureIds", &PendingChoices::featureIds);
     }
 
-    struct GameDirector::SpeedListeners
-    {
-        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
-        std::atomic<Callbacks> list;
-    };
-
     GameDirector::GameDirector()
         : ActiveResearch(mrt::New<ResearchItems>()),
           PendingDevelopmentItems(mrt::New<ResearchItems>()),
           UiState(mrt::New<Game::UiState>()),
           RunInfo(mrt::New<GameRunInfo>()),
-          Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
-          FilteredPlatforms(mrt::New<Platforms>())
+          FilteredPlatforms(mrt::New<Platforms>()),
+          m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Clock(std::make_unique<DirectorClock>(*this)),
+          m_Saving(std::make_unique<DirectorSaving>(*this)),
+          m_Creation(std::make_unique<DirectorCreation>(*this)),
+          m_Research(std::make_unique<DirectorResearch>(*this)),
+          m_Labs(std::make_unique<DirectorLabs>(*this))
     {
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
-        m_SpeedChanged = new SpeedListeners();
     }
 
-    GameDirector::~GameDirector() { delete m_SpeedChanged; }
-
-    // The director's own place in its ticker list: held weakly, so that
-    // the list does not keep the director alive.
-    class DirectorTicker final : public mrt::Object, public ITicker
-    {
-        MRT_CLASS(DirectorTicker, mrt::Object)
-    public:
-        explicit DirectorTicker(GameDirector* director) : target(mrt::Ref<GameDirector>(director)) {}
-        mrt::WeakRef<GameDirector> target;
-        bool UsesGameTime() override { return true; }
-        void Tick(double ms) override
-        {
-            if (mrt::Ref<GameDirector> d = target.Lock())
-                d->Tick(ms);
-        }
-    };
+    GameDirector::~GameDirector() = default;
 
     void GameDirector::Initialize() { AddTicker(this); }
-
-    bool GameDirector::AddTicker(ITicker* ticker)
-    {
-        if (!ticker)
-            return false;
-        for (const mrt::Ref<ITicker>& t : *Tickers)
-        {
-            if (t.Get() == ticker)
-                return false;
-            if (auto* self = dynamic_cast<DirectorTicker*>(t.Get()); self && ticker == static_cast<ITicker*>(this) && self->target.Lock().Get() == this)
-                return false;
-        }
-        if (ticker == static_cast<ITicker*>(this))
-            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(this)));
-        else
-            Tickers->Add(mrt::Ref<ITicker>(ticker));
-        return true;
-    }
-
-    void GameDirector::UpdateTime()
-    {
-        if (!IsClockRunning)
-            return;
-        FrameClockMs = GameDate::NowMilliseconds();
-        const double now = FrameClockMs;
-        if (IsZero(LastFrameTimeMs))
-        {
-            LastFrameTimeMs = now;
-            return;
-        }
-        const double delta = std::clamp(now - LastFrameTimeMs, 0.0, kMaxFrameMs);
-        LastFrameTimeMs = now;
-        if (delta <= 0)
-            return;
-        if (TimeScheduler)
-            TimeScheduler->Update(delta * GameSpeed);
-        ++FrameCounter;
-        if (IsZero(GameSpeed))
-            UpdateTickers();
-        else if (!(Options && Options->IsReducedTickerRate()) || FrameCounter == 1)
-            UpdateTickers();
-        if (FrameCounter == 2)
-            FrameCounter = 0;
-    }
-
-    void GameDirector::UpdateTickers()
-    {
-        const double now = FrameClockMs;
-        if (!AreTickersStarted)
-        {
-            AreTickersStarted = true;
-            LastTickerTimeMs = now;
-            return;
-        }
-        const double delta = std::clamp(now - LastTickerTimeMs, 0.0, kMaxFrameMs);
-        LastTickerTimeMs = now;
-        if (IsZero(delta))
-            return;
-        if (Company)
-            Company->playTime += delta;
-        const double scaled = delta * GameSpeed;
-        // The count is read anew each step: a ticker added during a tick runs in this pass.
-        for (int32_t i = 0; i < Tickers->Count(); ++i)
-        {
-            const mrt::Ref<ITicker> ticker = (*Tickers)[i];
-            if (ticker->UsesGameTime())
-            {
-                if (!IsZero(scaled))
-                    ticker->Tick(scaled);
-            }
-            else
-                ticker->Tick(delta);
-        }
-    }
-
-    void GameDirector::RefreshFilteredPlatforms()
-    {
-        if (!Company->activityListA || !Company->ownPlatforms)
-            return;
-        auto selling = mrt::New<Platforms>();
-        for (const mrt::Ref<Platform>& p : *Company->ownPlatforms)
-            if (p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0)
-                selling->Add(p);
-        FilteredPlatforms = selling;
-    }
-
-    void GameDirector::Tick(double dt)
-    {
-        using StepTiming::Scope;
-        if (Company && !IsRestoring)
-        {
-            {
-                Scope step("RefreshFilteredPlatforms");
-                RefreshFilteredPlatforms();
-            }
-            ElapsedGameMs += dt;
-            const double week = ElapsedGameMs / kWeekMs;
-            const double previous = Company->week;
-            Company->week = week;
-
-            const double crossed = std::floor(week) - std::floor(previous);
-            if (crossed > 0)
-            {
-                {
-                    Scope step("ProcessWeek");
-                    for (int32_t k = 1; k <= crossed; ++k)
-                        WeeklyProcessor->ProcessWeek(Company, previous + k);
-                }
-                if (Company->cash < 0)
-                {
-                    Scope step("CheckBankruptcy");
-                    CheckBankruptcy();
-                }
-            }
-
-            if (std::floor(week * 10) > std::floor(previous * 10))
-            {
-                {
-                    Scope step("RefreshStatusFor");
-                    GameUiController->RefreshStatusFor(Company.Get());
-                }
-                {
-                    Scope step("UnlockNewResearchItems");
-                    DataRegistry->UnlockNewResearchItems(Company.Get());
-                }
-                {
-                    Scope step("CheckAchievements");
-                    CheckAchievements();
-                }
-                if (!IsZero(GameSpeed))
-                {
-                    Scope step("notification delays and due notifications");
-                    WeeklyProcessor->AdvanceNotificationDelays(Company);
-                    ShowDueNotifications();
-                }
-            }
-
-            {
-                Scope step("UpdateDevelopment");
-                UpdateDevelopment();
-            }
-            {
-                Scope step("UpdateCharacters");
-                UpdateCharacters();
-            }
-            if (ActiveContract)
-            {
-                Scope step("UpdateContractTime");
-                if (ContractClock)
-                    ContractClock->UpdateContractTime();
-                else
-                    UpdateContractTime();
-            }
-        }
-        Scope step("UpdateOfficeLevelFour");
-        UpdateOfficeLevelFour(dt);
-    }
-
-    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone)
-    {
-        if (!Company)
-            return;
-        NotificationCollection::CollectDueNotifications(*Company, Company->messageCatalog.Get(), Company->eventDefinitions.Get());
-        auto side = mrt::New<mrt::List<mrt::Ref<Notification>>>();
-        for (const mrt::Ref<Notification>& n : *Company->notificationQueue)
-            if (n && n->sideNotification)
-                side->Add(n);
-        if (side->Count() > 0)
-        {
-            for (const mrt::Ref<Notification>& n : *side)
-                Company->notificationQueue->Remove(n);
-            Ui->GetPanel<ISideNotificationPanel>()->Show(side);
-        }
-        if (Company->notificationQueue->Count() == 0)
-        {
-            if (onDone)
-                onDone();
-            return;
-        }
-        GameUiController->PresentQueuedNotifications(Company.Get(), std::move(onDone));
-    }
-
-    void GameDirector::CheckAchievements()
-    {
-        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> met = Achievements->GetNewlyMet(Company.Get());
-        if (!met)
-            return;
-        for (const mrt::Ref<mrt::Object>& definition : *met)
-            Achievements->Unlock(definition);
-        if (met->Count() > 0)
-            Ui->GetPanel<IAchievementsPanel>()->Show(met);
-    }
-
-    void GameDirector::PauseGame(bool byInterface)
-    {
-        if (byInterface)
-            IsPausedByInterface = true;
-        else
-        {
-            Log->Error(mrt::Str("GameDirector: paused by the game"));
-            IsPausedByGame = true;
-        }
-        if (GameSpeed > 0)
-        {
-            SavedGameSpeed = GameSpeed;
-            GameSpeed = 0;
-        }
-        else
-            Log->Warning(mrt::Str("GameDirector: pause while already stopped; the saved speed is kept"));
-    }
-
-    void GameDirector::ResumeGame(bool byInterface)
-    {
-        if (byInterface)
-            IsPausedByInterface = false;
-        else
-        {
-            Log->Error(mrt::Str("GameDirector: resumed by the game"));
-            IsPausedByGame = false;
-        }
-        if (!IsPausedByInterface && !IsPausedByGame)
-            GameSpeed = SavedGameSpeed;
-        RaiseSpeedChanged();
-    }
-
-    bool GameDirector::IsStopped() const { return GameSpeed == 0; }
-
-    void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
-    {
-        using Callbacks = SpeedListeners::Callbacks;
-        Callbacks current = m_SpeedChanged->list.load();
-        for (;;)
-        {
-            auto combined = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Combine(current ? *current : nullptr, callback));
-            if (m_SpeedChanged->list.compare_exchange_weak(current, combined))
-                return;
-        }
-    }
-
-    void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
-    {
-        using Callbacks = SpeedListeners::Callbacks;
-        Callbacks current = m_SpeedChanged->list.load();
-        for (;;)
-        {
-            auto rest = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Remove(current ? *current : nullptr, callback));
-            if (m_SpeedChanged->list.compare_exchange_weak(current, rest))
-                return;
-        }
-    }
-
-    void GameDirector::RaiseSpeedChanged()
-    {
-        const SpeedListeners::Callbacks callbacks = m_SpeedChanged->list.load();
-        if (callbacks && *callbacks)
-            (*callbacks)->Invoke();
-    }
 
     void GameDirector::set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item) { CurrentDevelopmentItem = std::move(item); }
 
@@ -392,6 +117,8 @@ namespace Game
 
     mrt::Ref<Game::Company> GameDirector::GetCompany() { return Company; }
 
+    int32_t GameDirector::GetBubblesInFlight() { return m_Creation->BubblesInFlight; }
+
     // The company asks the director for its new ids, so this never asks the
     // company back (that recursed until the stack ran out).
     mrt::Ref<mrt::String> GameDirector::NewGuidString() { return mrt::Guid::NewGuid().ToString(); }
@@ -407,80 +134,6 @@ namespace Game
     }
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
-
-    // ---- negative cash and game over ----
-
-    void GameDirector::CheckBankruptcy()
-    {
-        const double cash = Company->cash;
-        if (cash > -5000)
-            return;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(kDebtTextKey));
-        CompanyProgress& progress = *Company->progress;
-        bool* warned;
-        double limit;
-        int32_t value;
-        const char16_t* unitKey;
-        if (Company->officeLevel == 1)
-        {
-            warned = &progress.DebtWarnedSmallOffice;
-            limit = -50000;
-            value = 50;
-            unitKey = kThousandsKey;
-        }
-        else if (Company->officeLevel == 2 || Company->officeLevel == 3)
-        {
-            warned = &progress.DebtWarnedMidOffice;
-            limit = -200000;
-            value = 200;
-            unitKey = kThousandsKey;
-        }
-        else
-        {
-            warned = &progress.DebtWarnedLargeOffice;
-            limit = -2000000;
-            value = 2;
-            unitKey = kMillionsKey;
-        }
-        if (*warned)
-        {
-            if (cash < limit)
-                GameOverCheck();
-            return;
-        }
-        const mrt::Ref<mrt::String> amount = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(unitKey)), {value});
-        auto warning = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
-                                              StaticHelpers::FormatArgs(body, {amount}));
-        warning->type = NotificationType::Warning;
-        warning->highlight = true;
-        Company->scheduledNotifications->Add(warning);
-        *warned = true;
-    }
-
-    void GameDirector::GameOverCheck()
-    {
-        if ((RulesSettings && RulesSettings->NoGameOver) || Company->progress->GameOverBlocked)
-            return;
-        Game::Company* company = Company.Get();
-        mrt::Ref<RescueEvent> rescue;
-        const bool recentRelease = company->releasedGames->Count() > 0 &&
-                                   company->week - 2 < (*company->releasedGames)[company->releasedGames->Count() - 1]->releaseWeek;
-        if (recentRelease && Events && Events->RecentReleaseRescue && Events->RecentReleaseRescue->Holds(company))
-            rescue = Events->RecentReleaseRescue;
-        else if (Events && Events->GeneralRescue && Events->GeneralRescue->Holds(company))
-            rescue = Events->GeneralRescue;
-        else if (company->currentProject && DevelopmentProgress() > 0.6 && Events && Events->LateDevelopmentRescue &&
-                 Events->LateDevelopmentRescue->Holds(company))
-            rescue = Events->LateDevelopmentRescue;
-        if (!rescue)
-        {
-            Ui->EnterState(mrt::Str(kGameOverState), nullptr);
-            return;
-        }
-        if (mrt::Ref<Notification> n = rescue->Builder ? rescue->Builder(company) : nullptr)
-            company->scheduledNotifications->Add(n);
-        ShowDueNotifications();
-    }
 
     // ---- small company operations ----
 
@@ -576,20 +229,133 @@ namespace Game
         return best;
     }
 
-    namespace
-    {
-        int64_t LabBudgetCap(const Company& company)
-        {
-            int32_t flagged = 0;
-            for (const mrt::Ref<Character>& c : *company.staff)
-                if (c && c->condition && c->condition->labFlag)
-                    ++flagged;
-            return std::max<int64_t>(500000, 3000000 - 100000 * static_cast<int64_t>(std::clamp(flagged - 1, 0, 7)));
-        }
-    }
+    // ---- forwards to the areas ----
 
-    int64_t GameDirector::GetLabBudgetCapA() const { return LabBudgetCap(*Company); }
-    int64_t GameDirector::GetLabBudgetCapB() const { return LabBudgetCap(*Company); }
+    mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
+    mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
+    mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
+    mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }
+    mrt::Ref<ContractList> GameDirector::GetJobOffers(int32_t mode) { return m_Contracts->GetJobOffers(mode); }
+    void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer) { m_Contracts->AcceptContract(offer); }
+    void GameDirector::ApplyContractToProject(GameProject* project) { m_Contracts->ApplyContractToProject(project); }
+    void GameDirector::CancelContractAdvance() { m_Contracts->CancelContractAdvance(); }
+    void GameDirector::UpdateContractTime() { m_Contracts->UpdateContractTime(); }
+    void GameDirector::CompleteContract(bool failed) { m_Contracts->CompleteContract(failed); }
+    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const { return m_Contracts->GetActiveContractCategory(); }
+    double GameDirector::GetActiveContractMinimumScore() const { return m_Contracts->GetActiveContractMinimumScore(); }
+
+    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const { return m_Labs->GetCurrentResearch(); }
+    bool GameDirector::CanStartLabProjectA() const { return m_Labs->CanStartLabProjectA(); }
+    void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate) { m_Labs->StartLabProject(labTemplate); }
+    void GameDirector::CompleteLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CompleteLabProject(running); }
+    void GameDirector::CancelLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CancelLabProject(running); }
+    void GameDirector::UpdateOfficeLevelFour(double gameMs) { m_Labs->UpdateOfficeLevelFour(gameMs); }
+    std::array<double, 6> GameDirector::ComputeGenreWeights() const { return m_Labs->ComputeGenreWeights(); }
+    std::array<double, 3> GameDirector::ComputeAudienceWeights() const { return m_Labs->ComputeAudienceWeights(); }
+    void GameDirector::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project) { m_Labs->LaunchOwnPlatform(project); }
+    int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const { return m_Labs->GetLabMonthlyBudget(kind); }
+    void GameDirector::AccrueLabSpending(double gameMs) { m_Labs->AccrueLabSpending(gameMs); }
+    int64_t GameDirector::GetLabBudgetCapA() const { return m_Labs->GetLabBudgetCapA(); }
+    int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
+
+    mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const { return m_Research->FindRunOf(character); }
+    void GameDirector::PayResearch(ResearchItem* item) { m_Research->PayResearch(item); }
+    void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
+    void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
+    void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }
+    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run) { m_Research->AssignResearcher(run); }
+    void GameDirector::ResearchProgress(Character* character, double amount) { m_Research->ResearchProgress(character, amount); }
+    void GameDirector::CompleteResearch(Character* character) { m_Research->CompleteResearch(character); }
+    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run) { m_Research->CompleteTraining(character, run); }
+    const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem() { return m_Research->GetTopicResearchItem(); }
+    mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog() { return m_Research->GetTrainingCatalog(); }
+    mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId) { return m_Research->GetTrainingOffer(trainingId); }
+    bool GameDirector::StartTraining(const mrt::Ref<mrt::String>& trainingId) { return m_Research->StartTraining(trainingId); }
+    double GameDirector::GetEnginePointsToProduce() { return m_Research->GetEnginePointsToProduce(); }
+    double GameDirector::GetEnginePointsToDeliver() { return m_Research->GetEnginePointsToDeliver(); }
+    void GameDirector::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts) { m_Research->StartEngineDevelopment(name, parts); }
+    void GameDirector::EngineWork(Character* character, int32_t amount) { m_Research->EngineWork(character, amount); }
+    void GameDirector::EngineTaskDone() { m_Research->EngineTaskDone(); }
+    void GameDirector::FinishEngineDevelopment() { m_Research->FinishEngineDevelopment(); }
+
+    void GameDirector::SetCreationStep(int32_t step) { m_Creation->SetCreationStep(step); }
+    void GameDirector::StartFromPreset(const mrt::Ref<PresetEntry>& entry) { m_Creation->StartFromPreset(entry); }
+    void GameDirector::AdvanceCreationStep() { m_Creation->AdvanceCreationStep(); }
+    void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem) { m_Creation->PrepareDevelopmentItems(answers, fixedItem); }
+    void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds) { m_Creation->StartStageTasks(areas, staffIds); }
+    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given) { m_Creation->AssignStageStaff(areas, staffIds, given); }
+    void GameDirector::StartNextDevelopmentItem() { m_Creation->StartNextDevelopmentItem(); }
+    void GameDirector::ScheduleInterview() { m_Creation->ScheduleInterview(); }
+    void GameDirector::ScheduleFinishNotification() { m_Creation->ScheduleFinishNotification(); }
+    void GameDirector::OnStaffTaskFinished(Character* character) { m_Creation->OnStaffTaskFinished(character); }
+    void GameDirector::AbandonProject() { m_Creation->AbandonProject(); }
+    int32_t GameDirector::CountProjectItems() { return m_Creation->CountProjectItems(); }
+    int32_t GameDirector::CurrentStage() { return m_Creation->CurrentStage(); }
+    void GameDirector::UpdateDevelopment() { m_Creation->UpdateDevelopment(); }
+    bool GameDirector::IsBugFixingStage() const { return m_Creation->IsBugFixingStage(); }
+    void GameDirector::FinishBugFixing() { m_Creation->FinishBugFixing(); }
+    void GameDirector::EndBugFixing() { m_Creation->EndBugFixing(); }
+    void GameDirector::CompleteDevelopmentItem() { m_Creation->CompleteDevelopmentItem(); }
+    double GameDirector::DevelopmentProgress() { return m_Creation->DevelopmentProgress(); }
+    void GameDirector::UpdateDevelopmentHud() { m_Creation->UpdateDevelopmentHud(); }
+    void GameDirector::ShowBonus() { m_Creation->ShowBonus(); }
+    int32_t GameDirector::BonusPoints(double factor) { return m_Creation->BonusPoints(factor); }
+    void GameDirector::UpdateCharacters() { m_Creation->UpdateCharacters(); }
+    int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) { return m_Creation->CountStaffOnStage(stageId); }
+    void GameDirector::ChangeBubblesInFlight(int32_t delta) { m_Creation->ChangeBubblesInFlight(delta); }
+    void GameDirector::RemoveBugs(int32_t count) { m_Creation->RemoveBugs(count); }
+    bool GameDirector::IsBugFixingComplete() { return m_Creation->IsBugFixingComplete(); }
+    double GameDirector::GetBugFixStartTime() { return m_Creation->GetBugFixStartTime(); }
+    void GameDirector::SetBugFixStartTime(double ms) { m_Creation->SetBugFixStartTime(ms); }
+    int32_t GameDirector::CountStaffOnItem(ResearchItem* item) { return m_Creation->CountStaffOnItem(item); }
+    bool GameDirector::IsWorkBelowCompletion(Character* character) { return m_Creation->IsWorkBelowCompletion(character); }
+
+    void GameDirector::NewGame() { m_Saving->NewGame(); }
+    mrt::Ref<DirectorRecord> GameDirector::ToSaveData() { return m_Saving->ToSaveData(); }
+    std::vector<mrt::Ref<jsonser::JsonConverter>> GameDirector::RecordConverters(bool legacy) { return m_Saving->RecordConverters(legacy); }
+    mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeState(record); }
+    std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeStateText(record); }
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed) { m_Saving->SaveGame(slot, onDone, flush, onFailed); }
+    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud) { m_Saving->WriteSlotSummary(slot, flush, onDone, cloud); }
+    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
+    void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
+    void GameDirector::SaveAndReload(mrt::Function<void()> onDone) { m_Saving->SaveAndReload(onDone); }
+    void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
+    void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
+    mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots() { return m_Saving->GetSaveSlots(); }
+    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate) { m_Saving->LoadGame(slot, onDone, onError, immediate); }
+    mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError) { return m_Saving->ReadRecord(text, legacy, onError); }
+    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy) { m_Saving->LoadFromText(text, onDone, onError, legacy); }
+    void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadRecord(record, onDone, onError); }
+    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadState(r, onDone, onError); }
+    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone) { m_Saving->SwitchOfficeResources(onDone); }
+    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone) { m_Saving->ShowRestoredOffice(onDone); }
+    void GameDirector::ReapplyState(mrt::Function<void()> onDone) { m_Saving->ReapplyState(onDone); }
+    void GameDirector::CopyStateToClipboard() { m_Saving->CopyStateToClipboard(); }
+    bool GameDirector::GetPlayerSwitch() { return m_Saving->GetPlayerSwitch(); }
+    void GameDirector::SetPlayerSwitch(bool value) { m_Saving->SetPlayerSwitch(value); }
+    mrt::Ref<mrt::String> GameDirector::GetLanguage() { return m_Saving->GetLanguage(); }
+    void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code) { m_Saving->SetLanguage(code); }
+    mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot() { return m_Saving->FindLatestSaveSlot(); }
+    void GameDirector::ContinueLatestGame() { m_Saving->ContinueLatestGame(); }
+    void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
+    void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
+    void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }
+    void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
+
+    bool GameDirector::AddTicker(ITicker* ticker) { return m_Clock->AddTicker(ticker); }
+    void GameDirector::UpdateTime() { m_Clock->UpdateTime(); }
+    void GameDirector::UpdateTickers() { m_Clock->UpdateTickers(); }
+    void GameDirector::Tick(double dt) { m_Clock->Tick(dt); }
+    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone) { m_Clock->ShowDueNotifications(onDone); }
+    void GameDirector::CheckAchievements() { m_Clock->CheckAchievements(); }
+    void GameDirector::PauseGame(bool byInterface) { m_Clock->PauseGame(byInterface); }
+    void GameDirector::ResumeGame(bool byInterface) { m_Clock->ResumeGame(byInterface); }
+    bool GameDirector::IsStopped() const { return m_Clock->IsStopped(); }
+    void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->add_SpeedChanged(callback); }
+    void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->remove_SpeedChanged(callback); }
+    void GameDirector::CheckBankruptcy() { m_Clock->CheckBankruptcy(); }
+    void GameDirector::GameOverCheck() { m_Clock->GameOverCheck(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {
@@ -658,7 +424,7 @@ namespace Game
         a.Register<PresetEntry>("Game", "PresetEntry");
         a.Register<GameDirector>("Game", "GameDirector");
         a.Register<DecisionState>("Game", "DecisionState");
-        a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
+        RegisterDirectorClockClasses(a);
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
         RegisterDirectorContractClasses(a);

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ namespace Game
     class TutorialController;
     class UiFacade;
     class WeeklyProcessor;
+    class DirectorContracts;
+    class DirectorClock;
+    class DirectorSaving;
+    class DirectorCreation;
+    class DirectorResearch;
+    class DirectorLabs;
 
     // The progress of the decision on offer; the main screen's button sets it
     // to 1 when the player opens the decision.
@@ -199,13 +206,8 @@ namespace Game
         bool IsRestoring = false;
         mrt::Ref<MersenneTwister> Rng;
         double LastFrameTimeMs = 0;
-        // The frame's wall-clock reading: UpdateTime takes it once as the
-        // frame begins and the tickers step on the same reading, so the
-        // frame's game time and its tickers' time come from one moment.
-        double FrameClockMs = 0;
         int32_t FrameCounter = 0;
         bool IsClockRunning = false;
-        mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers;
 
         // ---- services (filled by the container) ----
         mrt::Ref<TallowinCommonCore::Logger> Log;
@@ -267,19 +269,15 @@ namespace Game
 
         // ---- services (filled by the container) ----
         mrt::Ref<GameGenres> Genres;
-        mrt::Ref<mrt::Object> ContractProviderRegistry;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
-        // The contract's time and the labs' spending, run by the tick when present.
-        mrt::Ref<IContractClock> ContractClock;
-        mrt::Ref<ILabSpending> LabSpending;
 
         // ---- clock, tickers, week tick, pause ----
         void Initialize() override;
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
         void UpdateTime() override;
-        // Steps the tickers on the frame's reading (`FrameClockMs`).
+        // Steps the tickers on the frame's wall-clock reading.
         void UpdateTickers();
         bool UsesGameTime() override { return true; }
         void Tick(double dt) override;
@@ -338,12 +336,12 @@ namespace Game
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
 
         // Development of the current project and of the staff, once per tick;
-        // the development work defines them (GameCreation.cpp).
+        // the development work defines them (DirectorCreation.cpp).
         void UpdateDevelopment();
         void UpdateCharacters();
         double DevelopmentProgress();
 
-        // --- creation and development (GameCreation.cpp) ---
+        // --- creation and development (DirectorCreation.cpp) ---
         // (Elaborated names: the types are declared in namespace Game.)
         using AreaList = mrt::List<mrt::Ref<class ConfigurationItem>>;
 
@@ -370,11 +368,6 @@ namespace Game
         static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
         static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
 
-        // The weekly processor's formulas for development items; null: the neutral ones.
-        mrt::Ref<class IDevelopmentRates> DevelopmentRates;
-        // Research, engine, contract, staff and lab work of the tick.
-        mrt::Ref<class IDirectorWork> Work;
-
         void SetCreationStep(int32_t step);
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
@@ -395,13 +388,7 @@ namespace Game
         // The stage as its panel confirms it: the staff and their workloads,
         // then the stage's tasks from the areas' ratings (creation step 5).
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
-        // The stage panel's slider positions (0 to 100) per stage, and the
-        // ids of the features chosen while its stages are open; not saved.
-        std::array<std::vector<double>, 3> StageDefaults;
-        std::vector<std::u16string> ChosenFeatureIds;
         mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
-        // The preset the player started from; not saved.
-        mrt::Ref<PresetEntry> ActivePreset;
         static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
         // A paid entry credits its sum under its label and starts a new game
         // (creation step 2); another only refreshes the development display.
@@ -423,15 +410,14 @@ namespace Game
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
-        // --- staff work (GameCreation.cpp) ---
+        // --- staff work (DirectorCreation.cpp) ---
         // What a staff member's work asks of the director.
         mrt::Ref<ResearchItem> GetCurrentStage() override { return CurrentDevelopmentItem; }
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
         bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
         void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
         // Point bubbles still flying to the counters; never below 0.
-        int32_t BubblesInFlight = 0;
-        int32_t GetBubblesInFlight() override { return BubblesInFlight; }
+        int32_t GetBubblesInFlight() override;
         void ChangeBubblesInFlight(int32_t delta) override;
         // A landing bug-fixed bubble: the current game has one bug fewer.
         void RemoveBugs(int32_t count) override;
@@ -448,7 +434,7 @@ namespace Game
         // Bubbles of an earlier game or load do nothing once this changes.
         double GetLoadStamp() override { return GameRandomValue; }
 
-        // --- research, engines, labs and launch (GameResearch.cpp) ---
+        // --- research and engines (DirectorResearch.cpp); labs and launch (DirectorLabs.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
         // The two kinds of a run that is a staff training, and the kind of a topic run.
         static constexpr const char16_t* kTrainingKind = u"training";
@@ -469,9 +455,8 @@ namespace Game
         static constexpr const char* kNoRunError = "GameDirector: no research run for the staff member ";
         static constexpr const char* kUnknownResearchError = "GameDirector: the research is not available: ";
 
-        // The game data's designated topic-research item.
-        mrt::Ref<ResearchItem> TopicResearchItem;
-        // The one set on the director, else the data registry's (kept from then on).
+        // The game data's designated topic-research item: the one set on the
+        // research, else the data registry's (kept from then on).
         const mrt::Ref<ResearchItem>& GetTopicResearchItem();
 
         void PayResearch(ResearchItem* item);
@@ -543,9 +528,9 @@ namespace Game
         void LowerEnginePointsToProduce() override { EngineTaskDone(); }
         void DeliverEnginePoints(double amount) override { EngineWork(nullptr, static_cast<int32_t>(amount)); }
 
-        // --- contracts (GameContracts.cpp) ---
+        // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
-        // --- new game, saving and loading, director services (GameSaving.cpp) ---
+        // --- new game, saving and loading (DirectorSaving.cpp); director services (GameDirectorServices.cpp) ---
         static constexpr int32_t kRecordVersion = 9;
         static constexpr const char16_t* kAutosaveSlot = u"autosave";
         static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
@@ -661,19 +646,23 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
-    private:
-        // The speed listeners, swapped whole so that any thread may add or
-        // remove one; kept in the source, away from the includers of this header.
-        struct SpeedListeners;
-        SpeedListeners* m_SpeedChanged = nullptr;
-        mrt::Ref<UiFacade> m_DefaultFacade;
-        // The counters of the running work contract and the contract they were made for.
-        mrt::Ref<ContractWork> m_ContractWork;
-        mrt::Ref<mrt::Object> m_ContractWorkOf;
-        mrt::Ref<mrt::Object> m_ReleaseLink;
+        // The director's areas, for callers that need only one of them.
+        DirectorContracts& Contracts() { return *m_Contracts; }
+        DirectorClock& Clock() { return *m_Clock; }
+        DirectorSaving& Saving() { return *m_Saving; }
+        DirectorCreation& Creation() { return *m_Creation; }
+        DirectorResearch& Research() { return *m_Research; }
+        DirectorLabs& Labs() { return *m_Labs; }
 
-        void RaiseSpeedChanged();
-        void RefreshFilteredPlatforms();
+    private:
+        mrt::Ref<UiFacade> m_DefaultFacade;
+        // The areas the director forwards to.
+        std::unique_ptr<DirectorContracts> m_Contracts;
+        std::unique_ptr<DirectorClock> m_Clock;
+        std::unique_ptr<DirectorSaving> m_Saving;
+        std::unique_ptr<DirectorCreation> m_Creation;
+        std::unique_ptr<DirectorResearch> m_Research;
+        std::unique_ptr<DirectorLabs> m_Labs;
     };
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);

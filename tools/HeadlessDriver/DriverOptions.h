@@ -26,7 +26,9 @@
 //                             and dialog N times (10 or more) and end with
 //                             status 1 when one does not open or close, or when
 //                             the live heap after the last round is 1 % or more
-//                             above the one after the tenth (PanelRounds.h)
+//                             above the one after the tenth and, looked at again
+//                             over N - 10 rounds more, grows by 1 % again
+//                             (PanelRounds.h)
 
 #include <cstdint>
 #include <optional>

@@ -295,7 +295,7 @@ namespace driver
         }
     }
 
-    PanelRounds::PanelRounds(int32_t rounds) : m_Rounds(rounds)
+    PanelRounds::PanelRounds(int32_t rounds) : m_Rounds(rounds), m_EndRound(rounds)
     {
         for (const char16_t* name : Game::UiStateNames())
         {
@@ -357,6 +357,13 @@ namespace driver
             if (m_Round == m_Rounds)
             {
                 m_LastBytes = LiveHeapBytes();
+                if (!HeapHeld(m_TenthBytes, m_LastBytes, -1) && m_Rounds > kMeasuredRound)
+                    m_EndRound = 2 * m_Rounds - kMeasuredRound;
+            }
+            if (m_Round == m_EndRound)
+            {
+                if (m_EndRound != m_Rounds)
+                    m_AgainBytes = LiveHeapBytes();
                 m_Done = true;
                 return true;
             }
@@ -415,7 +422,14 @@ namespace driver
         return true;
     }
 
-    bool PanelRounds::HeapKept() const { return m_LastBytes - m_TenthBytes < m_TenthBytes * kAllowedGrowth; }
+    bool PanelRounds::HeapHeld(double tenth, double last, double again)
+    {
+        if (last - tenth < tenth * kAllowedGrowth)
+            return true;
+        return again >= 0 && again - last < last * kAllowedGrowth;
+    }
+
+    bool PanelRounds::HeapKept() const { return HeapHeld(m_TenthBytes, m_LastBytes, m_AgainBytes); }
 
     std::string PanelRounds::Report() const
     {
@@ -425,9 +439,17 @@ namespace driver
                       m_Rounds, ScreenCount(), DialogCount(), kMeasuredRound, m_TenthBytes, m_Rounds, m_LastBytes,
                       m_TenthBytes > 0 ? (m_LastBytes - m_TenthBytes) / m_TenthBytes * 100.0 : 0.0);
         std::string text = line;
+        if (m_AgainBytes >= 0)
+        {
+            // The line's own end, then the rounds that looked again.
+            text.pop_back();
+            std::snprintf(line, sizeof line, "; looked at again, after round %d: %.0f bytes (%+.3f %% over round %d)\n", m_EndRound, m_AgainBytes,
+                          m_LastBytes > 0 ? (m_AgainBytes - m_LastBytes) / m_LastBytes * 100.0 : 0.0, m_Rounds);
+            text += line;
+        }
         if (!HeapKept())
             text += "vezoz-player: -drive-panel-rounds: the live heap grew by 1 % or more between round " + std::to_string(kMeasuredRound) + " and round " +
-                    std::to_string(m_Rounds) + "\n";
+                    std::to_string(m_Rounds) + (m_AgainBytes >= 0 ? " and again by round " + std::to_string(m_EndRound) : std::string()) + "\n";
         return text;
     }
 }

@@ -10,7 +10,10 @@
 // runs is in the rounds too. The live heap after the tenth round and after
 // the last must differ by less than 1 %: a panel or a dialog that kept
 // something of each showing (a listener, a row, a face, a routine) grows it
-// round by round.
+// round by round. A growth of 1 % or more is looked at again over as many
+// rounds more: the GL driver may keep a deleted picture's memory for a while
+// (seen with a 1280 x 720 colour and depth pair, about 7.4 MB, held or let go
+// depending on timing), which shows as one step, not as rounds that grow.
 
 #include <cstdint>
 #include <functional>
@@ -44,10 +47,17 @@ namespace driver
         // cannot go on (Failure says why).
         bool Frame();
         const std::string& Failure() const { return m_Failure; }
-        // "panel rounds: ..." with the two heap figures, and the failure
-        // line when the heap grew too much.
+        // "panel rounds: ..." with the two heap figures (and the third of
+        // the rounds that looked again), and the failure line when the heap
+        // grew too much.
         std::string Report() const;
         bool HeapKept() const;
+
+        // Whether the heap held over the rounds: the heap after the tenth
+        // round and after the last grew by less than 1 %, or, looked at again
+        // over as many rounds more, it did not grow by 1 % again (a step, not
+        // a growth round by round). again < 0: not looked at again.
+        static bool HeapHeld(double tenth, double last, double again);
 
         size_t ScreenCount() const { return m_ScreenCount; }
         size_t DialogCount() const { return m_Steps.size() - m_ScreenCount; }
@@ -74,6 +84,10 @@ namespace driver
         size_t m_ScreenCount = 0;
         double m_TenthBytes = 0;
         double m_LastBytes = 0;
+        // The round the rounds end at: the last asked for, or, when the heap
+        // grew by 1 % by then, as many rounds again.
+        int32_t m_EndRound = 0;
+        double m_AgainBytes = -1;
         std::string m_Failure;
     };
 }

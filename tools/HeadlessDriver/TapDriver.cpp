@@ -7,6 +7,7 @@
 #include "tools/HeadlessDriver/TapDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -118,6 +119,10 @@ namespace driver
         constexpr int32_t kMaxRows = 64;
         // Taps on the trainee's figure in a week before his training waits for the next.
         constexpr int32_t kFigureTries = 3;
+        // A focus slider is dragged until it stands within this many points
+        // of the strategy's weight, at most this many times.
+        constexpr double kSliderTolerance = 2;
+        constexpr int32_t kSliderTries = 3;
         // Game weeks the office may stand idle with a member at his desk
         // before the main screen counts as showing no way on to the next game:
         // half a game year (a side entry of the yearly show can take some
@@ -171,6 +176,26 @@ namespace driver
             const double left = std::min(low.x, high.x), right = std::max(low.x, high.x);
             const double margin = 8;
             return at.x >= left + margin && at.x <= right - margin;
+        }
+
+        // The drag of a slider's knob to the point of the value (0 to 1) along
+        // its slide area; false when the slider is not on the screen.
+        bool SliderDrag(const std::string& slider, double value, TapDriver::Want& want)
+        {
+            GameObject* area = screenscript::FindObjectByPath(slider + "/Slide Area");
+            GameObject* knob = screenscript::FindObjectByPath(slider + "/Slide Area/Knob");
+            appshell::Point low, high, at;
+            std::string why;
+            if (!area || !knob || !Active(slider + "/Slide Area/Knob") || !screenscript::WindowRectOfObject(*area, low, high, why) ||
+                !screenscript::WindowPointOfObject(*knob, at, why))
+                return false;
+            const double left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+            want.drag = true;
+            want.x = at.x;
+            want.y = at.y;
+            want.toX = left + std::clamp(value, 0.0, 1.0) * (right - left);
+            want.toY = at.y;
+            return true;
         }
 
         // A row out of its list's view: the drag that brings it towards the
@@ -359,6 +384,31 @@ namespace driver
                 const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why);
                 if (panel && panel->focusItems)
                 {
+                    // The strategy weighs the stage's areas once, as the direct
+                    // driver does, and each area's slider is dragged to its
+                    // weight (the panel makes the three into shares).
+                    if (m_StageWeights.empty())
+                    {
+                        const mrt::Ref<Game::GameDirector::AreaList> weighed = m_Strategy.AnswerInterview(panel->focusItems);
+                        for (const mrt::Ref<Game::ConfigurationItem>& answer : *weighed)
+                            m_StageWeights.push_back(answer ? answer->Rating : -1.0);
+                    }
+                    const std::vector<double> values = panel->GetSliderPercentages();
+                    for (size_t i = 0; i < values.size() && i < m_StageWeights.size() && i < m_SliderDrags.size(); ++i)
+                    {
+                        if (m_StageWeights[i] < 0 || std::fabs(values[i] - m_StageWeights[i]) <= kSliderTolerance || m_SliderDrags[i] >= kSliderTries)
+                            continue;
+                        Want drag;
+                        if (SliderDrag(std::string(kStageCard) + "FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/Focus Slider",
+                                       m_StageWeights[i] / 100.0, drag))
+                        {
+                            ++m_SliderDrags[i];
+                            drag.screen = state;
+                            drag.button = "the knob of Focus" + std::to_string(i) + ", to " + std::to_string(static_cast<int>(std::lround(m_StageWeights[i])));
+                            drag.progress = "focus" + std::to_string(i) + "|" + std::to_string(m_SliderDrags[i]);
+                            return drag;
+                        }
+                    }
                     const std::vector<double> sliders = panel->GetSliderPercentages();
                     auto areas = mrt::New<Game::GameDirector::AreaList>();
                     for (int32_t i = 0; i < panel->focusItems->Count(); ++i)
@@ -423,6 +473,18 @@ namespace driver
                 w.toY = b.y;
                 w.progress = "slot" + std::to_string(i) + "|" + held;
                 return w;
+            }
+            if (Trace())
+            {
+                std::string why;
+                if (const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why))
+                {
+                    const std::vector<double> values = panel->GetSliderPercentages();
+                    std::fprintf(stderr, "taps: the stage's sliders stand at");
+                    for (const double value : values)
+                        std::fprintf(stderr, " %.1f", value);
+                    std::fprintf(stderr, "\n");
+                }
             }
             return tap(state, "ConfirmButton", kStageConfirm);
         }
@@ -1313,7 +1375,13 @@ namespace driver
             if (want.atPoint)
                 placed = screenscript::WindowPointOfPixels(Vector3f(0, 0, 0), point, why) && ((point.x = want.x), (point.y = want.y), true);
             else if (GameObject* object = screenscript::FindObjectByPath(want.path))
+            {
                 placed = screenscript::WindowPointOfObject(*object, point, why);
+                // What the tap meets there (a row out of its list's view meets what covers it).
+                Vector3f pixels;
+                if (Trace() && screenscript::ScreenPointOf(*object, pixels, why))
+                    std::fprintf(stderr, "taps: the tap at %.0f,%.0f meets %s\n", pixels.x, pixels.y, FirstHitAt(pixels.x, pixels.y).c_str());
+            }
             else
                 why = "no object at " + want.path;
             if (!placed)
@@ -1390,6 +1458,8 @@ namespace driver
         {
             // A screen opened anew is answered anew.
             m_LastState = state;
+            m_StageWeights.clear();
+            m_SliderDrags.fill(0);
             m_FinalScoreNoted = m_GameOverNoted = m_OfferTapped = m_CandidateTapped = false;
             m_RowTapped = m_TopicEntryTapped = false;
             m_TopicDragFrom.clear();

@@ -15,6 +15,7 @@
 // (and a list's scroll) on standard error, and VZ_DRIVE_TAPS_SHOT=<png>
 // draws every frame and writes the last one there when the run stops.
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -153,6 +154,10 @@ namespace driver
         mrt::Ref<Game::Notification> m_OpenedNotification;
         // The release report and the reviews: taps beside the card hurry them.
         int32_t m_HurryTaps = 0;
+        // The strategy's weights of the stage's areas (-1: an area without
+        // one), weighed as the stage panel opens, and each slider's drags.
+        std::vector<double> m_StageWeights;
+        std::array<int32_t, 3> m_SliderDrags{};
         // The strategy's polishing of the game in development is done.
         bool m_Polished = false;
         // The flow state last seen, and what was done on it once.

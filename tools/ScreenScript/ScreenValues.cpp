@@ -23,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "game/events/EventDefinitions.h"
 #include "game/flow/CameraHolder.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
@@ -861,7 +862,7 @@ namespace screenscript
                      why = "\"" + area + "\" is no focus area (0 to 2)";
                      return std::nullopt;
                  }
-                 std::vector<double> values = director->StageDefaults[static_cast<size_t>(director->CurrentStage() - 1)];
+                 std::vector<double> values = director->Creation().StageDefaults[static_cast<size_t>(director->CurrentStage() - 1)];
                  values.resize(3, 0.0);
                  return NumberValue(Game::GameDirector::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
              }},

@@ -261,7 +261,7 @@ TEST_F(Physics2DSettingsTest, OlderDataLoadsUnderTheFormerNamesAndWithAutomaticS
     }
 }
 
-TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToTheSolverInItsUnits)
+TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToEveryLiveWorldInTheSolversUnits)
 {
     Physics2DSettings& source = *Make();
     source.m_DefaultContactOffset = 0.02f;
@@ -282,16 +282,16 @@ TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToTheSolverInItsUnits)
     Physics2DSettings* typed = nullptr;
     ReadBothWays(source, binary, typed);
 
-    const b2::b2SolverSettings& solver = b2::b2GetSolverSettings();
+    const b2::b2SolverSettings& solver = scene->GetWorld()->GetSettings();
     const float toRadians = 0.017453292f;
     EXPECT_EQ(solver.contactOffsetMeters, 0.02f);
     EXPECT_EQ(solver.velocityThresholdMetersPerSecond, 2.0f);
     EXPECT_EQ(solver.maxLinearCorrectionMeters, 0.3f);
     EXPECT_EQ(solver.maxAngularCorrectionRadians, 10.0f * toRadians);
     EXPECT_EQ(solver.maxStepTranslationMeters, 50.0f);
-    EXPECT_EQ(solver.maxStepTranslationSquared, 2500.0f);
+    EXPECT_EQ(solver.maxStepTranslationMetersSquared, 2500.0f);
     EXPECT_EQ(solver.maxStepRotationRadians, 180.0f * toRadians);
-    EXPECT_EQ(solver.maxStepRotationSquared, (180.0f * toRadians) * (180.0f * toRadians));
+    EXPECT_EQ(solver.maxStepRotationRadiansSquared, (180.0f * toRadians) * (180.0f * toRadians));
     EXPECT_EQ(solver.baumgarte, 0.4f);
     EXPECT_EQ(solver.toiBaumgarte, 0.6f);
     EXPECT_EQ(solver.timeToSleepSeconds, 1.5f);
@@ -304,8 +304,28 @@ TEST_F(Physics2DSettingsTest, LoadingPublishesTheTuningToTheSolverInItsUnits)
 
     // The reset publishes its own values again.
     settings->Reset();
-    EXPECT_EQ(b2::b2GetSolverSettings().contactOffsetMeters, 0.01f);
-    EXPECT_EQ(b2::b2GetSolverSettings().jobOptions.newContactsPerJob, 30);
+    EXPECT_EQ(solver.contactOffsetMeters, 0.01f);
+    EXPECT_EQ(solver.jobOptions.newContactsPerJob, 30);
+}
+
+TEST_F(Physics2DSettingsTest, AWorldMadeLaterTakesTheProjectsTuningAndKeepsItsOwnCopy)
+{
+    settings->m_VelocityThreshold = 3.0f;
+    settings->m_JobOptions.m_CollideContactsPerJob = 7;
+    const PhysicsSceneHandle2D later = manager->CreatePhysicsScene();
+    b2::b2World* world = manager->GetPhysicsScene(later)->GetWorld();
+    EXPECT_EQ(world->GetSettings().velocityThresholdMetersPerSecond, 3.0f);
+    EXPECT_EQ(world->GetSettings().jobOptions.collideContactsPerJob, 7);
+    EXPECT_EQ(scene->GetWorld()->GetSettings().velocityThresholdMetersPerSecond, 1.0f) << "not applied yet";
+
+    // Applied, the settings reach every world; a world's own change stays its own.
+    settings->AwakeAfterLoad(0);
+    EXPECT_EQ(scene->GetWorld()->GetSettings().velocityThresholdMetersPerSecond, 3.0f);
+    b2::b2SolverSettings own = world->GetSettings();
+    own.velocityThresholdMetersPerSecond = 0.5f;
+    world->SetSettings(own);
+    EXPECT_EQ(scene->GetWorld()->GetSettings().velocityThresholdMetersPerSecond, 3.0f);
+    manager->DestroyPhysicsScene(later);
 }
 
 TEST_F(Physics2DSettingsTest, ANonZeroGravityReachesEveryWorldAndWakesBodiesThatFeelIt)

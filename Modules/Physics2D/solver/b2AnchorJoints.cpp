@@ -1,17 +1,15 @@
 // The joints along an anchor with limits and motors: revolute, prismatic
-// and wheel; and what every joint kind shares (the factory, the bodies'
-// scratch, the safe inverses and the soft-constraint formula).
+// and wheel; and the bodies' scratch every joint kind loads.
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "Modules/Physics2D/solver/b2Body.h"
-#include "Modules/Physics2D/solver/b2ContactSolver.h"
-#include "Modules/Physics2D/solver/b2JointMath.h"
+#include "Modules/Physics2D/solver/b2JointSolve.h"
 #include "Modules/Physics2D/solver/b2JointTypes.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
+#include "Modules/Physics2D/solver/b2World.h"
 
 namespace b2
 {
@@ -51,23 +49,15 @@ b2Vec2 b2RevoluteJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransfo
 void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    const float aA = p.aA, aB = p.aB;
     m_rA = b2Mul(b2Rot(aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(aB), m_localAnchorB - m_localCenterB);
 
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const float iA = m_invIA, iB = m_invIB;
     const bool fixedRotation = iA + iB == 0.0f;
-    m_mass.ex.x = mA + mB + m_rA.y * m_rA.y * iA + m_rB.y * m_rB.y * iB;
-    m_mass.ey.x = -m_rA.y * m_rA.x * iA - m_rB.y * m_rB.x * iB;
-    m_mass.ez.x = -m_rA.y * iA - m_rB.y * iB;
-    m_mass.ex.y = m_mass.ey.x;
-    m_mass.ey.y = mA + mB + m_rA.x * m_rA.x * iA + m_rB.x * m_rB.x * iB;
-    m_mass.ez.y = m_rA.x * iA + m_rB.x * iB;
-    m_mass.ex.z = m_mass.ez.x;
-    m_mass.ey.z = m_mass.ez.y;
-    m_mass.ez.z = iA + iB;
+    m_mass = PointAndAngleMass(Anchors());
     m_motorMass = PositiveInverse(iA + iB);
 
     if (!m_enableMotor || fixedRotation)
@@ -76,7 +66,7 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_enableLimit && !fixedRotation)
     {
         const float angle = aB - aA - m_referenceAngle;
-        if (std::fabs(m_upperAngle - m_lowerAngle) < 2.0f * b2_angularSlop)
+        if (std::fabs(m_upperAngle - m_lowerAngle) < 2.0f * b2_angularSlopRadians)
             m_limitState = e_equalLimits;
         else if (angle <= m_lowerAngle)
         {
@@ -99,50 +89,31 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     else
         m_limitState = e_inactiveLimit;
 
-    if (data.step.warmStarting)
+    if (WarmStartImpulses(data.step, m_impulse, m_motorImpulse))
     {
-        m_impulse *= data.step.dtRatio;
-        m_motorImpulse *= data.step.dtRatio;
         const b2Vec2 P(m_impulse.x, m_impulse.y);
-        vA -= mA * P;
-        wA -= iA * (b2Cross(m_rA, P) + m_motorImpulse + m_impulse.z);
-        vB += mB * P;
-        wB += iB * (b2Cross(m_rB, P) + m_motorImpulse + m_impulse.z);
+        ApplyImpulse(v, Anchors(), P, b2Cross(m_rA, P) + m_motorImpulse + m_impulse.z,
+                     b2Cross(m_rB, P) + m_motorImpulse + m_impulse.z);
     }
-    else
-    {
-        m_impulse.SetZero();
-        m_motorImpulse = 0.0f;
-    }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
-    const float iA = m_invIA, iB = m_invIB;
-    const bool fixedRotation = iA + iB == 0.0f;
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    const bool fixedRotation = m_invIA + m_invIB == 0.0f;
 
     if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
     {
-        const float Cdot = wB - wA - m_motorSpeed;
-        float impulse = -m_motorMass * Cdot;
-        const float old = m_motorImpulse;
-        const float maxImpulse = data.step.dt * m_maxMotorTorque;
-        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_motorImpulse - old;
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        const float Cdot = v.wB - v.wA - m_motorSpeed;
+        const float impulse = AccumulateClamped(m_motorImpulse, -m_motorMass * Cdot, data.step.dt * m_maxMotorTorque);
+        ApplyAngularImpulse(v, Anchors(), impulse);
     }
 
     if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
     {
-        const b2Vec2 Cdot1 = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
-        const float Cdot2 = wB - wA;
+        const b2Vec2 Cdot1 = v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA);
+        const float Cdot2 = v.wB - v.wA;
         b2Vec3 impulse = -m_mass.Solve33(b2Vec3(Cdot1.x, Cdot1.y, Cdot2));
         if (m_limitState == e_equalLimits)
             m_impulse += impulse;
@@ -164,34 +135,29 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
             else
                 m_impulse += impulse;
         }
-        ApplyAnchorImpulse(Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z, vA, wA, vB, wB);
+        ApplyAnchorImpulse(v, Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z);
     }
     else
     {
-        const b2Vec2 Cdot = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
+        const b2Vec2 Cdot = v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA);
         const b2Vec2 impulse = m_mass.Solve22(-Cdot);
         m_impulse.x += impulse.x;
         m_impulse.y += impulse.y;
-        ApplyAnchorImpulse(Anchors(), impulse, vA, wA, vB, wB);
+        ApplyAnchorImpulse(v, Anchors(), impulse);
     }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
-    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    const bool fixedRotation = iA + iB == 0.0f;
-    const b2SolverSettings& settings = b2GetSolverSettings();
+    b2JointPositions p(data, m_indexA, m_indexB);
+    const bool fixedRotation = m_invIA + m_invIB == 0.0f;
+    const b2SolverSettings& settings = GetBodyA()->GetWorld()->GetSettings();
 
     float angularError = 0.0f;
     if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
     {
-        const float angle = aB - aA - m_referenceAngle;
+        const float angle = p.aB - p.aA - m_referenceAngle;
         float C = 0.0f;
         if (m_limitState == e_equalLimits)
         {
@@ -202,39 +168,26 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         {
             C = angle - m_lowerAngle;
             angularError = -C;
-            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrectionRadians, 0.0f);
+            C = std::clamp(C + b2_angularSlopRadians, -settings.maxAngularCorrectionRadians, 0.0f);
         }
         else
         {
             C = angle - m_upperAngle;
             angularError = C;
-            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrectionRadians);
+            C = std::clamp(C - b2_angularSlopRadians, 0.0f, settings.maxAngularCorrectionRadians);
         }
-        const float limitImpulse = -m_motorMass * C;
-        aA -= iA * limitImpulse;
-        aB += iB * limitImpulse;
+        ApplyAngularImpulse(p, Anchors(), -m_motorMass * C);
     }
 
-    const b2Vec2 rA = b2Mul(b2Rot(aA), m_localAnchorA - m_localCenterA);
-    const b2Vec2 rB = b2Mul(b2Rot(aB), m_localAnchorB - m_localCenterB);
-    const b2Vec2 C = cB + rB - cA - rA;
+    const b2Vec2 rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
+    const b2Vec2 C = p.cB + rB - p.cA - rA;
     const float positionError = C.Length();
-    b2Mat22 K;
-    K.ex.x = mA + mB + iA * rA.y * rA.y + iB * rB.y * rB.y;
-    K.ex.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
-    K.ey.x = K.ex.y;
-    K.ey.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
-    const b2Vec2 impulse = -b2Mul(K.GetInverse(), C);
-    cA -= mA * impulse;
-    aA -= iA * b2Cross(rA, impulse);
-    cB += mB * impulse;
-    aB += iB * b2Cross(rB, impulse);
-
-    data.positions[m_indexA].c = cA;
-    data.positions[m_indexA].a = aA;
-    data.positions[m_indexB].c = cB;
-    data.positions[m_indexB].a = aB;
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    const b2JointAnchors k = Anchors(rA, rB);
+    const b2Vec2 impulse = -b2Mul(PointMass(k).GetInverse(), C);
+    ApplyAnchorImpulse(p, k, impulse);
+    p.Store();
+    return positionError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -260,14 +213,12 @@ b2Vec2 b2PrismaticJoint::GetReactionForce(float inv_dt) const
 void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
-    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
-    const b2Rot qA(aA), qB(aB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    const b2Rot qA(p.aA), qB(p.aB);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-    const b2Vec2 d = (cB - cA) + rB - rA;
+    const b2Vec2 d = (p.cB - p.cA) + rB - rA;
     const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
 
     m_axis = b2Mul(qA, m_localXAxisA);
@@ -293,7 +244,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_enableLimit)
     {
         const float translation = b2Dot(m_axis, d);
-        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlopMeters)
             m_limitState = e_equalLimits;
         else if (translation <= m_lowerTranslation)
         {
@@ -325,52 +276,33 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     if (!m_enableMotor)
         m_motorImpulse = 0.0f;
 
-    if (data.step.warmStarting)
+    if (WarmStartImpulses(data.step, m_impulse, m_motorImpulse))
     {
-        m_impulse *= data.step.dtRatio;
-        m_motorImpulse *= data.step.dtRatio;
         const float axial = m_motorImpulse + m_impulse.z;
         const b2Vec2 P = m_impulse.x * m_perp + axial * m_axis;
         const float LA = m_impulse.x * m_s1 + m_impulse.y + axial * m_a1;
         const float LB = m_impulse.x * m_s2 + m_impulse.y + axial * m_a2;
-        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
+        ApplyImpulse(v, Anchors(), P, LA, LB);
     }
-    else
-    {
-        m_impulse.SetZero();
-        m_motorImpulse = 0.0f;
-    }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    b2JointVelocities v(data, m_indexA, m_indexB);
 
     if (m_enableMotor && m_limitState != e_equalLimits)
     {
-        const float Cdot = b2Dot(m_axis, vB - vA) + m_a2 * wB - m_a1 * wA;
-        float impulse = m_motorMass * (m_motorSpeed - Cdot);
-        const float old = m_motorImpulse;
-        const float maxImpulse = data.step.dt * m_maxMotorForce;
-        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_motorImpulse - old;
-        const b2Vec2 P = impulse * m_axis;
-        vA -= mA * P;
-        wA -= iA * impulse * m_a1;
-        vB += mB * P;
-        wB += iB * impulse * m_a2;
+        const float Cdot = b2Dot(m_axis, v.vB - v.vA) + m_a2 * v.wB - m_a1 * v.wA;
+        const float impulse =
+            AccumulateClamped(m_motorImpulse, m_motorMass * (m_motorSpeed - Cdot), data.step.dt * m_maxMotorForce);
+        ApplyAxisImpulse(v, Anchors(), impulse, m_axis, m_a1, m_a2);
     }
 
-    const b2Vec2 Cdot1(b2Dot(m_perp, vB - vA) + m_s2 * wB - m_s1 * wA, wB - wA);
+    const b2Vec2 Cdot1(b2Dot(m_perp, v.vB - v.vA) + m_s2 * v.wB - m_s1 * v.wA, v.wB - v.wA);
     if (m_enableLimit && m_limitState != e_inactiveLimit)
     {
-        const float Cdot2 = b2Dot(m_axis, vB - vA) + m_a2 * wB - m_a1 * wA;
+        const float Cdot2 = b2Dot(m_axis, v.vB - v.vA) + m_a2 * v.wB - m_a1 * v.wA;
         const b2Vec3 Cdot(Cdot1.x, Cdot1.y, Cdot2);
         const b2Vec3 f1 = m_impulse;
         b2Vec3 df = m_K.Solve33(-Cdot);
@@ -387,7 +319,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = df.x * m_perp + df.z * m_axis;
         const float LA = df.x * m_s1 + df.y + df.z * m_a1;
         const float LB = df.x * m_s2 + df.y + df.z * m_a2;
-        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
+        ApplyImpulse(v, Anchors(), P, LA, LB);
     }
     else
     {
@@ -397,31 +329,27 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = df.x * m_perp;
         const float LA = df.x * m_s1 + df.y;
         const float LB = df.x * m_s2 + df.y;
-        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
+        ApplyImpulse(v, Anchors(), P, LA, LB);
     }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
-    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    const b2Rot qA(aA), qB(aB);
+    b2JointPositions p(data, m_indexA, m_indexB);
+    const b2Rot qA(p.aA), qB(p.aB);
     const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    const b2SolverSettings& settings = b2GetSolverSettings();
+    const b2SolverSettings& settings = GetBodyA()->GetWorld()->GetSettings();
 
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-    const b2Vec2 d = cB + rB - cA - rA;
+    const b2Vec2 d = p.cB + rB - p.cA - rA;
     const b2Vec2 axis = b2Mul(qA, m_localXAxisA);
     const float a1 = b2Cross(d + rA, axis), a2 = b2Cross(rB, axis);
     const b2Vec2 perp = b2Mul(qA, m_localYAxisA);
     const float s1 = b2Cross(d + rA, perp), s2 = b2Cross(rB, perp);
 
-    const b2Vec2 C1(b2Dot(perp, d), aB - aA - m_referenceAngle);
+    const b2Vec2 C1(b2Dot(perp, d), p.aB - p.aA - m_referenceAngle);
     float linearError = std::fabs(C1.x);
     const float angularError = std::fabs(C1.y);
     bool active = false;
@@ -429,7 +357,7 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     if (m_enableLimit)
     {
         const float translation = b2Dot(axis, d);
-        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlopMeters)
         {
             C2 = std::clamp(translation, -settings.maxLinearCorrectionMeters, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, std::fabs(translation));
@@ -437,13 +365,13 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
         }
         else if (translation <= m_lowerTranslation)
         {
-            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrectionMeters, 0.0f);
+            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlopMeters, -settings.maxLinearCorrectionMeters, 0.0f);
             linearError = std::max(linearError, m_lowerTranslation - translation);
             active = true;
         }
         else if (translation >= m_upperTranslation)
         {
-            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrectionMeters);
+            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlopMeters, 0.0f, settings.maxLinearCorrectionMeters);
             linearError = std::max(linearError, translation - m_upperTranslation);
             active = true;
         }
@@ -474,15 +402,9 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 P = impulse.x * perp + impulse.z * axis;
     const float LA = impulse.x * s1 + impulse.y + impulse.z * a1;
     const float LB = impulse.x * s2 + impulse.y + impulse.z * a2;
-    cA -= mA * P;
-    aA -= iA * LA;
-    cB += mB * P;
-    aB += iB * LB;
-    data.positions[m_indexA].c = cA;
-    data.positions[m_indexA].a = aA;
-    data.positions[m_indexB].c = cB;
-    data.positions[m_indexB].a = aB;
-    return linearError <= b2_linearSlop && angularError <= b2_angularSlop;
+    ApplyImpulse(p, Anchors(rA, rB), P, LA, LB);
+    p.Store();
+    return linearError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -503,14 +425,12 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
     const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    const b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
-    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
-    const b2Rot qA(aA), qB(aB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    const b2Rot qA(p.aA), qB(p.aB);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-    const b2Vec2 d = cB + rB - cA - rA;
+    const b2Vec2 d = p.cB + rB - p.cA - rA;
 
     m_ay = b2Mul(qA, m_localYAxisA);
     m_sAy = b2Cross(d + rA, m_ay);
@@ -546,80 +466,52 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
         m_motorImpulse = 0.0f;
     }
 
-    if (data.step.warmStarting && (m_frequencyHz > 0.0f || m_enableMotor))
+    const bool carried = m_frequencyHz > 0.0f || m_enableMotor;
+    if (carried ? WarmStartImpulses(data.step, m_impulse, m_springImpulse, m_motorImpulse)
+                : ForgetImpulses(m_impulse, m_springImpulse, m_motorImpulse))
     {
-        m_impulse *= data.step.dtRatio;
-        m_springImpulse *= data.step.dtRatio;
-        m_motorImpulse *= data.step.dtRatio;
         const b2Vec2 P = m_impulse * m_ay + m_springImpulse * m_ax;
         const float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
         const float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
-        ApplyAxisImpulse(Anchors(), P, LA, LB, vA, wA, vB, wB);
+        ApplyImpulse(v, Anchors(), P, LA, LB);
     }
-    else
-    {
-        m_impulse = 0.0f;
-        m_springImpulse = 0.0f;
-        m_motorImpulse = 0.0f;
-    }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
-    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointAnchors k = Anchors();
 
     if (m_frequencyHz > 0.0f)
     {
-        const float Cdot = b2Dot(m_ax, vB - vA) + m_sBx * wB - m_sAx * wA;
+        const float Cdot = b2Dot(m_ax, v.vB - v.vA) + m_sBx * v.wB - m_sAx * v.wA;
         const float impulse = -m_springMass * (Cdot + m_bias + m_gamma * m_springImpulse);
         m_springImpulse += impulse;
-        const b2Vec2 P = impulse * m_ax;
-        vA -= mA * P;
-        wA -= iA * impulse * m_sAx;
-        vB += mB * P;
-        wB += iB * impulse * m_sBx;
+        ApplyAxisImpulse(v, k, impulse, m_ax, m_sAx, m_sBx);
     }
     if (m_enableMotor)
     {
-        const float Cdot = wB - wA - m_motorSpeed;
-        float impulse = -m_motorMass * Cdot;
-        const float old = m_motorImpulse;
-        const float maxImpulse = data.step.dt * m_maxMotorTorque;
-        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_motorImpulse - old;
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        const float Cdot = v.wB - v.wA - m_motorSpeed;
+        const float impulse = AccumulateClamped(m_motorImpulse, -m_motorMass * Cdot, data.step.dt * m_maxMotorTorque);
+        ApplyAngularImpulse(v, k, impulse);
     }
     {
-        const float Cdot = b2Dot(m_ay, vB - vA) + m_sBy * wB - m_sAy * wA;
+        const float Cdot = b2Dot(m_ay, v.vB - v.vA) + m_sBy * v.wB - m_sAy * v.wA;
         const float impulse = -m_mass * Cdot;
         m_impulse += impulse;
-        const b2Vec2 P = impulse * m_ay;
-        vA -= mA * P;
-        wA -= iA * impulse * m_sAy;
-        vB += mB * P;
-        wB += iB * impulse * m_sBy;
+        ApplyAxisImpulse(v, k, impulse, m_ay, m_sAy, m_sBy);
     }
-    data.velocities[m_indexA].v = vA;
-    data.velocities[m_indexA].w = wA;
-    data.velocities[m_indexB].v = vB;
-    data.velocities[m_indexB].w = wB;
+    v.Store();
 }
 
 bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
-    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
-    const b2Rot qA(aA), qB(aB);
+    b2JointPositions p(data, m_indexA, m_indexB);
+    const b2Rot qA(p.aA), qB(p.aB);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-    const b2Vec2 d = (cB - cA) + rB - rA;
+    const b2Vec2 d = (p.cB - p.cA) + rB - rA;
     const b2Vec2 ay = b2Mul(qA, m_localYAxisA);
     const float sAy = b2Cross(d + rA, ay);
     const float sBy = b2Cross(rB, ay);
@@ -627,15 +519,8 @@ bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
     // The effective mass uses the lever arms of the velocity phase.
     const float k = m_invMassA + m_invMassB + m_invIA * m_sAy * m_sAy + m_invIB * m_sBy * m_sBy;
     const float impulse = k != 0.0f ? -C / k : 0.0f;
-    const b2Vec2 P = impulse * ay;
-    cA -= m_invMassA * P;
-    aA -= m_invIA * impulse * sAy;
-    cB += m_invMassB * P;
-    aB += m_invIB * impulse * sBy;
-    data.positions[m_indexA].c = cA;
-    data.positions[m_indexA].a = aA;
-    data.positions[m_indexB].c = cB;
-    data.positions[m_indexB].a = aB;
-    return std::fabs(C) <= b2_linearSlop;
+    ApplyAxisImpulse(p, Anchors(rA, rB), impulse, ay, sAy, sBy);
+    p.Store();
+    return std::fabs(C) <= b2_linearSlopMeters;
 }
 }

@@ -28,6 +28,7 @@ void b2Fixture::Create(b2BlockAllocator* allocator, b2Body* body, const b2Fixtur
     m_body = body;
     m_next = nullptr;
     m_shape = def->shape->Clone(allocator);
+    m_shape->m_contactOffsetMeters = body->GetWorld()->GetSettings().contactOffsetMeters;
     const int32_t childCount = m_shape->GetChildCount();
     m_proxies = static_cast<b2FixtureProxy*>(allocator->Allocate(childCount * static_cast<int32_t>(sizeof(b2FixtureProxy))));
     for (int32_t i = 0; i < childCount; ++i)

@@ -129,7 +129,7 @@ ClipResult ClipPolygons(b2Manifold* manifold, PolygonClip* clip, const b2Polygon
         return ClipResult::separated;
 
     int32_t edge1;
-    const float kTol = 0.1f * b2_linearSlop;
+    const float kTol = 0.1f * b2_linearSlopMeters;
     if (separationB > separationA + kTol)
     {
         clip->poly1 = polyB;
@@ -487,10 +487,10 @@ void b2CollideEdgeAndPolygon(b2Manifold* manifold, const b2EdgeShape* edgeA, con
         }
         if (b2Dot(n, perp) >= 0.0f)
         {
-            if (b2Dot(n - upperLimit, normal) < -b2_angularSlop)
+            if (b2Dot(n - upperLimit, normal) < -b2_angularSlopRadians)
                 continue;
         }
-        else if (b2Dot(n - lowerLimit, normal) < -b2_angularSlop)
+        else if (b2Dot(n - lowerLimit, normal) < -b2_angularSlopRadians)
         {
             continue;
         }

@@ -4,7 +4,7 @@
 #include "Modules/Physics2D/solver/b2ContactClasses.h"
 #include "Modules/Physics2D/solver/b2Distance.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
+#include "Modules/Physics2D/solver/b2World.h"
 
 #include <cmath>
 #include <mutex>
@@ -222,7 +222,7 @@ void b2PolygonContact::Evaluate(b2Manifold* manifold, const b2Transform& xfA, co
 {
     const b2PolygonShape* a = ShapeOf<b2PolygonShape>(GetFixtureA());
     const b2PolygonShape* b = ShapeOf<b2PolygonShape>(GetFixtureB());
-    const float offset = b2GetSolverSettings().contactOffsetMeters;
+    const float offset = GetFixtureA()->GetBody()->GetWorld()->GetSettings().contactOffsetMeters;
     if (a->m_radius <= offset && b->m_radius <= offset)
         b2CollidePolygons(manifold, a, xfA, b, xfB);
     else

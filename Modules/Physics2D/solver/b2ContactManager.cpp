@@ -1,7 +1,6 @@
 #include "Modules/Physics2D/solver/b2ContactManager.h"
 
 #include "Modules/Physics2D/solver/b2Body.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2Task.h"
 #include "Modules/Physics2D/solver/b2World.h"
 
@@ -127,7 +126,7 @@ class b2FindNewContactsTask final : public b2RangedTask
 {
 public:
     b2FindNewContactsTask(b2World* world, const b2ContactManager* manager)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.newContactsPerJob, true), m_manager(manager),
+        : b2RangedTask(world, world->GetSettings().jobOptions.newContactsPerJob, true), m_manager(manager),
           m_moves(manager->m_broadPhase.GetMoveBuffer()), m_candidates(b2MakeJobLists<b2NewContact>())
     {
     }
@@ -178,7 +177,7 @@ class b2ContactsCollideTask final : public b2RangedTask
 {
 public:
     b2ContactsCollideTask(b2World* world, b2ContactManager* manager, dynamic_array<b2Contact*>& contacts)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.collideContactsPerJob, false), m_manager(manager),
+        : b2RangedTask(world, world->GetSettings().jobOptions.collideContactsPerJob, false), m_manager(manager),
           m_contacts(contacts), m_lists(b2MakeJobLists<b2Contact*>())
     {
     }
@@ -261,7 +260,7 @@ class b2UpdateTriggerContactsTask final : public b2RangedTask
 {
 public:
     b2UpdateTriggerContactsTask(b2World* world, dynamic_array<b2Contact*>& contacts)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.updateTriggerContactsPerJob, false),
+        : b2RangedTask(world, world->GetSettings().jobOptions.updateTriggerContactsPerJob, false),
           m_contacts(contacts), m_lists(b2MakeJobLists<b2Contact*>())
     {
     }
@@ -352,7 +351,7 @@ void b2ContactManager::FindNewContactsJob()
         m_lastPairCount += task.m_pairCounts[j];
     }
 
-    if (b2GetSolverSettings().jobOptions.useConsistencySorting)
+    if (m_world->GetSettings().jobOptions.useConsistencySorting)
     {
         dynamic_array<b2NewContact> merged(kMemTempJobAlloc);
         merged.reserve(static_cast<size_t>(candidates));

@@ -3,7 +3,6 @@
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Modules/Physics2D/solver/b2Contact.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 
 #include <algorithm>
 
@@ -11,8 +10,8 @@ namespace b2
 {
 namespace
 {
-constexpr float kDiscreteTolerance = -3.0f * b2_linearSlop;
-constexpr float kTOITolerance = -1.5f * b2_linearSlop;
+constexpr float kDiscreteTolerance = -3.0f * b2_linearSlopMeters;
+constexpr float kTOITolerance = -1.5f * b2_linearSlopMeters;
 constexpr float kMaxConditionNumber = 1000.0f;
 
 b2Transform TransformAt(const b2Position& position, const b2Vec2& localCenter)
@@ -61,6 +60,7 @@ b2Vec2 RelativeVelocity(const b2Velocity& a, const b2Velocity& b, const b2Veloci
 // pushes, else one of them alone. False when the pair is too ill-conditioned
 // to solve together (the caller then corrects the points in turn).
 bool SolveTwoPointPositions(const b2ContactPositionConstraint& pc, float mA, float iA, float mB, float iB, float baumgarte,
+                            float maxCorrectionMeters,
                             b2Vec2& cA, float& aA, b2Vec2& cB, float& aB, float& minSeparation)
 {
     const b2Transform xfA = TransformAt(b2Position{cA, aA}, pc.localCenterA);
@@ -80,8 +80,8 @@ bool SolveTwoPointPositions(const b2ContactPositionConstraint& pc, float mA, flo
     if (!(k11 * k11 < kMaxConditionNumber * det) || k11 <= 0.0f || k22 <= 0.0f)
         return false;
     minSeparation = std::min(minSeparation, std::min(first.separation, second.separation));
-    const float C1 = b2ContactSolver::PositionCorrection(first.separation, baumgarte);
-    const float C2 = b2ContactSolver::PositionCorrection(second.separation, baumgarte);
+    const float C1 = b2ContactSolver::PositionCorrection(first.separation, baumgarte, maxCorrectionMeters);
+    const float C2 = b2ContactSolver::PositionCorrection(second.separation, baumgarte, maxCorrectionMeters);
     // K x = -C with x >= 0: both pushes, else the one that holds alone.
     float x1 = (-C1 * k22 + C2 * k12) / det;
     float x2 = (-C2 * k11 + C1 * k12) / det;
@@ -106,7 +106,8 @@ bool SolveTwoPointPositions(const b2ContactPositionConstraint& pc, float mA, flo
 }
 
 bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t count, b2Position* positions,
-                    float baumgarte, float tolerance, bool toi, int32_t toiIndexA, int32_t toiIndexB)
+                    float baumgarte, float maxCorrectionMeters, float tolerance, bool toi, int32_t toiIndexA,
+                    int32_t toiIndexB)
 {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < count; ++i)
@@ -126,7 +127,7 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
         float aA = positions[indexA].a;
         b2Vec2 cB = positions[indexB].c;
         float aB = positions[indexB].a;
-        if (pc.pointCount == 2 && SolveTwoPointPositions(pc, mA, iA, mB, iB, baumgarte, cA, aA, cB, aB, minSeparation))
+        if (pc.pointCount == 2 && SolveTwoPointPositions(pc, mA, iA, mB, iB, baumgarte, maxCorrectionMeters, cA, aA, cB, aB, minSeparation))
         {
             positions[indexA].c = cA;
             positions[indexA].a = aA;
@@ -146,7 +147,7 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
             const b2Vec2 rA = psm.point - cA;
             const b2Vec2 rB = psm.point - cB;
             minSeparation = std::min(minSeparation, psm.separation);
-            const float C = b2ContactSolver::PositionCorrection(psm.separation, baumgarte);
+            const float C = b2ContactSolver::PositionCorrection(psm.separation, baumgarte, maxCorrectionMeters);
             const float rnA = b2Cross(rA, normal);
             const float rnB = b2Cross(rB, normal);
             const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
@@ -166,9 +167,9 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
 }
 }
 
-float b2ContactSolver::PositionCorrection(float separation, float baumgarte)
+float b2ContactSolver::PositionCorrection(float separation, float baumgarte, float maxCorrectionMeters)
 {
-    return std::clamp(baumgarte * (separation + b2_linearSlop), -b2GetSolverSettings().maxLinearCorrectionMeters, 0.0f);
+    return std::clamp(baumgarte * (separation + b2_linearSlopMeters), -maxCorrectionMeters, 0.0f);
 }
 
 void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc, const b2Transform& xfA,
@@ -266,8 +267,8 @@ void b2ContactSolver::InitializeConstraints(const b2TimeStep& step, b2Contact* c
 }
 
 b2ContactSolver::b2ContactSolver(const b2ContactSolverDef* def)
-    : m_step(def->step), m_positions(def->positions), m_velocities(def->velocities), m_allocator(def->allocator),
-      m_contacts(def->contacts), m_count(def->count)
+    : m_step(def->step), m_settings(def->settings), m_positions(def->positions), m_velocities(def->velocities),
+      m_allocator(def->allocator), m_contacts(def->contacts), m_count(def->count)
 {
     m_positionConstraints = b2StackAllocate<b2ContactPositionConstraint>(m_allocator, m_count);
     m_velocityConstraints = b2StackAllocate<b2ContactVelocityConstraint>(m_allocator, m_count);
@@ -284,9 +285,9 @@ void b2ContactSolver::InitializeVelocityConstraints(b2Contact* const* contacts, 
                                                     const b2Velocity* velocities,
                                                     const b2ContactPositionConstraint* positionConstraints,
                                                     b2ContactVelocityConstraint* velocityConstraints, int32_t start,
-                                                    int32_t count)
+                                                    int32_t count, const b2SolverSettings& settings)
 {
-    const float velocityThreshold = b2GetSolverSettings().velocityThresholdMetersPerSecond;
+    const float velocityThreshold = settings.velocityThresholdMetersPerSecond;
     for (int32_t i = start; i < start + count; ++i)
     {
         b2ContactVelocityConstraint& vc = velocityConstraints[i];
@@ -354,7 +355,7 @@ void b2ContactSolver::InitializeVelocityConstraints(b2Contact* const* contacts, 
 void b2ContactSolver::InitializeVelocityConstraints()
 {
     InitializeVelocityConstraints(m_contacts, m_positions, m_velocities, m_positionConstraints, m_velocityConstraints,
-                                  0, m_count);
+                                  0, m_count, *m_settings);
 }
 
 void b2ContactSolver::WarmStart(const b2ContactVelocityConstraint* constraints, int32_t count, b2Velocity* velocities)
@@ -477,20 +478,20 @@ void b2ContactSolver::StoreImpulses(b2Contact* const* contacts, const b2ContactV
 void b2ContactSolver::StoreImpulses() { StoreImpulses(m_contacts, m_velocityConstraints, 0, m_count); }
 
 bool b2ContactSolver::SolvePositionConstraints(const b2ContactPositionConstraint* constraints, int32_t count,
-                                               b2Position* positions)
+                                               b2Position* positions, const b2SolverSettings& settings)
 {
-    return SolvePositions(constraints, count, positions, b2GetSolverSettings().baumgarte, kDiscreteTolerance, false,
-                          -1, -1);
+    return SolvePositions(constraints, count, positions, settings.baumgarte, settings.maxLinearCorrectionMeters,
+                          kDiscreteTolerance, false, -1, -1);
 }
 
 bool b2ContactSolver::SolvePositionConstraints()
 {
-    return SolvePositionConstraints(m_positionConstraints, m_count, m_positions);
+    return SolvePositionConstraints(m_positionConstraints, m_count, m_positions, *m_settings);
 }
 
 bool b2ContactSolver::SolveTOIPositionConstraints(int32_t toiIndexA, int32_t toiIndexB)
 {
-    return SolvePositions(m_positionConstraints, m_count, m_positions, b2GetSolverSettings().toiBaumgarte,
-                          kTOITolerance, true, toiIndexA, toiIndexB);
+    return SolvePositions(m_positionConstraints, m_count, m_positions, m_settings->toiBaumgarte,
+                          m_settings->maxLinearCorrectionMeters, kTOITolerance, true, toiIndexA, toiIndexB);
 }
 }

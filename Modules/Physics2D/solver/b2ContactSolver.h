@@ -87,6 +87,8 @@ struct b2PositionSolverManifold
 struct b2ContactSolverDef
 {
     b2TimeStep step;
+    // The world's tunables.
+    const b2SolverSettings* settings = nullptr;
     b2Contact** contacts = nullptr;
     int32_t count = 0;
     b2Position* positions = nullptr;
@@ -113,7 +115,7 @@ public:
 
     // The position correction of one point: the Baumgarte share of the
     // penetration beyond the slop, capped at the largest correction.
-    static float PositionCorrection(float separation, float baumgarte);
+    static float PositionCorrection(float separation, float baumgarte, float maxCorrectionMeters);
 
     // The ranged pieces of the batch tasks: contacts [start, start + count).
     static void InitializeConstraints(const b2TimeStep& step, b2Contact* const* contacts, int32_t start, int32_t count,
@@ -123,16 +125,17 @@ public:
                                               const b2Velocity* velocities,
                                               const b2ContactPositionConstraint* positionConstraints,
                                               b2ContactVelocityConstraint* velocityConstraints, int32_t start,
-                                              int32_t count);
+                                              int32_t count, const b2SolverSettings& settings);
     static void WarmStart(const b2ContactVelocityConstraint* constraints, int32_t count, b2Velocity* velocities);
     static void SolveVelocityConstraints(b2ContactVelocityConstraint* constraints, int32_t count,
                                          b2Velocity* velocities);
     static void StoreImpulses(b2Contact* const* contacts, const b2ContactVelocityConstraint* constraints,
                               int32_t start, int32_t count);
     static bool SolvePositionConstraints(const b2ContactPositionConstraint* constraints, int32_t count,
-                                         b2Position* positions);
+                                         b2Position* positions, const b2SolverSettings& settings);
 
     b2TimeStep m_step;
+    const b2SolverSettings* m_settings;
     b2Position* m_positions;
     b2Velocity* m_velocities;
     b2StackAllocator* m_allocator;

@@ -11,7 +11,6 @@
 #include "Modules/Physics2D/solver/b2ContactSolver.h"
 #include "Modules/Physics2D/solver/b2Distance.h"
 #include "Modules/Physics2D/solver/b2Island.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2Task.h"
 #include "Modules/Physics2D/solver/b2World.h"
 
@@ -127,7 +126,7 @@ namespace
     {
     public:
         b2FindMinimumContactTask(b2World* world, b2Contact* const* contacts, int32_t count, float* fractions, uint8_t* states)
-            : b2RangedTask(world, b2GetSolverSettings().jobOptions.findNearestContactsPerJob, true), m_contacts(contacts),
+            : b2RangedTask(world, world->GetSettings().jobOptions.findNearestContactsPerJob, true), m_contacts(contacts),
               m_count(count), m_fractions(fractions), m_states(states)
         {
         }
@@ -166,7 +165,7 @@ namespace
     {
     public:
         b2SolveContinuousIslandIntegrationPositionsTask(b2World* world, b2Island& island, float h)
-            : b2RangedTask(world, b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob, true), m_island(island), m_h(h)
+            : b2RangedTask(world, world->GetSettings().jobOptions.islandSolverBodiesPerJob, true), m_island(island), m_h(h)
         {
         }
         int32_t GetItemCount() const override { return m_island.m_bodyCount; }
@@ -363,6 +362,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
     def.positions = m_positions;
     def.velocities = m_velocities;
     def.allocator = m_allocator;
+    def.settings = &m_world->GetSettings();
     b2ContactSolver contactSolver(&def);
 
     for (int32_t i = 0; i < subStep.positionIterations; ++i)
@@ -381,7 +381,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
     for (int32_t i = 0; i < subStep.velocityIterations; ++i)
         contactSolver.SolveVelocityConstraints();
 
-    if (jobForm && m_bodyCount > b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob)
+    if (jobForm && m_bodyCount > m_world->GetSettings().jobOptions.islandSolverBodiesPerJob)
     {
         b2SolveContinuousIslandIntegrationPositionsTask task(m_world, *this, subStep.dt);
         task.Run();
@@ -395,7 +395,7 @@ void b2Island::IntegrateTOIPositions(float h, int32_t start, int32_t count)
 {
     for (int32_t i = start; i < start + count; ++i)
     {
-        IntegratePosition(h, &m_positions[i], &m_velocities[i]);
+        IntegratePosition(h, &m_positions[i], &m_velocities[i], m_world->GetSettings());
         b2Body* body = m_bodies[i];
         body->m_sweep.c = m_positions[i].c;
         body->m_sweep.a = m_positions[i].a;

@@ -4,7 +4,6 @@
 #include "Modules/Physics2D/solver/b2Contact.h"
 #include "Modules/Physics2D/solver/b2Island.h"
 #include "Modules/Physics2D/solver/b2Joint.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2World.h"
 
 #include <new>
@@ -13,15 +12,15 @@ namespace b2
 {
 namespace
 {
-int32_t BodiesPerJob() { return b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob; }
-int32_t ContactsPerJob() { return b2GetSolverSettings().jobOptions.islandSolverContactsPerJob; }
+int32_t BodiesPerJob(const b2World* world) { return world->GetSettings().jobOptions.islandSolverBodiesPerJob; }
+int32_t ContactsPerJob(const b2World* world) { return world->GetSettings().jobOptions.islandSolverContactsPerJob; }
 
 // Body tasks range over the batch's bodies, contact tasks over its contacts.
 class b2BodyBatchTask : public b2BatchRangedTask
 {
 public:
     b2BodyBatchTask(b2DiscreteIsland* island, b2World* world)
-        : b2BatchRangedTask(&island->m_dispatcher, world, island, BodiesPerJob())
+        : b2BatchRangedTask(&island->m_dispatcher, world, island, BodiesPerJob(world))
     {
     }
     int32_t GetItemCount() const override { return m_island->m_bodyCount; }
@@ -31,7 +30,7 @@ class b2ContactBatchTask : public b2BatchRangedTask
 {
 public:
     b2ContactBatchTask(b2DiscreteIsland* island, b2World* world)
-        : b2BatchRangedTask(&island->m_dispatcher, world, island, ContactsPerJob())
+        : b2BatchRangedTask(&island->m_dispatcher, world, island, ContactsPerJob(world))
     {
     }
     int32_t GetItemCount() const override { return m_island->m_contactCount; }
@@ -91,7 +90,8 @@ public:
     {
         b2ContactSolver::InitializeVelocityConstraints(m_island->m_contacts, m_island->m_positions,
                                                        m_island->m_velocities, m_island->m_positionConstraints,
-                                                       m_island->m_velocityConstraints, start, count);
+                                                       m_island->m_velocityConstraints, start, count,
+                                                       m_island->m_world->GetSettings());
     }
 };
 
@@ -172,7 +172,8 @@ protected:
     void Execute() override
     {
         for (int32_t i = 0; i < m_island->m_bodyCount; ++i)
-            b2Island::IntegratePosition(m_island->m_step.dt, &m_island->m_positions[i], &m_island->m_velocities[i]);
+            b2Island::IntegratePosition(m_island->m_step.dt, &m_island->m_positions[i], &m_island->m_velocities[i],
+                                        m_island->m_world->GetSettings());
     }
 };
 
@@ -190,7 +191,7 @@ protected:
         for (int32_t iteration = 0; iteration < island->m_step.positionIterations; ++iteration)
         {
             const bool contactsOkay = b2ContactSolver::SolvePositionConstraints(
-                island->m_positionConstraints, island->m_contactCount, island->m_positions);
+                island->m_positionConstraints, island->m_contactCount, island->m_positions, island->m_world->GetSettings());
             bool jointsOkay = true;
             for (int32_t j = 0; j < island->m_jointCount; ++j)
             {
@@ -250,7 +251,7 @@ public:
         range.start = start;
         range.count = count;
         range.sleeps = b2Island::UpdateSleep(m_island->m_bodies + start, count, m_island->m_step.dt,
-                                             m_island->m_positionSolved, false);
+                                             m_island->m_positionSolved, m_island->m_world->GetSettings(), false);
     }
 };
 
@@ -263,7 +264,7 @@ public:
     using Prepare = void (*)(b2DiscreteIsland* island, int32_t index);
     b2PrepareDiscreteIslandIndexTask(b2World* world, b2DiscreteIsland* island, int32_t count, bool waits,
                                      Prepare prepare)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, waits), m_island(island),
+        : b2RangedTask(world, world->GetSettings().jobOptions.clearFlagsPerJob, waits), m_island(island),
           m_count(count), m_prepare(prepare)
     {
     }

@@ -512,8 +512,8 @@ void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput& input)
     sweepB.Normalize();
 
     const float tMax = input.tMax;
-    const float target = std::max(b2_linearSlop, proxyA->m_radius + proxyB->m_radius - 3.0f * b2_linearSlop);
-    const float tolerance = 0.25f * b2_linearSlop;
+    const float target = std::max(b2_linearSlopMeters, proxyA->m_radius + proxyB->m_radius - 3.0f * b2_linearSlopMeters);
+    const float tolerance = 0.25f * b2_linearSlopMeters;
 
     float t1 = 0.0f;
     int32_t iter = 0;

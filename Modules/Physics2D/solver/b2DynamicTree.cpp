@@ -70,7 +70,7 @@ void b2DynamicTree::FreeNode(int32_t nodeId)
 int32_t b2DynamicTree::CreateProxy(const b2AABB& aabb, void* userData)
 {
     const int32_t proxyId = AllocateNode();
-    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    const b2Vec2 r(b2_aabbExtensionMeters, b2_aabbExtensionMeters);
     m_nodes[proxyId].aabb.lowerBound = aabb.lowerBound - r;
     m_nodes[proxyId].aabb.upperBound = aabb.upperBound + r;
     m_nodes[proxyId].userData = userData;
@@ -93,7 +93,7 @@ bool b2DynamicTree::MoveProxy(int32_t proxyId, const b2AABB& aabb, const b2Vec2&
     RemoveLeaf(proxyId);
 
     b2AABB b = aabb;
-    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    const b2Vec2 r(b2_aabbExtensionMeters, b2_aabbExtensionMeters);
     b.lowerBound = b.lowerBound - r;
     b.upperBound = b.upperBound + r;
     const b2Vec2 d = b2_aabbMultiplier * displacement;

@@ -10,7 +10,7 @@
 
 namespace b2
 {
-inline constexpr float b2_aabbExtension = 0.1f;
+inline constexpr float b2_aabbExtensionMeters = 0.1f;
 inline constexpr float b2_aabbMultiplier = 2.0f;
 inline constexpr int32_t b2_nullNode = -1;
 

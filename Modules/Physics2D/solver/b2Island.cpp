@@ -4,7 +4,6 @@
 #include "Modules/Physics2D/solver/b2Contact.h"
 #include "Modules/Physics2D/solver/b2Joint.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 
 #include <algorithm>
 
@@ -100,22 +99,21 @@ void b2Island::IntegrateVelocity(const b2Body* body, const b2Vec2& gravity, floa
     velocity->w *= 1.0f / (1.0f + h * body->m_angularDamping);
 }
 
-void b2Island::IntegratePosition(float h, b2Position* position, b2Velocity* velocity)
+void b2Island::IntegratePosition(float h, b2Position* position, b2Velocity* velocity, const b2SolverSettings& settings)
 {
-    const b2SolverSettings& settings = b2GetSolverSettings();
     const b2Vec2 translation = h * velocity->v;
-    if (b2Dot(translation, translation) > settings.maxStepTranslationSquared)
+    if (b2Dot(translation, translation) > settings.maxStepTranslationMetersSquared)
         velocity->v *= settings.maxStepTranslationMeters / translation.Length();
     const float rotation = h * velocity->w;
-    if (rotation * rotation > settings.maxStepRotationSquared)
+    if (rotation * rotation > settings.maxStepRotationRadiansSquared)
         velocity->w *= settings.maxStepRotationRadians / std::fabs(rotation);
     position->c += h * velocity->v;
     position->a += h * velocity->w;
 }
 
-bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved, bool clearAwake)
+bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved,
+                           const b2SolverSettings& settings, bool clearAwake)
 {
-    const b2SolverSettings& settings = b2GetSolverSettings();
     const float linTolSqr = settings.linearSleepToleranceMetersPerSecond * settings.linearSleepToleranceMetersPerSecond;
     const float angTolSqr = settings.angularSleepToleranceRadiansPerSecond * settings.angularSleepToleranceRadiansPerSecond;
     float minSleepTime = b2_maxFloat;
@@ -179,6 +177,7 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     def.positions = m_positions;
     def.velocities = m_velocities;
     def.allocator = m_allocator;
+    def.settings = &m_world->GetSettings();
     b2ContactSolver contactSolver(&def);
     contactSolver.InitializeVelocityConstraints();
     if (step.warmStarting && m_contactCount > 0)
@@ -195,7 +194,7 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     contactSolver.StoreImpulses();
 
     for (int32_t i = 0; i < m_bodyCount; ++i)
-        IntegratePosition(h, &m_positions[i], &m_velocities[i]);
+        IntegratePosition(h, &m_positions[i], &m_velocities[i], m_world->GetSettings());
 
     m_positionSolved = false;
     for (int32_t iteration = 0; iteration < step.positionIterations; ++iteration)
@@ -220,7 +219,7 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     Report(contactSolver.m_velocityConstraints);
 
     if (allowSleep && m_bodyCount > 0)
-        UpdateSleep(m_bodies, m_bodyCount, h, m_positionSolved);
+        UpdateSleep(m_bodies, m_bodyCount, h, m_positionSolved, m_world->GetSettings());
 }
 
 void b2Island::Report(const b2ContactVelocityConstraint* constraints)

@@ -52,11 +52,11 @@ public:
     static void IntegrateVelocity(const b2Body* body, const b2Vec2& gravity, float h, b2Velocity* velocity);
     // Moves a position by its velocity over h, with the translation and
     // rotation caps applied to the velocity.
-    static void IntegratePosition(float h, b2Position* position, b2Velocity* velocity);
+    static void IntegratePosition(float h, b2Position* position, b2Velocity* velocity, const b2SolverSettings& settings);
     // The sleep rule over bodies: true when they rest long enough to sleep,
     // which puts them at rest and, when asked, clears their awake flags.
     static bool UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved,
-                            bool clearAwake = true);
+                            const b2SolverSettings& settings, bool clearAwake = true);
     static void ClearAwake(b2Body* body);
     // The sweep starts where the body is.
     static void StartSweep(b2Body* body);

@@ -143,6 +143,11 @@ protected:
     b2Vec2 m_rA, m_rB;
 
     b2JointAnchors Anchors() const { return {m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB}; }
+    // The same with the lever arms of the position phase.
+    b2JointAnchors Anchors(const b2Vec2& rA, const b2Vec2& rB) const
+    {
+        return {m_invMassA, m_invMassB, m_invIA, m_invIB, rA, rB};
+    }
 };
 
 class b2RevoluteJoint final : public b2SolvedJoint
@@ -357,6 +362,9 @@ public:
     float GetBeta() const { return m_beta; }
 
 private:
+    // An impulse on body B at its anchor; body A only holds the target.
+    void ApplyImpulseToB(const b2Vec2& impulse, b2Vec2& vB, float& wB) const;
+
     b2Vec2 m_localAnchorB;
     b2Vec2 m_targetA;
     float m_frequencyHz, m_dampingRatio;

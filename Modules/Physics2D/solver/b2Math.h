@@ -12,8 +12,10 @@ namespace b2
 inline constexpr float b2_epsilon = 1.1920929e-7f;
 inline constexpr float b2_epsilonSquared = 1.4210855e-14f;
 inline constexpr float b2_pi = 3.1415927f;
-inline constexpr float b2_linearSlop = 0.005f;
-inline constexpr float b2_angularSlop = 2.0f / 180.0f * b2_pi;
+inline constexpr float b2_linearSlopMeters = 0.005f;
+inline constexpr float b2_angularSlopRadians = 2.0f / 180.0f * b2_pi;
+// The skin of thin shapes until a world gives its own.
+inline constexpr float b2_defaultContactOffsetMeters = 0.01f;
 inline constexpr int b2_maxPolygonVertices = 8;
 
 struct b2Vec2

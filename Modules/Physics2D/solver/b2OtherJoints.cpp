@@ -5,67 +5,14 @@
 #include <cmath>
 
 #include "Modules/Physics2D/solver/b2Body.h"
-#include "Modules/Physics2D/solver/b2ContactSolver.h"
-#include "Modules/Physics2D/solver/b2JointMath.h"
+#include "Modules/Physics2D/solver/b2JointSolve.h"
 #include "Modules/Physics2D/solver/b2JointTypes.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
+#include "Modules/Physics2D/solver/b2World.h"
 
 namespace b2
 {
 namespace
 {
-    // One body's position or velocity, read and written back by index.
-    struct JointVelocities
-    {
-        JointVelocities(const b2SolverData& data, int32_t a, int32_t b)
-            : data(data), a(a), b(b), vA(data.velocities[a].v), vB(data.velocities[b].v), wA(data.velocities[a].w),
-              wB(data.velocities[b].w)
-        {
-        }
-        void Store() const
-        {
-            data.velocities[a].v = vA;
-            data.velocities[a].w = wA;
-            data.velocities[b].v = vB;
-            data.velocities[b].w = wB;
-        }
-        const b2SolverData& data;
-        int32_t a, b;
-        b2Vec2 vA, vB;
-        float wA, wB;
-    };
-
-    struct JointPositions
-    {
-        JointPositions(const b2SolverData& data, int32_t a, int32_t b)
-            : data(data), a(a), b(b), cA(data.positions[a].c), cB(data.positions[b].c), aA(data.positions[a].a),
-              aB(data.positions[b].a)
-        {
-        }
-        void Store() const
-        {
-            data.positions[a].c = cA;
-            data.positions[a].a = aA;
-            data.positions[b].c = cB;
-            data.positions[b].a = aB;
-        }
-        const b2SolverData& data;
-        int32_t a, b;
-        b2Vec2 cA, cB;
-        float aA, aB;
-    };
-
-    // The point-to-point effective mass of two lever arms.
-    b2Mat22 JointPointMass(float mA, float mB, float iA, float iB, const b2Vec2& rA, const b2Vec2& rB)
-    {
-        b2Mat22 K;
-        K.ex.x = mA + mB + iA * rA.y * rA.y + iB * rB.y * rB.y;
-        K.ex.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
-        K.ey.x = K.ex.y;
-        K.ey.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
-        return K;
-    }
-
     // The length of v, and v made a unit vector when the length reaches epsilon (else 0 length).
     float JointNormalizeOrZero(b2Vec2& v)
     {
@@ -76,79 +23,19 @@ namespace
         return length;
     }
 
-    void JointClampLength(b2Vec2& v, float maximum)
-    {
-        if (v.LengthSquared() > maximum * maximum)
-        {
-            v.Normalize();
-            v *= maximum;
-        }
-    }
-
-    // The shared impulses (b2JointMath.h) on the velocities a joint read.
-    void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P)
-    {
-        b2::ApplyAnchorImpulse(k, P, v.vA, v.wA, v.vB, v.wB);
-    }
-
-    void ApplyAnchorImpulse(JointVelocities& v, const b2JointAnchors& k, const b2Vec2& P, float angular)
-    {
-        b2::ApplyAnchorImpulse(k, P, angular, v.vA, v.wA, v.vB, v.wB);
-    }
-
-    void ForgetImpulse(float& impulse) { impulse = 0.0f; }
-    void ForgetImpulse(b2Vec2& impulse) { impulse.SetZero(); }
-    void ForgetImpulse(b2Vec3& impulse) { impulse.SetZero(); }
-
-    // Warm start: the last step's impulse, scaled to this step, is applied
-    // again; a cold start forgets it.
-    template <class Impulse, class Apply>
-    void WarmStart(const b2TimeStep& step, Impulse& impulse, Apply apply)
-    {
-        if (!step.warmStarting)
-        {
-            ForgetImpulse(impulse);
-            return;
-        }
-        impulse *= step.dtRatio;
-        apply(impulse);
-    }
-
-    // Warm start (scaled by the step ratio) or a cold one.
-    void WarmStartPointAndAngle(JointVelocities& v, const b2TimeStep& step, const b2JointAnchors& k, b2Vec2& linear, float& angular)
-    {
-        if (!step.warmStarting)
-        {
-            linear.SetZero();
-            angular = 0.0f;
-            return;
-        }
-        linear *= step.dtRatio;
-        angular *= step.dtRatio;
-        ApplyAnchorImpulse(v, k, linear, angular);
-    }
-
     // The angle first, then the point, each accumulated impulse held
     // within its maximum over the step; the biases steer towards a target.
-    void SolvePointAndAngle(JointVelocities& v, float h, const b2JointAnchors& k, const b2Mat22& linearMass, float angularMass,
+    void SolvePointAndAngle(b2JointVelocities& v, float h, const b2JointAnchors& k, const b2Mat22& linearMass, float angularMass,
                             float maxForce, float maxTorque, const b2Vec2& linearBias, float angularBias, b2Vec2& linear,
                             float& angular)
     {
         {
             const float Cdot = v.wB - v.wA + angularBias;
-            const float old = angular;
-            const float maxImpulse = h * maxTorque;
-            angular = std::clamp(angular - angularMass * Cdot, -maxImpulse, maxImpulse);
-            const float impulse = angular - old;
-            v.wA -= k.iA * impulse;
-            v.wB += k.iB * impulse;
+            ApplyAngularImpulse(v, k, AccumulateClamped(angular, -angularMass * Cdot, h * maxTorque));
         }
         {
             const b2Vec2 Cdot = v.vB + b2Cross(v.wB, k.rB) - v.vA - b2Cross(v.wA, k.rA) + linearBias;
-            const b2Vec2 old = linear;
-            linear += -b2Mul(linearMass, Cdot);
-            JointClampLength(linear, h * maxForce);
-            ApplyAnchorImpulse(v, k, linear - old);
+            ApplyAnchorImpulse(v, k, AccumulateClampedLength(linear, -b2Mul(linearMass, Cdot), h * maxForce));
         }
     }
 }
@@ -165,33 +52,15 @@ b2WeldJoint::b2WeldJoint(const b2WeldJointDef* def)
 b2Vec2 b2WeldJoint::GetAnchorA() const { return b2Mul(GetBodyA()->GetTransform(), m_localAnchorA); }
 b2Vec2 b2WeldJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransform(), m_localAnchorB); }
 
-namespace
-{
-    b2Mat33 WeldMatrix(float mA, float mB, float iA, float iB, const b2Vec2& rA, const b2Vec2& rB)
-    {
-        b2Mat33 K;
-        K.ex.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
-        K.ey.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
-        K.ez.x = -rA.y * iA - rB.y * iB;
-        K.ex.y = K.ey.x;
-        K.ey.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
-        K.ez.y = rA.x * iA + rB.x * iB;
-        K.ex.z = K.ez.x;
-        K.ey.z = K.ez.y;
-        K.ez.z = iA + iB;
-        return K;
-    }
-}
-
 void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     m_rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
-    const b2Mat33 K = WeldMatrix(mA, mB, iA, iB, m_rA, m_rB);
+    const float iA = m_invIA, iB = m_invIB;
+    const b2Mat33 K = PointAndAngleMass(Anchors());
 
     if (m_frequencyHz > 0.0f)
     {
@@ -216,23 +85,20 @@ void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
         m_bias = 0.0f;
     }
 
-    WarmStart(data.step, m_impulse, [&](const b2Vec3& impulse) {
-        ApplyAnchorImpulse(v, Anchors(), b2Vec2(impulse.x, impulse.y), impulse.z);
-    });
+    if (WarmStartImpulses(data.step, m_impulse))
+        ApplyAnchorImpulse(v, Anchors(), b2Vec2(m_impulse.x, m_impulse.y), m_impulse.z);
     v.Store();
 }
 
 void b2WeldJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
-    const float iA = m_invIA, iB = m_invIB;
+    b2JointVelocities v(data, m_indexA, m_indexB);
     if (m_frequencyHz > 0.0f)
     {
         const float Cdot2 = v.wB - v.wA;
         const float impulse2 = -m_mass.ez.z * (Cdot2 + m_bias + m_gamma * m_impulse.z);
         m_impulse.z += impulse2;
-        v.wA -= iA * impulse2;
-        v.wB += iB * impulse2;
+        ApplyAngularImpulse(v, Anchors(), impulse2);
         const b2Vec2 Cdot1 = v.vB + b2Cross(v.wB, m_rB) - v.vA - b2Cross(v.wA, m_rA);
         const b2Vec2 impulse1 = -b2Mul22(m_mass, Cdot1);
         m_impulse.x += impulse1.x;
@@ -251,21 +117,17 @@ void b2WeldJoint::SolveVelocityConstraints(const b2SolverData& data)
 
 bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    JointPositions p(data, m_indexA, m_indexB);
-    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    b2JointPositions p(data, m_indexA, m_indexB);
     const b2Vec2 rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
-    const b2Mat33 K = WeldMatrix(mA, mB, iA, iB, rA, rB);
+    const b2JointAnchors k = Anchors(rA, rB);
+    const b2Mat33 K = PointAndAngleMass(k);
     const b2Vec2 C1 = p.cB + rB - p.cA - rA;
     const float positionError = C1.Length();
     float angularError = 0.0f;
     if (m_frequencyHz > 0.0f)
     {
-        const b2Vec2 P = -K.Solve22(C1);
-        p.cA -= mA * P;
-        p.aA -= iA * b2Cross(rA, P);
-        p.cB += mB * P;
-        p.aB += iB * b2Cross(rB, P);
+        ApplyAnchorImpulse(p, k, -K.Solve22(C1));
     }
     else
     {
@@ -279,14 +141,10 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
             const b2Vec2 impulse2 = -K.Solve22(C1);
             impulse = b2Vec3(impulse2.x, impulse2.y, 0.0f);
         }
-        const b2Vec2 P(impulse.x, impulse.y);
-        p.cA -= mA * P;
-        p.aA -= iA * (b2Cross(rA, P) + impulse.z);
-        p.cB += mB * P;
-        p.aB += iB * (b2Cross(rB, P) + impulse.z);
+        ApplyAnchorImpulse(p, k, b2Vec2(impulse.x, impulse.y), impulse.z);
     }
     p.Store();
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionError <= b2_linearSlopMeters && angularError <= b2_angularSlopRadians;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,13 +162,13 @@ b2Vec2 b2DistanceJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransfo
 void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     m_rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_u = p.cB + m_rB - p.cA - m_rA;
     const float length = m_u.Length();
-    if (length > b2_linearSlop)
+    if (length > b2_linearSlopMeters)
         m_u *= 1.0f / length;
     else
         m_u.SetZero();
@@ -329,13 +187,14 @@ void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
         m_gamma = 0.0f;
         m_bias = 0.0f;
     }
-    WarmStart(data.step, m_impulse, [&](float impulse) { ApplyAnchorImpulse(v, Anchors(), impulse * m_u); });
+    if (WarmStartImpulses(data.step, m_impulse))
+        ApplyAnchorImpulse(v, Anchors(), m_impulse * m_u);
     v.Store();
 }
 
 void b2DistanceJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     const b2Vec2 vpA = v.vA + b2Cross(v.wA, m_rA);
     const b2Vec2 vpB = v.vB + b2Cross(v.wB, m_rB);
     const float Cdot = b2Dot(m_u, vpB - vpA);
@@ -350,21 +209,17 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
     // A spring has no position correction.
     if (m_frequencyHz > 0.0f)
         return true;
-    JointPositions p(data, m_indexA, m_indexB);
+    b2JointPositions p(data, m_indexA, m_indexB);
     const b2Vec2 rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float maxCorrection = b2GetSolverSettings().maxLinearCorrectionMeters;
+    const float maxCorrection = GetBodyA()->GetWorld()->GetSettings().maxLinearCorrectionMeters;
     const float C = std::clamp(length - m_length, -maxCorrection, maxCorrection);
     const float impulse = -m_mass * C;
-    const b2Vec2 P = impulse * u;
-    p.cA -= m_invMassA * P;
-    p.aA -= m_invIA * b2Cross(rA, P);
-    p.cB += m_invMassB * P;
-    p.aB += m_invIB * b2Cross(rB, P);
+    ApplyAnchorImpulse(p, Anchors(rA, rB), impulse * u);
     p.Store();
-    return std::fabs(C) < b2_linearSlop;
+    return std::fabs(C) < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
@@ -381,14 +236,14 @@ b2Vec2 b2RopeJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransform()
 void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     m_rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_u = p.cB + m_rB - p.cA - m_rA;
     m_length = m_u.Length();
     m_state = m_length - m_maxLength > 0.0f ? e_atUpperLimit : e_inactiveLimit;
-    if (m_length <= b2_linearSlop)
+    if (m_length <= b2_linearSlopMeters)
     {
         // Coinciding anchors: no direction, nothing to hold.
         m_u.SetZero();
@@ -399,13 +254,14 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     m_u *= 1.0f / m_length;
     const float crA = b2Cross(m_rA, m_u), crB = b2Cross(m_rB, m_u);
     m_mass = SafeInverse(m_invMassA + m_invIA * crA * crA + m_invMassB + m_invIB * crB * crB);
-    WarmStart(data.step, m_impulse, [&](float impulse) { ApplyAnchorImpulse(v, Anchors(), impulse * m_u); });
+    if (WarmStartImpulses(data.step, m_impulse))
+        ApplyAnchorImpulse(v, Anchors(), m_impulse * m_u);
     v.Store();
 }
 
 void b2RopeJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     const b2Vec2 vpA = v.vA + b2Cross(v.wA, m_rA);
     const b2Vec2 vpB = v.vB + b2Cross(v.wB, m_rB);
     const float C = m_length - m_maxLength;
@@ -423,20 +279,16 @@ void b2RopeJoint::SolveVelocityConstraints(const b2SolverData& data)
 
 bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    JointPositions p(data, m_indexA, m_indexB);
+    b2JointPositions p(data, m_indexA, m_indexB);
     const b2Vec2 rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 u = p.cB + rB - p.cA - rA;
     const float length = JointNormalizeOrZero(u);
-    const float C = std::clamp(length - m_maxLength, 0.0f, b2GetSolverSettings().maxLinearCorrectionMeters);
+    const float C = std::clamp(length - m_maxLength, 0.0f, GetBodyA()->GetWorld()->GetSettings().maxLinearCorrectionMeters);
     const float impulse = -m_mass * C;
-    const b2Vec2 P = impulse * u;
-    p.cA -= m_invMassA * P;
-    p.aA -= m_invIA * b2Cross(rA, P);
-    p.cB += m_invMassB * P;
-    p.aB += m_invIB * b2Cross(rB, P);
+    ApplyAnchorImpulse(p, Anchors(rA, rB), impulse * u);
     p.Store();
-    return length - m_maxLength < b2_linearSlop;
+    return length - m_maxLength < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
@@ -454,6 +306,19 @@ namespace
             u *= 1.0f / length;
         else
             u.SetZero();
+    }
+
+    // The rope's impulse pulls each body towards its ground anchor, body B's
+    // by the ratio; on velocities, or on positions in the position phase.
+    void ApplyPulleyImpulse(const b2JointAnchors& k, float impulse, float ratio, const b2Vec2& uA, const b2Vec2& uB,
+                            b2Vec2& vA, float& wA, b2Vec2& vB, float& wB)
+    {
+        const b2Vec2 PA = -impulse * uA;
+        const b2Vec2 PB = (-ratio * impulse) * uB;
+        vA += k.mA * PA;
+        wA += k.iA * b2Cross(k.rA, PA);
+        vB += k.mB * PB;
+        wB += k.iB * b2Cross(k.rB, PB);
     }
 }
 
@@ -476,8 +341,8 @@ void b2PulleyJoint::ShiftOrigin(const b2Vec2& newOrigin)
 void b2PulleyJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     m_rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     m_uA = p.cA + m_rA - m_groundAnchorA;
@@ -488,37 +353,26 @@ void b2PulleyJoint::InitVelocityConstraints(const b2SolverData& data)
     const float mA = m_invMassA + m_invIA * ruA * ruA;
     const float mB = m_invMassB + m_invIB * ruB * ruB;
     m_mass = PositiveInverse(mA + m_ratio * m_ratio * mB);
-    WarmStart(data.step, m_impulse, [&](float impulse) {
-        const b2Vec2 PA = -impulse * m_uA;
-        const b2Vec2 PB = (-m_ratio * impulse) * m_uB;
-        v.vA += m_invMassA * PA;
-        v.wA += m_invIA * b2Cross(m_rA, PA);
-        v.vB += m_invMassB * PB;
-        v.wB += m_invIB * b2Cross(m_rB, PB);
-    });
+    if (WarmStartImpulses(data.step, m_impulse))
+        ApplyPulleyImpulse(Anchors(), m_impulse, m_ratio, m_uA, m_uB, v.vA, v.wA, v.vB, v.wB);
     v.Store();
 }
 
 void b2PulleyJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     const b2Vec2 vpA = v.vA + b2Cross(v.wA, m_rA);
     const b2Vec2 vpB = v.vB + b2Cross(v.wB, m_rB);
     const float Cdot = -b2Dot(m_uA, vpA) - m_ratio * b2Dot(m_uB, vpB);
     const float impulse = -m_mass * Cdot;
     m_impulse += impulse;
-    const b2Vec2 PA = -impulse * m_uA;
-    const b2Vec2 PB = (-m_ratio * impulse) * m_uB;
-    v.vA += m_invMassA * PA;
-    v.wA += m_invIA * b2Cross(m_rA, PA);
-    v.vB += m_invMassB * PB;
-    v.wB += m_invIB * b2Cross(m_rB, PB);
+    ApplyPulleyImpulse(Anchors(), impulse, m_ratio, m_uA, m_uB, v.vA, v.wA, v.vB, v.wB);
     v.Store();
 }
 
 bool b2PulleyJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    JointPositions p(data, m_indexA, m_indexB);
+    b2JointPositions p(data, m_indexA, m_indexB);
     const b2Vec2 rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
     b2Vec2 uA = p.cA + rA - m_groundAnchorA;
@@ -532,14 +386,9 @@ bool b2PulleyJoint::SolvePositionConstraints(const b2SolverData& data)
     const float mass = PositiveInverse(mA + m_ratio * m_ratio * mB);
     const float C = m_constant - lengthA - m_ratio * lengthB;
     const float impulse = -mass * C;
-    const b2Vec2 PA = -impulse * uA;
-    const b2Vec2 PB = (-m_ratio * impulse) * uB;
-    p.cA += m_invMassA * PA;
-    p.aA += m_invIA * b2Cross(rA, PA);
-    p.cB += m_invMassB * PB;
-    p.aB += m_invIB * b2Cross(rB, PB);
+    ApplyPulleyImpulse(Anchors(rA, rB), impulse, m_ratio, uA, uB, p.cA, p.aA, p.cB, p.aB);
     p.Store();
-    return std::fabs(C) < b2_linearSlop;
+    return std::fabs(C) < b2_linearSlopMeters;
 }
 
 // ---------------------------------------------------------------------------
@@ -561,10 +410,10 @@ void b2MouseJoint::InitVelocityConstraints(const b2SolverData& data)
     b2Vec2 vB = data.velocities[m_indexB].v;
     float wB = data.velocities[m_indexB].w;
 
-    const float mass = GetBodyB()->GetMass();
-    const float omega = 6.2831855f * std::max(m_frequencyHz, 0.0001f);
-    const float d = 2.0f * mass * m_dampingRatio * omega;
-    float k = mass * omega * omega;
+    const b2SpringCoefficients spring =
+        SpringCoefficients(std::max(m_frequencyHz, 0.0001f), m_dampingRatio, GetBodyB()->GetMass());
+    const float d = spring.damping;
+    float k = spring.stiffness;
     const float h = data.step.dt;
     if (d + h * k <= b2_epsilon)
         k = b2_epsilon;
@@ -581,10 +430,8 @@ void b2MouseJoint::InitVelocityConstraints(const b2SolverData& data)
     m_C = m_beta * (cB + m_rB - m_targetA);
     // A little rotational damping keeps a dragged body from spinning up.
     wB *= 0.98f;
-    WarmStart(data.step, m_impulse, [&](const b2Vec2& impulse) {
-        vB += m_invMassB * impulse;
-        wB += m_invIB * b2Cross(m_rB, impulse);
-    });
+    if (WarmStartImpulses(data.step, m_impulse))
+        ApplyImpulseToB(m_impulse, vB, wB);
     data.velocities[m_indexB].v = vB;
     data.velocities[m_indexB].w = wB;
 }
@@ -594,15 +441,16 @@ void b2MouseJoint::SolveVelocityConstraints(const b2SolverData& data)
     b2Vec2 vB = data.velocities[m_indexB].v;
     float wB = data.velocities[m_indexB].w;
     const b2Vec2 Cdot = vB + b2Cross(wB, m_rB);
-    b2Vec2 impulse = b2Mul(m_mass, -(Cdot + m_C + m_gamma * m_impulse));
-    const b2Vec2 old = m_impulse;
-    m_impulse += impulse;
-    JointClampLength(m_impulse, data.step.dt * m_maxForce);
-    impulse = m_impulse - old;
-    vB += m_invMassB * impulse;
-    wB += m_invIB * b2Cross(m_rB, impulse);
+    const b2Vec2 impulse = b2Mul(m_mass, -(Cdot + m_C + m_gamma * m_impulse));
+    ApplyImpulseToB(AccumulateClampedLength(m_impulse, impulse, data.step.dt * m_maxForce), vB, wB);
     data.velocities[m_indexB].v = vB;
     data.velocities[m_indexB].w = wB;
+}
+
+void b2MouseJoint::ApplyImpulseToB(const b2Vec2& impulse, b2Vec2& vB, float& wB) const
+{
+    vB += m_invMassB * impulse;
+    wB += m_invIB * b2Cross(m_rB, impulse);
 }
 
 // ---------------------------------------------------------------------------
@@ -620,22 +468,22 @@ b2Vec2 b2FrictionJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransfo
 void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     m_rA = b2Mul(b2Rot(p.aA), m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), m_localAnchorB - m_localCenterB);
-    m_linearMass = JointPointMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB).GetInverse();
+    m_linearMass = PointMass(Anchors()).GetInverse();
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
-    WarmStartPointAndAngle(v, data.step, Anchors(), m_linearImpulse,
-                           m_angularImpulse);
+    if (WarmStartImpulses(data.step, m_linearImpulse, m_angularImpulse))
+        ApplyAnchorImpulse(v, Anchors(), m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 
 void b2FrictionJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
-    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass,
-                       m_angularMass, m_maxForce, m_maxTorque, b2Vec2(), 0.0f, m_linearImpulse, m_angularImpulse);
+    b2JointVelocities v(data, m_indexA, m_indexB);
+    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass, m_angularMass, m_maxForce, m_maxTorque, b2Vec2(), 0.0f,
+                       m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 
@@ -654,28 +502,27 @@ b2Vec2 b2MotorJoint::GetAnchorB() const { return GetBodyB()->GetPosition(); }
 void b2MotorJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
-    const JointPositions p(data, m_indexA, m_indexB);
-    JointVelocities v(data, m_indexA, m_indexB);
+    const b2JointPositions p(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     const b2Rot qA(p.aA);
     // The anchors are the bodies' origins.
     m_rA = b2Mul(qA, -m_localCenterA);
     m_rB = b2Mul(b2Rot(p.aB), -m_localCenterB);
-    m_linearMass = JointPointMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_rA, m_rB).GetInverse();
+    m_linearMass = PointMass(Anchors()).GetInverse();
     m_angularMass = PositiveInverse(m_invIA + m_invIB);
     m_linearError = p.cB + m_rB - p.cA - m_rA - b2Mul(qA, m_linearOffset);
     m_angularError = p.aB - p.aA - m_angularOffset;
-    WarmStartPointAndAngle(v, data.step, Anchors(), m_linearImpulse,
-                           m_angularImpulse);
+    if (WarmStartImpulses(data.step, m_linearImpulse, m_angularImpulse))
+        ApplyAnchorImpulse(v, Anchors(), m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 
 void b2MotorJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    JointVelocities v(data, m_indexA, m_indexB);
+    b2JointVelocities v(data, m_indexA, m_indexB);
     const float correction = data.step.inv_dt * m_correctionFactor;
-    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass,
-                       m_angularMass, m_maxForce, m_maxTorque, correction * m_linearError, correction * m_angularError,
-                       m_linearImpulse, m_angularImpulse);
+    SolvePointAndAngle(v, data.step.dt, Anchors(), m_linearMass, m_angularMass, m_maxForce, m_maxTorque,
+                       correction * m_linearError, correction * m_angularError, m_linearImpulse, m_angularImpulse);
     v.Store();
 }
 }

@@ -10,12 +10,6 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 void b2SolverSettings::SetMaxStepRotationDegrees(float degrees)
 {
     maxStepRotationRadians = degrees * kRadiansPerDegree;
-    maxStepRotationSquared = maxStepRotationRadians * maxStepRotationRadians;
-}
-
-b2SolverSettings& b2GetSolverSettings()
-{
-    static b2SolverSettings s_settings;
-    return s_settings;
+    maxStepRotationRadiansSquared = maxStepRotationRadians * maxStepRotationRadians;
 }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The process-wide solver tunables. The 2D physics settings overwrite them
-// whenever they are applied; until then the built-in defaults hold. Each
-// name carries its unit; each step cap keeps its square beside it.
+// The solver tunables of one world. A world takes its copy when it is made
+// (the project's 2D physics settings, or the built-in defaults where none are
+// loaded) and the settings replace every live world's copy when they are
+// applied. Each name carries its unit; each step cap keeps its square beside
+// it.
 
 #include <cstdint>
+
+#include "Modules/Physics2D/solver/b2Math.h"
 
 namespace b2
 {
@@ -32,17 +36,17 @@ struct b2JobOptions
 
 struct b2SolverSettings
 {
-    float contactOffsetMeters = 0.01f;
+    float contactOffsetMeters = b2_defaultContactOffsetMeters;
     float velocityThresholdMetersPerSecond = 1.0f;
     float maxLinearCorrectionMeters = 0.2f;
     float maxAngularCorrectionRadians = 0.13962635f;
     // What a body may move and turn in one step.
     float maxStepTranslationMeters = 100.0f;
-    float maxStepTranslationSquared = 10000.0f;
+    float maxStepTranslationMetersSquared = 10000.0f;
     float maxStepRotationRadians = 157.07964f;
-    float maxStepRotationSquared = 24674.012f;
-    // Fractions of the position error corrected in a step (discrete, and
-    // at the time of impact).
+    float maxStepRotationRadiansSquared = 24674.012f;
+    // Fractions (no unit) of the position error corrected in a step
+    // (discrete, and at the time of impact).
     float baumgarte = 0.2f;
     float toiBaumgarte = 0.75f;
     float timeToSleepSeconds = 0.5f;
@@ -53,11 +57,8 @@ struct b2SolverSettings
     void SetMaxStepTranslationMeters(float value)
     {
         maxStepTranslationMeters = value;
-        maxStepTranslationSquared = value * value;
+        maxStepTranslationMetersSquared = value * value;
     }
     void SetMaxStepRotationDegrees(float degrees);
 };
-
-// The table every phase reads. Changed on the main thread between steps only.
-b2SolverSettings& b2GetSolverSettings();
 }

@@ -1,7 +1,6 @@
 #include "Modules/Physics2D/solver/b2Shapes.h"
 
 #include "Modules/Physics2D/solver/b2Memory.h"
-#include "Modules/Physics2D/solver/b2Settings.h"
 
 #include <new>
 
@@ -9,8 +8,6 @@ namespace b2
 {
 namespace
 {
-float ContactOffset() { return b2GetSolverSettings().contactOffsetMeters; }
-
 b2Vec2 Normalized(b2Vec2 v)
 {
     v.Normalize();
@@ -110,9 +107,8 @@ void BoxOfPoints(b2AABB* aabb, const b2Transform& xf, const b2Vec2* points, int3
     aabb->upperBound = upper + r;
 }
 
-float ThinOrRoundedBounds(float radius)
+float ThinOrRoundedBounds(float radius, float offset)
 {
-    const float offset = ContactOffset();
     return radius <= offset ? radius : radius - offset;
 }
 
@@ -232,7 +228,7 @@ void b2CircleShape::ComputeMass(b2MassData* massData, float density) const
 b2EdgeShape::b2EdgeShape()
 {
     m_type = e_edge;
-    m_radius = ContactOffset();
+    m_radius = m_contactOffsetMeters;
 }
 
 void b2EdgeShape::Set(const b2Vec2& v1, const b2Vec2& v2)
@@ -253,7 +249,7 @@ bool b2EdgeShape::TestPoint(const b2Transform& xf, const b2Vec2& p) const
 
 bool b2EdgeShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Transform& xf, int32_t) const
 {
-    const float offset = ContactOffset();
+    const float offset = m_contactOffsetMeters;
     if (m_radius > offset)
         return RayCastCapsule(output, input, b2Mul(xf, m_vertex1), b2Mul(xf, m_vertex2), m_radius - offset);
 
@@ -294,14 +290,14 @@ void b2EdgeShape::ComputeMass(b2MassData* massData, float) const
     massData->area = 0.0f;
 }
 
-float b2EdgeShape::GetBoundsRadius() const { return ThinOrRoundedBounds(m_radius); }
+float b2EdgeShape::GetBoundsRadius() const { return ThinOrRoundedBounds(m_radius, m_contactOffsetMeters); }
 
 // Polygon.
 
 b2PolygonShape::b2PolygonShape()
 {
     m_type = e_polygon;
-    m_radius = ContactOffset();
+    m_radius = m_contactOffsetMeters;
 }
 
 void b2PolygonShape::SetAsBox()
@@ -423,7 +419,7 @@ b2Shape* b2PolygonShape::Clone(b2BlockAllocator* allocator) const { return Clone
 bool b2PolygonShape::TestPoint(const b2Transform& xf, const b2Vec2& p) const
 {
     const b2Vec2 local = b2MulT(xf, p);
-    const float offset = ContactOffset();
+    const float offset = m_contactOffsetMeters;
     const bool rounded = m_radius > offset;
     for (int32_t i = 0; i < m_count; ++i)
     {
@@ -442,7 +438,7 @@ bool b2PolygonShape::TestPoint(const b2Transform& xf, const b2Vec2& p) const
 
 bool b2PolygonShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Transform& xf, int32_t) const
 {
-    const float offset = ContactOffset();
+    const float offset = m_contactOffsetMeters;
     if (m_radius > offset)
     {
         const float rounding = m_radius - offset;
@@ -510,14 +506,14 @@ void b2PolygonShape::ComputeMass(b2MassData* massData, float density) const
     massData->area = area;
 }
 
-float b2PolygonShape::GetBoundsRadius() const { return ThinOrRoundedBounds(m_radius); }
+float b2PolygonShape::GetBoundsRadius() const { return ThinOrRoundedBounds(m_radius, m_contactOffsetMeters); }
 
 // Capsule.
 
 b2CapsuleShape::b2CapsuleShape()
 {
     m_type = e_capsule;
-    m_radius = ContactOffset();
+    m_radius = m_contactOffsetMeters;
 }
 
 b2Shape* b2CapsuleShape::Clone(b2BlockAllocator* allocator) const { return CloneInto(allocator, *this); }

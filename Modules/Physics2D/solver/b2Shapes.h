@@ -60,6 +60,10 @@ public:
 
     Type m_type = e_circle;
     float m_radius = 0.0f;
+    // The skin of the world the shape is in: a thin shape's radius is at
+    // most this, a larger one rounds its outline by the difference. A
+    // fixture's shape takes its world's and follows its changes.
+    float m_contactOffsetMeters = b2_defaultContactOffsetMeters;
 };
 
 class b2CircleShape : public b2Shape

@@ -11,9 +11,9 @@
 
 namespace b2
 {
-b2World::b2World(const b2Vec2& gravity)
+b2World::b2World(const b2Vec2& gravity, const b2SolverSettings& settings)
     : m_blockAllocator(kMemPhysics2D), m_stackAllocator(kMemPhysics2D), m_flags(e_clearForces),
-      m_nonStaticBodies(kMemPhysics2D), m_staticBodies(kMemPhysics2D), m_gravity(gravity)
+      m_nonStaticBodies(kMemPhysics2D), m_staticBodies(kMemPhysics2D), m_gravity(gravity), m_settings(settings)
 {
     m_contactManager.m_world = this;
     m_nonStaticBodies.reserve(1024);
@@ -38,6 +38,14 @@ b2World::~b2World()
             f->Destroy(&m_blockAllocator);
         }
     }
+}
+
+void b2World::SetSettings(const b2SolverSettings& settings)
+{
+    m_settings = settings;
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+        for (b2Fixture* f = b->m_fixtureList; f; f = f->m_next)
+            f->m_shape->m_contactOffsetMeters = settings.contactOffsetMeters;
 }
 
 void b2World::AddToBodyArray(b2Body* body, bool isStatic)
@@ -274,7 +282,7 @@ class b2ClearBodyForcesTask final : public b2RangedTask
 {
 public:
     b2ClearBodyForcesTask(b2World* world, b2Body* const* bodies, int32_t count)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearBodyForcesPerJob, false), m_bodies(bodies),
+        : b2RangedTask(world, world->GetSettings().jobOptions.clearBodyForcesPerJob, false), m_bodies(bodies),
           m_count(count)
     {
     }
@@ -309,8 +317,8 @@ public:
     b2SynchronizeFixturesTask(b2World* world, b2Body* const* bodies, int32_t count, const b2BroadPhase* broadPhase,
                               bool continuous = false)
         : b2RangedTask(world,
-                       continuous ? b2GetSolverSettings().jobOptions.syncContinuousFixturesPerJob
-                                  : b2GetSolverSettings().jobOptions.syncDiscreteFixturesPerJob,
+                       continuous ? world->GetSettings().jobOptions.syncContinuousFixturesPerJob
+                                  : world->GetSettings().jobOptions.syncDiscreteFixturesPerJob,
                        true),
           m_bodies(bodies), m_count(count), m_broadPhase(broadPhase), m_continuous(continuous)
     {
@@ -331,7 +339,7 @@ public:
     void Apply(b2BroadPhase* broadPhase)
     {
         dynamic_array<ProxyMove> merged(kMemTempJobAlloc);
-        const bool sorted = b2GetSolverSettings().jobOptions.useConsistencySorting;
+        const bool sorted = m_world->GetSettings().jobOptions.useConsistencySorting;
         for (int32_t j = 0; j < m_jobCount; ++j)
         {
             if (!m_lists[j])
@@ -530,7 +538,7 @@ class b2ClearIslandFlagsTask final : public b2RangedTask
 {
 public:
     b2ClearIslandFlagsTask(b2World* world, T* const* items, int32_t count)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_items(items),
+        : b2RangedTask(world, world->GetSettings().jobOptions.clearFlagsPerJob, false), m_items(items),
           m_count(count)
     {
     }
@@ -553,7 +561,7 @@ class b2ResetContinuousFlagsTask final : public b2RangedTask
 {
 public:
     b2ResetContinuousFlagsTask(b2World* world, T* const* items, int32_t count)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_items(items), m_count(count)
+        : b2RangedTask(world, world->GetSettings().jobOptions.clearFlagsPerJob, false), m_items(items), m_count(count)
     {
     }
     int32_t GetItemCount() const override { return m_count; }
@@ -617,7 +625,7 @@ void b2World::SolveJob(const b2TimeStep& step)
     b2Velocity* velocities = b2StackAllocate<b2Velocity>(stackAllocator, bodySlots);
     b2Body** stack = b2StackAllocate<b2Body*>(stackAllocator, m_bodyCount);
 
-    const b2JobOptions& options = b2GetSolverSettings().jobOptions;
+    const b2JobOptions& options = m_settings.jobOptions;
     int32_t bodyStart = 0, contactStart = 0, jointStart = 0;
     b2BatchBuilder batch{bodies, contacts, joints};
 
@@ -803,7 +811,7 @@ void b2World::UpdateTriggerContacts(bool jobForm)
 
 void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterations)
 {
-    const b2JobOptions& options = b2GetSolverSettings().jobOptions;
+    const b2JobOptions& options = m_settings.jobOptions;
     m_stepRecord = b2StepRecord();
 
     if (m_flags & e_newFixture)
@@ -830,15 +838,15 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
 
     // Each phase picks its form when it starts.
     m_stepRecord.ran[b2StepRecord::e_collide] = true;
-    m_stepRecord.jobForm[b2StepRecord::e_collide] = b2GetSolverSettings().jobOptions.useMultithreading;
-    m_contactManager.Collide(b2GetSolverSettings().jobOptions.useMultithreading);
+    m_stepRecord.jobForm[b2StepRecord::e_collide] = m_settings.jobOptions.useMultithreading;
+    m_contactManager.Collide(m_settings.jobOptions.useMultithreading);
 
     if (step.dt > 0.0f)
-        SolveDiscrete(step, b2GetSolverSettings().jobOptions.useMultithreading);
+        SolveDiscrete(step, m_settings.jobOptions.useMultithreading);
 
     if (m_continuousPhysics && step.dt > 0.0f)
     {
-        const bool jobForm = b2GetSolverSettings().jobOptions.useMultithreading;
+        const bool jobForm = m_settings.jobOptions.useMultithreading;
         m_stepRecord.ran[b2StepRecord::e_solveContinuous] = true;
         m_stepRecord.jobForm[b2StepRecord::e_solveContinuous] = jobForm;
         SolveTOI(step, jobForm);
@@ -848,9 +856,9 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
         m_inv_dt0 = step.inv_dt;
 
     if (m_flags & e_clearForces)
-        ClearForces(b2GetSolverSettings().jobOptions.useMultithreading);
+        ClearForces(m_settings.jobOptions.useMultithreading);
 
-    UpdateTriggerContacts(b2GetSolverSettings().jobOptions.useMultithreading);
+    UpdateTriggerContacts(m_settings.jobOptions.useMultithreading);
 
     m_flags &= ~e_locked;
 }

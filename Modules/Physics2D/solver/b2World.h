@@ -9,6 +9,7 @@
 #include "Modules/Physics2D/solver/b2ContactManager.h"
 #include "Modules/Physics2D/solver/b2Joint.h"
 #include "Modules/Physics2D/solver/b2Memory.h"
+#include "Modules/Physics2D/solver/b2Settings.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 namespace b2
@@ -80,7 +81,8 @@ public:
         e_clearForces = 0x0004,
     };
 
-    explicit b2World(const b2Vec2& gravity);
+    // The world keeps its own copy of the solver tunables.
+    explicit b2World(const b2Vec2& gravity, const b2SolverSettings& settings = b2SolverSettings());
     // Every owning component is detached first (its body pointer cleared);
     // then everything goes with the allocators, without further callbacks.
     ~b2World();
@@ -106,6 +108,11 @@ public:
     int32_t GetFlags() const { return m_flags; }
     const b2Vec2& GetGravity() const { return m_gravity; }
     void SetGravity(const b2Vec2& gravity) { m_gravity = gravity; }
+    // What every phase of this world's step reads. Replaced between steps
+    // only (a step's jobs read it); every fixture's shape takes the new
+    // contact offset.
+    const b2SolverSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const b2SolverSettings& settings);
     b2Body* GetBodyList() const { return m_bodyList; }
     b2Joint* GetJointList() const { return m_jointList; }
     int32_t GetBodyCount() const { return m_bodyCount; }
@@ -188,6 +195,7 @@ private:
     dynamic_array<b2Body*> m_nonStaticBodies;
     dynamic_array<b2Body*> m_staticBodies;
     b2Vec2 m_gravity;
+    b2SolverSettings m_settings;
     bool m_allowSleep = true;
     float m_inv_dt0 = 0.0f;
     bool m_warmStarting = true;

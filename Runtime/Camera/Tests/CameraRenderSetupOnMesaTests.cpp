@@ -36,6 +36,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -1045,6 +1046,147 @@ TEST_F(CameraOnMesa, StackedSpritesDrawTheSamePictureWithTheirHiddenPartsCutAway
         for (GameObject* go : objects)
             DestroyObjectHighLevel(go, true);
     }
+    camera->SetTargetTexture(0);
+    DestroySingleObject(sprite);
+    SetManagerInSlot(kBuildSettingsSlot, previousBuild);
+    DestroySingleObject(build);
+}
+
+// A wall over the left three quarters of the view and a square over its
+// middle, one run drawn straight onto the camera's clear of a target without
+// depth: from the third unchanged frame on, the run is copied from the
+// picture the second frame took (nothing is batched) and the pixels stay
+// those painted. Every change to what the run draws (a sprite moved or
+// tinted, the background, the texture's texels uploaded or copied on the
+// device) draws it again; a camera that clears nothing never takes the
+// picture.
+TEST_F(CameraOnMesa, AnUnchangedSpriteRunOverTheClearIsCopiedFromItsPicture)
+{
+    BuildSettings* build = CreateObjectOfType<BuildSettings>(kMemManager);
+    build->enableDynamicBatching = true;
+    Object* previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+    SetManagerInSlot(kBuildSettingsSlot, build);
+    RenderTexture* target = NewTarget(kSize);
+    target->Release();
+    target->SetDepthFormat(0);
+    ASSERT_TRUE(target->Create());
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    float background[3] = {0.0f, 0.0f, 0.5f};
+    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1));
+    uint8_t texel[3] = {255, 255, 255};
+    Texture2D* texture = SolidTexture(texel[0], texel[1], texel[2]);
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+    Material* material = NewMaterial("Vezoz/Sprite");
+    float wall[3] = {0.2f, 0.4f, 0.6f};
+    float square[3] = {0.8f, 0.1f, 0.3f};
+    int squareX = 16;
+    SpriteRenderer* renderers[2] = {};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+        go->QueryTransform()->SetPosition(i == 0 ? Vector3f(-1, -1, 0) : Vector3f(-0.5f, -0.5f, 0));
+        go->QueryTransform()->SetLocalScale(i == 0 ? Vector3f(0.75f, 1, 1) : Vector3f(0.5f, 0.5f, 1));
+        renderers[i] = go->QueryComponent<SpriteRenderer>();
+        renderers[i]->SetMaterialCount(1);
+        renderers[i]->SetMaterial(material->GetInstanceID(), 0);
+        renderers[i]->SetSprite(sprite->GetInstanceID());
+        const float* color = i == 0 ? wall : square;
+        renderers[i]->SetColor(ColorRGBAf(color[0], color[1], color[2], 1));
+        renderers[i]->SetSortingOrder(i);
+        objects.push_back(go);
+    }
+    // The vertices batched for the frame and its pixels.
+    auto frame = [&](Pixels& pixels) {
+        const uint64_t before = Device().GetFrameStats().dynamicBatchedVertices;
+        GetRenderManager().RenderTextureCameras();
+        const uint64_t batched = Device().GetFrameStats().dynamicBatchedVertices - before;
+        RenderTexture::SetActive(target);
+        pixels = Read();
+        RenderTexture::SetActive(nullptr);
+        return batched;
+    };
+    auto expected = [&](const Pixels& got) {
+        auto edge = [&](int v) { return v == 47 || v == 48 || v == squareX - 1 || v == squareX || v == squareX + 31 || v == squareX + 32; };
+        return Picture([&](int x, int y, unsigned char* p) {
+            if (edge(x) || edge(y) || y == 15 || y == 16 || y == 47 || y == 48)
+            {
+                std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+                return;
+            }
+            const float* color = x >= squareX && x < squareX + 32 && y >= 16 && y < 48 ? square : x < 48 ? wall : nullptr;
+            for (int i = 0; i < 3; ++i)
+                p[i] = Byte(color != nullptr ? color[i] * texel[i] / 255.0f : background[i]);
+            p[3] = 255;
+        });
+    };
+    auto expectCopiedOnTheThirdFrame = [&](const char* after) {
+        Pixels first, second, third;
+        EXPECT_GT(frame(first), 0u) << after;
+        EXPECT_LE(GlesPictureSupport::CompareImages(std::string("picture of the run after ") + after, first, expected(first), kSize, kSize, 2), 2)
+            << after;
+        EXPECT_GT(frame(second), 0u) << after;
+        EXPECT_EQ(frame(third), 0u) << "copied from the picture, " << after;
+        // The frame that takes the picture shows it too.
+        EXPECT_TRUE(first == second) << after;
+        EXPECT_TRUE(first == third) << after;
+    };
+    expectCopiedOnTheThirdFrame("the first frames");
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a sprite moved",
+         [&] {
+             squareX = 8;
+             objects[1]->QueryTransform()->SetPosition(Vector3f(-0.75f, -0.5f, 0));
+         }},
+        {"a sprite tinted",
+         [&] {
+             wall[1] = 0.9f;
+             renderers[0]->SetColor(ColorRGBAf(wall[0], wall[1], wall[2], 1));
+         }},
+        {"the background changed",
+         [&] {
+             background[0] = 0.6f;
+             camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1));
+         }},
+        {"the texture uploaded again",
+         [&] {
+             texel[2] = 128;
+             ImageReference image;
+             texture->GetWriteImage(&image, 0, 0);
+             for (int y = 0; y < 2; ++y)
+                 for (int x = 0; x < 2; ++x)
+                     std::copy_n(texel, 3, image.GetRowPtr(y) + x * 4);
+             texture->Apply(false, false);
+         }},
+        {"a texture copied into it on the device",
+         [&] {
+             texel[0] = 64;
+             ASSERT_TRUE(CopyTexture(SolidTexture(texel[0], texel[1], texel[2]), texture));
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        change.apply();
+        expectCopiedOnTheThirdFrame(change.name);
+    }
+
+    camera->SetClearFlags(kCameraClearNothing);
+    for (int i = 0; i < 3; ++i)
+    {
+        Pixels pixels;
+        EXPECT_GT(frame(pixels), 0u) << "a camera that clears nothing, frame " << i;
+    }
+    for (GameObject* go : objects)
+        DestroyObjectHighLevel(go, true);
     camera->SetTargetTexture(0);
     DestroySingleObject(sprite);
     SetManagerInSlot(kBuildSettingsSlot, previousBuild);

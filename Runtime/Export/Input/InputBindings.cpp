@@ -84,21 +84,23 @@ bool InputBindings::GetMouseButtonUp(int32_t button)
     return Input() && Input()->GetKeyUp(key);
 }
 
+// The event system asks these by name every frame: the name is only read
+// when the answer could be other than 0 or false.
 float InputBindings::GetAxisRaw(mrt::String* axisName)
 {
-    if (Input() == nullptr)
+    if (Input() == nullptr || Input()->AxesAtZero())
         return 0.0f;
     return Input()->GetAxisRaw(ScriptingStringToUTF8(axisName));
 }
 
 bool InputBindings::GetButtonDown(mrt::String* buttonName)
 {
-    return Input() && Input()->GetButtonDown(ScriptingStringToUTF8(buttonName));
+    return Input() && Input()->AnyKeyDownThisFrame() && Input()->GetButtonDown(ScriptingStringToUTF8(buttonName));
 }
 
 bool InputBindings::GetButtonUp(mrt::String* buttonName)
 {
-    return Input() && Input()->GetButtonUp(ScriptingStringToUTF8(buttonName));
+    return Input() && Input()->AnyKeyUpThisFrame() && Input()->GetButtonUp(ScriptingStringToUTF8(buttonName));
 }
 
 void InputBindings::get_mousePosition_Injected(void* ret)

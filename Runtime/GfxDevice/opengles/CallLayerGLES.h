@@ -65,6 +65,9 @@ public:
 
     GlesApi api;
     TranslationTablesGLES tables;
+    // Draws, clears, blits and copies into targets issued: what a target
+    // holds stays as it was while the count does not move.
+    uint64_t targetWrites = 0;
 
     GLContextHandle GetCurrentContextHandle() const { return m_Context; }
     bool SetCurrentContextHandle(GLContextHandle handle);

@@ -32,6 +32,7 @@ namespace
 void DrawArrays(CallLayerGLES& layer, int topology, int first, int count, int instances)
 {
     const GLenum primitive = Primitive(layer, topology);
+    ++layer.targetWrites;
     if (instances > 1 && HasInstancing(layer))
         layer.api.glDrawArraysInstanced(primitive, first, count, instances);
     else
@@ -50,6 +51,7 @@ void DrawElements(CallLayerGLES& layer, int topology, uint64_t indexOffset, int 
     const GLenum type = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* offset = reinterpret_cast<const void*>((uintptr_t)indexOffset);
     GlesApi& api = layer.api;
+    ++layer.targetWrites;
     if (baseVertex != 0 && g.hasDrawBaseVertex)
     {
         if (instances > 1 && HasInstancing(layer))
@@ -67,12 +69,14 @@ void DrawElements(CallLayerGLES& layer, int topology, uint64_t indexOffset, int 
 void DrawArraysIndirect(CallLayerGLES& layer, int topology, uint32_t buffer, uint64_t offset)
 {
     layer.BindBuffer(buffer, kGLBufferDrawIndirect);
+    ++layer.targetWrites;
     layer.api.glDrawArraysIndirect(TranslateTopology(topology), reinterpret_cast<const void*>((uintptr_t)offset));
 }
 
 void DrawElementsIndirect(CallLayerGLES& layer, int topology, uint32_t buffer, uint64_t offset, int indexSize)
 {
     layer.BindBuffer(buffer, kGLBufferDrawIndirect);
+    ++layer.targetWrites;
     layer.api.glDrawElementsIndirect(TranslateTopology(topology), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                      reinterpret_cast<const void*>((uintptr_t)offset));
 }
@@ -106,6 +110,7 @@ void ClearTargets(CallLayerGLES& layer, GLbitfield mask, const float color[4], b
     }
     if (mask & GL_STENCIL_BUFFER_BIT)
         api.glClearStencil(stencil);
+    ++layer.targetWrites;
     api.glClear(mask);
     if (alphaOnly)
         api.glColorMask(1, 1, 1, 1);

@@ -506,6 +506,7 @@ void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
                 api.glClearDepthf(1.0f);
                 api.glClearStencil(0);
             }
+            ++m_Layer.targetWrites;
             api.glClear(mask);
         }
         else
@@ -539,6 +540,7 @@ void FramebufferCacheGLES::Clear(int flags, const float color[4], float depth, i
         api.glClearDepthf(depth);
     if (mask & GL_STENCIL_BUFFER_BIT)
         api.glClearStencil(stencil);
+    ++m_Layer.targetWrites;
     api.glClear(mask);
 }
 
@@ -721,6 +723,7 @@ void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelec
     static const GLbitfield s_Masks[4] = {GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT,
                                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
     const GLbitfield mask = s_Masks[maskSelector & 3];
+    ++layer.targetWrites;
     if (sameSize || g.hasScaledMultisampleBlit || samples <= 1)
     {
         layer.BindFramebuffer(0, destination);

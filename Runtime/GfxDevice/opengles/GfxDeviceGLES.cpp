@@ -75,6 +75,7 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxThreadableDevice(renderer)
 {
     SetComputeUniformTarget(&m_ComputeUniformBridge);
+    SetTargetWriteCounter(&m_Layer.targetWrites);
 }
 
 bool GfxDeviceGLES::Init(GLContextLevel level)
@@ -562,6 +563,8 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
     const float colorValue[4] = {color.r, color.g, color.b, color.a};
     ClearBuffersGLES((clearFlags & 1) != 0, (clearFlags & 2) != 0, (clearFlags & 4) != 0, colorValue, (int32_t)stencil,
                      GetActiveRenderTargetCount(), depth);
+    if ((clearFlags & 1) != 0)
+        NoteColorClear(color);
 }
 
 void GfxDeviceGLES::ClearBuffersGLES(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,

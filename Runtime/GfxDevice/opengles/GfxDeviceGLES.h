@@ -253,6 +253,14 @@ public:
     bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
     bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
+    bool CopySurfaceToActiveTarget(RenderSurfaceBase* source, const RectInt& rect) override
+    {
+        return CopyTexelsWithActiveTarget(source, rect, true);
+    }
+    bool CopyActiveTargetToSurface(RenderSurfaceBase* destination, const RectInt& rect) override
+    {
+        return CopyTexelsWithActiveTarget(destination, rect, false);
+    }
     void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* resolveSurface, int32_t left, int32_t bottom,
                                int32_t width, int32_t height) override;
     void BeforeDrawCall() override;
@@ -381,6 +389,9 @@ public:
     void StereoDraw(bool instanceEye);
 
 private:
+    // The texels of the active target's viewport rectangle and of a picture
+    // of the same layout, copied one way or the other.
+    bool CopyTexelsWithActiveTarget(RenderSurfaceBase* picture, const RectInt& rect, bool intoTarget);
     void FinishInit();
     void ApplyFrontFace();
     void ApplySRGBRule();

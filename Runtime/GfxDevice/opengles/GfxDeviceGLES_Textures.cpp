@@ -88,6 +88,44 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
     }
 }
 
+namespace
+{
+// Making a surface and setting a texture's sampling bind the texture on
+// unit 0. Both may come between a draw's texture bindings and the draw (a
+// render texture made for a picture of what is being drawn): unit 0 gets
+// its texture and sampler back, so that draw samples what was bound for it.
+class KeptFirstUnitGLES
+{
+public:
+    KeptFirstUnitGLES(CallLayerGLES& layer, TextureUnitCacheGLES& units)
+        : m_Layer(layer), m_Units(units), m_Name(units.names[0]), m_Sampler(units.samplerKeys[0]), m_Target(units.targets[0]),
+          m_Active(units.activeUnit)
+    {
+    }
+    ~KeptFirstUnitGLES()
+    {
+        if (m_Name == kInvalidGLName || m_Units.unitsInUse < 1)
+            return;
+        BindTextureForDraw(m_Layer, m_Units, m_Name, m_Target != 0 ? m_Target : GL_TEXTURE_2D, 0, m_Sampler);
+        if (m_Active > 0 && m_Units.activeUnit != m_Active)
+        {
+            m_Layer.ActiveTexture(m_Active);
+            m_Units.activeUnit = m_Active;
+        }
+    }
+    KeptFirstUnitGLES(const KeptFirstUnitGLES&) = delete;
+    KeptFirstUnitGLES& operator=(const KeptFirstUnitGLES&) = delete;
+
+private:
+    CallLayerGLES& m_Layer;
+    TextureUnitCacheGLES& m_Units;
+    uint32_t m_Name;
+    uint32_t m_Sampler;
+    GLenum m_Target;
+    int m_Active;
+};
+}
+
 void GfxDeviceGLES::SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler)
 {
     if (sampler == nullptr || sampler->dimension < 2 || sampler->dimension > 6)
@@ -101,6 +139,7 @@ void GfxDeviceGLES::SetTextureSamplerParams(TextureID texture, const GfxSamplerP
         record->target = GetGLTextureTargetForDimension(sampler->dimension);
     }
     DeviceTexturesGLES& t = GetTextureState();
+    const KeptFirstUnitGLES kept(m_Layer, t.units);
     BindTextureForDraw(m_Layer, t.units, record->name, record->target, 0, kInvalidGLName);
     GLSamplerDesc desc;
     desc.filter = sampler->filter;
@@ -360,6 +399,7 @@ void GfxDeviceGLES::EnsureMultisampleTextureID(RenderSurfaceBase* surface)
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
 {
+    const KeptFirstUnitGLES kept(m_Layer, GetTextureState().units);
     EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
@@ -369,6 +409,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
 {
+    const KeptFirstUnitGLES kept(m_Layer, GetTextureState().units);
     EnsureMultisampleTextureID(surface);
     RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
     SurfaceContextGLES context{m_Layer, GetTextureState().units};
@@ -787,6 +828,94 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurf
     else
         BlitFramebuffer(m_Layer, from, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
     ReleaseTemporary(temporary);
+}
+
+
+namespace
+{
+// The GL object of the colour attachment of the framebuffer bound for
+// drawing when it is a one-sample image of 8-bit linear RGBA (a plain 2D
+// texture level or a renderbuffer): a picture of that layout copies its
+// texels there and back unchanged. False for anything else.
+struct PlainColorTargetGLES
+{
+    GLint type = GL_NONE;
+    GLint name = 0;
+    GLint level = 0;
+};
+
+bool QueryPlainColorTarget(CallLayerGLES& layer, PlainColorTargetGLES& out)
+{
+    GlesApi& api = layer.api;
+    const GLenum target = GetFramebufferTarget(layer.tables, 0);
+    api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &out.type);
+    if (out.type != GL_TEXTURE && out.type != GL_RENDERBUFFER)
+        return false;
+    api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &out.name);
+    static const GLenum kLayout[6] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,      GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                      GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE,     GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                      GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING};
+    static const GLint kPlain[6] = {8, 8, 8, 8, GL_UNSIGNED_NORMALIZED, GL_LINEAR};
+    for (int i = 0; i < 6; ++i)
+    {
+        GLint value = 0;
+        api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, kLayout[i], &value);
+        if (value != kPlain[i])
+            return false;
+    }
+    if (out.type == GL_TEXTURE)
+    {
+        // A cube face or an array layer would need its own slice.
+        GLint face = 0, layerIndex = 0;
+        api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &out.level);
+        api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &face);
+        api.glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LAYER, &layerIndex);
+        if (face != 0 || layerIndex != 0)
+            return false;
+    }
+    GLint samples = 0;
+    api.glGetIntegerv(GL_SAMPLES, &samples);
+    return samples <= 1;
+}
+}
+
+bool GfxDeviceGLES::CopyTexelsWithActiveTarget(RenderSurfaceBase* picture, const RectInt& rect, bool intoTarget)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (picture == nullptr || picture->backBuffer != 0 || picture->colorSurface == 0 || picture->samples > 1 || cache == nullptr ||
+        m_Layer.api.glCopyImageSubData == nullptr || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+        rect.x + rect.width > picture->width || rect.y + rect.height > picture->height)
+        return false;
+    const RenderSurfaceGLES* surface = GetRenderSurfaceGLES(picture);
+    const TextureRecordGLES* record = GetTextureRecord(picture->textureID.m_ID);
+    const GLFormatEntry* format = surface != nullptr ? GetFormatEntry(m_Layer.tables, surface->graphicsFormat) : nullptr;
+    if (record == nullptr || record->name == 0 || record->target != GL_TEXTURE_2D || format == nullptr ||
+        format->internalFormat != GL_RGBA8)
+        return false;
+    cache->ApplyPendingLoads(false);
+    const GLContextObject draw = cache->GetActiveFramebuffer();
+    if (draw.name == 0)
+        return false;
+    const GLContextObject previousDraw = m_Layer.GetFramebufferBinding(0);
+    m_Layer.BindFramebuffer(0, draw);
+    PlainColorTargetGLES target;
+    const bool plain = QueryPlainColorTarget(m_Layer, target);
+    m_Layer.BindFramebuffer(0, previousDraw);
+    if (!plain)
+        return false;
+    // Copied as texels between the two images: no framebuffer is bound for
+    // the picture and none read.
+    const GLenum targetKind = target.type == GL_TEXTURE ? GL_TEXTURE_2D : GL_RENDERBUFFER;
+    if (intoTarget)
+    {
+        m_Layer.api.glCopyImageSubData(record->name, GL_TEXTURE_2D, 0, rect.x, rect.y, 0, (GLuint)target.name, targetKind, target.level,
+                                       rect.x, rect.y, 0, rect.width, rect.height, 1);
+        ++m_Layer.targetWrites;
+    }
+    else
+        m_Layer.api.glCopyImageSubData((GLuint)target.name, targetKind, target.level, rect.x, rect.y, 0, record->name, GL_TEXTURE_2D, 0,
+                                       rect.x, rect.y, 0, rect.width, rect.height, 1);
+    return true;
 }
 
 void GfxDeviceGLES::FlushDrawBarriers()

@@ -19,9 +19,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Mesh/SpriteOcclusion.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -30,6 +34,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VezozPropertySheet.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -571,6 +576,178 @@ bool ViewSeenStraightOn(GfxDevice& device)
            m.Get(3, 1) == 0.0f && m.Get(3, 2) == 0.0f && m.Get(3, 3) != 0.0f && m.Get(0, 0) != 0.0f && m.Get(1, 1) != 0.0f;
 }
 
+// A run drawn straight onto a cleared target draws the same pixels whenever
+// the clear and the run are the same, so a picture of it taken once serves
+// every frame the run is unchanged: a 2D room redrawn each frame costs one
+// copy of texels instead of its stacked layers (on a software rasteriser
+// most of the frame). The picture is copied out of the target once the same
+// run came twice in a row (a scene that changes every frame pays nothing for
+// it).
+// The picture is the device's (a holder in its render context): it goes
+// back to the device's pool before the pool ends with the device.
+class CoveredRunPicture : public RenderContextPart
+{
+public:
+    static constexpr RenderContextEndOrder kEndOrder = RenderContextEndOrder::kHolders;
+    ~CoveredRunPicture() override { Release(); }
+    void Release()
+    {
+        if (texture != nullptr)
+            GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
+        texture = nullptr;
+        held = last = refused = 0;
+    }
+
+    RenderTexture* texture = nullptr;
+    // What the picture holds (0: nothing) and the picturable run drawn last.
+    uint64_t held = 0;
+    uint64_t last = 0;
+    // A run whose picture the device would not copy onto its target: it is
+    // drawn as it is, not pictured again every frame.
+    uint64_t refused = 0;
+};
+
+struct RunHash
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    void Add(const void* data, size_t bytes)
+    {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            h = (h ^ w) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        for (; i < bytes; ++i)
+            h = (h ^ b[i]) * 0x100000001B3ull;
+    }
+    template <typename T>
+    void Add(const T& value)
+    {
+        Add(&value, sizeof(value));
+    }
+};
+
+// What a run drawn onto an untouched clear of the viewport draws, as one
+// number; 0 when it is not drawn onto one.
+uint64_t CoveredRunSignature(GfxDevice& device, const RenderNode& firstNode, const SpriteRunMesh* meshes, uint32_t count)
+{
+    if (device.GetRenderer() == kGfxRendererNull || firstNode.materialCount < 1 || firstNode.materials == nullptr ||
+        device.GetActiveRenderTargetCount() != 1)
+        return 0;
+    ColorRGBAf clear;
+    if (!device.GetUntouchedColorClear(clear))
+        return 0;
+    const SpriteRenderNodeData* data = NodeDataOf(firstNode);
+    const Texture2D* texture = NodeTexture(firstNode);
+    if (data == nullptr || data->maskInteraction != 0 || texture == nullptr)
+        return 0;
+    // A depth buffer could hold what keeps a sprite out.
+    const RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface();
+    if (depth != nullptr && depth->textureID.m_ID != 0)
+        return 0;
+    // The picture covers the viewport: a scissor would leave part of it
+    // undrawn.
+    const RectInt viewport = device.GetActiveViewport();
+    if (viewport.x != 0 || viewport.y != 0 || viewport.width <= 0 || viewport.height <= 0 || device.IsScissorEnabled())
+        return 0;
+    // The copy goes to one sample a pixel.
+    const RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(0);
+    if (surface != nullptr && surface->samples > 1)
+        return 0;
+    // The sprite shader reads the material's tint besides the texture (the
+    // renderer's own values are in its sheet's hash).
+    const SharedMaterialData& material = *firstNode.materials[0].sharedMaterial;
+    const int32_t color = material.properties.FindVectorIndex(PropertyId(s_ColorId, "_Color"));
+    const Vector4f tint = color >= 0 ? material.properties.GetVector(color) : Vector4f(1, 1, 1, 1);
+    const Matrix4x4f m = device.GetProjectionMatrix() * device.GetViewMatrix();
+    RunHash hash;
+    hash.Add(viewport);
+    hash.Add(clear);
+    // The display itself (no surface) or a render texture.
+    hash.Add(surface != nullptr);
+    hash.Add(m.GetPtr(), 16 * sizeof(float));
+    hash.Add(firstNode.materials[0].sharedMaterial);
+    // The shader, its keywords' and states' and values' digests: a material
+    // changed in place keeps its data's address.
+    hash.Add(material.shader);
+    hash.Add(material.parameterHash);
+    hash.Add(material.stateHash);
+    hash.Add(tint);
+    hash.Add(firstNode.customPropertiesWord);
+    hash.Add(texture->GetInstanceID());
+    hash.Add(texture->GetUploadedTexelsVersion());
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        hash.Add(meshes[i].opaqueTint);
+        hash.Add(uint32_t(meshes[i].vertices.size()));
+        hash.Add(meshes[i].vertices.data(), meshes[i].vertices.size() * sizeof(SpriteRunVertex));
+        hash.Add(uint32_t(meshes[i].indices.size()));
+        hash.Add(meshes[i].indices.data(), meshes[i].indices.size() * sizeof(uint16_t));
+    }
+    return hash.h != 0 ? hash.h : 1;
+}
+
+// Copies the held picture into the viewport when it is the run's.
+bool DrawCoveredRunPicture(GfxDevice& device, uint64_t signature)
+{
+    if (signature == 0)
+        return false;
+    CoveredRunPicture& picture = device.GetRenderContext().Get<CoveredRunPicture>();
+    if (picture.held != signature || picture.texture == nullptr || !picture.texture->IsCreated())
+        return false;
+    picture.last = signature;
+    GfxThreadableDevice* copier = dynamic_cast<GfxThreadableDevice*>(&device);
+    return copier != nullptr && copier->CopySurfaceToActiveTarget(picture.texture->GetColorSurface(), device.GetActiveViewport());
+}
+
+// The picture's texture, made ready, when the run's picture is to be taken
+// now: the same run came the frame before too. Null otherwise.
+RenderTexture* CoveredRunPictureToTake(GfxDevice& device, uint64_t signature)
+{
+    if (signature == 0)
+        return nullptr;
+    CoveredRunPicture& picture = device.GetRenderContext().Get<CoveredRunPicture>();
+    const uint64_t before = picture.last;
+    picture.last = signature;
+    if (signature != before || signature == picture.held || signature == picture.refused)
+        return nullptr;
+    const RectInt viewport = device.GetActiveViewport();
+    const int32_t width = viewport.width, height = viewport.height;
+    if (picture.texture != nullptr && (picture.texture->GetDesc().width != width || picture.texture->GetDesc().height != height))
+        picture.Release();
+    if (picture.texture == nullptr)
+    {
+        RenderTextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.depthFormat = 0;
+        desc.colorFormat = 0;
+        desc.flags = 0;
+        picture.texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
+        if (picture.texture == nullptr)
+            return nullptr;
+        picture.texture->SetName("Covered Sprite Run");
+    }
+    picture.held = 0;
+    if (!picture.texture->Create() || picture.texture->GetColorSurface() == nullptr)
+        return nullptr;
+    return picture.texture;
+}
+
+void MakeTargetActive(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth, const RectInt& viewport)
+{
+    RenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = color;
+    setup.depth = depth;
+    ValidateSetRenderTargets(device, setup);
+    device.SetViewport(viewport);
+}
+
 // The run with what later opaque sprites hide cut away (SpriteOcclusion.h),
 // drawn as one batch; false when the run does not qualify (the material may
 // let the background through an opaque texel, or the view is turned), and
@@ -608,6 +785,9 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
         mesh.texels = texture != nullptr ? &SpriteTexels : nullptr;
         mesh.texelsContext = texture;
     }
+    const uint64_t covered = CoveredRunSignature(device, nodes[records[0].NodeIndex()], meshes.data(), count);
+    if (DrawCoveredRunPicture(device, covered))
+        return true;
     // Drawn from these vertices even when nothing was cut: they are the ones
     // the plain run would write.
     CutHiddenSpriteParts(meshes.data(), count);
@@ -640,6 +820,25 @@ bool DrawSpriteRunCut(const RenderNodeQueue& queue, const BatchRecord* records, 
     }
     GfxDynamicBatchEnd end;
     device.EndDynamicBatching(&end);
+    // The second frame running with the same run: its pixels are copied into
+    // the picture, which the frames after copy back instead of drawing.
+    RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0);
+    RenderSurfaceBase* targetDepth = device.GetActiveRenderDepthSurface();
+    const RectInt viewport = device.GetActiveViewport();
+    RenderTexture* picture = CoveredRunPictureToTake(device, covered);
+    if (picture == nullptr)
+        return true;
+    // Making the picture's texture leaves the target as it was on a device
+    // that keeps its targets; put back otherwise.
+    if (device.GetActiveRenderColorSurface(0) != target || device.GetActiveRenderDepthSurface() != targetDepth)
+        MakeTargetActive(device, target != nullptr ? target : device.GetBackBufferColorSurface(),
+                         targetDepth != nullptr ? targetDepth : device.GetBackBufferDepthSurface(), viewport);
+    GfxThreadableDevice* copier = dynamic_cast<GfxThreadableDevice*>(&device);
+    CoveredRunPicture& kept = device.GetRenderContext().Get<CoveredRunPicture>();
+    if (copier != nullptr && copier->CopyActiveTargetToSurface(picture->GetColorSurface(), viewport))
+        kept.held = covered;
+    else
+        kept.refused = covered;
     return true;
 }
 
@@ -776,6 +975,13 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
                 drawOne(j);
         i = end;
     }
+}
+
+void ReleaseCoveredRunPicture()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        if (CoveredRunPicture* picture = device->GetRenderContext().Find<CoveredRunPicture>())
+            picture->Release();
 }
 
 // ---------------------------------------------------------------------------

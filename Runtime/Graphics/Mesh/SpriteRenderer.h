@@ -212,6 +212,9 @@ void SpriteRenderer::Transfer(TransferFunction& transfer)
 void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);
 void DrawSpriteNodeFromBuffers(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);
 void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels);
+// The picture a batch keeps of a sprite run that covers its whole target
+// (a temporary render texture) goes back to the pool.
+void ReleaseCoveredRunPicture();
 void CleanupSpriteRenderNode(RenderNode& node);
 
 // Node bounds placed at the sprite's pivot.

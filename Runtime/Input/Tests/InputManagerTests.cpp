@@ -134,6 +134,84 @@ TEST_F(InputManagerTest, AxisQueriesByNameTakeTheLargerMagnitudeFirstOnATie)
     EXPECT_EQ(input->GetAxisRaw(""), 0.0f);
 }
 
+TEST_F(InputManagerTest, FramesWithoutInputLeaveTheAxesAndAnyNewInputMovesThemAtOnce)
+{
+    // The default axes: 0 "Horizontal" (keys), 6 "Mouse X", 8 "Mouse ScrollWheel",
+    // 9 "Horizontal" (joystick axis 0).
+    struct Feed
+    {
+        const char* what;
+        size_t axis;
+        void (*feed)(InputManager&);
+    };
+    const Feed feeds[] = {
+        {"a held key", 0, [](InputManager& in) { in.SetKeyState(GetKeyCodeForName("right"), true); }},
+        {"a joystick", 9, [](InputManager& in) { in.SetJoystickPosition(1, 0, 0.7f); }},
+        {"mouse motion", 6, [](InputManager& in) { in.SetMouseDelta(Vector2f(3, 0)); }},
+        {"the scroll wheel", 8, [](InputManager& in) { in.SetMouseScrollDelta(Vector2f(0, 2)); }},
+    };
+    // Read through the const side: handing out the axes for change wakes the update.
+    const auto value = [this](size_t axis) { return static_cast<const InputManager&>(*input).GetAxes()[axis].GetValue(); };
+    for (const Feed& f : feeds)
+    {
+        input->CheckConsistency();
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_EQ(value(f.axis), 0.0f) << f.what;
+        f.feed(*input);
+        Frame();
+        EXPECT_GT(value(f.axis), 0.0f) << f.what << " is seen in the first frame after the idle ones";
+    }
+
+    // A released key's axis falls back frame by frame to 0, never held half-way.
+    input->CheckConsistency();
+    const int32_t right = GetKeyCodeForName("right");
+    input->SetKeyState(right, true);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    input->SetKeyState(right, false);
+    float last = value(0);
+    ASSERT_GT(last, 0.5f);
+    for (int i = 0; i < 6 && last > 0.0f; ++i)
+    {
+        Frame();
+        const float now = value(0);
+        EXPECT_LT(now, last) << "frame " << i << " after the release";
+        last = now;
+    }
+    EXPECT_EQ(last, 0.0f);
+
+    // A joystick back at the centre brings its axis back with it.
+    input->SetJoystickPosition(1, 0, 0.7f);
+    Frame();
+    input->SetJoystickPosition(1, 0, 0.0f);
+    Frame();
+    EXPECT_EQ(value(9), 0.0f);
+}
+
+TEST_F(InputManagerTest, AnAxisWithoutGravityKeepsItsValueThroughIdleFramesAndIsStillRead)
+{
+    const InputManager& in = *input;
+    Frame();
+    Frame();
+    EXPECT_TRUE(in.AxesAtZero()) << "idle default axes read 0 by any name";
+    EXPECT_FALSE(in.AnyKeyDownThisFrame());
+
+    InputAxis held{core::string("Held")};
+    held.SetKeys(GetKeyCodeForName("f6"), 0, 0, 0);
+    held.gravity = 0.0f;
+    held.sensitivity = 1.0f;
+    input->GetAxes().push_back(held);
+    input->SetKeyState(GetKeyCodeForName("f6"), true);
+    EXPECT_TRUE(in.AnyKeyDownThisFrame());
+    Frame();
+    input->SetKeyState(GetKeyCodeForName("f6"), false);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(in.AxesAtZero()) << "a value kept without gravity is not 0";
+    EXPECT_GT(in.GetAxes().back().GetValue(), 0.0f);
+}
+
 TEST_F(InputManagerTest, ButtonQueriesLookAtEveryKeyOfKeyAxesOfTheName)
 {
     const int32_t joystickButton0 = GetJoystickButtonKeyCode(0, 0);

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/CreationAreas.h"
 #include "game/rules/Contracts.h"
@@ -154,9 +155,9 @@ namespace
             views = mrt::New<ViewCalls>();
             director->Views = views;
             rates = mrt::New<StubRates>();
-            director->DevelopmentRates = rates;
+            director->Creation().DevelopmentRates = rates;
             work = mrt::New<RecordingWork>();
-            director->Work = work;
+            director->Creation().Work = work;
             director->RulesSettings = mrt::New<Game::RulesSettings>();
             director->RulesSettings->ProgressScale = 1;
             director->DevelopmentSettings = mrt::New<Game::DevelopmentSettings>();
@@ -746,7 +747,7 @@ TEST_F(GameCreationTest, WithoutRatesOfItsOwnTheDirectorUsesTheWeeklyProcessorsC
     game.settings->developmentConfig = catalog;
     director->DevelopmentSettings->SpecialAreaCostA = 500;
     director->WeeklyProcessor = game.Build().Get<Game::WeeklyProcessor>();
-    director->DevelopmentRates = nullptr;
+    director->Creation().DevelopmentRates = nullptr;
     director->SetCreationStep(2);
     director->AdvanceCreationStep();
     ASSERT_TRUE(director->CurrentDevelopmentItem);
@@ -799,7 +800,7 @@ TEST_F(GameCreationTest, ASponsoredPresetCreditsItsSumAndStartsAGameAndAPlanOnly
     plan->sum = 5000;
     director->CreationStep = 1;
     director->StartFromPreset(plan);
-    EXPECT_EQ(director->ActivePreset.Get(), plan.Get());
+    EXPECT_EQ(director->Creation().ActivePreset.Get(), plan.Get());
     EXPECT_EQ(director->CreationStep, 1);
     EXPECT_EQ(company->cash, 100000) << "a plan pays nothing";
 
@@ -811,7 +812,7 @@ TEST_F(GameCreationTest, ASponsoredPresetCreditsItsSumAndStartsAGameAndAPlanOnly
     ASSERT_EQ(company->cashLog->Count(), 1);
     EXPECT_EQ(director->CreationStep, 3) << "the new game's prompt is up";
     ASSERT_TRUE(company->currentProject);
-    EXPECT_EQ(director->ActivePreset.Get(), sponsored.Get());
+    EXPECT_EQ(director->Creation().ActivePreset.Get(), sponsored.Get());
 }
 
 }  // namespace GameCreationTestsFile

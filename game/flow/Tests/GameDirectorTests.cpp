@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/DirectorClock.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
@@ -143,11 +144,11 @@ TEST_F(GameDirectorTest, TheCompanysNewIdsComeFromTheDirectorWithoutAskingTheCom
 TEST_F(GameDirectorTest, AddTickerRefusesARegisteredTicker)
 {
     auto t = mrt::New<RecordingTicker>();
-    const int32_t before = director().Tickers->Count();
+    const int32_t before = director().Clock().Tickers->Count();
     EXPECT_TRUE(director().AddTicker(t.Get()));
     EXPECT_FALSE(director().AddTicker(t.Get()));
     EXPECT_FALSE(director().AddTicker(world->director.Get())) << "the director registered itself in Initialize";
-    EXPECT_EQ(director().Tickers->Count(), before + 1);
+    EXPECT_EQ(director().Clock().Tickers->Count(), before + 1);
 }
 
 TEST_F(GameDirectorTest, TickCrossingWeeksProcessesEachWeekWithTheFractionalCounter)

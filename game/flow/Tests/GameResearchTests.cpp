@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorResearch.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -268,7 +269,7 @@ TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveAndKnown)
     mrt::Ref<Game::GameDataRegistry> data = mrt::New<Game::GameDataRegistry>();
     data->topics->Add(mrt::New<Game::Topic>(mrt::Str("pirates"), mrt::Str("topic_pirates")));
     director->TopicCatalog = data;
-    director->TopicResearchItem = Item("topic_research");
+    director->Research().TopicResearchItem = Item("topic_research");
     mrt::Ref<Character> c = Select("dev");
     const int32_t known = company->knownItems ? company->knownItems->Count() : 0;
     director->StartTopicResearch(mrt::Str("pirates"));

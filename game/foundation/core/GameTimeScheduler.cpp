@@ -105,6 +105,13 @@ namespace Game
     {
         if (!(duration > 0))
             return this;
+        // A sequence without a target only keeps time (its steps are read to
+        // move a target alone): the wait lengthens it and adds no step.
+        if (!Target)
+        {
+            TotalDuration += duration;
+            return this;
+        }
         mrt::Ref<TweenStep> step = mrt::New<TweenStep>();
         step->Duration = duration;
         mrt::Ref<TweenState> same = CloneState(Current);

@@ -381,8 +381,10 @@ namespace Game
                         self->activeBubbles->Remove(kindKey);
                 })
                 ->Wait(lifetime * 0.5)
-                ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); })
-                ->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+                ->Call([self, raw, stamp, sprite](GameTimeScheduler*) {
+                    self->LandPoint(raw, stamp);
+                    sprite->ApplyState(nullptr);
+                });
             return;
         }
 
@@ -527,8 +529,10 @@ namespace Game
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
             FlightTimer(delay, lifetime * 0.5)
-                ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); })
-                ->Call([sprite](GameTimeScheduler*) { sprite->ApplyState(nullptr); });
+                ->Call([self, raw, id, stamp, sprite](GameTimeScheduler*) {
+                    self->LandBugFixed(raw, id, stamp);
+                    sprite->ApplyState(nullptr);
+                });
             return;
         }
         double draws[4];

@@ -205,10 +205,12 @@ namespace Game
         // broadcast goes on without the microphone.
         static constexpr float kFirstSamplesSeconds = 2.0f;
         static constexpr const char* kNoSamples = "MicrophoneCapture: no samples came from the microphone; the broadcast goes on without it";
+        // The capture rate until the scene's value is loaded.
+        static constexpr int32_t kDefaultSampleRateHz = 44100;
 
         float volume = 1;
         int32_t bufferSeconds = 1;
-        int32_t sampleRate = 44100;
+        int32_t sampleRate = kDefaultSampleRateHz;
         mrt::Ref<VezozEngine::AudioSource> audioSource;
         mrt::Ref<mrt::String> device;
         // The source's stand-in.

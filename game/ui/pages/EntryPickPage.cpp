@@ -1,5 +1,6 @@
 #include "game/ui/pages/EntryPickPage.h"
 
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ButtonWidget.h"
@@ -62,7 +63,7 @@ namespace Game
     {
         auto names = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
         if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director))
-            for (const std::u16string& id : running->ChosenFeatureIds)
+            for (const std::u16string& id : running->Creation().ChosenFeatureIds)
                 names->Add(mrt::Str(id));
         return names;
     }

@@ -90,10 +90,28 @@ namespace Game
         cash = value;
         if (!resultController || !IsLive(cashText))
             return;
-        // By its bits: -0 and 0 may read differently.
-        const int64_t bits = std::bit_cast<int64_t>(value);
-        const mrt::Ref<mrt::String>* text = RememberedText(shownCash, bits, 0);
-        RtlTextSetter::SetCanvasText(cashText, text ? *text : RememberText(shownCash, bits, 0, TextFormat::ShortNumber(value)));
+        // The short number shows the value rounded to a tenth of its unit
+        // (millions, thousands or ones), so the cash, which changes every
+        // tick, is remembered by that rounded figure and its unit: the text
+        // is made again only when what it shows changes. By bits: -0 and 0
+        // may read differently.
+        const double magnitude = std::fabs(value);
+        const int64_t unit = magnitude >= 1000000.0 ? 2 : magnitude >= 1000.0 ? 1 : 0;
+        const double shown = StaticHelpers::RoundToDecimals(unit == 2 ? value / 1000000.0 : unit == 1 ? value / 1000.0 : value, 1);
+        const int64_t bits = std::bit_cast<int64_t>(shown);
+        if (const mrt::Ref<mrt::String>* text = RememberedText(shownCash, bits, unit))
+            RtlTextSetter::SetCanvasText(cashText, *text);
+        else
+        {
+            mrt::Ref<mrt::String> made = TextFormat::ShortNumber(value);
+            // A language without the unit's pattern shows the whole number
+            // instead, which the rounded figure does not fix: such a text is
+            // remembered by the value's own rounding, never matched by a unit.
+            if (unit != 0 && mrt::String::Equals(made, StaticHelpers::NumberText(StaticHelpers::RoundToDecimals(value, 1))))
+                RtlTextSetter::SetCanvasText(cashText, RememberText(shownCash, std::bit_cast<int64_t>(StaticHelpers::RoundToDecimals(value, 1)), -1, made));
+            else
+                RtlTextSetter::SetCanvasText(cashText, RememberText(shownCash, bits, unit, made));
+        }
         // A refresh during a flash keeps it: the bar is refreshed every frame.
         ShowCashColour(cashFlashing);
     }
@@ -157,8 +175,10 @@ namespace Game
     void CompanyStatusBar::SetWeekMarks(int32_t marks)
     {
         weekMarkCount = marks;
+        // Only a mark that changes is set: making an already active mark
+        // active again under a hidden bar walks its hierarchy every refresh.
         for (int32_t i = 0; weekMarks && i < weekMarks->Count(); ++i)
-            if (const mrt::Ref<VE::GameObject>& mark = (*weekMarks)[i]; IsLive(mark))
+            if (const mrt::Ref<VE::GameObject>& mark = (*weekMarks)[i]; IsLive(mark) && mark->get_activeSelf() != (marks >= i))
                 mark->SetActive(marks >= i);
     }
 

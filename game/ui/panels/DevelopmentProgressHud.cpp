@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -104,7 +105,9 @@ namespace Game
 
     void DevelopmentProgressHud::SetProgressShown(bool shown)
     {
-        if (IsLive(progressRoot))
+        // Set only on a change: making the active root active again under a
+        // hidden display runs an activation pass of its whole hierarchy.
+        if (IsLive(progressRoot) && progressRoot->get_activeSelf() != shown)
             progressRoot->SetActive(shown);
     }
 
@@ -295,8 +298,8 @@ namespace Game
         {
             if (const mrt::Ref<Contract> contract = director->GetActiveContract())
                 name = contract->Title;
-            else if (director->ActivePreset)
-                name = StaticHelpers::LocaGet(director->ActivePreset->labelKey);
+            else if (director->Creation().ActivePreset)
+                name = StaticHelpers::LocaGet(director->Creation().ActivePreset->labelKey);
         }
         SetText(titleText, name);
         SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kPresetKey)));
@@ -334,7 +337,7 @@ namespace Game
             SetCount(kind, 0);
         SetProgress({}, false);
         if (const mrt::Ref<GameDirector> director = Director())
-            director->BubblesInFlight = 0;
+            director->Creation().BubblesInFlight = 0;
         mode = 0;
     }
 
@@ -399,7 +402,9 @@ namespace Game
             AnimateProgress(value.Value(), durationMs);
         else
         {
-            corokit::CoroutineScheduler::StopByTag(mrt::ToUtf8(mrt::Str(kProgressTag)));
+            // The tag in UTF-8, made once: the progress is set every tick.
+            static const std::string s_Tag = mrt::ToUtf8(mrt::Str(kProgressTag));
+            corokit::CoroutineScheduler::StopByTag(s_Tag);
             set_Progress(static_cast<float>(value.Value()));
         }
         if (!get_ProgressShown())

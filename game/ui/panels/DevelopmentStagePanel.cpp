@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -61,7 +62,7 @@ namespace Game
             get_logger()->Error(mrt::Str(kUnknownStageError + std::to_string(stage)));
             return nullptr;
         }
-        return &director->StageDefaults[static_cast<size_t>(stage - 1)];
+        return &director->Creation().StageDefaults[static_cast<size_t>(stage - 1)];
     }
 
     void DevelopmentStagePanel::StoreStageDefaults()
@@ -114,7 +115,7 @@ namespace Game
             return;
         selectedFeatures->Add(feature);
         if (director && feature->Id)
-            director->ChosenFeatureIds.emplace_back(feature->Id->View());
+            director->Creation().ChosenFeatureIds.emplace_back(feature->Id->View());
         UpdateCost();
         UpdateShares();
     }
@@ -123,7 +124,7 @@ namespace Game
     {
         selectedFeatures->Remove(feature);
         if (director && feature && feature->Id)
-            std::erase(director->ChosenFeatureIds, std::u16string(feature->Id->View()));
+            std::erase(director->Creation().ChosenFeatureIds, std::u16string(feature->Id->View()));
         UpdateCost();
         UpdateShares();
     }
@@ -271,10 +272,10 @@ namespace Game
                 project->valuedResearch->Add(feature);
         if (stage == 3)
         {
-            director->ChosenFeatureIds.clear();
+            director->Creation().ChosenFeatureIds.clear();
             for (const mrt::Ref<ResearchItem>& owned : *project->valuedResearch)
                 if (owned && owned->Id)
-                    director->ChosenFeatureIds.emplace_back(owned->Id->View());
+                    director->Creation().ChosenFeatureIds.emplace_back(owned->Id->View());
         }
         if (stageRequest && stageRequest->Completion)
             stageRequest->Completion();

@@ -114,8 +114,8 @@ namespace Game
     void ReviewRevealPanel::StartReveal()
     {
         phase = Phase::StartWait;
-        waited = 0;
-        waitFor = kStartWait;
+        sequence->ResetClock();
+        sequence->Wait(kStartWait);
         next = 0;
     }
 
@@ -134,10 +134,9 @@ namespace Game
     {
         if (phase != Phase::StartWait && phase != Phase::Revealing)
             return;
-        waited += frameSeconds * animatorSpeed;
-        while ((phase == Phase::StartWait || phase == Phase::Revealing) && waited >= waitFor)
+        sequence->PassTime(frameSeconds * animatorSpeed);
+        while ((phase == Phase::StartWait || phase == Phase::Revealing) && sequence->TakeDue())
         {
-            waited -= waitFor;
             phase = Phase::Revealing;
             const mrt::Ref<GameProject> game = GetLastReleased();
             const int32_t count = game && game->reviews ? game->reviews->Count() : 0;
@@ -152,7 +151,7 @@ namespace Game
                 view->Show((*game->reviews)[next]);
             }
             ++next;
-            waitFor = revealInterval;
+            sequence->Wait(revealInterval);
         }
     }
 

@@ -6,8 +6,9 @@
 // show. With a score high enough the first continue asks for a rating
 // instead. The game stays paused while it shows.
 //
-// The reveal is a small state machine stepped by the panel's frame: each
-// wait counts frame time times the animator speed.
+// The reveal is a small state machine stepped by the panel's frame on a
+// step sequencer: each wait counts frame time times the animator speed, and
+// the time past a wait's end goes to the next.
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/NoticeBuilder.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Ui/UiComponents.h"
@@ -114,8 +116,7 @@ namespace Game
 
         float animatorSpeed = 1.0f;
         Phase phase = Phase::Idle;
-        float waited = 0;
-        float waitFor = 0;
+        mrt::Ref<StepSequencer> sequence = mrt::New<StepSequencer>();
         int32_t next = 0;
     };
 

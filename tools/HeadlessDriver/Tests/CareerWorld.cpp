@@ -1,5 +1,6 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+#include "game/flow/DirectorClock.h"
 #include "game/model/staff/StaffState.h"
 
 #include <algorithm>
@@ -689,7 +690,7 @@ namespace DriverTest
     CareerWorld::~CareerWorld()
     {
         if (director)
-            director->Tickers->Clear();
+            director->Clock().Tickers->Clear();
         // A hire made without the character factory is given the director by
         // hand, which the container never saw: adopted, its fields are
         // emptied with the rest.

@@ -2,7 +2,8 @@
 # Every panel and every dialog opened and closed, round after round, after
 # a tapped career: the run ends with status 0, the career's summary and the
 # rounds' line, whose live heap after the last round is within 1 % of the
-# one after the tenth (the player itself ends with status 1 past that).
+# one after the tenth, or, looked at again over as many rounds more, grows
+# by less than 1 % again (the player itself ends with status 1 past that).
 # Usage: PanelRounds.sh <vezoz-player> <scratch folder> <years> <rounds> [seed]
 set -u
 player=$1

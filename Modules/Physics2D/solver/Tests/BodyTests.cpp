@@ -37,7 +37,6 @@ b2Fixture* AddUnitSquare(b2Body* body, b2Vec2 offset, float density, bool sensor
 class SolverBody : public ::testing::Test
 {
 protected:
-    void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
     // Components outlive the world that points at them.
     TestOwner& NewOwner() { return owners.emplace_back(); }
 
@@ -176,9 +175,9 @@ TEST_F(SolverBody, ActivationCreatesAndDropsProxies)
 namespace
 {
 // 2,000 bodies in a grid, each moved as a solve would move it.
-std::unique_ptr<b2World> MovedGrid()
+std::unique_ptr<b2World> MovedGrid(const b2SolverSettings& settings)
 {
-    auto world = std::make_unique<b2World>(b2Vec2());
+    auto world = std::make_unique<b2World>(b2Vec2(), settings);
     std::vector<b2Body*> bodies;
     for (int i = 0; i < 2000; ++i)
     {
@@ -207,9 +206,10 @@ TEST_F(SolverBody, SerialAndJobProxyUpdatesAgree)
 {
     for (bool sorting : {false, true})
     {
-        b2GetSolverSettings().jobOptions.useConsistencySorting = sorting;
-        std::unique_ptr<b2World> serial = MovedGrid();
-        std::unique_ptr<b2World> jobs = MovedGrid();
+        b2SolverSettings settings;
+        settings.jobOptions.useConsistencySorting = sorting;
+        std::unique_ptr<b2World> serial = MovedGrid(settings);
+        std::unique_ptr<b2World> jobs = MovedGrid(settings);
         for (b2World* w : {serial.get(), jobs.get()})
         {
             for (b2Body* b : w->GetNonStaticBodies())

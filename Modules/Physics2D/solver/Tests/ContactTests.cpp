@@ -64,8 +64,6 @@ FixtureSpec Spec(b2BodyType type, const b2Vec2& position, bool circle = false, b
 class SolverContacts : public ::testing::Test
 {
 protected:
-    void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
-
     b2Fixture* Add(const FixtureSpec& spec, float friction = 0.2f, float restitution = 0.0f)
     {
         b2BodyDef def;
@@ -89,7 +87,8 @@ protected:
 
     b2ContactManager& Manager() { return world->GetContactManager(); }
 
-    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, 0));
+    b2SolverSettings settings;
+    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
 };
 }
 
@@ -160,7 +159,7 @@ TEST_F(SolverContacts, FrictionAndRestitutionMix)
     b2Contact* contact = TestContact::Make(*world, a, b, false);
     EXPECT_FLOAT_EQ(contact->GetFriction(), 0.5f);
     EXPECT_FLOAT_EQ(contact->GetRestitution(), 0.7f);
-    EXPECT_FLOAT_EQ(contact->GetRadiusA(), b2GetSolverSettings().contactOffsetMeters);
+    EXPECT_FLOAT_EQ(contact->GetRadiusA(), settings.contactOffsetMeters);
 }
 
 TEST_F(SolverContacts, SensorsReportBeginAndEndWithoutPointsOrPreSolve)
@@ -272,7 +271,7 @@ TEST_F(SolverContacts, GroupsThenCategoriesDecide)
     } cases[] = {{3, 0x0000, true}, {-3, 0xFFFF, false}, {0, 0xFFFF, true}, {0, 0xFFFE, false}};
     for (const auto& c : cases)
     {
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         FixtureSpec a = Spec(b2_dynamicBody, b2Vec2());
         a.filter.groupIndex = c.group;
         a.filter.maskBits = c.maskA;
@@ -289,7 +288,7 @@ TEST_F(SolverContacts, BulletContactsLiveInTheContinuousArray)
 {
     for (const bool sensor : {false, true})
     {
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         FixtureSpec bullet = Spec(b2_dynamicBody, b2Vec2(0, 0.9f));
         bullet.bullet = true;
         bullet.sensor = sensor;
@@ -314,7 +313,7 @@ TEST_F(SolverContacts, SensorsWakeSleepersOnlyFromStaticBodies)
     } cases[] = {{b2_kinematicBody, false}, {b2_staticBody, true}};
     for (const auto& c : cases)
     {
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         b2Fixture* sleeping = Add(Spec(b2_dynamicBody, b2Vec2()));
         world->Step(kStep, 8, 3);
         b2BodyTestAccess::PutToSleep(sleeping->GetBody());
@@ -331,8 +330,8 @@ TEST_F(SolverContacts, PartedFatBoxesEndTheContact)
 {
     for (const bool jobs : {false, true})
     {
-        b2GetSolverSettings().jobOptions.useMultithreading = jobs;
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        settings.jobOptions.useMultithreading = jobs;
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         RecordingListener listener;
         world->SetContactListener(&listener);
         Add(Spec(b2_staticBody, b2Vec2()));
@@ -351,8 +350,9 @@ TEST_F(SolverContacts, PartedFatBoxesEndTheContact)
 TEST_F(SolverContacts, JobFormReportsBeginThenPreSolveOnTheCallingThread)
 {
     b2TestJobSystem jobSystem;
-    b2GetSolverSettings().jobOptions.useMultithreading = true;
-    b2GetSolverSettings().jobOptions.collideContactsPerJob = 1;
+    settings.jobOptions.useMultithreading = true;
+    settings.jobOptions.collideContactsPerJob = 1;
+    world->SetSettings(settings);
     RecordingListener listener;
     world->SetContactListener(&listener);
     Add(Spec(b2_staticBody, b2Vec2()));
@@ -380,15 +380,16 @@ TEST_F(SolverContacts, JobFormReportsBeginThenPreSolveOnTheCallingThread)
 TEST_F(SolverContacts, ConsistencySortingCreatesContactsInProxyOrder)
 {
     b2TestJobSystem jobSystem;
-    b2GetSolverSettings().jobOptions.useMultithreading = true;
-    b2GetSolverSettings().jobOptions.useConsistencySorting = true;
+    settings.jobOptions.useMultithreading = true;
+    settings.jobOptions.useConsistencySorting = true;
     for (const int jobs : {1, 2, 8})
     {
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         // A row of overlapping boxes: every neighbour pair is a contact.
         for (int i = 0; i < 24; ++i)
             Add(Spec(b2_dynamicBody, b2Vec2(static_cast<float>(i) * 0.9f, 0)));
-        b2GetSolverSettings().jobOptions.newContactsPerJob = (24 + jobs - 1) / jobs;
+        settings.jobOptions.newContactsPerJob = (24 + jobs - 1) / jobs;
+        world->SetSettings(settings);
         world->Step(kStep, 8, 3);
         ASSERT_EQ(Manager().m_contactCount, 23);
         EXPECT_LE(Manager().m_lastFindJobCount, jobs);
@@ -425,8 +426,9 @@ TEST_F(SolverContacts, FilterReadingALayerMatrixRunsOnWorkers)
         }
     } filter;
     b2TestJobSystem jobSystem;
-    b2GetSolverSettings().jobOptions.useMultithreading = true;
-    b2GetSolverSettings().jobOptions.collideContactsPerJob = 10;
+    settings.jobOptions.useMultithreading = true;
+    settings.jobOptions.collideContactsPerJob = 10;
+    world->SetSettings(settings);
     world->SetContactFilter(&filter);
     std::vector<b2Fixture*> fixtures;
     for (int i = 0; i < 201; ++i)
@@ -447,8 +449,8 @@ TEST_F(SolverContacts, TriggersUpdateAtTheEndOfEveryStepInBothForms)
     b2TestJobSystem jobSystem;
     for (const bool jobs : {false, true})
     {
-        b2GetSolverSettings().jobOptions.useMultithreading = jobs;
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        settings.jobOptions.useMultithreading = jobs;
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         RecordingListener listener;
         world->SetContactListener(&listener);
         FixtureSpec zone = Spec(b2_staticBody, b2Vec2(), false, true);

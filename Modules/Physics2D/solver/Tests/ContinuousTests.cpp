@@ -48,7 +48,6 @@ b2Body* Wall(b2World& world, float x)
 class SolverContinuous : public ::testing::Test
 {
 protected:
-    void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
     std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, 0));
 };
 }
@@ -111,11 +110,12 @@ TEST_F(SolverContinuous, AContactPastItsNinthImpactIsNoCandidate)
 TEST_F(SolverContinuous, TheJobSearchStopsWhatTheSerialSearchStops)
 {
     auto run = [](bool jobs) {
-        b2GetSolverSettings().jobOptions.useMultithreading = jobs;
-        b2GetSolverSettings().jobOptions.findNearestContactsPerJob = 2;
+        b2SolverSettings settings;
+        settings.jobOptions.useMultithreading = jobs;
+        settings.jobOptions.findNearestContactsPerJob = 2;
         // Every island of an impact is integrated by ranges of one body.
-        b2GetSolverSettings().jobOptions.islandSolverBodiesPerJob = 1;
-        b2World world(b2Vec2(0, 0));
+        settings.jobOptions.islandSolverBodiesPerJob = 1;
+        b2World world(b2Vec2(0, 0), settings);
         std::vector<b2Body*> bullets;
         for (int i = 0; i < 40; ++i)
         {
@@ -130,7 +130,6 @@ TEST_F(SolverContinuous, TheJobSearchStopsWhatTheSerialSearchStops)
         std::vector<b2Vec2> positions;
         for (b2Body* b : bullets)
             positions.push_back(b->GetPosition());
-        b2GetSolverSettings() = b2SolverSettings();
         return positions;
     };
     const std::vector<b2Vec2> serial = run(false);

@@ -19,9 +19,12 @@ protected:
     void TearDown() override
     {
         world.reset();
-        b2GetSolverSettings() = b2SolverSettings();
     }
-    static void UseJobs(bool jobs) { b2GetSolverSettings().jobOptions.useMultithreading = jobs; }
+    void UseJobs(bool jobs)
+    {
+        settings.jobOptions.useMultithreading = jobs;
+        world->SetSettings(settings);
+    }
     b2Body* Box(b2BodyType type, float x, float y, float halfWidth = 0.5f)
     {
         return b2AddTestBody(*world, type, b2Vec2(x, y), b2TestBox(halfWidth, 0.5f));
@@ -32,7 +35,8 @@ protected:
         return std::vector<int32_t>(counts.begin(), counts.end());
     }
 
-    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+    b2SolverSettings settings;
+    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f), settings);
 
 private:
     b2TestJobSystem m_jobs;
@@ -79,6 +83,7 @@ struct SolverRig
         def.positions = positions;
         def.velocities = velocities;
         def.allocator = &allocator;
+        def.settings = &bodies[0]->GetWorld()->GetSettings();
         return std::make_unique<b2ContactSolver>(&def);
     }
     std::unique_ptr<b2Island> island;
@@ -103,7 +108,7 @@ TEST_F(SolverIslands, BoxesOnOneGroundAreIslandsSeriallyAndOneBatchInJobs)
     for (const bool jobs : {false, true})
     {
         UseJobs(jobs);
-        world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+        world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f), settings);
         b2AddTestGround(*world);
         Box(b2_dynamicBody, -3.0f, 0.49f);
         world->Step(kSixtieth, 8, 3);
@@ -165,7 +170,7 @@ TEST_F(SolverIslands, NoPositionIterationsNeverSleep)
 {
     for (const int32_t iterations : {0, 3})
     {
-        world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+        world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f), settings);
         b2AddTestGround(*world);
         b2Body* box = Box(b2_dynamicBody, 0.0f, 0.5f);
         for (int i = 0; i < 120; ++i)
@@ -177,7 +182,8 @@ TEST_F(SolverIslands, NoPositionIterationsNeverSleep)
 TEST_F(SolverIslands, JobRangesSleepApart)
 {
     UseJobs(true);
-    b2GetSolverSettings().jobOptions.islandSolverCostThreshold = 1000000; // one batch
+    settings.jobOptions.islandSolverCostThreshold = 1000000; // one batch
+    world->SetSettings(settings);
     b2AddTestGround(*world, 200.0f);
     std::vector<b2Body*> boxes;
     for (int i = 0; i < 60; ++i)
@@ -201,7 +207,8 @@ TEST_F(SolverIslands, JobRangesSleepApart)
 TEST_F(SolverIslands, JobFormPostSolveComesAfterEveryBatchInClosingOrder)
 {
     UseJobs(true);
-    b2GetSolverSettings().jobOptions.islandSolverCostThreshold = 12; // one island per batch
+    settings.jobOptions.islandSolverCostThreshold = 12; // one island per batch
+    world->SetSettings(settings);
     PostSolveRecorder recorder;
     world->SetContactListener(&recorder);
     b2AddTestGround(*world);
@@ -236,7 +243,7 @@ TEST_F(SolverIslands, RestitutionBelowTheThresholdDoesNotBounce)
     } cases[] = {{0.5f, 0.0f}, {2.0f, 2.0f}};
     for (const auto& c : cases)
     {
-        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        world = std::make_unique<b2World>(b2Vec2(0, 0), settings);
         b2Body* ground = b2AddTestGround(*world);
         b2CircleShape ball;
         ball.m_radius = 0.5f;
@@ -275,7 +282,7 @@ TEST_F(SolverIslands, IllConditionedPairsAreSolvedAsOnePoint)
     } cases[] = {{0.5f, 2}, {0.002f, 1}};
     for (const auto& c : cases)
     {
-        world = std::make_unique<b2World>(b2Vec2(0, -10));
+        world = std::make_unique<b2World>(b2Vec2(0, -10), settings);
         b2Body* ground = b2AddTestGround(*world);
         b2Body* sliver = Box(b2_dynamicBody, 0.0f, 0.49f, c.halfWidth);
         b2Contact* contact = TestContact::Make(*world, ground->GetFixtureList(), sliver->GetFixtureList(), false);
@@ -296,7 +303,11 @@ TEST_F(SolverIslands, PositionCorrectionTable)
         float correction;
     } cases[] = {{-0.005f, 0.0f}, {0.1f, 0.0f}, {-1.5f, -0.2f}, {-0.2f, -0.039f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(b2ContactSolver::PositionCorrection(c.separation, 0.2f), c.correction, 1e-6f) << c.separation;
+    {
+        const float correction =
+            b2ContactSolver::PositionCorrection(c.separation, 0.2f, b2SolverSettings().maxLinearCorrectionMeters);
+        EXPECT_NEAR(correction, c.correction, 1e-6f) << c.separation;
+    }
 }
 
 TEST_F(SolverIslands, WarmStartingOffOrTheFirstStepStartsFromZero)
@@ -325,7 +336,7 @@ TEST_F(SolverIslands, WarmStartingOffOrTheFirstStepStartsFromZero)
     }
 
     // The world's first step has no previous step to scale from.
-    world = std::make_unique<b2World>(b2Vec2(0, -10));
+    world = std::make_unique<b2World>(b2Vec2(0, -10), settings);
     b2AddTestGround(*world);
     Box(b2_dynamicBody, 0.0f, 0.49f);
     world->Step(kSixtieth, 8, 3);

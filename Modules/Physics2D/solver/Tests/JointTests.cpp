@@ -68,7 +68,6 @@ struct JointSolve
 class SolverJoints : public ::testing::Test
 {
 protected:
-    void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
     std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, 0));
 };
 }

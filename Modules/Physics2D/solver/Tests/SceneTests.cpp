@@ -17,14 +17,12 @@ constexpr float kStepSeconds = 1.0f / 60.0f;
 class SolverScene : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    static b2SolverSettings Jobs(bool jobs, bool sorting = true)
     {
-        b2GetSolverSettings() = b2SolverSettings();
-    }
-    static void UseJobs(bool jobs, bool sorting = true)
-    {
-        b2GetSolverSettings().jobOptions.useMultithreading = jobs;
-        b2GetSolverSettings().jobOptions.useConsistencySorting = sorting;
+        b2SolverSettings settings;
+        settings.jobOptions.useMultithreading = jobs;
+        settings.jobOptions.useConsistencySorting = sorting;
+        return settings;
     }
 
 private:
@@ -50,8 +48,7 @@ TEST_F(SolverScene, DroppedBoxComesToRestOnTheGroundAndSleeps)
 {
     for (const bool jobs : {false, true})
     {
-        UseJobs(jobs);
-        b2World world(b2Vec2(0.0f, -10.0f));
+        b2World world(b2Vec2(0.0f, -10.0f), Jobs(jobs));
         b2AddTestGround(world);
         b2Body* box = b2AddTestBody(world, b2_dynamicBody, b2Vec2(0.0f, 2.5f), b2TestBox(0.5f, 0.5f));
         int steps = 0;
@@ -89,8 +86,7 @@ TEST_F(SolverScene, ContactsDisabledInPreSolveAreLeftOutOfTheSolve)
                  {false, false, true, false}, {true, false, true, false}};
     for (const auto& c : cases)
     {
-        UseJobs(c.jobs);
-        b2World world(b2Vec2(0.0f, -10.0f));
+        b2World world(b2Vec2(0.0f, -10.0f), Jobs(c.jobs));
         Disabler listener;
         listener.disable = c.disable;
         world.SetContactListener(&listener);
@@ -139,8 +135,7 @@ TEST_F(SolverScene, ATwentyBoxColumnStaysUprightAndStands)
 {
     for (const bool jobs : {false, true})
     {
-        UseJobs(jobs);
-        b2World world(b2Vec2(0.0f, -10.0f));
+        b2World world(b2Vec2(0.0f, -10.0f), Jobs(jobs));
         b2AddTestGround(world);
         std::vector<b2Body*> boxes;
         const b2PolygonShape box = b2TestBox(0.5f, 0.5f);
@@ -169,8 +164,7 @@ TEST_F(SolverScene, JobFormWithSortingMatchesTheSerialFormBitForBit)
     std::vector<std::vector<BodyPose>> results;
     for (const bool jobs : {false, true})
     {
-        UseJobs(jobs);
-        b2World world(b2Vec2(0.0f, -10.0f));
+        b2World world(b2Vec2(0.0f, -10.0f), Jobs(jobs));
         world.SetAllowSleeping(false); // the two forms decide sleep differently
         b2AddTestGround(world);
         const std::vector<b2Body*> boxes = b2AddTestPyramid(world, 10);

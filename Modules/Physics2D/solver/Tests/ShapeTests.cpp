@@ -119,7 +119,7 @@ TEST(SolverShapes, CircleRayCast)
 
 TEST(SolverShapes, ThinAndRoundedPolygons)
 {
-    const float offset = b2GetSolverSettings().contactOffsetMeters;
+    const float offset = b2_defaultContactOffsetMeters;
     const b2Vec2 outside(1.005f, 0.5f);
     const b2PolygonShape thin = Square(offset);
     const b2PolygonShape rounded = Square(0.5f);
@@ -215,7 +215,7 @@ TEST(SolverShapes, EdgesAndCircles)
 {
     b2EdgeShape edge;
     edge.Set(b2Vec2(-1, 0), b2Vec2(1, 0));
-    EXPECT_EQ(edge.m_radius, b2GetSolverSettings().contactOffsetMeters);
+    EXPECT_EQ(edge.m_radius, b2_defaultContactOffsetMeters);
     b2RayCastInput input;
     input.p1 = b2Vec2(0, -1);
     input.p2 = b2Vec2(0, 1);

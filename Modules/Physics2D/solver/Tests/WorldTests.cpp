@@ -52,9 +52,9 @@ class SolverWorld : public ::testing::Test
 {
 protected:
     void SetUp() override { b2Joint::RegisterType(kTestJointType, &TestJoint::Create, &TestJoint::Destroy); }
-    void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
 
-    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    b2SolverSettings settings;
+    std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, -9.81f), settings);
 };
 }
 
@@ -301,7 +301,8 @@ TEST_F(SolverWorld, JobFormsFollowTheSwitchFromTheFirstPhase)
     for (int phase = 0; phase < b2StepRecord::e_phaseCount; ++phase)
         EXPECT_FALSE(world->GetLastStepRecord().jobForm[phase]) << phase;
 
-    b2GetSolverSettings().jobOptions.useMultithreading = true;
+    settings.jobOptions.useMultithreading = true;
+    world->SetSettings(settings);
     AddCircle(body, 0.5f); // the next step starts with a pair search
     world->Step(0.02f, 8, 3);
     const b2StepRecord& record = world->GetLastStepRecord();
@@ -315,7 +316,8 @@ TEST_F(SolverWorld, JobFormsFollowTheSwitchFromTheFirstPhase)
 
 TEST_F(SolverWorld, EmptyPhasesScheduleNoJobs)
 {
-    b2GetSolverSettings().jobOptions.useMultithreading = true;
+    settings.jobOptions.useMultithreading = true;
+    world->SetSettings(settings);
     world->Step(0.02f, 8, 3);
     EXPECT_EQ(world->GetLastStepRecord().jobCount[b2StepRecord::e_clearForces], 0);
     EXPECT_EQ(world->GetLastStepRecord().jobCount[b2StepRecord::e_synchronizeFixtures], 0);
@@ -354,10 +356,38 @@ TEST(SolverSettings, BuiltInDefaults)
     EXPECT_EQ(settings.jobOptions.newContactsPerJob, 10);
     EXPECT_EQ(settings.jobOptions.clearFlagsPerJob, 250);
     EXPECT_FLOAT_EQ(settings.maxStepRotationRadians, 9000.0f * 0.017453292f);
-    EXPECT_FLOAT_EQ(settings.maxStepRotationSquared, settings.maxStepRotationRadians * settings.maxStepRotationRadians);
+    EXPECT_FLOAT_EQ(settings.maxStepRotationRadiansSquared, settings.maxStepRotationRadians * settings.maxStepRotationRadians);
     EXPECT_FLOAT_EQ(settings.contactOffsetMeters, 0.01f);
     EXPECT_FALSE(settings.jobOptions.useMultithreading);
     b2SolverSettings changed;
     changed.SetMaxStepRotationDegrees(90.0f);
     EXPECT_FLOAT_EQ(changed.maxStepRotationRadians, 1.5707963f);
+}
+
+TEST_F(SolverWorld, FixtureShapesTakeTheirWorldsContactOffsetAndFollowItsChanges)
+{
+    // A polygon of radius 0.03 is rounded by what exceeds the offset; at
+    // or below the offset it is thin and its bounds keep the whole radius.
+    auto addPolygon = [](b2World& w) {
+        b2PolygonShape box;
+        box.SetAsBox();
+        box.m_radius = 0.03f;
+        b2FixtureDef def;
+        def.shape = &box;
+        return AddBody(w, b2_dynamicBody)->CreateFixture(&def)->GetShape();
+    };
+    b2SolverSettings thick;
+    thick.contactOffsetMeters = 0.05f;
+    b2World other(b2Vec2(), thick);
+    const b2Shape* inDefault = addPolygon(*world);
+    const b2Shape* inThick = addPolygon(other);
+    EXPECT_FLOAT_EQ(inDefault->GetBoundsRadius(), 0.02f);
+    EXPECT_FLOAT_EQ(inThick->GetBoundsRadius(), 0.03f);
+
+    world->SetSettings(thick);
+    EXPECT_FLOAT_EQ(inDefault->GetBoundsRadius(), 0.03f) << "a live fixture follows its world";
+    thick.contactOffsetMeters = 0.01f;
+    other.SetSettings(thick);
+    EXPECT_FLOAT_EQ(inThick->GetBoundsRadius(), 0.02f);
+    EXPECT_FLOAT_EQ(addPolygon(*world)->GetBoundsRadius(), 0.03f) << "each world its own";
 }

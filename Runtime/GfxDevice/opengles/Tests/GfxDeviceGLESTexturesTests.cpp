@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1323,5 +1324,60 @@ TEST(GfxDeviceGLESTextures, SparseTexturesCommitTheirTilesThroughTheDeviceAndGoW
     r.recorder.Clear();
     r.device->UploadSparseTextureTile(id, 0, 0, 0, tile.data());
     EXPECT_EQ(r.Count("glTexPageCommitment"), 0u) << "a deleted texture has no tiles";
+}
+
+// Making a render surface and setting another texture's sampling both bind
+// a texture on unit 0 on their way: unit 0 holds the draw's texture again
+// afterwards, so that a draw whose bindings the cache already counts as made
+// samples what was bound for it (a picture's texture made between a draw's
+// bindings and the draw sampled itself).
+TEST(GfxDeviceGLESTextures, MakingASurfaceOrSettingSamplingLeavesTheDrawsTextureOnUnitZero)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    std::vector<unsigned char> texels(4 * 4 * 4, 200);
+    GfxTextureUpload upload;
+    upload.data = texels.data();
+    upload.size = texels.size();
+    upload.width = upload.height = 4;
+    upload.graphicsFormat = 8;
+    const TextureID drawn = device.AllocateTextureID();
+    const TextureID other = device.AllocateTextureID();
+    device.UploadTexture2D(drawn, &upload);
+    device.UploadTexture2D(other, &upload);
+    const RenderSurfaceDesc desc = Desc(8, 8);
+    std::vector<RenderSurfaceBase*> surfaces;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> step;
+    } cases[] = {
+        {"a colour surface made", [&] { surfaces.push_back(device.CreateRenderColorSurface(device.AllocateTextureID(), &desc)); }},
+        {"another texture's sampling set",
+         [&] {
+             GfxSamplerParams point;
+             point.filter = 0;
+             device.SetTextureSamplerParams(other, &point);
+         }},
+    };
+    GlesApi& api = device.GetCallLayer().api;
+    for (const Case& c : cases)
+    {
+        GfxTextureBinding binding;
+        binding.unit = 0;
+        binding.texture = drawn;
+        device.SetTextures(0, 1, &binding);
+        c.step();
+        api.glActiveTexture(GL_TEXTURE0);
+        GLint bound = 0;
+        api.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ((uint32_t)bound, GetTextureRecord(drawn.m_ID)->name) << c.name;
+        EXPECT_EQ(device.GetCallLayer().GetBoundTexture(0), (uint32_t)bound) << c.name << ": the cache holds what GL holds";
+    }
+    for (RenderSurfaceBase* surface : surfaces)
+        device.DestroyRenderSurface(surface);
+    device.DeleteTexture(drawn);
+    device.DeleteTexture(other);
 }
 }

@@ -299,4 +299,35 @@ TEST_F(GameTimeSchedulerTest, ResetAllClearsEveryTargetAndKeepsTheCounters)
     EXPECT_EQ(target->RunningSequences, 1);
 }
 
+TEST_F(GameTimeSchedulerTest, ASequenceWithoutATargetFiresItsCallbacksOnTheFramesOneWithATargetDoes)
+{
+    // Waits (empty ones among them) and calls, built alike on both sequences;
+    // the frames of 7 ms land on, just before and past the calls' times.
+    const double waits[] = {10, 0, 25, -3, 4, 0.5};
+    std::vector<std::string> fired;
+    int32_t frame = 0;
+    const auto build = [&](const mrt::Ref<TweenTarget>& on, const char* name) {
+        mrt::Ref<GameTimeScheduler> s = mrt::New<GameTimeScheduler>(on, nullptr);
+        for (size_t i = 0; i < std::size(waits); ++i)
+        {
+            s->Wait(waits[i]);
+            const std::string what = std::string(name) + std::to_string(i);
+            s->Call([&fired, &frame, what](GameTimeScheduler*) { fired.push_back(what + "@" + std::to_string(frame)); });
+        }
+        return s;
+    };
+    const mrt::Ref<GameTimeScheduler> timed = build(nullptr, "t");
+    const mrt::Ref<GameTimeScheduler> moving = build(mrt::Ref<TweenTarget>(target), "m");
+    EXPECT_DOUBLE_EQ(timed->TotalDuration, moving->TotalDuration);
+    for (frame = 1; frame <= 8 && !(timed->Stopped && moving->Stopped); ++frame)
+        GameTimeScheduler::Update(7);
+    std::vector<std::string> byTimed, byMoving;
+    for (const std::string& f : fired)
+        (f[0] == 't' ? byTimed : byMoving).push_back(f.substr(1));
+    EXPECT_EQ(byTimed, byMoving);
+    EXPECT_EQ(byTimed.size(), std::size(waits));
+    EXPECT_TRUE(timed->Stopped);
+    EXPECT_TRUE(moving->Stopped);
+}
+
 }  // namespace GameTimeSchedulerTestsFile

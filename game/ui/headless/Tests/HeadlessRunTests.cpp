@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/CreationAreas.h"
 #include "game/model/data/RulesSettings.h"
@@ -187,8 +188,8 @@ namespace
             .Substitute<Game::IGameUiController>(mrt::New<Game::NoGameUiController>())
             .Build();
         const mrt::Ref<GameDirector> game = world.director;
-        game->Work = mrt::New<RunWork>();
-        game->DevelopmentRates = rates;
+        game->Creation().Work = mrt::New<RunWork>();
+        game->Creation().DevelopmentRates = rates;
         game->WeeklyProcessor->WeeklySales = mrt::New<NoSales>();
         Game::AppRoot::Get()->engineRandom->Seed(seed);
 

@@ -137,6 +137,19 @@ namespace CompanyStatusBarTestsFile
             bar->SetWeekMarks(k);
             EXPECT_EQ(LitMarks(), k + 1) << "index " << k << " lights marks 0 to " << k;
         }
+        // Back down, and again with the bar's content hidden (docked bars
+        // hide it): each refresh leaves exactly the marks of its index set.
+        for (const bool hidden : {false, true})
+        {
+            bar->content->get_gameObject()->SetActive(!hidden);
+            for (int32_t k = 3; k >= 0; --k)
+            {
+                bar->SetWeekMarks(k);
+                bar->SetWeekMarks(k);
+                EXPECT_EQ(LitMarks(), k + 1) << "index " << k << (hidden ? ", content hidden" : "");
+            }
+        }
+        bar->content->get_gameObject()->SetActive(true);
     }
 
     TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPattern)
@@ -212,6 +225,19 @@ namespace CompanyStatusBarTestsFile
         {
             bar->SetCash(cash);
             EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(cash))) << cash;
+        }
+        // Cash moving by small steps shows what its short number shows:
+        // within and across a tenth of the unit, across the units, and with a
+        // table without the unit's pattern, whose whole-number text changes
+        // within a tenth.
+        for (const char* thousands : {"{0}K", ""})
+        {
+            useTable(thousands, "{0}");
+            for (double cash : {2500.0, 2520.0, 2549.0, 2551.0, 999.94, 999.96, 1000.0, -2549.0, -2551.0, 1234567.0, 1260000.0, 2540.0})
+            {
+                bar->SetCash(cash);
+                EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(cash))) << '"' << thousands << "\" " << cash;
+            }
         }
         TC::Localization::ResetForTests();
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
@@ -179,7 +180,7 @@ namespace DevelopmentProgressHudTestsFile
         hud->SetCount(1, 4);
         hud->SetProgress(0.5, false);
         statusHud->SetCounter(10);
-        director->BubblesInFlight = 3;
+        director->Creation().BubblesInFlight = 3;
         hud->ShowIdle();
         EXPECT_EQ(hud->get_Mode(), 0);
         for (int kind : {0, 1, 2})
@@ -190,7 +191,7 @@ namespace DevelopmentProgressHudTestsFile
         EXPECT_EQ(Alpha(4), 0.0f);
         EXPECT_FALSE(hud->get_ProgressShown());
         EXPECT_FALSE(statusHud->counterText->get_gameObject()->get_activeSelf()) << "the value counter hides";
-        EXPECT_EQ(director->BubblesInFlight, 0);
+        EXPECT_EQ(director->Creation().BubblesInFlight, 0);
         EXPECT_EQ(hud->titleText->get_Alpha(), 0.0f);
     }
 

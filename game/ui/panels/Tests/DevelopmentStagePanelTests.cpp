@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -159,8 +160,8 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_NEAR((*catalog->stage1Items)[0]->Rating, 80, 1e-9) << "the slider's normalized share is the area's rating";
         EXPECT_NEAR((*catalog->stage1Items)[1]->Rating, 10, 1e-9);
         EXPECT_NEAR((*catalog->stage1Items)[2]->Rating, 10, 1e-9);
-        ASSERT_EQ(director->StageDefaults[0].size(), 3u);
-        EXPECT_DOUBLE_EQ(director->StageDefaults[0][0], 100);
+        ASSERT_EQ(director->Creation().StageDefaults[0].size(), 3u);
+        EXPECT_DOUBLE_EQ(director->Creation().StageDefaults[0][0], 100);
         Frames(1);
         EXPECT_EQ(State(), "InGame");
         EXPECT_FALSE(director->IsPausedBy(true));
@@ -180,7 +181,7 @@ namespace DevelopmentStagePanelTestsFile
         const double price = added->PriceForProject(project.Get());
         ASSERT_GT(price, 0);
         EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), price);
-        ASSERT_EQ(director->ChosenFeatureIds.size(), 2u);
+        ASSERT_EQ(director->Creation().ChosenFeatureIds.size(), 2u);
         const double cash = company->cash;
         const int32_t logged = company->cashLog->Count();
         panel->Confirm();
@@ -236,7 +237,7 @@ namespace DevelopmentStagePanelTestsFile
     // the share bar shows the shares the stage will get.
     TEST_F(DevelopmentStagePanelTest, TheFocusSlidersShowTheStagesAreasAndKeepEveryMoveWithTheStage)
     {
-        director->StageDefaults[0] = {50, 25, 25};
+        director->Creation().StageDefaults[0] = {50, 25, 25};
         OpenStage();
         const Game::FocusSliderGroup& group = *panel->focusSliders;
         EXPECT_EQ(mrt::ToUtf8((*group.sliders)[1]->nameText->get_Text()), mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str("area_story"))));
@@ -249,14 +250,14 @@ namespace DevelopmentStagePanelTestsFile
         Slide(0, 1.0f);
         Slide(1, 0.0f);
         Slide(2, 0.0f);
-        EXPECT_EQ(director->StageDefaults[0], (std::vector<double>{100, 0, 0})) << "kept before any confirm";
-        EXPECT_EQ(DevelopmentStagePanel::NormalizeShares(director->StageDefaults[0]), (std::vector<double>{80, 10, 10}));
+        EXPECT_EQ(director->Creation().StageDefaults[0], (std::vector<double>{100, 0, 0})) << "kept before any confirm";
+        EXPECT_EQ(DevelopmentStagePanel::NormalizeShares(director->Creation().StageDefaults[0]), (std::vector<double>{80, 10, 10}));
         EXPECT_NEAR((*group.bars)[2]->get_fillAmount(), 0.8f, 1e-6);
         EXPECT_NEAR((*group.bars)[1]->get_fillAmount(), 0.9f, 1e-6);
-        EXPECT_EQ(director->StageDefaults[1], std::vector<double>()) << "another stage's values stay as they were";
+        EXPECT_EQ(director->Creation().StageDefaults[1], std::vector<double>()) << "another stage's values stay as they were";
 
         // Stage 2 shows its own values.
-        director->StageDefaults[1] = {10, 20, 70};
+        director->Creation().StageDefaults[1] = {10, 20, 70};
         for (int i = 0; i < 3; ++i)
         {
             auto done = mrt::New<ResearchItem>();
@@ -268,7 +269,7 @@ namespace DevelopmentStagePanelTestsFile
         Frames(1);
         OpenStage();
         EXPECT_FLOAT_EQ(SliderValue(2), 0.7f);
-        EXPECT_EQ(director->StageDefaults[0], (std::vector<double>{100, 0, 0}));
+        EXPECT_EQ(director->Creation().StageDefaults[0], (std::vector<double>{100, 0, 0}));
     }
 
     TEST_F(DevelopmentStagePanelTest, AStageOutsideOneToThreeIsLoggedAndLeavesTheSlidersUnset)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
 
@@ -69,7 +70,7 @@ namespace PresetPickerPanelTestsFile
         EXPECT_TRUE(IsShaking(panel->startButton));
         Frames(3);
         EXPECT_EQ(State(), "PresetPicker");
-        EXPECT_FALSE(director->ActivePreset);
+        EXPECT_FALSE(director->Creation().ActivePreset);
         panel->OnItemClicked(Entry(0));
         EXPECT_TRUE(panel->startButton->IsInteractable());
         PressBack(*panel);
@@ -95,10 +96,10 @@ namespace PresetPickerPanelTestsFile
         EXPECT_EQ(State(), "InGame");
         EXPECT_EQ(done, 1) << "the panel has closed before the start";
         Game::AppRoot::StepFrameDelays();
-        EXPECT_FALSE(director->ActivePreset) << "one frame later";
+        EXPECT_FALSE(director->Creation().ActivePreset) << "one frame later";
         Game::AppRoot::StepFrameDelays();
-        ASSERT_TRUE(director->ActivePreset) << "two frames later";
-        EXPECT_EQ(mrt::ToUtf8(director->ActivePreset->id), "preset_plan_polish");
+        ASSERT_TRUE(director->Creation().ActivePreset) << "two frames later";
+        EXPECT_EQ(mrt::ToUtf8(director->Creation().ActivePreset->id), "preset_plan_polish");
         EXPECT_DOUBLE_EQ(company->cash, cash);
     }
 

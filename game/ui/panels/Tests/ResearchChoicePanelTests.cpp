@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorResearch.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -55,7 +56,7 @@ namespace ResearchChoicePanelTestsFile
             director->ActiveResearch->Clear();
             // Enough to pay the items' research points.
             company->researchPoints = 100;
-            director->TopicResearchItem = Item("topic_research", "none");
+            director->Research().TopicResearchItem = Item("topic_research", "none");
             Item("shaders", "graphics");
             Item("dialogue", "none");
             Item("sprites", "graphics");
@@ -161,7 +162,7 @@ namespace ResearchChoicePanelTestsFile
     {
         company->availableResearch->RemoveAt(0);
         EXPECT_EQ(Listed(5), (std::vector<std::string>{"topic_research", "dialogue"}));
-        company->availableResearch->Add(director->TopicResearchItem);
+        company->availableResearch->Add(director->Research().TopicResearchItem);
         EXPECT_EQ(Listed(5), (std::vector<std::string>{"dialogue", "topic_research"}));
         auto topicRun = mrt::New<ResearchItem>();
         topicRun->Id = mrt::Str("topic_research");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorCreation.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -192,11 +193,11 @@ namespace FocusSlidersTestsFile
         for (const auto values = group->GetValues(); const float v : *values)
             EXPECT_FLOAT_EQ(v, 0.33333332f);
         EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 1);
-        world->director->StageDefaults[0] = {60};
+        world->director->Creation().StageDefaults[0] = {60};
         group->Setup(Areas({"a", "b", "c"}));
         EXPECT_FLOAT_EQ((*group->GetValues())[0], 0.6f);
         EXPECT_FLOAT_EQ((*group->GetValues())[2], 0.33333332f);
-        world->director->StageDefaults[0] = {50, 25, 25};
+        world->director->Creation().StageDefaults[0] = {50, 25, 25};
         group->Setup(Areas({"a", "b", "c"}));
         EXPECT_FLOAT_EQ((*group->GetValues())[1], 0.25f);
         EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 2);
@@ -230,7 +231,7 @@ namespace FocusSlidersTestsFile
     TEST_F(FocusSlidersTest, AChangeIsKeptWithTheStage)
     {
         SetSliders(1, 0, 0);
-        const std::vector<double>& stored = world->director->StageDefaults[0];
+        const std::vector<double>& stored = world->director->Creation().StageDefaults[0];
         ASSERT_EQ(stored.size(), 3u);
         EXPECT_EQ(stored[0], 100.0);
         EXPECT_EQ(stored[1], 0.0);

@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/Screens/Career/CareerScreens.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,9 @@ namespace PlayerDataBuild::Career
         // research choice's ten).
         constexpr float kTabIconInset = 6.0f;
         constexpr float kWideTab = 160.0f;
+        // The research lists' sections side by side in their strip.
+        constexpr float kSectionWidth = 460.0f;
+        constexpr float kSectionSpacing = 30.0f;
 
         // The game's sprites by id, for the research panels' rows, sections
         // and tabs: each research category's glyph under the category's
@@ -360,7 +364,7 @@ namespace PlayerDataBuild::Career
         // sideways (one per category or kind) with a tab for each, the section
         // and row templates, and the confirm button.
         MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
-                                    float tabWidth, const RectLayout& stripLayout, const char* confirmCaption, bool staffActions,
+                                    float tabWidth, const RectLayout& stripLayout, float stripWidth, const char* confirmCaption, bool staffActions,
                                     MonoBehaviour** entryView = nullptr, float sectionHeight = 400.0f, int tabsInRow = 0)
         {
             // Many tabs go in rows, so that each keeps the width its name needs.
@@ -374,13 +378,17 @@ namespace PlayerDataBuild::Career
             MonoBehaviour* scroll = scene.Script(*strip, UIScript("ScrollRect"));
             GameObject* content = scene.UIObject("Content", strip, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             MonoBehaviour* row = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
-            scene.fields.SetNumber(row, "m_Spacing", 30.0);
+            scene.fields.SetNumber(row, "m_Spacing", kSectionSpacing);
             scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
             scene.fields.SetBool(row, "m_ChildControlWidth", false);
             // Each section keeps its height and stacks its header and rows
             // from its top.
             scene.fields.SetBool(row, "m_ChildForceExpandHeight", false);
             scene.fields.SetBool(row, "m_ChildControlHeight", false);
+            // The row is as wide as its sections, so that the strip can scroll
+            // to its last one (a jump's end is clamped to the row's width).
+            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+            scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
             scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
             scene.fields.SetBool(scroll, "m_Vertical", false);
             const float tabsHeight = 64.0f + kTabRowStep * (float)(tabRows - 1);
@@ -424,7 +432,14 @@ namespace PlayerDataBuild::Career
             GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
             // The strip brings a section's middle to its own: a section as tall
             // as the strip starts at its top.
-            GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, sectionHeight), "Section");
+            // A tab's jump brings the section's pivot, its left edge, to the
+            // strip's left edge and then on by the strip's width in layout
+            // units (clamped to the row's ends): those units are set so that
+            // the width is where the strip's last whole section begins, and
+            // the section jumped to stands there, whole.
+            RectLayout sectionLayout = Box(0.0f, 0.0f, kSectionWidth, sectionHeight);
+            sectionLayout.pivot = Vector2f(0.0f, 0.5f);
+            GameObject* section = Widgets::SectionTemplate(scene, page, sectionLayout, "Section");
             MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
             scene.fields.SetNumber(column, "m_Spacing", 8.0);
             scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
@@ -441,6 +456,10 @@ namespace PlayerDataBuild::Career
                                                   "ConfirmButton", confirmCaption);
             MonoBehaviour* panel = Panel(scene, object, className);
             scene.fields.SetObject(panel, "scrollView", scroll);
+            const float sectionStep = kSectionWidth + kSectionSpacing;
+            const float wholeSections = std::floor((stripWidth + kSectionSpacing) / sectionStep);
+            // (Half a unit over, as the width in units is floored.)
+            scene.fields.SetNumber(panel, "scaleFactor", ((wholeSections - 1.0f) * sectionStep + 0.5f) / stripWidth);
             scene.fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
             scene.fields.SetObject(panel, "startPanel", start);
             scene.fields.SetObject(panel, "tabRoot", tabs->QueryComponent<UI::RectTransform>());
@@ -483,7 +502,7 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(Widgets::Sprite(scene, *marker, "CheckMark", kHeading), "m_RaycastTarget", false);
             StoreHidden(scene, marker);
             MonoBehaviour* panel =
-                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 280.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 170.0f), "Research", false,
+                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, 280.0f, RectLayout::Stretch(20.0f, 110.0f, 20.0f, 170.0f), 1480.0f - 40.0f, "Research", false,
                              nullptr, 400.0f, 5);
             // The panel's navigator shows one page at a time, home first.
             MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
@@ -506,7 +525,7 @@ namespace PlayerDataBuild::Career
             GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f));
             MonoBehaviour* row = nullptr;
             MonoBehaviour* panel =
-                ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f), "Start", true, &row,
+                ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f), 1390.0f - 410.0f - 30.0f, "Start", true, &row,
                              510.0f);
             scene.fields.SetObject(panel, "characterCard", member);
             // An action the member lacks the skill for blinks that skill on his card.

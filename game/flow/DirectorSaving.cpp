@@ -1,12 +1,13 @@
 // A new game; the director record written into save slots and applied back;
-// the director's small services for screens and rules (stored switch and
-// language, save shortcuts, staff bubbles, personal notices).
+// the stored switch and language and the save shortcuts.
 //
 // Sections, in order: records (the director record's parts and their
 // classes); new game; the record (to and from the save data, its
 // converters); saving (slots, summaries, auto-save, the slot lists);
 // loading (reading a record, applying it, the office shown again, the
-// support dump); director services.
+// support dump); the stored switch, language and shortcuts.
+
+#include "game/flow/DirectorSaving.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@
 #include "game/rules/Contracts.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
-#include "game/flow/GameDirector.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/UiFacade.h"
@@ -73,21 +73,6 @@ namespace Game
         constexpr double kLoadDelayMs = 800;
         constexpr const char* kNoSlotLabel = "GameDirector: the company has no save slot to save into";
 
-        // Personal notices.
-        constexpr const char16_t* kReleaseNoticeKeys[3] = {u"personal_release_great", u"personal_release_good", u"personal_release_weak"};
-        constexpr const char16_t* kReleaseNoticePattern = u"personal_release_pattern";
-        constexpr const char16_t* kNoticeAText = u"personal_notice_a";
-        constexpr const char16_t* kNoticeBText = u"personal_notice_b";
-        constexpr const char16_t* kContractEndSuccess = u"personal_contract_end_success";
-        constexpr const char16_t* kContractEndFailure = u"personal_contract_end_failure";
-        constexpr const char16_t* kContractEndTail = u"personal_contract_end_tail";
-        constexpr const char16_t* kContractEndButton = u"personal_contract_end_button";
-        // The effects of the three notices: switches of the company's record.
-        constexpr const char16_t* kReleaseNoticeEffect = u"company_flag_7";
-        constexpr const char16_t* kNoticeAEffect = u"company_flag_8";
-        constexpr const char16_t* kNoticeBEffect = u"company_flag_9";
-        constexpr int32_t kPersonalType = NotificationType::FollowUp;
-        constexpr int32_t kContractWorkState = 4;
 
 
         std::string ExceptionText(const std::exception_ptr& e)
@@ -114,16 +99,6 @@ namespace Game
         [[noreturn]] void Fail(const std::string& message)
         {
             mrt::Throw(mrt::New<mrt::InvalidOperationException>(mrt::Str(message.c_str())));
-        }
-
-        mrt::Ref<Notification> PersonalNotice(const mrt::Ref<mrt::String>& body, double delayWeeks)
-        {
-            auto n = mrt::New<Notification>(mrt::Str(GameDirector::kPersonalStyleKey), body);
-            n->type = kPersonalType;
-            n->showMarker = true;
-            n->caption = mrt::Str(GameDirector::kPersonalStyleKey);
-            n->delay = delayWeeks;
-            return n;
         }
 
         mrt::Ref<mrt::String> SaveTimeText(double ms)
@@ -332,68 +307,68 @@ namespace Game
         }
     }
 
-    void GameDirector::NewGame()
+    void DirectorSaving::NewGame()
     {
-        Company = MakeCompany(Container);
-        Company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
-        Company->eventDefinitions = EventNotices;
-        Company->messageCatalog = CatalogNotices;
-        Company->id = NewCompanyId();
+        d.Company = MakeCompany(d.Container);
+        d.Company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(&d));
+        d.Company->eventDefinitions = d.EventNotices;
+        d.Company->messageCatalog = d.CatalogNotices;
+        d.Company->id = NewCompanyId();
         const int32_t seed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535));
-        Company->randomSeed = seed;
-        Company->random = mrt::New<MersenneTwister>(seed);
-        Company->randomDraws = 0;
-        Company->label = nullptr;
-        Company->cash = 70000;
+        d.Company->randomSeed = seed;
+        d.Company->random = mrt::New<MersenneTwister>(seed);
+        d.Company->randomDraws = 0;
+        d.Company->label = nullptr;
+        d.Company->cash = 70000;
 
-        Company->knownItems->Clear();
-        if (WeeklyProcessor && WeeklyProcessor->Topics)
+        d.Company->knownItems->Clear();
+        if (d.WeeklyProcessor && d.WeeklyProcessor->Topics)
         {
-            const auto order = WeeklyProcessor->GetTopicOrder(Company.Get());
-            for (int32_t i = 0; order && i < order->Count() && Company->knownItems->Count() < 4; ++i)
+            const auto order = d.WeeklyProcessor->GetTopicOrder(d.Company.Get());
+            for (int32_t i = 0; order && i < order->Count() && d.Company->knownItems->Count() < 4; ++i)
             {
                 auto known = mrt::New<KnownItem>();
                 known->id = (*order)[i]->id;
-                Company->knownItems->Add(known);
+                d.Company->knownItems->Add(known);
             }
         }
-        if (DataRegistry && DataRegistry->get_AllResearchItems())
-            for (const mrt::Ref<ResearchItem>& item : *DataRegistry->get_AllResearchItems())
+        if (d.DataRegistry && d.DataRegistry->get_AllResearchItems())
+            for (const mrt::Ref<ResearchItem>& item : *d.DataRegistry->get_AllResearchItems())
                 if (item && !item->DurationOverride.hasValue)
-                    Company->extraResearch->Add(item);
+                    d.Company->extraResearch->Add(item);
 
-        EngineInDevelopment = nullptr;
-        LabProjectA = nullptr;
-        LabProjectB = nullptr;
-        ActiveContract = nullptr;
+        d.EngineInDevelopment = nullptr;
+        d.LabProjectA = nullptr;
+        d.LabProjectB = nullptr;
+        d.ActiveContract = nullptr;
         // The work and the decision of an earlier game end with it.
-        firstJob = nullptr;
-        secondJob = nullptr;
-        runningActivity = nullptr;
-        DecisionState = nullptr;
-        CurrentDevelopmentItem = nullptr;
-        ActiveResearch = mrt::New<ResearchItems>();
-        PendingDevelopmentItems = mrt::New<ResearchItems>();
-        ElapsedGameMs = 0;
-        IsPausedByGame = false;
-        IsPausedByInterface = false;
-        GameSpeed = 1.0;
+        d.firstJob = nullptr;
+        d.secondJob = nullptr;
+        d.runningActivity = nullptr;
+        d.DecisionState = nullptr;
+        d.CurrentDevelopmentItem = nullptr;
+        d.ActiveResearch = mrt::New<ResearchItems>();
+        d.PendingDevelopmentItems = mrt::New<ResearchItems>();
+        d.ElapsedGameMs = 0;
+        d.IsPausedByGame = false;
+        d.IsPausedByInterface = false;
+        d.GameSpeed = 1.0;
 
-        UiState = mrt::New<Game::UiState>();
-        RunInfo = mrt::New<GameRunInfo>();
-        if (GameConfig)
-            RunInfo->TimeScale = GameConfig->GameLengthFactor;
-        ResetPerGameValues(*this);
-        RunningStaffActions = 0;
+        d.UiState = mrt::New<Game::UiState>();
+        d.RunInfo = mrt::New<GameRunInfo>();
+        if (d.GameConfig)
+            d.RunInfo->TimeScale = d.GameConfig->GameLengthFactor;
+        ResetPerGameValues(d);
+        d.RunningStaffActions = 0;
 
-        if (WeeklyProcessor)
-            WeeklyProcessor->ProcessWeek(Company, mrt::Nullable<double>());
-        GameRandomValue = Company->NextRandom();
-        if (Views)
-            Views->InitScene();
-        CreationStep = 0;
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kNewGameEvent));
+        if (d.WeeklyProcessor)
+            d.WeeklyProcessor->ProcessWeek(d.Company, mrt::Nullable<double>());
+        d.GameRandomValue = d.Company->NextRandom();
+        if (d.Views)
+            d.Views->InitScene();
+        d.CreationStep = 0;
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(kNewGameEvent));
     }
 }
 
@@ -429,30 +404,30 @@ namespace Game
         }
     }
 
-    mrt::Ref<DirectorRecord> GameDirector::ToSaveData()
+    mrt::Ref<DirectorRecord> DirectorSaving::ToSaveData()
     {
         auto r = mrt::New<DirectorRecord>();
         // The work delivered since staff work last asked goes into the record.
-        GetContractWork();
-        r->contract = mrt::As<Contract>(ActiveContract);
-        r->engine = EngineInDevelopment;
-        r->labProjectA = LabProjectA;
-        r->researchRuns = ActiveResearch;
-        r->labProjectB = LabProjectB;
-        r->runInfo = RunInfo;
-        r->elapsed = ElapsedGameMs;
-        r->savedSpeed = SavedGameSpeed;
-        r->pausedByGame = IsPausedByGame;
-        r->companyLabel = Company ? Company->label : nullptr;
-        r->staffActions = RunningStaffActions;
-        r->creationStep = CreationStep;
-        r->pausedByInterface = IsPausedByInterface;
-        r->speed = GameSpeed;
-        r->interfaceState = UiState;
-        r->formatVersion = kRecordVersion;
+        d.GetContractWork();
+        r->contract = mrt::As<Contract>(d.ActiveContract);
+        r->engine = d.EngineInDevelopment;
+        r->labProjectA = d.LabProjectA;
+        r->researchRuns = d.ActiveResearch;
+        r->labProjectB = d.LabProjectB;
+        r->runInfo = d.RunInfo;
+        r->elapsed = d.ElapsedGameMs;
+        r->savedSpeed = d.SavedGameSpeed;
+        r->pausedByGame = d.IsPausedByGame;
+        r->companyLabel = d.Company ? d.Company->label : nullptr;
+        r->staffActions = d.RunningStaffActions;
+        r->creationStep = d.CreationStep;
+        r->pausedByInterface = d.IsPausedByInterface;
+        r->speed = d.GameSpeed;
+        r->interfaceState = d.UiState;
+        r->formatVersion = GameDirector::kRecordVersion;
         r->areaValues = mrt::New<mrt::List<mrt::Ref<AreaValueRecord>>>();
-        if (ItemCatalog)
-            for (const mrt::Ref<ConfigurationItem>& area : *ItemCatalog->GetAllItems())
+        if (d.ItemCatalog)
+            for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
             {
                 if (!area)
                     continue;
@@ -463,57 +438,57 @@ namespace Game
                 v->experience = area->experience;
                 r->areaValues->Add(v);
             }
-        r->currentItem = CurrentDevelopmentItem;
-        r->company = Company ? Company->ToSaveData() : nullptr;
+        r->currentItem = d.CurrentDevelopmentItem;
+        r->company = d.Company ? d.Company->ToSaveData() : nullptr;
         // The registry's items keep no per-game counter yet: the list stays empty.
         r->itemCounters = mrt::New<mrt::List<mrt::Ref<ItemCounterRecord>>>();
-        if (PendingDevelopmentItems)
+        if (d.PendingDevelopmentItems)
         {
             r->pendingItems = mrt::New<mrt::List<mrt::Ref<PendingItemRecord>>>();
-            for (const mrt::Ref<ResearchItem>& item : *PendingDevelopmentItems)
+            for (const mrt::Ref<ResearchItem>& item : *d.PendingDevelopmentItems)
                 if (item)
                     r->pendingItems->Add(ToPendingRecord(*item));
         }
-        r->firstJob = firstJob;
-        r->secondJob = secondJob;
-        r->runningActivity = runningActivity;
-        r->decisionState = DecisionState;
+        r->firstJob = d.firstJob;
+        r->secondJob = d.secondJob;
+        r->runningActivity = d.runningActivity;
+        r->decisionState = d.DecisionState;
         return r;
     }
 
-    std::vector<mrt::Ref<jsonser::JsonConverter>> GameDirector::RecordConverters(bool legacy)
+    std::vector<mrt::Ref<jsonser::JsonConverter>> DirectorSaving::RecordConverters(bool legacy)
     {
         std::vector<mrt::Ref<jsonser::JsonConverter>> converters;
         auto platforms = mrt::New<PlatformJsonConverter>();
-        if (WeeklyProcessor)
-            platforms->Catalog = WeeklyProcessor->Platforms;
+        if (d.WeeklyProcessor)
+            platforms->Catalog = d.WeeklyProcessor->Platforms;
         converters.push_back(platforms);
         auto topics = mrt::New<TopicRefConverter>();
-        if (WeeklyProcessor)
-            topics->topicRegistry = WeeklyProcessor->Topics;
+        if (d.WeeklyProcessor)
+            topics->topicRegistry = d.WeeklyProcessor->Topics;
         converters.push_back(topics);
         if (legacy)
             converters.push_back(mrt::New<GenreWeightTableJsonConverter>());
         return converters;
     }
 
-    mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record)
+    mrt::Ref<mrt::String> DirectorSaving::SerializeState(const mrt::Ref<DirectorRecord>& record)
     {
         return mrt::String::FromUtf8(SerializeStateText(record));
     }
 
-    std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record)
+    std::string DirectorSaving::SerializeStateText(const mrt::Ref<DirectorRecord>& record)
     {
         return jsonser::JsonConvert::SerializeObjectText(record, RecordConverters(false));
     }
 
     // ---- saving ----
 
-    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed)
+    void DirectorSaving::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed)
     {
         const mrt::Ref<DirectorRecord> record = ToSaveData();
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kSavedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(kSavedEvent));
         std::string text;
         try
         {
@@ -521,10 +496,10 @@ namespace Game
         }
         catch (...)
         {
-            Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+            d.Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
             throw;
         }
-        Saves->SaveSlotUtf8(
+        d.Saves->SaveSlotUtf8(
             slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
             [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
@@ -534,7 +509,7 @@ namespace Game
                     return;
                 }
                 // Nothing was stored: a summary would list a save that is not there.
-                Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
+                d.Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
                 if (onFailed)
                     onFailed(message ? message : mrt::String::Empty());
                 if (onDone)
@@ -542,88 +517,88 @@ namespace Game
             });
     }
 
-    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)
+    void DirectorSaving::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)
     {
         auto summary = mrt::New<SlotSummary>();
         summary->slot = slot;
-        if (Company)
+        if (d.Company)
         {
-            summary->companyName = Company->name;
-            summary->cash = Company->cash;
-            summary->audience = Company->audience;
-            summary->week = Company->week;
-            summary->officeLevel = Company->officeLevel;
-            summary->revenueShareActive = Company->progress && Company->progress->LevelChainOpen;
+            summary->companyName = d.Company->name;
+            summary->cash = d.Company->cash;
+            summary->audience = d.Company->audience;
+            summary->week = d.Company->week;
+            summary->officeLevel = d.Company->officeLevel;
+            summary->revenueShareActive = d.Company->progress && d.Company->progress->LevelChainOpen;
         }
         summary->saveTime = GameDate::NowMilliseconds();
         summary->saveTimeText = SaveTimeText(summary->saveTime);
-        Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
+        d.Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
         if (flush)
-            Saves->Flush();
+            d.Saves->Flush();
         if (onDone)
             onDone();
     }
 
-    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings)
+    void DirectorSaving::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings)
     {
-        if (!Company)
+        if (!d.Company)
         {
             if (onDone)
                 onDone();
             else
-                Log->Warning(mrt::Str(kNoSaveCallback));
+                d.Log->Warning(mrt::Str(kNoSaveCallback));
             return;
         }
-        if (!saveRatings || !RatingService)
+        if (!saveRatings || !d.RatingService)
         {
             SaveGame(slot, std::move(onDone), flush);
             return;
         }
-        mrt::Ref<GameDirector> self(this);
-        RatingService->SaveOwnData([self, slot, onDone, flush] { self->SaveGame(slot, onDone, flush); });
+        mrt::Ref<GameDirector> self(&d);
+        d.RatingService->SaveOwnData([self, slot, onDone, flush] { self->SaveGame(slot, onDone, flush); });
     }
 
-    void GameDirector::AutoSave(mrt::Function<void()> onDone)
+    void DirectorSaving::AutoSave(mrt::Function<void()> onDone)
     {
-        if (RulesSettings && RulesSettings->LateFlopRisk && Company && Company->get_CurrentDate()->year > 10)
+        if (d.RulesSettings && d.RulesSettings->LateFlopRisk && d.Company && d.Company->get_CurrentDate()->year > 10)
         {
             if (onDone)
                 onDone();
             return;
         }
-        SaveWithRatings(mrt::Str(kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
+        SaveWithRatings(mrt::Str(GameDirector::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
     }
 
-    void GameDirector::SaveAndReload(mrt::Function<void()> onDone)
+    void DirectorSaving::SaveAndReload(mrt::Function<void()> onDone)
     {
-        mrt::Ref<GameDirector> self(this);
+        mrt::Ref<GameDirector> self(&d);
         const bool immediate = false;
         SaveWithRatings(
-            mrt::Str(kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(kAutosaveSlot), onDone, {}, immediate); },
+            mrt::Str(GameDirector::kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(GameDirector::kAutosaveSlot), onDone, {}, immediate); },
             {.flush = true, .saveRatings = true});
     }
 
-    void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
+    void DirectorSaving::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
     {
-        PauseGame(true);
-        if (Ui)
-            Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
+        d.PauseGame(true);
+        if (d.Ui)
+            d.Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
     }
 
-    void GameDirector::OpenLoadSlots()
+    void DirectorSaving::OpenLoadSlots()
     {
-        PauseGame(true);
-        if (Ui)
-            Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
+        d.PauseGame(true);
+        if (d.Ui)
+            d.Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
     }
 
-    mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots()
+    mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> DirectorSaving::GetSaveSlots()
     {
         auto slots = mrt::New<mrt::List<mrt::Ref<SlotSummary>>>();
-        if (!Saves)
+        if (!d.Saves)
             return slots;
         const auto read = [this](const mrt::Ref<mrt::String>& key) -> mrt::Ref<SlotSummary> {
-            const mrt::Ref<mrt::String> text = Saves->Read(key);
+            const mrt::Ref<mrt::String> text = d.Saves->Read(key);
             if (mrt::String::IsNullOrEmpty(text))
                 return nullptr;
             try
@@ -633,7 +608,7 @@ namespace Game
             catch (...)
             {
                 // A damaged summary hides its slot from the list; the slot itself stays.
-                Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+                d.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
                 return nullptr;
             }
         };
@@ -643,7 +618,7 @@ namespace Game
                 numbered.push_back(s);
         std::stable_sort(numbered.begin(), numbered.end(),
                          [](const mrt::Ref<SlotSummary>& a, const mrt::Ref<SlotSummary>& b) { return a->saveTime > b->saveTime; });
-        if (mrt::Ref<SlotSummary> autosave = read(mrt::Str(kAutosaveSlot)))
+        if (mrt::Ref<SlotSummary> autosave = read(mrt::Str(GameDirector::kAutosaveSlot)))
             slots->Add(autosave);
         for (const auto& s : numbered)
             slots->Add(s);
@@ -686,12 +661,12 @@ namespace Game
         }
     }
 
-    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
+    void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
-        if (!immediate && GameUiController)
-            GameUiController->ShowOverlayThen({});
-        PauseGame(true);
-        mrt::Ref<GameDirector> self(this);
+        if (!immediate && d.GameUiController)
+            d.GameUiController->ShowOverlayThen({});
+        d.PauseGame(true);
+        mrt::Ref<GameDirector> self(&d);
         auto load = [self, slot, onDone, onError] {
             self->Saves->LoadSlot(
                 slot,
@@ -706,13 +681,13 @@ namespace Game
                 },
                 0, false);
         };
-        if (immediate || !Ui)
+        if (immediate || !d.Ui)
             load();
         else
-            Ui->StartRoutine(mrt::Ref<mrt::IEnumerator>(mrt::New<DelayedRun>(kLoadDelayMs, load)));
+            d.Ui->StartRoutine(mrt::Ref<mrt::IEnumerator>(mrt::New<DelayedRun>(kLoadDelayMs, load)));
     }
 
-    mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError)
+    mrt::Ref<DirectorRecord> DirectorSaving::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError)
     {
         try
         {
@@ -727,53 +702,53 @@ namespace Game
         {
             // Reported to the caller as well: its callbacks would never run otherwise.
             const std::string what = ExceptionText(std::current_exception());
-            Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(what.c_str()));
+            d.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return nullptr;
         }
     }
 
-    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy)
+    void DirectorSaving::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy)
     {
         if (const mrt::Ref<DirectorRecord> record = ReadRecord(text, legacy, onError))
             LoadRecord(record, std::move(onDone), std::move(onError));
     }
 
-    void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError)
+    void DirectorSaving::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError)
     {
-        mrt::Ref<GameDirector> self(this);
+        mrt::Ref<GameDirector> self(&d);
         LoadState(
             record, [self, onDone] { self->SwitchOfficeResources(onDone); }, std::move(onError));
     }
 
-    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError)
+    void DirectorSaving::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError)
     {
         // A newer format than this game writes would be misread: refuse it before anything changes.
-        if (r && r->formatVersion.hasValue && r->formatVersion.Value() > kRecordVersion)
+        if (r && r->formatVersion.hasValue && r->formatVersion.Value() > GameDirector::kRecordVersion)
         {
             const std::string what = kNewerVersion + std::to_string(r->formatVersion.Value());
-            Log->Error(mrt::Str(what.c_str()));
+            d.Log->Error(mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return;
         }
-        const DirectorSnapshot before(*this);
+        const DirectorSnapshot before(d);
         try
         {
             if (!r)
                 Fail("no saved game");
-            if (OneTimeLog)
-                OneTimeLog->Report(r, mrt::Str(kLoadedEvent));
-            ResetPerGameValues(*this);
-            if (!r->formatVersion.hasValue || r->formatVersion.Value() != kRecordVersion)
-                Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
+            if (d.OneTimeLog)
+                d.OneTimeLog->Report(r, mrt::Str(kLoadedEvent));
+            ResetPerGameValues(d);
+            if (!r->formatVersion.hasValue || r->formatVersion.Value() != GameDirector::kRecordVersion)
+                d.Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
                            mrt::Str(kOldVersionTail));
             if (!r->company)
                 Fail("the saved game holds no company");
             // The clock gives the company's week: a time no game reaches
             // would give a week no game holds.
-            if (!(r->elapsed >= 0 && r->elapsed / kWeekMs <= Game::kMaxSavedWeek))
+            if (!(r->elapsed >= 0 && r->elapsed / GameDirector::kWeekMs <= Game::kMaxSavedWeek))
             {
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
@@ -781,7 +756,7 @@ namespace Game
             }
             // The clock runs at the saved speed once resumed: a speed of 0
             // there would stop the game for good, one below 0 run it back.
-            if (!(r->speed >= 0 && r->speed <= kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= kMaxSavedSpeed))
+            if (!(r->speed >= 0 && r->speed <= GameDirector::kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= GameDirector::kMaxSavedSpeed))
             {
                 char value[80];
                 std::snprintf(value, sizeof value, "speed %g, savedSpeed %g", r->speed, r->savedSpeed);
@@ -801,25 +776,25 @@ namespace Game
             if (r->creationStep >= 4 && r->creationStep <= 6 && !r->company->currentProject)
                 Fail("the saved game is developing a game (creationStep " + std::to_string(r->creationStep) +
                      ") but holds no project in development (currentProject)");
-            IsRestoring = true;
+            d.IsRestoring = true;
 
-            ElapsedGameMs = r->elapsed;
-            IsPausedByGame = r->pausedByGame;
-            GameSpeed = r->speed;
-            SavedGameSpeed = r->savedSpeed;
-            IsPausedByInterface = false;
+            d.ElapsedGameMs = r->elapsed;
+            d.IsPausedByGame = r->pausedByGame;
+            d.GameSpeed = r->speed;
+            d.SavedGameSpeed = r->savedSpeed;
+            d.IsPausedByInterface = false;
 
-            mrt::Ref<Game::Company> company = MakeCompany(Container);
-            company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
-            company->eventDefinitions = EventNotices;
-            company->messageCatalog = CatalogNotices;
-            Company = company;
+            mrt::Ref<Game::Company> company = MakeCompany(d.Container);
+            company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(&d));
+            company->eventDefinitions = d.EventNotices;
+            company->messageCatalog = d.CatalogNotices;
+            d.Company = company;
             company->FromSaveData(r->company);
             LinkPages(company->notificationQueue);
 
-            CreationStep = r->creationStep;
-            ActiveResearch = r->researchRuns ? r->researchRuns : mrt::New<ResearchItems>();
-            for (const mrt::Ref<ResearchItem>& run : *ActiveResearch)
+            d.CreationStep = r->creationStep;
+            d.ActiveResearch = r->researchRuns ? r->researchRuns : mrt::New<ResearchItems>();
+            for (const mrt::Ref<ResearchItem>& run : *d.ActiveResearch)
             {
                 if (!run || !company->staff)
                     continue;
@@ -828,18 +803,18 @@ namespace Game
                     if (member && linked && mrt::String::Equals(member->id, linked))
                         member->assignedItem = run;
             }
-            EngineInDevelopment = r->engine;
-            LabProjectA = r->labProjectA;
-            LabProjectB = r->labProjectB;
-            ActiveContract = r->contract;
-            UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
-            RunningStaffActions = r->staffActions;
-            RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
+            d.EngineInDevelopment = r->engine;
+            d.LabProjectA = r->labProjectA;
+            d.LabProjectB = r->labProjectB;
+            d.ActiveContract = r->contract;
+            d.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
+            d.RunningStaffActions = r->staffActions;
+            d.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
 
-            if (r->areaValues && ItemCatalog)
+            if (r->areaValues && d.ItemCatalog)
                 for (const mrt::Ref<AreaValueRecord>& v : *r->areaValues)
                     if (v)
-                        if (const mrt::Ref<ConfigurationItem> area = ItemCatalog->FindItem(v->id))
+                        if (const mrt::Ref<ConfigurationItem> area = d.ItemCatalog->FindItem(v->id))
                         {
                             area->Rating = v->rating;
                             area->GameValue = v->value;
@@ -847,32 +822,32 @@ namespace Game
                                 area->experience = v->experience.Value();
                         }
 
-            CurrentDevelopmentItem = r->currentItem;
+            d.CurrentDevelopmentItem = r->currentItem;
             if (r->pendingItems)
             {
-                PendingDevelopmentItems = mrt::New<ResearchItems>();
+                d.PendingDevelopmentItems = mrt::New<ResearchItems>();
                 for (const mrt::Ref<PendingItemRecord>& p : *r->pendingItems)
                     if (p)
-                        PendingDevelopmentItems->Add(FromPendingRecord(*p));
+                        d.PendingDevelopmentItems->Add(FromPendingRecord(*p));
             }
             else
-                PendingDevelopmentItems = nullptr;
-            firstJob = r->firstJob;
-            secondJob = r->secondJob;
-            runningActivity = r->runningActivity;
-            DecisionState = r->decisionState;
+                d.PendingDevelopmentItems = nullptr;
+            d.firstJob = r->firstJob;
+            d.secondJob = r->secondJob;
+            d.runningActivity = r->runningActivity;
+            d.DecisionState = r->decisionState;
 
-            GameRandomValue = Rng ? Rng->NextDouble() : company->NextRandom();
-            if (OneTimeLog)
-                OneTimeLog->Report(r, mrt::Str(kRestoredEvent));
+            d.GameRandomValue = d.Rng ? d.Rng->NextDouble() : company->NextRandom();
+            if (d.OneTimeLog)
+                d.OneTimeLog->Report(r, mrt::Str(kRestoredEvent));
         }
         catch (...)
         {
             // The game must not idle half-loaded: the previous state comes back.
             const std::string what = ExceptionText(std::current_exception());
-            before.PutBack(*this);
-            IsRestoring = false;
-            Log->Error(mrt::Str(kRestoreFailed) + mrt::Str(what.c_str()));
+            before.PutBack(d);
+            d.IsRestoring = false;
+            d.Log->Error(mrt::Str(kRestoreFailed) + mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return;
@@ -893,106 +868,106 @@ namespace Game
         }
     }
 
-    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone)
+    void DirectorSaving::SwitchOfficeResources(mrt::Function<void()> onDone)
     {
-        if (!AssetGroups || !AssetLoader)
+        if (!d.AssetGroups || !d.AssetLoader)
         {
             ShowRestoredOffice(std::move(onDone));
             return;
         }
         // Only the assets of the loaded game's office level stay; the rest waits for them.
-        const int32_t level = Company ? Company->officeLevel : 1;
-        AssetLoader->Unload(GroupNames(*AssetGroups, {1, 2, 3, 4}, level));
-        mrt::Ref<GameDirector> self(this);
-        AssetLoader->LoadAsync(GroupNames(*AssetGroups, {level}),
+        const int32_t level = d.Company ? d.Company->officeLevel : 1;
+        d.AssetLoader->Unload(GroupNames(*d.AssetGroups, {1, 2, 3, 4}, level));
+        mrt::Ref<GameDirector> self(&d);
+        d.AssetLoader->LoadAsync(GroupNames(*d.AssetGroups, {level}),
                                TallowinCommonCore::Action::FromCallable([self, onDone] { self->ShowRestoredOffice(onDone); }));
     }
 
-    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone)
+    void DirectorSaving::ShowRestoredOffice(mrt::Function<void()> onDone)
     {
-        if (Views)
-            Views->InitScene();
-        if ((CreationStep >= 4 && CreationStep <= 6) || RunningStaffActions > 0)
+        if (d.Views)
+            d.Views->InitScene();
+        if ((d.CreationStep >= 4 && d.CreationStep <= 6) || d.RunningStaffActions > 0)
         {
-            const mrt::Ref<UiFacade> facade = GetUiFacade();
-            if (CreationStep != 6)
+            const mrt::Ref<UiFacade> facade = d.GetUiFacade();
+            if (d.CreationStep != 6)
             {
                 facade->ShowDevelopmentMode();
-                ShowBonus();
+                d.ShowBonus();
             }
-            if (CurrentDevelopmentItem)
+            if (d.CurrentDevelopmentItem)
             {
-                const mrt::Ref<mrt::String>& kind = CurrentDevelopmentItem->Assignee;
-                if (mrt::String::Equals(kind, mrt::Str(kFirstFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kFirstFixedStatusKey)));
-                else if (mrt::String::Equals(kind, mrt::Str(kSecondFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kSecondFixedStatusKey)));
+                const mrt::Ref<mrt::String>& kind = d.CurrentDevelopmentItem->Assignee;
+                if (mrt::String::Equals(kind, mrt::Str(GameDirector::kFirstFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kFirstFixedStatusKey)));
+                else if (mrt::String::Equals(kind, mrt::Str(GameDirector::kSecondFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kSecondFixedStatusKey)));
                 else
-                    facade->SetStatusText(StaticHelpers::LocaGet(CurrentDevelopmentItem->Id));
+                    facade->SetStatusText(StaticHelpers::LocaGet(d.CurrentDevelopmentItem->Id));
             }
         }
-        if (GameUiController && GameUiController->IsOverlayShown())
+        if (d.GameUiController && d.GameUiController->IsOverlayShown())
         {
-            mrt::Ref<GameDirector> self(this);
-            GameUiController->HideOverlayThen([self, onDone] { self->ReapplyState(onDone); });
+            mrt::Ref<GameDirector> self(&d);
+            d.GameUiController->HideOverlayThen([self, onDone] { self->ReapplyState(onDone); });
             return;
         }
         ReapplyState(std::move(onDone));
     }
 
-    void GameDirector::ReapplyState(mrt::Function<void()> onDone)
+    void DirectorSaving::ReapplyState(mrt::Function<void()> onDone)
     {
         const auto finish = [this, &onDone] {
             if (onDone)
                 onDone();
-            IsRestoring = false;
+            d.IsRestoring = false;
         };
-        if (IsPausedByInterface)
-            PauseGame(true);
+        if (d.IsPausedByInterface)
+            d.PauseGame(true);
         else
-            ResumeGame(true);
-        if (IsPausedByGame)
-            PauseGame(false);
+            d.ResumeGame(true);
+        if (d.IsPausedByGame)
+            d.PauseGame(false);
         else
-            ResumeGame(false);
+            d.ResumeGame(false);
 
-        if (CreationStep == 6 && Company)
+        if (d.CreationStep == 6 && d.Company)
         {
             // A save made while the release report was open holds its finish
             // notice in the queue: showing the queue opens the report again.
             // Scheduling another would release the game twice, and leaving
             // the step would strand the queued one with the game idle.
-            if (HasHeader(Company->scheduledNotifications, kFinishHeader) || HasHeader(Company->notificationQueue, kFinishHeader))
+            if (HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader) || HasHeader(d.Company->notificationQueue, GameDirector::kFinishHeader))
             {
-                ShowDueNotifications();
+                d.ShowDueNotifications();
                 finish();
                 return;
             }
-            if (IsRestoring && Company->currentProject)
+            if (d.IsRestoring && d.Company->currentProject)
             {
                 bool busy = false;
-                for (const mrt::Ref<Character>& member : *Company->staff)
+                for (const mrt::Ref<Character>& member : *d.Company->staff)
                     busy = busy || (member && member->isWorking && !member->assignedItem);
                 if (!busy)
-                    ScheduleFinishNotification();
+                    d.ScheduleFinishNotification();
             }
-            AdvanceCreationStep();
+            d.AdvanceCreationStep();
         }
-        else if ((CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader)) ||
-                 (CreationStep == 3 && Company && HasHeader(Company->notificationQueue, kCreationPromptHeader)))
+        else if ((d.CreationStep == 4 && d.Company && HasHeader(d.Company->notificationQueue, GameDirector::kInterviewHeader)) ||
+                 (d.CreationStep == 3 && d.Company && HasHeader(d.Company->notificationQueue, GameDirector::kCreationPromptHeader)))
         {
             // The step's notification waits in the queue and is shown from
             // it. Running step 3 again would queue a second creation prompt,
             // whose answer would remake the game the first one started.
-            ShowDueNotifications();
+            d.ShowDueNotifications();
             finish();
             return;
         }
-        SetCreationStep(CreationStep);
+        d.SetCreationStep(d.CreationStep);
         finish();
     }
 
-    void GameDirector::CopyStateToClipboard()
+    void DirectorSaving::CopyStateToClipboard()
     {
         // A record that cannot be written leaves the device lines on their own.
         mrt::Ref<mrt::String> record;
@@ -1004,58 +979,58 @@ namespace Game
         {
             record = nullptr;
         }
-        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(kClipboardSeparator) +
-                                     ((Ui && Ui->StateText) ? Ui->StateText : mrt::String::Empty()) + mrt::Str(kClipboardDeviceLabel) +
+        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(GameDirector::kClipboardSeparator) +
+                                     ((d.Ui && d.Ui->StateText) ? d.Ui->StateText : mrt::String::Empty()) + mrt::Str(GameDirector::kClipboardDeviceLabel) +
                                      VezozEngine::SystemInfo::get_deviceModel() + mrt::Str(" ") +
                                      VezozEngine::SystemInfo::get_operatingSystem();
-        if (Clipboard)
-            Clipboard->SetText(text);
+        if (d.Clipboard)
+            d.Clipboard->SetText(text);
     }
 }
 
 namespace Game
 {
-    // ---- director services ----
+    // ---- the stored switch, language and shortcuts ----
 
-    bool GameDirector::GetPlayerSwitch()
+    bool DirectorSaving::GetPlayerSwitch()
     {
-        if (!PlayerSwitchCache.hasValue)
+        if (!d.PlayerSwitchCache.hasValue)
         {
-            const mrt::Ref<mrt::String> key = mrt::Str(kPlayerSwitchKey);
-            if (!mrt::String::IsNullOrEmpty(Saves->Read(key)))
-                PlayerSwitchCache = Saves->GetBool(key, true);
+            const mrt::Ref<mrt::String> key = mrt::Str(GameDirector::kPlayerSwitchKey);
+            if (!mrt::String::IsNullOrEmpty(d.Saves->Read(key)))
+                d.PlayerSwitchCache = d.Saves->GetBool(key, true);
             else
                 SetPlayerSwitch(true);
         }
-        return PlayerSwitchCache.Value();
+        return d.PlayerSwitchCache.Value();
     }
 
-    void GameDirector::SetPlayerSwitch(bool value)
+    void DirectorSaving::SetPlayerSwitch(bool value)
     {
-        Saves->SetBool(mrt::Str(kPlayerSwitchKey), value);
-        PlayerSwitchCache = value;
+        d.Saves->SetBool(mrt::Str(GameDirector::kPlayerSwitchKey), value);
+        d.PlayerSwitchCache = value;
     }
 
-    mrt::Ref<mrt::String> GameDirector::GetLanguage()
+    mrt::Ref<mrt::String> DirectorSaving::GetLanguage()
     {
-        if (!mrt::String::IsNullOrEmpty(LanguageCache))
-            return LanguageCache;
-        LanguageCache = Saves->Read(mrt::Str(kLanguageKey));
-        if (!mrt::String::IsNullOrEmpty(LanguageCache))
-            return LanguageCache;
+        if (!mrt::String::IsNullOrEmpty(d.LanguageCache))
+            return d.LanguageCache;
+        d.LanguageCache = d.Saves->Read(mrt::Str(GameDirector::kLanguageKey));
+        if (!mrt::String::IsNullOrEmpty(d.LanguageCache))
+            return d.LanguageCache;
         const auto device = static_cast<VezozEngine::SystemLanguage>(VezozEngine::Application::get_systemLanguage());
         SetLanguage(TallowinCommonCore::LanguageCodes::GetCode(device));
-        return LanguageCache;
+        return d.LanguageCache;
     }
 
-    void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code)
+    void DirectorSaving::SetLanguage(const mrt::Ref<mrt::String>& code)
     {
-        Saves->Write(mrt::Str(kLanguageKey), code, true);
-        Saves->SavePersistentData();
-        LanguageCache = code;
+        d.Saves->Write(mrt::Str(GameDirector::kLanguageKey), code, true);
+        d.Saves->SavePersistentData();
+        d.LanguageCache = code;
     }
 
-    mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot()
+    mrt::Ref<SlotSummary> DirectorSaving::FindLatestSaveSlot()
     {
         mrt::Ref<SlotSummary> latest;
         for (const auto slots = GetSaveSlots(); const mrt::Ref<SlotSummary>& s : *slots)
@@ -1064,12 +1039,12 @@ namespace Game
         return latest;
     }
 
-    void GameDirector::ContinueLatestGame()
+    void DirectorSaving::ContinueLatestGame()
     {
         const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
         if (!slot)
             return;
-        mrt::Ref<GameDirector> self(this);
+        mrt::Ref<GameDirector> self(&d);
         const auto load = [self, slot] {
             self->LoadGame(
                 slot->slot,
@@ -1080,71 +1055,46 @@ namespace Game
                 },
                 [self](mrt::Ref<mrt::String>) { self->BeginNewGame(); }, false);
         };
-        if (GameUiController)
-            GameUiController->ShowOverlayThen(load);
+        if (d.GameUiController)
+            d.GameUiController->ShowOverlayThen(load);
         else
             load();
     }
 
-    void GameDirector::ReturnToTitle()
+    void DirectorSaving::ReturnToTitle()
     {
-        mrt::Ref<GameDirector> self(this);
+        mrt::Ref<GameDirector> self(&d);
         const auto load = [self] {
             if (self->LoadTitleScenes)
                 self->LoadTitleScenes();
         };
-        if (GameUiController)
-            GameUiController->ShowOverlayThen(load);
+        if (d.GameUiController)
+            d.GameUiController->ShowOverlayThen(load);
         else
             load();
     }
 
-    void GameDirector::SaveCurrentGame()
+    void DirectorSaving::SaveCurrentGame()
     {
-        if (!Company)
+        if (!d.Company)
             return;
         // The company's label names its slot; without one there is no slot to write.
-        if (mrt::String::IsNullOrEmpty(Company->label))
+        if (mrt::String::IsNullOrEmpty(d.Company->label))
         {
-            Log->Warning(mrt::Str(kNoSlotLabel));
+            d.Log->Warning(mrt::Str(kNoSlotLabel));
             return;
         }
-        SaveWithRatings(Company->label, {}, {.flush = true, .saveRatings = true});
+        SaveWithRatings(d.Company->label, {}, {.flush = true, .saveRatings = true});
     }
 
-    void GameDirector::SetStaffBubblesAnimating(bool animate)
+    void DirectorSaving::BeginNewGame(std::function<void()> started)
     {
-        if (!Company || (animate && Company->officeLevel == 1))
-            return;
-        for (const mrt::Ref<Character>& member : *Company->staff)
-            if (member)
-                if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
-                    bubble->SetAnimating(animate);
-    }
-
-    bool GameDirector::IsCharacterAvailable(const Character* c)
-    {
-        return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
-    }
-
-    bool GameDirector::get_CanStartSideJob() const
-    {
-        return !firstJob && Company && Company->progress && Company->progress->extensionAOpen;
-    }
-
-    bool GameDirector::IsNotificationKindEnabled(Notification* notification)
-    {
-        return notification && Saves->GetNotificationSwitch(notification->GetCategory());
-    }
-
-    void GameDirector::BeginNewGame(std::function<void()> started)
-    {
-        if (Ui)
-            Ui->StepCounter = 0;
+        if (d.Ui)
+            d.Ui->StepCounter = 0;
         // A new game opens in the first office: the other levels' assets go first.
-        if (AssetGroups && AssetLoader)
-            AssetLoader->Unload(GroupNames(*AssetGroups, {2, 3, 4}));
-        mrt::Ref<GameDirector> self(this);
+        if (d.AssetGroups && d.AssetLoader)
+            d.AssetLoader->Unload(GroupNames(*d.AssetGroups, {2, 3, 4}));
+        mrt::Ref<GameDirector> self(&d);
         const auto start = [self, started] {
             if (self->Sound)
                 self->Sound->Activate();
@@ -1160,77 +1110,22 @@ namespace Game
             else
                 start();
         };
-        if (GameUiController)
-            GameUiController->ShowOverlayThen(loadThenStart);
+        if (d.GameUiController)
+            d.GameUiController->ShowOverlayThen(loadThenStart);
         else
             loadThenStart();
     }
 
-    void GameDirector::ResetAndStartNewGame()
+    void DirectorSaving::ResetAndStartNewGame()
     {
-        if (Ui)
-            Ui->GetPanel<IGamePanel>()->ClearContent();
+        if (d.Ui)
+            d.Ui->GetPanel<IGamePanel>()->ClearContent();
         // A callback left by the previous game's screens must not fire in the new one.
-        if (GameUiController)
-            GameUiController->DropPendingCallback();
-        NewGameFlag = false;
+        if (d.GameUiController)
+            d.GameUiController->DropPendingCallback();
+        d.NewGameFlag = false;
         NewGame();
-        if (Announcements)
-            Announcements->QueueOpeningNotices(Company.Get());
-    }
-
-    void GameDirector::ScheduleReleaseNotice()
-    {
-        if (!Company || !Company->releasedGames || Company->releasedGames->Count() == 0)
-            return;
-        const double r = Company->NextRandom();
-        const mrt::Ref<GameProject> game = (*Company->releasedGames)[Company->releasedGames->Count() - 1];
-        const double score = game->score;
-        const char16_t* key = score >= 8 ? kReleaseNoticeKeys[0] : score >= 5 ? kReleaseNoticeKeys[1] : kReleaseNoticeKeys[2];
-        const mrt::Ref<mrt::String> body = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kReleaseNoticePattern)),
-                                                                     {mrt::FormatArg(game->name), mrt::FormatArg(StaticHelpers::LocaGet(mrt::Str(key)))});
-        mrt::Ref<Notification> n = PersonalNotice(body, r * 2 + 2);
-        n->AddFlagEffect(mrt::Str(kReleaseNoticeEffect), true);
-        Company->scheduledNotifications->Add(n);
-    }
-
-    void GameDirector::SchedulePersonalNoticeA()
-    {
-        if (!Company || Company->progress->PersonalNoticeAShown)
-            return;
-        Company->progress->PersonalNoticeAShown = true;
-        const double r = Company->NextRandom();
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeAText)), r * 3 + 4);
-        n->AddFlagEffect(mrt::Str(kNoticeAEffect), true);
-        Company->scheduledNotifications->Add(n);
-    }
-
-    void GameDirector::SchedulePersonalNoticeB(double delayWeeks)
-    {
-        if (!Company || Company->progress->PersonalNoticeBShown)
-            return;
-        Company->progress->PersonalNoticeBShown = true;
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeBText)), delayWeeks);
-        n->AddFlagEffect(mrt::Str(kNoticeBEffect), true);
-        Company->scheduledNotifications->Add(n);
-    }
-
-    void GameDirector::EndContractWork(bool success)
-    {
-        if (!Company)
-            return;
-        for (const mrt::Ref<Character>& member : *Company->staff)
-            if (member && member->state == kContractWorkState)
-                member->state = StaffState::Idle;
-        if (Company->progress->ContractWorkEndNoticeShown)
-            return;
-        Company->progress->ContractWorkEndNoticeShown = true;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(success ? kContractEndSuccess : kContractEndFailure)) + mrt::Str("\n") +
-                                           StaticHelpers::LocaGet(mrt::Str(kContractEndTail));
-        auto n = mrt::New<Notification>(mrt::Str(kPersonalStyleKey), body, StaticHelpers::LocaGet(mrt::Str(kContractEndButton)), 0.3);
-        n->type = kPersonalType;
-        n->showMarker = true;
-        n->caption = mrt::Str(kPersonalStyleKey);
-        Company->scheduledNotifications->Add(n);
+        if (d.Announcements)
+            d.Announcements->QueueOpeningNotices(d.Company.Get());
     }
 }

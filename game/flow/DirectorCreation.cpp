@@ -1,5 +1,6 @@
 // The director's game-creation steps and the development of the current
 // project's items, tick by tick.
+#include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 
 #include "game/flow/LabWorker.h"
 #include "game/flow/DevelopmentSeams.h"
-#include "game/flow/GameDirector.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
@@ -69,14 +69,15 @@ namespace Game
         // The formulas set on the director, else the weekly processor's (made once).
         IDevelopmentRates& Rates(GameDirector& d)
         {
-            if (!d.DevelopmentRates)
+            mrt::Ref<IDevelopmentRates>& rates = d.Creation().DevelopmentRates;
+            if (!rates)
             {
                 if (d.WeeklyProcessor)
-                    d.DevelopmentRates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
+                    rates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
                 else
-                    d.DevelopmentRates = mrt::New<NeutralDevelopmentRates>();
+                    rates = mrt::New<NeutralDevelopmentRates>();
             }
-            return *d.DevelopmentRates;
+            return *rates;
         }
 
         const mrt::Ref<IDirectorWork>& NoWork()
@@ -85,7 +86,7 @@ namespace Game
             return s_Work;
         }
 
-        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Work ? d.Work : NoWork()); }
+        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Creation().Work ? d.Creation().Work : NoWork()); }
 
         mrt::Ref<ResearchItem> NewDevelopmentItem(const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::String>& stageKind)
         {
@@ -111,68 +112,68 @@ namespace Game
 
     // ---- the step machine ----
 
-    void GameDirector::SetCreationStep(int32_t step)
+    void DirectorCreation::SetCreationStep(int32_t step)
     {
         switch (step)
         {
         case 1:
-            CreationStep = 1;
+            d.CreationStep = 1;
             break;
         case 2:
         {
-            CreationStep = 2;
-            if (RunInfo && RunInfo->SuppressCreationHint)
-                Tutorial->ShowHint5Skipped(0);
+            d.CreationStep = 2;
+            if (d.RunInfo && d.RunInfo->SuppressCreationHint)
+                d.Tutorial->ShowHint5Skipped(0);
             else
-                Tutorial->ShowHintNumber(5);
+                d.Tutorial->ShowHintNumber(5);
             // The development-unlock item opens the hint on choosing areas.
-            if (Company->HasResearchedItemA())
-                Tutorial->ShowHintNumber(6);
-            mrt::Ref<GameProject> project = Company->CreateGameProject();
-            if (ActiveContract)
-                ApplyContractToProject(project.Get());
-            CreationStep = 3;
+            if (d.Company->HasResearchedItemA())
+                d.Tutorial->ShowHintNumber(6);
+            mrt::Ref<GameProject> project = d.Company->CreateGameProject();
+            if (d.ActiveContract)
+                d.ApplyContractToProject(project.Get());
+            d.CreationStep = 3;
             SetCreationStep(3);
             break;
         }
         case 3:
-            Company->notificationQueue->Add(mrt::New<Notification>(mrt::Str(kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
-            ShowDueNotifications();
+            d.Company->notificationQueue->Add(mrt::New<Notification>(mrt::Str(GameDirector::kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
+            d.ShowDueNotifications();
             break;
         case 4:
         {
-            const mrt::Ref<GameProject> project = Company->currentProject;
-            if (CreationStep == 3)
+            const mrt::Ref<GameProject> project = d.Company->currentProject;
+            if (d.CreationStep == 3)
             {
                 // Paid once, when the player confirms the new game.
                 const double cost = project->totalCost;
                 // Size, audience and features are settled: the research the game's work yields.
-                if (WeeklyProcessor)
-                    project->details->RateCBase = WeeklyProcessor->GetResearchBase(project.Get());
+                if (d.WeeklyProcessor)
+                    project->details->RateCBase = d.WeeklyProcessor->GetResearchBase(project.Get());
                 // Logged under the project's name even when it is empty.
-                Company->AdjustCash(-cost, nullptr);
-                Company->LogCashChange(-cost, project->name);
-                for (const mrt::Ref<Character>& member : *Company->staff)
+                d.Company->AdjustCash(-cost, nullptr);
+                d.Company->LogCashChange(-cost, project->name);
+                for (const mrt::Ref<Character>& member : *d.Company->staff)
                     if (member->state == StaffState::Idle)
                         member->SetWorking();
             }
-            CreationStep = 4;
+            d.CreationStep = 4;
             const int32_t n = CountProjectItems();
             if (n == 0)
             {
-                GetUiFacade()->SetStatusText(mrt::String::Empty());
-                GetUiFacade()->ShowDevelopmentMode();
-                Views->RefreshLabViews();
-                PrepareDevelopmentItems(mrt::New<AreaList>(), ItemCatalog->singleItemA);
+                d.GetUiFacade()->SetStatusText(mrt::String::Empty());
+                d.GetUiFacade()->ShowDevelopmentMode();
+                d.Views->RefreshLabViews();
+                PrepareDevelopmentItems(mrt::New<AreaList>(), d.ItemCatalog->singleItemA);
             }
             else if (n <= 9)
                 ScheduleInterview();
             else if (n == 10)
             {
-                PrepareDevelopmentItems(mrt::New<AreaList>(), ItemCatalog->singleItemB);
+                PrepareDevelopmentItems(mrt::New<AreaList>(), d.ItemCatalog->singleItemB);
                 project->details->lastItemQueued = true;
-                Tutorial->ShowHint7();
-                Views->RefreshOfficeViews();
+                d.Tutorial->ShowHint7();
+                d.Views->RefreshOfficeViews();
             }
             else
             {
@@ -182,37 +183,37 @@ namespace Game
             break;
         }
         case 5:
-            CreationStep = 5;
+            d.CreationStep = 5;
             StartNextDevelopmentItem();
             break;
         case 6:
-            for (const mrt::Ref<Character>& member : *Company->staff)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->state == StaffState::Idle || member->state == StaffState::Developing)
                     member->ClearWorking();
-            CreationStep = 6;
+            d.CreationStep = 6;
             break;
         default:
             break;
         }
     }
 
-    void GameDirector::StartFromPreset(const mrt::Ref<PresetEntry>& entry)
+    void DirectorCreation::StartFromPreset(const mrt::Ref<PresetEntry>& entry)
     {
-        if (!entry || !Company)
+        if (!entry || !d.Company)
             return;
         ActivePreset = entry;
         if (Same(entry->kind, PresetEntry::kPaidKind))
         {
-            Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(kPresetCashLabelKey)));
+            d.Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(GameDirector::kPresetCashLabelKey)));
             SetCreationStep(2);
             return;
         }
-        GetUiFacade()->RefreshCounters();
+        d.GetUiFacade()->RefreshCounters();
     }
 
-    void GameDirector::AdvanceCreationStep()
+    void DirectorCreation::AdvanceCreationStep()
     {
-        switch (CreationStep)
+        switch (d.CreationStep)
         {
         case 1:
             break;
@@ -225,29 +226,29 @@ namespace Game
             SetCreationStep(5);
             break;
         case 6:
-            CreationStep = 1;
+            d.CreationStep = 1;
             break;
         default:
-            Log->ErrorCategory8(mrt::String::FromUtf8(std::string(kUnknownStepError) + std::to_string(CreationStep)));
+            d.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(GameDirector::kUnknownStepError) + std::to_string(d.CreationStep)));
             break;
         }
     }
 
-    void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
+    void DirectorCreation::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
     {
-        for (const mrt::Ref<Character>& member : *Company->staff)
+        for (const mrt::Ref<Character>& member : *d.Company->staff)
             if (member->state == StaffState::Developing)
             {
                 member->state = StaffState::Idle;
                 member->stageWork = nullptr;
             }
-        PendingDevelopmentItems = mrt::New<ResearchItems>();
-        const mrt::Ref<GameProject>& project = Company->currentProject;
+        d.PendingDevelopmentItems = mrt::New<ResearchItems>();
+        const mrt::Ref<GameProject>& project = d.Company->currentProject;
         // The stage list is only looked up for answers: at the count of the
         // last fixed item the stage count is past the stages and would log.
         mrt::Ref<AreaList> source;
         if (answers && answers->Count() > 0 && project->features)
-            source = ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
+            source = d.ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
         if (source)
         {
             // One answer per entry of the stage list, in the same order; a
@@ -258,11 +259,11 @@ namespace Game
                 const mrt::Ref<ConfigurationItem>& entry = (*source)[j];
                 if ((*answers)[j])
                     entry->Rating = (*answers)[j]->Rating;
-                PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, mrt::Str(kStageItemText)));
+                d.PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, mrt::Str(GameDirector::kStageItemText)));
             }
         }
         if (fixedItem)
-            PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
+            d.PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
         SetCreationStep(5);
     }
 
@@ -285,7 +286,7 @@ namespace Game
         return NormalizeShares(ratings);
     }
 
-    void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
+    void DirectorCreation::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
     {
         // The stage panel rates the areas with their shares already.
         std::vector<double> shares;
@@ -296,9 +297,9 @@ namespace Game
         PrepareDevelopmentItems(areas, nullptr);
     }
 
-    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given)
+    void DirectorCreation::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given)
     {
-        GameProject* project = Company ? Company->currentProject.Get() : nullptr;
+        GameProject* project = d.Company ? d.Company->currentProject.Get() : nullptr;
         if (!project || !areas)
             return;
         auto& assignments = *project->details->AreaAssignments;
@@ -307,7 +308,7 @@ namespace Game
             assignments.Clear();
             return;
         }
-        const std::vector<double> shares = given ? *given : StageShares(*areas);
+        const std::vector<double> shares = given ? *given : GameDirector::StageShares(*areas);
         for (int32_t i = 0; i < areas->Count(); ++i)
         {
             const mrt::Ref<ConfigurationItem>& area = (*areas)[i];
@@ -319,7 +320,7 @@ namespace Game
             else
                 assignments.Set(area->id, id);
         }
-        for (const mrt::Ref<Character>& member : *Company->staff)
+        for (const mrt::Ref<Character>& member : *d.Company->staff)
         {
             if (!member || !member->condition)
                 continue;
@@ -334,40 +335,40 @@ namespace Game
         }
     }
 
-    void GameDirector::StartNextDevelopmentItem()
+    void DirectorCreation::StartNextDevelopmentItem()
     {
-        if (PendingDevelopmentItems && PendingDevelopmentItems->Count() > 0)
+        if (d.PendingDevelopmentItems && d.PendingDevelopmentItems->Count() > 0)
         {
-            const mrt::Ref<GameProject>& project = Company->currentProject;
-            IDevelopmentRates& rates = Rates(*this);
-            for (const mrt::Ref<ResearchItem>& item : *PendingDevelopmentItems)
+            const mrt::Ref<GameProject>& project = d.Company->currentProject;
+            IDevelopmentRates& rates = Rates(d);
+            for (const mrt::Ref<ResearchItem>& item : *d.PendingDevelopmentItems)
             {
                 item->Progress = 0;
                 item->DurationOverride = rates.GetItemCost(project.Get(), item.Get());
             }
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
-            if (CurrentDevelopmentItem && CurrentDevelopmentItem->Progress < 1)
+            if (d.CurrentDevelopmentItem && d.CurrentDevelopmentItem->Progress < 1)
                 return;
-            CurrentDevelopmentItem = (*PendingDevelopmentItems)[0];
-            PendingDevelopmentItems->RemoveAt(0);
-            CurrentDevelopmentItem->StartTimeMs = ElapsedGameMs;
+            d.CurrentDevelopmentItem = (*d.PendingDevelopmentItems)[0];
+            d.PendingDevelopmentItems->RemoveAt(0);
+            d.CurrentDevelopmentItem->StartTimeMs = d.ElapsedGameMs;
             return;
         }
-        if (!CurrentDevelopmentItem)
+        if (!d.CurrentDevelopmentItem)
             AdvanceCreationStep();
     }
 
-    void GameDirector::ScheduleInterview()
+    void DirectorCreation::ScheduleInterview()
     {
-        const mrt::Ref<GameProject>& project = Company->currentProject;
+        const mrt::Ref<GameProject>& project = d.Company->currentProject;
         project->state = ProjectState::InDevelopment;
-        if (HasHeader(Company->scheduledNotifications, kInterviewHeader))
+        if (HasHeader(d.Company->scheduledNotifications, GameDirector::kInterviewHeader))
             return;
-        const double delay = Delay(Company->NextRandom());
-        Tutorial->ShowHintNumber(25, delay);
+        const double delay = Delay(d.Company->NextRandom());
+        d.Tutorial->ShowHintNumber(25, delay);
         if (!Same(project->categoryText, GameProject::kDefaultCategory))
-            Tutorial->ShowHintNumber(26, delay);
+            d.Tutorial->ShowHintNumber(26, delay);
         const int32_t n = CountProjectItems();
         int32_t stage = 3;
         if (n <= 2)
@@ -375,88 +376,88 @@ namespace Game
         else if (n <= 5)
             stage = 2;
         else
-            Tutorial->ShowHintNumber(27, delay);
-        mrt::Ref<AreaList> choices = ItemCatalog->GetStageGroup(stage - 1);
-        if (!Company->progress->ChoiceHintGiven && choices && RatingService)
+            d.Tutorial->ShowHintNumber(27, delay);
+        mrt::Ref<AreaList> choices = d.ItemCatalog->GetStageGroup(stage - 1);
+        if (!d.Company->progress->ChoiceHintGiven && choices && d.RatingService)
         {
             for (const mrt::Ref<ConfigurationItem>& entry : *choices)
             {
-                const mrt::Ref<ConfigurationItem> area = ItemCatalog->FindItem(entry->id);
-                if (area && RatingService->GetRating(area.Get(), project.Get()) != 0)
+                const mrt::Ref<ConfigurationItem> area = d.ItemCatalog->FindItem(entry->id);
+                if (area && d.RatingService->GetRating(area.Get(), project.Get()) != 0)
                 {
-                    Company->progress->ChoiceHintGiven = true;
-                    Tutorial->ShowHintNumber(28, delay);
+                    d.Company->progress->ChoiceHintGiven = true;
+                    d.Tutorial->ShowHintNumber(28, delay);
                     break;
                 }
             }
         }
-        mrt::Ref<Notification> interview = mrt::New<Notification>(mrt::Str(kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
+        mrt::Ref<Notification> interview = mrt::New<Notification>(mrt::Str(GameDirector::kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
         interview->payload = choices;
-        Company->scheduledNotifications->Add(interview);
-        ShowDueNotifications();
+        d.Company->scheduledNotifications->Add(interview);
+        d.ShowDueNotifications();
     }
 
-    void GameDirector::ScheduleFinishNotification()
+    void DirectorCreation::ScheduleFinishNotification()
     {
-        if (HasHeader(Company->scheduledNotifications, kFinishHeader))
+        if (HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader))
             return;
-        const double delay = Delay(Company->NextRandom());
-        Tutorial->ShowHintNumber(12, delay);
-        Company->scheduledNotifications->Add(mrt::New<Notification>(mrt::Str(kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
+        const double delay = Delay(d.Company->NextRandom());
+        d.Tutorial->ShowHintNumber(12, delay);
+        d.Company->scheduledNotifications->Add(mrt::New<Notification>(mrt::Str(GameDirector::kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
     }
 
-    void GameDirector::OnStaffTaskFinished(Character* character)
+    void DirectorCreation::OnStaffTaskFinished(Character* character)
     {
         bool anyBusy = false;
-        for (const mrt::Ref<Character>& member : *Company->staff)
+        for (const mrt::Ref<Character>& member : *d.Company->staff)
             if (member->isWorking && !member->assignedItem)
                 anyBusy = true;
         if (!anyBusy)
         {
-            if (CreationStep == 6)
+            if (d.CreationStep == 6)
             {
-                if (!HasHeader(Company->scheduledNotifications, kFinishHeader) && Company->currentProject)
+                if (!HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader) && d.Company->currentProject)
                     ScheduleFinishNotification();
-                NotificationCollection::CollectDueNotifications(*Company, nullptr, nullptr);
-                if (Company->notificationQueue->Count() > 0)
+                NotificationCollection::CollectDueNotifications(*d.Company, nullptr, nullptr);
+                if (d.Company->notificationQueue->Count() > 0)
                 {
-                    ShowDueNotifications([this] { SetCreationStep(6); });
+                    d.ShowDueNotifications([this] { SetCreationStep(6); });
                     return;
                 }
             }
-            else if (EngineInDevelopment)
-                FinishEngineDevelopment();
+            else if (d.EngineInDevelopment)
+                d.FinishEngineDevelopment();
         }
         if (character && character->assignedItem)
         {
             character->assignedItem = nullptr;
-            CompleteResearch(character);
+            d.CompleteResearch(character);
         }
     }
 
-    void GameDirector::AbandonProject()
+    void DirectorCreation::AbandonProject()
     {
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kProjectAbandonedEvent));
-        Company->currentProject = nullptr;
-        if (ActiveContract)
-            CancelContractAdvance();
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kProjectAbandonedEvent));
+        d.Company->currentProject = nullptr;
+        if (d.ActiveContract)
+            d.CancelContractAdvance();
         SetCreationStep(1);
     }
 
-    int32_t GameDirector::CountProjectItems()
+    int32_t DirectorCreation::CountProjectItems()
     {
-        const mrt::Ref<GameProject>& project = Company->currentProject;
+        const mrt::Ref<GameProject>& project = d.Company->currentProject;
         if (!project || !project->features)
             return 0;
         int32_t n = 0;
         for (const mrt::Ref<ResearchItem>& item : *project->features)
-            if (item && (Same(item->Assignee, kStageItemText) || Same(item->Assignee, kFirstFixedKind) || Same(item->Assignee, kSecondFixedKind)))
+            if (item && (Same(item->Assignee, GameDirector::kStageItemText) || Same(item->Assignee, GameDirector::kFirstFixedKind) || Same(item->Assignee, GameDirector::kSecondFixedKind)))
                 ++n;
         return n;
     }
 
-    int32_t GameDirector::CurrentStage()
+    int32_t DirectorCreation::CurrentStage()
     {
         const int32_t n = CountProjectItems();
         if (n < 3)
@@ -464,21 +465,21 @@ namespace Game
         if (n < 6)
             return 2;
         if (n > 8)
-            Log->ErrorCategory8(mrt::String::FromUtf8(std::string(kStageCountError) + std::to_string(n)));
+            d.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(GameDirector::kStageCountError) + std::to_string(n)));
         return 3;
     }
 
     // ---- development per tick ----
 
-    void GameDirector::UpdateDevelopment()
+    void DirectorCreation::UpdateDevelopment()
     {
-        if (!CurrentDevelopmentItem || !Company || !Company->currentProject)
+        if (!d.CurrentDevelopmentItem || !d.Company || !d.Company->currentProject)
             return;
-        const mrt::Ref<ResearchItem> item = CurrentDevelopmentItem;
-        const mrt::Ref<GameProject> project = Company->currentProject;
+        const mrt::Ref<ResearchItem> item = d.CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = d.Company->currentProject;
         if (!item->WorkStarted)
         {
-            item->LastWorkMs = ElapsedGameMs;
+            item->LastWorkMs = d.ElapsedGameMs;
             item->WorkStarted = true;
         }
         GameProjectDetails& record = *project->details;
@@ -489,7 +490,7 @@ namespace Game
             record.contributionTotal = 0;
             record.timeTotalStarted = true;
         }
-        const double now = ElapsedGameMs;
+        const double now = d.ElapsedGameMs;
         const double dt = now - item->LastWorkMs;
         item->LastWorkMs = now;
         if (dt <= 0)
@@ -498,7 +499,7 @@ namespace Game
         bool anyAtWork = false;
         int32_t counted = 0;
         double sum = 0;
-        for (const mrt::Ref<Character>& member : *Company->staff)
+        for (const mrt::Ref<Character>& member : *d.Company->staff)
         {
             const bool atWork = IsAtWork(*member);
             anyAtWork = anyAtWork || atWork;
@@ -520,66 +521,66 @@ namespace Game
 
         if (item->Progress == 0)
         {
-            if (Same(item->Kind, kAreaKind))
+            if (Same(item->Kind, GameDirector::kAreaKind))
             {
-                const mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id);
-                if (area && Same(area->kind, kFirstFixedKind))
-                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kFirstFixedStatusKey)));
-                else if (area && Same(area->kind, kSecondFixedKind))
+                const mrt::Ref<ConfigurationItem> area = Rates(d).FindAreaDefinition(item->Id);
+                if (area && Same(area->kind, GameDirector::kFirstFixedKind))
+                    d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kFirstFixedStatusKey)));
+                else if (area && Same(area->kind, GameDirector::kSecondFixedKind))
                 {
                     if (project->bugs >= 1)
-                        GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kSecondFixedStatusKey)));
+                        d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kSecondFixedStatusKey)));
                 }
                 else if (area)
-                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
+                    d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
             }
             else
-                GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
+                d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
         }
-        if (Same(item->Id, kGreetingItemId) && Company->officeLevel == 1 && project->name &&
-            project->name->ToLowerInvariant()->View() == std::u16string_view(kGreetingGameName) && Company->staff->Count() > 0)
-            Views->PlaySpecialAnimation((*Company->staff)[0].Get());
+        if (Same(item->Id, GameDirector::kGreetingItemId) && d.Company->officeLevel == 1 && project->name &&
+            project->name->ToLowerInvariant()->View() == std::u16string_view(GameDirector::kGreetingGameName) && d.Company->staff->Count() > 0)
+            d.Views->PlaySpecialAnimation((*d.Company->staff)[0].Get());
         item->Progress = sum;
-        if (item->Progress >= 1 && !(Same(item->Id, kWaitingItemId) && RunningStaffActions > 0))
+        if (item->Progress >= 1 && !(Same(item->Id, GameDirector::kWaitingItemId) && d.RunningStaffActions > 0))
             CompleteDevelopmentItem();
-        if (CurrentDevelopmentItem)
+        if (d.CurrentDevelopmentItem)
             UpdateDevelopmentHud();
     }
 
-    bool GameDirector::IsBugFixingStage() const
+    bool DirectorCreation::IsBugFixingStage() const
     {
-        return CurrentDevelopmentItem && Company && Company->currentProject && Same(CurrentDevelopmentItem->Id, Character::kBugFixStageId);
+        return d.CurrentDevelopmentItem && d.Company && d.Company->currentProject && Same(d.CurrentDevelopmentItem->Id, Character::kBugFixStageId);
     }
 
-    void GameDirector::FinishBugFixing()
+    void DirectorCreation::FinishBugFixing()
     {
         if (IsBugFixingStage())
-            Company->currentProject->details->BugFixingDone = true;
+            d.Company->currentProject->details->BugFixingDone = true;
     }
 
-    void GameDirector::EndBugFixing()
+    void DirectorCreation::EndBugFixing()
     {
         if (!IsBugFixingStage() || !IsBugFixingComplete())
             return;
         // The stage's progress is the average of the staff's copies; the
         // step machine completes it once no staff action runs.
-        CurrentDevelopmentItem->Progress = 1;
-        for (const mrt::Ref<Character>& member : *Company->staff)
-            if (member && member->stageWork && Same(member->stageWork->Id, CurrentDevelopmentItem->Id))
+        d.CurrentDevelopmentItem->Progress = 1;
+        for (const mrt::Ref<Character>& member : *d.Company->staff)
+            if (member && member->stageWork && Same(member->stageWork->Id, d.CurrentDevelopmentItem->Id))
                 member->stageWork->Progress = 1;
     }
 
-    void GameDirector::CompleteDevelopmentItem()
+    void DirectorCreation::CompleteDevelopmentItem()
     {
-        const mrt::Ref<ResearchItem> item = CurrentDevelopmentItem;
-        const mrt::Ref<GameProject> project = Company->currentProject;
-        const bool waitsForActions = !Same(item->Assignee, kSecondFixedKind) && RunningStaffActions != 0 &&
-                                     PendingDevelopmentItems->Count() == 0;
+        const mrt::Ref<ResearchItem> item = d.CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = d.Company->currentProject;
+        const bool waitsForActions = !Same(item->Assignee, GameDirector::kSecondFixedKind) && d.RunningStaffActions != 0 &&
+                                     d.PendingDevelopmentItems->Count() == 0;
         if ((item->Progress >= 1 || project->details->forceComplete) && !item->IsDone && !waitsForActions)
         {
-            if (WeeklyProcessor)
-                WeeklyProcessor->AddStageCredit(Company.Get(), item.Get());
-            for (const mrt::Ref<Character>& member : *Company->staff)
+            if (d.WeeklyProcessor)
+                d.WeeklyProcessor->AddStageCredit(d.Company.Get(), item.Get());
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                 {
                     member->stageWork = nullptr;
@@ -594,94 +595,94 @@ namespace Game
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
             project->features->Add(item);
-            if (!Same(item->Kind, kResearchKind))
+            if (!Same(item->Kind, GameDirector::kResearchKind))
             {
                 // An item of an unknown area adds no entry: a null entry would break the save.
-                if (mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id))
+                if (mrt::Ref<ConfigurationItem> area = Rates(d).FindAreaDefinition(item->Id))
                     project->extras->Add(area);
             }
-            if (PendingDevelopmentItems->Count() > 0)
+            if (d.PendingDevelopmentItems->Count() > 0)
             {
-                CurrentDevelopmentItem = (*PendingDevelopmentItems)[0];
-                PendingDevelopmentItems->RemoveAt(0);
+                d.CurrentDevelopmentItem = (*d.PendingDevelopmentItems)[0];
+                d.PendingDevelopmentItems->RemoveAt(0);
             }
             else
             {
-                CurrentDevelopmentItem = nullptr;
+                d.CurrentDevelopmentItem = nullptr;
                 AdvanceCreationStep();
             }
         }
-        if (OneTimeLog)
-            OneTimeLog->Report(item, mrt::Str(kItemCompletedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(item, mrt::Str(GameDirector::kItemCompletedEvent));
     }
 
-    double GameDirector::DevelopmentProgress()
+    double DirectorCreation::DevelopmentProgress()
     {
-        if (!Company || !Company->currentProject || !Company->currentProject->features)
+        if (!d.Company || !d.Company->currentProject || !d.Company->currentProject->features)
             return 0;
-        const mrt::Ref<GameProject>& project = Company->currentProject;
-        IDevelopmentRates& rates = Rates(*this);
-        const int32_t a = DevelopmentSettings->UnitAmount;
-        const int32_t b = RulesSettings->ProgressScale;
+        const mrt::Ref<GameProject>& project = d.Company->currentProject;
+        IDevelopmentRates& rates = Rates(d);
+        const int32_t a = d.DevelopmentSettings->UnitAmount;
+        const int32_t b = d.RulesSettings->ProgressScale;
         const double c = rates.GetFactorForText(project->categoryText);
-        const double d = rates.GetPlatformCountFactor(project.Get(), false);
+        const double platformFactor = rates.GetPlatformCountFactor(project.Get(), false);
         double sum = 0;
         const ResearchItems& finished = *project->features;
         // The first finished item is the fixed opening one, outside the planned work.
         for (int32_t i = 1; i < finished.Count(); ++i)
             if (finished[i]->DurationOverride.HasValue())
                 sum += finished[i]->DurationOverride.Value() * finished[i]->Progress;
-        if (CurrentDevelopmentItem)
-            sum += CurrentDevelopmentItem->DurationOverride.Value() * CurrentDevelopmentItem->Progress;
-        return sum / (c * static_cast<double>(a * b) * d);
+        if (d.CurrentDevelopmentItem)
+            sum += d.CurrentDevelopmentItem->DurationOverride.Value() * d.CurrentDevelopmentItem->Progress;
+        return sum / (c * static_cast<double>(a * b) * platformFactor);
     }
 
-    void GameDirector::UpdateDevelopmentHud()
+    void DirectorCreation::UpdateDevelopmentHud()
     {
-        const int32_t n = Company->currentProject->extras->Count();
-        if (n >= 1 && n / 3 <= RulesSettings->ProgressScale)
+        const int32_t n = d.Company->currentProject->extras->Count();
+        if (n >= 1 && n / 3 <= d.RulesSettings->ProgressScale)
         {
-            GetUiFacade()->SetProgress(DevelopmentProgress(), false);
+            d.GetUiFacade()->SetProgress(DevelopmentProgress(), false);
             ShowBonus();
         }
         else
-            GetUiFacade()->ShowFullProgress(false);
+            d.GetUiFacade()->ShowFullProgress(false);
     }
 
-    void GameDirector::ShowBonus()
+    void DirectorCreation::ShowBonus()
     {
         // Staff at work outside a game's development: no bonus to show.
-        if (!Company->currentProject)
+        if (!d.Company->currentProject)
             return;
-        const double bonus = Company->currentProject->bonus;
+        const double bonus = d.Company->currentProject->bonus;
         if (bonus == 0)
             return;
         const int32_t k = BonusPoints(bonus);
         if (k >= 1)
         {
-            Tutorial->ShowHintNumber(2);
-            GetUiFacade()->SetMessageCounter(k);
+            d.Tutorial->ShowHintNumber(2);
+            d.GetUiFacade()->SetMessageCounter(k);
         }
     }
 
-    int32_t GameDirector::BonusPoints(double factor) { return static_cast<int32_t>(std::floor(DevelopmentProgress() * factor)); }
+    int32_t DirectorCreation::BonusPoints(double factor) { return static_cast<int32_t>(std::floor(DevelopmentProgress() * factor)); }
 
-    void GameDirector::UpdateCharacters()
+    void DirectorCreation::UpdateCharacters()
     {
-        if (!Company || !Company->staff)
+        if (!d.Company || !d.Company->staff)
             return;
-        IDirectorWork& work = WorkOf(*this);
+        IDirectorWork& work = WorkOf(d);
         // Each staff member's own update runs every tick; a work service set
         // on the director takes it over (tests step staff by hand).
-        for (int32_t i = 0; i < Company->staff->Count(); ++i)
+        for (int32_t i = 0; i < d.Company->staff->Count(); ++i)
         {
-            const mrt::Ref<Character> member = (*Company->staff)[i];
+            const mrt::Ref<Character> member = (*d.Company->staff)[i];
             if (Work)
                 work.UpdateCharacter(member.Get());
             else if (member)
                 member->Update();
         }
-        for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&Company->activityListA, &Company->activityListB})
+        for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&d.Company->activityListA, &d.Company->activityListB})
             if (*labs)
                 for (int32_t i = 0; i < (*labs)->Count(); ++i)
                 {
@@ -693,59 +694,59 @@ namespace Game
                 }
     }
 
-    int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId)
+    int32_t DirectorCreation::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId)
     {
         int32_t n = 0;
-        if (Company && Company->staff && stageId)
-            for (const mrt::Ref<Character>& member : *Company->staff)
+        if (d.Company && d.Company->staff && stageId)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, stageId))
                     ++n;
         return n;
     }
 
-    void GameDirector::ChangeBubblesInFlight(int32_t delta) { BubblesInFlight = std::max(0, BubblesInFlight + delta); }
+    void DirectorCreation::ChangeBubblesInFlight(int32_t delta) { BubblesInFlight = std::max(0, BubblesInFlight + delta); }
 
-    void GameDirector::RemoveBugs(int32_t count)
+    void DirectorCreation::RemoveBugs(int32_t count)
     {
-        if (Company && Company->currentProject)
-            Company->currentProject->bugs = std::max(0, Company->currentProject->bugs - count);
+        if (d.Company && d.Company->currentProject)
+            d.Company->currentProject->bugs = std::max(0, d.Company->currentProject->bugs - count);
     }
 
-    bool GameDirector::IsBugFixingComplete()
+    bool DirectorCreation::IsBugFixingComplete()
     {
-        return Company && Company->currentProject && Company->currentProject->details->BugFixingDone;
+        return d.Company && d.Company->currentProject && d.Company->currentProject->details->BugFixingDone;
     }
 
-    double GameDirector::GetBugFixStartTime()
+    double DirectorCreation::GetBugFixStartTime()
     {
-        return Company && Company->currentProject ? Company->currentProject->details->BugFixStartTime : 0.0;
+        return d.Company && d.Company->currentProject ? d.Company->currentProject->details->BugFixStartTime : 0.0;
     }
 
-    void GameDirector::SetBugFixStartTime(double ms)
+    void DirectorCreation::SetBugFixStartTime(double ms)
     {
-        if (Company && Company->currentProject)
-            Company->currentProject->details->BugFixStartTime = ms;
+        if (d.Company && d.Company->currentProject)
+            d.Company->currentProject->details->BugFixStartTime = ms;
     }
 
-    int32_t GameDirector::CountStaffOnItem(ResearchItem* item)
+    int32_t DirectorCreation::CountStaffOnItem(ResearchItem* item)
     {
         int32_t n = 0;
-        if (Company && Company->staff && item)
-            for (const mrt::Ref<Character>& member : *Company->staff)
+        if (d.Company && d.Company->staff && item)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                     ++n;
         return n;
     }
 
-    bool GameDirector::IsWorkBelowCompletion(Character* character)
+    bool DirectorCreation::IsWorkBelowCompletion(Character* character)
     {
-        if (!Company)
+        if (!d.Company)
             return true;
         double total = 0;
         int32_t figures = 0;
-        if (EngineInDevelopment)
+        if (d.EngineInDevelopment)
         {
-            total += EngineInDevelopment->progress;
+            total += d.EngineInDevelopment->progress;
             ++figures;
         }
         if (character && character->assignedItem)
@@ -753,7 +754,7 @@ namespace Game
             total += character->assignedItem->Progress;
             ++figures;
         }
-        if (CurrentDevelopmentItem)
+        if (d.CurrentDevelopmentItem)
         {
             total += DevelopmentProgress();
             ++figures;

@@ -1,5 +1,7 @@
-// The two labs of the largest office: their projects, the announcement of
-// the own platform in the making, and its launch.
+// The two labs of the largest office: their projects, their budgets and
+// spending, the announcement of the own platform in the making, and its launch.
+
+#include "game/flow/DirectorLabs.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,7 +11,6 @@
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/rules/CompanyAnnouncements.h"
-#include "game/flow/GameDirector.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -22,6 +23,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/TutorialController.h"
 
@@ -40,16 +42,25 @@ namespace Game
                         return t;
             return nullptr;
         }
+
+        int64_t LabBudgetCap(const Company& company)
+        {
+            int32_t flagged = 0;
+            for (const mrt::Ref<Character>& c : *company.staff)
+                if (c && c->condition && c->condition->labFlag)
+                    ++flagged;
+            return std::max<int64_t>(500000, 3000000 - 100000 * static_cast<int64_t>(std::clamp(flagged - 1, 0, 7)));
+        }
     }
 
-    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const
+    mrt::Ref<ResearchItem> DirectorLabs::GetCurrentResearch() const
     {
-        return LabProjectA && IsOwnPlatformProject(*LabProjectA) ? LabProjectA : nullptr;
+        return d.LabProjectA && IsOwnPlatformProject(*d.LabProjectA) ? d.LabProjectA : nullptr;
     }
 
-    bool GameDirector::CanStartLabProjectA() const { return !LabProjectA && Company && Company->progress && Company->progress->LabAOpen; }
+    bool DirectorLabs::CanStartLabProjectA() const { return !d.LabProjectA && d.Company && d.Company->progress && d.Company->progress->LabAOpen; }
 
-    void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate)
+    void DirectorLabs::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate)
     {
         mrt::Ref<ResearchItem> project;
         if (IsOwnPlatformProject(*labTemplate))
@@ -66,91 +77,91 @@ namespace Game
         project->WorkTotal = project->WorkRemaining = labTemplate->ResearchPointsOverride.Value();
         project->CarryValue = labTemplate->CarryValue;
         project->LabKind = labTemplate->LabKind;
-        project->StartTimeMs = ElapsedGameMs;
+        project->StartTimeMs = d.ElapsedGameMs;
         if (project->LabKind == 2)
         {
-            LabProjectB = project;
-            if (Tutorial)
-                Tutorial->ShowHintNumber(8);
+            d.LabProjectB = project;
+            if (d.Tutorial)
+                d.Tutorial->ShowHintNumber(8);
         }
         else if (project->LabKind == 0)
         {
-            LabProjectA = project;
-            if (Views)
-                Views->RefreshLabViews();
+            d.LabProjectA = project;
+            if (d.Views)
+                d.Views->RefreshLabViews();
         }
     }
 
-    void GameDirector::CompleteLabProject(const mrt::Ref<ResearchItem>& running)
+    void DirectorLabs::CompleteLabProject(const mrt::Ref<ResearchItem>& running)
     {
         // Held here: the caller may pass the lab field that is cleared below.
         const mrt::Ref<ResearchItem> project = running;
-        if (project == LabProjectA)
-            LabProjectA = nullptr;
-        else if (project == LabProjectB)
-            LabProjectB = nullptr;
+        if (project == d.LabProjectA)
+            d.LabProjectA = nullptr;
+        else if (project == d.LabProjectB)
+            d.LabProjectB = nullptr;
         if (IsOwnPlatformProject(*project))
         {
             LaunchOwnPlatform(project);
-            if (Views)
-                Views->RefreshLabViews();
+            if (d.Views)
+                d.Views->RefreshLabViews();
             return;
         }
-        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(WeeklyProcessor ? WeeklyProcessor->Registry.Get() : nullptr, project->Id);
+        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
         if (labTemplate && labTemplate->OnCompleted)
-            labTemplate->OnCompleted(Company.Get());
-        if (Analytics)
+            labTemplate->OnCompleted(d.Company.Get());
+        if (d.Analytics)
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
             parameters->Set(mrt::Str(u"id"), project->Id);
-            Analytics->Send(mrt::Str(kLabProjectDoneEvent), parameters);
+            d.Analytics->Send(mrt::Str(GameDirector::kLabProjectDoneEvent), parameters);
         }
     }
 
-    void GameDirector::CancelLabProject(const mrt::Ref<ResearchItem>& running)
+    void DirectorLabs::CancelLabProject(const mrt::Ref<ResearchItem>& running)
     {
         // Held here: the caller may pass the lab field that is cleared below.
         const mrt::Ref<ResearchItem> project = running;
-        if (project == LabProjectA)
+        if (project == d.LabProjectA)
         {
-            LabProjectA = nullptr;
-            if (Views)
-                Views->RefreshLabViews();
+            d.LabProjectA = nullptr;
+            if (d.Views)
+                d.Views->RefreshLabViews();
         }
-        else if (project == LabProjectB)
-            LabProjectB = nullptr;
-        if (Views)
-            Views->RefreshLabBudgets();
-        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(WeeklyProcessor ? WeeklyProcessor->Registry.Get() : nullptr, project->Id);
+        else if (project == d.LabProjectB)
+            d.LabProjectB = nullptr;
+        if (d.Views)
+            d.Views->RefreshLabBudgets();
+        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
         if (labTemplate && labTemplate->OnClosed)
-            labTemplate->OnClosed(Company.Get());
+            labTemplate->OnClosed(d.Company.Get());
     }
 
-    void GameDirector::UpdateOfficeLevelFour(double gameMs)
+    void DirectorLabs::UpdateOfficeLevelFour(double gameMs)
     {
-        if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
+        if (d.Company && d.Company->progress && d.Company->officeLevel == 4 && (d.Company->progress->LabAOpen || d.Company->progress->LabBOpen))
         {
             AccrueLabSpending(gameMs);
-            if (Views)
-                Views->RefreshLabBudgets();
+            if (d.Views)
+                d.Views->RefreshLabBudgets();
         }
         // The announcement question comes whatever the office level, once.
-        if (LabProjectA && LabProjectA->Progress >= 0.75 && !LabProjectA->AnnouncementRaised && IsOwnPlatformProject(*LabProjectA))
+        if (d.LabProjectA && d.LabProjectA->Progress >= 0.75 && !d.LabProjectA->AnnouncementRaised && IsOwnPlatformProject(*d.LabProjectA))
         {
-            LabProjectA->AnnouncementRaised = true;
-            if (Events && Events->ResearchAnnouncement && Events->ResearchAnnouncement->Builder && Company)
-                if (const mrt::Ref<Notification> notice = Events->ResearchAnnouncement->Builder(Company.Get()))
-                    Company->scheduledNotifications->Add(notice);
+            d.LabProjectA->AnnouncementRaised = true;
+            if (d.Events && d.Events->ResearchAnnouncement && d.Events->ResearchAnnouncement->Builder && d.Company)
+                if (const mrt::Ref<Notification> notice = d.Events->ResearchAnnouncement->Builder(d.Company.Get()))
+                    d.Company->scheduledNotifications->Add(notice);
         }
     }
 
-    std::array<double, 6> GameDirector::ComputeGenreWeights() const
+    std::array<double, 6> DirectorLabs::ComputeGenreWeights() const
     {
         std::array<double, 6> counts{};
-        const mrt::Ref<GameGenres> genres = WeeklyProcessor ? WeeklyProcessor->Genres : nullptr;
+        const mrt::Ref<GameGenres> genres = d.WeeklyProcessor ? d.WeeklyProcessor->Genres : nullptr;
         const auto indexOf = [&](const mrt::Ref<GameGenreType>& genre) -> int32_t { return genres && genre ? genres->IndexOf(genre) : -1; };
-        if (Company && Company->releasedGames)
-            for (const mrt::Ref<GameProject>& game : *Company->releasedGames)
+        if (d.Company && d.Company->releasedGames)
+            for (const mrt::Ref<GameProject>& game : *d.Company->releasedGames)
             {
                 if (!game)
                     continue;
@@ -162,20 +173,20 @@ namespace Game
         std::array<double, 6> sorted = counts;
         std::sort(sorted.begin(), sorted.end());
         std::array<double, 6> result{};
-        std::copy(std::begin(kDefaultGenreFactors), std::end(kDefaultGenreFactors), result.begin());
+        std::copy(std::begin(GameDirector::kDefaultGenreFactors), std::end(GameDirector::kDefaultGenreFactors), result.begin());
         // Equal counts end with the factor of the lowest position that holds their value.
         for (int32_t i = 5; i >= 0; --i)
             for (size_t j = 0; j < 6; ++j)
                 if (counts[j] == sorted[static_cast<size_t>(i)])
-                    result[j] = kGenrePositionFactors[i];
+                    result[j] = GameDirector::kGenrePositionFactors[i];
         return result;
     }
 
-    std::array<double, 3> GameDirector::ComputeAudienceWeights() const
+    std::array<double, 3> DirectorLabs::ComputeAudienceWeights() const
     {
         std::array<double, 3> counts{};
-        if (Company && Company->releasedGames)
-            for (const mrt::Ref<GameProject>& game : *Company->releasedGames)
+        if (d.Company && d.Company->releasedGames)
+            for (const mrt::Ref<GameProject>& game : *d.Company->releasedGames)
             {
                 if (!game)
                     continue;
@@ -195,26 +206,26 @@ namespace Game
         return result;
     }
 
-    void GameDirector::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project)
+    void DirectorLabs::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project)
     {
-        if (!Company || !project)
+        if (!d.Company || !project)
             return;
         if (!project->Generation.HasValue())
         {
-            if (Log)
-                Log->Error(mrt::Str(kNoGenerationError));
+            if (d.Log)
+                d.Log->Error(mrt::Str(GameDirector::kNoGenerationError));
             return;
         }
         const int32_t generation = project->Generation.Value();
-        CompanyProgress& progress = *Company->progress;
+        CompanyProgress& progress = *d.Company->progress;
         if (!progress.LaunchFlags)
             progress.LaunchFlags = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, bool>>();
         const std::string flag = "own_platform_" + std::to_string(project->GenerationNumber) + "_launched";
         progress.LaunchFlags->Set(mrt::String::FromUtf8(flag), true);
 
-        const mrt::Ref<GameDate> releaseDate = Company::WeeksToDate(Company->week / GetTimeScaleFactor());
+        const mrt::Ref<GameDate> releaseDate = Company::WeeksToDate(d.Company->week / d.GetTimeScaleFactor());
         int32_t top = INT_MIN;
-        for (const mrt::Ref<PlatformCatalog::Platforms>& list : {Company->availablePlatforms, Company->ownPlatforms})
+        for (const mrt::Ref<PlatformCatalog::Platforms>& list : {d.Company->availablePlatforms, d.Company->ownPlatforms})
             if (list)
                 for (const mrt::Ref<Platform>& p : *list)
                     if (p)
@@ -225,9 +236,9 @@ namespace Game
         // With no platform at all the lead is counted from the lowest int.
         f += (static_cast<double>(generation) - static_cast<double>(top)) / 5.0;
         f += std::clamp((project->Quality * 10 - generation) / 20.0, -0.2, 0.2);
-        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(mrt::Str(kUncountedComponentKey), mrt::Str(u"component category"));
+        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kUncountedComponentKey), mrt::Str(u"component category"));
         int32_t best = 0;
-        const GameDataRegistry* registry = WeeklyProcessor ? WeeklyProcessor->Registry.Get() : nullptr;
+        const GameDataRegistry* registry = d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr;
         if (registry && project->Tags)
             for (const mrt::Ref<mrt::String>& tag : *project->Tags)
                 if (const mrt::Ref<ResearchItem> component = registry->FindResearchItem(tag))
@@ -240,20 +251,20 @@ namespace Game
 
         double startSize = -DBL_MAX;
         double endBase = -DBL_MAX;
-        const mrt::Ref<PlatformCatalog> catalog = WeeklyProcessor ? WeeklyProcessor->Platforms : nullptr;
+        const mrt::Ref<PlatformCatalog> catalog = d.WeeklyProcessor ? d.WeeklyProcessor->Platforms : nullptr;
         if (catalog)
             for (const auto held = catalog->GetAllPlatforms(); const mrt::Ref<Platform>& p : *held)
                 if (p && p->Generation <= generation)
                 {
                     startSize = std::max(startSize, p->StartSize);
-                    endBase = std::max(endBase, catalog->GetInstalledBase(p.Get(), Company.Get(), false, Company->week + 144));
+                    endBase = std::max(endBase, catalog->GetInstalledBase(p.Get(), d.Company.Get(), false, d.Company->week + 144));
                 }
 
         auto platform = mrt::New<Platform>();
-        platform->id = NewGuidString();
+        platform->id = d.NewGuidString();
         platform->IsCustom = true;
         platform->name = project->Name;
-        platform->Maker = Company->name;
+        platform->Maker = d.Company->name;
         platform->CarryValue = project->CarryValue;
         platform->ReleaseDate = releaseDate;
         platform->EndDate = nullptr;
@@ -272,15 +283,48 @@ namespace Game
         platform->ProjectValueA = project->ProjectValueA;
 
         // Earlier own platforms stop selling at the next weekly step.
-        if (!Company->ownPlatforms)
-            Company->ownPlatforms = mrt::New<PlatformCatalog::Platforms>();
-        for (const mrt::Ref<Platform>& p : *Company->ownPlatforms)
+        if (!d.Company->ownPlatforms)
+            d.Company->ownPlatforms = mrt::New<PlatformCatalog::Platforms>();
+        for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
             if (p && p->IsCustom && !p->FreezeSize)
                 p->FreezeSize = true;
-        Company->ownPlatforms->Add(platform);
-        if (Announcements)
-            Announcements->AnnounceOwnPlatform(Company.Get(), platform);
-        if (Tutorial)
-            Tutorial->ShowHint17();
+        d.Company->ownPlatforms->Add(platform);
+        if (d.Announcements)
+            d.Announcements->AnnounceOwnPlatform(d.Company.Get(), platform);
+        if (d.Tutorial)
+            d.Tutorial->ShowHint17();
     }
+
+    int64_t DirectorLabs::GetLabMonthlyBudget(int32_t kind) const
+    {
+        if (!d.Company || !d.Company->progress)
+            return 0;
+        const CompanyProgress& progress = *d.Company->progress;
+        double share = 0;
+        if (kind == 0 && progress.LabAOpen)
+            share = progress.LabABudgetShare;
+        else if (kind == 2 && progress.LabBOpen)
+            share = progress.LabBBudgetShare;
+        else
+            return 0;
+        const double cap = static_cast<double>(kind == 0 ? GetLabBudgetCapA() : GetLabBudgetCapB());
+        return static_cast<int64_t>(std::floor(cap * share / 10000.0)) * 10000;
+    }
+
+    void DirectorLabs::AccrueLabSpending(double gameMs)
+    {
+        if (gameMs == 0 || !d.Company || !d.Company->progress)
+            return;
+        CompanyProgress& progress = *d.Company->progress;
+        // A month's budget spread over 16000 ms, four game weeks.
+        if (progress.LabAOpen)
+            if (const int64_t budget = GetLabMonthlyBudget(0); budget != 0)
+                progress.AccruedLabCostA += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
+        if (progress.LabBOpen)
+            if (const int64_t budget = GetLabMonthlyBudget(2); budget != 0)
+                progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
+    }
+
+    int64_t DirectorLabs::GetLabBudgetCapA() const { return LabBudgetCap(*d.Company); }
+    int64_t DirectorLabs::GetLabBudgetCapB() const { return LabBudgetCap(*d.Company); }
 }

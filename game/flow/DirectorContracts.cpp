@@ -1,10 +1,11 @@
 // The director's contract handling: accepting an offer, fixing a new game
 // project to it, the advance refund, the time limit and completion.
+#include "game/flow/DirectorContracts.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/flow/GameDirector.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
@@ -71,20 +72,20 @@ namespace Game
 
     void RegisterDirectorContractClasses(mrt::Assembly& a) { a.Register<DirectorReleaseLink>("Game", "DirectorReleaseLink"); }
 
-    mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink()
+    mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink()
     {
         if (!m_ReleaseLink)
         {
             auto link = mrt::New<DirectorReleaseLink>();
-            link->director = mrt::Ref<GameDirector>(this);
+            link->director = mrt::Ref<GameDirector>(&d);
             m_ReleaseLink = link;
         }
         return mrt::As<IReleaseDirector>(m_ReleaseLink);
     }
 
-    mrt::Ref<Contract> GameDirector::GetActiveContract() const { return mrt::As<Contract>(ActiveContract); }
+    mrt::Ref<Contract> DirectorContracts::GetActiveContract() const { return mrt::As<Contract>(d.ActiveContract); }
 
-    mrt::Ref<ContractWork> GameDirector::GetContractWork()
+    mrt::Ref<ContractWork> DirectorContracts::GetContractWork()
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
         if (!contract || !contract->HasWorkAmounts)
@@ -118,7 +119,7 @@ namespace Game
         return m_ContractWork;
     }
 
-    mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders()
+    mrt::Ref<Game::ContractProviderRegistry> DirectorContracts::GetContractProviders()
     {
         mrt::Ref<Game::ContractProviderRegistry> registry = mrt::As<Game::ContractProviderRegistry>(ContractProviderRegistry);
         if (!registry)
@@ -127,31 +128,31 @@ namespace Game
             ContractProviderRegistry = registry;
         }
         if (!registry->Director.IsAlive())
-            registry->Director = mrt::Ref<IGameDirector>(this);
+            registry->Director = mrt::Ref<IGameDirector>(&d);
         return registry;
     }
 
-    mrt::Ref<ContractList> GameDirector::GetJobOffers(int32_t mode)
+    mrt::Ref<ContractList> DirectorContracts::GetJobOffers(int32_t mode)
     {
         const mrt::Ref<Game::ContractProviderRegistry> board = GetContractProviders();
-        if (!Company || !board)
+        if (!d.Company || !board)
             return mrt::New<ContractList>();
         const mrt::Ref<ContractProvider> provider = mode == 0 ? board->WorkProvider : mode == 1 ? board->ProjectProvider : nullptr;
         if (mode == 0 || mode == 1)
         {
-            const mrt::Ref<ContractList> offers = provider ? provider->GetOffers(Company.Get(), kJobOfferCount) : nullptr;
+            const mrt::Ref<ContractList> offers = provider ? provider->GetOffers(d.Company.Get(), GameDirector::kJobOfferCount) : nullptr;
             return offers ? offers : mrt::New<ContractList>();
         }
         auto all = mrt::New<ContractList>();
         const mrt::Ref<mrt::List<mrt::Ref<ContractProvider>>> providers = board->GetProviders();
         for (const mrt::Ref<ContractProvider>& p : *providers)
-            if (const mrt::Ref<ContractList> offers = p->GetOffers(Company.Get(), kJobOfferCount))
+            if (const mrt::Ref<ContractList> offers = p->GetOffers(d.Company.Get(), GameDirector::kJobOfferCount))
                 for (const mrt::Ref<Contract>& o : *offers)
                     all->Add(o);
         return all;
     }
 
-    void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer)
+    void DirectorContracts::AcceptContract(const mrt::Ref<Contract>& offer)
     {
         // A copy, so the offer shown on the board stays as it was.
         jsonser::JsonSerializer json;
@@ -161,27 +162,27 @@ namespace Game
             contract->HasWorkAmounts = true;
             contract->RequiredAmountA = contract->RemainingAmountA = contract->OfferAmountA;
             contract->RequiredAmountB = contract->RemainingAmountB = contract->OfferAmountB;
-            contract->StartTimeMs = ElapsedGameMs;
+            contract->StartTimeMs = d.ElapsedGameMs;
         }
-        ActiveContract = contract;
+        d.ActiveContract = contract;
         if (IsProjectContract(*contract))
         {
-            Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(kContractAdvanceLabel), mrt::Str(kContractLabelNote)));
-            if (GameUiController)
-                GameUiController->RefreshStatusFor(Company.Get());
-            SetCreationStep(2);
+            d.Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kContractAdvanceLabel), mrt::Str(GameDirector::kContractLabelNote)));
+            if (d.GameUiController)
+                d.GameUiController->RefreshStatusFor(d.Company.Get());
+            d.SetCreationStep(2);
         }
         else
         {
-            GetUiFacade()->ShowEngineMode();
-            if (Views)
-                Views->RefreshOfficeViews();
+            d.GetUiFacade()->ShowEngineMode();
+            if (d.Views)
+                d.Views->RefreshOfficeViews();
         }
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kContractAcceptedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kContractAcceptedEvent));
     }
 
-    void GameDirector::ApplyContractToProject(GameProject* project)
+    void DirectorContracts::ApplyContractToProject(GameProject* project)
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
         if (!contract || !project)
@@ -195,7 +196,7 @@ namespace Game
             project->topic = FirstWithId<Topic>(project->topics ? project->topics->topics : nullptr, contract->TopicId);
             locks->TopicLocked = true;
         }
-        const mrt::Ref<GameGenres> genres = Genres ? Genres : project->genres;
+        const mrt::Ref<GameGenres> genres = d.Genres ? d.Genres : project->genres;
         const auto allGenres = genres ? genres->GetAll() : nullptr;
         if (!mrt::String::IsNullOrEmpty(contract->GenreId))
         {
@@ -212,7 +213,7 @@ namespace Game
             // Offers draw from every available platform, licensed or not, and the
             // review and sales read every entry of the list: an unmatched id
             // leaves the choice to the player instead of adding an empty entry.
-            mrt::Ref<Platform> platform = FirstWithId<Platform>(Company->ownPlatforms, contract->PlatformId);
+            mrt::Ref<Platform> platform = FirstWithId<Platform>(d.Company->ownPlatforms, contract->PlatformId);
             if (platform)
             {
                 project->platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
@@ -234,64 +235,64 @@ namespace Game
         project->details->ProjectTermValue = contract->ProjectTermValue;
     }
 
-    void GameDirector::CancelContractAdvance()
+    void DirectorContracts::CancelContractAdvance()
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
-        ActiveContract = nullptr;
+        d.ActiveContract = nullptr;
         if (contract && IsProjectContract(*contract))
-            Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(kContractRefundLabel), mrt::Str(kContractLabelNote)));
+            d.Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kContractRefundLabel), mrt::Str(GameDirector::kContractLabelNote)));
     }
 
-    void GameDirector::UpdateContractTime()
+    void DirectorContracts::UpdateContractTime()
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
         if (!contract || contract->TimeLimitWeeks == 0)
             return;
         GetContractWork();
-        if (Company && Company->currentProject)
+        if (d.Company && d.Company->currentProject)
             return;
         if (contract->RemainingAmountA <= 0 && contract->RemainingAmountB <= 0)
         {
             CompleteContract(false);
             return;
         }
-        const double fraction = (ElapsedGameMs - contract->StartTimeMs) / (contract->TimeLimitWeeks * 4.0 * 1000.0);
+        const double fraction = (d.ElapsedGameMs - contract->StartTimeMs) / (contract->TimeLimitWeeks * 4.0 * 1000.0);
         if (fraction >= 1)
         {
             CompleteContract(true);
             return;
         }
-        GetUiFacade()->SetProgress(1 - fraction, true, 1.0);
+        d.GetUiFacade()->SetProgress(1 - fraction, true, 1.0);
     }
 
-    void GameDirector::CompleteContract(bool failed)
+    void DirectorContracts::CompleteContract(bool failed)
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
-        ActiveContract = nullptr;
+        d.ActiveContract = nullptr;
         if (!contract)
             return;
         if (contract->HasWorkAmounts)
-            GetUiFacade()->ResetHud();
+            d.GetUiFacade()->ResetHud();
         const auto providers = GetContractProviders()->GetProviders();
         for (const mrt::Ref<ContractProvider>& p : *providers)
         {
             if (mrt::String::Equals(p->Id, contract->ProviderId))
             {
-                p->Complete(Company.Get(), !failed, contract.Get());
+                p->Complete(d.Company.Get(), !failed, contract.Get());
                 break;
             }
         }
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kContractCompletedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kContractCompletedEvent));
     }
 
-    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const
+    mrt::Ref<mrt::String> DirectorContracts::GetActiveContractCategory() const
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
         return contract ? contract->Category : nullptr;
     }
 
-    double GameDirector::GetActiveContractMinimumScore() const
+    double DirectorContracts::GetActiveContractMinimumScore() const
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
         return contract ? contract->MinimumScore : 0.0;

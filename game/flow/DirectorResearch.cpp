@@ -1,11 +1,12 @@
-// Research runs, the custom engine under construction, the labs and the own
-// platform's launch: the director's work beside the development of games.
+// Research runs, trainings and the custom engine under construction: the
+// director's work beside the development of games.
+#include "game/flow/DirectorResearch.h"
+
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "game/flow/GameDirector.h"
 #include "Platform/Injection/Container.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -78,27 +79,27 @@ namespace Game
         }
     }
 
-    mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const
+    mrt::Ref<ResearchItem> DirectorResearch::FindRunOf(Character* character) const
     {
-        if (!character || !ActiveResearch)
+        if (!character || !d.ActiveResearch)
             return nullptr;
-        for (const mrt::Ref<ResearchItem>& run : *ActiveResearch)
+        for (const mrt::Ref<ResearchItem>& run : *d.ActiveResearch)
             if (run && run->Assignee && mrt::String::Equals(run->Assignee, character->id))
                 return run;
         return nullptr;
     }
 
-    void GameDirector::PayResearch(ResearchItem* item)
+    void DirectorResearch::PayResearch(ResearchItem* item)
     {
-        if (!item || !Company)
+        if (!item || !d.Company)
             return;
-        Company->researchPoints -= item->get_ResearchPointCost();
+        d.Company->researchPoints -= item->get_ResearchPointCost();
         const double cost = item->get_ResearchCost();
         if (cost != 0)
-            Company->AdjustCash(-cost, item->Name);
+            d.Company->AdjustCash(-cost, item->Name);
     }
 
-    void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
+    void DirectorResearch::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
     {
         if (!item)
             return;
@@ -106,58 +107,58 @@ namespace Game
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->get_Duration();
         run->CarryValue = item->CarryValue;
-        if (!ActiveResearch)
-            ActiveResearch = mrt::New<ResearchItems>();
-        ActiveResearch->Add(run);
+        if (!d.ActiveResearch)
+            d.ActiveResearch = mrt::New<ResearchItems>();
+        d.ActiveResearch->Add(run);
         AssignResearcher(run);
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kResearchStartedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchStartedEvent));
     }
 
-    void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
+    void DirectorResearch::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
     {
         GetTopicResearchItem();
         if (!TopicResearchItem)
         {
-            if (Log)
-                Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
+            if (d.Log)
+                d.Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
             return;
         }
         PayResearch(TopicResearchItem.Get());
-        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(kTopicResearchKind));
+        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(GameDirector::kTopicResearchKind));
         run->CarryFlag = false;
         run->TargetId = topicId;
         run->DurationOverride = TopicResearchItem->DurationOverride;
-        if (!ActiveResearch)
-            ActiveResearch = mrt::New<ResearchItems>();
-        ActiveResearch->Add(run);
+        if (!d.ActiveResearch)
+            d.ActiveResearch = mrt::New<ResearchItems>();
+        d.ActiveResearch->Add(run);
         AssignResearcher(run);
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kResearchStartedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchStartedEvent));
     }
 
-    void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
+    void DirectorResearch::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
     {
         if (!item)
             return;
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->DurationOverride;
-        if (!ActiveResearch)
-            ActiveResearch = mrt::New<ResearchItems>();
-        ActiveResearch->Add(run);
+        if (!d.ActiveResearch)
+            d.ActiveResearch = mrt::New<ResearchItems>();
+        d.ActiveResearch->Add(run);
         AssignResearcher(run);
     }
 
-    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run)
+    void DirectorResearch::AssignResearcher(const mrt::Ref<ResearchItem>& run)
     {
         mrt::Ref<Character> c;
-        if (Company && UiState && UiState->SelectedCharacterId)
-            c = Company->FindCharacterById(UiState->SelectedCharacterId);
+        if (d.Company && d.UiState && d.UiState->SelectedCharacterId)
+            c = d.Company->FindCharacterById(d.UiState->SelectedCharacterId);
         if (!c)
         {
             // The run stays unassigned: nothing advances it.
-            if (Log)
-                Log->ErrorCategory8(Concat(kNoResearcherError, run ? run->Id : nullptr));
+            if (d.Log)
+                d.Log->ErrorCategory8(Concat(GameDirector::kNoResearcherError, run ? run->Id : nullptr));
             return;
         }
         c->SetWorking();
@@ -167,15 +168,15 @@ namespace Game
         run->LinkedItem = c->id;
         c->assignedItem = run;
         c->stageWork = nullptr;
-        if (!Views)
+        if (!d.Views)
             return;
-        const mrt::Ref<ISymbolBubble> bubble = Views->GetSymbolBubble(c.Get());
+        const mrt::Ref<ISymbolBubble> bubble = d.Views->GetSymbolBubble(c.Get());
         if (bubble && bubble->GetSymbol() != 1)
         {
             if (!run->CarryFlag)
                 bubble->SetSymbol(2);
             else
-                bubble->SetSymbol(mrt::String::Equals(run->Id, mrt::Str(kQuietTrainingId)) ? 7 : 3);
+                bubble->SetSymbol(mrt::String::Equals(run->Id, mrt::Str(GameDirector::kQuietTrainingId)) ? 7 : 3);
         }
     }
 
@@ -195,42 +196,42 @@ namespace Game
         }
     }
 
-    void GameDirector::ResearchProgress(Character* character, double amount)
+    void DirectorResearch::ResearchProgress(Character* character, double amount)
     {
         const mrt::Ref<ResearchItem> run = FindRunOf(character);
         if (!run)
         {
-            if (Log)
-                Log->ErrorCategory8(Concat(kNoRunError, character ? character->id : nullptr));
+            if (d.Log)
+                d.Log->ErrorCategory8(Concat(GameDirector::kNoRunError, character ? character->id : nullptr));
             if (character)
                 character->ClearWorking();
             return;
         }
-        GiveStepsBack(*run, StaffActions.Get());
+        GiveStepsBack(*run, d.StaffActions.Get());
         run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
         if (run->ProgressStep)
             run->ProgressStep(character, amount);
         if (run->Progress < 1)
             return;
-        if (CurrentDevelopmentItem || EngineInDevelopment)
+        if (d.CurrentDevelopmentItem || d.EngineInDevelopment)
             CompleteResearch(character);
         else
             // The run completes when the member reports the end of his task.
             character->ClearWorking();
     }
 
-    void GameDirector::CompleteResearch(Character* character)
+    void DirectorResearch::CompleteResearch(Character* character)
     {
         const mrt::Ref<ResearchItem> run = FindRunOf(character);
         if (!run)
         {
-            if (Log)
-                Log->ErrorCategory8(Concat(kNoRunError, character ? character->id : nullptr));
+            if (d.Log)
+                d.Log->ErrorCategory8(Concat(GameDirector::kNoRunError, character ? character->id : nullptr));
             return;
         }
-        GiveStepsBack(*run, StaffActions.Get());
+        GiveStepsBack(*run, d.StaffActions.Get());
         character->state = StaffState::Idle;
-        ActiveResearch->Remove(run);
+        d.ActiveResearch->Remove(run);
         character->assignedItem = nullptr;
         if (run->CompletionStep)
         {
@@ -245,65 +246,65 @@ namespace Game
         }
         const auto announce = [&](const mrt::Ref<mrt::String>& text, int32_t type)
         {
-            if (Company->officeLevel >= 2)
+            if (d.Company->officeLevel >= 2)
             {
                 const mrt::Ref<ICharacterView> view =
-                    Views ? mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)) : nullptr;
+                    d.Views ? mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, false)) : nullptr;
                 if (view)
-                    view->ShowSpeech(Spoken(kResearchFinishedPrefix, text),
-                                           GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
+                    view->ShowSpeech(Spoken(GameDirector::kResearchFinishedPrefix, text),
+                                           d.GameConfig ? d.GameConfig->SpeechBubbleSeconds : 2.0);
                 // Heard only while the camera stands in the main office.
-                const mrt::Nullable<int32_t> stop = Company->progress ? Company->progress->CameraStop : mrt::Nullable<int32_t>();
-                if (Sound && stop.HasValue() && stop.Value() == 1)
-                    Sound->Play(mrt::Str(kResearchSound), 0.3, 0);
+                const mrt::Nullable<int32_t> stop = d.Company->progress ? d.Company->progress->CameraStop : mrt::Nullable<int32_t>();
+                if (d.Sound && stop.HasValue() && stop.Value() == 1)
+                    d.Sound->Play(mrt::Str(GameDirector::kResearchSound), 0.3, 0);
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
-                Noted(kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kResearchFinishedText)), {mrt::FormatArg(text)}));
+                Noted(GameDirector::kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(GameDirector::kResearchFinishedText)), {mrt::FormatArg(text)}));
             notice->type = type;
-            notice->sound = mrt::Str(kResearchSound);
+            notice->sound = mrt::Str(GameDirector::kResearchSound);
             notice->soundVolume = 0.3;
-            if (!Company->scheduledNotifications)
-                Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
-            Company->scheduledNotifications->Add(notice);
+            if (!d.Company->scheduledNotifications)
+                d.Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+            d.Company->scheduledNotifications->Add(notice);
         };
         if (GetTopicResearchItem() && mrt::String::Equals(run->Id, TopicResearchItem->Id))
         {
             mrt::Ref<Topic> topic;
             // The topic list set on the director, else the data registry's.
-            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(TopicCatalog);
-            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(DataRegistry); data && data->topics)
+            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(d.TopicCatalog);
+            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(d.DataRegistry); data && data->topics)
                 for (const mrt::Ref<Topic>& t : *data->topics)
                     if (t && mrt::String::Equals(t->id, run->TargetId))
                         topic = t;
             if (!topic)
             {
-                if (Log)
-                    Log->ErrorCategory8(Concat(kUnknownResearchError, run->Id));
+                if (d.Log)
+                    d.Log->ErrorCategory8(Concat(GameDirector::kUnknownResearchError, run->Id));
             }
             else
             {
                 announce(topic->get_DisplayName(), NotificationType::TopicResearched);
                 mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
                 known->id = topic->id;
-                if (!Company->knownItems)
-                    Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
-                Company->knownItems->Add(known);
+                if (!d.Company->knownItems)
+                    d.Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
+                d.Company->knownItems->Add(known);
             }
         }
         else if (run->Order)
         {
             // An order of the research order page: no item of the catalogue;
             // its tier counts as completed for the page's next list.
-            if (Company->progress)
-                Company->progress->SetResearchOrderTier(run->Order->Tier, true);
+            if (d.Company->progress)
+                d.Company->progress->SetResearchOrderTier(run->Order->Tier, true);
             announce(run->Name, NotificationType::ItemResearched);
         }
         else
         {
             mrt::Ref<ResearchItem> item;
-            if (Company->availableResearch)
-                for (const mrt::Ref<ResearchItem>& candidate : *Company->availableResearch)
+            if (d.Company->availableResearch)
+                for (const mrt::Ref<ResearchItem>& candidate : *d.Company->availableResearch)
                     if (candidate && mrt::String::Equals(candidate->Id, run->Id))
                     {
                         item = candidate;
@@ -311,92 +312,92 @@ namespace Game
                     }
             if (!item)
             {
-                if (Log)
-                    Log->ErrorCategory8(Concat(kUnknownResearchError, run->Id));
+                if (d.Log)
+                    d.Log->ErrorCategory8(Concat(GameDirector::kUnknownResearchError, run->Id));
             }
             else
             {
-                Company->availableResearch->Remove(item);
-                if (!Company->researched)
-                    Company->researched = mrt::New<ResearchItems>();
-                Company->researched->Add(item);
-                if (Company->researched->Count() == 1 && Analytics)
+                d.Company->availableResearch->Remove(item);
+                if (!d.Company->researched)
+                    d.Company->researched = mrt::New<ResearchItems>();
+                d.Company->researched->Add(item);
+                if (d.Company->researched->Count() == 1 && d.Analytics)
                 {
                     auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
                     parameters->Set(mrt::Str(u"id"), item->Id);
-                    Analytics->Send(mrt::Str(kFirstResearchEvent), parameters);
+                    d.Analytics->Send(mrt::Str(GameDirector::kFirstResearchEvent), parameters);
                 }
                 announce(StaticHelpers::LocaGet(item->Name), NotificationType::ItemResearched);
-                if (Tutorial && GetEngineEffort(item.Get()) != 0)
-                    Tutorial->ShowHintNumber(15);
+                if (d.Tutorial && GameDirector::GetEngineEffort(item.Get()) != 0)
+                    d.Tutorial->ShowHintNumber(15);
                 if (item->OnCompleted)
-                    item->OnCompleted(Company.Get());
-                else if (Log)
-                    Log->Warning(Concat("GameDirector: the research has no completion action: ", item->Id));
+                    item->OnCompleted(d.Company.Get());
+                else if (d.Log)
+                    d.Log->Warning(Concat("GameDirector: the research has no completion action: ", item->Id));
             }
         }
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kResearchCompletedEvent));
-        if (DataRegistry)
-            DataRegistry->UnlockNewResearchItems(Company.Get());
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchCompletedEvent));
+        if (d.DataRegistry)
+            d.DataRegistry->UnlockNewResearchItems(d.Company.Get());
         // Finished work is kept at once (a director without a save store keeps nothing).
-        if (Saves)
-            AutoSave();
+        if (d.Saves)
+            d.AutoSave();
     }
 
-    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
+    void DirectorResearch::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
     {
         const mrt::Ref<Game::TrainingCatalog> catalog = GetTrainingCatalog();
         const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(run->Id) : nullptr;
         if (!training)
         {
-            if (Log)
-                Log->ErrorCategory8(Concat("GameDirector: there is no training ", run->Id));
+            if (d.Log)
+                d.Log->ErrorCategory8(Concat("GameDirector: there is no training ", run->Id));
             return;
         }
-        character->RecordTraining(training, ElapsedGameMs);
+        character->RecordTraining(training, d.ElapsedGameMs);
         if (training->completionAction)
             training->completionAction(character);
-        else if (Log)
-            Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
-        if (training->recorded && RatingService)
-            RatingService->RecordTraining(training);
-        if (!mrt::String::Equals(run->Id, mrt::Str(kQuietTrainingId)) && Views)
-            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)))
-                view->ShowSpeech(Spoken(kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
-                                       GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kTrainingCompletedEvent));
-        if (DataRegistry)
-            DataRegistry->UnlockNewResearchItems(Company.Get());
-        if (Saves)
-            AutoSave();
-        ShowDueNotifications();
+        else if (d.Log)
+            d.Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
+        if (training->recorded && d.RatingService)
+            d.RatingService->RecordTraining(training);
+        if (!mrt::String::Equals(run->Id, mrt::Str(GameDirector::kQuietTrainingId)) && d.Views)
+            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, false)))
+                view->ShowSpeech(Spoken(GameDirector::kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
+                                       d.GameConfig ? d.GameConfig->SpeechBubbleSeconds : 2.0);
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kTrainingCompletedEvent));
+        if (d.DataRegistry)
+            d.DataRegistry->UnlockNewResearchItems(d.Company.Get());
+        if (d.Saves)
+            d.AutoSave();
+        d.ShowDueNotifications();
     }
 
-    const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem()
+    const mrt::Ref<ResearchItem>& DirectorResearch::GetTopicResearchItem()
     {
-        if (!TopicResearchItem && DataRegistry)
-            TopicResearchItem = DataRegistry->TopicResearchItem;
+        if (!TopicResearchItem && d.DataRegistry)
+            TopicResearchItem = d.DataRegistry->TopicResearchItem;
         return TopicResearchItem;
     }
 
-    mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog()
+    mrt::Ref<Game::TrainingCatalog> DirectorResearch::GetTrainingCatalog()
     {
-        mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(TrainingCatalog);
-        if (!catalog && Container && Container->HasBinding(mrt::TypeOf<Game::TrainingCatalog>::Get()))
+        mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(d.TrainingCatalog);
+        if (!catalog && d.Container && d.Container->HasBinding(mrt::TypeOf<Game::TrainingCatalog>::Get()))
         {
-            catalog = Container->Resolve<Game::TrainingCatalog>();
-            TrainingCatalog = catalog;
+            catalog = d.Container->Resolve<Game::TrainingCatalog>();
+            d.TrainingCatalog = catalog;
         }
         return catalog;
     }
 
-    mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId)
+    mrt::Ref<ResearchItem> DirectorResearch::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId)
     {
         const mrt::Ref<Game::TrainingCatalog> catalog = GetTrainingCatalog();
         const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(trainingId) : nullptr;
-        if (!training || !DevelopmentSettings)
+        if (!training || !d.DevelopmentSettings)
             return nullptr;
         mrt::Ref<ResearchItem> offer = mrt::New<ResearchItem>();
         offer->Id = training->id;
@@ -404,29 +405,29 @@ namespace Game
         offer->IsTraining = true;
         offer->CarryFlag = true;
         offer->ResearchPointsOverride = 0.0;
-        offer->DurationOverride = DevelopmentSettings->TrainingDurationMs;
-        offer->PriceOverride = std::floor(static_cast<double>(training->baseAmount) * DevelopmentSettings->TrainingPricePerAmount);
+        offer->DurationOverride = d.DevelopmentSettings->TrainingDurationMs;
+        offer->PriceOverride = std::floor(static_cast<double>(training->baseAmount) * d.DevelopmentSettings->TrainingPricePerAmount);
         return offer;
     }
 
-    bool GameDirector::StartTraining(const mrt::Ref<mrt::String>& trainingId)
+    bool DirectorResearch::StartTraining(const mrt::Ref<mrt::String>& trainingId)
     {
         const mrt::Ref<ResearchItem> offer = GetTrainingOffer(trainingId);
         if (!offer)
             return false;
-        StartResearch(offer, mrt::Str(kTrainingKind));
+        StartResearch(offer, mrt::Str(GameDirector::kTrainingKind));
         return true;
     }
 
     int32_t GameDirector::GetEngineEffort(const ResearchItem* part) { return part ? part->get_WorkAmount() : 0; }
 
-    double GameDirector::GetEnginePointsToProduce() { return EngineInDevelopment ? EngineInDevelopment->openTasks : 0; }
+    double DirectorResearch::GetEnginePointsToProduce() { return d.EngineInDevelopment ? d.EngineInDevelopment->openTasks : 0; }
 
-    double GameDirector::GetEnginePointsToDeliver() { return EngineInDevelopment ? EngineInDevelopment->remainingWork : 0; }
+    double DirectorResearch::GetEnginePointsToDeliver() { return d.EngineInDevelopment ? d.EngineInDevelopment->remainingWork : 0; }
 
-    void GameDirector::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts)
+    void DirectorResearch::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts)
     {
-        if (EngineInDevelopment || !Company)
+        if (d.EngineInDevelopment || !d.Company)
             return;
         mrt::Ref<EngineProject> engine = mrt::New<EngineProject>();
         double cost = 0;
@@ -436,31 +437,31 @@ namespace Game
                 if (part)
                 {
                     cost += part->get_LevelValue();
-                    effort += GetEngineEffort(part.Get());
+                    effort += GameDirector::GetEngineEffort(part.Get());
                     engine->items->Add(part);
                 }
-        if (Tutorial)
-            Tutorial->ShowHint16();
-        Company->AdjustCash(-cost, name);
+        if (d.Tutorial)
+            d.Tutorial->ShowHint16();
+        d.Company->AdjustCash(-cost, name);
         engine->name = name;
         engine->cost = cost;
         engine->duration = effort;
         engine->openTasks = effort;
         engine->remainingWork = effort;
         engine->currentItem = engine->items->Count() > 0 ? (*engine->items)[0] : nullptr;
-        EngineInDevelopment = engine;
-        if (Company->staff)
-            for (const mrt::Ref<Character>& member : *Company->staff)
+        d.EngineInDevelopment = engine;
+        if (d.Company->staff)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->state == StaffState::Idle)
                     member->SetWorking();
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kEngineStartedEvent));
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kEngineStartedEvent));
     }
 
-    void GameDirector::EngineWork(Character* character, int32_t amount)
+    void DirectorResearch::EngineWork(Character* character, int32_t amount)
     {
         (void)character;
-        EngineProject* engine = EngineInDevelopment.Get();
+        EngineProject* engine = d.EngineInDevelopment.Get();
         if (!engine)
             return;
         engine->remainingWork = std::max(engine->remainingWork - amount, 0.0);
@@ -473,7 +474,7 @@ namespace Game
         for (const mrt::Ref<ResearchItem>& part : *engine->items)
         {
             current = part;
-            sum += GetEngineEffort(part.Get());
+            sum += GameDirector::GetEngineEffort(part.Get());
             if (sum >= done)
                 break;
         }
@@ -481,24 +482,24 @@ namespace Game
             engine->currentItem = current;
         if (engine->remainingWork > 0)
             return;
-        if (CurrentDevelopmentItem)
+        if (d.CurrentDevelopmentItem)
             FinishEngineDevelopment();
-        else if (Company && Company->staff)
-            for (const mrt::Ref<Character>& member : *Company->staff)
+        else if (d.Company && d.Company->staff)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->state == StaffState::EngineWork)
                     member->ClearWorking();
     }
 
-    void GameDirector::EngineTaskDone()
+    void DirectorResearch::EngineTaskDone()
     {
-        if (EngineInDevelopment)
-            EngineInDevelopment->openTasks -= 1;
+        if (d.EngineInDevelopment)
+            d.EngineInDevelopment->openTasks -= 1;
     }
 
-    void GameDirector::FinishEngineDevelopment()
+    void DirectorResearch::FinishEngineDevelopment()
     {
-        const mrt::Ref<EngineProject> engine = EngineInDevelopment;
-        if (!engine || engine->progress < 1 || !Company)
+        const mrt::Ref<EngineProject> engine = d.EngineInDevelopment;
+        if (!engine || engine->progress < 1 || !d.Company)
             return;
         mrt::Ref<ResearchBundle> record = mrt::New<ResearchBundle>();
         for (const mrt::Ref<ResearchItem>& part : *engine->items)
@@ -515,63 +516,33 @@ namespace Game
             if (part->Generation.HasValue())
                 record->qualityTotal += part->Generation.Value();
         }
-        if (!Company->researchBundles)
-            Company->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
-        record->number = Company->researchBundles->Count() + 1;
+        if (!d.Company->researchBundles)
+            d.Company->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        record->number = d.Company->researchBundles->Count() + 1;
         record->name = engine->name;
         record->cost = engine->cost;
-        record->completedWeek = Company->week;
-        EngineInDevelopment = nullptr;
-        if (Company->staff)
-            for (const mrt::Ref<Character>& member : *Company->staff)
+        record->completedWeek = d.Company->week;
+        d.EngineInDevelopment = nullptr;
+        if (d.Company->staff)
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
                 if (member->state == StaffState::EngineWork)
                     member->state = StaffState::Idle;
-        Company->researchBundles->Add(record);
-        if (!Company->extraResearch)
-            Company->extraResearch = mrt::New<ResearchItems>();
+        d.Company->researchBundles->Add(record);
+        if (!d.Company->extraResearch)
+            d.Company->extraResearch = mrt::New<ResearchItems>();
         for (const mrt::Ref<ResearchItem>& part : *record->items)
-            if (!KnowsPart(Company->extraResearch, *part))
-                Company->extraResearch->Add(part);
+            if (!KnowsPart(d.Company->extraResearch, *part))
+                d.Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
-            Noted(kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kEngineFinishedText)), {mrt::FormatArg(record->name)}));
+            Noted(GameDirector::kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(GameDirector::kEngineFinishedText)), {mrt::FormatArg(record->name)}));
         notice->type = NotificationType::General;
-        if (!Company->scheduledNotifications)
-            Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
-        Company->scheduledNotifications->Add(notice);
-        if (Tutorial)
-            Tutorial->ShowHintNumber(13);
-        if (OneTimeLog)
-            OneTimeLog->Report(Company, mrt::Str(kEngineFinishedEvent));
-    }
-
-    int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const
-    {
-        if (!Company || !Company->progress)
-            return 0;
-        const CompanyProgress& progress = *Company->progress;
-        double share = 0;
-        if (kind == 0 && progress.LabAOpen)
-            share = progress.LabABudgetShare;
-        else if (kind == 2 && progress.LabBOpen)
-            share = progress.LabBBudgetShare;
-        else
-            return 0;
-        const double cap = static_cast<double>(kind == 0 ? GetLabBudgetCapA() : GetLabBudgetCapB());
-        return static_cast<int64_t>(std::floor(cap * share / 10000.0)) * 10000;
-    }
-
-    void GameDirector::AccrueLabSpending(double gameMs)
-    {
-        if (gameMs == 0 || !Company || !Company->progress)
-            return;
-        CompanyProgress& progress = *Company->progress;
-        // A month's budget spread over 16000 ms, four game weeks.
-        if (progress.LabAOpen)
-            if (const int64_t budget = GetLabMonthlyBudget(0); budget != 0)
-                progress.AccruedLabCostA += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
-        if (progress.LabBOpen)
-            if (const int64_t budget = GetLabMonthlyBudget(2); budget != 0)
-                progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
+        if (!d.Company->scheduledNotifications)
+            d.Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        d.Company->scheduledNotifications->Add(notice);
+        if (d.Tutorial)
+            d.Tutorial->ShowHintNumber(13);
+        if (d.OneTimeLog)
+            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kEngineFinishedEvent));
     }
 
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+// The director's labs, the two of the largest office: their projects, their
+// monthly budgets and spending, and the launch of the own platform a lab
+// builds. The director holds it and forwards its lab methods to it.
+
+#include <array>
+
+#include "game/flow/GameDirector.h"
+
+namespace Game
+{
+    class DirectorLabs final
+    {
+    public:
+        explicit DirectorLabs(GameDirector& director) : d(director) {}
+        DirectorLabs(const DirectorLabs&) = delete;
+        DirectorLabs& operator=(const DirectorLabs&) = delete;
+
+        mrt::Ref<ResearchItem> GetCurrentResearch() const;
+        bool CanStartLabProjectA() const;
+        void StartLabProject(const mrt::Ref<ResearchItem>& labTemplate);
+        void CompleteLabProject(const mrt::Ref<ResearchItem>& running);
+        void CancelLabProject(const mrt::Ref<ResearchItem>& running);
+        void UpdateOfficeLevelFour(double gameMs);
+        std::array<double, 6> ComputeGenreWeights() const;
+        std::array<double, 3> ComputeAudienceWeights() const;
+        void LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project);
+        int64_t GetLabMonthlyBudget(int32_t kind) const;
+        void AccrueLabSpending(double gameMs);
+        int64_t GetLabBudgetCapA() const;
+        int64_t GetLabBudgetCapB() const;
+        // The labs' spending, when another part runs it; none is set yet.
+        mrt::Ref<ILabSpending> LabSpending;
+
+    private:
+        GameDirector& d;
+    };
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The director's saving: a new game, the director record written into save
+// slots and applied back, the slot lists, the office shown again after a
+// load, the support dump, and the stored switch and language. The director
+// holds it and forwards its saving methods to it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+
+namespace Game
+{
+    class DirectorRecord;
+    class SlotSummary;
+
+    class DirectorSaving final
+    {
+    public:
+        using LoadError = GameDirector::LoadError;
+        using SaveFailed = GameDirector::SaveFailed;
+        using ResearchItems = GameDirector::ResearchItems;
+
+        explicit DirectorSaving(GameDirector& director) : d(director) {}
+        DirectorSaving(const DirectorSaving&) = delete;
+        DirectorSaving& operator=(const DirectorSaving&) = delete;
+
+        void NewGame();
+        mrt::Ref<DirectorRecord> ToSaveData();
+        std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);
+        mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
+        std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
+        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
+        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
+        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
+        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, const SaveSteps& steps)
+        {
+            SaveWithRatings(slot, std::move(onDone), steps.flush, steps.saveRatings);
+        }
+        void AutoSave(mrt::Function<void()> onDone = {});
+        void SaveAndReload(mrt::Function<void()> onDone);
+        void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
+        void OpenLoadSlots();
+        mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GetSaveSlots();
+        void LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate);
+        mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
+        void LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy = false);
+        void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
+        void LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError);
+        void SwitchOfficeResources(mrt::Function<void()> onDone);
+        void ShowRestoredOffice(mrt::Function<void()> onDone);
+        void ReapplyState(mrt::Function<void()> onDone);
+        void CopyStateToClipboard();
+        bool GetPlayerSwitch();
+        void SetPlayerSwitch(bool value);
+        mrt::Ref<mrt::String> GetLanguage();
+        void SetLanguage(const mrt::Ref<mrt::String>& code);
+        mrt::Ref<SlotSummary> FindLatestSaveSlot();
+        void ContinueLatestGame();
+        void ReturnToTitle();
+        void SaveCurrentGame();
+        void BeginNewGame(std::function<void()> started = {});
+        void ResetAndStartNewGame();
+
+    private:
+        GameDirector& d;
+    };
+}
