@@ -477,7 +477,7 @@ TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstD
 
     Sound* kept = nullptr;
     ASSERT_EQ(s->createSound(path.c_str(), kModeCreateSample, &ex, &kept), kOk);
-    EXPECT_EQ(g_Allocs[kMemorySample], 0) << "no sample bytes held before they are asked for";
+    EXPECT_EQ(g_Live[kMemorySample], 0) << "no sample bytes held before they are asked for";
     unsigned frames = 0;
     ASSERT_EQ(kept->getLength(&frames, kTimeUnitPcm), kOk);
     EXPECT_EQ(frames, 500u);
