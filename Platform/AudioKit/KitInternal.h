@@ -173,6 +173,20 @@ namespace audiokit
         // a program loads are never played, and their floats would take two
         // to four times the bytes.
         ByteBuffer encoded{kMemorySample};
+        // On the silent output not even those bytes are held: the sound
+        // keeps where they lie in its file and reads them at the first
+        // decode (a program without sound, run headless, plays few of them).
+        struct FileRegion
+        {
+            FileOpenCallback open = nullptr;
+            FileCloseCallback close = nullptr;
+            FileReadCallback read = nullptr;
+            FileSeekCallback seek = nullptr;
+            std::string name;
+            unsigned offset = 0;
+            size_t bytes = 0;
+        };
+        std::unique_ptr<FileRegion> unread;
         unsigned loopStart = 0;
         unsigned loopEnd = 0; // inclusive; set to frames - 1 on load
         void* userData = nullptr;

@@ -101,9 +101,20 @@ namespace audiokit
             return result != kOk ? result : closed;
         }
 
+        // Where the region's bytes lie when the sound leaves them unread:
+        // `fileOffset` is the region's start in the file.
+        struct UnreadSource
+        {
+            const FileHooks* hooks = nullptr;
+            const std::string* name = nullptr;
+            unsigned fileOffset = 0;
+        };
+
         // The sound's shape and loop from its layout; its samples come from
-        // `bytes` (copied) or, without them, from the region read (kept in place).
-        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, ByteBuffer* region = nullptr)
+        // `bytes` (copied) or, without them, from the region read (kept in
+        // place), or are left in the file for the first decode (`source`).
+        Result FillSound(SoundImpl& sound, const uint8_t* bytes, const SoundLayout& layout, ByteBuffer* region = nullptr,
+                         const UnreadSource& source = {})
         {
             sound.format = layout.format;
             sound.channels = layout.channels;
@@ -113,7 +124,19 @@ namespace audiokit
             if (count > (size_t(1) << 30))
                 return kErrMemory;
             const size_t size = count * size_t(BytesPerSample(layout.format));
-            if (region != nullptr)
+            if (source.hooks != nullptr && size > 0)
+            {
+                auto unread = std::make_unique<SoundImpl::FileRegion>();
+                unread->open = source.hooks->open;
+                unread->close = source.hooks->close;
+                unread->read = source.hooks->read;
+                unread->seek = source.hooks->seek;
+                unread->name = *source.name;
+                unread->offset = source.fileOffset + unsigned(layout.dataOffset);
+                unread->bytes = size;
+                sound.unread = std::move(unread);
+            }
+            else if (region != nullptr)
             {
                 region->KeepRange(layout.dataOffset, size);
                 sound.encoded.TakeFrom(*region);
@@ -135,8 +158,11 @@ namespace audiokit
             ParsedSound parsed;
             if (const Result r = ParseSoundBytes(bytes.Data(), bytes.Size(), parsed); r != kOk)
                 return r;
+            UnreadSource source;
+            if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
+                source = UnreadSource{&hooks, &name, offset};
             if (!parsed.bank)
-                return FillSound(sound, nullptr, parsed.sounds.front(), &bytes);
+                return FillSound(sound, nullptr, parsed.sounds.front(), &bytes, source);
             sound.bank = true;
             for (const SoundLayout& layout : parsed.sounds)
             {
@@ -145,7 +171,7 @@ namespace audiokit
                 sub->parent = &sound;
                 sub->mode = sound.mode;
                 sound.subSounds.push_back(sub);
-                if (const Result r = FillSound(*sub, bytes.Data(), layout); r != kOk)
+                if (const Result r = FillSound(*sub, bytes.Data(), layout, nullptr, source); r != kOk)
                     return r;
             }
             return kOk;
@@ -298,6 +324,23 @@ namespace audiokit
 
     Result DecodeSamples(SoundImpl& sound)
     {
+        if (sound.unread)
+        {
+            const SoundImpl::FileRegion& region = *sound.unread;
+            if (const Result r = ReadRegion(FileHooks{region.open, region.close, region.read, region.seek}, region.name.c_str(), region.offset,
+                                            unsigned(region.bytes), sound.encoded);
+                r != kOk)
+            {
+                sound.encoded.Release();
+                return r;
+            }
+            if (sound.encoded.Size() < region.bytes)
+            {
+                sound.encoded.Release();
+                return kErrFileBad;
+            }
+            sound.unread.reset();
+        }
         if (sound.encoded.Size() == 0)
             return kOk;
         const size_t count = size_t(sound.frames) * size_t(sound.channels);

@@ -1223,6 +1223,9 @@ namespace PlayerDataBuild::GeneratedArt
             texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
             texture->SetFilterMode(1);
             texture->SetWrapMode(1);
+            // Only sampled, never read back: the player keeps no copy of its
+            // texels once they are on the device.
+            texture->SetIsReadable(false);
             build.globalAssets.push_back({"", texture, nullptr});
             for (size_t i = 0; i < shapes.size(); ++i)
             {
@@ -1261,6 +1264,9 @@ namespace PlayerDataBuild::GeneratedArt
             texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
             texture->SetFilterMode(1);
             texture->SetWrapMode(1);
+            // Only sampled, never read back: the player keeps no copy of its
+            // texels once they are on the device.
+            texture->SetIsReadable(false);
             build.globalAssets.push_back({"", texture, nullptr});
             for (size_t i = 0; i < shapes.size(); ++i)
             {

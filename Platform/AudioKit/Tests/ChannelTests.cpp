@@ -453,5 +453,54 @@ TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
     ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
     EXPECT_EQ(Memory_Initialize(&CountingAlloc, nullptr, nullptr, kMemoryAll), kErrInvalidParam);
 }
+
+TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstDecoded)
+{
+    g_Live.clear();
+    g_Allocs.clear();
+    ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    ASSERT_EQ(s->setOutput(kOutputNoSound), kOk);
+    ASSERT_EQ(s->init(4, 0, nullptr), kOk);
+    // The sound inside a larger file, as a resource region of an archive.
+    const std::vector<float> ramp = Ramp(500);
+    const std::vector<uint8_t> sound = WritePcmContainer({{kFormatPcmFloat, 1, 48000, 500, ramp.data()}}, false);
+    std::vector<uint8_t> archive(333 + sound.size() + 100, 0xAB);
+    std::copy(sound.begin(), sound.end(), archive.begin() + 333);
+    const std::string path = TempPath("silent.bin");
+    WriteFile(path, archive);
+    CreateSoundExInfo ex{};
+    ex.size = sizeof(ex);
+    ex.fileOffset = 333;
+    ex.length = unsigned(sound.size());
+
+    Sound* kept = nullptr;
+    ASSERT_EQ(s->createSound(path.c_str(), kModeCreateSample, &ex, &kept), kOk);
+    EXPECT_EQ(g_Live[kMemorySample], 0) << "no sample bytes held before they are asked for";
+    unsigned frames = 0;
+    ASSERT_EQ(kept->getLength(&frames, kTimeUnitPcm), kOk);
+    EXPECT_EQ(frames, 500u);
+    std::vector<float> read(500, -1.0f);
+    unsigned bytes = 0;
+    ASSERT_EQ(kept->readData(0, read.data(), unsigned(read.size() * sizeof(float)), &bytes), kOk);
+    EXPECT_EQ(bytes, 500u * sizeof(float));
+    EXPECT_EQ(read, ramp) << "the region's samples, from the right offset";
+    Channel* c = nullptr;
+    ASSERT_EQ(s->playSound(kChannelFree, kept, false, &c), kOk) << "decoded once, it plays";
+
+    // A file gone before the first play: the play fails with the file's
+    // error and nothing is left half made.
+    Sound* gone = nullptr;
+    ASSERT_EQ(s->createSound(path.c_str(), kModeCreateSample, &ex, &gone), kOk);
+    std::filesystem::remove(path);
+    Channel* none = nullptr;
+    EXPECT_NE(s->playSound(kChannelFree, gone, false, &none), kOk);
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(s->release(), kOk);
+    for (const auto& [type, live] : g_Live)
+        EXPECT_EQ(live, 0) << "type " << type << " all freed";
+    ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
+}
 }
 }

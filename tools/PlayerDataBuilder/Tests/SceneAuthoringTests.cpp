@@ -147,6 +147,10 @@ namespace SceneAuthoringTestsFile
         Texture2D* atlas = sprite->GetRenderData().ResolveTexture();
         ASSERT_NE(atlas, nullptr);
         EXPECT_STREQ(atlas->GetName(), "Generated Art");
+        // Only sampled: once on the device the player keeps no copy of the
+        // atlas's texels.
+        EXPECT_FALSE(atlas->IsReadable());
+        EXPECT_EQ(atlas->GetTextureData(), nullptr);
         for (const GeneratedArt::Shape& shape : GeneratedArt::Shapes())
         {
             const std::string path = "art/" + ToLower(shape.name);
