@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <tuple>
 
 #include "Platform/AppShell/WindowBackend.h"
@@ -20,6 +21,8 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/RawImage.h"
+#include "managed/ui/Controls/Selectable.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "managed/ui/Text/Text.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -115,6 +118,8 @@ namespace screenscript
             // A text the office scene draws in the world (the company's
             // sign), under every canvas, seen through the main camera.
             bool inScene = false;
+            // A button's own graphic (the object holds a button or a selectable).
+            bool button = false;
             bool IsText() const { return meshText || uiText; }
         };
 
@@ -358,6 +363,14 @@ namespace screenscript
                     roots.emplace_back(object->GetInstanceID(), t);
             std::sort(roots.begin(), roots.end());
             Transform* rootTransform = root != nullptr ? root->QueryTransform() : nullptr;
+            std::set<GameObject*> buttons;
+            for (Object* object : behaviours)
+            {
+                MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+                const mrt::Ref<mrt::Object> instance = behaviour->GetInstance();
+                if (mrt::As<Game::ButtonWidget>(instance) || mrt::As<VUI::Selectable>(instance))
+                    buttons.insert(behaviour->GetGameObjectPtr());
+            }
 
             for (Object* object : behaviours)
             {
@@ -391,6 +404,7 @@ namespace screenscript
                 d.graphic = graphic;
                 d.meshText = mrt::As<VTM::MTX_TextBase>(graphic);
                 d.uiText = mrt::As<VUI::Text>(graphic);
+                d.button = !d.meshText && !d.uiText && buttons.count(owner) > 0;
                 const UI::Canvas& sorting = canvas->GetSortingRoot();
                 d.sortingCanvas = &sorting;
                 d.sorting = {rootCanvas.GetRenderMode() == UI::kRenderModeOverlay ? 1 : 0, sorting.GetSortingLayerValue(), sorting.GetSortingOrder(),
@@ -575,7 +589,9 @@ namespace screenscript
                 const Drawn& earlier = g.drawn[j];
                 // A text of the screen's own canvases over the scene's sign counts as over a text of its own canvas.
                 const bool overScene = earlier.inScene && d.sortingCanvas != nullptr && std::get<2>(d.sorting) <= kScreenLayerOrder;
-                if (!earlier.IsText() || earlier.ink.empty || (earlier.sortingCanvas != d.sortingCanvas && !overScene))
+                // Canvases drawn over each other (a toast over a panel's
+                // title) are one picture to the eye: their texts are compared too.
+                if (!earlier.IsText() || earlier.ink.empty || (earlier.inScene != d.inScene && !overScene))
                     continue;
                 const Box shared = earlier.ink.Intersection(d.ink);
                 if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
@@ -612,13 +628,14 @@ namespace screenscript
                 return;
             for (size_t k = at + 1; k < g.drawn.size(); ++k)
             {
-                // A graphic of a canvas sorted over the text's (a toast, a
-                // dialog) is meant to come over it, as for two texts.
+                // A graphic of a canvas sorted over the text's (a toast over
+                // a panel's title) hides it as one of its own canvas would;
+                // a dialog's shade takes the text out of sight instead.
                 const Drawn& later = g.drawn[k];
                 // Over the scene's sign, every graphic of the screens' own canvases counts.
-                const bool sameLayer =
-                    d.inScene ? later.sortingCanvas != nullptr && std::get<2>(later.sorting) <= kScreenLayerOrder : later.sortingCanvas == d.sortingCanvas;
-                if (later.IsText() || later.tint.a < kCoverAlpha || !sameLayer || RowsOfOneList(d.path, later.path))
+                const bool drawnOver =
+                    d.inScene ? later.sortingCanvas != nullptr && std::get<2>(later.sorting) <= kScreenLayerOrder : later.sortingCanvas != nullptr;
+                if (later.IsText() || later.tint.a < kCoverAlpha || !drawnOver || RowsOfOneList(d.path, later.path))
                     continue;
                 const Box over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
                 if (over.Covers(shown))
@@ -664,6 +681,37 @@ namespace screenscript
                 if (between)
                     continue;
                 faults.push_back({d.path, "overlap", "the text is drawn over part of " + earlier.path});
+                return;
+            }
+        }
+
+        // A graphic or text of a canvas drawn over the button's (a side
+        // entry over the office's hire button) over part of it: the button
+        // no longer reads as one, and a tap on the covered part misses it.
+        void CheckButtonCovered(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            if (!d.button || d.tint.a < kShownAlpha)
+                return;
+            const Box own = d.clipped ? d.rect.Intersection(d.clip) : d.rect;
+            if (own.empty)
+                return;
+            for (size_t k = at + 1; k < g.drawn.size(); ++k)
+            {
+                const Drawn& later = g.drawn[k];
+                if (later.sortingCanvas == nullptr || later.sortingCanvas == d.sortingCanvas || later.inScene)
+                    continue;
+                Box over;
+                if (later.IsText())
+                    over = later.clipped ? later.ink.Intersection(later.clip) : later.ink;
+                else if (later.tint.a >= kCoverAlpha)
+                    over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
+                if (over.empty || over.Covers(own))
+                    continue;
+                const Box shared = over.Intersection(own);
+                if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                    continue;
+                faults.push_back({d.path, "overlap", "the button is partly hidden under " + later.path});
                 return;
             }
         }
@@ -731,7 +779,10 @@ namespace screenscript
                 CheckValue(d, faults);
             }
             else
+            {
                 CheckSprite(d, faults);
+                CheckButtonCovered(g, i, faults);
+            }
         }
         return faults;
     }

@@ -117,9 +117,40 @@ namespace Game
 
     void DevelopmentProgressHud::MoveTo(bool first)
     {
-        const mrt::Ref<VE::Transform>& anchor = first ? anchorA : anchorB;
+        inFirstPlace = first;
+        placedLevel = OfficeLevel();
+        const mrt::Ref<VE::Transform>& anchor =
+            !first ? anchorB : placedLevel == kHeadquartersLevel && IsLive(anchorHeadquarters) ? anchorHeadquarters : anchorA;
         if (IsLive(movable) && IsLive(anchor))
             movable->set_position(anchor->get_position());
+        PlaceReleaseButton(anchor.Get() == anchorHeadquarters.Get());
+    }
+
+    void DevelopmentProgressHud::PlaceReleaseButton(bool below)
+    {
+        const auto button = IsLive(releaseButton) ? mrt::As<VE::RectTransform>(releaseButton->get_transform()) : nullptr;
+        const auto card = IsLive(movable) ? mrt::As<VE::RectTransform>(movable) : nullptr;
+        if (!button || !card)
+            return;
+        if (!releaseAbove)
+            releaseAbove = button->get_anchoredPosition().y;
+        // Below the card in the headquarters' upper corner, where the menu
+        // button stands above it: mirrored about the card's middle.
+        const float h = button->get_rect().m_Height, cardHeight = card->get_rect().m_Height, py = button->get_pivot().y;
+        const float y = below ? -cardHeight - *releaseAbove - h + 2.0f * h * py : *releaseAbove;
+        button->set_anchoredPosition(VE::Vector2(button->get_anchoredPosition().x, y));
+    }
+
+    int32_t DevelopmentProgressHud::OfficeLevel()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        return director && director->Company ? director->Company->officeLevel : 0;
+    }
+
+    void DevelopmentProgressHud::FollowOfficeLevel()
+    {
+        if (inFirstPlace && OfficeLevel() != placedLevel)
+            MoveTo(true);
     }
 
     // ---- badges ----
@@ -477,6 +508,7 @@ namespace Game
     void DevelopmentProgressHud::Update()
     {
         PanelBase::Update();
+        FollowOfficeLevel();
         ShowReleaseWhilePolishing();
     }
 
@@ -659,6 +691,7 @@ namespace Game
         c.Field("movable", &DevelopmentProgressHud::movable);
         c.Field("anchorA", &DevelopmentProgressHud::anchorA);
         c.Field("anchorB", &DevelopmentProgressHud::anchorB);
+        c.Field("anchorHeadquarters", &DevelopmentProgressHud::anchorHeadquarters);
         c.Field("releaseButton", &DevelopmentProgressHud::releaseButton);
         c.Method("ShowIdle", &DevelopmentProgressHud::ShowIdle);
         c.Method("ShowProject", &DevelopmentProgressHud::ShowProject);

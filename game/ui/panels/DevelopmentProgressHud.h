@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The display of what the company is working on: a title and two lines, a
 // progress fill and five counter badges (the three values of a game, a
 // separate research value and the value of a feature build). It has four
@@ -97,10 +99,14 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> progressRoot;
         mrt::Ref<VezozEngine::Canvas> canvas;
         int32_t sortingOrder = 2;
+        static constexpr int32_t kHeadquartersLevel = 4;
         mrt::Ref<mrt::List<mrt::Ref<BadgeStyle>>> kindStyles;
         mrt::Ref<VezozEngine::Transform> movable;
         mrt::Ref<VezozEngine::Transform> anchorA;
         mrt::Ref<VezozEngine::Transform> anchorB;
+        // The first place in the headquarters, whose lower row of desks
+        // fills the floor the corner place stands on; none keeps the first.
+        mrt::Ref<VezozEngine::Transform> anchorHeadquarters;
         // Shown while the current game is in its bug-fixing stage: the person
         // at the screen ends the polishing and sends the game to release.
         mrt::Ref<ButtonWidget> releaseButton;
@@ -120,8 +126,11 @@ namespace Game
         void Update() override;
         void OnReleaseClicked();
         void ShowReleaseWhilePolishing();
-        // Over the first anchor or the second (the status bar docks it).
+        // Over the first anchor or the second (the status bar docks it); the
+        // first is the headquarters' own there. A move of the office puts
+        // the display in its new office's place.
         void MoveTo(bool first);
+        void FollowOfficeLevel();
 
         void ShowIdle();
         void ShowProject();
@@ -157,6 +166,13 @@ namespace Game
         static void Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c);
 
     private:
+        int32_t OfficeLevel();
+        void PlaceReleaseButton(bool below);
+        // The release button's place above the card, as the scene set it.
+        std::optional<float> releaseAbove;
+        bool inFirstPlace = true;
+        // The office level the display was last placed for (-1 before its first place).
+        int32_t placedLevel = -1;
         void AnimateProgress(double target, mrt::Nullable<double> durationMs);
         void SetBadgeAlpha(int32_t kind, float alpha);
         static void SetTextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, float alpha);

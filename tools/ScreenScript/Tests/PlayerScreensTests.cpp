@@ -2275,6 +2275,63 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The development card leaves every desk of the office in sight, in
+    // each office level: the garage and the small office (the week-344 save
+    // moved back to levels 1 and 2), the studio (week 400) and the
+    // headquarters (week 700), whose lower row of desks fills the floor the
+    // card's corner place stands on, in English and German.
+    TEST(PlayerScreens, TheDevelopmentCardLeavesEveryDeskInSightInEachOffice)
+    {
+        const std::string studio = DrivenSave(344);
+        ASSERT_FALSE(studio.empty());
+        const std::string studioThree = DrivenSave(400), headquarters = DrivenSave(700);
+        ASSERT_FALSE(studioThree.empty());
+        ASSERT_FALSE(headquarters.empty());
+        const std::string garage = studio + "-card-garage", small = studio + "-card-small";
+        for (const std::string& copy : {garage, small})
+        {
+            fs::remove_all(copy);
+            fs::copy(studio, copy, fs::copy_options::recursive);
+        }
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                garage,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 1;
+                    summary["officeLevel"] = 1;
+                },
+                slot);
+            EditDrivenSave(
+                small,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        }
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const struct
+        {
+            int level;
+            std::string data;
+        } offices[] = {{1, garage}, {2, small}, {3, studioThree}, {4, headquarters}};
+        for (const auto& office : offices)
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(office.data);
+                const Played played = Play("card-desks-" + std::to_string(office.level) + (english ? "-en" : "-de"),
+                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) +
+                                               "\n"
+                                               "check \"active(" + card + ")\" == 1\n"
+                                               "check \"desks-under(" + card + ")\" == 0\n"
+                                               "check \"window-right(" + card + ")\" <= 1280\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
+                EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
+            }
+    }
+
     // A member's "Staff details" in the small office (the seed-1 career's
     // week 344, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key
@@ -3020,6 +3077,61 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(again.status, 0) << again.output;
     }
 
+    // The achievement toast over the screens the game shows meanwhile, in
+    // English and German: over the load list (the week-28 save meets its
+    // first achievement at once) it stays clear of the list's title; while
+    // the final score is open (its card fills the screen's height, the
+    // company's name where the toast slides in) the toasts of the unlocks it
+    // reports wait, and they show over the game end dialog after it. Each
+    // screen passes the layout check, which compares the toast's canvas
+    // with the one under it.
+    TEST(PlayerScreens, TheToastStaysClearOfTheLoadListsTitleAndWaitsWhileTheFinalScoreIsOpen)
+    {
+        const std::string early = DrivenSave(28), end = DrivenSave("NoticeState07");
+        ASSERT_FALSE(early.empty());
+        ASSERT_FALSE(end.empty());
+        const std::string score = "\"Career Canvas/Final Score/Card/";
+        for (const bool english : {true, false})
+        {
+            if (!english)
+            {
+                InGerman(early);
+                InGerman(end);
+            }
+            const std::string language = english ? "-en" : "-de";
+            const Played list = Play("toast-load" + language,
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check toast == \"" + std::string(english ? "Perfect Match" : "Wie füreinander gemacht") + "\"\n"
+                                     "layout\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, early);
+            EXPECT_EQ(list.status, 0) << list.output;
+            const Played final = Play("toast-final" + language,
+                                      "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "wait state NoticeState07 600\n"
+                                      "wait frames 20\n"
+                                      "tap @20,20\n"
+                                      "wait active " + score + "ContinueButton\" 1800\n"
+                                      "wait frames 44\n"
+                                      "check toast == \"\"\n"
+                                      "check toasts-waiting >= 1\n"
+                                      "layout\n"
+                                      "tap " + score + "ContinueButton\"\n"
+                                      "wait state GameOverState 60\n"
+                                      "wait active \"Toast Canvas/Achievement Toast/Toast\" 120\n"
+                                      "wait frames 20\n"
+                                      "layout\n",
+                                      "-offscreen", VZ_PLAYER_DATA_DIR, end);
+            EXPECT_EQ(final.status, 0) << final.output;
+        }
+    }
+
     // The cash summary over the office shows the continued company's
     // figures from the frame the office shows (its first summary of the
     // log comes only when the week's costs are booked), in both languages,
@@ -3474,7 +3586,7 @@ namespace PlayerScreensTestsFile
                                    "check project-bonus == 19\n"
                                    "wait frames 630\n"
                                    "check week == 405\n"
-                                   "tap @1176,381\n"
+                                   "tap @1176,420\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
