@@ -17,6 +17,8 @@
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/Contracts.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -118,12 +120,34 @@ namespace Game
     void DevelopmentProgressHud::MoveTo(bool first)
     {
         inFirstPlace = first;
-        placedLevel = OfficeLevel();
+        Place(true);
+    }
+
+    bool DevelopmentProgressHud::IsPanelOver()
+    {
+        // Without a state host (a display on its own) every second place is
+        // taken as asked.
+        const mrt::Ref<UiStateHost> host = UiStateHost::Current();
+        const mrt::Ref<mrt::String> state = host ? host->get_CurrentStateName() : nullptr;
+        return !host || !mrt::String::Equals(state, mrt::Str(UiStateNames::InGame));
+    }
+
+    void DevelopmentProgressHud::Place(bool always)
+    {
+        // The second place clears the foot of a panel over the office; a
+        // bar left docked after its panel closed leaves the card where it
+        // stands in the office, clear of the desks.
+        const bool second = !inFirstPlace && IsPanelOver();
+        const int32_t level = OfficeLevel();
+        if (!always && second == placedSecond && level == placedLevel)
+            return;
+        placedSecond = second;
+        placedLevel = level;
         const mrt::Ref<VE::Transform>& anchor =
-            !first ? anchorB : placedLevel == kHeadquartersLevel && IsLive(anchorHeadquarters) ? anchorHeadquarters : anchorA;
+            second ? anchorB : level == kHeadquartersLevel && IsLive(anchorHeadquarters) ? anchorHeadquarters : anchorA;
         if (IsLive(movable) && IsLive(anchor))
             movable->set_position(anchor->get_position());
-        PlaceReleaseButton(anchor.Get() == anchorHeadquarters.Get());
+        PlaceReleaseButton(IsLive(anchorHeadquarters) && anchor.Get() == anchorHeadquarters.Get());
     }
 
     void DevelopmentProgressHud::PlaceReleaseButton(bool below)
@@ -145,12 +169,6 @@ namespace Game
     {
         const mrt::Ref<GameDirector> director = Director();
         return director && director->Company ? director->Company->officeLevel : 0;
-    }
-
-    void DevelopmentProgressHud::FollowOfficeLevel()
-    {
-        if (inFirstPlace && OfficeLevel() != placedLevel)
-            MoveTo(true);
     }
 
     // ---- badges ----
@@ -508,7 +526,7 @@ namespace Game
     void DevelopmentProgressHud::Update()
     {
         PanelBase::Update();
-        FollowOfficeLevel();
+        Place(false);
         ShowReleaseWhilePolishing();
     }
 

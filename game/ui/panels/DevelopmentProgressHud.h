@@ -127,10 +127,10 @@ namespace Game
         void OnReleaseClicked();
         void ShowReleaseWhilePolishing();
         // Over the first anchor or the second (the status bar docks it); the
-        // first is the headquarters' own there. A move of the office puts
-        // the display in its new office's place.
+        // first is the headquarters' own there. The second holds while a
+        // panel is over the office; in the office the display stands in the
+        // first, and a move of the office puts it in the new office's place.
         void MoveTo(bool first);
-        void FollowOfficeLevel();
 
         void ShowIdle();
         void ShowProject();
@@ -167,12 +167,17 @@ namespace Game
 
     private:
         int32_t OfficeLevel();
+        bool IsPanelOver();
+        // Puts the display in its place, always or only when that changed.
+        void Place(bool always);
         void PlaceReleaseButton(bool below);
         // The release button's place above the card, as the scene set it.
         std::optional<float> releaseAbove;
         bool inFirstPlace = true;
-        // The office level the display was last placed for (-1 before its first place).
+        // What the display was last placed for: the office level (-1 before
+        // its first place) and the second place.
         int32_t placedLevel = -1;
+        bool placedSecond = false;
         void AnimateProgress(double target, mrt::Nullable<double> durationMs);
         void SetBadgeAlpha(int32_t kind, float alpha);
         static void SetTextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, float alpha);
