@@ -92,6 +92,8 @@ namespace Game
                 Tutorial->ShowHint10((p->releaseWeek - company->week) + 0.4 + 1, company->progress->LevelChainOpen);
         }
         company->releasedGames->Add(p);
+        if (Registry)
+            Registry->GrantReleaseFeatures(company);
         OpenStaffCommands(*company);
 
         const mrt::Ref<IReleaseDirector> director = ReleaseDirector.Lock();

@@ -821,6 +821,20 @@ namespace driver
             d.StartTopicResearch(choice.topicId);
     }
 
+    namespace
+    {
+        // An item a member researches already: the research screen does not
+        // list it, so it is no one else's pick.
+        bool BeingResearched(const Game::GameDirector& d, const Game::ResearchItem& item)
+        {
+            if (d.ActiveResearch)
+                for (const mrt::Ref<Game::ResearchItem>& run : *d.ActiveResearch)
+                    if (run && mrt::String::Equals(run->Id, item.Id))
+                        return true;
+            return false;
+        }
+    }
+
     ResearchChoice HeadlessDriver::ResearchPick(bool topics)
     {
         ResearchChoice choice;
@@ -838,6 +852,7 @@ namespace driver
         if (!researcher)
             return choice;
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
+        const auto running = [&](const Game::ResearchItem& item) { return BeingResearched(d, item); };
         const auto affordable = [&](const Game::ResearchItem& item) {
             return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
         };
@@ -853,7 +868,7 @@ namespace driver
         // topics beyond its first few), each in the order the screen lists them.
         const Game::GameDataRegistry* registry = d.DataRegistry.Get();
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && affordable(*item))
+            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && !running(*item) && affordable(*item))
                 return take(item, nullptr);
         const int32_t known = KnownTopicCount(d);
         const int32_t items = company.researched ? company.researched->Count() : 0;
@@ -872,7 +887,7 @@ namespace driver
             if (const mrt::Ref<mrt::String> topic = researchTopic())
                 return take(nullptr, topic);
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && affordable(*item))
+            if (item && !running(*item) && affordable(*item))
                 return take(item, nullptr);
         if (known < kEnoughTopics)
             if (const mrt::Ref<mrt::String> topic = researchTopic())
@@ -897,7 +912,7 @@ namespace driver
             return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
         };
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && affordable(*item))
+            if (item && affordable(*item) && !BeingResearched(d, *item))
                 return true;
         constexpr int32_t kEnoughTopics = 12;
         const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
@@ -1218,6 +1233,10 @@ namespace driver
             m_EndDialogDue = false;
             return;
         }
+        // The career's closing words can come round again once it has
+        // ended; only a company in debt goes bankrupt.
+        if (m_CareerEndWeek >= 0 && m_Director && m_Director->Company && m_Director->Company->cash >= 0)
+            return;
         if (!m_Bankrupt)
         {
             m_Bankrupt = true;
@@ -1226,6 +1245,17 @@ namespace driver
     }
 
     // ---- choices ----
+
+    namespace
+    {
+        // A game whose makers were fewer than the team now; a game that
+        // kept no record of its makers counts as the team's own.
+        bool MadeBySmallerTeam(const Game::GameProject& game, int32_t staffCount)
+        {
+            const auto* makers = game.details ? game.details->contributions.Get() : nullptr;
+            return makers && makers->Count() > 0 && makers->Count() < staffCount;
+        }
+    }
 
     CreationChoice HeadlessDriver::ChooseCreation()
     {
@@ -1382,11 +1412,16 @@ namespace driver
             const double months = kFirstGameMonths * factor * platformFactor / std::sqrt(static_cast<double>(std::min(staffCount, kTeams[s])));
             return months * monthly + licences;
         };
+        // Only a size the creation panel offers: the sizes above the
+        // smallest come with their research, as the panel's size row shows them.
+        const auto offered = [&](int32_t s) {
+            return s == 0 || (company.IsSizeChoiceUnlocked() && (s != 2 || company.IsThirdSizeUnlocked()) && (s != 3 || company.IsFourthSizeUnlocked()));
+        };
         int32_t size = 0;
         if (reckless)
         {
             for (int32_t s = 3; s > 0 && size == 0; --s)
-                if (estimatedCost(s) <= company.cash)
+                if (offered(s) && estimatedCost(s) <= company.cash)
                     size = s;
         }
         else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
@@ -1399,19 +1434,22 @@ namespace driver
             double bestScore = -1;
             for (int32_t s = 0; s < 4; ++s)
             {
-                if (released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
+                if (!offered(s) || released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
                     continue;
                 // The largest size's review is held by how few of its areas a
                 // specialist works on (8.2 with none, however good the game):
                 // the best-fit player makes it once its team has one.
                 if (s == 3 && m_Options.strategy == Strategy::BestFit && !HasSpecialist(company))
                     continue;
-                // The mean of the last two games of the size.
+                // The mean of the last two games of the size that the team
+                // of now made: a smaller team's poor games do not hold a
+                // grown team back from trying the size again.
                 double sum = 0;
                 int32_t n = 0;
                 const mrt::Ref<mrt::String> text = mrt::String::New(kSizes[s]);
                 for (int32_t i = released - 1; i >= 0 && n < 2; --i)
-                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get(); g && mrt::String::Equals(g->categoryText, text))
+                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get();
+                        g && mrt::String::Equals(g->categoryText, text) && !MadeBySmallerTeam(*g, staffCount))
                     {
                         sum += g->score;
                         ++n;
@@ -1704,8 +1742,15 @@ namespace driver
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
             {
-                d.AssignStageStaff(answers, StageStaff(answers));
-                d.PrepareDevelopmentItems(answers, nullptr);
+                // The stage starts as the stage panel starts it: each area's
+                // rating is its normalized share (the three add up to 100),
+                // never the raw weight the strategy gave it.
+                const std::vector<mrt::Ref<mrt::String>> staff = StageStaff(answers);
+                const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
+                for (int32_t i = 0; i < answers->Count() && i < static_cast<int32_t>(shares.size()); ++i)
+                    if ((*answers)[i])
+                        (*answers)[i]->Rating = shares[static_cast<size_t>(i)];
+                d.StartStageTasks(answers, staff);
             }
             if (args->Completion)
                 args->Completion();

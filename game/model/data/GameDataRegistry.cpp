@@ -766,6 +766,15 @@ namespace Game
         Schedule(company, n);
     }
 
+    void GameDataRegistry::GrantReleaseFeatures(Company* company)
+    {
+        if (!company)
+            return;
+        for (const mrt::Ref<ResearchItem>& item : {F9})
+            if (item && item->OnCompleted && Holds(*item, company))
+                item->OnCompleted(company);
+    }
+
     void GameDataRegistry::Bind(mrt::ClassBuilder<GameDataRegistry>& c)
     {
         c.Field("researchItems", &GameDataRegistry::researchItems);

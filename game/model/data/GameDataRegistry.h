@@ -148,6 +148,10 @@ namespace Game
 
         void UnlockNewResearchItems(Company* company);
         void AnnounceFeatureItems(Company* company);
+        // Grants the features a released game can earn (the large projects,
+        // for a 10 on a game of the second size) once their requirements
+        // hold; each requirement holds only while its feature is not granted.
+        void GrantReleaseFeatures(Company* company);
 
         static void Bind(mrt::ClassBuilder<GameDataRegistry>& c);
 

@@ -335,6 +335,32 @@ TEST_F(GameReleaseTest, TheSpecialNamesSetTheirFlags)
     EXPECT_TRUE(company->progress->NamedGameFlagB);
 }
 
+// The release asks for the features a game can earn once the game is
+// reviewed and among the released ones, at each release.
+TEST_F(GameReleaseTest, EachReleaseAsksForTheFeaturesItEarns)
+{
+    // The last released game and its review score when the feature is asked for.
+    std::vector<std::pair<Game::GameProject*, double>> seen;
+    registry->F9 = Item("large_projects");
+    registry->F9->Requirement = [&seen](Game::Company* c) {
+        const auto& last = (*c->releasedGames)[c->releasedGames->Count() - 1];
+        seen.emplace_back(last.Get(), last->score);
+        return false;
+    };
+    registry->F9->OnCompleted = [](Game::Company*) { ADD_FAILURE() << "granted without its requirement"; };
+    const auto first = company->currentProject;
+    weekly->ReleaseGame(company.Get());
+    company->week = 20;
+    const auto second = NewProject("Game 2");
+    weekly->ReleaseGame(company.Get());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, first.Get());
+    EXPECT_EQ(seen[1].first, second.Get());
+    EXPECT_DOUBLE_EQ(seen[0].second, 4.25);
+    EXPECT_DOUBLE_EQ(seen[1].second, second->score);
+    EXPECT_GT(seen[1].second, 0);
+}
+
 TEST_F(GameReleaseTest, ClosingWithoutAGameInDevelopmentIsAnErrorThatChangesNothing)
 {
     company->currentProject = nullptr;

@@ -20,6 +20,7 @@
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/ui/Layout/LayoutRebuilder.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -217,6 +218,7 @@ namespace Game
                 return;
             const mrt::Ref<VE::RectTransform> r = card->OwnRect();
             r->set_sizeDelta(VE::Vector2(r->get_sizeDelta().x, VE::Mathf::Lerp(from, to, Curve(card->heightCurve, t))));
+            VE::UI::LayoutRebuilder::MarkLayoutForRebuild(r);
         });
         corokit::CoroutineScheduler::Run(StaticHelpers::Tween(step, nullptr, 0.0f, 1.0f, kShrinkSeconds, 0.0f), TweenTag());
     }
@@ -229,6 +231,9 @@ namespace Game
         if (panel)
             panel->set_sizeDelta(VE::Vector2(VE::Mathf::Lerp(c.x, e.x, k), VE::Mathf::Lerp(c.y, e.y, k)));
         OwnRect()->set_sizeDelta(VE::Vector2(0, VE::Mathf::Lerp(GetCollapsedHeight(), e.y, k)));
+        // The board's column sets its cards one under the other: an opening
+        // card pushes the cards below it down rather than opening under them.
+        VE::UI::LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
         SetAlpha(rightText, p);
     }
 

@@ -326,6 +326,21 @@ TEST_F(HeadlessDriverTest, TwoRunsResumedFromOneSaveEndAlike)
     (void)uninterrupted;
 }
 
+// The research of the sizes above the smallest, the first `count` of them,
+// as the creation panel's size row offers them.
+static void ResearchSizes(Game::Company& company, int32_t count)
+{
+    const char16_t* const ids[3] = {Game::Company::kSizeChoiceItemId, Game::Company::kThirdSizeItemId, Game::Company::kFourthSizeItemId};
+    if (!company.researched)
+        company.researched = mrt::New<Game::Company::ResearchItems>();
+    for (int32_t i = 0; i < count && i < 3; ++i)
+    {
+        const auto item = mrt::New<Game::ResearchItem>();
+        item->Id = mrt::Str(ids[i]);
+        company.researched->Add(item);
+    }
+}
+
 TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
 {
     struct Case
@@ -335,13 +350,18 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         const char* size;
         // 0: the start cash.
         double cash;
+        // The sizes above the smallest are researched (the creation panel
+        // offers them).
+        bool sizesResearched = true;
     };
-    // The reckless bet the cash on the largest game it pays for.
+    // The reckless bet the cash on the largest game it pays for, of the
+    // sizes the creation panel offers.
     const Case cases[] = {
         {Strategy::BestFit, 1, "casual", 0},
         {Strategy::WorstFit, 1, "casual", 0},
         {Strategy::Reckless, 3, "casual", 0},
         {Strategy::Reckless, 3, "huge", 5000000},
+        {Strategy::Reckless, 3, "casual", 5000000, false},
     };
     double best = 0, worst = 0;
     for (const Case& c : cases)
@@ -357,11 +377,13 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         world.weekly->ReleasePlatforms(world.director->Company, 49);
         if (c.cash > 0)
             world.director->Company->cash = c.cash;
+        if (c.sizesResearched)
+            ResearchSizes(*world.director->Company, 3);
         const driver::CreationChoice choice = drive.ChooseCreation();
         ASSERT_TRUE(choice.genre);
         ASSERT_TRUE(choice.topic);
         EXPECT_EQ(choice.platforms.size(), c.platforms) << driver::StrategyName(c.strategy);
-        EXPECT_EQ(choice.size->ToUtf8(), c.size);
+        EXPECT_EQ(choice.size->ToUtf8(), c.size) << driver::StrategyName(c.strategy) << (c.sizesResearched ? "" : ", no size researched");
         if (c.strategy == Strategy::BestFit)
             best = choice.fit;
         if (c.strategy == Strategy::WorstFit)
@@ -411,7 +433,9 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
 // and cash are up to it, and play the size whose last two games were
 // reviewed best, each size larger counting 15 % more of its review and an
 // untried one expected at 8.5; the best-fit player makes the largest only
-// with a specialist on the staff (without one its review is held low).
+// with a specialist on the staff (without one its review is held low). Only
+// the sizes the creation panel offers count: each above the smallest comes
+// with its research.
 TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
 {
     struct Case
@@ -426,6 +450,8 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         // with a specialist on the staff.
         const char* bestFitSize = nullptr;
         bool specialist = false;
+        // How many of the sizes above the smallest are researched.
+        int32_t sizesResearched = 3;
     };
     const std::vector<std::pair<int32_t, double>> tenSmall(10, {0, 9.0});
     const Case cases[] = {
@@ -437,6 +463,9 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
         {"a larger size outweighs a somewhat better review", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7.2}, {2, 7.2}, {3, 2}, {3, 2}, {0, 9}}, "large"},
         {"a size reviewed poorly loses to a small one reviewed well", 3, 5000000, {{0, 7}, {0, 7}, {0, 7}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {3, 4.5}, {3, 4.5}, {0, 7}}, "casual"},
         {"no cash for more than the smallest", 3, 20000, tenSmall, "casual"},
+        {"no size researched: only the smallest", 3, 5000000, tenSmall, "casual", nullptr, true, 0},
+        {"the size choice researched: the second at most", 3, 5000000, tenSmall, "medium", nullptr, true, 1},
+        {"the third size researched, not the fourth", 3, 5000000, tenSmall, "large", nullptr, true, 2},
     };
     for (Strategy strategy : {Strategy::Default, Strategy::BestFit})
         for (const Case& c : cases)
@@ -460,6 +489,7 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
                     member.condition = mrt::New<Game::CharacterCondition>();
                 member.condition->SpecialtyId = mrt::Str("area_story");
             }
+            ResearchSizes(company, c.sizesResearched);
             static const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
                                                       Game::WeeklyProcessor::kSize4};
             for (const auto& [size, score] : c.games)
@@ -575,6 +605,49 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     world.director->AssignStageStaff(answers, drive.StageStaff(answers));
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0);
     drive.Detach();
+}
+
+// A stage the driver starts gets what the stage panel gives it: each area's
+// rating is its normalized share, at least 10 and the three adding up to
+// 100, whatever weights the strategy put on the areas (the raw weights, 20
+// to 100 each, would give a stage up to three times the panel's work).
+TEST_F(HeadlessDriverTest, TheDriversStagesRateTheirAreasByTheSharesThePanelGives)
+{
+    for (const Strategy strategy : {Strategy::Default, Strategy::BestFit, Strategy::Reckless})
+    {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        int32_t stagesRated = 0;
+        std::vector<std::string> faults;
+        std::vector<std::vector<double>> before(3);
+        // A stage's start writes its ratings into the stage's areas.
+        const DriverTest::FrameScript watch = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+            for (int32_t stage = 0; stage < 3; ++stage)
+            {
+                std::vector<double> ratings;
+                const auto group = world.director->ItemCatalog->GetStageGroup(stage);
+                for (const auto& area : *group)
+                    ratings.push_back(area->Rating);
+                if (ratings == before[static_cast<size_t>(stage)])
+                    continue;
+                before[static_cast<size_t>(stage)] = ratings;
+                double sum = 0;
+                for (const double r : ratings)
+                    sum += r;
+                if (sum == 0)
+                    continue;
+                for (const double r : ratings)
+                    if (r < 10 - 1e-9)
+                        faults.push_back("an area rated " + std::to_string(r));
+                if (std::abs(sum - 100) > 1e-6)
+                    faults.push_back("a stage's ratings add up to " + std::to_string(sum));
+                ++stagesRated;
+            }
+            return false;
+        };
+        DriverTest::PlayCareer(Career(3, 1, strategy), nullptr, watch);
+        EXPECT_GT(stagesRated, 2) << "a year develops games";
+        EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    }
 }
 
 // The yearly show as the booking and result screens play it: a stand the

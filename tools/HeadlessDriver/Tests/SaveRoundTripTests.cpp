@@ -111,22 +111,24 @@ namespace saveroundtrip
         o.saveAtYears = saveYear;
         o.saveSlot = kSlot;
         const int64_t saveWeek = static_cast<int64_t>(saveYear) * 48;
-        SavedWeek saved;
-        // The driver saves in its first decision of the week, before
-        // anything of the week has moved: the script runs just before it.
+        SavedWeek saved, beforeTheDecision;
+        // The driver saves in its first decision from that week on with no
+        // screen open over the game, before anything of its frame has moved:
+        // the script runs just before each decision, and the record of the
+        // frame whose decision wrote the slot is the saved one.
         DriverTest::PlayCareer(
             o, saves,
             [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
                 const Game::GameDirector& d = *world.director;
-                if (!d.Company)
+                if (!d.Company || static_cast<int64_t>(d.Company->week) < saveWeek)
                     return false;
-                if (static_cast<int64_t>(d.Company->week) > saveWeek)
-                    return true;
-                if (static_cast<int64_t>(d.Company->week) == saveWeek && saved.record.empty())
+                if (saves->slots.count(kSlot) > 0)
                 {
-                    saved.record = CompanyRecord(*world.director);
-                    saved.creationStep = d.CreationStep;
+                    saved = beforeTheDecision;
+                    return true;
                 }
+                beforeTheDecision.record = CompanyRecord(*world.director);
+                beforeTheDecision.creationStep = d.CreationStep;
                 return false;
             },
             ContentFolder());

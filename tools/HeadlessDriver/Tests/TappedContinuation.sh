@@ -2,13 +2,12 @@
 # Careers saved by the direct driver, continued by taps: the start
 # screen's button brings back the autosave and the tapped years play on
 # from it with status 0.
-# - Seed 2 stopped at week 1200 continues from that save for two years:
-#   in week 1227 the trainee the strategy picks sits at the desk the
-#   development card half covers; a
-#   tap on the covered part reaches the card, never the office, so a
-#   driver tapping there booked him no training (and in the whole career
-#   the office then stood years between games). The years release games
-#   and book a training.
+# - Seed 2 stopped at week 400 into the autosave slot continues from
+#   that save for two years, its office full of staff: the
+#   trainee's figure is tapped only where the office takes the tap (a
+#   tap on a part that something of the screen covers reaches that, never
+#   the office, and books no training). The years release games and book
+#   a training.
 # - Seed 1 stopped at week 1392 into the autosave slot, for a year: it
 #   ends where the career does, at week 1440. The final score is continued
 #   and the end dialog read page by page to its close before the run ends
@@ -39,11 +38,11 @@ continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from
     [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 6)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
 }
 
-continued 2 1200 driver 2 1201
-games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 1200 {n++} END {print n + 0}')
+continued 2 400 autosave 2 401
+games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 400 {n++} END {print n + 0}')
 trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
-[ "$games" -ge 2 ] || fail "the tapped years from week 1200 released $games games (log: $run.log)"
-[ "$trainings" -ge 1 ] || fail "the tapped years from week 1200 booked no training (trace: $run.trace)"
+[ "$games" -ge 2 ] || fail "the tapped years from week 400 released $games games (log: $run.log)"
+[ "$trainings" -ge 1 ] || fail "the tapped years from week 400 booked no training (trace: $run.trace)"
 
 continued 1 1392 autosave 1 1393
 grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
@@ -52,4 +51,4 @@ pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
 [ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
 # The last press of the dialog closes it: the run goes on to the screen after it.
 tail -1 "$run.trace" | grep -q 'EndDialog' && fail "the run ended with the end dialog still up (trace: $run.trace)"
-echo "the tapped years played on: $games games and $trainings trainings from week 1200, the career's end read through $pages pages of its dialog"
+echo "the tapped years played on: $games games and $trainings trainings from week 400, the career's end read through $pages pages of its dialog"

@@ -835,7 +835,7 @@ namespace PlayerScreensTestsFile
     // (game/ui/Tests/data/main-menu.png, game/ui/saves/Tests/data/load-list.png).
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("menu",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -871,7 +871,7 @@ namespace PlayerScreensTestsFile
     // running game.
     TEST(PlayerScreens, TheMenusNewGameIsLeftWithTheBackKeyAndTheMenusCloseReturnsToTheGame)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string root = "\"Menu Canvas/Main Menu/Card/Page1/MenuRoot/";
         const Played played = Play("menu-close",
@@ -903,7 +903,7 @@ namespace PlayerScreensTestsFile
     // reaches the menu button; held over the menu, they start no new game.
     TEST(PlayerScreens, AThreeFingerHoldTapsNothingAndTheNextTapReachesItsButton)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("hold",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -937,7 +937,7 @@ namespace PlayerScreensTestsFile
     // founder's commands; the back key closes the menu and lets the game run.
     TEST(PlayerScreens, AnOfficeTapOpensTheCommandMenuAndTheBackKeyClosesIt)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
@@ -990,7 +990,7 @@ namespace PlayerScreensTestsFile
     // both, and the start screen's own tint comes back once it is gone.
     TEST(PlayerScreens, TheStartScreenDrawsOneShadeForItsOwnAndTheTitlesCover)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("stacked-shade",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -1011,7 +1011,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, WithoutGraphicsTheTitlesCoverBlursNothing)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("blur-nographics",
                                    "wait frames 120\n"
@@ -1027,7 +1027,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("save",
                                    std::string(kContinueSaved) +
@@ -1067,7 +1067,7 @@ namespace PlayerScreensTestsFile
     // and cash back, takes the load's cover down and the game answers taps.
     TEST(PlayerScreens, TheMenusNewGameStartsAFreshCompanyAndTheLoadListBringsTheFirstBack)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const nlohmann::json first = nlohmann::json::parse(ReadText(saved + "/data/vezoz3d/1.txt"), nullptr, false);
         ASSERT_TRUE(first.is_object() && first.contains("cash") && first["cash"].is_number()) << "slot 1's metadata";
@@ -1076,7 +1076,7 @@ namespace PlayerScreensTestsFile
         cash << first["cash"].get<double>();
         const Played played = Play("switch-company",
                                    std::string(kContinueSaved) +
-                                   "check week == 20\n"
+                                   "check week == 13\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
@@ -1084,13 +1084,13 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check screen-state == \"NewGame\"\n"
                                    // The running company stays until the start.
-                                   "check week == 20\n"
+                                   "check week == 13\n"
                                    "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
                                    "wait state NoticeState04 300\n"
                                    "check company-name == \"Garage Games\"\n"
                                    "check slot-week(2) == 0\n"
                                    "check slot-cash(2) == 70000\n"
-                                   "check slot-week(1) == 20\n"
+                                   "check slot-week(1) == 13\n"
                                    "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
                                    "back\n"
                                    "wait frames 10\n"
@@ -1102,7 +1102,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1\"\n"
                                    // The load waits 0.8 s behind its cover.
                                    "wait frames 40\n"
-                                   "check week == 20\n"
+                                   "check week == 13\n"
                                    "check cash == " + cash.str() + "\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
@@ -1119,7 +1119,7 @@ namespace PlayerScreensTestsFile
     // none of them unlocked yet).
     TEST(PlayerScreens, TheAchievementsPageListsTheVisibleAchievements)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Menu Canvas/Main Menu/Card/";
         const Played played = Play("achievements",
@@ -1142,7 +1142,7 @@ namespace PlayerScreensTestsFile
     // back. The settings page equals game/ui/pages/Tests/data/settings-page.png.
     TEST(PlayerScreens, TheSettingsPagesStoreTheirSwitchesAcrossARestart)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Menu Canvas/Main Menu/Card/";
         const Played first = Play("settings",
@@ -1203,7 +1203,7 @@ namespace PlayerScreensTestsFile
     // the office pass the layout check in German.
     TEST(PlayerScreens, TheLanguagePageSwitchesTheInterfaceToTheSecondLanguage)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Menu Canvas/Main Menu/Card/";
         const Played first = Play("language",
@@ -1272,7 +1272,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(400);
+        const std::string saved = DrivenSave(256);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1346,7 +1346,7 @@ namespace PlayerScreensTestsFile
     // read only after an import has written one.)
     TEST(PlayerScreens, TheTransferValuesReadTheRunningCompanyAndTheSlotsMetadata)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("transfer-values",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -1361,23 +1361,23 @@ namespace PlayerScreensTestsFile
     }
 
     // The main screen's sales board over a continued career whose first
-    // game went on sale the week before (the seed-1 career's week 23): the
+    // game went on sale the week before (the seed-1 career's week 17): the
     // load shows its reviews, and once they are continued its card with its
     // one week, collapsed along the right edge.
-    // The menu's first showing starts the game's clock; two game weeks
+    // The menu's first showing starts the game's clock; four game weeks
     // later (the next game's first two stages confirmed on the way, the
-    // first earning its work at the sliders' even shares) the card has three
+    // first earning its work at the sliders' even shares) the card has five
     // week columns, and a tap on its handle opens its drawer.
     // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
     // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
-        const std::string saved = DrivenSave(23);
+        const std::string saved = DrivenSave(17);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
         const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
-        // The load first shows the reviews of that game, due in week 23;
+        // The load first shows the reviews of that game, due in week 17;
         // taps beside the card hurry them on.
         const Played played = Play("sales-board",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -1400,9 +1400,9 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 25\n"
+                                   "check week == 21\n"
                                    "check sales-cards == 1\n"
-                                   "check card-weeks(1) == 3\n"
+                                   "check card-weeks(1) == 5\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
@@ -1429,7 +1429,7 @@ namespace PlayerScreensTestsFile
     // its menu and the dialog then takes it off the list.
     TEST(PlayerScreens, ASlotsExportShowsItsTransferCodeAndCopiesIt)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-folder-" + std::to_string(getpid()));
         fs::remove_all(folder);
@@ -1458,20 +1458,20 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
         EXPECT_TRUE(fs::exists(folder / "VZ-000000001.zip")) << "the stand-in keeps the exported package under its code";
 
-        // The code taken to another data folder (a later save of the same
+        // The code taken to another data folder (an earlier save of the same
         // career, slot 2 free): the free slot's menu imports the package
         // into slot 2 and the game loads it, the exported company with its
         // week and cash, the slot's metadata naming its new key.
         const nlohmann::json exported = nlohmann::json::parse(ReadText(played.documents + "/1.txt"), nullptr, false);
         ASSERT_TRUE(exported.is_object() && exported.contains("cash") && exported["cash"].is_number()) << "slot 1's metadata on A";
-        const std::string other = DrivenSave(16);
+        const std::string other = DrivenSave(10);
         ASSERT_FALSE(other.empty());
         std::ostringstream cash;
         cash.precision(17);
         cash << exported["cash"].get<double>();
         const Played imported = Play("transfer-import",
                                      std::string(kContinueSaved) +
-                                     "check week == 16\n"
+                                     "check week == 10\n"
                                      "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                      "wait frames 10\n"
                                      "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
@@ -1493,7 +1493,7 @@ namespace PlayerScreensTestsFile
                                      "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
                                      "wait frames 90\n"
                                      "check screen-state == \"InGame\"\n"
-                                     "check week == 20\n"
+                                     "check week == 13\n"
                                      "check cash == " + cash.str() + "\n"
                                      "check slot-key(2) == \"2\"\n"
                                      "check slot-empty(1) == 0\n",
@@ -1582,7 +1582,7 @@ namespace PlayerScreensTestsFile
                                    "tap @40,40\n"
                                    "wait active " + card + "ReleaseButton\" 900\n"
                                    "wait frames 10\n"
-                                   "check week == 21\n"
+                                   "check week == 15\n"
                                    "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
                                    "layout\n"
                                    // The technology and the design points, each with its glyph.
@@ -1613,7 +1613,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 0\n"
                                    "wait frames 150\n"
-                                   "check week > 21\n"
+                                   "check week > 15\n"
                                    // Idle in the garage: the office's menu offers a new game.
                                    "tap @640,360\n"
                                    "wait frames 20\n"
@@ -1633,7 +1633,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 344 in the studio (the level-3 office) with two staff
+    // stops at week 280 in the studio (the level-3 office) with two staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its three figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1651,7 +1651,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 3\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1722,12 +1722,12 @@ namespace PlayerScreensTestsFile
                                         "wait frames 90\n";
 
     // The polishing of a game ends at the person's word: the seed-1 career
-    // saved in week 19, its first game in the bug-fixing stage, shows the
+    // saved in week 12, its first game in the bug-fixing stage, shows the
     // development card's release button; a tap on it ends the stage (the
     // button goes) and the release report follows.
     TEST(PlayerScreens, TheReleaseButtonEndsThePolishingAndTheReportFollows)
     {
-        const std::string saved = DrivenSave(19);
+        const std::string saved = DrivenSave(12);
         ASSERT_FALSE(saved.empty());
         const std::string release = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
         const Played played = Play("release-button",
@@ -1746,7 +1746,7 @@ namespace PlayerScreensTestsFile
     // The research choice over the running game: the seed-1 career saved
     // at its first game's report (the release turns the office's research
     // command on) with a second-level item among its research (skill trees,
-    // 40K, more than the 30K the company holds). The game released and its
+    // 40K, more than the 38K the company holds). The game released and its
     // reviews continued, the idle garage's menu offers the command, which
     // opens the research choice over the paused game with the status bar
     // docked: the topic entry first, then the items by category (game
@@ -1797,14 +1797,14 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + home + "Section2)\" == 0\n"
                                    "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
                                    "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
-                                   "check cash == 30000\n"
+                                   "check cash == 38000\n"
                                    // Every category's tab reads in full at a readable size.
                                    "layout\n"
                                    "screenshot research-rows.png 256x144\n"
                                    "check \"cash-flash(Status Bar)\" == 0\n"
                                    "tap \"" + dear + "\"\n"
                                    "check \"cash-flash(Status Bar)\" == 1\n"
-                                   "check cash == 30000\n" + pastLock +
+                                   "check cash == 38000\n" + pastLock +
                                    "check \"cash-flash(Status Bar)\" == 0\n"
                                    "tap \"" + cheap + "\"\n" + pastLock +
                                    "check researching == \"\"\n"
@@ -1812,7 +1812,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check researching == \"design_guided_tutorials\"\n"
-                                   "check cash == 10000\n",
+                                   "check cash == 18000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -2031,14 +2031,14 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + command + "\"\n"
                                    "wait active \"" + training + "1\" 300\n"
                                    "wait frames 60\n"
-                                   "check cash == 30000\n"
+                                   "check cash == 38000\n"
                                    "tap \"" + training + "1\"\n"
                                    "wait frames 60\n"
                                    "tap \"" + panel + "ConfirmButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check researching == \"training_tech_workshop\"\n"
-                                   "check cash == 10000\n",
+                                   "check cash == 18000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -2118,13 +2118,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 84, its second game's
+    // Two games on sale (the seed-1 career's week 66, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(84);
+        const std::string saved = DrivenSave(66);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2151,15 +2151,16 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-400 save with a console of the company's in
+    // the seed-1 career's week-256 save with a console of the company's in
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
-    // texts (sales-cards.png under game/ui/charts/Tests/data shows the
-    // games' cards).
+    // texts and the game's card under it moves down clear of its actions
+    // (sales-cards.png under game/ui/charts/Tests/data shows the games'
+    // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(400);
+        const std::string saved = DrivenSave(256);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
@@ -2183,15 +2184,15 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
-    // The small office and the garage from the seed-1 career's week 344
+    // The small office and the garage from the seed-1 career's week 252
     // (the studio with two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Hamish Brightwell) and opens the command
+    // desk's figure picks that member (Charles Tran) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         const std::string garage = saved + "-garage";
         const std::string small = saved + "-small";
@@ -2208,6 +2209,9 @@ namespace PlayerScreensTestsFile
                 [](nlohmann::json& company, nlohmann::json& summary) {
                     company["officeLevel"] = 1;
                     summary["officeLevel"] = 1;
+                    // The member resting in that week back at his desk, free for commands.
+                    for (nlohmann::json& member : company["staff"])
+                        member["state"] = 0;
                 },
                 slot);
             EditDrivenSave(
@@ -2215,6 +2219,9 @@ namespace PlayerScreensTestsFile
                 [](nlohmann::json& company, nlohmann::json& summary) {
                     company["officeLevel"] = 2;
                     summary["officeLevel"] = 2;
+                    // The member resting in that week back at his desk, free for commands.
+                    for (nlohmann::json& member : company["staff"])
+                        member["state"] = 0;
                 },
                 slot);
         }
@@ -2245,7 +2252,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Hamish Brightwell\"\n"
+                                       "check tapped-staff == \"Charles Tran\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -2254,12 +2261,12 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-400 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-280 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(400);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2333,13 +2340,13 @@ namespace PlayerScreensTestsFile
     }
 
     // A member's "Staff details" in the small office (the seed-1 career's
-    // week 344, moved to level 2): the command's notice opens the staff
+    // week 252, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key
     // and, opened again, the close button each return to the running game
     // for good, and the game plays on.
     TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2347,7 +2354,7 @@ namespace PlayerScreensTestsFile
                 [](nlohmann::json& company, nlohmann::json& summary) {
                     company["officeLevel"] = 2;
                     summary["officeLevel"] = 2;
-                    // Both members rest in that week: back at their desks, free for commands.
+                    // A member rests in that week: back at his desk, free for commands.
                     for (nlohmann::json& member : company["staff"])
                         member["state"] = 0;
                 },
@@ -2386,7 +2393,7 @@ namespace PlayerScreensTestsFile
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                        // The game plays on: the week turns.
                                        "wait frames 300\n"
-                                       "check week > 344\n"
+                                       "check week > 252\n"
                                        "check screen-state == \"InGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -2399,16 +2406,16 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(german.status, 0) << german.output;
     }
 
-    // A staff member's speech in the studio of the seed-1 career's week 344:
+    // A staff member's speech in the studio of the seed-1 career's week 280:
     // the bubble pops up over the member's figure with the text and goes
     // once its 0.8 s pop clip has run; the member's other bubbles stay.
     TEST(PlayerScreens, AStaffMembersSpeechShowsOverTheFigureAndGoesAfterItsClip)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Hamish Brightwell\" \"Coffee first, then code.\"\n"
+                                   "speak \"Charles Tran\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -2422,13 +2429,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
     }
 
-    // The staff's points in the studio of the seed-1 career's week 344,
+    // The staff's points in the studio of the seed-1 career's week 280,
     // whose game is being polished: a moment after the continue the
     // members' points rise over their heads, and one flies on to its counter
     // on the development card.
     TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "wait frames 6\n"
@@ -2440,14 +2447,14 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-staff-points.png");
     }
 
-    // The office's celebration in the studio of the seed-1 career's week 344
+    // The office's celebration in the studio of the seed-1 career's week 280
     // (the game calls it by name; nothing in the seeded career's first
     // minutes does): the trophy shelf's animator plays its controller's
     // celebration, the cup hopping and the trophy swelling, and rests again
     // once the 1.2 s clip has run.
     TEST(PlayerScreens, TheOfficeCelebrationPlaysOnTheTrophyShelfAndRestsAfterItsClip)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check office-celebrating == 0\n"
@@ -2465,7 +2472,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 700 with both labs
+    // The headquarters from the seed-1 career's week 698 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2475,7 +2482,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(700);
+        const std::string saved = DrivenSave(698);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -2523,18 +2530,18 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-lab-points.png");
     }
 
-    // The hire spot of the seed-1 career's studio in week 344. While the
+    // The hire spot of the seed-1 career's studio in week 252. While the
     // company is still in its opening phase (as the career saves it), a
     // tap shows the hiring hint on the pages card over the office; once
     // that phase is over the tap opens the staff search's booking with the
     // game standing, and booking at the first budget pays 20,000 under the
     // search's label for a search of 1.5 weeks and returns to the game.
-    // The studio of the seed-1 career's week 344 (ten games out, its stage
+    // The studio of the seed-1 career's week 252 (eleven games out, its stage
     // counter still at the start) books a staff search from the hire spot;
     // only a company whose first game is not out yet gets the hint.
     TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
     {
-        const std::string later = DrivenSave(344);
+        const std::string later = DrivenSave(252);
         ASSERT_FALSE(later.empty());
         const std::string saved = later + "-opening";
         fs::remove_all(saved);
@@ -2569,17 +2576,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 4672670\n"
+                   "check cash == 4181234\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 4652670\n"
+                   "check cash == 4161234\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 344.599\n"
-                   "check booking-start-week < 344.601\n"
-                   "check booking-end-week > 346.099\n"
-                   "check booking-end-week < 346.101\n"
+                   "check booking-start-week > 252.599\n"
+                   "check booking-start-week < 252.601\n"
+                   "check booking-end-week > 254.099\n"
+                   "check booking-end-week < 254.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -2597,13 +2604,13 @@ namespace PlayerScreensTestsFile
     }
 
     // A hire through the flow in the small office (the seed-1 career's week
-    // 344 moved back to level 2, its opening phase over): the hire spot
+    // 252 moved back to level 2, its opening phase over): the hire spot
     // stands over desk 3, the first free one; its tap books the staff search,
     // whose candidates come 1.5 weeks later; hiring the first of them seats
     // the new member's figure at desk 3 and moves the spot on to desk 4.
     TEST(PlayerScreens, AHireThroughTheFlowSeatsTheNewMemberWhereTheHireSpotStood)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         // Continue takes the week's autosave, which is newer than the slot.
         for (const char* slot : {"1", "autosave"})
@@ -2634,7 +2641,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Isaac Archer)\" == 3\n"
+                                   "check \"staff-desk(Nestor Shelby)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -2643,7 +2650,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
     }
 
-    // The office move from the garage (the seed-1 career's week 344 moved
+    // The office move from the garage (the seed-1 career's week 252 moved
     // back to level 1): the expansion offer, made as its trigger makes it
     // (the seeded career meets it when no check can wait for it), comes
     // into the side bar; answering "Move" pays for the small office, shows
@@ -2651,7 +2658,7 @@ namespace PlayerScreensTestsFile
     // the small office with each member at its desk and the game running.
     TEST(PlayerScreens, TheOfficeMoveShowsTheTransitionThenTheNewOfficeWithEveryoneAtTheirDesks)
     {
-        const std::string saved = DrivenSave(344);
+        const std::string saved = DrivenSave(252);
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2664,7 +2671,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 4672670\n"
+                                   "check cash == 4181234\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -2674,7 +2681,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 4522670\n"
+                                   "check cash == 4136123\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -2686,8 +2693,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Clementine Ashgrove)\" == 1\n"
-                                   "check \"staff-desk(Hamish Brightwell)\" == 2\n"
+                                   "check \"staff-desk(Magnus Schultz)\" == 1\n"
+                                   "check \"staff-desk(Charles Tran)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -2742,7 +2749,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 414 (three on the staff) opens its large
+    // seed-1 career saved in week 280 (three on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -2751,7 +2758,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(414);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -2777,13 +2784,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 9054645\n"
+                  "check cash == 4387567\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 9044645\n";
+                  "check cash == 4377567\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -2794,7 +2801,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(414);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -2816,12 +2823,12 @@ namespace PlayerScreensTestsFile
 
     // The same stage with the members' workloads at nought: a face dropped
     // on an area fills its member's workload bar in the staff row at once
-    // (two thirds of the large game's team capacity for the first area,
+    // (two thirds of the huge game's team capacity for the first area,
     // full with the second), long before the stage is confirmed.
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(414);
+        const std::string saved = DrivenSave(280);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -2967,8 +2974,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 24555089\n"
-                                       "check final-score < 24555090\n"
+                                       "check final-score > 37750665\n"
+                                       "check final-score < 37750666\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -3036,7 +3043,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
 
-    // The continued week-28 career meets its first achievement at once (its
+    // The continued week-22 career meets its first achievement at once (its
     // released game's genres fit its topic): the toast slides in under the
     // status bar and stays six seconds of real time, also with the game
     // paused under the main menu (5.5 s in it still shows, 6.2 s in it has
@@ -3045,7 +3052,7 @@ namespace PlayerScreensTestsFile
     // the company shows no toast.
     TEST(PlayerScreens, AnAchievementsToastSlidesInAndLeavesAfterSixSecondsWhileTheGameIsPaused)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("toast",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -3164,7 +3171,7 @@ namespace PlayerScreensTestsFile
     // counter 480 weeks, "Cash +100M" adds the cash.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
                                                               "wait frames 20\n";
@@ -3174,10 +3181,10 @@ namespace PlayerScreensTestsFile
                                         "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
                                         "screenshot main-debug.png 256x144\n"
                                         // "+10 years" (the third row's right button; points from the bottom left).
-                                        "check week == 28\n"
+                                        "check week == 22\n"
                                         "tap @896,560\n"
                                         "wait frames 5\n"
-                                        "check week == 508\n"
+                                        "check week == 502\n"
                                         // "Cash +100M" (the second row's first button).
                                         "check cash < 100000000\n"
                                         "tap @399,626\n"
@@ -3462,7 +3469,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/feature-build.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/feature-build.png");
     }
 
-    // The job list on the running screen: the seed-1 career's week 20 in the
+    // The job list on the running screen: the seed-1 career's week 12 in the
     // contract work mode with the side work open; the office's mode menu
     // offers the job list and the side job, the job list opens the job
     // offer panel with the mode's offers and the game standing; confirm
@@ -3472,7 +3479,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/job-offers.png. The side job opens it too.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave(12);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["workMode"] = 0;
@@ -3543,19 +3550,20 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 399 meets the show's invitation in week 400 (month 5 of
-    // year 9, the studio with its large game in development, 19 bonus
-    // points on it). A tap on its side entry opens the booking; the first
-    // offer (the shared table, 20,000) and the confirm pay its price and
-    // book its value. In week 405 the result's side entry (the highlighted
-    // one, second from the top) opens the result: the project's bonus grows
-    // by min(200, floor(21,550 / 1,000,000 x 200)) = 4 as it opens, the
-    // figure rolls up to the stand's 21,550 and continue returns to the game. The
+    // from week 351 meets the show's invitation in week 352 (month 5 of
+    // year 8, the studio with its game in development, no bonus points on
+    // it yet). A tap on its side entry (under an interview's request) opens
+    // the booking; the first offer (the shared table, 20,000) and the
+    // confirm pay its price and book its value. In week 357 the result's
+    // side entry (the third from the top) opens the result: the project's
+    // bonus grows by min(200, floor(29,872 / 1,000,000 x 200)) = 5 as it
+    // opens, the figure rolls up to the stand's 29,872 and continue returns
+    // to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
     {
-        const std::string saved = DrivenSave(399);
+        const std::string saved = DrivenSave(351);
         ASSERT_FALSE(saved.empty());
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
@@ -3566,9 +3574,12 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
-                                   "check week == 400\n"
-                                   "check cash == 9861645\n"
-                                   "tap " + entry + "\n"
+                                   "check week == 352\n"
+                                   "check cash == 34028210\n"
+                                   // An interview's request came first: the show's
+                                   // invitation comes in under it.
+                                   "wait frames 60\n"
+                                   "tap @1176,420\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
                                    // Opening cleared any earlier booking.
@@ -3580,24 +3591,26 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 9841645\n"
+                                   "check cash == 34008210\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 19\n"
+                                   "check project-bonus == 0\n"
                                    "wait frames 630\n"
-                                   "check week == 405\n"
-                                   "tap @1176,420\n"
+                                   "check week == 357\n"
+                                   "tap @1176,361\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 23\n"
+                                   "check project-bonus == 5\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
-                                   "wait frames 10\n"
+                                   // The gains count up for 8 s from their start: the
+                                   // bonus's row shows once it has counted to 1.
+                                   "wait frames 240\n"
                                    "screenshot yearly-event-result.png 256x144\n"
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 23\n"
+                                   "check project-bonus == 5\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -3607,7 +3620,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The open command menu holds the game for its own choice: the show's
-    // invitation in the side bar (the seed-1 career's week 400) tapped
+    // invitation in the side bar (the seed-1 career's week 352) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
     // Played in German: the studio with the invitation in the side bar (its
@@ -3615,9 +3628,11 @@ namespace PlayerScreensTestsFile
     // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
-        const std::string saved = DrivenSave(399);
+        const std::string saved = DrivenSave(351);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
+        // The newest member let go: the full studio gets a free desk, and the hire spot its caption.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
                                    std::string(kContinueScript) +
@@ -3706,7 +3721,7 @@ namespace PlayerScreensTestsFile
     // (a loop left on under the next would pile the level up).
     TEST(PlayerScreens, TheMusicIsHeardUnderTheStartScreenAndInTheOffice)
     {
-        const std::string saved = DrivenSave(28);
+        const std::string saved = DrivenSave(22);
         ASSERT_FALSE(saved.empty());
         const std::string disk = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=mixed.raw";
         struct Case

@@ -304,6 +304,58 @@ TEST_F(ResearchRegistryTest, LargeProjectsOpenForATenOnAMediumGame)
     }
 }
 
+// A release that earns the large projects grants them at once with the
+// granted-feature notice, and no later release grants them again.
+TEST_F(ResearchRegistryTest, AReleaseEarningTheLargeProjectsGrantsThemOnce)
+{
+    struct Case
+    {
+        const char* what;
+        const char* size;
+        double score;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"a 10 on a medium game", "medium", 10, true},
+        {"a 9.9 on a medium game", "medium", 9.9, false},
+        {"a 10 on a casual game", "casual", 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        company = mrt::New<Game::Company>();
+        company->gameData = registry;
+        company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+        auto game = mrt::New<Game::GameProject>();
+        game->score = c.score;
+        game->categoryText = mrt::Str(c.size);
+        company->releasedGames->Add(game);
+        registry->GrantReleaseFeatures(company.Get());
+        EXPECT_EQ(company->HasResearchedItemE(), c.granted) << c.what;
+        ASSERT_EQ(Notices(), c.granted ? 1 : 0) << c.what;
+        if (c.granted)
+        {
+            const auto& n = (*company->scheduledNotifications)[0];
+            EXPECT_NE(LastNoticeText().find("feature_text_9a"), std::string::npos) << c.what << ": " << LastNoticeText();
+            ASSERT_TRUE(n->caption) << c.what;
+            EXPECT_EQ(n->caption->ToUtf8(), "feature_granted_header") << c.what;
+        }
+        // The next release that earns them grants them where they were not
+        // yet granted, and nothing more where they were.
+        auto next = mrt::New<Game::GameProject>();
+        next->score = 10;
+        next->categoryText = mrt::Str("medium");
+        company->releasedGames->Add(next);
+        registry->GrantReleaseFeatures(company.Get());
+        registry->GrantReleaseFeatures(company.Get());
+        EXPECT_TRUE(company->HasResearchedItemE()) << c.what;
+        EXPECT_EQ(Notices(), 1) << c.what << ": granted once";
+        int times = 0;
+        for (const auto& item : *company->researched)
+            times += item.Get() == registry->f(9).Get();
+        EXPECT_EQ(times, 1) << c.what;
+    }
+}
+
 TEST_F(ResearchRegistryTest, FeaturesAreAnnouncedOnlyAfterTheUpgradeAndOnce)
 {
     auto f3 = registry->f(3)->Requirement;

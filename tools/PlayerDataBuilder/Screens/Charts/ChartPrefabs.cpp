@@ -129,7 +129,13 @@ namespace PlayerDataBuild::Charts
         f.SetNumber(title, "autoFitMin", 18.0);
         f.SetNumber(title, "autoFitMax", 24.0);
         f.SetObject(card, "titleText", title);
-        f.SetObject(card, "leftText", TextObject(scene, drawer, "Left Text", Top(16.0f, 34.0f, 180.0f, 28.0f), "Total 12.5K", 20.0f, kGold));
+        // The total shrinks too: a long one in German ("Gesamt 612,9 Tsd.")
+        // would run past the chart's number beside it.
+        MonoBehaviour* total = TextObject(scene, drawer, "Left Text", Top(16.0f, 34.0f, 180.0f, 28.0f), "Total 12.5K", 20.0f, kGold);
+        f.SetBool(total, "autoFit", true);
+        f.SetNumber(total, "autoFitMin", 14.0);
+        f.SetNumber(total, "autoFitMax", 20.0);
+        f.SetObject(card, "leftText", total);
         f.SetObject(card, "rightText", TextObject(scene, drawer, "Right Text", Top(200.0f, 34.0f, 112.0f, 28.0f), "Chart #3", 20.0f, kMuted, Widgets::kAlignRightMiddle));
 
         // The chart stands right of the texts and the actions under them in
