@@ -135,40 +135,15 @@ namespace Game
     void DevelopmentProgressHud::Place(bool always)
     {
         // The second place clears the foot of a panel over the office; a
-        // bar left docked after its panel closed leaves the card where it
-        // stands in the office, clear of the desks.
+        // bar left docked after its panel closed leaves the card in the
+        // office's corner, clear of the desks.
         const bool second = !inFirstPlace && IsPanelOver();
-        const int32_t level = OfficeLevel();
-        if (!always && second == placedSecond && level == placedLevel)
+        if (!always && placedSecond == second)
             return;
         placedSecond = second;
-        placedLevel = level;
-        const mrt::Ref<VE::Transform>& anchor =
-            second ? anchorB : level == kHeadquartersLevel && IsLive(anchorHeadquarters) ? anchorHeadquarters : anchorA;
+        const mrt::Ref<VE::Transform>& anchor = second ? anchorB : anchorA;
         if (IsLive(movable) && IsLive(anchor))
             movable->set_position(anchor->get_position());
-        PlaceReleaseButton(IsLive(anchorHeadquarters) && anchor.Get() == anchorHeadquarters.Get());
-    }
-
-    void DevelopmentProgressHud::PlaceReleaseButton(bool below)
-    {
-        const auto button = IsLive(releaseButton) ? mrt::As<VE::RectTransform>(releaseButton->get_transform()) : nullptr;
-        const auto card = IsLive(movable) ? mrt::As<VE::RectTransform>(movable) : nullptr;
-        if (!button || !card)
-            return;
-        if (!releaseAbove)
-            releaseAbove = button->get_anchoredPosition().y;
-        // Below the card in the headquarters' upper corner, where the menu
-        // button stands above it: mirrored about the card's middle.
-        const float h = button->get_rect().m_Height, cardHeight = card->get_rect().m_Height, py = button->get_pivot().y;
-        const float y = below ? -cardHeight - *releaseAbove - h + 2.0f * h * py : *releaseAbove;
-        button->set_anchoredPosition(VE::Vector2(button->get_anchoredPosition().x, y));
-    }
-
-    int32_t DevelopmentProgressHud::OfficeLevel()
-    {
-        const mrt::Ref<GameDirector> director = Director();
-        return director && director->Company ? director->Company->officeLevel : 0;
     }
 
     // ---- badges ----
@@ -709,7 +684,6 @@ namespace Game
         c.Field("movable", &DevelopmentProgressHud::movable);
         c.Field("anchorA", &DevelopmentProgressHud::anchorA);
         c.Field("anchorB", &DevelopmentProgressHud::anchorB);
-        c.Field("anchorHeadquarters", &DevelopmentProgressHud::anchorHeadquarters);
         c.Field("releaseButton", &DevelopmentProgressHud::releaseButton);
         c.Method("ShowIdle", &DevelopmentProgressHud::ShowIdle);
         c.Method("ShowProject", &DevelopmentProgressHud::ShowProject);

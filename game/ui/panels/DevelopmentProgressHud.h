@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 // The display of what the company is working on: a title and two lines, a
 // progress fill and five counter badges (the three values of a game, a
 // separate research value and the value of a feature build). It has four
@@ -99,14 +97,10 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> progressRoot;
         mrt::Ref<VezozEngine::Canvas> canvas;
         int32_t sortingOrder = 2;
-        static constexpr int32_t kHeadquartersLevel = 4;
         mrt::Ref<mrt::List<mrt::Ref<BadgeStyle>>> kindStyles;
         mrt::Ref<VezozEngine::Transform> movable;
         mrt::Ref<VezozEngine::Transform> anchorA;
         mrt::Ref<VezozEngine::Transform> anchorB;
-        // The first place in the headquarters, whose lower row of desks
-        // fills the floor the corner place stands on; none keeps the first.
-        mrt::Ref<VezozEngine::Transform> anchorHeadquarters;
         // Shown while the current game is in its bug-fixing stage: the person
         // at the screen ends the polishing and sends the game to release.
         mrt::Ref<ButtonWidget> releaseButton;
@@ -127,9 +121,8 @@ namespace Game
         void OnReleaseClicked();
         void ShowReleaseWhilePolishing();
         // Over the first anchor or the second (the status bar docks it); the
-        // first is the headquarters' own there. The second holds while a
-        // panel is over the office; in the office the display stands in the
-        // first, and a move of the office puts it in the new office's place.
+        // second holds while a panel is over the office: in the office the
+        // display stands in the first, clear of the desks.
         void MoveTo(bool first);
 
         void ShowIdle();
@@ -166,18 +159,12 @@ namespace Game
         static void Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c);
 
     private:
-        int32_t OfficeLevel();
         bool IsPanelOver();
         // Puts the display in its place, always or only when that changed.
         void Place(bool always);
-        void PlaceReleaseButton(bool below);
-        // The release button's place above the card, as the scene set it.
-        std::optional<float> releaseAbove;
         bool inFirstPlace = true;
-        // What the display was last placed for: the office level (-1 before
-        // its first place) and the second place.
-        int32_t placedLevel = -1;
-        bool placedSecond = false;
+        // Whether the display was last placed in the second place (none before its first place).
+        std::optional<bool> placedSecond;
         void AnimateProgress(double target, mrt::Nullable<double> durationMs);
         void SetBadgeAlpha(int32_t kind, float alpha);
         static void SetTextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, float alpha);

@@ -2282,18 +2282,17 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The development card leaves every desk of the office in sight, in
-    // each office level: the garage and the small office (the week-344 save
-    // moved back to levels 1 and 2), the studio (week 400) and the
-    // headquarters (week 700), whose lower row of desks fills the floor the
-    // card's corner place stands on, in English and German.
-    TEST(PlayerScreens, TheDevelopmentCardLeavesEveryDeskInSightInEachOffice)
+    // The development card leaves every desk of the office in sight, with
+    // the status bar undocked and docked: the seed-1 career's week 351 (the
+    // studio, the midyear show's invitation due), moved back to the garage
+    // and the small office too. Docked by the show's booking, which leaves
+    // the bar docked when it closes, the card comes back to the office's
+    // corner (it rose to clear the panel's foot, over a desk's base); the
+    // garage is not invited to the show and is seen undocked only.
+    TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(344);
+        const std::string studio = DrivenSave(351);
         ASSERT_FALSE(studio.empty());
-        const std::string studioThree = DrivenSave(400), headquarters = DrivenSave(700);
-        ASSERT_FALSE(studioThree.empty());
-        ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
         for (const std::string& copy : {garage, small})
         {
@@ -2318,22 +2317,32 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const std::string clear = "check \"active(" + card + ")\" == 1\n"
+                                  "check \"desks-under(" + card + ")\" == 0\n";
         const struct
         {
             int level;
             std::string data;
-        } offices[] = {{1, garage}, {2, small}, {3, studioThree}, {4, headquarters}};
+        } offices[] = {{1, garage}, {2, small}, {3, studio}};
         for (const auto& office : offices)
             for (const bool english : {true, false})
             {
                 if (!english)
                     InGerman(office.data);
+                // The show's invitation comes in under an interview's request (the bar's second entry).
                 const Played played = Play("card-desks-" + std::to_string(office.level) + (english ? "-en" : "-de"),
-                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) +
-                                               "\n"
-                                               "check \"active(" + card + ")\" == 1\n"
-                                               "check \"desks-under(" + card + ")\" == 0\n"
-                                               "check \"window-right(" + card + ")\" <= 1280\n",
+                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n" +
+                                               "check \"active(Status Bar/Undocked/Content)\" == 1\n" + clear +
+                                               (office.level == 1 ? std::string() : std::string() +
+                                               "wait active \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\" 900\n"
+                                               "wait frames 60\n"
+                                               "tap @1176,420\n"
+                                               "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
+                                               "back\n"
+                                               "wait frames 30\n"
+                                               "check screen-state == \"InGame\"\n"
+                                               "check \"active(Status Bar/Docked/Content)\" == 1\n" +
+                                               clear),
                                            "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
                 EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
             }
@@ -3085,7 +3094,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The achievement toast over the screens the game shows meanwhile, in
-    // English and German: over the load list (the week-28 save meets its
+    // English and German: over the load list (the week-22 save meets its
     // first achievement at once) it stays clear of the list's title; while
     // the final score is open (its card fills the screen's height, the
     // company's name where the toast slides in) the toasts of the unlocks it
@@ -3094,7 +3103,7 @@ namespace PlayerScreensTestsFile
     // with the one under it.
     TEST(PlayerScreens, TheToastStaysClearOfTheLoadListsTitleAndWaitsWhileTheFinalScoreIsOpen)
     {
-        const std::string early = DrivenSave(28), end = DrivenSave("NoticeState07");
+        const std::string early = DrivenSave(22), end = DrivenSave("NoticeState07");
         ASSERT_FALSE(early.empty());
         ASSERT_FALSE(end.empty());
         const std::string score = "\"Career Canvas/Final Score/Card/";

@@ -256,9 +256,9 @@ namespace PlayerDataBuild::InGame
         {
             // A column along the right edge; the bar makes six anchors in
             // "Anchors" when it wakes, which its layout stacks from the top.
-            // Under the sales board's cards and the headquarters' place of
-            // the development card, and ending above its corner place, so
-            // that none covers another with all six entries shown.
+            // Under the sales board's cards and ending above the development
+            // card's corner, so that none covers another with all six
+            // entries shown.
             GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -320.0f), Vector2f(280.0f, 530.0f)));
             GameObject* anchors = scene.UIObject("Anchors", object, RectLayout::Stretch());
             MonoBehaviour* column = scene.Script(*anchors, UIScript("VerticalLayoutGroup"));

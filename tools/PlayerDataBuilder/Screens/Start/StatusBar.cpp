@@ -269,16 +269,10 @@ namespace PlayerDataBuild::Start
         GameObject* release = Widgets::Button(scene, movable, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-85.0f, 30.0f), Vector2f(170.0f, 48.0f)),
                                               "ReleaseButton", "Release");
         LocalizedCaption(scene, CaptionOf(scene, release), "release_button");
-        // Undocked the card stands in the corner; with the status bar docked
-        // over a panel it rises above that panel's foot.
+        // In the office the card stands in the corner; with the status bar
+        // docked over a panel it rises above that panel's foot.
         GameObject* anchorA = scene.UIObject("Anchor Undocked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(1.0f, 1.0f)));
         GameObject* anchorB = scene.UIObject("Anchor Docked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 220.0f), Vector2f(1.0f, 1.0f)));
-        // The headquarters' lower row of desks fills the floor to the
-        // screen's foot: there the card stands in the upper right corner,
-        // over the window, below the menu button and above the staff's heads
-        // (its release button comes below it there).
-        GameObject* anchorHeadquarters =
-            scene.UIObject("Anchor Headquarters", display, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -310.0f), Vector2f(1.0f, 1.0f)));
         std::vector<mrt::Ref<mrt::Object>> styles;
         for (int kind = 0; kind < 5; ++kind)
         {
@@ -304,7 +298,6 @@ namespace PlayerDataBuild::Start
         fields.SetObject(hud, "movable", movable->QueryComponent<Transform>());
         fields.SetObject(hud, "anchorA", anchorA->QueryComponent<Transform>());
         fields.SetObject(hud, "anchorB", anchorB->QueryComponent<Transform>());
-        fields.SetObject(hud, "anchorHeadquarters", anchorHeadquarters->QueryComponent<Transform>());
         fields.SetObject(hud, "releaseButton", ButtonWidgetOf(scene, release));
         return scene.ok();
     }
