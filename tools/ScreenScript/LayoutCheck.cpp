@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -21,6 +22,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/RawImage.h"
+#include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Controls/Selectable.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "managed/ui/Text/Text.h"
@@ -120,6 +122,9 @@ namespace screenscript
             bool inScene = false;
             // A button's own graphic (the object holds a button or a selectable).
             bool button = false;
+            // The ways the list it stands in scrolls (none outside a list):
+            // across them its mask must leave it whole.
+            bool inList = false, scrollsAcross = false, scrollsUp = false;
             bool IsText() const { return meshText || uiText; }
         };
 
@@ -364,12 +369,16 @@ namespace screenscript
             std::sort(roots.begin(), roots.end());
             Transform* rootTransform = root != nullptr ? root->QueryTransform() : nullptr;
             std::set<GameObject*> buttons;
+            // The lists: each scroll view's object, with the ways it scrolls.
+            std::map<GameObject*, std::pair<bool, bool>> lists;
             for (Object* object : behaviours)
             {
                 MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
                 const mrt::Ref<mrt::Object> instance = behaviour->GetInstance();
                 if (mrt::As<Game::ButtonWidget>(instance) || mrt::As<VUI::Selectable>(instance))
                     buttons.insert(behaviour->GetGameObjectPtr());
+                if (const auto scroll = mrt::As<VUI::ScrollRect>(instance); scroll && behaviour->GetEnabled())
+                    lists[behaviour->GetGameObjectPtr()] = {scroll->get_horizontal(), scroll->get_vertical()};
             }
 
             for (Object* object : behaviours)
@@ -405,6 +414,9 @@ namespace screenscript
                 d.meshText = mrt::As<VTM::MTX_TextBase>(graphic);
                 d.uiText = mrt::As<VUI::Text>(graphic);
                 d.button = !d.meshText && !d.uiText && buttons.count(owner) > 0;
+                for (Transform* t = transform->GetParent(); t != nullptr && !d.inList; t = t->GetParent())
+                    if (const auto list = lists.find(t->GetGameObjectPtr()); list != lists.end())
+                        d.inList = true, d.scrollsAcross = list->second.first, d.scrollsUp = list->second.second;
                 const UI::Canvas& sorting = canvas->GetSortingRoot();
                 d.sortingCanvas = &sorting;
                 d.sorting = {rootCanvas.GetRenderMode() == UI::kRenderModeOverlay ? 1 : 0, sorting.GetSortingLayerValue(), sorting.GetSortingOrder(),
@@ -568,6 +580,30 @@ namespace screenscript
             if (worst < kLeastContrast)
                 faults.push_back({d.path, "contrast",
                                   Format("the text's contrast with what is behind it (%.2f, %.2f, %.2f) is %.2f:1, under 4.5:1", behind.r, behind.g, behind.b, worst)});
+        }
+
+        // A list's mask cuts a row at the edges it scrolls past (a row half
+        // scrolled in); across the way it does not scroll (a strip of
+        // columns under a viewport too short for them) nothing scrolls the
+        // rest into sight, and a text the mask cuts there stays cut.
+        void CheckMaskCut(const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            if (!d.inList || !d.clipped || d.ink.empty)
+                return;
+            const Box shown = d.ink.Intersection(d.clip);
+            // Wholly outside the mask is a row scrolled away, not a cut one.
+            if (shown.empty)
+                return;
+            const bool cutUpOrDown = d.ink.y0 < d.clip.y0 - kBoxSlack || d.ink.y1 > d.clip.y1 + kBoxSlack;
+            const bool cutAcross = d.ink.x0 < d.clip.x0 - kBoxSlack || d.ink.x1 > d.clip.x1 + kBoxSlack;
+            if (cutUpOrDown && !d.scrollsUp)
+                faults.push_back({d.path, "box",
+                                  Format("its list's mask cuts the text above or below, where the list does not scroll (%.0f of its %.0f px high show)",
+                                         shown.y1 - shown.y0, d.ink.y1 - d.ink.y0)});
+            else if (cutAcross && !d.scrollsAcross)
+                faults.push_back({d.path, "box",
+                                  Format("its list's mask cuts the text at a side, where the list does not scroll (%.0f of its %.0f px wide show)",
+                                         shown.x1 - shown.x0, d.ink.x1 - d.ink.x0)});
         }
 
         void CheckSize(const Gathered& g, const Drawn& d, std::vector<LayoutFault>& faults)
@@ -772,6 +808,7 @@ namespace screenscript
                 CheckOverlaps(g, i, faults);
                 CheckCovered(g, i, faults);
                 CheckOverEarlier(g, i, faults);
+                CheckMaskCut(d, faults);
                 CheckSize(g, d, faults);
                 // The scene's pixels hold the scene's own text: its board is what it reads against.
                 if (!d.inScene)

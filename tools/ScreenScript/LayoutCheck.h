@@ -11,7 +11,9 @@
 //             advances; up, their outlines) stays within its rect, and
 //             nothing of it is cut off (truncated, ellipsised, or a word
 //             wrapped in two); a text that wraps or shrinks is measured as
-//             it wrapped or shrank
+//             it wrapped or shrank; in a list, its mask may cut a text only
+//             at the edges the list scrolls past (a strip of columns that
+//             scrolls sideways under a viewport too short for them is cut)
 //   overlap   no two texts' ink overlaps, also of canvases drawn over
 //             each other (a toast over a panel's title), unless an opaque
 //             graphic drawn between them covers the place (the later one

@@ -2717,6 +2717,29 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
+    // A later game's stage (the seed-1 career's week 413, in the
+    // headquarters, with a feature column under every category): the strip
+    // of feature columns under the category tabs shows each column whole,
+    // its header and its entries, in English and German; it scrolls only
+    // sideways, so a column cut above or below would stay cut.
+    TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
+    {
+        const std::string saved = DrivenSave(413);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "stage-strip-en" : "stage-strip-de",
+                                       std::string(kContinueScript) +
+                                           "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
+                                           "wait frames 40\n"
+                                           "layout \"Development Canvas/Development Stage\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // The first stage of the seed-1 career's first game on the running
     // screen: the driver saves while the stage waits for its choices, the
     // start screen continues that save and the stage panel comes up with
