@@ -735,8 +735,26 @@ namespace screenscript
             for (size_t k = at + 1; k < g.drawn.size(); ++k)
             {
                 const Drawn& later = g.drawn[k];
-                if (later.sortingCanvas == nullptr || later.sortingCanvas == d.sortingCanvas || later.inScene)
+                if (later.sortingCanvas == nullptr || later.inScene)
                     continue;
+                // On its own canvas only another button counts (its own
+                // caption and icon stand on it): two buttons over each
+                // other read as one. One inside the other (a row's menu
+                // button on the row) is placed there.
+                if (later.sortingCanvas == d.sortingCanvas)
+                {
+                    const bool nested = later.path.compare(0, d.path.size() + 1, d.path + "/") == 0;
+                    if (!later.button || nested || RowsOfOneList(d.path, later.path) || later.tint.a < kCoverAlpha)
+                        continue;
+                    const Box theirs = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
+                    if (theirs.Covers(own) || own.Covers(theirs))
+                        continue;
+                    const Box shared = theirs.Intersection(own);
+                    if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                        continue;
+                    faults.push_back({d.path, "overlap", "the button overlaps the button " + later.path});
+                    return;
+                }
                 Box over;
                 if (later.IsText())
                     over = later.clipped ? later.ink.Intersection(later.clip) : later.ink;

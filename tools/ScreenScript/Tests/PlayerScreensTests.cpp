@@ -564,20 +564,32 @@ namespace PlayerScreensTestsFile
     TEST(PlayerScreens, TheWelcomeCommandsBoostOffersListTheirRowsAndTheBackKeyClosesThem)
     {
         const std::string card = "\"Development Canvas/Project Boost/Card/";
-        const Played played = Play("boost",
-                                   std::string(kNewCompanyToTheWelcomeBoost) +
-                                   "wait active " + card + "List/ListItem2\" 30\n"
-                                   "check screen-state == \"ProjectBoost\"\n"
-                                   "check paused == 1\n"
-                                   "check cash == 70000\n"
-                                   "back\n"
-                                   "wait frames 10\n"
-                                   "check screen-state == \"InGame\"\n"
-                                   "check paused == 0\n"
-                                   "check cash == 70000\n",
-                                   "-offscreen", VZ_PLAYER_DATA_DIR);
-        ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        // No game is in development yet: the title names the next one (the
+        // project's pattern would end on its empty name), in both languages.
+        const struct
+        {
+            const char* name;
+            const char* environment;
+            const char* title;
+        } languages[] = {{"boost", "", "A push for your next game"}, {"boost-de", "LANG=de_DE.UTF-8", "Ein Schub für dein nächstes Spiel"}};
+        for (const auto& language : languages)
+        {
+            const Played played = Play(language.name,
+                                       std::string(kNewCompanyToTheWelcomeBoost) +
+                                       "wait active " + card + "List/ListItem2\" 30\n"
+                                       "check screen-state == \"ProjectBoost\"\n"
+                                       "check paused == 1\n"
+                                       "check cash == 70000\n"
+                                       "check \"text(Development Canvas/Project Boost/Card/Title)\" == \"" + language.title + "\"\n"
+                                       "back\n"
+                                       "wait frames 10\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n"
+                                       "check cash == 70000\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, "", language.environment);
+            ASSERT_EQ(played.status, 0) << played.output;
+            EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        }
     }
 
     // A company started at the window reports its start: the toast shows
@@ -1228,6 +1240,8 @@ namespace PlayerScreensTestsFile
                                   "check \"text(" + card + "Page2/LanguageButton/Text)\" == \"Deutsch\"\n"
                                   // The captions no code sets follow the language too.
                                   "check \"text(" + card + "Page2/SoundToggleCaption)\" == \"Soundeffekte\"\n"
+                                  // The privacy button's caption follows the switch too.
+                                  "check \"text(" + card + "Page2/PrivacyButton/Text)\" == \"Datenschutz\"\n"
                                   "check \"text(Main Canvas/Main Screen/MenuButton/Text)\" == \"Menü\"\n"
                                   "layout\n"
                                   "screenshot settings-page-german.png 256x144\n"
@@ -2258,6 +2272,30 @@ namespace PlayerScreensTestsFile
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
             ASSERT_EQ(played.status, 0) << played.output;
             ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
+        }
+    }
+
+    // The main menu's settings page under the header: its first row (the
+    // language and the notifications) stands clear of the header's back
+    // button, which it ran into, in English and German.
+    TEST(PlayerScreens, TheSettingsPagesFirstRowStandsClearOfTheHeadersBackButton)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "settings-header-en" : "settings-header-de",
+                                       std::string(kContinueScript) +
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton6\"\n"
+                                           "wait frames 15\n"
+                                           "check \"active(Menu Canvas/Main Menu/Card/Page2/LanguageButton)\" == 1\n"
+                                           "layout \"Menu Canvas\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
         }
     }
 
