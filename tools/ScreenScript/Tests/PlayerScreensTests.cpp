@@ -2299,6 +2299,47 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The headquarters with its last front desk free (the seed-1 career's
+    // week 413, one member fewer) and six side entries queued: the hire
+    // spot over that desk stood under the side bar's lowest entries; it
+    // now stands left of the bar's column, clear of every entry, in English
+    // and German.
+    TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
+    {
+        const std::string saved = DrivenSave(413);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json staff = nlohmann::json::array();
+            for (const nlohmann::json& member : company["staff"])
+                if (member["seat"] != 6)
+                    staff.push_back(member);
+            company["staff"] = staff;
+            nlohmann::json queue = nlohmann::json::array();
+            for (int i = 1; i <= 6; ++i)
+                queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
+                                 {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
+                                 {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
+                                 {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
+                                 {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
+                                 {"sideNotification", true}});
+            company["notificationQueue"] = queue;
+        });
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "hq-entries-en" : "hq-entries-de",
+                                       std::string(kContinueScript) + "check office-level == 4\n"
+                                                                      "check hire-desk == 6\n"
+                                                                      // The six entries slide in one after another.
+                                                                      "wait frames 200\n"
+                                                                      "layout \"Main Canvas/Side Notification Bar\"\n"
+                                                                      "layout \"HUD Canvas/Company HUD/HireButton\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // The headquarters' hire spot (the seed-1 career's week-280 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
@@ -2474,6 +2515,30 @@ namespace PlayerScreensTestsFile
         const Played played = Play("office-bubble", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
+    }
+
+    // A long line of speech (a finished research with its item's name)
+    // reads in its bubble: at the smallest readable type, on two lines,
+    // within the bubble, in English and German.
+    TEST(PlayerScreens, AStaffMembersLongSpeechReadsOnTwoLinesInItsBubble)
+    {
+        const std::string saved = DrivenSave(280);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
+            const Played played = Play(english ? "long-speech-en" : "long-speech-de",
+                                       std::string(kContinueScript) + "speak \"Charles Tran\" \"" + line +
+                                           "\"\n"
+                                           // Past the pop's swell (0.2 s), at its size.
+                                           "wait frames 8\n"
+                                           "check bubbles-speaking == 1\n"
+                                           "layout \"Office Overlay Canvas/Bubble Layer\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
     }
 
     // The staff's points in the studio of the seed-1 career's week 280,
