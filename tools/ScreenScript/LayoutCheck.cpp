@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <tuple>
 
 #include "Platform/AppShell/WindowBackend.h"
@@ -20,6 +22,9 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/RawImage.h"
+#include "managed/ui/Controls/ScrollRect.h"
+#include "managed/ui/Controls/Selectable.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "managed/ui/Text/Text.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -115,6 +120,11 @@ namespace screenscript
             // A text the office scene draws in the world (the company's
             // sign), under every canvas, seen through the main camera.
             bool inScene = false;
+            // A button's own graphic (the object holds a button or a selectable).
+            bool button = false;
+            // The ways the list it stands in scrolls (none outside a list):
+            // across them its mask must leave it whole.
+            bool inList = false, scrollsAcross = false, scrollsUp = false;
             bool IsText() const { return meshText || uiText; }
         };
 
@@ -358,6 +368,18 @@ namespace screenscript
                     roots.emplace_back(object->GetInstanceID(), t);
             std::sort(roots.begin(), roots.end());
             Transform* rootTransform = root != nullptr ? root->QueryTransform() : nullptr;
+            std::set<GameObject*> buttons;
+            // The lists: each scroll view's object, with the ways it scrolls.
+            std::map<GameObject*, std::pair<bool, bool>> lists;
+            for (Object* object : behaviours)
+            {
+                MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+                const mrt::Ref<mrt::Object> instance = behaviour->GetInstance();
+                if (mrt::As<Game::ButtonWidget>(instance) || mrt::As<VUI::Selectable>(instance))
+                    buttons.insert(behaviour->GetGameObjectPtr());
+                if (const auto scroll = mrt::As<VUI::ScrollRect>(instance); scroll && behaviour->GetEnabled())
+                    lists[behaviour->GetGameObjectPtr()] = {scroll->get_horizontal(), scroll->get_vertical()};
+            }
 
             for (Object* object : behaviours)
             {
@@ -391,6 +413,10 @@ namespace screenscript
                 d.graphic = graphic;
                 d.meshText = mrt::As<VTM::MTX_TextBase>(graphic);
                 d.uiText = mrt::As<VUI::Text>(graphic);
+                d.button = !d.meshText && !d.uiText && buttons.count(owner) > 0;
+                for (Transform* t = transform->GetParent(); t != nullptr && !d.inList; t = t->GetParent())
+                    if (const auto list = lists.find(t->GetGameObjectPtr()); list != lists.end())
+                        d.inList = true, d.scrollsAcross = list->second.first, d.scrollsUp = list->second.second;
                 const UI::Canvas& sorting = canvas->GetSortingRoot();
                 d.sortingCanvas = &sorting;
                 d.sorting = {rootCanvas.GetRenderMode() == UI::kRenderModeOverlay ? 1 : 0, sorting.GetSortingLayerValue(), sorting.GetSortingOrder(),
@@ -556,6 +582,30 @@ namespace screenscript
                                   Format("the text's contrast with what is behind it (%.2f, %.2f, %.2f) is %.2f:1, under 4.5:1", behind.r, behind.g, behind.b, worst)});
         }
 
+        // A list's mask cuts a row at the edges it scrolls past (a row half
+        // scrolled in); across the way it does not scroll (a strip of
+        // columns under a viewport too short for them) nothing scrolls the
+        // rest into sight, and a text the mask cuts there stays cut.
+        void CheckMaskCut(const Drawn& d, std::vector<LayoutFault>& faults)
+        {
+            if (!d.inList || !d.clipped || d.ink.empty)
+                return;
+            const Box shown = d.ink.Intersection(d.clip);
+            // Wholly outside the mask is a row scrolled away, not a cut one.
+            if (shown.empty)
+                return;
+            const bool cutUpOrDown = d.ink.y0 < d.clip.y0 - kBoxSlack || d.ink.y1 > d.clip.y1 + kBoxSlack;
+            const bool cutAcross = d.ink.x0 < d.clip.x0 - kBoxSlack || d.ink.x1 > d.clip.x1 + kBoxSlack;
+            if (cutUpOrDown && !d.scrollsUp)
+                faults.push_back({d.path, "box",
+                                  Format("its list's mask cuts the text above or below, where the list does not scroll (%.0f of its %.0f px high show)",
+                                         shown.y1 - shown.y0, d.ink.y1 - d.ink.y0)});
+            else if (cutAcross && !d.scrollsAcross)
+                faults.push_back({d.path, "box",
+                                  Format("its list's mask cuts the text at a side, where the list does not scroll (%.0f of its %.0f px wide show)",
+                                         shown.x1 - shown.x0, d.ink.x1 - d.ink.x0)});
+        }
+
         void CheckSize(const Gathered& g, const Drawn& d, std::vector<LayoutFault>& faults)
         {
             if (d.leastSize <= 0 || d.ink.empty)
@@ -575,7 +625,9 @@ namespace screenscript
                 const Drawn& earlier = g.drawn[j];
                 // A text of the screen's own canvases over the scene's sign counts as over a text of its own canvas.
                 const bool overScene = earlier.inScene && d.sortingCanvas != nullptr && std::get<2>(d.sorting) <= kScreenLayerOrder;
-                if (!earlier.IsText() || earlier.ink.empty || (earlier.sortingCanvas != d.sortingCanvas && !overScene))
+                // Canvases drawn over each other (a toast over a panel's
+                // title) are one picture to the eye: their texts are compared too.
+                if (!earlier.IsText() || earlier.ink.empty || (earlier.inScene != d.inScene && !overScene))
                     continue;
                 const Box shared = earlier.ink.Intersection(d.ink);
                 if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
@@ -612,13 +664,14 @@ namespace screenscript
                 return;
             for (size_t k = at + 1; k < g.drawn.size(); ++k)
             {
-                // A graphic of a canvas sorted over the text's (a toast, a
-                // dialog) is meant to come over it, as for two texts.
+                // A graphic of a canvas sorted over the text's (a toast over
+                // a panel's title) hides it as one of its own canvas would;
+                // a dialog's shade takes the text out of sight instead.
                 const Drawn& later = g.drawn[k];
                 // Over the scene's sign, every graphic of the screens' own canvases counts.
-                const bool sameLayer =
-                    d.inScene ? later.sortingCanvas != nullptr && std::get<2>(later.sorting) <= kScreenLayerOrder : later.sortingCanvas == d.sortingCanvas;
-                if (later.IsText() || later.tint.a < kCoverAlpha || !sameLayer || RowsOfOneList(d.path, later.path))
+                const bool drawnOver =
+                    d.inScene ? later.sortingCanvas != nullptr && std::get<2>(later.sorting) <= kScreenLayerOrder : later.sortingCanvas != nullptr;
+                if (later.IsText() || later.tint.a < kCoverAlpha || !drawnOver || RowsOfOneList(d.path, later.path))
                     continue;
                 const Box over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
                 if (over.Covers(shown))
@@ -664,6 +717,55 @@ namespace screenscript
                 if (between)
                     continue;
                 faults.push_back({d.path, "overlap", "the text is drawn over part of " + earlier.path});
+                return;
+            }
+        }
+
+        // A graphic or text of a canvas drawn over the button's (a side
+        // entry over the office's hire button) over part of it: the button
+        // no longer reads as one, and a tap on the covered part misses it.
+        void CheckButtonCovered(const Gathered& g, size_t at, std::vector<LayoutFault>& faults)
+        {
+            const Drawn& d = g.drawn[at];
+            if (!d.button || d.tint.a < kShownAlpha)
+                return;
+            const Box own = d.clipped ? d.rect.Intersection(d.clip) : d.rect;
+            if (own.empty)
+                return;
+            for (size_t k = at + 1; k < g.drawn.size(); ++k)
+            {
+                const Drawn& later = g.drawn[k];
+                if (later.sortingCanvas == nullptr || later.inScene)
+                    continue;
+                // On its own canvas only another button counts (its own
+                // caption and icon stand on it): two buttons over each
+                // other read as one. One inside the other (a row's menu
+                // button on the row) is placed there.
+                if (later.sortingCanvas == d.sortingCanvas)
+                {
+                    const bool nested = later.path.compare(0, d.path.size() + 1, d.path + "/") == 0;
+                    if (!later.button || nested || RowsOfOneList(d.path, later.path) || later.tint.a < kCoverAlpha)
+                        continue;
+                    const Box theirs = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
+                    if (theirs.Covers(own) || own.Covers(theirs))
+                        continue;
+                    const Box shared = theirs.Intersection(own);
+                    if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                        continue;
+                    faults.push_back({d.path, "overlap", "the button overlaps the button " + later.path});
+                    return;
+                }
+                Box over;
+                if (later.IsText())
+                    over = later.clipped ? later.ink.Intersection(later.clip) : later.ink;
+                else if (later.tint.a >= kCoverAlpha)
+                    over = later.clipped ? later.rect.Intersection(later.clip) : later.rect;
+                if (over.empty || over.Covers(own))
+                    continue;
+                const Box shared = over.Intersection(own);
+                if (shared.empty || shared.x1 - shared.x0 <= kOverlapSlack || shared.y1 - shared.y0 <= kOverlapSlack)
+                    continue;
+                faults.push_back({d.path, "overlap", "the button is partly hidden under " + later.path});
                 return;
             }
         }
@@ -724,6 +826,7 @@ namespace screenscript
                 CheckOverlaps(g, i, faults);
                 CheckCovered(g, i, faults);
                 CheckOverEarlier(g, i, faults);
+                CheckMaskCut(d, faults);
                 CheckSize(g, d, faults);
                 // The scene's pixels hold the scene's own text: its board is what it reads against.
                 if (!d.inScene)
@@ -731,7 +834,10 @@ namespace screenscript
                 CheckValue(d, faults);
             }
             else
+            {
                 CheckSprite(d, faults);
+                CheckButtonCovered(g, i, faults);
+            }
         }
         return faults;
     }

@@ -11,18 +11,23 @@
 //             advances; up, their outlines) stays within its rect, and
 //             nothing of it is cut off (truncated, ellipsised, or a word
 //             wrapped in two); a text that wraps or shrinks is measured as
-//             it wrapped or shrank
-//   overlap   no two texts' ink overlaps, unless they are on different
-//             sorting canvases (one sorted over the other) or an opaque
+//             it wrapped or shrank; in a list, its mask may cut a text only
+//             at the edges the list scrolls past (a strip of columns that
+//             scrolls sideways under a viewport too short for them is cut)
+//   overlap   no two texts' ink overlaps, also of canvases drawn over
+//             each other (a toast over a panel's title), unless an opaque
 //             graphic drawn between them covers the place (the later one
 //             stands on a card over the earlier); nor does an opaque graphic
-//             of the text's own sorting canvas drawn after it cover part of
-//             its ink (a chart's bars over a name), where a mask leaves it
-//             shown; one that covers it whole is a card over it; nor is a
-//             text drawn over part of an opaque graphic of its sorting canvas
-//             drawn before it (a caption over its icon), unless that graphic
-//             takes in the whole text (its card, its button) or an opaque
-//             graphic drawn between them covers the place
+//             drawn after a text, of its canvas or one drawn over it, cover
+//             part of its ink (a chart's bars over a name, a toast over a
+//             title), where a mask leaves it shown; one that covers it whole
+//             is a card over it; nor is a text drawn over part of an opaque
+//             graphic of its sorting canvas drawn before it (a caption over
+//             its icon), unless that graphic takes in the whole text (its
+//             card, its button) or an opaque graphic drawn between them
+//             covers the place; nor does an opaque graphic or a text of a
+//             canvas drawn over a button's come over part of the button (a
+//             side entry over the office's hire button)
 //   size      no glyph under 12 px at a 1280 x 720 screen: its font size
 //             through the canvas's scale, scaled from the screen's height
 //   contrast  each glyph colour against what is drawn behind the text at

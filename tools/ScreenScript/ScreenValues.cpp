@@ -16,6 +16,8 @@
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -49,6 +51,7 @@
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/rules/GameEvent.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
+#include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -195,6 +198,94 @@ namespace screenscript
             case Extent::Right: points = std::max(lowerLeft.x, upperRight.x); break;
             }
             return NumberValue(std::round(points * 10.0) / 10.0);
+        }
+    }
+
+    namespace
+    {
+        // A part of the screen in window points (x to the right, y down).
+        struct WindowBox
+        {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool empty = true;
+            void Add(const appshell::Point& p)
+            {
+                if (empty)
+                    x0 = x1 = p.x, y0 = y1 = p.y, empty = false;
+                else
+                    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            // They share more than a point each way: an edge touching is no overlap.
+            bool Meets(const WindowBox& b) const
+            {
+                return !empty && !b.empty && std::min(x1, b.x1) - std::max(x0, b.x0) > 1.0 && std::min(y1, b.y1) - std::max(y0, b.y0) > 1.0;
+            }
+        };
+
+        // The drawn bounds of every shown renderer under the transform, on the window through the camera.
+        void AddDrawnBounds(Transform& transform, Camera& camera, WindowBox& box)
+        {
+            GameObject* owner = transform.GetGameObjectPtr();
+            if (owner == nullptr || !owner->IsActiveInHierarchy())
+                return;
+            if (Renderer* renderer = owner->QueryComponent<Renderer>(); renderer != nullptr && renderer->GetEnabled())
+            {
+                const AABB& bounds = renderer->GetWorldAABB();
+                const Vector3f c = bounds.m_Center, e = bounds.m_Extent;
+                for (const float dx : {-1.0f, 1.0f})
+                    for (const float dy : {-1.0f, 1.0f})
+                    {
+                        appshell::Point point;
+                        std::string ignored;
+                        if (WindowPointOfPixels(camera.WorldToScreenPoint(Vector3f(c.x + dx * e.x, c.y + dy * e.y, c.z), 0), point, ignored))
+                            box.Add(point);
+                    }
+            }
+            for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+                if (Transform* child = transform.GetChild((int)i))
+                    AddDrawnBounds(*child, camera, box);
+        }
+
+        // How many of the office's shown desks (the current level's, each
+        // with its chair, screen and base) the object's rect on the window
+        // meets: a card or panel that stands over a desk hides who works there.
+        std::optional<Value> DesksUnder(const std::string& path, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            if (object == nullptr)
+            {
+                why = "no object at " + path;
+                return std::nullopt;
+            }
+            appshell::Point a, b;
+            std::string how;
+            if (!WindowRectOfObject(*object, a, b, how))
+            {
+                why = path + ": " + how;
+                return std::nullopt;
+            }
+            WindowBox over;
+            over.Add(a);
+            over.Add(b);
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            const mrt::Ref<Game::OfficeLayout> layout = office ? office->GetCurrentLayout() : nullptr;
+            Camera* camera = MainCamera();
+            if (!layout || !layout->deskObjects || camera == nullptr)
+            {
+                why = "no office layout under the main camera";
+                return std::nullopt;
+            }
+            double desks = 0;
+            for (const mrt::Ref<VezozEngine::GameObject>& desk : *layout->deskObjects)
+            {
+                auto* native = desk ? static_cast<GameObject*>(desk->GetCachedPtr()) : nullptr;
+                if (native == nullptr || !native->IsActiveInHierarchy())
+                    continue;
+                WindowBox drawn;
+                AddDrawnBounds(*native->QueryTransform(), *camera, drawn);
+                desks += drawn.Meets(over) ? 1 : 0;
+            }
+            return NumberValue(desks);
         }
     }
 
@@ -742,6 +833,8 @@ namespace screenscript
             // Its edges, so that a check can say two objects stand apart.
             {"window-left", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Left, why); }},
             {"window-right", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Right, why); }},
+            // The office's desks the object stands over (the development card must leave them in sight).
+            {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

@@ -189,6 +189,10 @@ namespace Game
 
     void SettingsPage::OnLanguageChanged()
     {
+        // Set once at the page's start, it would keep the first language
+        // after a switch on the language page.
+        if (IsLive(privacyButton))
+            privacyButton->SetTextOnly(Localized(kPrivacyButton));
         for (int32_t i = 0; i < BoundHintModes(); ++i)
             if (IsLive((*hintModeButtons)[i]))
                 (*hintModeButtons)[i]->SetText(Localized(kHintModeCaptions[static_cast<size_t>(i)]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/foundation/core/AchievementIdTable.h"
+#include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
@@ -23,6 +24,7 @@ namespace Game
     void AchievementToastPanel::Dismiss()
     {
         isShowing = false;
+        shown = nullptr;
         if (toast)
             toast->get_gameObject()->SetActive(false);
     }
@@ -56,6 +58,7 @@ namespace Game
             return;
         const mrt::Ref<AchievementEntry> definition = (*queue)[0];
         isShowing = true;
+        shown = definition;
         queue->RemoveAt(0);
         if (achievementView)
             achievementView->Show(definition);
@@ -66,9 +69,29 @@ namespace Game
             sound->Play(mrt::Str(kToastSound), kToastVolume, 0);
     }
 
+    bool AchievementToastPanel::IsPlaceTaken()
+    {
+        // The final score is a state panel, not one of the registered ones:
+        // found in the scene, and only while a toast waits or shows.
+        if (!finalScore || !VE::Object::op_Implicit(finalScore))
+            finalScore = VE::Object::FindObjectOfType<FinalScorePanel>();
+        return finalScore && VE::Object::op_Implicit(finalScore) && finalScore->get_gameObject()->get_activeInHierarchy();
+    }
+
     void AchievementToastPanel::Update()
     {
         PanelBase::Update();
+        if ((isShowing || queue->Count() > 0) && IsPlaceTaken())
+        {
+            // Shown again whole once the place is free.
+            if (isShowing)
+            {
+                if (shown)
+                    queue->Insert(0, shown);
+                Dismiss();
+            }
+            return;
+        }
         if (!isShowing && queue->Count() > 0)
             ShowNext();
         if (!isShowing)

@@ -3,7 +3,9 @@
 // Announces newly unlocked achievements one at a time: a toast slides in,
 // stays and slides out along a curve over six seconds of real time, so it
 // keeps moving while the game is paused. Achievements unlocked meanwhile
-// wait in a queue, oldest first.
+// wait in a queue, oldest first. While the final score is open (its card
+// fills the screen's height, its company's name where the toast slides in)
+// the toasts wait and show once it has closed.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -17,6 +19,7 @@ namespace Game
 {
     class AchievementEntry;
     class AchievementView;
+    class FinalScorePanel;
 
     class AchievementToastPanel final : public PanelBase
     {
@@ -40,6 +43,10 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<AchievementEntry>>> queue;
         bool isShowing = false;
         float shownAt = 0;
+        // The definition the toast shows; it goes back to the queue's front
+        // when its place is taken before it ends.
+        mrt::Ref<AchievementEntry> shown;
+        mrt::Ref<FinalScorePanel> finalScore;
 
         void Enqueue(const mrt::Ref<AchievementEntry>& definition);
         // Ends the toast at once; the queue goes on.
@@ -49,6 +56,8 @@ namespace Game
         // The first waiting definition, unless a toast shows already.
         void ShowNext();
         void SetSlide(float amount);
+        // True while a panel whose card takes the toast's place is open.
+        bool IsPlaceTaken();
 
         static void Bind(mrt::ClassBuilder<AchievementToastPanel>& c);
     };

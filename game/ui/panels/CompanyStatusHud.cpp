@@ -22,6 +22,7 @@
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/Math/AnimationCurve.h"
@@ -412,6 +413,47 @@ namespace Game
                                                        : VE::Vector2(markerWorldPosition.x, markerWorldPosition.y);
         SetAnchored(hireButton, point);
         SetAnchored(recruitingBar, point);
+        KeepMarkerClearOfSideBar();
+    }
+
+    void CompanyStatusHud::KeepMarkerClearOfSideBar()
+    {
+        if (!hireMarkerShown || !IsLive(hireButton))
+            return;
+        if (!IsLive(sideBar))
+            sideBar = VE::Object::FindObjectOfType<SideNotificationBar>();
+        const auto bar = IsLive(sideBar) ? mrt::As<VE::RectTransform>(sideBar->get_transform()) : nullptr;
+        const auto button = mrt::As<VE::RectTransform>(hireButton->get_transform());
+        if (!bar || !button)
+            return;
+        if (!corners)
+            corners = mrt::Array<VE::Vector3>::New(4);
+        // Both canvases draw over the screen: their world is its pixels.
+        const auto bounds = [this](const mrt::Ref<VE::RectTransform>& rect, VE::Vector3& lo, VE::Vector3& hi) {
+            rect->GetWorldCorners(corners);
+            lo = hi = (*corners)[0];
+            for (int32_t i = 1; i < 4; ++i)
+            {
+                const VE::Vector3 p = (*corners)[i];
+                lo = VE::Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), lo.z);
+                hi = VE::Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), hi.z);
+            }
+        };
+        VE::Vector3 barLo, barHi, buttonLo, buttonHi;
+        bounds(bar, barLo, barHi);
+        bounds(button, buttonLo, buttonHi);
+        const bool beside = buttonHi.y <= barLo.y || buttonLo.y >= barHi.y;
+        // A gap of a tenth of the button's height.
+        const float gap = (buttonHi.y - buttonLo.y) * 0.1f;
+        const float over = buttonHi.x - (barLo.x - gap);
+        if (beside || over <= 0.0f)
+            return;
+        for (const mrt::Ref<VE::Component>& moved : {mrt::Ref<VE::Component>(hireButton), mrt::Ref<VE::Component>(recruitingBar)})
+            if (IsLive(moved))
+            {
+                const VE::Vector3 at = moved->get_transform()->get_position();
+                moved->get_transform()->set_position(VE::Vector3(at.x - over, at.y, at.z));
+            }
     }
 
     void CompanyStatusHud::TakeDirectorServices(const mrt::Ref<GameDirector>& director)

@@ -209,6 +209,12 @@ namespace Game
         int32_t hireMarkerDesk = 0;
         bool hireClickBound = false;
         void BindHireClick();
+        // The side bar's column along the right edge: a hire marker over a
+        // desk beneath it (the headquarters' last front desk) moves left out
+        // of it, so that its entries and the button stay apart.
+        void KeepMarkerClearOfSideBar();
+        mrt::Ref<VezozEngine::Component> sideBar;
+        mrt::Ref<mrt::Array<VezozEngine::Vector3>> corners;
         std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> markerPool;
     };
 

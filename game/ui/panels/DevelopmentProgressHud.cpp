@@ -18,6 +18,8 @@
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/Contracts.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -120,7 +122,29 @@ namespace Game
 
     void DevelopmentProgressHud::MoveTo(bool first)
     {
-        const mrt::Ref<VE::Transform>& anchor = first ? anchorA : anchorB;
+        inFirstPlace = first;
+        Place(true);
+    }
+
+    bool DevelopmentProgressHud::IsPanelOver()
+    {
+        // Without a state host (a display on its own) every second place is
+        // taken as asked.
+        const mrt::Ref<UiStateHost> host = UiStateHost::Current();
+        const mrt::Ref<mrt::String> state = host ? host->get_CurrentStateName() : nullptr;
+        return !host || !mrt::String::Equals(state, mrt::Str(UiStateNames::InGame));
+    }
+
+    void DevelopmentProgressHud::Place(bool always)
+    {
+        // The second place clears the foot of a panel over the office; a
+        // bar left docked after its panel closed leaves the card in the
+        // office's corner, clear of the desks.
+        const bool second = !inFirstPlace && IsPanelOver();
+        if (!always && placedSecond == second)
+            return;
+        placedSecond = second;
+        const mrt::Ref<VE::Transform>& anchor = second ? anchorB : anchorA;
         if (IsLive(movable) && IsLive(anchor))
             movable->set_position(anchor->get_position());
     }
@@ -482,6 +506,7 @@ namespace Game
     void DevelopmentProgressHud::Update()
     {
         PanelBase::Update();
+        Place(false);
         ShowReleaseWhilePolishing();
     }
 

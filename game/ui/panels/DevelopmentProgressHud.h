@@ -120,7 +120,9 @@ namespace Game
         void Update() override;
         void OnReleaseClicked();
         void ShowReleaseWhilePolishing();
-        // Over the first anchor or the second (the status bar docks it).
+        // Over the first anchor or the second (the status bar docks it); the
+        // second holds while a panel is over the office: in the office the
+        // display stands in the first, clear of the desks.
         void MoveTo(bool first);
 
         void ShowIdle();
@@ -157,6 +159,12 @@ namespace Game
         static void Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c);
 
     private:
+        bool IsPanelOver();
+        // Puts the display in its place, always or only when that changed.
+        void Place(bool always);
+        bool inFirstPlace = true;
+        // Whether the display was last placed in the second place (none before its first place).
+        std::optional<bool> placedSecond;
         void AnimateProgress(double target, mrt::Nullable<double> durationMs);
         void SetBadgeAlpha(int32_t kind, float alpha);
         static void SetTextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, float alpha);

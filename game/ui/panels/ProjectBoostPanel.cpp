@@ -55,9 +55,11 @@ namespace Game
         selectedOffer = nullptr;
         const GameProject* project = director && director->Company ? director->Company->currentProject.Get() : nullptr;
         const mrt::Ref<mrt::String> name = project && project->name ? project->name : mrt::String::Empty();
+        // The pattern with an empty name would read "A push for" and stop.
         if (VE::Object::op_Implicit(titleText))
-            VE::TextMesh::RtlTextSetter::SetCanvasText(titleText,
-                                                       StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(name)}));
+            VE::TextMesh::RtlTextSetter::SetCanvasText(titleText, mrt::String::IsNullOrEmpty(name)
+                                                                      ? StaticHelpers::LocaGet(mrt::Str(kTitleNoProjectKey))
+                                                                      : StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(name)}));
         if (!boostCalculator)
             boostCalculator = mrt::New<BoostCalculator>();
         offers = boostCalculator->offers ? boostCalculator->offers : mrt::New<BoostCalculator::Offers>();

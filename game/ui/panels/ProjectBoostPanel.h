@@ -29,6 +29,8 @@ namespace Game
         MRT_CLASS(ProjectBoostPanel, NotificationDialogBase)
     public:
         static constexpr const char16_t* kTitleKey = u"boost_title";
+        // Before the first game (the welcome's offers) the title names no project.
+        static constexpr const char16_t* kTitleNoProjectKey = u"boost_title_next_game";
         static constexpr const char16_t* kBuyKey = u"boost_buy";
 
         // Without one the panel makes its own at the first opening.

@@ -564,20 +564,32 @@ namespace PlayerScreensTestsFile
     TEST(PlayerScreens, TheWelcomeCommandsBoostOffersListTheirRowsAndTheBackKeyClosesThem)
     {
         const std::string card = "\"Development Canvas/Project Boost/Card/";
-        const Played played = Play("boost",
-                                   std::string(kNewCompanyToTheWelcomeBoost) +
-                                   "wait active " + card + "List/ListItem2\" 30\n"
-                                   "check screen-state == \"ProjectBoost\"\n"
-                                   "check paused == 1\n"
-                                   "check cash == 70000\n"
-                                   "back\n"
-                                   "wait frames 10\n"
-                                   "check screen-state == \"InGame\"\n"
-                                   "check paused == 0\n"
-                                   "check cash == 70000\n",
-                                   "-offscreen", VZ_PLAYER_DATA_DIR);
-        ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        // No game is in development yet: the title names the next one (the
+        // project's pattern would end on its empty name), in both languages.
+        const struct
+        {
+            const char* name;
+            const char* environment;
+            const char* title;
+        } languages[] = {{"boost", "", "A push for your next game"}, {"boost-de", "LANG=de_DE.UTF-8", "Ein Schub für dein nächstes Spiel"}};
+        for (const auto& language : languages)
+        {
+            const Played played = Play(language.name,
+                                       std::string(kNewCompanyToTheWelcomeBoost) +
+                                       "wait active " + card + "List/ListItem2\" 30\n"
+                                       "check screen-state == \"ProjectBoost\"\n"
+                                       "check paused == 1\n"
+                                       "check cash == 70000\n"
+                                       "check \"text(Development Canvas/Project Boost/Card/Title)\" == \"" + language.title + "\"\n"
+                                       "back\n"
+                                       "wait frames 10\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check paused == 0\n"
+                                       "check cash == 70000\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, "", language.environment);
+            ASSERT_EQ(played.status, 0) << played.output;
+            EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        }
     }
 
     // A company started at the window reports its start: the toast shows
@@ -1228,6 +1240,8 @@ namespace PlayerScreensTestsFile
                                   "check \"text(" + card + "Page2/LanguageButton/Text)\" == \"Deutsch\"\n"
                                   // The captions no code sets follow the language too.
                                   "check \"text(" + card + "Page2/SoundToggleCaption)\" == \"Soundeffekte\"\n"
+                                  // The privacy button's caption follows the switch too.
+                                  "check \"text(" + card + "Page2/PrivacyButton/Text)\" == \"Datenschutz\"\n"
                                   "check \"text(Main Canvas/Main Screen/MenuButton/Text)\" == \"Menü\"\n"
                                   "layout\n"
                                   "screenshot settings-page-german.png 256x144\n"
@@ -2335,6 +2349,71 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The main menu's settings page under the header: its first row (the
+    // language and the notifications) stands clear of the header's back
+    // button, which it ran into, in English and German.
+    TEST(PlayerScreens, TheSettingsPagesFirstRowStandsClearOfTheHeadersBackButton)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "settings-header-en" : "settings-header-de",
+                                       std::string(kContinueScript) +
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton6\"\n"
+                                           "wait frames 15\n"
+                                           "check \"active(Menu Canvas/Main Menu/Card/Page2/LanguageButton)\" == 1\n"
+                                           "layout \"Menu Canvas\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
+    // The headquarters with its last front desk free (the seed-1 career's
+    // week 413, one member fewer) and six side entries queued: the hire
+    // spot over that desk stood under the side bar's lowest entries; it
+    // now stands left of the bar's column, clear of every entry, in English
+    // and German.
+    TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
+    {
+        const std::string saved = DrivenSave(413);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json staff = nlohmann::json::array();
+            for (const nlohmann::json& member : company["staff"])
+                if (member["seat"] != 6)
+                    staff.push_back(member);
+            company["staff"] = staff;
+            nlohmann::json queue = nlohmann::json::array();
+            for (int i = 1; i <= 6; ++i)
+                queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
+                                 {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
+                                 {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
+                                 {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
+                                 {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
+                                 {"sideNotification", true}});
+            company["notificationQueue"] = queue;
+        });
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "hq-entries-en" : "hq-entries-de",
+                                       std::string(kContinueScript) + "check office-level == 4\n"
+                                                                      "check hire-desk == 6\n"
+                                                                      // The six entries slide in one after another.
+                                                                      "wait frames 200\n"
+                                                                      "layout \"Main Canvas/Side Notification Bar\"\n"
+                                                                      "layout \"HUD Canvas/Company HUD/HireButton\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // The headquarters' hire spot (the seed-1 career's week-280 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
@@ -2354,6 +2433,72 @@ namespace PlayerScreensTestsFile
                                        "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(played.status, 0) << played.output;
         }
+    }
+
+    // The development card leaves every desk of the office in sight, with
+    // the status bar undocked and docked: the seed-1 career's week 351 (the
+    // studio, the midyear show's invitation due), moved back to the garage
+    // and the small office too. Docked by the show's booking, which leaves
+    // the bar docked when it closes, the card comes back to the office's
+    // corner (it rose to clear the panel's foot, over a desk's base); the
+    // garage is not invited to the show and is seen undocked only.
+    TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
+    {
+        const std::string studio = DrivenSave(351);
+        ASSERT_FALSE(studio.empty());
+        const std::string garage = studio + "-card-garage", small = studio + "-card-small";
+        for (const std::string& copy : {garage, small})
+        {
+            fs::remove_all(copy);
+            fs::copy(studio, copy, fs::copy_options::recursive);
+        }
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                garage,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 1;
+                    summary["officeLevel"] = 1;
+                },
+                slot);
+            EditDrivenSave(
+                small,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        }
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const std::string clear = "check \"active(" + card + ")\" == 1\n"
+                                  "check \"desks-under(" + card + ")\" == 0\n";
+        const struct
+        {
+            int level;
+            std::string data;
+        } offices[] = {{1, garage}, {2, small}, {3, studio}};
+        for (const auto& office : offices)
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(office.data);
+                // The show's invitation comes in under an interview's request (the bar's second entry).
+                const Played played = Play("card-desks-" + std::to_string(office.level) + (english ? "-en" : "-de"),
+                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n" +
+                                               "check \"active(Status Bar/Undocked/Content)\" == 1\n" + clear +
+                                               (office.level == 1 ? std::string() : std::string() +
+                                               "wait active \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\" 900\n"
+                                               "wait frames 60\n"
+                                               "tap @1176,420\n"
+                                               "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
+                                               "back\n"
+                                               "wait frames 30\n"
+                                               "check screen-state == \"InGame\"\n"
+                                               "check \"active(Status Bar/Docked/Content)\" == 1\n" +
+                                               clear),
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
+                EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
+            }
     }
 
     // A member's "Staff details" in the small office (the seed-1 career's
@@ -2444,6 +2589,30 @@ namespace PlayerScreensTestsFile
         const Played played = Play("office-bubble", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/bubble.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-bubble.png");
+    }
+
+    // A long line of speech (a finished research with its item's name)
+    // reads in its bubble: at the smallest readable type, on two lines,
+    // within the bubble, in English and German.
+    TEST(PlayerScreens, AStaffMembersLongSpeechReadsOnTwoLinesInItsBubble)
+    {
+        const std::string saved = DrivenSave(280);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
+            const Played played = Play(english ? "long-speech-en" : "long-speech-de",
+                                       std::string(kContinueScript) + "speak \"Charles Tran\" \"" + line +
+                                           "\"\n"
+                                           // Past the pop's swell (0.2 s), at its size.
+                                           "wait frames 8\n"
+                                           "check bubbles-speaking == 1\n"
+                                           "layout \"Office Overlay Canvas/Bubble Layer\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
     }
 
     // The staff's points in the studio of the seed-1 career's week 280,
@@ -2723,6 +2892,29 @@ namespace PlayerScreensTestsFile
         const ShotArea developmentCounters{150, 100, 256, 125};
         ExpectShotMatchesReference(played.documents + "/moved.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-moved.png",
                                    &developmentCounters);
+    }
+
+    // A later game's stage (the seed-1 career's week 413, in the
+    // headquarters, with a feature column under every category): the strip
+    // of feature columns under the category tabs shows each column whole,
+    // its header and its entries, in English and German; it scrolls only
+    // sideways, so a column cut above or below would stay cut.
+    TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
+    {
+        const std::string saved = DrivenSave(413);
+        ASSERT_FALSE(saved.empty());
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "stage-strip-en" : "stage-strip-de",
+                                       std::string(kContinueScript) +
+                                           "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
+                                           "wait frames 40\n"
+                                           "layout \"Development Canvas/Development Stage\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
     }
 
     // The first stage of the seed-1 career's first game on the running
@@ -3130,6 +3322,61 @@ namespace PlayerScreensTestsFile
                                                                  "check \"active(Toast Canvas/Achievement Toast/Toast)\" == 0\n",
                                   "-offscreen", VZ_PLAYER_DATA_DIR, fs::path(played.documents).parent_path().parent_path().string());
         ASSERT_EQ(again.status, 0) << again.output;
+    }
+
+    // The achievement toast over the screens the game shows meanwhile, in
+    // English and German: over the load list (the week-22 save meets its
+    // first achievement at once) it stays clear of the list's title; while
+    // the final score is open (its card fills the screen's height, the
+    // company's name where the toast slides in) the toasts of the unlocks it
+    // reports wait, and they show over the game end dialog after it. Each
+    // screen passes the layout check, which compares the toast's canvas
+    // with the one under it.
+    TEST(PlayerScreens, TheToastStaysClearOfTheLoadListsTitleAndWaitsWhileTheFinalScoreIsOpen)
+    {
+        const std::string early = DrivenSave(22), end = DrivenSave("NoticeState07");
+        ASSERT_FALSE(early.empty());
+        ASSERT_FALSE(end.empty());
+        const std::string score = "\"Career Canvas/Final Score/Card/";
+        for (const bool english : {true, false})
+        {
+            if (!english)
+            {
+                InGerman(early);
+                InGerman(end);
+            }
+            const std::string language = english ? "-en" : "-de";
+            const Played list = Play("toast-load" + language,
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check toast == \"" + std::string(english ? "Perfect Match" : "Wie füreinander gemacht") + "\"\n"
+                                     "layout\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, early);
+            EXPECT_EQ(list.status, 0) << list.output;
+            const Played final = Play("toast-final" + language,
+                                      "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "wait state NoticeState07 600\n"
+                                      "wait frames 20\n"
+                                      "tap @20,20\n"
+                                      "wait active " + score + "ContinueButton\" 1800\n"
+                                      "wait frames 44\n"
+                                      "check toast == \"\"\n"
+                                      "check toasts-waiting >= 1\n"
+                                      "layout\n"
+                                      "tap " + score + "ContinueButton\"\n"
+                                      "wait state GameOverState 60\n"
+                                      "wait active \"Toast Canvas/Achievement Toast/Toast\" 120\n"
+                                      "wait frames 20\n"
+                                      "layout\n",
+                                      "-offscreen", VZ_PLAYER_DATA_DIR, end);
+            EXPECT_EQ(final.status, 0) << final.output;
+        }
     }
 
     // The cash summary over the office shows the continued company's
@@ -3572,7 +3819,7 @@ namespace PlayerScreensTestsFile
                                    // An interview's request came first: the show's
                                    // invitation comes in under it.
                                    "wait frames 60\n"
-                                   "tap @1176,380\n"
+                                   "tap @1176,420\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
                                    // Opening cleared any earlier booking.
@@ -3590,7 +3837,7 @@ namespace PlayerScreensTestsFile
                                    "check project-bonus == 0\n"
                                    "wait frames 630\n"
                                    "check week == 357\n"
-                                   "tap @1176,315\n"
+                                   "tap @1176,361\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"

@@ -62,6 +62,7 @@ namespace ProjectBoostPanelTestsFile
             panel->get_gameObject()->SetActive(true);
             Machine(panel, Game::UiStateNames::ProjectBoost);
             DirectorTest::SetText(ProjectBoostPanel::kTitleKey, "A push for {0}");
+            DirectorTest::SetText(ProjectBoostPanel::kTitleNoProjectKey, "A push for your next game");
         }
         void TearDown() override
         {
@@ -123,11 +124,13 @@ namespace ProjectBoostPanelTestsFile
         EXPECT_EQ(done, 1);
     }
 
-    TEST_F(ProjectBoostPanelTest, WithoutAGameTheTitleNamesNothingAndNothingIsBought)
+    // Without a game the project's pattern would end on an empty name: the
+    // title names the next game instead.
+    TEST_F(ProjectBoostPanelTest, WithoutAGameTheTitleNamesTheNextGameAndNothingIsBought)
     {
         company->currentProject = nullptr;
         Open(Game::UiStateNames::ProjectBoost, QueuedRequest("boost offer"));
-        EXPECT_EQ(mrt::ToUtf8(panel->titleText->get_Text()), "A push for ");
+        EXPECT_EQ(mrt::ToUtf8(panel->titleText->get_Text()), "A push for your next game");
         EXPECT_FALSE(calculator->ApplyBoost(company.Get(), Offer(0)));
     }
 

@@ -285,7 +285,13 @@ namespace PlayerDataBuild::Development
             Build& build = scene.build();
             GameObject* object = nullptr;
             MonoBehaviour* title = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
+            // Taller than the other panels' cards, downwards: under the focus
+            // rows the feature strip has the full height of its columns
+            // (their header and entries), and the title stays where a toast
+            // slides in above it.
+            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 740.0f), "", &object, &title);
+            if (auto* cardRect = card->QueryComponent<UI::RectTransform>())
+                cardRect->SetAnchoredPosition(Vector2f(0.0f, -50.0f));
 
             // The focus areas' slot: the three focus sliders under their share
             // bar at the canvas's own scale, each slider long and tall enough

@@ -256,11 +256,13 @@ namespace PlayerDataBuild::InGame
         {
             // A column along the right edge; the bar makes six anchors in
             // "Anchors" when it wakes, which its layout stacks from the top.
-            // Under the sales board's cards, so that neither covers the other.
-            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -370.0f), Vector2f(280.0f, 576.0f)));
+            // Under the sales board's cards and ending above the development
+            // card's corner, so that none covers another with all six
+            // entries shown.
+            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -320.0f), Vector2f(280.0f, 530.0f)));
             GameObject* anchors = scene.UIObject("Anchors", object, RectLayout::Stretch());
             MonoBehaviour* column = scene.Script(*anchors, UIScript("VerticalLayoutGroup"));
-            scene.fields.SetNumber(column, "m_Spacing", 8);
+            scene.fields.SetNumber(column, "m_Spacing", 6);
             GameObject* entries = scene.UIObject("Entries", object, RectLayout::Stretch());
             GameObject* spawn = scene.UIObject("Spawn", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             GameObject* exit = scene.UIObject("Exit", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));

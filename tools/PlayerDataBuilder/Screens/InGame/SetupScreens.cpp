@@ -312,8 +312,9 @@ namespace PlayerDataBuild::InGame
         GameObject* card = ShadedCard(scene, canvas, "Game Picker", 840.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
-        // The rows are tall: the page scrolls.
-        GameObject* list = ScrollingColumn(scene, card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f), 8);
+        // The rows are tall: the page scrolls, and it ends above the back
+        // button (48 to 112 from the card's foot) with a gap between.
+        GameObject* list = ScrollingColumn(scene, card, RectLayout::Stretch(40.0f, 128.0f, 40.0f, 100.0f), 8);
 
         // The templates the picker copies: a released game's detail row and
         // a page button.

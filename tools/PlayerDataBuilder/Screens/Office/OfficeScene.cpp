@@ -886,10 +886,13 @@ namespace PlayerDataBuild::Office
 
             // Placed by canvas points from the lower left corner.
             GameObject* root = Part(scene, "Speech Bubble", bubbles, Vector2f(0.0f, 0.0f), Vector2f(120.0f, 40.0f), Vector2f(0.0f, 0.0f));
-            GameObject* speech = Part(scene, "Speech", root, Vector2f(0.0f, 46.0f), Vector2f(180.0f, 40.0f));
+            // The speech in the game's smallest readable type (12 pixels at
+            // 1280 x 720), on two lines where a line of news needs them.
+            GameObject* speech = Part(scene, "Speech", root, Vector2f(0.0f, 64.0f), Vector2f(300.0f, 76.0f));
             MonoBehaviour* speechFace = Widgets::Sprite(scene, *speech, "RoundedRect", kBody, Widgets::kImageSliced);
-            GameObject* speechText = scene.UIObject("Text", speech, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
-            Widgets::Text(scene, *speechText, "", 14.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            GameObject* speechText = scene.UIObject("Text", speech, RectLayout::Stretch(12.0f, 6.0f, 12.0f, 6.0f));
+            MonoBehaviour* speechLine = Widgets::Text(scene, *speechText, "", 18.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            f.SetBool(speechLine, "wrap", true);
             MonoBehaviour* task = PlanBubbleBar(scene, root, "Task Bar", "FillBar", Vector2f(0.0f, 14.0f), Vector2f(64.0f, 8.0f), kFill);
             MonoBehaviour* status = PlanBubbleBar(scene, root, "Status Bar", "FillBar", Vector2f(0.0f, 4.0f), Vector2f(64.0f, 6.0f), kFill);
             MonoBehaviour* levelColour = nullptr;
@@ -903,14 +906,15 @@ namespace PlayerDataBuild::Office
             GameObject* symbol = Part(scene, "Symbol", root, Vector2f(48.0f, 30.0f), Vector2f(28.0f, 28.0f));
             Widgets::Sprite(scene, *symbol, "Circle", kBody);
             MonoBehaviour* symbolImage = scene.Script(*symbol, GameScript("VectorImage"));
-            GameObject* popupObject = Part(scene, "Skill Popup", root, Vector2f(0.0f, 70.0f), Vector2f(96.0f, 28.0f));
+            // The skill's figures at the same smallest readable type.
+            GameObject* popupObject = Part(scene, "Skill Popup", root, Vector2f(0.0f, 76.0f), Vector2f(128.0f, 36.0f));
             Widgets::Sprite(scene, *popupObject, "RoundedRect", kCard, Widgets::kImageSliced);
-            GameObject* iconObject = Part(scene, "Icon", popupObject, Vector2f(-34.0f, 0.0f), Vector2f(20.0f, 20.0f));
+            GameObject* iconObject = Part(scene, "Icon", popupObject, Vector2f(-45.0f, 0.0f), Vector2f(26.0f, 26.0f));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "Circle", kGlow);
-            GameObject* valueObject = Part(scene, "Value", popupObject, Vector2f(2.0f, 0.0f), Vector2f(40.0f, 24.0f));
-            MonoBehaviour* value = Widgets::Text(scene, *valueObject, "", 14.0f, kBody);
-            GameObject* gainObject = Part(scene, "Gain", popupObject, Vector2f(34.0f, 0.0f), Vector2f(36.0f, 24.0f));
-            MonoBehaviour* gain = Widgets::Text(scene, *gainObject, "", 14.0f, kFill);
+            GameObject* valueObject = Part(scene, "Value", popupObject, Vector2f(3.0f, 0.0f), Vector2f(54.0f, 32.0f));
+            MonoBehaviour* value = Widgets::Text(scene, *valueObject, "", 18.0f, kBody);
+            GameObject* gainObject = Part(scene, "Gain", popupObject, Vector2f(45.0f, 0.0f), Vector2f(48.0f, 32.0f));
+            MonoBehaviour* gain = Widgets::Text(scene, *gainObject, "", 18.0f, kFill);
             MonoBehaviour* popup = scene.Script(*popupObject, GameScript("SkillPopup"));
             f.SetObject(popup, "icon", icon);
             f.SetObject(popup, "valueText", value);

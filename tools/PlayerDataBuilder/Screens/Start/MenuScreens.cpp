@@ -183,7 +183,9 @@ namespace PlayerDataBuild::Start
         for (int i = 0; i < 8; ++i)
         {
             const std::string name = "Page" + std::to_string(i + 1);
-            GameObject* page = scene.UIObject(name.c_str(), card, RectLayout::Stretch(20.0f, 20.0f, 20.0f, 84.0f));
+            // Below the header (40 to 104 from the card's top), so that a
+            // page's first row stays clear of the header's back button.
+            GameObject* page = scene.UIObject(name.c_str(), card, RectLayout::Stretch(20.0f, 20.0f, 20.0f, 112.0f));
             if (i == 0)
                 home = page;
             else if (!MenuPages::HasContent(i + 1))

@@ -269,8 +269,8 @@ namespace PlayerDataBuild::Start
         GameObject* release = Widgets::Button(scene, movable, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-85.0f, 30.0f), Vector2f(170.0f, 48.0f)),
                                               "ReleaseButton", "Release");
         LocalizedCaption(scene, CaptionOf(scene, release), "release_button");
-        // Undocked the card stands in the corner; with the status bar docked
-        // over a panel it rises above that panel's foot.
+        // In the office the card stands in the corner; with the status bar
+        // docked over a panel it rises above that panel's foot.
         GameObject* anchorA = scene.UIObject("Anchor Undocked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(1.0f, 1.0f)));
         GameObject* anchorB = scene.UIObject("Anchor Docked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 220.0f), Vector2f(1.0f, 1.0f)));
         std::vector<mrt::Ref<mrt::Object>> styles;
