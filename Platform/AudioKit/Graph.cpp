@@ -91,14 +91,10 @@ namespace audiokit
 
     bool ByteBuffer::Assign(const uint8_t* bytes, size_t size)
     {
-        Release();
-        if (size == 0)
-            return true;
-        m_Data = static_cast<uint8_t*>(KitAlloc(size, m_Type));
-        if (!m_Data)
+        if (!Allocate(size))
             return false;
-        std::memcpy(m_Data, bytes, size);
-        m_Size = size;
+        if (size > 0)
+            std::memcpy(m_Data, bytes, size);
         return true;
     }
 
