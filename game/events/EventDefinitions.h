@@ -189,10 +189,9 @@ namespace Game
         bool OfficeOfferAllowed();
         void ScheduleOfficeMovedNotice();
         void ScheduleTopOfficeNotice();
-        // The company's save slot followed by the suffix.
-        mrt::Ref<mrt::String> OfficeSlotName(const char16_t* suffix) const;
-        // Saves into that slot, then the automatic save.
-        void SaveOfficeSlot(const char16_t* suffix);
+        // Saves into the company's checkpoint slot of its office level, then
+        // the automatic save.
+        void SaveOfficeSlot();
         void RefreshOffice();
         // The office view's move to the company's new level.
         void MoveOffice();

@@ -46,10 +46,6 @@ namespace Game
         // The switch the level-three moved notice sets when it is closed.
         constexpr const char16_t* kLevelThreeSwitch = u"company_flag_2";
         // Slot names: the company's slot followed by these.
-        constexpr const char16_t* kExpansionSlot = u"_office2";
-        constexpr const char16_t* kLevelThreeSlot = u"_office3";
-        constexpr const char16_t* kLevelFourSlot = u"_office4";
-        constexpr const char16_t* kRestoreSlot = u"_office";
         // The earliest dates of the later moves.
         constexpr const char16_t* kLevelThreeDate = u"4/1/1";
         constexpr const char16_t* kLevelFourDate = u"9/1/1";
@@ -87,19 +83,13 @@ namespace Game
         Schedule(staff);
     }
 
-    mrt::Ref<mrt::String> EventDefinitions::OfficeSlotName(const char16_t* suffix) const
-    {
-        const mrt::Ref<mrt::String>& slot = GetCompany().label;
-        return (slot ? slot : mrt::String::Empty()) + Key(suffix);
-    }
-
-    void EventDefinitions::SaveOfficeSlot(const char16_t* suffix)
+    void EventDefinitions::SaveOfficeSlot()
     {
         if (!Director)
             mrt::ThrowNullReference();
         const mrt::WeakRef<GameDirector> director(Director);
         Director->SaveWithRatings(
-            OfficeSlotName(suffix),
+            GetCompany().OfficeCheckpointSlot(GetCompany().officeLevel),
             [director] {
                 if (const mrt::Ref<GameDirector> d = director.Lock())
                     d->AutoSave();
@@ -163,7 +153,7 @@ namespace Game
                 ScheduleOfficeMovedNotice();
                 if (TutorialController)
                     TutorialController->ShowHint32();
-                SaveOfficeSlot(kExpansionSlot);
+                SaveOfficeSlot();
             }
             SendAnswer(kExpansionEvent, choice->OptionIndex == 0);
         };
@@ -188,7 +178,7 @@ namespace Game
             };
             if (choice->OptionIndex == 0)
             {
-                const mrt::Ref<mrt::String> slot = OfficeSlotName(kRestoreSlot) + mrt::Str(std::to_string(GetCompany().officeLevel));
+                const mrt::Ref<mrt::String> slot = GetCompany().OfficeCheckpointSlot(GetCompany().officeLevel);
                 Director->LoadGame(slot, returnToOffice, nullptr, false);
             }
             else
@@ -235,7 +225,7 @@ namespace Game
                 moved->delay = 2;
                 moved->AddFlagEffect(Key(kLevelThreeSwitch), true);
                 Schedule(moved);
-                SaveOfficeSlot(kLevelThreeSlot);
+                SaveOfficeSlot();
             }
             SendAnswer(kLevelThreeEvent, choice->OptionIndex == 0);
         };
@@ -274,7 +264,7 @@ namespace Game
                 c.AdjustCash(-static_cast<double>(OfficeLevelFourPrice), Text(kLevelFourLabel));
                 MoveOffice();
                 ScheduleTopOfficeNotice();
-                SaveOfficeSlot(kLevelFourSlot);
+                SaveOfficeSlot();
             }
             SendAnswer(kLevelFourEvent, choice->OptionIndex == 0);
         };

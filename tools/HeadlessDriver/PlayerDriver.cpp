@@ -249,7 +249,7 @@ namespace driver
                     run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
                     appshell::StepClock(kFrameSeconds);
                 }
-                else if (d.IsFinished())
+                else if (d.IsFinished() || run.taps->CareerOver())
                     Finish(0, d.Summary().ToText());
                 else
                     appshell::StepClock(run.taps->FrameSeconds());

@@ -92,6 +92,7 @@ namespace driver
         const char* const kEndDialog = "Career Canvas/Game End Dialog";
         const char* const kEndCard = "Career Canvas/Game End Dialog/Card";
         const char* const kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
+        const char* const kEndSecondary = "Career Canvas/Game End Dialog/Card/SecondaryButton";
         const char* const kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
         const char* const kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
         const char* const kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
@@ -543,11 +544,15 @@ namespace driver
                 m_Strategy.NoteGameOver();
             }
             // The closing story, page by page: a page's button comes once its
-            // text has typed out (a tap on the card hurries it); after the last
-            // the player plays on from where the career stands.
+            // text has typed out (a tap on the card hurries it). The last page
+            // offers to play on from the last office move's save or to leave:
+            // the career is over, so the player leaves to the title (playing
+            // on would load a company of years ago over the one just ended).
             std::string why;
             const auto dialog = screenscript::ScriptAt<Game::GameEndDialog>(kEndDialog, why);
-            Want w = Active(kEndPrimary) ? tap(state, "PrimaryButton", kEndPrimary) : tap(state, "the card, to hurry its text", kEndCard);
+            Want w = Active(kEndSecondary)  ? tap(state, "SecondaryButton", kEndSecondary)
+                     : Active(kEndPrimary) ? tap(state, "PrimaryButton", kEndPrimary)
+                                           : tap(state, "the card, to hurry its text", kEndCard);
             w.progress = "page" + std::to_string(dialog ? dialog->get_PageIndex() : -1);
             return w;
         }
@@ -1530,8 +1535,14 @@ namespace driver
         if (m_CareerEnd == CareerEnd::FinalScore && state == Name(Game::UiStateNames::EndDialog))
             m_CareerEnd = CareerEnd::EndDialog;
         else if (m_CareerEnd == CareerEnd::EndDialog && state != Name(Game::UiStateNames::EndDialog))
+        {
+            // Nothing more is tapped: the title's buttons belong to the next game.
             m_CareerEnd = CareerEnd::Over;
-        else if (m_CareerEnd == CareerEnd::FinalScore && state != Name(Game::UiStateNames::FinalScore) &&
+            return;
+        }
+        if (m_CareerEnd == CareerEnd::Over)
+            return;
+        if (m_CareerEnd == CareerEnd::FinalScore && state != Name(Game::UiStateNames::FinalScore) &&
                  m_Strategy.Week() - m_FinalScoreWeek > kMonthWeeks)
         {
             Fail(state, "the end dialog", "a game month went by after the final score without the end dialog");

@@ -53,6 +53,8 @@ namespace driver
         int64_t Inputs() const { return m_Inputs; }
         // The career's final score has shown and its end dialog is not yet closed.
         bool CareerEnding() const { return m_CareerEnd == CareerEnd::FinalScore || m_CareerEnd == CareerEnd::EndDialog; }
+        // The end dialog has been left: the career is over, whatever weeks the run had left.
+        bool CareerOver() const { return m_CareerEnd == CareerEnd::Over; }
 
         // What a screen is and what is to be pressed there.
         struct Want

@@ -133,6 +133,11 @@ namespace Game
         return f ? f->name : mrt::Str("");
     }
 
+    mrt::Ref<mrt::String> Company::OfficeCheckpointSlot(int32_t level) const
+    {
+        return (label ? label : mrt::String::Empty()) + mrt::Str(u"_office") + mrt::Str(std::to_string(level));
+    }
+
     const OfficeTable& Company::GetOfficeTable() const
     {
         const mrt::Ref<OfficeTable> table =

@@ -189,6 +189,10 @@ namespace Game
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
+        // The slot an office move saves the company into, and the one a
+        // player continues from: the company's save slot, "_office" and the
+        // office level.
+        mrt::Ref<mrt::String> OfficeCheckpointSlot(int32_t level) const;
         // Both read the office table bound in the company's creation container
         // (an error when there is none).
         void InitOfficeLevels();

@@ -50,8 +50,8 @@ namespace Game
 
     mrt::Ref<mrt::String> GameEndDialog::CheckpointKey(const Company& company)
     {
-        const mrt::Ref<mrt::String> slot = company.id ? company.id : mrt::Str("");
-        return mrt::String::Concat(mrt::String::Concat(slot, mrt::Str(kCheckpointSeparator)), mrt::ToString(company.officeLevel));
+        // The save the company's last office move wrote.
+        return company.OfficeCheckpointSlot(company.officeLevel);
     }
 
     void GameEndDialog::OnElementAwake()

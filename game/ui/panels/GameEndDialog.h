@@ -39,7 +39,6 @@ namespace Game
         static constexpr const char16_t* kLongRunKey = u"game_end_word_long";
         static constexpr int32_t kLongRunAfterYear = 14;
         static constexpr const char16_t* kSentenceSeparator = u" ";
-        static constexpr const char16_t* kCheckpointSeparator = u"_office_";
         // Taps this soon after a page shows do not hurry its text.
         static constexpr float kTapGraceSeconds = 0.1f;
 
@@ -53,7 +52,7 @@ namespace Game
 
         // The pages of a company, in order.
         static mrt::Ref<Pages> BuildPages(const Company& company);
-        // The company's checkpoint save: its slot identifier, the separator, its office level.
+        // The company's checkpoint save: the one its last office move wrote.
         static mrt::Ref<mrt::String> CheckpointKey(const Company& company);
 
         const mrt::Ref<Pages>& get_Pages() const { return pages; }

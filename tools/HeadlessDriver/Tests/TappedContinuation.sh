@@ -8,10 +8,10 @@
 #   tap on a part that something of the screen covers reaches that, never
 #   the office, and books no training). The years release games and book
 #   a training.
-# - Seed 1 stopped at week 1392 into the autosave slot, for a year: it
-#   ends where the career does, at week 1440. The final score is continued
-#   and the end dialog read page by page to its close before the run ends
-#   (it used to end on the final score, the dialog never shown).
+# - Seed 1 stopped at week 1392 into the autosave slot, for two years: it
+#   ends where the career does, at week 1440, a year before the run would. The final score is continued
+#   and the end dialog read page by page, its last left to the title, before
+#   the run ends (it used to end on the final score, the dialog never shown).
 # Usage: TappedContinuation.sh <vezoz-player> <scratch folder>
 set -u
 player=$1
@@ -44,11 +44,11 @@ trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.su
 [ "$games" -ge 2 ] || fail "the tapped years from week 400 released $games games (log: $run.log)"
 [ "$trainings" -ge 1 ] || fail "the tapped years from week 400 booked no training (trace: $run.trace)"
 
-continued 1 1392 autosave 1 1393
+continued 1 1392 autosave 2 1393
 grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
 grep -q '^taps: week 1440 FinalScore: ContinueButton$' "$run.trace" || fail "the final score was not continued (trace: $run.trace)"
 pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
 [ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
-# The last press of the dialog closes it: the run goes on to the screen after it.
-tail -1 "$run.trace" | grep -q 'EndDialog' && fail "the run ended with the end dialog still up (trace: $run.trace)"
+# The last page is left to the title, and that ends the run.
+tail -1 "$run.trace" | grep -q '^taps: week 1440 EndDialog: SecondaryButton$' || fail "the run did not end by leaving the end dialog to the title (trace: $run.trace)"
 echo "the tapped years played on: $games games and $trainings trainings from week 400, the career's end read through $pages pages of its dialog"

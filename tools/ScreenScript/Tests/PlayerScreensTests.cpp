@@ -3211,6 +3211,59 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/game-end.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-end.png", &toasts);
     }
 
+    // The closing story's last page offers to play on from the checkpoint:
+    // the save the company's last office move wrote (the headquarters', a
+    // few hundred weeks back), loaded with the game running again, never
+    // the title.
+    TEST(PlayerScreens, TheEndDialogsContinueLoadsTheLastOfficeMovesCheckpoint)
+    {
+        const std::string saved = DrivenSave("NoticeState07");
+        ASSERT_FALSE(saved.empty());
+        // The driver names the company's slot only at its stop, so its office
+        // moves saved without one; a company started on the screen has its
+        // slot from the start, and its moves save as "1_office4".
+        const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
+        for (const char* file : {"slot_%s_office4.txt", "%s_office4.txt"})
+        {
+            char from[64], to[64];
+            std::snprintf(from, sizeof from, file, "");
+            std::snprintf(to, sizeof to, file, "1");
+            ASSERT_TRUE(fs::exists(documents / from)) << (documents / from);
+            fs::rename(documents / from, documents / to);
+        }
+        const std::string card = "\"Career Canvas/Final Score/Card/";
+        const std::string end = "\"Career Canvas/Game End Dialog/Card/";
+        const std::string page = "tap @20,20\n"
+                                 "wait active " + end + "PrimaryButton\" 300\n"
+                                 "wait frames 15\n"
+                                 "tap " + end + "PrimaryButton\"\n"
+                                 "wait frames 10\n";
+        const Played played = Play("end-checkpoint",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait state NoticeState07 600\n"
+                                   "wait frames 20\n"
+                                   "tap @20,20\n"
+                                   "wait active " + card + "ContinueButton\" 1800\n"
+                                   "wait frames 45\n"
+                                   "tap " + card + "ContinueButton\"\n"
+                                   "wait state GameOverState 60\n" +
+                                       page + page + page +
+                                       "tap @20,20\n"
+                                       "wait active " + end + "SecondaryButton\" 300\n"
+                                       "wait frames 15\n"
+                                       "check week >= 1440\n"
+                                       "tap " + end + "PrimaryButton\"\n"
+                                       "wait frames 90\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check office-level == 4\n"
+                                       "check week < 1400\n"
+                                       "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("could not be read"), std::string::npos) << played.output;
+    }
+
     // The final score a career ends with is the company's best record: kept
     // in the player's record that outlives games, for the menu's records
     // page, once the score's lines are in and the player goes on.

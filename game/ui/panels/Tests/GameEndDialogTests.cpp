@@ -115,9 +115,13 @@ namespace GameEndDialogTestsFile
 
     TEST_F(GameEndDialogTest, PagesAdvanceAndTheLastPageContinuesFromTheCheckpoint)
     {
+        // The checkpoint is the save the last office move wrote: the
+        // company's save slot and its level, whatever the company's id.
         company->officeLevel = 3;
-        company->id = mrt::Str("slot-7");
-        EXPECT_EQ(mrt::ToUtf8(GameEndDialog::CheckpointKey(*company)), "slot-7_office_3");
+        company->id = mrt::Str("ff4780eb-b867-2f8c-eebc-144800077eff");
+        company->label = mrt::Str("2");
+        EXPECT_EQ(mrt::ToUtf8(GameEndDialog::CheckpointKey(*company)), "2_office3");
+        EXPECT_EQ(mrt::ToUtf8(company->OfficeCheckpointSlot(3)), "2_office3");
 
         Open();
         EXPECT_TRUE(root->get_EndDialogActive());
