@@ -1089,6 +1089,7 @@ namespace PlayerScreensTestsFile
         const Played played = Play("switch-company",
                                    std::string(kContinueSaved) +
                                    "check week == 13\n"
+                                   "check staff-points > 0\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
@@ -1107,6 +1108,8 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
+                                   // The first company's points in flight went with it.
+                                   "check staff-points == 0\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
