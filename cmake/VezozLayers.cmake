@@ -101,6 +101,10 @@ function(vz_layer name)
       # thread-local variables can sit in the static TLS block and be reached
       # without a call into the dynamic linker.
       target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
+      # Each function and datum in a section of its own, so that the player,
+      # which holds the layers' objects, leaves out what it never reaches
+      # (--gc-sections): about a seventh of the code, and the pages it would map.
+      target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
       # Calls and function pointers to a layer's own functions bind inside
       # the layer at link time: the loader then resolves only the symbols
       # that cross layers (about half of them before), which is most of the
