@@ -101,6 +101,10 @@ function(vz_layer name)
       # thread-local variables can sit in the static TLS block and be reached
       # without a call into the dynamic linker.
       target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
+      # Each function and datum in a section of its own, so that the player,
+      # which holds the layers' objects, leaves out what it never reaches
+      # (--gc-sections): about a seventh of the code, and the pages it would map.
+      target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
       # Calls and function pointers to a layer's own functions bind inside
       # the layer at link time: the loader then resolves only the symbols
       # that cross layers (about half of them before), which is most of the
@@ -267,13 +271,63 @@ function(vz_tool_executables)
   endforeach()
 endfunction()
 
+# The player holds the objects of every layer itself, linked once into one
+# program, while the tests, tools and benchmarks link the shared layers: each
+# layer still links alone (--no-undefined) and the direction stays enforced
+# there, but the player's start pays no loader look-ups across two dozen
+# libraries and maps no symbol tables of theirs (most of a shared layer's
+# read-only pages). Its main compiles as an object of its own, so it sees the
+# layers' headers and options without linking the shared libraries.
+function(vz_player_holding_layers target main)
+  add_library(${target}_main OBJECT "${main}")
+  target_link_libraries(${target}_main PRIVATE ${ARGN})
+  set(objects $<TARGET_OBJECTS:${target}_main>)
+  set(external "")
+  set(held "")
+  foreach(layer IN LISTS VZ_ALL_LAYERS)
+    get_target_property(type ${layer} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND objects $<TARGET_OBJECTS:${layer}>)
+      list(APPEND held ${layer})
+      get_target_property(libs ${layer} LINK_LIBRARIES)
+    else()
+      get_target_property(libs ${layer} INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(lib IN LISTS libs)
+      if(lib AND NOT lib IN_LIST VZ_ALL_LAYERS)
+        list(APPEND external ${lib})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES external)
+  add_executable(${target} ${objects})
+  target_link_libraries(${target} PRIVATE ${external})
+  # The layers it holds, for what follows links (vz_reaches_instrumented).
+  set_property(TARGET ${target} PROPERTY VZ_HELD_LAYERS ${held} ${target}_main)
+  # Sections nothing reaches are left out; relative relocations are packed
+  # (one word for a run of them, where the linker and the C library know
+  # the form), so the loader reads a few kilobytes where it read megabytes.
+  target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:--gc-sections" "LINKER:--as-needed")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" VZ_LINKER_PACKS_RELATIVE_RELOCS)
+  if(VZ_LINKER_PACKS_RELATIVE_RELOCS)
+    target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
+endfunction()
+
 function(vz_player_executable)
   set(main "${CMAKE_SOURCE_DIR}/PlatformDependent/iPhonePlayer/main.cpp")
   if(EXISTS "${main}")
-    add_executable(vezoz-player "${main}")
     # The headless driver (tools) is linked in and stays inert without its switch.
-    target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine vz_player_shell vz_plugins)
-    vz_link_whole_layers(vezoz-player)
+    set(layers vz_tools vz_game vz_engine vz_player_shell vz_plugins)
+    # The fuzz build's objects call into runtimes only its fuzz targets carry.
+    if(VZ_SHARED AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ)
+      vz_player_holding_layers(vezoz-player "${main}" ${layers})
+    else()
+      add_executable(vezoz-player "${main}")
+      target_link_libraries(vezoz-player PRIVATE ${layers})
+      vz_link_whole_layers(vezoz-player)
+    endif()
   endif()
   vz_tool_executables()
 endfunction()
@@ -422,6 +476,11 @@ function(vz_reaches_instrumented target instrumented out)
       get_target_property(direct ${t} LINK_LIBRARIES)
       if(direct)
         list(APPEND deps ${direct})
+      endif()
+      # A program that holds the layers' objects (the player) reaches them too.
+      get_target_property(held ${t} VZ_HELD_LAYERS)
+      if(held)
+        list(APPEND deps ${held})
       endif()
     endif()
     get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
