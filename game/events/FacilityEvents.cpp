@@ -76,7 +76,7 @@ namespace Game
                 state.SelectedStaffName = member ? member->name : Key(kFallbackName);
                 auto n = Make(&e, state.SelectedStaffName, Text(f.offerText));
                 n->SetChoices({Format(Noted(kBuyOption, kOptionNote), {Amount(static_cast<double>(price))}),
-                                      Noted(kStayOption, kOptionNote)});
+                               Noted(kStayOption, kOptionNote)});
                 n->type = NotificationType::Warning;
                 n->highlight = true;
                 return n;

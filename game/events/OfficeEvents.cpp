@@ -148,7 +148,7 @@ namespace Game
             State().LastOfficeOfferTime = ElapsedGameMs();
             auto n = Make(&e6, Noted(kExpansionHeader), Text(kExpansionText));
             n->SetChoices({Format(Noted(kMoveOption, kMoveOptionNote), {Amount(static_cast<double>(OfficeExpansionPrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Offer;
             n->highlight = true;
             return n;
@@ -216,7 +216,7 @@ namespace Game
                 mrt::ThrowNullReference();
             auto n = Make(&e11, colleague->name, Text(kLevelThreeText));
             n->SetChoices({Format(Noted(kLevelThreeOption, kOptionNote), {Amount(static_cast<double>(OfficeLevelThreePrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Warning;
             n->highlight = true;
             return n;
@@ -260,7 +260,7 @@ namespace Game
                 mrt::ThrowNullReference();
             auto n = Make(&e12, (*c->staff)[1]->name, Format(Noted(kLevelFourText, kOfficeStoryNote), {c->name}));
             n->SetChoices({Format(Noted(kMoveOption, kMoveOptionNote), {Amount(static_cast<double>(OfficeLevelFourPrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Offer;
             n->highlight = true;
             return n;

@@ -326,7 +326,7 @@ namespace Game
                 {
                     CountFirstKind(*self);
                     n->SetText(Pages(Pages(Format(Own(kDealRefusedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
-                                    Format(Text(kAudienceGain), {Trimmed(a)})));
+                                     Format(Text(kAudienceGain), {Trimmed(a)})));
                 }
                 else
                 {
@@ -334,7 +334,7 @@ namespace Game
                     const double cashDraw = self->NextRandom();
                     const double t = mrt::Math::Floor(cashDraw * 7 + 2) * 10000;
                     n->SetText(Pages(Pages(Format(Own(kDealAcceptedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
-                                    Format(Own(kDealAcceptedResult), {Trimmed(a), Amount(t)})));
+                                     Format(Own(kDealAcceptedResult), {Trimmed(a), Amount(t)})));
                     n->AddCashEffect(Own(kDealCashLabel), t);
                 }
                 const double delayDraw = self->NextRandom();

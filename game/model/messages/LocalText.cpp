@@ -55,7 +55,7 @@ namespace Game
         {
             if (!part)
                 return false;
-            mrt::Ref<mrt::String> text = part->Build();
+            mrt::Ref<mrt::String> text = part->Made();
             if (!text && !IsKind(part->kind, kFixed))
                 return false;
             built.push_back(std::move(text));
@@ -64,6 +64,15 @@ namespace Game
     }
 
     mrt::Ref<mrt::String> TextSource::Build() const
+    {
+        mrt::Ref<mrt::String> made = Made();
+        // One error for the whole record, however deep the damage sits.
+        if (!made && !IsKind(kind, kFixed))
+            Notification::Log()->Error(mrt::Str(std::string(kDamagedError) + (kind ? kind->ToUtf8() : std::string("no kind"))));
+        return made;
+    }
+
+    mrt::Ref<mrt::String> TextSource::Made() const
     {
         if (IsKind(kind, kFixed))
             return text;
@@ -85,7 +94,6 @@ namespace Game
             if (index >= 0 && index < static_cast<double>(pages.size()) && index == static_cast<int64_t>(index))
                 return mrt::String::New(pages[static_cast<size_t>(index)]);
         }
-        Notification::Log()->Error(mrt::Str(std::string(kDamagedError) + (kind ? kind->ToUtf8() : std::string("no kind"))));
         return nullptr;
     }
 

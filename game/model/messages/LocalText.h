@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Format.h"
@@ -36,7 +37,7 @@ namespace Game
         static constexpr const char16_t* kTrimmedNumber = u"trimmed";
         static constexpr const char16_t* kJoin = u"join";
         static constexpr const char16_t* kPage = u"page";
-        static constexpr const char* kDamagedError = "A notification's text record cannot be read (its saved text is shown): ";
+        static constexpr const char* kDamagedError = "A notification's text record cannot be made again (its text stays as it is): ";
 
         mrt::Ref<mrt::String> kind;
         mrt::Ref<mrt::String> text;
@@ -52,7 +53,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<TextSource>& c);
 
     private:
-        // Null while any part cannot be read.
+        // Build without the error: null for a record that cannot be read.
+        mrt::Ref<mrt::String> Made() const;
+        // False while any part cannot be read (a fixed part may be null).
         bool BuildParts(std::vector<mrt::Ref<mrt::String>>& built) const;
     };
 

@@ -245,9 +245,10 @@ namespace Game
             {
                 page->buttonText = Texts::From({(*buttonText)[at]});
                 if (page->sources)
-                    page->sources->buttons = sources && sources->buttons && sources->buttons->Count() == buttonText->Count()
-                                                 ? NotificationTexts::Sources::From({(*sources->buttons)[at]})
-                                                 : nullptr;
+                {
+                    const mrt::Ref<NotificationTexts::Sources> made = page->sources->buttons;
+                    page->sources->buttons = made && made->Count() == buttonText->Count() ? NotificationTexts::Sources::From({(*made)[at]}) : nullptr;
+                }
             }
             if (i + 1 < pieces.size())
             {

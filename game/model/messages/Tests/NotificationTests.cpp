@@ -349,9 +349,10 @@ TEST_F(MadeTextTest, EachPageOfAMadeTextFollowsTheLanguage)
     }
 }
 
-// A damaged record of a text (an unknown step, a pattern without parts, a
-// page past the end, a key without its name) keeps the text it was saved
-// with; the notification's other texts still follow the language.
+// A damaged record of a text (an unknown step, a pattern without parts or
+// with a damaged argument, a page past the end, a key without its name)
+// keeps the text it was saved with, with one error naming its step; the
+// notification's other texts still follow the language.
 TEST_F(MadeTextTest, ADamagedTextRecordKeepsTheSavedText)
 {
     auto unknown = TextSource::Make(u"shout", mrt::Str("q_text"));
@@ -361,15 +362,28 @@ TEST_F(MadeTextTest, ADamagedTextRecordKeepsTheSavedText)
     auto brokenArgument = TextSource::Make(TextSource::kFormat);
     brokenArgument->parts = Game::NotificationTexts::Sources::From({TextSource::Make(TextSource::kKey, mrt::Str("q_more")), noParts});
     auto nameless = TextSource::Make(TextSource::kKey);
+    std::vector<std::string> errors;
+    struct SinkReset
+    {
+        ~SinkReset() { TallowinCommonCore::Logger::Sink = nullptr; }
+    } reset;
+    TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+        [&errors](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> message) {
+            if (level == TallowinCommonCore::LogLevel::Error)
+                errors.push_back(S(message));
+        });
     for (const mrt::Ref<TextSource>& damaged : {unknown, noParts, pastTheEnd, brokenArgument, nameless})
     {
         const mrt::Ref<Notification> n = Question();
         n->sources->text = damaged;
         const mrt::Ref<Notification> loaded = SavedAndLoaded(n);
         resources.SwitchTo(VezozEngine::SystemLanguage::German);
+        errors.clear();
         loaded->RebuildTexts();
         EXPECT_EQ(S(loaded->text), "Ada Games offers 12.5K for your game.") << S(damaged->kind);
         EXPECT_EQ(S(loaded->header), "Ein Besuch");
+        ASSERT_EQ(errors.size(), 1u) << S(damaged->kind);
+        EXPECT_EQ(errors[0], std::string(TextSource::kDamagedError) + S(damaged->kind));
         resources.SwitchTo(VezozEngine::SystemLanguage::English);
     }
 }
