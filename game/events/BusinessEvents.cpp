@@ -94,20 +94,20 @@ namespace Game
                 return d.ServiceCashLabel;
             }
 
-            mrt::Ref<Notification> Reply(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& button)
+            mrt::Ref<Notification> Reply(const LocalText& header, const LocalText& text, const LocalText& button)
             {
                 auto n = mrt::New<Notification>(header);
-                n->text = text;
+                n->SetText(text);
                 SetButtons(*n, {button});
                 n->type = NotificationType::General;
                 return n;
             }
 
             // The notice that a purchase is done, put in front of the queue.
-            void ShowDone(EventDefinitions& d, const mrt::Ref<mrt::String>& text)
+            void ShowDone(EventDefinitions& d, const LocalText& text)
             {
                 auto n = mrt::New<Notification>(Shared(kDoneHeader));
-                n->text = text;
+                n->SetText(text);
                 SetButtons(*n, {Option(kDetailsButton), Key(Notification::kDefaultButtonKey)});
                 n->type = NotificationType::OwnButtons;
                 InsertAtFront(d, n);
@@ -130,7 +130,7 @@ namespace Game
                 const double settlement = static_cast<double>(self->FurtherAmounts[1]);
                 auto n = mrt::New<Notification>(Shared(kNameHeader));
                 n->eventId = self->LookalikeNameDemand->Id;
-                n->text = Format(Own(kNameText), {Amount(2500000), lookalike, Amount(settlement)});
+                n->SetText(Format(Own(kNameText), {Amount(2500000), lookalike, Amount(settlement)}));
                 SetOptions(*n, {Format(Option(kNamePay), {Amount(settlement)}), Option(kDeclineKey)});
                 n->type = NotificationType::Warning;
                 n->showMarker = true;
@@ -149,7 +149,7 @@ namespace Game
                 }
                 SendAccepted(*self, self->LookalikeNameDemand->Id, choice->OptionIndex == 0);
                 auto n = mrt::New<Notification>(Shared(kFollowUpHeaderKey));
-                n->text = Text(kNameFollowUp);
+                n->SetText(Text(kNameFollowUp));
                 SetDefaultButtonText(*n);
                 const double r = self->NextRandom();
                 n->delay = r * 4 + 5;
@@ -190,7 +190,7 @@ namespace Game
                 o.AudienceLoss = static_cast<int64_t>(loss);
 
                 auto reminder = mrt::New<Notification>(Shared(kFollowUpHeaderKey));
-                reminder->text = Format(Own(kOfferReminder), {g->name, c->name});
+                reminder->SetText(Format(Own(kOfferReminder), {g->name, c->name}));
                 auto payload = mrt::New<OfferPayload>();
                 payload->Value = true;
                 reminder->payload = payload;
@@ -200,7 +200,7 @@ namespace Game
                 self->Schedule(reminder);
 
                 auto n = mrt::New<Notification>(Shared(kOfferHeader));
-                n->text = Format(Own(kOfferText), {g->name, TutorialController::GetSharedTerm()});
+                n->SetText(Format(Own(kOfferText), {g->name, TutorialController::GetSharedTerm()}));
                 n->highlight = true;
                 n->type = NotificationType::EventResult;
                 return n;
@@ -225,7 +225,7 @@ namespace Game
                 state.OfferedTopicPrice = price;
                 auto n = mrt::New<Notification>(Shared(kTopicHeader));
                 n->eventId = self->TopicOffer->Id;
-                n->text = Join({Key(kOfferLead), Format(Own(kTopicText), {Amount(price)})});
+                n->SetText(Join({Key(kOfferLead), Format(Own(kTopicText), {Amount(price)})}));
                 SetButtons(*n, {Option(kDetailsButton)});
                 SetOptions(*n, {Format(Own(kTopicBuy), {Amount(price)}), Option(kDeclineKey)});
                 n->type = NotificationType::OwnButtons;
@@ -282,7 +282,7 @@ namespace Game
                 state.ServiceOfferPrice = price;
                 auto n = mrt::New<Notification>(Shared(kTopicHeader));
                 n->eventId = self->PaidServiceOffer->Id;
-                n->text = Pages(Key(kOfferLead), Format(Own(kServiceText), {Amount(price)}));
+                n->SetText(Pages(Key(kOfferLead), Format(Own(kServiceText), {Amount(price)})));
                 SetButtons(*n, {Option(kDetailsButton)});
                 SetOptions(*n, {Format(Option(kServiceHire), {Amount(price)}), Option(kDeclineKey)});
                 n->type = NotificationType::OwnButtons;
@@ -304,7 +304,7 @@ namespace Game
                     (void)self->NextRandom();
                     const mrt::Ref<mrt::String> partner = self->PickRandom(CompanyNameLists::RandomNames());
                     auto n = mrt::New<Notification>(Shared(kFollowUpHeaderKey));
-                    n->text = Format(Own(kServiceFollowUp), {partner});
+                    n->SetText(Format(Own(kServiceFollowUp), {partner}));
                     const double r = self->NextRandom();
                     n->delay = r * 4 + 3;
                     n->type = NotificationType::News;
@@ -322,7 +322,7 @@ namespace Game
                 const double amount = static_cast<double>(self->FurtherAmounts[3]);
                 auto n = mrt::New<Notification>(Sender(*self));
                 n->eventId = self->LargeFeeRequest->Id;
-                n->text = Format(Own(kFeeText), {Amount(amount)});
+                n->SetText(Format(Own(kFeeText), {Amount(amount)}));
                 SetOptions(*n, {Format(Option(kFeePay), {Amount(amount)}), Option(kFeeRefuse)});
                 n->type = NotificationType::Warning;
                 n->showMarker = true;
@@ -343,7 +343,7 @@ namespace Game
                 c.AdjustCash(-static_cast<double>(self->FurtherAmounts[3]), Shared(kFeeCashLabel));
                 InsertAtFront(*self, Reply(Sender(*self), Text(kFeePaidReply), Key(kButtonGood)));
                 auto n = mrt::New<Notification>(Shared(kRatingHeaderKey));
-                n->text = Format(Own(kFeeFollowUp), {c.name});
+                n->SetText(Format(Own(kFeeFollowUp), {c.name}));
                 SetDefaultButtonText(*n);
                 n->delay = 4;
                 n->type = NotificationType::News;

@@ -32,7 +32,7 @@ namespace Game
                 return nullptr;
             State().DismissalCandidateId = member->id;
             auto n = Make(&e, Noted(kHeader), Format(Noted(kText, kTextNote), {member->name}));
-            n->choices = Options({Text(kYes), Text(kNo)});
+            n->SetChoices({Text(kYes), Text(kNo)});
             n->highlight = true;
             n->type = NotificationType::General;
             return n;

@@ -76,7 +76,7 @@ namespace Game
             State().ReleasedGameBonusOfferDone = true;
             const mrt::Ref<GameProject> game = PickRandom(c->releasedGames);
             auto n = Make(&e1, Noted(kReleasedHeader), Format(Text(kReleasedText), {game ? game->name : nullptr}));
-            n->choices = Options({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
+            n->SetChoices({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
             n->type = NotificationType::EventResult;
             n->showMarker = true;
             n->caption = Key(kReleasedSummary);
@@ -122,7 +122,7 @@ namespace Game
         e2.BuildNotification = [this, &e2](Company*, Character*) {
             State().DevelopmentBonusOfferDone = true;
             auto n = Make(&e2, Noted(kDevelopmentHeader), Text(kDevelopmentText));
-            n->choices = Options({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
+            n->SetChoices({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
             n->type = NotificationType::Decision;
             n->developmentOnly = true;
             n->caption = Key(kDevelopmentSummary);
@@ -192,7 +192,7 @@ namespace Game
         };
         e4.BuildNotification = [this, &e4](Company*, Character*) {
             auto n = Make(&e4, Noted(kVariantHeader), Text(kVariantText));
-            n->choices = Options({Noted(kVariantAccept, kOptionNote), Noted(kVariantRefuse, kOptionNote)});
+            n->SetChoices({Noted(kVariantAccept, kOptionNote), Noted(kVariantRefuse, kOptionNote)});
             n->delay = Settings && Settings->QuickVariantOffer ? 0 : 2;
             n->type = NotificationType::Decision;
             n->developmentOnly = true;

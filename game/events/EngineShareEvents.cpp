@@ -108,10 +108,10 @@ namespace Game
                 return false;
             }
 
-            mrt::Ref<Notification> Notice(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const char16_t* summary)
+            mrt::Ref<Notification> Notice(const LocalText& header, const LocalText& text, const char16_t* summary)
             {
                 auto n = mrt::New<Notification>(header);
-                n->text = text;
+                n->SetText(text);
                 n->type = NotificationType::General;
                 n->showMarker = true;
                 n->caption = Key(summary);
@@ -133,7 +133,7 @@ namespace Game
                 self->State().OfferedEngineId = e ? e->number : 0;
                 auto n = mrt::New<Notification>(Text(kOfferHeader));
                 n->eventId = self->EngineOffer->Id;
-                n->text = Format(Text(kOfferText), {e ? e->name : Key(kSomeEngine)});
+                n->SetText(Format(Text(kOfferText), {e ? e->name : Key(kSomeEngine)}));
                 SetOptions(*n, {Text(kShare), Text(kLicense), Text(kKeep)});
                 n->type = NotificationType::EventResult;
                 n->showMarker = true;
@@ -209,8 +209,8 @@ namespace Game
                 }
                 const double m = NearestEven(followers);
                 const double o = NearestEven(cash);
-                const mrt::Ref<mrt::String> followerPart = Join({Text(m > 0 ? kGained : kLost), Key(kPartSeparator), Amount(m)});
-                const mrt::Ref<mrt::String> cashPart = o < 0 ? Format(Text(kCosts), {Amount(o)}) : Format(Own(kIncome), {Amount(o)});
+                const LocalText followerPart = Join({Text(m > 0 ? kGained : kLost), Key(kPartSeparator), Amount(m)});
+                const LocalText cashPart = o < 0 ? Format(Text(kCosts), {Amount(o)}) : Format(Own(kIncome), {Amount(o)});
                 const mrt::Ref<Notification> n =
                     Notice(Text(kOfferHeader), Format(Text(kResult), {Text(lead), e->name, Text(mood), followerPart, cashPart}), kOfferSummary);
                 const double delayDraw = self->NextRandom();
@@ -244,7 +244,7 @@ namespace Game
                 k->WinPercent = std::floor(std::clamp(static_cast<double>(c->audience) / 150000, 0.0, 1.0) * 6) * 10 + 30;
                 auto note = mrt::New<Notification>(Text(kClaimHeader));
                 note->eventId = self->EngineClaim->Id;
-                note->text = Format(Text(kClaimText), {n->name, Amount(k->Amount)});
+                note->SetText(Format(Text(kClaimText), {n->name, Amount(k->Amount)}));
                 SetOptions(*note, {Format(Text(kSettle), {Amount(std::floor(k->Amount * 0.5))}), Format(Text(kGamble), {50}),
                                    Format(Text(kCourt), {Trimmed(k->WinPercent)})});
                 note->type = NotificationType::Warning;
@@ -263,7 +263,7 @@ namespace Game
                     c.AdjustCash(-std::floor(k->Amount * 0.5), nullptr);
                 else if (option == 1 || option == 2)
                 {
-                    mrt::Ref<mrt::String> text;
+                    LocalText text;
                     double cash = 0;
                     double followers = 0;
                     const double r = self->NextRandom();
@@ -322,7 +322,7 @@ namespace Game
                 const double a = AverageCost(*c);
                 s.SharePriceA = a * 3.5;
                 s.SharePriceB = a * 5;
-                const mrt::Ref<mrt::String> body =
+                const LocalText body =
                     s.SharesSoldPercent <= 0 ? Format(WithNote(kFirstSale, kShareOfferNote), {c->name, Amount(s.SharePriceA), Amount(s.SharePriceB)})
                                              : Format(WithNote(kMoreSale, kShareOfferNote),
                                                       {c->name, s.SharesSoldPercent, Amount(s.SharePriceA), Amount(s.SharePriceB)});
@@ -373,11 +373,10 @@ namespace Game
                 // The single-precision values of 3.8 and 5.3, with the sign of a payment.
                 s.SharePriceA = a * -3.799999952316284;
                 s.SharePriceB = a * -5.300000190734863;
-                std::u16string body;
-                auto line = [&body](const mrt::Ref<mrt::String>& text) {
-                    if (text)
-                        body += text->View();
-                    body += u"\n";
+                std::vector<LocalText> body;
+                auto line = [&body](const LocalText& text) {
+                    body.push_back(text);
+                    body.push_back(Key(u"\n"));
                 };
                 line(Format(Text(kBuybackText), {s.SharesSoldPercent, c->name}));
                 line(nullptr);
@@ -391,7 +390,7 @@ namespace Game
                 const bool both = s.SharesSoldPercent >= 30;
                 if (both)
                     line(Format(WithNote(kLineB, kShareOptionNote), {Amount(-s.SharePriceB)}));
-                auto n = mrt::New<Notification>(Shared(kSharesHeader), mrt::Str(std::u16string_view(body)));
+                auto n = mrt::New<Notification>(Shared(kSharesHeader), LocalText::Join(body));
                 if (both)
                     SetOptions(*n, {Format(WithNote(kBuyA, kShareOptionNote), {t, Amount(-s.SharePriceA)}),
                                     Format(WithNote(kBuyB, kShareOptionNote), {Amount(-s.SharePriceB)}), Text(kDeclineKey)});

@@ -437,7 +437,7 @@ namespace Game
         if (staff.empty() || !staff.front())
             mrt::ThrowNullReference();
         auto n = mrt::New<Notification>(Noted(kHeader));
-        n->text = Format(Text(kText), {staff.front()->name, TextFormat::ShortNumber(static_cast<double>(FurtherAmounts[2]))});
+        n->SetText(Format(Text(kText), {staff.front()->name, Amount(static_cast<double>(FurtherAmounts[2]))}));
         n->delay = 0.6;
         n->type = NotificationType::EventResult;
         n->showMarker = true;
@@ -447,34 +447,22 @@ namespace Game
 
     // ---- texts ----
 
-    mrt::Ref<mrt::String> EventDefinitions::Text(const char16_t* key) { return StaticHelpers::LocaGet(Key(key)); }
+    LocalText EventDefinitions::Text(const char16_t* key) { return LocalText::Lookup(Key(key)); }
 
-    mrt::Ref<mrt::String> EventDefinitions::Noted(const char16_t* key) { return Noted(key, StaticHelpers::kDefaultNote); }
+    LocalText EventDefinitions::Noted(const char16_t* key) { return Noted(key, StaticHelpers::kDefaultNote); }
 
-    mrt::Ref<mrt::String> EventDefinitions::Noted(const char16_t* key, const char16_t* note)
-    {
-        return StaticHelpers::LocaGetWithNote(Key(key), Key(note));
-    }
+    LocalText EventDefinitions::Noted(const char16_t* key, const char16_t* note) { return LocalText::Lookup(Key(key), Key(note)); }
 
     mrt::Ref<mrt::String> EventDefinitions::Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
 
-    mrt::Ref<mrt::String> EventDefinitions::Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args)
-    {
-        return StaticHelpers::FormatArgs(pattern, args);
-    }
+    LocalText EventDefinitions::Format(const LocalText& pattern, std::initializer_list<TextArg> args) { return LocalText::Format(pattern, args); }
 
-    mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> EventDefinitions::Options(std::initializer_list<mrt::Ref<mrt::String>> texts)
-    {
-        auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-        for (const mrt::Ref<mrt::String>& t : texts)
-            list->Add(t);
-        return list;
-    }
+    LocalText EventDefinitions::Amount(double value) { return LocalText::ShortNumber(value); }
 
-    mrt::Ref<Notification> EventDefinitions::Make(const GameEvent* source, const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text)
+    mrt::Ref<Notification> EventDefinitions::Make(const GameEvent* source, const LocalText& header, const LocalText& text)
     {
         auto n = mrt::New<Notification>(header);
-        n->text = text;
+        n->SetText(text);
         if (source)
             n->eventId = source->Id;
         return n;

@@ -22,6 +22,7 @@
 #include "game/events/EventServices.h"
 #include "game/rules/GameEvent.h"
 #include "game/model/company/NotificationCollection.h"
+#include "game/model/messages/LocalText.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/staff/StaffViews.h"
@@ -209,17 +210,20 @@ namespace Game
         static constexpr const char16_t* kOptionNote = u"answer option";
         // Shared by the follow-up of a refused variant offer and texts of the office moves.
         static constexpr const char16_t* kOfficeStoryNote = u"office story: company";
-        static mrt::Ref<mrt::String> Text(const char16_t* key);
+        // Each text keeps what it is made of, so that a queued notification
+        // reads in the language of the moment when it is shown.
+        static LocalText Text(const char16_t* key);
         // With the shared note, or with a note of its own.
-        static mrt::Ref<mrt::String> Noted(const char16_t* key);
-        static mrt::Ref<mrt::String> Noted(const char16_t* key, const char16_t* note);
+        static LocalText Noted(const char16_t* key);
+        static LocalText Noted(const char16_t* key, const char16_t* note);
         // The key itself, where a notification names a key (its summary key).
         static mrt::Ref<mrt::String> Key(const char16_t* key);
-        static mrt::Ref<mrt::String> Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args);
-        static mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Options(std::initializer_list<mrt::Ref<mrt::String>> texts);
+        static LocalText Format(const LocalText& pattern, std::initializer_list<TextArg> args);
+        // The amount in its short form ("5K").
+        static LocalText Amount(double value);
         // A notification with the header-only constructor and this text, carrying
         // the event's id (null: no event) so that its answer reaches the event.
-        static mrt::Ref<Notification> Make(const GameEvent* source, const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text);
+        static mrt::Ref<Notification> Make(const GameEvent* source, const LocalText& header, const LocalText& text);
 
         // ---- helpers of the event groups ----
         // The running company; a missing one raises NullReferenceException.

@@ -75,8 +75,8 @@ namespace Game
                 const mrt::Ref<Character> member = FirstQualified(*c, f);
                 state.SelectedStaffName = member ? member->name : Key(kFallbackName);
                 auto n = Make(&e, state.SelectedStaffName, Text(f.offerText));
-                n->choices = Options({Format(Noted(kBuyOption, kOptionNote), {TextFormat::ShortNumber(static_cast<double>(price))}),
-                                      Noted(kStayOption, kOptionNote)});
+                n->SetChoices({Format(Noted(kBuyOption, kOptionNote), {Amount(static_cast<double>(price))}),
+                               Noted(kStayOption, kOptionNote)});
                 n->type = NotificationType::Warning;
                 n->highlight = true;
                 return n;

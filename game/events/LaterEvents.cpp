@@ -32,47 +32,24 @@ namespace Game
     namespace LaterEvents
     {
         mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
-        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(Key(key)); }
-        mrt::Ref<mrt::String> Shared(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(StaticHelpers::kDefaultNote)); }
-        mrt::Ref<mrt::String> Own(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(kOwnNote)); }
-        mrt::Ref<mrt::String> Option(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(kOptionNote)); }
-        mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note) { return StaticHelpers::LocaGetWithNote(Key(key), Key(note)); }
+        LocalText Text(const char16_t* key) { return LocalText::Lookup(Key(key)); }
+        LocalText Shared(const char16_t* key) { return WithNote(key, StaticHelpers::kDefaultNote); }
+        LocalText Own(const char16_t* key) { return WithNote(key, kOwnNote); }
+        LocalText Option(const char16_t* key) { return WithNote(key, kOptionNote); }
+        LocalText WithNote(const char16_t* key, const char16_t* note) { return LocalText::Lookup(Key(key), Key(note)); }
 
-        mrt::Ref<mrt::String> Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args)
-        {
-            return StaticHelpers::FormatArgs(pattern, args);
-        }
+        LocalText Format(const LocalText& pattern, std::initializer_list<TextArg> args) { return LocalText::Format(pattern, args); }
 
-        mrt::Ref<mrt::String> Amount(double value) { return TextFormat::ShortNumber(value); }
-        mrt::Ref<mrt::String> Trimmed(double value) { return TextFormat::TrimDecimal(value); }
+        LocalText Amount(double value) { return LocalText::ShortNumber(value); }
+        LocalText Trimmed(double value) { return LocalText::TrimmedNumber(value); }
 
-        mrt::Ref<mrt::String> Join(std::initializer_list<mrt::Ref<mrt::String>> parts)
-        {
-            std::u16string text;
-            for (const mrt::Ref<mrt::String>& p : parts)
-                if (p)
-                    text += p->View();
-            return mrt::Str(std::u16string_view(text));
-        }
+        LocalText Join(std::initializer_list<LocalText> parts) { return LocalText::Join(parts); }
 
-        mrt::Ref<mrt::String> Pages(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b)
-        {
-            return Join({a, Key(Notification::kPageSeparator), b});
-        }
+        LocalText Pages(const LocalText& a, const LocalText& b) { return Join({a, Key(Notification::kPageSeparator), b}); }
 
-        void SetOptions(Notification& n, std::initializer_list<mrt::Ref<mrt::String>> options)
-        {
-            n.choices = mrt::New<Notification::Texts>();
-            for (const mrt::Ref<mrt::String>& o : options)
-                n.choices->Add(o);
-        }
+        void SetOptions(Notification& n, std::initializer_list<LocalText> options) { n.SetChoices(options); }
 
-        void SetButtons(Notification& n, std::initializer_list<mrt::Ref<mrt::String>> buttons)
-        {
-            n.buttonText = mrt::New<Notification::Texts>();
-            for (const mrt::Ref<mrt::String>& b : buttons)
-                n.buttonText->Add(b);
-        }
+        void SetButtons(Notification& n, std::initializer_list<LocalText> buttons) { n.SetButtons(buttons); }
 
         void SetDefaultButtonText(Notification& n) { SetButtons(n, {Text(Notification::kDefaultButtonKey)}); }
 

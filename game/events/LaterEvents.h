@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 
 namespace Game
 {
@@ -49,24 +50,24 @@ namespace Game
 
         mrt::Ref<mrt::String> Key(const char16_t* key);
         // Without a note.
-        mrt::Ref<mrt::String> Text(const char16_t* key);
+        LocalText Text(const char16_t* key);
         // With the note most game texts share.
-        mrt::Ref<mrt::String> Shared(const char16_t* key);
-        mrt::Ref<mrt::String> Own(const char16_t* key);
-        mrt::Ref<mrt::String> Option(const char16_t* key);
-        mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note);
+        LocalText Shared(const char16_t* key);
+        LocalText Own(const char16_t* key);
+        LocalText Option(const char16_t* key);
+        LocalText WithNote(const char16_t* key, const char16_t* note);
         // The notes of a media verdict's opening and ending (also the court's verdict of event 43).
         inline constexpr const char16_t* kVerdictNote = u"media verdict";
         inline constexpr const char16_t* kVerdictEndNote = u"media verdict ending";
-        mrt::Ref<mrt::String> Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args);
-        mrt::Ref<mrt::String> Amount(double value);
-        mrt::Ref<mrt::String> Trimmed(double value);
-        mrt::Ref<mrt::String> Join(std::initializer_list<mrt::Ref<mrt::String>> parts);
+        LocalText Format(const LocalText& pattern, std::initializer_list<TextArg> args);
+        LocalText Amount(double value);
+        LocalText Trimmed(double value);
+        LocalText Join(std::initializer_list<LocalText> parts);
         // a, the page separator and b.
-        mrt::Ref<mrt::String> Pages(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b);
+        LocalText Pages(const LocalText& a, const LocalText& b);
         // One option text per entry.
-        void SetOptions(Notification& n, std::initializer_list<mrt::Ref<mrt::String>> options);
-        void SetButtons(Notification& n, std::initializer_list<mrt::Ref<mrt::String>> buttons);
+        void SetOptions(Notification& n, std::initializer_list<LocalText> options);
+        void SetButtons(Notification& n, std::initializer_list<LocalText> buttons);
         // The localized default button text, as one button.
         void SetDefaultButtonText(Notification& n);
         // Expands the notification and puts its pages at the front of the queue.

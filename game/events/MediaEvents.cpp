@@ -59,10 +59,10 @@ namespace Game
                 return *c;
             }
 
-            mrt::Ref<Notification> FromContact(EventDefinitions& d, const mrt::Ref<mrt::String>& text)
+            mrt::Ref<Notification> FromContact(EventDefinitions& d, const LocalText& text)
             {
                 auto n = mrt::New<Notification>(Contact(d).Name);
-                n->text = text;
+                n->SetText(text);
                 n->type = NotificationType::Decision;
                 n->highlight = true;
                 return n;
@@ -93,8 +93,8 @@ namespace Game
             const bool fittingFirst = x > 0.5;
             const mrt::Ref<mrt::String> u = (fittingFirst ? e : t)->nameKey;
             const mrt::Ref<mrt::String> v = (fittingFirst ? t : e)->nameKey;
-            const mrt::Ref<mrt::String> topic = p.topic ? p.topic->get_DisplayName() : mrt::Str("");
-            const mrt::Ref<mrt::String> genre = p.GetGenreText();
+            const LocalText topic = p.topic ? p.topic->GetDisplayText() : LocalText(mrt::Str(""));
+            const LocalText genre = p.GetGenreLocalText();
             auto quiz = mrt::New<GenreQuiz>();
             quiz->FirstKey = u;
             quiz->SecondKey = v;
@@ -106,8 +106,8 @@ namespace Game
             p.details->GenreQuiz = quiz;
             auto n = mrt::New<Notification>(c.Name);
             n->eventId = d.MediaGenreQuiz->Id;
-            n->text = Format(Text(kQuizText), {c.Detail, topic, genre, StaticHelpers::LocaGet(u), StaticHelpers::LocaGet(v)});
-            SetOptions(*n, {Format(Text(kQuizOption), {StaticHelpers::LocaGet(u)}), Format(Text(kQuizOption), {StaticHelpers::LocaGet(v)}),
+            n->SetText(Format(Text(kQuizText), {c.Detail, topic, genre, LocalText::Lookup(u), LocalText::Lookup(v)}));
+            SetOptions(*n, {Format(Text(kQuizOption), {LocalText::Lookup(u)}), Format(Text(kQuizOption), {LocalText::Lookup(v)}),
                             Text(kQuizNoComment)});
             n->type = NotificationType::Decision;
             n->highlight = true;
@@ -140,7 +140,7 @@ namespace Game
                 state.CurrentContact = contact;
                 auto n = mrt::New<Notification>(Shared(kRequestHeader));
                 n->eventId = self->MediaInterviewRequest->Id;
-                n->text = Format(Text(kRequestText), {contact->Detail, contact->Name, c->name});
+                n->SetText(Format(Text(kRequestText), {contact->Detail, contact->Name, c->name}));
                 SetOptions(*n, {Option(kRequestAccept), Option(kDeclineKey)});
                 n->type = NotificationType::Decision;
                 n->developmentOnly = true;
@@ -172,7 +172,7 @@ namespace Game
                     const double s = g->score;
                     const char16_t* closing = s >= 7 ? kHighScore : s > 5 ? kMidScore : kLowScore;
                     const double t = s >= 7 ? 20 : s > 5 ? 10 : 5;
-                    const mrt::Ref<mrt::String> body = Join({Format(Text(kRefusedIntro), {c.name}), Format(Text(closing), {g->name})});
+                    const LocalText body = Join({Format(Text(kRefusedIntro), {c.name}), Format(Text(closing), {g->name})});
                     const double f = self->WeeklyProcessor ? self->WeeklyProcessor->GetFactorForText(p->categoryText) : 1.0;
                     const double share = self->NextRandom();
                     double bonus = (share * t + t) * f;
@@ -181,7 +181,7 @@ namespace Game
                     bonus = NearestEven(bonus);
                     const MediaContact& contact = Contact(*self);
                     auto n = mrt::New<Notification>(contact.Name);
-                    n->text = body;
+                    n->SetText(body);
                     const double delayDraw = self->NextRandom();
                     n->delay = delayDraw * 0.2 + 0.2;
                     n->type = NotificationType::Decision;
@@ -223,7 +223,7 @@ namespace Game
                 const MediaContact& c = Contact(*self);
                 auto n = mrt::New<Notification>(c.Name);
                 n->eventId = self->MediaFeatureOffer->Id;
-                n->text = Format(Text(kFeatureText), {c.Detail, p->name});
+                n->SetText(Format(Text(kFeatureText), {c.Detail, p->name}));
                 SetOptions(*n, {Text(kFeatureAccept), Text(kFeatureRefuse)});
                 n->type = NotificationType::Decision;
                 n->highlight = true;
@@ -273,17 +273,17 @@ namespace Game
                 }
                 const mrt::Ref<mrt::String> n = self->GetCompanyNameMaybeMisspelt();
                 const int32_t option = choice->OptionIndex;
-                const mrt::Ref<mrt::String> answer = option == 0   ? StaticHelpers::LocaGet(q->FirstKey)
+                const LocalText answer = option == 0   ? LocalText::Lookup(q->FirstKey)
                                                      : option == 2 ? WithNote(kNothing, kVerdictEndNote)
-                                                                   : StaticHelpers::LocaGet(q->SecondKey);
+                                                                   : LocalText::Lookup(q->SecondKey);
                 const bool right = option == q->CorrectIndex;
-                const mrt::Ref<mrt::String> rightItem = StaticHelpers::LocaGet(q->CorrectIndex == 1 ? q->SecondKey : q->FirstKey);
-                const mrt::Ref<mrt::String> body =
+                const LocalText rightItem = LocalText::Lookup(q->CorrectIndex == 1 ? q->SecondKey : q->FirstKey);
+                const LocalText body =
                     Join({Format(WithNote(kVerdict, kVerdictNote), {n, q->Subject, c.get_FounderName(), answer}),
                           right ? WithNote(kRight, kVerdictEndNote) : Format(WithNote(kWrong, kVerdictEndNote), {rightItem})});
                 const MediaContact& contact = Contact(*self);
                 auto verdict = mrt::New<Notification>(contact.Name);
-                verdict->text = body;
+                verdict->SetText(body);
                 const double delayDraw = self->NextRandom();
                 verdict->delay = delayDraw * 0.2 + 0.6;
                 verdict->type = NotificationType::Decision;

@@ -127,7 +127,7 @@ namespace Game
             CompanyProgress& state = State();
             if (state.OfficeOfferInfoShown)
                 return false;
-            auto info = mrt::New<Notification>(Key(kInfoHeader), Format(Noted(kInfoText, kInfoNote), {TextFormat::ShortNumber(c->cash)}));
+            auto info = mrt::New<Notification>(LocalText(Key(kInfoHeader)), Format(Noted(kInfoText, kInfoNote), {Amount(c->cash)}));
             info->type = NotificationType::Warning;
             info->highlight = true;
             Schedule(info);
@@ -137,8 +137,8 @@ namespace Game
         e6.BuildNotification = [this, &e6](Company*, Character*) {
             State().LastOfficeOfferTime = ElapsedGameMs();
             auto n = Make(&e6, Noted(kExpansionHeader), Text(kExpansionText));
-            n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeExpansionPrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+            n->SetChoices({Format(Noted(kMoveOption, kMoveOptionNote), {Amount(static_cast<double>(OfficeExpansionPrice))}),
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Offer;
             n->highlight = true;
             return n;
@@ -163,7 +163,7 @@ namespace Game
         e10.Trigger = [](Company*) { return false; };
         e10.BuildNotification = [&e10](Company*, Character*) {
             auto n = Make(&e10, Noted(kRestoreHeader), Text(kRestoreText));
-            n->choices = Options({Noted(kRestoreLoad, kOptionNote), Noted(kRestoreKeep, kOptionNote)});
+            n->SetChoices({Noted(kRestoreLoad, kOptionNote), Noted(kRestoreKeep, kOptionNote)});
             n->type = NotificationType::General;
             n->highlight = true;
             return n;
@@ -205,8 +205,8 @@ namespace Game
             if (!colleague)
                 mrt::ThrowNullReference();
             auto n = Make(&e11, colleague->name, Text(kLevelThreeText));
-            n->choices = Options({Format(Noted(kLevelThreeOption, kOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelThreePrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+            n->SetChoices({Format(Noted(kLevelThreeOption, kOptionNote), {Amount(static_cast<double>(OfficeLevelThreePrice))}),
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Warning;
             n->highlight = true;
             return n;
@@ -249,8 +249,8 @@ namespace Game
             if (c->staff->Count() < 2)
                 mrt::ThrowNullReference();
             auto n = Make(&e12, (*c->staff)[1]->name, Format(Noted(kLevelFourText, kOfficeStoryNote), {c->name}));
-            n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelFourPrice))}),
-                                  Noted(kStayOption, kOptionNote)});
+            n->SetChoices({Format(Noted(kMoveOption, kMoveOptionNote), {Amount(static_cast<double>(OfficeLevelFourPrice))}),
+                           Noted(kStayOption, kOptionNote)});
             n->type = NotificationType::Offer;
             n->highlight = true;
             return n;

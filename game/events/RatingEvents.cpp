@@ -109,7 +109,7 @@ namespace Game
             q.BuildNotification = [self](Company*, Character*) {
                 auto n = mrt::New<Notification>(Shared(kRatingHeaderKey));
                 n->eventId = self->EnjoymentQuestion->Id;
-                n->text = Text(kEnjoyText);
+                n->SetText(Text(kEnjoyText));
                 SetOptions(*n, {Text(kEnjoyYes), Text(kEnjoyNo)});
                 n->highlight = false;
                 n->type = NotificationType::Outcome;
@@ -149,7 +149,7 @@ namespace Game
                 if (otherStore)
                     body = static_cast<int32_t>(TallowinCommonCore::Localization::get_CurrentLanguage()) == kEnglish ? kRequestOtherEnglish
                                                                                                                    : kRequestOther;
-                n->text = Format(Text(body), {company->name});
+                n->SetText(Format(Text(body), {company->name}));
                 SetOptions(*n, {Text(kRateNow), Text(kLater)});
                 n->highlight = false;
                 n->type = NotificationType::Outcome;

@@ -41,8 +41,8 @@ namespace Game
         // The loan's factor by office level.
         constexpr double kLoanFactors[4] = {1.5, 2, 3.2, 2.5};
 
-        mrt::Ref<mrt::String> Full(double amount) { return TextFormat::TrimDecimal(amount); }
-        mrt::Ref<mrt::String> Short(double amount) { return TextFormat::ShortNumber(amount); }
+        LocalText Full(double amount) { return LocalText::TrimmedNumber(amount); }
+        LocalText Short(double amount) { return LocalText::ShortNumber(amount); }
     }
 
     mrt::Ref<Notification> EventDefinitions::MakeRepayment(double shownAmount, double change, double delayWeeks)
@@ -65,8 +65,8 @@ namespace Game
 
     void EventDefinitions::DefineRescueEvents()
     {
-        const auto rescueOptions = [](double amount) {
-            return Options({Format(Noted(kAcceptOption, kOptionNote), {Short(amount)}), Noted(kRefuseOption, kOptionNote)});
+        const auto setRescueOptions = [](Notification& n, double amount) {
+            n.SetChoices({Format(Noted(kAcceptOption, kOptionNote), {Short(amount)}), Noted(kRefuseOption, kOptionNote)});
         };
         const auto checkBankruptcy = [this] {
             if (Director)
@@ -85,14 +85,14 @@ namespace Game
             // 24 weeks after the last loan was due.
             return state.LoanDueTime.Value() < ElapsedGameMs() - 96000;
         };
-        e7.BuildNotification = [this, &e7, rescueOptions](Company* c, Character*) {
+        e7.BuildNotification = [this, &e7, setRescueOptions](Company* c, Character*) {
             CompanyProgress& state = State();
             const double amount = ComputeLoanAmount(*c);
             state.clearableEntry = static_cast<int64_t>(amount);
             state.LoanRepayment = amount * LoanRepaymentFactor;
-            const mrt::Ref<mrt::String> pattern = Text(kLoanTextA) + Key(kLoanSeparator) + Text(kLoanTextB);
+            const LocalText pattern = LocalText::Join({Text(kLoanTextA), Key(kLoanSeparator), Text(kLoanTextB)});
             auto n = Make(&e7, Noted(kLoanHeader), Format(pattern, {Full(amount), Full(state.LoanRepayment)}));
-            n->choices = rescueOptions(amount);
+            setRescueOptions(*n, amount);
             n->highlight = true;
             n->type = NotificationType::EventNotice;
             return n;
@@ -135,7 +135,7 @@ namespace Game
             const mrt::Ref<GameProject>& last = (*c->releasedGames)[c->releasedGames->Count() - 1];
             return !last->details->AdvanceTaken;
         };
-        e8.BuildNotification = [this, &e8, rescueOptions](Company* c, Character*) {
+        e8.BuildNotification = [this, &e8, setRescueOptions](Company* c, Character*) {
             const mrt::Ref<GameProject>& last = (*c->releasedGames)[c->releasedGames->Count() - 1];
             last->details->AdvanceTaken = true;
             if (!WeeklyProcessor)
@@ -144,7 +144,7 @@ namespace Game
             State().AdvanceAmount = amount;
             auto n = Make(&e8, Noted(kRescueHeader),
                           Format(Text(kAdvanceText), {last->name, Full(amount), Short(static_cast<double>(AdvanceFee))}));
-            n->choices = rescueOptions(amount);
+            setRescueOptions(*n, amount);
             n->highlight = true;
             n->type = NotificationType::EventNotice;
             return n;
@@ -170,7 +170,7 @@ namespace Game
             const GameProjectDetails& record = *c->currentProject->details;
             return !record.EventAmount.HasValue() && !record.InvestorRefused;
         };
-        e9.BuildNotification = [this, &e9, rescueOptions](Company* c, Character*) {
+        e9.BuildNotification = [this, &e9, setRescueOptions](Company* c, Character*) {
             if (!c->currentProject || !WeeklyProcessor)
                 mrt::ThrowNullReference();
             GameProject& p = *c->currentProject;
@@ -178,7 +178,7 @@ namespace Game
                 mrt::Math::Abs(c->cash) + WeeklyProcessor->GetMonthlyCosts(mrt::Ref<Company>(c)) * (WeeklyProcessor->GetDevelopmentWeeksDone(&p) + 6);
             p.details->EventAmount = amount;
             auto n = Make(&e9, Noted(kRescueHeader), Format(Text(kInvestorText), {p.name, Full(amount), Short(amount * InvestorFeeRate)}));
-            n->choices = rescueOptions(amount);
+            setRescueOptions(*n, amount);
             n->highlight = true;
             n->type = NotificationType::EventNotice;
             return n;

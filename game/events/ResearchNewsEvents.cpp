@@ -83,7 +83,7 @@ namespace Game
                 const mrt::Ref<ResearchItem> r = CurrentResearch(*self);
                 auto n = mrt::New<Notification>(Text(kHeader));
                 n->eventId = self->ResearchAnnouncementQuestion->Id;
-                n->text = r ? Format(Own(kQuestion), {r->Name}) : Key(kSomeResearch);
+                n->SetText(r ? Format(Own(kQuestion), {r->Name}) : LocalText(Key(kSomeResearch)));
                 SetOptions(*n, {Option(kAnnounce), Option(kKeepSecret)});
                 n->highlight = true;
                 n->type = NotificationType::EventResult;
@@ -98,7 +98,7 @@ namespace Game
                 {
                     const mrt::Ref<ResearchItem> r = CurrentResearch(*self);
                     // Research, game and platform may all be gone by the time of the answer.
-                    mrt::Ref<mrt::String> press;
+                    LocalText press;
                     if (!r)
                         EventDefinitions::Log()->Error(Key(kNoResearch));
                     else if (r->AnnouncementKind == 1)
@@ -121,10 +121,10 @@ namespace Game
                         }
                     }
                     self->ShowNow(Confirmation(kAnnounced));
-                    if (press)
+                    if (press.Shown())
                     {
                         auto n = mrt::New<Notification>(Shared(kRatingHeaderKey));
-                        n->text = press;
+                        n->SetText(press);
                         n->icon = r->IconName;
                         n->delay = 0.7;
                         n->type = NotificationType::General;
@@ -144,7 +144,7 @@ namespace Game
             followUp.BuildNotification = [self](Company*, Character*) {
                 auto n = mrt::New<Notification>(Shared(kReplyHeaderKey));
                 n->eventId = self->FollowUpQuestion->Id;
-                n->text = Join({Own(kFollowUpText), self->FeedbackAddendum ? Own(kFollowUpAddendum) : Key(kNoAddendum)});
+                n->SetText(Join({Own(kFollowUpText), self->FeedbackAddendum ? Own(kFollowUpAddendum) : LocalText(Key(kNoAddendum))}));
                 SetOptions(*n, {Option(kFollowUpYes), Option(kFollowUpNo)});
                 n->icon = Key(kRatingIcon);
                 n->highlight = true;
@@ -166,8 +166,8 @@ namespace Game
             notice.Trigger = [](Company*) { return false; };
             notice.BuildNotification = [](Company*, Character*) {
                 auto n = mrt::New<Notification>(mrt::Str(""));
-                n->header = Shared(kReplyHeaderKey);
-                n->text = Pages(Text(kNoticeText), Text(kFollowUpReply));
+                n->SetHeader(Shared(kReplyHeaderKey));
+                n->SetText(Pages(Text(kNoticeText), Text(kFollowUpReply)));
                 n->icon = Key(kRatingIcon);
                 n->highlight = true;
                 n->type = NotificationType::Outcome;

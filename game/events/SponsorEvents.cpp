@@ -88,7 +88,7 @@ namespace Game
                 const double price = 2 * static_cast<double>(self->FurtherAmounts[4]);
                 const mrt::Ref<Notification> n = FromOtherStaff(*self, *c);
                 n->eventId = self->OfficeItemSecondProposal->Id;
-                n->text = Format(Own(kSecondText), {Amount(price)});
+                n->SetText(Format(Own(kSecondText), {Amount(price)}));
                 SetOptions(*n, {Format(Option(kOfficeItemBuyKey), {Amount(price)}), Text(kNoKey)});
                 n->type = NotificationType::Warning;
                 return n;
@@ -122,7 +122,7 @@ namespace Game
                 self->State().OfficeItemFinalShown = true;
                 const mrt::Ref<Notification> n = FromOtherStaff(*self, *c);
                 n->eventId = self->OfficeItemFinalNotice->Id;
-                n->text = Text(kFinalText);
+                n->SetText(Text(kFinalText));
                 n->type = NotificationType::General;
                 return n;
             };
@@ -138,11 +138,11 @@ namespace Game
             sponsor.Trigger = [](Company* c) { return c->officeLevel >= 4 && !c->progress->SponsorOffered; };
             sponsor.BuildNotification = [self](Company*, Character*) {
                 self->State().SponsorOffered = true;
-                const mrt::Ref<mrt::String> text = Format(Own(kSponsorText), {Amount(kSponsorPayment)});
+                const LocalText text = Format(Own(kSponsorText), {Amount(kSponsorPayment)});
                 auto n = mrt::New<Notification>(mrt::Str(""));
-                n->header = Shared(kSponsorHeader);
+                n->SetHeader(Shared(kSponsorHeader));
                 n->eventId = self->ResearchSponsorOffer->Id;
-                n->text = text;
+                n->SetText(text);
                 SetOptions(*n, {Option(kSponsorAccept), Text(kNoKey)});
                 n->type = NotificationType::EventResult;
                 n->showMarker = true;

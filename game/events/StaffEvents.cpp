@@ -84,17 +84,17 @@ namespace Game
 
             void StaffHeadedDecision(Notification& n, const Character& m, const mrt::Ref<mrt::String>& eventId, int32_t type, const char16_t* summary)
             {
-                n.header = m.name;
+                n.SetHeader(m.name);
                 n.eventId = eventId;
                 n.type = type;
                 n.showMarker = true;
                 n.caption = Key(summary);
             }
 
-            mrt::Ref<Notification> StaffReply(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, int32_t type)
+            mrt::Ref<Notification> StaffReply(const mrt::Ref<mrt::String>& header, const LocalText& text, int32_t type)
             {
                 auto n = mrt::New<Notification>(header ? header : mrt::Str(""));
-                n->text = text;
+                n->SetText(text);
                 n->type = type;
                 return n;
             }
@@ -115,7 +115,7 @@ namespace Game
                 self->State().SelectedStaffId = m->id;
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->StaffCostRequest->Id, NotificationType::Warning, kCostSummary);
-                n->text = Format(Own(kCostText), {Amount(amount)});
+                n->SetText(Format(Own(kCostText), {Amount(amount)}));
                 SetOptions(*n, {Format(Option(kCostPay), {Amount(amount)}), Text(kNoKey)});
                 return n;
             };
@@ -129,7 +129,7 @@ namespace Game
                     m->AdjustEfficiency(choice->OptionIndex == 1 ? -0.3 : 0.3);
                     header = m->name;
                 }
-                mrt::Ref<mrt::String> text;
+                LocalText text;
                 if (choice->OptionIndex == 0)
                 {
                     text = Text(kCostPaid);
@@ -157,7 +157,7 @@ namespace Game
                 state.TeamSpendingShown = true;
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->TeamSpendingProposal->Id, NotificationType::EventResult, kSpendSummary);
-                n->text = Text(kSpendText);
+                n->SetText(Text(kSpendText));
                 SetOptions(*n, {Format(Option(kSpendOption), {Amount(price)}), Option(kDeclineKey)});
                 return n;
             };
@@ -178,7 +178,7 @@ namespace Game
                         m->AdjustEfficiency(0.3);
                     }
                     auto n = mrt::New<Notification>(Shared(kFollowUpHeaderKey));
-                    n->text = Format(Own(kSpendFollowUp), {c.name, c.get_FounderName()});
+                    n->SetText(Format(Own(kSpendFollowUp), {c.name, c.get_FounderName()}));
                     const double r = self->NextRandom();
                     n->delay = r * 6 + 2;
                     n->type = NotificationType::News;
@@ -215,7 +215,7 @@ namespace Game
                 self->State().SelectedStaffName = m->name;
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->TeamActivityProposal->Id, NotificationType::Report, kTripSummary);
-                n->text = Format(Text(kTripText), {Amount(static_cast<double>(self->FurtherAmounts[2]))});
+                n->SetText(Format(Text(kTripText), {Amount(static_cast<double>(self->FurtherAmounts[2]))}));
                 SetOptions(*n, {Text(kYesKey), Text(kNoKey)});
                 return n;
             };
@@ -261,7 +261,7 @@ namespace Game
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->OfficeItemProposal->Id, NotificationType::Warning, kOfficeItemSummaryKey);
-                n->text = Format(Text(kItemText), {Amount(price)});
+                n->SetText(Format(Text(kItemText), {Amount(price)}));
                 SetOptions(*n, {Format(Option(kOfficeItemBuyKey), {Amount(price)}), Text(kNoKey)});
                 return n;
             };
@@ -308,7 +308,7 @@ namespace Game
                 state.SelectedStaffName = m->name;
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->StaffDealProposal->Id, NotificationType::EventResult, kDealSummary);
-                n->text = Format(Own(kDealText), {g->name});
+                n->SetText(Format(Own(kDealText), {g->name}));
                 SetOptions(*n, {Option(kDealAccept), Option(kDealRefuse)});
                 n->delay = 0;
                 return n;
@@ -325,16 +325,16 @@ namespace Game
                 if (!accepted)
                 {
                     CountFirstKind(*self);
-                    n->text = Pages(Pages(Format(Own(kDealRefusedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
-                                    Format(Text(kAudienceGain), {Trimmed(a)}));
+                    n->SetText(Pages(Pages(Format(Own(kDealRefusedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
+                                     Format(Text(kAudienceGain), {Trimmed(a)})));
                 }
                 else
                 {
                     CountSecondKind(*self);
                     const double cashDraw = self->NextRandom();
                     const double t = mrt::Math::Floor(cashDraw * 7 + 2) * 10000;
-                    n->text = Pages(Pages(Format(Own(kDealAcceptedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
-                                    Format(Own(kDealAcceptedResult), {Trimmed(a), Amount(t)}));
+                    n->SetText(Pages(Pages(Format(Own(kDealAcceptedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
+                                     Format(Own(kDealAcceptedResult), {Trimmed(a), Amount(t)})));
                     n->AddCashEffect(Own(kDealCashLabel), t);
                 }
                 const double delayDraw = self->NextRandom();
@@ -371,7 +371,7 @@ namespace Game
                 state.StatementGameName = g ? g->name : Key(kSomeGameName);
                 auto n = mrt::New<Notification>(state.SelectedStaffName);
                 n->eventId = self->StaffGameStatement->Id;
-                n->text = Format(Own(kStatementText), {state.StatementGameName});
+                n->SetText(Format(Own(kStatementText), {state.StatementGameName}));
                 SetOptions(*n, {Option(kStatementSay), Option(kStatementQuiet)});
                 n->type = NotificationType::EventResult;
                 n->showMarker = true;
@@ -387,7 +387,7 @@ namespace Game
                     state.AudienceLossChosen = false;
                     CountFirstKind(*self);
                     n = mrt::New<Notification>(Shared(kReplyHeaderKey));
-                    n->text = Format(Own(kStatementQuietBody), {state.StatementGameName, c.name});
+                    n->SetText(Format(Own(kStatementQuietBody), {state.StatementGameName, c.name}));
                 }
                 else
                 {
@@ -396,7 +396,7 @@ namespace Game
                         self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), NotificationType::General));
                     CountSecondKind(*self);
                     n = mrt::New<Notification>(Shared(kStatementReactionHeader));
-                    n->text = Format(Own(kStatementSaidBody), {state.StatementGameName});
+                    n->SetText(Format(Own(kStatementSaidBody), {state.StatementGameName}));
                 }
                 n->eventId = self->AudienceReaction->Id;
                 const double r = self->NextRandom();
@@ -424,12 +424,12 @@ namespace Game
                 n->type = NotificationType::General;
                 if (e < 0)
                 {
-                    n->text = Format(Text(kReactionLoss), {Trimmed(e)});
+                    n->SetText(Format(Text(kReactionLoss), {Trimmed(e)}));
                     SetButtons(*n, {Key(kButtonBad)});
                 }
                 else
                 {
-                    n->text = Format(Text(kAudienceGain), {Trimmed(e)});
+                    n->SetText(Format(Text(kAudienceGain), {Trimmed(e)}));
                     SetButtons(*n, {Key(kButtonGood)});
                 }
                 InsertAtFront(*self, n);
@@ -448,7 +448,7 @@ namespace Game
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 auto n = mrt::New<Notification>(m->name);
                 StaffHeadedDecision(*n, *m, self->ConsequenceNotice->Id, NotificationType::OwnButtons, kConsequenceSummary);
-                n->text = Format(Text(kConsequenceText), {Trimmed(state.ConsequenceAmount)});
+                n->SetText(Format(Text(kConsequenceText), {Trimmed(state.ConsequenceAmount)}));
                 SetButtons(*n, {Key(kButtonBad)});
                 n->delay = 12;
                 return n;

@@ -37,6 +37,7 @@ namespace Game
         RegisterSaveConversionClasses(a);
         RegisterCompanyProgressClasses(a);
         RegisterCharacterClasses(a);
+        RegisterLocalTextClasses(a);
         RegisterNotificationClasses(a);
         RegisterSideNotificationStateClasses(a);
         RegisterGameProjectClasses(a);

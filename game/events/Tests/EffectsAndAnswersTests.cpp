@@ -148,7 +148,7 @@ TEST_F(EffectsAndAnswersTest, ThePanelOffersOneOptionPerAnswerOrItsButton)
     int calls = 0;
     const Game::NotificationAnswerCallback callback = [&](mrt::Ref<Game::Notification>, mrt::Function<void()>, int32_t) { ++calls; };
     auto decision = w->events->Make(nullptr, S("h"), S("t"));
-    decision->choices = Game::EventDefinitions::Options({S("yes"), S("no")});
+    decision->SetChoices({S("yes"), S("no")});
     const auto two = Game::NotificationOption::ForNotification(decision, callback);
     ASSERT_EQ(two->Count(), 2);
     EXPECT_EQ(U((*two)[1]->get_Text()), "no");

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/events/RatingPrompt.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/company/EventRecords.h"
@@ -265,6 +267,46 @@ TEST_F(LaterEventsTest, TheSystemVersionParsesItsFirstTwoParts)
 }
 
 // ---- staff decisions ----
+
+// A question made in English and queued reads, once the language is
+// German (also after a save and load), exactly as the same question made in
+// German: its amounts' short forms included. The shipped tables.
+TEST_F(LaterEventsTest, AQueuedQuestionReadsAsIfItWereMadeInTheLanguageOfTheMoment)
+{
+    LanguageTest::LanguageResources resources;
+    resources.Add("Localization/german", LanguageTest::ReadShippedLanguage("german").TableText());
+    resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
+    AddStaff("founder");
+    AddStaff("asker");
+    company().name = S("Ada Games");
+    company().cash = 100000;
+    const auto texts = [](const mrt::Ref<Game::Notification>& n) {
+        std::vector<std::string> all{U(n->header), U(n->text)};
+        for (int32_t i = 0; n->choices && i < n->choices->Count(); ++i)
+            all.push_back(U((*n->choices)[i]));
+        return all;
+    };
+    // 18: the staff member's cost; 19: the look-alike name's settlement.
+    for (const int event : {18, 19})
+    {
+        resources.SwitchTo(VezozEngine::SystemLanguage::English);
+        Draws({0.9});
+        const mrt::Ref<Game::Notification> queued = Build(event);
+        const std::vector<std::string> english = texts(queued);
+        jsonser::JsonSerializer json;
+        const auto loaded = mrt::Cast<Game::Notification>(json.Deserialize(json.Serialize(queued), mrt::TypeOf<Game::Notification>::Get()));
+
+        resources.SwitchTo(VezozEngine::SystemLanguage::German);
+        Draws({0.9});
+        const std::vector<std::string> german = texts(Build(event));
+        EXPECT_NE(german, english) << event;
+        EXPECT_NE(german[1].find("Tsd."), std::string::npos) << german[1];
+        queued->RebuildTexts();
+        loaded->RebuildTexts();
+        EXPECT_EQ(texts(queued), german) << event;
+        EXPECT_EQ(texts(loaded), german) << event;
+    }
+}
 
 TEST_F(LaterEventsTest, TheStaffCostIsPaidOnceWithItsCashLogEntry)
 {

@@ -14,6 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
@@ -270,6 +271,16 @@ namespace Game
         mrt::Ref<mrt::String> text = genre->get_DisplayName();
         if (secondGenre)
             text = text + mrt::Str(std::u16string_view(kGenreSeparator)) + secondGenre->get_DisplayName();
+        return text;
+    }
+
+    LocalText GameProject::GetGenreLocalText() const
+    {
+        if (!genre)
+            mrt::ThrowNullReference();
+        LocalText text = genre->GetDisplayText();
+        if (secondGenre)
+            text = text + LocalText(mrt::Str(std::u16string_view(kGenreSeparator))) + secondGenre->GetDisplayText();
         return text;
     }
 

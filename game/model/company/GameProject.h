@@ -16,6 +16,7 @@
 namespace Game
 {
     class Company;
+    class LocalText;
     class ConfigurationItem;
     class GameDataRegistry;
     class GameGenreType;
@@ -338,6 +339,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> SetExtrasFromIds(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& ids);
         mrt::Nullable<double> CheckSalesMilestones();
         mrt::Ref<mrt::String> GetGenreText() const;
+        // The same with what it is made of, for texts that follow the language.
+        LocalText GetGenreLocalText() const;
         double GetContributionShare(const mrt::Ref<class Character>& member) const;
         bool IsNotFixedCategory() const;
         bool CanBeFollowedUp() const;

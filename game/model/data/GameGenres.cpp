@@ -2,12 +2,18 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/model/messages/LocalText.h"
 
 namespace Game
 {
     mrt::Ref<mrt::String> GameGenreType::get_DisplayName() const
     {
         return StaticHelpers::LocaGetWithNote(nameKey, mrt::Str(std::u16string_view(StaticHelpers::kDefaultNote)));
+    }
+
+    LocalText GameGenreType::GetDisplayText() const
+    {
+        return LocalText::Lookup(nameKey, mrt::Str(std::u16string_view(StaticHelpers::kDefaultNote)));
     }
 
     void GameGenreType::Bind(mrt::ClassBuilder<GameGenreType>& c)

@@ -12,6 +12,8 @@
 
 namespace Game
 {
+    class LocalText;
+
     class GameGenreType final : public mrt::Object
     {
         MRT_CLASS(GameGenreType, mrt::Object)
@@ -23,6 +25,8 @@ namespace Game
         mrt::Ref<mrt::String> nameKey;
 
         mrt::Ref<mrt::String> get_DisplayName() const;
+        // The name with what it is made of, for texts that follow the language.
+        LocalText GetDisplayText() const;
         static void Bind(mrt::ClassBuilder<GameGenreType>& c);
     };
 

@@ -4,6 +4,7 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/data/GameDataRegistry.h"
 
 namespace Game
@@ -11,6 +12,11 @@ namespace Game
     mrt::Ref<mrt::String> Topic::get_DisplayName() const
     {
         return StaticHelpers::LocaGetWithNote(nameKey, mrt::Str(std::u16string_view(StaticHelpers::kDefaultNote)));
+    }
+
+    LocalText Topic::GetDisplayText() const
+    {
+        return LocalText::Lookup(nameKey, mrt::Str(std::u16string_view(StaticHelpers::kDefaultNote)));
     }
 
     mrt::Ref<mrt::String> Topic::ToString() const

@@ -13,6 +13,7 @@
 namespace Game
 {
     class GameDataRegistry;
+    class LocalText;
 
     class Topic final : public mrt::Object
     {
@@ -31,6 +32,8 @@ namespace Game
 
         mrt::Ref<mrt::String> NameKey() const { return nameKey; }
         mrt::Ref<mrt::String> get_DisplayName() const;
+        // The name with what it is made of, for texts that follow the language.
+        LocalText GetDisplayText() const;
         mrt::Ref<mrt::String> ToString() const override;
 
         static void Bind(mrt::ClassBuilder<Topic>& c);

@@ -67,6 +67,109 @@ namespace Game
         delay = d;
     }
 
+    Notification::Notification(const LocalText& h) : Notification(h, LocalText(mrt::Str(""))) {}
+
+    Notification::Notification(const LocalText& h, const LocalText& t) : Notification(h.Shown(), t.Shown())
+    {
+        SetHeader(h);
+        SetText(t);
+    }
+
+    void NotificationTexts::Bind(mrt::ClassBuilder<NotificationTexts>& c)
+    {
+        c.Field("header", &NotificationTexts::header);
+        c.Field("text", &NotificationTexts::text);
+        c.Field("buttons", &NotificationTexts::buttons);
+        c.Field("choices", &NotificationTexts::choices);
+    }
+
+    namespace
+    {
+        NotificationTexts& TextSourcesOf(Notification& n)
+        {
+            if (!n.sources)
+                n.sources = mrt::New<NotificationTexts>();
+            return *n.sources;
+        }
+
+        // The shown list and, when any entry has a making, the list of makings.
+        void SetShownList(std::initializer_list<LocalText> values, mrt::Ref<Notification::Texts>& shown, mrt::Ref<NotificationTexts::Sources>& sources)
+        {
+            shown = mrt::New<Notification::Texts>();
+            auto made = mrt::New<NotificationTexts::Sources>();
+            bool any = false;
+            for (const LocalText& v : values)
+            {
+                shown->Add(v.Shown());
+                made->Add(v.Source());
+                any = any || v.Source();
+            }
+            sources = any ? made : nullptr;
+        }
+
+        void RebuildShown(const mrt::Ref<TextSource>& source, mrt::Ref<mrt::String>& shown)
+        {
+            if (source)
+                if (mrt::Ref<mrt::String> text = source->Build())
+                    shown = std::move(text);
+        }
+
+        // A list made again only while it still matches its makings entry for entry.
+        void RebuildShownList(const mrt::Ref<NotificationTexts::Sources>& sources, mrt::Ref<Notification::Texts>& shown)
+        {
+            if (!sources || !shown || sources->Count() != shown->Count())
+                return;
+            auto rebuilt = mrt::New<Notification::Texts>();
+            for (int32_t i = 0; i < shown->Count(); ++i)
+            {
+                mrt::Ref<mrt::String> text = (*shown)[i];
+                RebuildShown((*sources)[i], text);
+                rebuilt->Add(text);
+            }
+            shown = rebuilt;
+        }
+    }
+
+    void Notification::SetHeader(const LocalText& value)
+    {
+        header = value.Shown();
+        if (value.Source() || sources)
+            TextSourcesOf(*this).header = value.Source();
+    }
+
+    void Notification::SetText(const LocalText& value)
+    {
+        text = value.Shown();
+        if (value.Source() || sources)
+            TextSourcesOf(*this).text = value.Source();
+    }
+
+    void Notification::SetButtons(std::initializer_list<LocalText> values)
+    {
+        mrt::Ref<NotificationTexts::Sources> made;
+        SetShownList(values, buttonText, made);
+        if (made || sources)
+            TextSourcesOf(*this).buttons = made;
+    }
+
+    void Notification::SetChoices(std::initializer_list<LocalText> values)
+    {
+        mrt::Ref<NotificationTexts::Sources> made;
+        SetShownList(values, choices, made);
+        if (made || sources)
+            TextSourcesOf(*this).choices = made;
+    }
+
+    void Notification::RebuildTexts()
+    {
+        if (!sources)
+            return;
+        RebuildShown(sources->header, header);
+        RebuildShown(sources->text, text);
+        RebuildShownList(sources->buttons, buttonText);
+        RebuildShownList(sources->choices, choices);
+    }
+
     mrt::Ref<Notification> Notification::CreateForReader() { return mrt::New<Notification>(); }
 
     void Notification::AddEffect(const char16_t* kind, mrt::Ref<NotificationEffectData> data)
@@ -118,24 +221,7 @@ namespace Game
 
     mrt::Ref<Notification::Pages> Notification::Expand()
     {
-        std::vector<std::u16string> pieces;
-        if (text)
-        {
-            std::u16string_view all = text->View();
-            const std::u16string_view sep(kPageSeparator);
-            size_t start = 0;
-            for (;;)
-            {
-                const size_t at = all.find(sep, start);
-                if (at == std::u16string_view::npos)
-                {
-                    pieces.emplace_back(all.substr(start));
-                    break;
-                }
-                pieces.emplace_back(all.substr(start, at - start));
-                start = at + sep.size();
-            }
-        }
+        const std::vector<std::u16string> pieces = text ? LocalText::SplitPages(text->View()) : std::vector<std::u16string>();
         auto result = mrt::New<Pages>();
         if (pieces.size() < 2)
         {
@@ -148,12 +234,28 @@ namespace Game
         {
             mrt::Ref<Notification> page = mrt::Cast<Notification>(serializer.Copy(mrt::Ref<Notification>(this)));
             page->text = mrt::String::New(pieces[i]);
-            if (buttonText && static_cast<size_t>(buttonText->Count()) > i)
-                page->buttonText = Texts::From({(*buttonText)[static_cast<int32_t>(i)]});
+            const int32_t at = static_cast<int32_t>(i);
+            if (page->sources && page->sources->text)
+            {
+                auto piece = TextSource::Make(TextSource::kPage, nullptr, static_cast<double>(i));
+                piece->parts = NotificationTexts::Sources::From({page->sources->text});
+                page->sources->text = piece;
+            }
+            if (buttonText && buttonText->Count() > at)
+            {
+                page->buttonText = Texts::From({(*buttonText)[at]});
+                if (page->sources)
+                {
+                    const mrt::Ref<NotificationTexts::Sources> made = page->sources->buttons;
+                    page->sources->buttons = made && made->Count() == buttonText->Count() ? NotificationTexts::Sources::From({(*made)[at]}) : nullptr;
+                }
+            }
             if (i + 1 < pieces.size())
             {
                 page->eventId = nullptr;
                 page->choices = nullptr;
+                if (page->sources)
+                    page->sources->choices = nullptr;
             }
             page->EnsureButton();
             if (previous)
@@ -170,7 +272,11 @@ namespace Game
     Notification* Notification::EnsureButton()
     {
         if (!buttonText || buttonText->Count() == 0)
+        {
             buttonText = Texts::From({mrt::Str(kDefaultButtonKey)});
+            if (sources)
+                sources->buttons = nullptr;
+        }
         return this;
     }
 
@@ -334,6 +440,7 @@ namespace Game
         c.Field("caption", &Notification::caption);
         c.Field("category", &Notification::category);
         c.Field("sideNotification", &Notification::sideNotification);
+        c.Field("sources", &Notification::sources);
         c.Method(".ctor", &Notification::CreateForReader).Attr<mrt::ObsoleteAttribute>(kObsoleteConstructor);
         c.Method("GetStyleIndex", &Notification::GetStyleIndex, {"type"});
         c.Method("ApplyEffects", &Notification::ApplyEffects, {"company"});
@@ -342,6 +449,7 @@ namespace Game
     void RegisterNotificationClasses(mrt::Assembly& a)
     {
         a.Register<NotificationAttachment>("Game", "NotificationAttachment");
+        a.Register<NotificationTexts>("Game", "NotificationTexts");
         a.Register<Notification>("Game", "Notification");
         a.Register<Notification::NotificationEffectData>("Game", "Notification/NotificationEffectData");
         a.Register<Notification::NotificationEffect>("Game", "Notification/NotificationEffect");

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/messages/NotificationType.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -22,6 +23,20 @@ namespace Game
     public:
         mrt::Nullable<int32_t> value;
         static void Bind(mrt::ClassBuilder<NotificationAttachment>& c) { c.Field("value", &NotificationAttachment::value); }
+    };
+
+    // What a notification's shown texts are made of; a null entry (or a
+    // null list) is a text shown as it is.
+    class NotificationTexts final : public mrt::Object
+    {
+        MRT_CLASS(NotificationTexts, mrt::Object)
+    public:
+        using Sources = mrt::List<mrt::Ref<TextSource>>;
+        mrt::Ref<TextSource> header;
+        mrt::Ref<TextSource> text;
+        mrt::Ref<Sources> buttons;
+        mrt::Ref<Sources> choices;
+        static void Bind(mrt::ClassBuilder<NotificationTexts>& c);
     };
 
     class Notification final : public mrt::Object
@@ -75,6 +90,9 @@ namespace Game
         Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text);
         Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& buttonText,
                      double delay = 0);
+        // The same, keeping what the texts are made of.
+        explicit Notification(const LocalText& header);
+        Notification(const LocalText& header, const LocalText& text);
 
         mrt::Ref<mrt::String> tag;
         mrt::Ref<mrt::String> header;
@@ -110,6 +128,18 @@ namespace Game
         mrt::Ref<mrt::String> actionText;
         // Handed to the dialog; a follow-up page takes it from its parent.
         bool dialogFlag = false;
+        // What the texts above are made of (null: all shown as they are, as
+        // in a save written before the texts kept their making).
+        mrt::Ref<NotificationTexts> sources;
+
+        // Each sets the shown text and keeps its making (a plain text drops it).
+        void SetHeader(const LocalText& value);
+        void SetText(const LocalText& value);
+        void SetButtons(std::initializer_list<LocalText> values);
+        void SetChoices(std::initializer_list<LocalText> values);
+        // The texts made again in the language of the moment, from what they
+        // are made of; a text without its making stays as it is.
+        void RebuildTexts();
 
         void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
         void AddProjectBonusEffect(double amount);

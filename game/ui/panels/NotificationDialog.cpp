@@ -108,6 +108,8 @@ namespace Game
     {
         if (!n)
             return;
+        // A notification that waited in the queue reads in the language of now.
+        n->RebuildTexts();
         continueAction = {};
         const int32_t replyCount = n->choices ? n->choices->Count() : 0;
         if (replyCount <= 1)

@@ -95,6 +95,8 @@ namespace Game
     void NotificationPagesPanel::ShowPage()
     {
         const mrt::Ref<Notification>& page = pages[static_cast<size_t>(pageIndex)];
+        if (page)
+            page->RebuildTexts();
         if (titleText)
             RtlTextSetter::SetCanvasText(titleText, page ? page->header : nullptr);
         if (doneIndicator)

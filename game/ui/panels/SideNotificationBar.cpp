@@ -214,9 +214,7 @@ namespace Game
         }
         entry->get_gameObject()->SetActive(true);
         entry->ResetEntry();
-        if (entry->headerText)
-            VE::TextMesh::RtlTextSetter::SetCanvasText(entry->headerText,
-                                                      StaticHelpers::LocaGetWithNote(n->header, mrt::Str(StaticHelpers::kDefaultNote)));
+        ShowHeader(*entry, *n);
         const mrt::WeakRef<SideNotificationBar> self(mrt::RefTo(this));
         entry->tapHandler = [self](const mrt::Ref<SideNotificationEntry>& tapped) {
             const auto bar = self.Lock();
@@ -253,6 +251,21 @@ namespace Game
             entry->typeIcon->set_enabled(custom == nullptr);
         entry->pictureKind = Notification::GetStyleIndex(n->type);
         return entry;
+    }
+
+    void SideNotificationBar::ShowHeader(SideNotificationEntry& entry, Notification& n)
+    {
+        n.RebuildTexts();
+        if (entry.headerText)
+            VE::TextMesh::RtlTextSetter::SetCanvasText(entry.headerText, StaticHelpers::LocaGetWithNote(n.header, mrt::Str(StaticHelpers::kDefaultNote)));
+    }
+
+    void SideNotificationBar::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        for (const mrt::Ref<SideNotificationEntry>& entry : visible)
+            if (entry && entry->notification)
+                ShowHeader(*entry, *entry->notification);
     }
 
     void SideNotificationBar::Dismiss(const mrt::Ref<SideNotificationEntry>& entry, bool removeNow)

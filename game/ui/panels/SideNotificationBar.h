@@ -85,6 +85,8 @@ namespace Game
 
         void OnElementAwake() override;
         void Update() override;
+        // The entries' headers in the new language.
+        void OnLanguageChanged() override;
 
         // Modal while an entry expands; that also holds up the other notifications.
         bool IsModalShown() override { return isBlocking; }
@@ -98,6 +100,8 @@ namespace Game
         // the scene before any game is up).
         void ResolveServices();
         double GameTimeMs() const;
+        // The notification's texts in the language of the moment, its header on the entry.
+        static void ShowHeader(SideNotificationEntry& entry, Notification& notification);
         // The scene's settings, else the root's, else the defaults.
         const GameConfig& Settings();
         double Lifetime();

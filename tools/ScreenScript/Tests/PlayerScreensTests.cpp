@@ -3339,6 +3339,111 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
 
+    // The same question (a school class's visit) follows the language: saved
+    // in English and continued, its entry and dialog read German once the
+    // settings switch the language (header, body and both replies), and a
+    // continue of the same save in German shows it in German from the start.
+    // A save from before the texts kept what they are made of shows its
+    // texts as they were saved. The German dialog is
+    // game/ui/Tests/data/event-replies-german.png.
+    TEST(PlayerScreens, AQueuedQuestionFollowsTheLanguageAlsoAfterSaveAndLoad)
+    {
+        const std::string saved = DrivenSave("replies:2");
+        ASSERT_FALSE(saved.empty());
+        // Two copies of the save before any run changes it.
+        const std::string again = saved + "-german", old = saved + "-old";
+        for (const std::string& copy : {again, old})
+        {
+            fs::remove_all(copy);
+            fs::copy(saved, copy, fs::copy_options::recursive);
+        }
+        const std::string entry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
+        const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const std::string card = "Menu Canvas/Main Menu/Card/";
+        struct Texts
+        {
+            const char* header;
+            const char* body;
+            const char* accept;
+            const char* refuse;
+        };
+        const Texts english{"A school class",
+                            "A teacher has heard that you are making a game for young players. Her class would love to visit and try it out. "
+                            "The children's ideas could really help, but the visit would take a day off your schedule.",
+                            "Invite them", "We are too busy"};
+        const Texts german{"Eine Schulklasse",
+                           "Eine Lehrerin hat gehört, dass du ein Spiel für junge Spieler machst. Ihre Klasse würde gern vorbeikommen und es "
+                           "ausprobieren. Die Ideen der Kinder könnten wirklich helfen, aber der Besuch würde einen Tag deines Zeitplans kosten.",
+                           "Einladen", "Wir haben zu viel zu tun"};
+        // The entry opened, the typing hurried, the texts read and the dialog's picture taken.
+        const auto opened = [&](const Texts& t, const std::string& shot) {
+            return "tap \"" + entry + "\"\n"
+                   "wait active \"" + dialog + "ContinueButton\" 300\n"
+                   "wait frames 10\n"
+                   "tap \"" + dialog + "ContinueButton\"\n"
+                   "wait active \"" + dialog + "Replies/Reply1\" 300\n"
+                   "check \"text(" + dialog + "Header)\" == \"" + t.header + "\"\n"
+                   "check \"text(" + dialog + "Picture0/Body)\" == \"" + t.body + "\"\n"
+                   "check \"text(" + dialog + "Replies/Reply0/Text)\" == \"" + t.accept + "\"\n"
+                   "check \"text(" + dialog + "Replies/Reply1/Text)\" == \"" + t.refuse + "\"\n"
+                   "layout\n" +
+                   (shot.empty() ? std::string() : "screenshot " + shot + " 256x144\n") +
+                   "tap \"" + dialog + "Replies/Reply1\"\n"
+                   "wait frames 10\n"
+                   "check refusals == 1\n";
+        };
+        const std::string continued = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "wait frames 50\n";
+
+        const Played switched = Play("question-language",
+                                     continued +
+                                     "check \"text(" + entry + "/Header)\" == \"" + english.header + "\"\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"" + card + "Page1/MenuRoot/MenuButton6\"\n"
+                                     "wait frames 5\n"
+                                     "tap \"" + card + "Page2/LanguageButton\"\n"
+                                     "wait active \"" + card + "Page6/List/Viewport/Content/ListItem1\" 120\n"
+                                     "wait frames 30\n"
+                                     "tap \"" + card + "Page6/List/Viewport/Content/ListItem1\"\n"
+                                     "wait frames 20\n"
+                                     "check language == \"de\"\n"
+                                     "check \"text(" + entry + "/Header)\" == \"" + german.header + "\"\n"
+                                     "tap \"" + card + "Header/BackButton\"\n"
+                                     "wait frames 20\n"
+                                     "tap \"" + card + "Page1/MenuRoot/ContinueButton\"\n"
+                                     "wait frames 10\n"
+                                     "check screen-state == \"InGame\"\n" +
+                                     opened(german, "event-replies-german.png"),
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(switched.status, 0) << switched.output;
+        ExpectShotMatchesReference(switched.documents + "/event-replies-german.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies-german.png");
+
+        // The save written in English, continued in German.
+        InGerman(again);
+        const Played loaded = Play("question-loaded-german",
+                                   continued + "check \"text(" + entry + "/Header)\" == \"" + german.header + "\"\n" + opened(german, ""),
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, again);
+        ASSERT_EQ(loaded.status, 0) << loaded.output;
+
+        // The same save as one written before: its queue holds the shown texts only.
+        EditDrivenSave(old, [](nlohmann::json& company, nlohmann::json&) {
+            size_t dropped = 0;
+            for (nlohmann::json& n : company["notificationQueue"])
+                dropped += n.erase("sources");
+            ASSERT_GT(dropped, 0u) << company["notificationQueue"].dump();
+        });
+        InGerman(old);
+        const Played older = Play("question-old-save",
+                                  continued + "check \"text(" + entry + "/Header)\" == \"" + english.header + "\"\n" + opened(english, ""),
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, old);
+        ASSERT_EQ(older.status, 0) << older.output;
+        for (const std::string& copy : {again, old})
+            fs::remove_all(copy);
+    }
+
     // The continued week-22 career meets its first achievement at once (its
     // released game's genres fit its topic): the toast slides in under the
     // status bar and stays six seconds of real time, also with the game

@@ -6,6 +6,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -221,6 +222,170 @@ TEST_F(NotificationTest, AListRoundTripsThroughJsonWithOneButtonEach)
     EXPECT_TRUE(std::isnan((*(*back)[0]->effects)[0]->data->amount));
     EXPECT_TRUE((*back)[0]->attachment->value == 1);
     EXPECT_EQ(s.Serialize(back), text);
+}
+
+// ---- texts that follow the language ----
+
+namespace
+{
+    using Game::LocalText;
+    using Game::TextSource;
+
+    // A small table in both languages, English loaded; switch with SwitchTo.
+    class MadeTextTest : public NotificationTest
+    {
+    protected:
+        void SetUp() override
+        {
+            NotificationTest::SetUp();
+            Game::LanguageFragments english, german;
+            ASSERT_TRUE(english.Add("t.txt", "q_header;A visit\nq_text;{0} offers {1} for your game.\nq_yes;Take it\nq_no;No\n"
+                                             "q_next;Next\nq_more;And {0} more.\nTextFormat.Thousands;{0}K\n"));
+            ASSERT_TRUE(german.Add("t.txt", "q_header;Ein Besuch\nq_text;{0} bietet {1} für dein Spiel.\nq_yes;Annehmen\nq_no;Nein\n"
+                                            "q_next;Weiter\nq_more;Und {0} mehr.\nTextFormat.Thousands;{0} Tsd.\nTextFormat.DecimalSeparator;,\n"));
+            resources.Add("Localization/german", german.TableText());
+            resources.LoadEnglish(english);
+        }
+        static LocalText K(const char* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str("note")); }
+        static std::vector<std::string> All(const mrt::Ref<Notification::Texts>& list)
+        {
+            std::vector<std::string> out;
+            for (int32_t i = 0; list && i < list->Count(); ++i)
+                out.push_back(S((*list)[i]));
+            return out;
+        }
+        static mrt::Ref<Notification> SavedAndLoaded(const mrt::Ref<Notification>& n)
+        {
+            jsonser::JsonSerializer s;
+            return mrt::Cast<Notification>(s.Deserialize(s.Serialize(n), mrt::TypeOf<Notification>::Get()));
+        }
+        // The question of the tests: a name kept as it is, an amount kept raw.
+        static mrt::Ref<Notification> Question()
+        {
+            auto n = mrt::New<Notification>(K("q_header"), LocalText::Format(K("q_text"), {mrt::Str("Ada Games"), LocalText::ShortNumber(12500)}));
+            n->SetChoices({K("q_yes"), K("q_no")});
+            n->SetButtons({K("q_next")});
+            return n;
+        }
+        LanguageTest::LanguageResources resources;
+    };
+}
+
+// Made in English, the question shows as before; queued, saved and loaded
+// after the language changed, it and the one still held read German, the
+// amount's short form and decimal sign too, and English again after a
+// switch back.
+TEST_F(MadeTextTest, AQueuedQuestionReadsInTheLanguageOfTheMomentAlsoAfterSaveAndLoad)
+{
+    const mrt::Ref<Notification> held = Question();
+    EXPECT_EQ(S(held->header), "A visit");
+    EXPECT_EQ(S(held->text), "Ada Games offers 12.5K for your game.");
+    EXPECT_EQ(All(held->choices), (std::vector<std::string>{"Take it", "No"}));
+    const mrt::Ref<Notification> loaded = SavedAndLoaded(held);
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    for (const mrt::Ref<Notification>& n : {held, loaded})
+    {
+        n->RebuildTexts();
+        EXPECT_EQ(S(n->header), "Ein Besuch");
+        EXPECT_EQ(S(n->text), "Ada Games bietet 12,5 Tsd. für dein Spiel.");
+        EXPECT_EQ(All(n->choices), (std::vector<std::string>{"Annehmen", "Nein"}));
+        EXPECT_EQ(All(n->buttonText), (std::vector<std::string>{"Weiter"}));
+    }
+    resources.SwitchTo(VezozEngine::SystemLanguage::English);
+    loaded->RebuildTexts();
+    EXPECT_EQ(S(loaded->text), "Ada Games offers 12.5K for your game.");
+    EXPECT_EQ(All(loaded->choices), (std::vector<std::string>{"Take it", "No"}));
+}
+
+// A save from before the texts kept their making shows its texts as they
+// are; a text set plainly after the making (and a list of plain entries
+// among made ones) stays as it was set, the rest follows the language.
+TEST_F(MadeTextTest, PlainTextsAndOldSavesStayAsTheyAre)
+{
+    jsonser::JsonSerializer s;
+    const std::string old = R"({"tag":null,"header":"A visit","text":"Old words.","buttonText":["notification_button_ok"],"choices":["Take it","No"]})";
+    auto fromOld = mrt::Cast<Notification>(s.Deserialize(old, mrt::TypeOf<Notification>::Get()));
+    ASSERT_TRUE(fromOld);
+    EXPECT_FALSE(fromOld->sources);
+
+    const mrt::Ref<Notification> changed = Question();
+    changed->SetText(mrt::Str("Set by hand."));
+    changed->SetChoices({K("q_yes"), mrt::Str("Maybe")});
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    fromOld->RebuildTexts();
+    EXPECT_EQ(S(fromOld->header), "A visit");
+    EXPECT_EQ(S(fromOld->text), "Old words.");
+    EXPECT_EQ(All(fromOld->choices), (std::vector<std::string>{"Take it", "No"}));
+    changed->RebuildTexts();
+    EXPECT_EQ(S(changed->header), "Ein Besuch");
+    EXPECT_EQ(S(changed->text), "Set by hand.");
+    EXPECT_EQ(All(changed->choices), (std::vector<std::string>{"Annehmen", "Maybe"}));
+}
+
+// A text of two pages split into pages: each page is its own piece of the
+// made text with its own button, and follows the language on its own.
+TEST_F(MadeTextTest, EachPageOfAMadeTextFollowsTheLanguage)
+{
+    auto n = mrt::New<Notification>(K("q_header"), LocalText::Join({K("q_header"), Key(Notification::kPageSeparator),
+                                                                    LocalText::Format(K("q_more"), {LocalText::ShortNumber(3000)})}));
+    n->SetButtons({K("q_next"), K("q_yes")});
+    n->SetChoices({K("q_yes"), K("q_no")});
+    const mrt::Ref<Notification::Pages> pages = n->Expand();
+    ASSERT_EQ(pages->Count(), 2);
+    EXPECT_EQ(S((*pages)[1]->text), "And 3K more.");
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    const char* texts[2] = {"Ein Besuch", "Und 3 Tsd. mehr."};
+    const char* buttons[2] = {"Weiter", "Annehmen"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const mrt::Ref<Notification> page = SavedAndLoaded((*pages)[i]);
+        page->RebuildTexts();
+        EXPECT_EQ(S(page->text), texts[i]);
+        EXPECT_EQ(All(page->buttonText), std::vector<std::string>{buttons[i]});
+        EXPECT_EQ(All(page->choices).size(), i == 1 ? 2u : 0u) << "only the last page asks";
+    }
+}
+
+// A damaged record of a text (an unknown step, a pattern without parts or
+// with a damaged argument, a page past the end, a key without its name)
+// keeps the text it was saved with, with one error naming its step; the
+// notification's other texts still follow the language.
+TEST_F(MadeTextTest, ADamagedTextRecordKeepsTheSavedText)
+{
+    auto unknown = TextSource::Make(u"shout", mrt::Str("q_text"));
+    auto noParts = TextSource::Make(TextSource::kFormat);
+    auto pastTheEnd = TextSource::Make(TextSource::kPage, nullptr, 3);
+    pastTheEnd->parts = Game::NotificationTexts::Sources::From({TextSource::Make(TextSource::kKey, mrt::Str("q_header"))});
+    auto brokenArgument = TextSource::Make(TextSource::kFormat);
+    brokenArgument->parts = Game::NotificationTexts::Sources::From({TextSource::Make(TextSource::kKey, mrt::Str("q_more")), noParts});
+    auto nameless = TextSource::Make(TextSource::kKey);
+    std::vector<std::string> errors;
+    struct SinkReset
+    {
+        ~SinkReset() { TallowinCommonCore::Logger::Sink = nullptr; }
+    } reset;
+    TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+        [&errors](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> message) {
+            if (level == TallowinCommonCore::LogLevel::Error)
+                errors.push_back(S(message));
+        });
+    for (const mrt::Ref<TextSource>& damaged : {unknown, noParts, pastTheEnd, brokenArgument, nameless})
+    {
+        const mrt::Ref<Notification> n = Question();
+        n->sources->text = damaged;
+        const mrt::Ref<Notification> loaded = SavedAndLoaded(n);
+        resources.SwitchTo(VezozEngine::SystemLanguage::German);
+        errors.clear();
+        loaded->RebuildTexts();
+        EXPECT_EQ(S(loaded->text), "Ada Games offers 12.5K for your game.") << S(damaged->kind);
+        EXPECT_EQ(S(loaded->header), "Ein Besuch");
+        ASSERT_EQ(errors.size(), 1u) << S(damaged->kind);
+        EXPECT_EQ(errors[0], std::string(TextSource::kDamagedError) + S(damaged->kind));
+        resources.SwitchTo(VezozEngine::SystemLanguage::English);
+    }
 }
 
 }  // namespace NotificationTestsFile
