@@ -677,6 +677,15 @@ namespace driver
         m_Director = director;
     }
 
+    namespace
+    {
+        bool DueForRest(const Game::Character& member)
+        {
+            return member.condition && member.condition->needsVacation && member.state != Game::StaffState::Vacation &&
+                   member.state != Game::StaffState::Researching;
+        }
+    }
+
     bool HeadlessDriver::SendOnVacation()
     {
         // The worst-fit player never looks after the staff.
@@ -687,12 +696,31 @@ namespace driver
         {
             if (!member)
                 continue;
-            if (member->condition && member->condition->needsVacation && member->state != Game::StaffState::Vacation &&
-                member->state != Game::StaffState::Researching)
+            if (DueForRest(*member))
                 member->StartVacation();
             resting = resting || member->state == Game::StaffState::Vacation;
         }
         return resting;
+    }
+
+    mrt::Ref<Game::Character> HeadlessDriver::RestPick() const
+    {
+        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
+            return nullptr;
+        for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
+            if (member && DueForRest(*member))
+                return member;
+        return nullptr;
+    }
+
+    bool HeadlessDriver::AnyoneResting() const
+    {
+        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
+            return false;
+        for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
+            if (member && member->state == Game::StaffState::Vacation)
+                return true;
+        return false;
     }
 
     double HeadlessDriver::FrameSeconds() const

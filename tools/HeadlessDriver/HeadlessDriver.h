@@ -270,6 +270,10 @@ namespace driver
         // Sends every member whose vacation is overdue on it, as a player does
         // from the staff panel; true while anyone is still resting.
         bool SendOnVacation();
+        // The first member SendOnVacation would send now (null for none), and
+        // whether anyone is resting.
+        mrt::Ref<Game::Character> RestPick() const;
+        bool AnyoneResting() const;
 
         void ApplyCreation(const CreationChoice& choice);
         int32_t ChooseAnswer(const Game::Notification& notification);

@@ -19,6 +19,8 @@
 #include "managed/ui/EventSystems/BaseInputModule.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/GameFlowStates.h"
@@ -106,6 +108,8 @@ namespace driver
         // The research command and the founder's task (its trainings) of the office's menu.
         const char* const kResearchCommand = "Command05";
         const char* const kTrainingCommand = "Command10";
+        // A member's own command that sends him to rest.
+        const char* const kRestCommand = "Command13";
         // The new-game command of the office's menu.
         const char* const kNewGameCommand = "Command01";
         // A list's drag: slow, so that it does not fling on.
@@ -140,6 +144,36 @@ namespace driver
         {
             GameObject* object = screenscript::FindObjectByPath(path);
             return object != nullptr && object->IsActiveInHierarchy();
+        }
+
+        // The active places of a row of faces (the children of the object
+        // at the path), in the row's order.
+        std::vector<GameObject*> RowFaces(const std::string& path)
+        {
+            std::vector<GameObject*> faces;
+            GameObject* row = screenscript::FindObjectByPath(path);
+            Transform* transform = row != nullptr && row->IsActiveInHierarchy() ? row->QueryTransform() : nullptr;
+            for (size_t i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+                if (Transform* child = transform->GetChild(static_cast<int>(i)); child != nullptr && child->GetGameObjectPtr() != nullptr &&
+                                                                               child->GetGameObjectPtr()->IsActiveInHierarchy())
+                    faces.push_back(child->GetGameObjectPtr());
+            return faces;
+        }
+
+        // The face a place of the row shows (on the place or one of its children).
+        mrt::Ref<Game::DraggableFace> FaceOn(GameObject& place)
+        {
+            Transform* transform = place.QueryTransform();
+            std::vector<GameObject*> objects = {&place};
+            for (size_t i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+                if (Transform* child = transform->GetChild(static_cast<int>(i)); child != nullptr && child->GetGameObjectPtr() != nullptr)
+                    objects.push_back(child->GetGameObjectPtr());
+            for (GameObject* object : objects)
+                for (size_t i = 0; i < object->GetComponentCount(); ++i)
+                    if (Vezoz::Component* component = object->GetComponentAtIndex(i); component != nullptr && component->Is<MonoBehaviour>())
+                        if (const auto face = mrt::As<Game::DraggableFace>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                            return face;
+            return nullptr;
         }
 
         std::string ReadText(const char* value, const std::string& path)
@@ -451,20 +485,17 @@ namespace driver
                 if (!pick && !held.empty())
                     continue;
                 // The strategy's member's face, else (nobody picked, or the
-                // row shows no face of the pick) the row's first for an empty slot.
+                // row shows no face of the pick) the row's first for an empty
+                // slot. The row's places all bear one name: each is told by
+                // the member its face shows.
                 GameObject* from = nullptr;
                 GameObject* first = nullptr;
                 bool placed = false;
-                for (int32_t k = 0; k < 8 && !from && !placed; ++k)
+                for (GameObject* shown : RowFaces(area + "StaffArea2/StaffContainer"))
                 {
-                    const std::string face = area + "StaffArea" + std::to_string(k) + "/StaffContainer/StaffTemplate(Clone)";
-                    GameObject* shown = Active(face) ? screenscript::FindObjectByPath(face) : nullptr;
-                    if (!shown)
-                        continue;
                     if (!first)
                         first = shown;
-                    std::string why;
-                    const auto card = pick ? screenscript::ScriptAt<Game::DraggableFace>(face, why) : nullptr;
+                    const auto card = pick ? FaceOn(*shown) : nullptr;
                     const mrt::Ref<Game::Character> member = card ? card->get_Character() : nullptr;
                     if (!member || !mrt::String::Equals(member->id, pick))
                         continue;
@@ -472,6 +503,7 @@ namespace driver
                         placed = true;
                     else
                         from = shown;
+                    break;
                 }
                 if (placed)
                     continue;
@@ -1207,6 +1239,22 @@ namespace driver
         const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
         if (!nothingQueued && !menuOpen)
             return want;
+        // A member whose rest is overdue is sent on it from his own menu
+        // before anything is spent, and the office waits until every rest
+        // is over before it spends or begins a game, as the direct driver
+        // does: a member never rested works at no efficiency at all.
+        if (const mrt::Ref<Game::Character> due = m_Strategy.RestPick(); due && m_RestWaitWeek != week)
+            return SendToRest(due, menuOpen, want);
+        if (m_Strategy.AnyoneResting())
+        {
+            if (menuOpen)
+            {
+                want.wait = false;
+                want.button = "the back key";
+                want.back = true;
+            }
+            return want;
+        }
         // Between games, once a week, what the strategy spends on: a staff
         // search booked at the hire spot, the founder's overdue training,
         // research and a training, each from the office's menu.
@@ -1270,7 +1318,7 @@ namespace driver
                         m_FigureTaps = 0;
                     }
                     Want figure = want;
-                    const Figure seen = m_FigureTaps < kFigureTries ? FigureTap(figure) : Figure::Covered;
+                    const Figure seen = m_FigureTaps < kFigureTries ? FigureTap(m_Trainee.Lock(), figure) : Figure::Covered;
                     if (seen == Figure::Tapped)
                     {
                         ++m_FigureTaps;
@@ -1363,15 +1411,66 @@ namespace driver
         return OfficeTap(want);
     }
 
-    TapDriver::Figure TapDriver::FigureTap(Want& want) const
+    TapDriver::Want TapDriver::SendToRest(const mrt::Ref<Game::Character>& member, bool menuOpen, Want want)
     {
-        // Where the trainee's figure takes a tap: about its place on the
+        const int64_t week = m_Strategy.Week();
+        if (m_RestTapsWeek != week)
+        {
+            m_RestTapsWeek = week;
+            m_RestTaps = 0;
+        }
+        want.wait = false;
+        if (!menuOpen)
+        {
+            Want figure = want;
+            if (m_RestTaps < kFigureTries && FigureTap(member, figure) == Figure::Tapped)
+            {
+                ++m_RestTaps;
+                return figure;
+            }
+            // Nowhere to tap him, or taps that opened no menu with the
+            // command: his rest waits for the next week, when he may stand
+            // elsewhere; the office goes on meanwhile.
+            if (!m_RestWaitNoted)
+            {
+                m_RestWaitNoted = true;
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld no tap reached the figure of %s, whose rest is due: it waits a week (said once)\n",
+                             static_cast<long long>(week), IdText(member->name).c_str());
+            }
+            m_RestWaitWeek = week;
+            want.wait = true;
+            return want;
+        }
+        want.screen = "Command Menu";
+        want.button = std::string(kRestCommand) + " (a rest for " + IdText(member->name) + ")";
+        want.path = std::string(kCommands) + kRestCommand;
+        const double now = appshell::GetClockSeconds();
+        if (m_MenuSeenSince < 0)
+            m_MenuSeenSince = now;
+        if (!Pressable(want.path))
+        {
+            // The menu's buttons come up with it; a menu that offers no rest
+            // (the tap met the floor or someone else) is closed and he is tapped again.
+            if (now - m_MenuSeenSince < kMenuSeconds)
+                want.wait = true;
+            else
+            {
+                want.button = "the back key";
+                want.path.clear();
+                want.back = true;
+            }
+        }
+        return want;
+    }
+
+    TapDriver::Figure TapDriver::FigureTap(const mrt::Ref<Game::Character>& member, Want& want) const
+    {
+        // Where the member's figure takes a tap: about its place on the
         // screen, the first point the office itself finds him at.
-        const mrt::Ref<Game::Character> trainee = m_Trainee.Lock();
         const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
-        if (!trainee || !office || !office->viewRegistry || !office->cameraHolder)
+        if (!member || !office || !office->viewRegistry || !office->cameraHolder)
             return Figure::Unseen;
-        const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(office->viewRegistry->FindOrCreateView(trainee.Get(), true));
+        const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(office->viewRegistry->FindOrCreateView(member.Get(), true));
         const mrt::Ref<VezozEngine::Collider2D> collider = view ? view->GetFigureCollider() : nullptr;
         const mrt::Ref<VezozEngine::Camera> camera = office->cameraHolder->get_Camera();
         if (VezozEngine::Object::op_Equality(collider, nullptr) || VezozEngine::Object::op_Equality(camera, nullptr))
@@ -1388,7 +1487,7 @@ namespace driver
                     if (const std::string hit = FirstHitAt(at.x + dx, at.y + dy); hit != kOfficeTapName)
                     {
                         if (Trace())
-                            std::fprintf(stderr, "taps: the figure of %s at %.0f,%.0f lies under %s\n", IdText(trainee->name).c_str(), at.x + dx, at.y + dy,
+                            std::fprintf(stderr, "taps: the figure of %s at %.0f,%.0f lies under %s\n", IdText(member->name).c_str(), at.x + dx, at.y + dy,
                                          hit.empty() ? "nothing that takes taps" : hit.c_str());
                         continue;
                     }
@@ -1401,7 +1500,7 @@ namespace driver
                     want.path.clear();
                     want.x = point.x;
                     want.y = point.y;
-                    want.button = "the figure of " + IdText(trainee->name);
+                    want.button = "the figure of " + IdText(member->name);
                     return Figure::Tapped;
                 }
         return found ? Figure::Covered : Figure::Unseen;

@@ -95,7 +95,7 @@ namespace driver
         // hold it once it is filled.
         Want PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id, bool& tapped);
         Want OfficeTap(Want want) const;
-        // A tap on the trainee's figure in the office, where the office hears
+        // A tap on a member's figure in the office, where the office hears
         // it: Covered when each point that shows him lies under another
         // object, Unseen when no point shows him.
         enum class Figure
@@ -104,7 +104,9 @@ namespace driver
             Covered,
             Unseen,
         };
-        Figure FigureTap(Want& want) const;
+        Figure FigureTap(const mrt::Ref<Game::Character>& member, Want& want) const;
+        // The member's figure tapped for his own menu, then its rest command.
+        Want SendToRest(const mrt::Ref<Game::Character>& member, bool menuOpen, Want want);
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
@@ -214,5 +216,11 @@ namespace driver
         int64_t m_FigureTapsWeek = -1;
         int32_t m_FigureTaps = 0;
         bool m_FigureCoveredNoted = false;
+        // Likewise for the figure of a member whose rest is due; the week his
+        // rest was left for, when no tap reached him.
+        int64_t m_RestTapsWeek = -1;
+        int32_t m_RestTaps = 0;
+        int64_t m_RestWaitWeek = -1;
+        bool m_RestWaitNoted = false;
     };
 }

@@ -11,6 +11,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/staff/StaffState.h"
 #include "game/rules/TutorialController.h"
 #include "game/ui/panels/PriceLine.h"
 #include "game/ui/GameUiController.h"
@@ -111,7 +112,11 @@ namespace Game
             tutorial->OfferTimedHint(WeeksAt(SliderValue()));
         auto search = mrt::New<StaffSearchScreen>();
         search->Director = gameDirector;
-        search->Book(cost, fraction, selectedKey, variant);
+        // The variant is the desk the hire spot stood at, no activity: the
+        // hire starts idle and takes up the work there is (started in the
+        // activity of his desk's number, he sat in engine or contract work
+        // that never came, or counted as away, and never worked).
+        search->Book(cost, fraction, selectedKey, StaffState::Idle);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 

@@ -2,6 +2,8 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
@@ -100,7 +102,7 @@ namespace ActivityBookingPanelTestsFile
         ASSERT_TRUE(booking);
         EXPECT_DOUBLE_EQ(booking->Cost, 20000);
         EXPECT_DOUBLE_EQ(booking->Quality, 0);
-        EXPECT_EQ(booking->RoleCode, 3);
+        EXPECT_EQ(booking->RoleCode, Game::StaffState::Idle) << "the desk is where the spot stood, not what the hire starts in";
         EXPECT_DOUBLE_EQ(booking->StartWeek, 40);
         EXPECT_DOUBLE_EQ(booking->EndWeek, 41.5);
         ASSERT_TRUE(booking->Seed.HasValue());
@@ -179,7 +181,36 @@ namespace ActivityBookingPanelTestsFile
         EXPECT_EQ(CountWith(LogLevel::Error, "not a whole number"), 1);
         EXPECT_EQ(State(), "StaffSearch") << "the panel opened";
         panel->OnConfirmClicked();
-        EXPECT_EQ(Booking()->RoleCode, ActivityBookingPanel::kDefaultVariant);
+        EXPECT_EQ(panel->variant, ActivityBookingPanel::kDefaultVariant);
+        EXPECT_EQ(Booking()->RoleCode, Game::StaffState::Idle);
+    }
+
+    TEST_F(ActivityBookingPanelTest, AHireFromASearchBookedAtAnyDeskStartsIdle)
+    {
+        // Each desk's number is also a work state (3 engine work, 4 contract
+        // work, 5 away...): a hire started in it sat there and never worked.
+        const auto ui = mrt::New<Game::GameUiController>();
+        ui->Director = director;
+        for (const int32_t desk : {1, 2, 3, 4, 5, 6})
+        {
+            Open(Game::UiStateNames::StaffSearch, mrt::BoxValue<int32_t>(desk));
+            panel->OnConfirmClicked();
+            Frames(1);
+            ASSERT_TRUE(Booking()) << "desk " << desk;
+            auto candidate = mrt::New<Game::Candidate>();
+            candidate->Name = mrt::Str("Hire at desk " + std::to_string(desk));
+            candidate->Level = 0.4;
+            candidate->SkillA = candidate->SkillB = 0.3;
+            candidate->TraitC = candidate->TraitD = 0.5;
+            candidate->Salary = 5000;
+            const int32_t before = company->staff->Count();
+            ui->HireCandidate(candidate);
+            ASSERT_EQ(company->staff->Count(), before + 1) << "desk " << desk;
+            const mrt::Ref<Game::Character> hire = (*company->staff)[before];
+            // Idle: his first update takes up the stage, engine or contract work there is.
+            EXPECT_EQ(hire->state, Game::StaffState::Idle) << "desk " << desk;
+        }
+        ui->Director = nullptr;
     }
 
     TEST_F(ActivityBookingPanelTest, TheBackKeyClosesWithoutBookingOnlyWhileNothingModalShows)
