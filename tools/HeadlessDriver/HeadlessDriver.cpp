@@ -581,13 +581,13 @@ namespace driver
         const int64_t week = Week();
 
         // Saved from the menu as a player saves: once no screen is open over
-        // the game (a dialog's pause would not come back with the load), and
-        // in a frame that answered none, so that the save holds the week as
-        // it stood when the frame began.
+        // the game (a dialog's pause would not come back with the load).
         if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
-            open.empty() && m_OpenScreens.empty() && !d.IsPausedByInterface)
+            m_OpenScreens.empty() && !d.IsPausedByInterface)
         {
             m_Saved = true;
+            if (beforeSave)
+                beforeSave();
             // The driver's record holds the state as the game is saved.
             const std::string record = StateRecord();
             d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
