@@ -1375,9 +1375,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The main screen's sales board over a continued career whose first
-    // game went on sale that week (the seed-1 career's week 15): the
-    // load shows its reviews, and once they are continued its card with its
-    // one week, collapsed along the right edge.
+    // game went on sale the week before (the seed-1 career's week 16, its
+    // reviews read and its next game begun): the load shows its card with
+    // its one week, collapsed along the right edge.
     // The menu's first showing starts the game's clock; four game weeks
     // later (the next game's first two stages confirmed on the way, the
     // first earning its work at the sliders' even shares) the card has five
@@ -1386,21 +1386,15 @@ namespace PlayerScreensTestsFile
     // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
-        const std::string saved = DrivenSave(15);
+        const std::string saved = DrivenSave(16);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
         const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
-        // The load first shows the reviews of that game, due in week 15;
-        // taps beside the card hurry them on.
         const Played played = Play("sales-board",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait active \"Release Canvas/Review Reveal/Card\" 600\n"
-                                   "tap @20,20\ntap @20,20\ntap @20,20\ntap @20,20\n"
-                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 600\n"
-                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
-                                   "wait frames 10\n"
+                                   "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check released == 1\n"
                                    "check sales-cards == 1\n"
@@ -1414,7 +1408,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 19\n"
+                                   "check week == 20\n"
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 5\n"
                                    "check card-expanded(1) == 0\n"
@@ -3809,20 +3803,19 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 351 meets the show's invitation in week 352 (month 5 of
-    // year 8, the studio with its game in development, no bonus points on
-    // it yet). A tap on its side entry (under an interview's request) opens
-    // the booking; the first offer (the shared table, 20,000) and the
-    // confirm pay its price and book its value. In week 357 the result's
-    // side entry (the third from the top) opens the result: the project's
-    // bonus grows by min(200, floor(29,872 / 1,000,000 x 200)) = 5 as it
-    // opens, the figure rolls up to the stand's 29,872 and continue returns
-    // to the game with the bonus kept. The
+    // from week 447 meets the show's invitation in week 448 (month 5 of
+    // year 10, the headquarters with its game in development, 217 bonus
+    // points on it). A tap on its side entry opens the booking; the first
+    // offer (the shared table, 20,000) and the confirm pay its price and
+    // book its value. In week 453 the result's side entry opens the result:
+    // the project's bonus grows by min(200, floor(55,752 / 1,000,000 x 200))
+    // = 11 as it opens, the figure rolls up to the stand's 55,752 and
+    // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
@@ -3833,12 +3826,10 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
-                                   "check week == 352\n"
-                                   "check cash == 34028210\n"
-                                   // An interview's request came first: the show's
-                                   // invitation comes in under it.
+                                   "check week == 448\n"
+                                   "check cash == 62449359\n"
                                    "wait frames 60\n"
-                                   "tap @1176,420\n"
+                                   "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
                                    // Opening cleared any earlier booking.
@@ -3850,17 +3841,17 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 34008210\n"
+                                   "check cash == 62429359\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 0\n"
-                                   "wait frames 630\n"
-                                   "check week == 357\n"
-                                   "tap @1176,361\n"
+                                   "check project-bonus == 217\n"
+                                   "wait frames 540\n"
+                                   "check week == 453\n"
+                                   "tap @1176,480\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 5\n"
+                                   "check project-bonus == 228\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    // The gains count up for 8 s from their start: the
                                    // bonus's row shows once it has counted to 1.
@@ -3869,7 +3860,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 5\n"
+                                   "check project-bonus == 228\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -3879,18 +3870,18 @@ namespace PlayerScreensTestsFile
     }
 
     // The open command menu holds the game for its own choice: the show's
-    // invitation in the side bar (the seed-1 career's week 352) tapped
+    // invitation in the side bar (the seed-1 career's week 448) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
-    // Played in German: the studio with the invitation in the side bar (its
+    // Played in German: the headquarters with the invitation in the side bar (its
     // header on two lines, its tile of the yearly show), the open menu and
     // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
-        // The newest member let go: the full studio gets a free desk, and the hire spot its caption.
+        // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
