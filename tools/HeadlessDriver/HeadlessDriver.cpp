@@ -586,6 +586,8 @@ namespace driver
             m_OpenScreens.empty() && !d.IsPausedByInterface)
         {
             m_Saved = true;
+            if (beforeSave)
+                beforeSave();
             // The driver's record holds the state as the game is saved.
             const std::string record = StateRecord();
             d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
@@ -1348,11 +1350,15 @@ namespace driver
             singles.push_back(mrt::New<Game::PlatformCatalog::Platforms>());
             singles.back()->Add(platform);
         }
+        // Only an audience the creation panel offers: until its audience
+        // row shows, every game is for everyone.
+        const bool audienceOffered = company.IsAudienceChoiceUnlocked();
+        const size_t firstAudience = audienceOffered ? 0 : 1, endAudience = audienceOffered ? 3 : 2;
         std::vector<Candidate> candidates;
         for (size_t g = 0; g < std::max<size_t>(1, genres.size()); ++g)
             for (size_t t = 0; t < std::max<size_t>(1, topics.size()); ++t)
                 for (size_t p = 0; p < std::max<size_t>(1, platforms.size()); ++p)
-                    for (size_t a = 0; a < 3; ++a)
+                    for (size_t a = firstAudience; a < endAudience; ++a)
                     {
                         double fit = 1.0;
                         const mrt::Ref<Game::GameGenreType> genre = g < genres.size() ? genres[g] : nullptr;

@@ -264,6 +264,10 @@ namespace driver
 
         // Where the hashes of the company's record go (one line per game week).
         std::function<void(const std::string&)> weekHashOutput;
+        // Called as the run's save is about to be written: the game as it is
+        // saved, which a frame's answered screens may have moved since the
+        // frame began.
+        std::function<void()> beforeSave;
 
         // ---- what the panels decide (public for the panels and the tests) ----
         CreationChoice ChooseCreation();

@@ -225,6 +225,9 @@ namespace Game
         // the tutorial switch).
         mrt::Ref<StartChoices> startChoices;
         bool IsSizeChoiceUnlocked() const { return HasResearchedId(kSizeChoiceItemId); }
+        // The creation panel's audience row; without it every game is for
+        // everyone. The players who choose without the panel ask here too.
+        bool IsAudienceChoiceUnlocked() const { return HasResearchedItemB(); }
         bool IsThirdSizeUnlocked() const { return HasResearchedId(kThirdSizeItemId); }
         bool IsFourthSizeUnlocked() const { return HasResearchedId(kFourthSizeItemId); }
         bool IsSecondGenreUnlocked() const { return HasResearchedId(kSecondGenreItemId); }

@@ -267,7 +267,7 @@ namespace Game
         const mrt::Ref<Company>& company = gameDirector->Company;
         SetShownIfChanged(sizeRow, company->IsSizeChoiceUnlocked());
         const mrt::Ref<GameProject> project = Project();
-        if (company->HasResearchedItemB() && project && mrt::String::IsNullOrEmpty(project->audienceText))
+        if (company->IsAudienceChoiceUnlocked() && project && mrt::String::IsNullOrEmpty(project->audienceText))
             OnAudienceClicked(1, 1);
         if (sizeButtons->Count() > 2)
             SetShown((*sizeButtons)[2], company->IsThirdSizeUnlocked());
@@ -278,7 +278,7 @@ namespace Game
             SetShown((*genreButtons)[1], company->IsSecondGenreUnlocked());
         for (int32_t i = 1; i < platformButtons->Count(); ++i)
             SetShown((*platformButtons)[i], company->IsMorePlatformsUnlocked());
-        SetShownIfChanged(audienceRow, company->HasResearchedItemB());
+        SetShownIfChanged(audienceRow, company->IsAudienceChoiceUnlocked());
         SetShown(engineButton, company->researchBundles && company->researchBundles->Count() > 0);
     }
 

@@ -19,6 +19,8 @@
 #include "game/rules/YearlyEvent.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/messages/Notification.h"
+#include "game/foundation/ui/AudienceWeights.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -415,6 +417,67 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         drive.Detach();
     }
     EXPECT_GT(best, worst);
+}
+
+// The audience as the creation panel offers it: until its audience row
+// shows, every game is for everyone, however much better another fits; with
+// the row each player weighs all three. The world's topics are made for the
+// young and least for mature players, so the row is seen to count.
+TEST_F(HeadlessDriverTest, ThePlayersChooseAnAudienceOnlyWhileTheCreationPanelOffersIt)
+{
+    struct Case
+    {
+        Strategy strategy;
+        bool rowShown;
+        // The audience of every game of the dozen weeks.
+        const char* audience;
+    };
+    const Case cases[] = {
+        {Strategy::Default, false, "everyone"}, {Strategy::BestFit, false, "everyone"}, {Strategy::WorstFit, false, "everyone"},
+        {Strategy::Reckless, false, "everyone"}, {Strategy::Default, true, "young"},     {Strategy::BestFit, true, "young"},
+        {Strategy::WorstFit, true, "mature"},    {Strategy::Reckless, true, "young"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(driver::StrategyName(c.strategy)) + (c.rowShown ? ", audience row shown" : ", no audience row"));
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, c.strategy));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.week = 60;
+        world.weekly->ReleasePlatforms(world.director->Company, 1);
+        world.weekly->ReleasePlatforms(world.director->Company, 49);
+        ASSERT_TRUE(company.gameData && company.gameData->topics);
+        for (const auto& topic : *company.gameData->topics)
+            topic->AudienceWeights = mrt::New<Game::AudienceWeights>(1.0, 0.5, 0.2);
+        // The fixture's data names no audience research: the world's own item.
+        if (!company.gameData->D74)
+        {
+            company.gameData->D74 = mrt::New<Game::ResearchItem>();
+            company.gameData->D74->Id = mrt::Str("office_expo_pavilion");
+        }
+        if (!company.researched)
+            company.researched = mrt::New<Game::Company::ResearchItems>();
+        if (c.rowShown)
+            company.researched->Add(company.gameData->D74);
+        ASSERT_EQ(company.IsAudienceChoiceUnlocked(), c.rowShown);
+        // A dozen weeks, so that the seeded players' picks among their best
+        // few vary.
+        std::string picked;
+        int32_t matching = 0;
+        for (int32_t week = 60; week < 72; ++week)
+        {
+            company.week = week;
+            const driver::CreationChoice choice = drive.ChooseCreation();
+            ASSERT_TRUE(choice.audience && choice.genre && choice.topic);
+            picked += choice.audience->ToUtf8() + " ";
+            matching += choice.audience->ToUtf8() == c.audience;
+        }
+        EXPECT_EQ(matching, 12) << picked;
+        drive.Detach();
+    }
 }
 
 TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesWhileTheyRest)

@@ -110,26 +110,20 @@ namespace saveroundtrip
         o.years = saveYear + 1;
         o.saveAtYears = saveYear;
         o.saveSlot = kSlot;
-        const int64_t saveWeek = static_cast<int64_t>(saveYear) * 48;
-        SavedWeek saved, beforeTheDecision;
+        SavedWeek saved;
         // The driver saves in its first decision from that week on with no
-        // screen open over the game, before anything of its frame has moved:
-        // the script runs just before each decision, and the record of the
-        // frame whose decision wrote the slot is the saved one.
+        // screen open over the game, once it has answered the screens of its
+        // frame (an answer may change the record: a notice's effects): the
+        // record is taken as the save is written.
         DriverTest::PlayCareer(
             o, saves,
-            [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
-                const Game::GameDirector& d = *world.director;
-                if (!d.Company || static_cast<int64_t>(d.Company->week) < saveWeek)
-                    return false;
-                if (saves->slots.count(kSlot) > 0)
-                {
-                    saved = beforeTheDecision;
-                    return true;
-                }
-                beforeTheDecision.record = CompanyRecord(*world.director);
-                beforeTheDecision.creationStep = d.CreationStep;
-                return false;
+            [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+                if (!drive.beforeSave)
+                    drive.beforeSave = [&saved, &world] {
+                        saved.record = CompanyRecord(*world.director);
+                        saved.creationStep = world.director->CreationStep;
+                    };
+                return saves->slots.count(kSlot) > 0;
             },
             ContentFolder());
         return saved;

@@ -1289,7 +1289,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(256);
+        const std::string saved = DrivenSave(207);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1340,7 +1340,7 @@ namespace PlayerScreensTestsFile
                                        "check paused == 1\n"
                                        // Each game shows in its detail row, the latest first,
                                        // with its seven figures and its score.
-                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 11\"\n"
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 9\"\n"
                                        "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
                                        "check \"text(" + row + "Score)\" != \"-\"\n"
                                        "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
@@ -1378,9 +1378,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The main screen's sales board over a continued career whose first
-    // game went on sale the week before (the seed-1 career's week 17): the
-    // load shows its reviews, and once they are continued its card with its
-    // one week, collapsed along the right edge.
+    // game went on sale the week before (the seed-1 career's week 16, its
+    // reviews read and its next game begun): the load shows its card with
+    // its one week, collapsed along the right edge.
     // The menu's first showing starts the game's clock; four game weeks
     // later (the next game's first two stages confirmed on the way, the
     // first earning its work at the sliders' even shares) the card has five
@@ -1389,21 +1389,15 @@ namespace PlayerScreensTestsFile
     // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
-        const std::string saved = DrivenSave(17);
+        const std::string saved = DrivenSave(16);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
         const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
-        // The load first shows the reviews of that game, due in week 17;
-        // taps beside the card hurry them on.
         const Played played = Play("sales-board",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait active \"Release Canvas/Review Reveal/Card\" 600\n"
-                                   "tap @20,20\ntap @20,20\ntap @20,20\ntap @20,20\n"
-                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 600\n"
-                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
-                                   "wait frames 10\n"
+                                   "wait frames 60\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check released == 1\n"
                                    "check sales-cards == 1\n"
@@ -1417,7 +1411,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 21\n"
+                                   "check week == 20\n"
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 5\n"
                                    "check card-expanded(1) == 0\n"
@@ -1599,7 +1593,7 @@ namespace PlayerScreensTestsFile
                                    "tap @40,40\n"
                                    "wait active " + card + "ReleaseButton\" 900\n"
                                    "wait frames 10\n"
-                                   "check week == 15\n"
+                                   "check week == 14\n"
                                    "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
                                    "layout\n"
                                    // The technology and the design points, each with its glyph.
@@ -1630,7 +1624,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 0\n"
                                    "wait frames 150\n"
-                                   "check week > 15\n"
+                                   "check week > 14\n"
                                    // Idle in the garage: the office's menu offers a new game.
                                    "tap @640,360\n"
                                    "wait frames 20\n"
@@ -1650,9 +1644,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 280 in the studio (the level-3 office) with two staff
+    // stops at week 207 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
-    // save, the office shows the studio with its three figures, the camera
+    // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
     // hire spot over the first free desk.
     TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
@@ -1660,15 +1654,15 @@ namespace PlayerScreensTestsFile
         const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 90\n"
-                                   "check staff == 3\n"
+                                   "check staff == 4\n"
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
                                    "check office-level == 3\n"
-                                   "check bubbles == 3\n"
+                                   "check bubbles == 4\n"
                                    "check bubbles-speaking == 0\n"
-                                   "check hire-desk == 3\n"
+                                   "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(207);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1690,6 +1684,22 @@ namespace PlayerScreensTestsFile
         edit(save["company"], summary);
         std::ofstream(folder / ("slot_" + slot + ".txt"), std::ios::binary | std::ios::trunc) << save.dump();
         std::ofstream(folder / (slot + ".txt"), std::ios::binary | std::ios::trunc) << summary.dump();
+    }
+
+    // The studio of two members besides the founder in its level-3 office,
+    // its game in its last stage: the seed-1 career's week 207 (four on the staff, no
+    // week of the career has three) less its newest member, in the slot and
+    // in the week's autosave (which Continue takes).
+    const int kStudioWeek = 207;
+    std::string DrivenStudio()
+    {
+        const std::string saved = DrivenSave(kStudioWeek);
+        if (saved.empty())
+            return saved;
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); }, slot);
+        return saved;
     }
 
     // A driven save played in German: the player's language is the one its
@@ -1779,6 +1789,8 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["availableResearch"].push_back("design_skill_trees");
+            // Short of the dearer row's 40K, not of the cheaper one's 20K.
+            company["cash"] = 38000;
         });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
@@ -1826,10 +1838,12 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + cheap + "\"\n" + pastLock +
                                    "check researching == \"\"\n"
                                    "tap \"Career Canvas/Research Choice/Card/ConfirmButton\"\n"
+                                   // Paid as it starts (the month's costs may fall due
+                                   // once the game runs on).
+                                   "check cash == 18000\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check researching == \"design_guided_tutorials\"\n"
-                                   "check cash == 18000\n",
+                                   "check researching == \"design_guided_tutorials\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -2209,13 +2223,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 66, its second game's
+    // Two games on sale (the seed-1 career's week 51, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(66);
+        const std::string saved = DrivenSave(51);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2275,15 +2289,15 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
-    // The small office and the garage from the seed-1 career's week 252
-    // (the studio with two staff members besides the founder, moved back to
+    // The small office and the garage from the seed-1 career's studio
+    // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Charles Tran) and opens the command
+    // desk's figure picks that member (Luca Iversen) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
-        const std::string saved = DrivenSave(252);
+        const std::string saved = DrivenStudio();
         ASSERT_FALSE(saved.empty());
         const std::string garage = saved + "-garage";
         const std::string small = saved + "-small";
@@ -2343,7 +2357,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Charles Tran\"\n"
+                                       "check tapped-staff == \"Luca Iversen\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -2417,12 +2431,12 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-280 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-207 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(207);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2505,13 +2519,13 @@ namespace PlayerScreensTestsFile
     }
 
     // A member's "Staff details" in the small office (the seed-1 career's
-    // week 252, moved to level 2): the command's notice opens the staff
+    // studio, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key
     // and, opened again, the close button each return to the running game
     // for good, and the game plays on.
     TEST(PlayerScreens, TheStaffDetailsCommandOpensTheStaffList)
     {
-        const std::string saved = DrivenSave(252);
+        const std::string saved = DrivenStudio();
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2558,7 +2572,7 @@ namespace PlayerScreensTestsFile
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                        // The game plays on: the week turns.
                                        "wait frames 300\n"
-                                       "check week > 252\n"
+                                       "check week > 207\n"
                                        "check screen-state == \"InGame\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -2571,16 +2585,16 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(german.status, 0) << german.output;
     }
 
-    // A staff member's speech in the studio of the seed-1 career's week 280:
+    // A staff member's speech in the studio of the seed-1 career's week 308:
     // the bubble pops up over the member's figure with the text and goes
     // once its 0.8 s pop clip has run; the member's other bubbles stay.
     TEST(PlayerScreens, AStaffMembersSpeechShowsOverTheFigureAndGoesAfterItsClip)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Charles Tran\" \"Coffee first, then code.\"\n"
+                                   "speak \"Luca Iversen\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -2599,7 +2613,7 @@ namespace PlayerScreensTestsFile
     // within the bubble, in English and German.
     TEST(PlayerScreens, AStaffMembersLongSpeechReadsOnTwoLinesInItsBubble)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2607,7 +2621,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Charles Tran\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Luca Iversen\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -2618,13 +2632,13 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The staff's points in the studio of the seed-1 career's week 280,
+    // The staff's points in the studio of the seed-1 career's week 308,
     // whose game is being polished: a moment after the continue the
     // members' points rise over their heads, and one flies on to its counter
     // on the development card.
     TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "wait frames 6\n"
@@ -2636,14 +2650,14 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-staff-points.png");
     }
 
-    // The office's celebration in the studio of the seed-1 career's week 280
+    // The office's celebration in the studio of the seed-1 career's week 308
     // (the game calls it by name; nothing in the seeded career's first
     // minutes does): the trophy shelf's animator plays its controller's
     // celebration, the cup hopping and the trophy swelling, and rests again
     // once the 1.2 s clip has run.
     TEST(PlayerScreens, TheOfficeCelebrationPlaysOnTheTrophyShelfAndRestsAfterItsClip)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check office-celebrating == 0\n"
@@ -2661,7 +2675,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 698 with both labs
+    // The headquarters from the seed-1 career's week 710 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2671,7 +2685,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(698);
+        const std::string saved = DrivenSave(710);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -2719,18 +2733,18 @@ namespace PlayerScreensTestsFile
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-lab-points.png");
     }
 
-    // The hire spot of the seed-1 career's studio in week 252. While the
+    // The hire spot of the seed-1 career's studio (DrivenStudio). While the
     // company is still in its opening phase (as the career saves it), a
     // tap shows the hiring hint on the pages card over the office; once
     // that phase is over the tap opens the staff search's booking with the
     // game standing, and booking at the first budget pays 20,000 under the
     // search's label for a search of 1.5 weeks and returns to the game.
-    // The studio of the seed-1 career's week 252 (eleven games out, its stage
+    // The studio of the seed-1 career (nine games out, its stage
     // counter still at the start) books a staff search from the hire spot;
     // only a company whose first game is not out yet gets the hint.
     TEST(PlayerScreens, TheHireSpotShowsTheHintOrOpensTheStaffSearchBooking)
     {
-        const std::string later = DrivenSave(252);
+        const std::string later = DrivenStudio();
         ASSERT_FALSE(later.empty());
         const std::string saved = later + "-opening";
         fs::remove_all(saved);
@@ -2765,17 +2779,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 4181234\n"
+                   "check cash == 5777507\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 4161234\n"
+                   "check cash == 5757507\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 252.599\n"
-                   "check booking-start-week < 252.601\n"
-                   "check booking-end-week > 254.099\n"
-                   "check booking-end-week < 254.101\n"
+                   "check booking-start-week > 207.599\n"
+                   "check booking-start-week < 207.601\n"
+                   "check booking-end-week > 209.099\n"
+                   "check booking-end-week < 209.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -2792,14 +2806,14 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(german.status, 0) << german.output;
     }
 
-    // A hire through the flow in the small office (the seed-1 career's week
-    // 252 moved back to level 2, its opening phase over): the hire spot
+    // A hire through the flow in the small office (the seed-1 career's
+    // studio moved back to level 2, its opening phase over): the hire spot
     // stands over desk 3, the first free one; its tap books the staff search,
     // whose candidates come 1.5 weeks later; hiring the first of them seats
     // the new member's figure at desk 3 and moves the spot on to desk 4.
     TEST(PlayerScreens, AHireThroughTheFlowSeatsTheNewMemberWhereTheHireSpotStood)
     {
-        const std::string saved = DrivenSave(252);
+        const std::string saved = DrivenStudio();
         ASSERT_FALSE(saved.empty());
         // Continue takes the week's autosave, which is newer than the slot.
         for (const char* slot : {"1", "autosave"})
@@ -2830,7 +2844,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Nestor Shelby)\" == 3\n"
+                                   "check \"staff-desk(Jethro Calloway-Stroud)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -2839,7 +2853,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
     }
 
-    // The office move from the garage (the seed-1 career's week 252 moved
+    // The office move from the garage (the seed-1 career's studio moved
     // back to level 1): the expansion offer, made as its trigger makes it
     // (the seeded career meets it when no check can wait for it), comes
     // into the side bar; answering "Move" pays for the small office, shows
@@ -2847,7 +2861,7 @@ namespace PlayerScreensTestsFile
     // the small office with each member at its desk and the game running.
     TEST(PlayerScreens, TheOfficeMoveShowsTheTransitionThenTheNewOfficeWithEveryoneAtTheirDesks)
     {
-        const std::string saved = DrivenSave(252);
+        const std::string saved = DrivenStudio();
         ASSERT_FALSE(saved.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2860,7 +2874,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 4181234\n"
+                                   "check cash == 5777507\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -2870,7 +2884,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 4136123\n"
+                                   "check cash == 5578507\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -2882,8 +2896,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Magnus Schultz)\" == 1\n"
-                                   "check \"staff-desk(Charles Tran)\" == 2\n"
+                                   "check \"staff-desk(Rita Baird)\" == 1\n"
+                                   "check \"staff-desk(Luca Iversen)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -2897,14 +2911,14 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 413, in the
+    // A later game's stage (the seed-1 career's week 403, in the
     // headquarters, with a feature column under every category): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut.
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        const std::string saved = DrivenSave(413);
+        const std::string saved = DrivenSave(403);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2961,7 +2975,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 280 (three on the staff) opens its huge
+    // seed-1 career saved in week 308 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -2970,7 +2984,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -2979,7 +2993,7 @@ namespace PlayerScreensTestsFile
                                          "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
                              "wait active \"" + card + "ConfirmButton\" 600\n"
                              "wait frames 10\n"
-                             "check staff == 3\n"
+                             "check staff == 5\n"
                              "check \"text(" + card + "Title)\" == \"Development stage 3\"\n"
                              // The areas' names and every section's features fit their places.
                              "layout\n"
@@ -2993,16 +3007,16 @@ namespace PlayerScreensTestsFile
             script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n" +
                       "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"Founder\"\n";
         script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n"
-                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section4/sound_stereo_mixing\"\n"
+                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 4387567\n"
+                  "check cash == 16090625\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 4377567\n";
+                  "check cash == 16080625\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3013,7 +3027,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3040,7 +3054,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(280);
+        const std::string saved = DrivenSave(308);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -3186,8 +3200,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 49723444\n"
-                                       "check final-score < 49723445\n"
+                                       "check final-score > 48012240\n"
+                                       "check final-score < 48012241\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -3294,16 +3308,16 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 49723444.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 49723445.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 48012240.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 48012241.0) << record.dump();
     }
 
-    // The seed-1 career's first question with two replies (a school class's
-    // visit, in the first game's development) saved unanswered in the
-    // queue: continued, it comes into the side bar, a tap on its entry opens
-    // the dialog, the replies show once the body has typed out (a tap on
-    // the card hurries it), and the second reply turns the visit down: one
-    // refusal counted and a smaller promised bonus (2 to 6) for the project.
+    // The seed-1 career's first question with two replies (the offer of a
+    // small office, in week 51, its garage grown cramped) saved unanswered
+    // in the queue: continued, it comes into the side bar, a tap on its
+    // entry opens the dialog, the replies show once the body has typed out
+    // (a tap on the card hurries it), and the second reply turns the offer
+    // down: the company stays in the garage and keeps its cash.
     TEST(PlayerScreens, AQuestionFromTheSideBarIsAnsweredWithItsSecondReply)
     {
         const std::string saved = DrivenSave("replies:2");
@@ -3314,10 +3328,10 @@ namespace PlayerScreensTestsFile
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                                // In, slid to its slot.
                                                "wait frames 50\n"
-                                               "check refusals == -1\n"
-                                               "check event-bonus == 0\n"
+                                               "check office-level == 1\n"
+                                               "check cash == 1080734\n"
                                                // The question's entry shows the tile of its type code.
-                                               "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_0\"\n"
+                                               "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
                                                "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
                                        "wait active " + dialog + "ContinueButton\" 300\n"
@@ -3330,9 +3344,8 @@ namespace PlayerScreensTestsFile
                                        "screenshot event-replies.png 256x144\n"
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
-                                       "check refusals == 1\n"
-                                       "check event-bonus >= 2\n"
-                                       "check event-bonus < 6\n",
+                                       "check office-level == 1\n"
+                                       "check cash == 1080734\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
@@ -3870,7 +3883,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/feature-build.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/feature-build.png");
     }
 
-    // The job list on the running screen: the seed-1 career's week 12 in the
+    // The job list on the running screen: the seed-1 career's week 6 in the
     // contract work mode with the side work open; the office's mode menu
     // offers the job list and the side job, the job list opens the job
     // offer panel with the mode's offers and the game standing; confirm
@@ -3880,7 +3893,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/job-offers.png. The side job opens it too.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
-        const std::string saved = DrivenSave(12);
+        const std::string saved = DrivenSave(6);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["workMode"] = 0;
@@ -3951,20 +3964,19 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 351 meets the show's invitation in week 352 (month 5 of
-    // year 8, the studio with its game in development, no bonus points on
-    // it yet). A tap on its side entry (under an interview's request) opens
-    // the booking; the first offer (the shared table, 20,000) and the
-    // confirm pay its price and book its value. In week 357 the result's
-    // side entry (the third from the top) opens the result: the project's
-    // bonus grows by min(200, floor(29,872 / 1,000,000 x 200)) = 5 as it
-    // opens, the figure rolls up to the stand's 29,872 and continue returns
-    // to the game with the bonus kept. The
+    // from week 447 meets the show's invitation in week 448 (month 5 of
+    // year 10, the headquarters with its game in development, 217 bonus
+    // points on it). A tap on its side entry opens the booking; the first
+    // offer (the shared table, 20,000) and the confirm pay its price and
+    // book its value. In week 453 the result's side entry opens the result:
+    // the project's bonus grows by min(200, floor(55,752 / 1,000,000 x 200))
+    // = 11 as it opens, the figure rolls up to the stand's 55,752 and
+    // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
@@ -3975,12 +3987,10 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
-                                   "check week == 352\n"
-                                   "check cash == 34028210\n"
-                                   // An interview's request came first: the show's
-                                   // invitation comes in under it.
+                                   "check week == 448\n"
+                                   "check cash == 62449359\n"
                                    "wait frames 60\n"
-                                   "tap @1176,420\n"
+                                   "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
                                    // Opening cleared any earlier booking.
@@ -3992,17 +4002,17 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 34008210\n"
+                                   "check cash == 62429359\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 0\n"
-                                   "wait frames 630\n"
-                                   "check week == 357\n"
-                                   "tap @1176,361\n"
+                                   "check project-bonus == 217\n"
+                                   "wait frames 540\n"
+                                   "check week == 453\n"
+                                   "tap @1176,480\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 5\n"
+                                   "check project-bonus == 228\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    // The gains count up for 8 s from their start: the
                                    // bonus's row shows once it has counted to 1.
@@ -4011,7 +4021,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 5\n"
+                                   "check project-bonus == 228\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -4021,18 +4031,18 @@ namespace PlayerScreensTestsFile
     }
 
     // The open command menu holds the game for its own choice: the show's
-    // invitation in the side bar (the seed-1 career's week 352) tapped
+    // invitation in the side bar (the seed-1 career's week 448) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
-    // Played in German: the studio with the invitation in the side bar (its
+    // Played in German: the headquarters with the invitation in the side bar (its
     // header on two lines, its tile of the yearly show), the open menu and
     // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
-        // The newest member let go: the full studio gets a free desk, and the hire spot its caption.
+        // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
