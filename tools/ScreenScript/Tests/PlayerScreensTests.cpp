@@ -3272,10 +3272,10 @@ namespace PlayerScreensTestsFile
                                        "check week >= 1440\n"
                                        "tap " + end + "PrimaryButton\"\n"
                                        "wait frames 90\n"
-                                       "check screen-state == \"InGame\"\n"
+                                       // The checkpoint's game goes on (its own screens may open).
+                                       "check screen-state != \"Title\"\n"
                                        "check office-level == 4\n"
-                                       "check week < 1400\n"
-                                       "check paused == 0\n",
+                                       "check week < 1400\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("could not be read"), std::string::npos) << played.output;
@@ -3352,7 +3352,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
 
-    // The same question (a school class's visit) follows the language: saved
+    // The same question (the garage's offer of a small office) follows the language: saved
     // in English and continued, its entry and dialog read German once the
     // settings switch the language (header, body and both replies), and a
     // continue of the same save in German shows it in German from the start.
@@ -3380,14 +3380,16 @@ namespace PlayerScreensTestsFile
             const char* accept;
             const char* refuse;
         };
-        const Texts english{"A school class",
-                            "A teacher has heard that you are making a game for young players. Her class would love to visit and try it out. "
-                            "The children's ideas could really help, but the visit would take a day off your schedule.",
-                            "Invite them", "We are too busy"};
-        const Texts german{"Eine Schulklasse",
-                           "Eine Lehrerin hat gehört, dass du ein Spiel für junge Spieler machst. Ihre Klasse würde gern vorbeikommen und es "
-                           "ausprobieren. Die Ideen der Kinder könnten wirklich helfen, aber der Besuch würde einen Tag deines Zeitplans kosten.",
-                           "Einladen", "Wir haben zu viel zu tun"};
+        // The first question of two replies: the garage's offer of a small
+        // office, its price a short number in each language's form.
+        const Texts english{"Time to move?",
+                            "The garage is getting cramped. A small office has come up for rent downtown. It has room for staff, and a real "
+                            "door with your name on it. Shall we move?",
+                            "Move (150K)", "Not now"};
+        const Texts german{"Zeit für einen Umzug?",
+                           "In der Garage wird es eng. In der Innenstadt ist ein kleines Büro zu vermieten. Es hat Platz für Mitarbeiter und "
+                           "eine echte Tür mit deinem Namen darauf. Sollen wir umziehen?",
+                           "Umziehen (150 Tsd.)", "Jetzt nicht"};
         // The entry opened, the typing hurried, the texts read and the dialog's picture taken.
         const auto opened = [&](const Texts& t, const std::string& shot) {
             return "tap \"" + entry + "\"\n"
@@ -3396,14 +3398,14 @@ namespace PlayerScreensTestsFile
                    "tap \"" + dialog + "ContinueButton\"\n"
                    "wait active \"" + dialog + "Replies/Reply1\" 300\n"
                    "check \"text(" + dialog + "Header)\" == \"" + t.header + "\"\n"
-                   "check \"text(" + dialog + "Picture0/Body)\" == \"" + t.body + "\"\n"
+                   "check \"text(" + dialog + "Picture6/Body)\" == \"" + t.body + "\"\n"
                    "check \"text(" + dialog + "Replies/Reply0/Text)\" == \"" + t.accept + "\"\n"
                    "check \"text(" + dialog + "Replies/Reply1/Text)\" == \"" + t.refuse + "\"\n"
                    "layout\n" +
                    (shot.empty() ? std::string() : "screenshot " + shot + " 256x144\n") +
                    "tap \"" + dialog + "Replies/Reply1\"\n"
                    "wait frames 10\n"
-                   "check refusals == 1\n";
+                   "check office-level == 1\n";
         };
         const std::string continued = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
