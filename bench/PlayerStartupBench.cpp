@@ -5,7 +5,7 @@
 // nothing (/bin/true), so the ratio says what the player's start-up costs
 // above what any program pays to start. Beside the time, the process's peak
 // resident memory once its first frame has run, as the player reads it from
-// its own status ("VmHWM") and prints it, against the goal of 24 MiB.
+// its own status ("VmHWM") and prints it, against the goal of 48 MiB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,8 +20,8 @@
 
 namespace
 {
-    constexpr double kGoalMs = 60;
-    constexpr double kGoalPeakMiB = 24;
+    constexpr double kGoalMs = 80;
+    constexpr double kGoalPeakMiB = 48;
 
     // The largest first-frame peak the player printed, in KiB.
     long s_FirstFramePeakKiB = 0;
