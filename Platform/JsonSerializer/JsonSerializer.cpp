@@ -459,6 +459,13 @@ namespace jsonser
     std::string JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value)
     {
         std::string out;
+        Serialize(value, out);
+        return out;
+    }
+
+    void JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value, std::string& out)
+    {
+        out.clear();
         if (!value)
             out = "null";
         else
@@ -468,7 +475,6 @@ namespace jsonser
             WriteSlotText(out, boxed ? o->GetClass() : mrt::TypeOf<mrt::Object>::Get(),
                           boxed ? mrt::UnboxAddress(o) : static_cast<const void*>(&o));
         }
-        return out;
     }
 
     // An array's or a list's first count elements as a JSON array.

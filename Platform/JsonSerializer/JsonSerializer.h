@@ -47,6 +47,9 @@ namespace jsonser
         // the tree, written straight from the fields without the tree.
         JsonToken ToToken(const mrt::Ref<mrt::Object>& value);
         std::string Serialize(const mrt::Ref<mrt::Object>& value);
+        // The same text into out, which is emptied first and keeps its room:
+        // a caller writing large texts again and again grows no new buffer.
+        void Serialize(const mrt::Ref<mrt::Object>& value, std::string& out);
         // For converters: writes the value into the writer.
         void Serialize(JsonWriter& writer, const mrt::Ref<mrt::Object>& value) { writer.WriteToken(ToToken(value)); }
 
