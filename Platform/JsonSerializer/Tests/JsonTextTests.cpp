@@ -268,6 +268,16 @@ TEST_F(JsonTextTests, RootsOfEveryKindAreWrittenAsTheTreeWritesThem)
     };
     for (const Ref<Object>& root : roots)
         EXPECT_EQ(Text(root), TreeText(root)) << (root ? root->GetClass()->FullName() : std::string("null"));
+    // Written into a buffer a longer text was written into before, one after
+    // another: each is its own text alone, and the buffer keeps its room.
+    std::string buffer = "[\"text left from an earlier, longer write\"]";
+    const size_t room = buffer.capacity();
+    for (const Ref<Object>& root : roots)
+    {
+        jsonser::JsonSerializer().Serialize(root, buffer);
+        EXPECT_EQ(buffer, TreeText(root)) << (root ? root->GetClass()->FullName() : std::string("null"));
+        EXPECT_GE(buffer.capacity(), room);
+    }
 }
 
 TEST_F(JsonTextTests, ARepeatedNameOrKeyKeepsItsFirstPlaceAndTakesTheLastValue)
