@@ -88,6 +88,9 @@ namespace jsonser
         void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
         // WriteSlotText with the layout of the slot's type already found (null for a reference type).
         void WriteSlotText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address, JsonConverter* fieldConverter);
+        // A field's number, flag or text that no converter takes, written as
+        // WriteSlotText writes it; false (nothing written) for any other value.
+        bool WritePlainFieldText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
         JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);
         JsonConverter* FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field);
