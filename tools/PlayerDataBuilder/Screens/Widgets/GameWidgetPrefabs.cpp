@@ -178,9 +178,17 @@ namespace PlayerDataBuild::Widgets
         const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
         const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
         const char* const skillValues[] = {"300", "125", "50", "499"};
+        // Each figure beside the tile of its skill: design, tech, research, speed.
+        const char* const skillIcons[] = {"stat_icon_design", "stat_icon_tech", "category_icon_11", "stat_icon_speed"};
         for (int i = 0; i < 4; ++i)
+        {
+            const std::string iconName = std::string(skillNames[i]) + " Icon";
+            GameObject* icon = scene.UIObject(iconName.c_str(), content, Top(12.0f + 90.0f * i, 122.0f, 24.0f, 24.0f));
+            Sprite(scene, *icon, skillIcons[i], kCardGold);
             scene.fields.SetObject(card, skillFields[i],
-                                   TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
+                                   TextObject(scene, content, skillNames[i], Top(38.0f + 90.0f * i, 120.0f, 58.0f, 28.0f), skillValues[i], 22.0f, kCardWhite,
+                                              kAlignCentreMiddle));
+        }
         MonoBehaviour* salaryCaption = TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted);
         Screens::LocalizedCaption(scene, salaryCaption, "caption_staff_card_salary");
         scene.fields.SetObject(card, "salaryCaptionText", salaryCaption);
