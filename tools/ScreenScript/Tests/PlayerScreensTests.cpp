@@ -1406,8 +1406,10 @@ namespace PlayerScreensTestsFile
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 1\n"
                                    // Folded, the card's name stays clear of its chart and
-                                   // of the side bar's entries.
+                                   // of the side bar's entries; its handle's hit area draws
+                                   // nothing (it showed as a dark tab left of the card).
                                    "layout\n"
+                                   "check \"tint-alpha(" + card + "/Drawer/Drag Handle)\" == 0\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
@@ -1602,6 +1604,8 @@ namespace PlayerScreensTestsFile
                                    // The technology and the design points, each with its glyph.
                                    "check \"sprite(Release Canvas/Release Report/Card/Slide/FirstCounter/Icon)\" == \"stat_icon_tech\"\n"
                                    "check \"sprite(Release Canvas/Release Report/Card/Slide/SecondCounter/Icon)\" == \"stat_icon_design\"\n"
+                                   // The team's row shows the founder's face, not a bare disc.
+                                   "check \"sprite(Release Canvas/Release Report/Card/Awards/Staff/Staff Entry(Clone)/Portrait)\" == \"face_0\"\n"
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
