@@ -1815,6 +1815,10 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + home + "Section2)\" == 0\n"
                                    "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
                                    "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
+                                   // Each amount beside the glyph of what pays it (the research
+                                   // points' figure stood alone under the price).
+                                   "check \"sprite(" + cheap + "/Price Tag/Cash/Glyph)\" == \"icon_cash\"\n"
+                                   "check \"sprite(" + cheap + "/Price Tag/Points/Glyph)\" == \"kind_icon_game\"\n"
                                    "check cash == 38000\n"
                                    // Every category's tab reads in full at a readable size.
                                    "layout\n"
