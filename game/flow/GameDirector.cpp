@@ -59,7 +59,22 @@ namespace Game
         c.Field("SlotNumber", &GameRunInfo::SlotNumber);
     }
 
-    void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
+    void StaffSearch::Bind(mrt::ClassBuilder<StaffSearch>& c)
+    {
+        c.Field("Cost", &StaffSearch::Cost);
+        c.Field("Quality", &StaffSearch::Quality);
+        c.Field("Seed", &StaffSearch::Seed);
+        c.Field("RoleCode", &StaffSearch::RoleCode);
+        c.Field("StartWeek", &StaffSearch::StartWeek);
+        c.Field("EndWeek", &StaffSearch::EndWeek);
+        c.Field("SpecializationKey", &StaffSearch::SpecializationKey);
+    }
+
+    void UiState::Bind(mrt::ClassBuilder<UiState>& c)
+    {
+        c.Field("SelectedCharacterId", &UiState::SelectedCharacterId);
+        c.Field("StaffSearch", &UiState::StaffSearch);
+    }
 
     void PresetEntry::Bind(mrt::ClassBuilder<PresetEntry>& c)
     {
@@ -419,6 +434,7 @@ namespace Game
     {
         a.Register<ITicker>("Game", "ITicker");
         a.Register<GameRunInfo>("Game", "GameRunInfo");
+        a.Register<StaffSearch>("Game", "StaffSearch");
         a.Register<UiState>("Game", "UiState");
         a.Register<PendingChoices>("Game", "PendingChoices");
         a.Register<PresetEntry>("Game", "PresetEntry");

@@ -104,14 +104,31 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameRunInfo>& c);
     };
 
+    // A running staff search: kept in the director's interface state until a
+    // hire, and saved with it, so that a loaded game's hiring screen offers
+    // the candidates the paid search draws from its seed.
+    class StaffSearch final : public mrt::Object
+    {
+        MRT_CLASS(StaffSearch, mrt::Object)
+    public:
+        double Cost = 0;
+        double Quality = 0.1;
+        mrt::Nullable<double> Seed;
+        int32_t RoleCode = 0;
+        double StartWeek = 0;
+        double EndWeek = 0;
+        mrt::Ref<mrt::String> SpecializationKey;
+        static void Bind(mrt::ClassBuilder<StaffSearch>& c);
+    };
+
     // The interface state that the screens keep with the director; new for each game.
     class UiState final : public mrt::Object
     {
         MRT_CLASS(UiState, mrt::Object)
     public:
         mrt::Ref<mrt::String> SelectedCharacterId;
-        // The running staff search (a `StaffSearch`), null when none runs.
-        mrt::Ref<mrt::Object> StaffSearch;
+        // The running staff search, null when none runs.
+        mrt::Ref<Game::StaffSearch> StaffSearch;
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 

@@ -890,16 +890,6 @@ namespace Game
         c.Field("Group", &ResultEntry::Group);
         c.Field("Text", &ResultEntry::Text);
     }
-    void StaffSearch::Bind(mrt::ClassBuilder<StaffSearch>& c)
-    {
-        c.Field("Cost", &StaffSearch::Cost);
-        c.Field("Quality", &StaffSearch::Quality);
-        c.Field("Seed", &StaffSearch::Seed);
-        c.Field("RoleCode", &StaffSearch::RoleCode);
-        c.Field("StartWeek", &StaffSearch::StartWeek);
-        c.Field("EndWeek", &StaffSearch::EndWeek);
-        c.Field("SpecializationKey", &StaffSearch::SpecializationKey);
-    }
     void SpecializationEntry::Bind(mrt::ClassBuilder<SpecializationEntry>& c)
     {
         c.Field("Key", &SpecializationEntry::Key);
@@ -957,7 +947,6 @@ namespace Game
         a.Register<ChoicesArgs>("Game", "ChoicesArgs");
         a.Register<ReleaseArgs>("Game", "ReleaseArgs");
         a.Register<ResultEntry>("Game", "ResultEntry");
-        a.Register<StaffSearch>("Game", "StaffSearch");
         a.Register<SpecializationEntry>("Game", "SpecializationEntry");
         a.Register<Candidate>("Game", "Candidate");
         a.Register<CandidateBatch>("Game", "CandidateBatch");

@@ -120,21 +120,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ResultEntry>& c);
     };
 
-    // A running staff search: kept in the director's interface state until a hire.
-    class StaffSearch final : public mrt::Object
-    {
-        MRT_CLASS(StaffSearch, mrt::Object)
-    public:
-        double Cost = 0;
-        double Quality = 0.1;
-        mrt::Nullable<double> Seed;
-        int32_t RoleCode = 0;
-        double StartWeek = 0;
-        double EndWeek = 0;
-        mrt::Ref<mrt::String> SpecializationKey;
-        static void Bind(mrt::ClassBuilder<StaffSearch>& c);
-    };
-
     // The minimum shares of the two skill point pools of a specialisation.
     class SpecializationEntry final : public mrt::Object
     {

@@ -909,6 +909,63 @@ TEST_F(GameSavingTest, TheCurrentHeadlineSurvivesASaveAndAnOlderRecordHasNone)
     EXPECT_FALSE(director().Company->progress->Headline);
 }
 
+// A paid staff search still running at the save comes back whole: its
+// quality and seed decide the candidates the hiring screen offers when it
+// ends. One whose seed is not drawn yet comes back without one; a record
+// written before the search was kept loads with none running.
+TEST_F(GameSavingTest, ARunningStaffSearchComesBackWithALoadAndAnOlderRecordHasNone)
+{
+    const struct
+    {
+        const char* name;
+        mrt::Nullable<double> seed;
+        const char* specialization;
+    } cases[] = {{"seeded", 40213.0, "tech"}, {"not drawn yet", {}, ""}};
+    for (const auto& k : cases)
+    {
+        director().NewGame();
+        director().CreationStep = 1;
+        auto search = mrt::New<Game::StaffSearch>();
+        search->Cost = 148000;
+        search->Quality = 0.3;
+        search->Seed = k.seed;
+        search->RoleCode = 2;
+        search->StartWeek = 430.25;
+        search->EndWeek = 432.2;
+        search->SpecializationKey = S(k.specialization);
+        director().UiState->StaffSearch = search;
+        const std::string saved = U(director().SerializeState(director().ToSaveData()));
+
+        bool loaded = false;
+        ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "") << k.name;
+        ASSERT_TRUE(loaded) << k.name;
+        ASSERT_TRUE(director().UiState) << k.name;
+        const mrt::Ref<Game::StaffSearch> back = director().UiState->StaffSearch;
+        ASSERT_TRUE(back) << k.name;
+        EXPECT_NE(back.Get(), search.Get()) << k.name;
+        EXPECT_EQ(back->Cost, 148000) << k.name;
+        EXPECT_EQ(back->Quality, 0.3) << k.name;
+        EXPECT_EQ(back->Seed.hasValue, k.seed.hasValue) << k.name;
+        EXPECT_EQ(back->Seed.hasValue ? back->Seed.value : -1, k.seed.hasValue ? k.seed.value : -1) << k.name;
+        EXPECT_EQ(back->RoleCode, 2) << k.name;
+        EXPECT_EQ(back->StartWeek, 430.25) << k.name;
+        EXPECT_EQ(back->EndWeek, 432.2) << k.name;
+        EXPECT_EQ(U(back->SpecializationKey), k.specialization) << k.name;
+        EXPECT_EQ(U(director().SerializeState(director().ToSaveData())), saved) << k.name << ": the same record again";
+
+        nlohmann::ordered_json older = nlohmann::ordered_json::parse(saved);
+        ASSERT_TRUE(older["interfaceState"].contains("StaffSearch")) << k.name;
+        older["interfaceState"].erase("StaffSearch");
+        store->slots["4"] = older.dump();
+        loaded = false;
+        std::string error;
+        director().LoadGame(S("4"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+        ASSERT_TRUE(loaded) << k.name << ": " << error;
+        ASSERT_TRUE(director().UiState) << k.name;
+        EXPECT_FALSE(director().UiState->StaffSearch) << k.name;
+    }
+}
+
 // The side rooms' announcement flags survive a save; a record without them
 // loads with neither room announced; a flag of the wrong type is refused by name.
 TEST_F(GameSavingTest, TheSideRoomsAnnouncementFlagsSurviveASaveAndMayBeAbsent)
