@@ -1185,6 +1185,12 @@ namespace driver
         const bool menuOpen = ReadNumber("command-menu", kMainScreen) != 0;
         if (!menuOpen)
             m_MenuSeenSince = -1;
+        // An office tap that opened no menu met the figure of a member who is
+        // away (on a training, say), whose menu has no command: the office is
+        // tapped at its next free spot, as a player taps beside him.
+        if (m_OfficeTapOut && !menuOpen)
+            m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
+        m_OfficeTapOut = false;
 
         // A notification waiting in the side bar is opened, as a player reads it.
         if (!menuOpen && Active(kSideEntry))
@@ -1510,6 +1516,7 @@ namespace driver
     {
         // The office takes the tap where no figure stands: its floor.
         want.wait = false;
+        want.office = true;
         want.button = "OfficeTap";
         want.path = kOfficeTap;
         if (m_OfficeSpot > 0)
@@ -1597,6 +1604,7 @@ namespace driver
             m_SearchAsked = m_Errands.front() == Errand::StaffSearch;
             m_Errands.erase(m_Errands.begin());
         }
+        m_OfficeTapOut = want.office;
         m_Settle = kSettleFrames;
         m_LastButton = want.button;
         if (Trace())
