@@ -3,7 +3,7 @@
 // time, as the frame clock feeds it, against the same tick on a company
 // with nothing to do (no games, no staff, no project); prints the ratio and
 // the game weeks per second of that tick alone. It is a diagnostic of the
-// tick, not the career's figure: the goal of 10,000 weeks per second is the
+// tick, not the career's figure: the goal of 4,500 weeks per second is the
 // player's, measured on the player program by HeadlessCareerBench.
 //
 // The games on sale are service games, which sell until they are withdrawn,

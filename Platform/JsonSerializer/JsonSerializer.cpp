@@ -459,6 +459,13 @@ namespace jsonser
     std::string JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value)
     {
         std::string out;
+        Serialize(value, out);
+        return out;
+    }
+
+    void JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value, std::string& out)
+    {
+        out.clear();
         if (!value)
             out = "null";
         else
@@ -468,7 +475,6 @@ namespace jsonser
             WriteSlotText(out, boxed ? o->GetClass() : mrt::TypeOf<mrt::Object>::Get(),
                           boxed ? mrt::UnboxAddress(o) : static_cast<const void*>(&o));
         }
-        return out;
     }
 
     // An array's or a list's first count elements as a JSON array.
@@ -746,9 +752,58 @@ namespace jsonser
                 out += ',';
             first = false;
             out += f.key;
-            WriteSlotText(out, f.type, layout.typeLayouts[i], f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
+            const void* address = f.info->AddressIn(object);
+            // Most of a record's fields are plain numbers, flags and texts:
+            // written here without the whole walk (a slot one level deeper
+            // than the limit still takes the walk, which refuses it).
+            if (!f.converterType && m_Depth < kMaxDepth && WritePlainFieldText(out, f.type, layout.typeLayouts[i], address))
+                continue;
+            WriteSlotText(out, f.type, layout.typeLayouts[i], address, f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
         }
         out += '}';
+    }
+
+    bool JsonSerializer::WritePlainFieldText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address)
+    {
+        // The same questions in WriteSlotText's order, so that converters
+        // are asked as they would be there.
+        if (!typeLayout)
+        {
+            if (type != mrt::TypeOf<mrt::String>::Get())
+                return false;
+            mrt::Object* o = LoadRef(type, address);
+            if (!o)
+            {
+                out += "null";
+                return true;
+            }
+            mrt::ClassInfo* cls = o->GetClass();
+            if (cls != type || WriterFor(LayoutOf(cls), cls, nullptr))
+                return false;
+            AppendStringText(out, static_cast<mrt::String*>(o)->View());
+            return true;
+        }
+        if (WriterFor(*typeLayout, type, nullptr))
+            return false;
+        if (typeLayout->nullable < 0)
+            typeLayout->nullable = mrt::detail::IsNullableClass(type) ? 1 : 0;
+        if (typeLayout->nullable)
+            return false;
+        switch (CodeOf(type))
+        {
+        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return true;
+        case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return true;
+        case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return true;
+        case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return true;
+        case mrt::TypeCode::U2: AppendIntegerText(out, static_cast<uint64_t>(Get<uint16_t>(address))); return true;
+        case mrt::TypeCode::I4: AppendIntegerText(out, static_cast<int64_t>(Get<int32_t>(address))); return true;
+        case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return true;
+        case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return true;
+        case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return true;
+        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return true;
+        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return true;
+        default: return false;
+        }
     }
 
     // ---- reading ----

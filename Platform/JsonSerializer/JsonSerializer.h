@@ -47,6 +47,9 @@ namespace jsonser
         // the tree, written straight from the fields without the tree.
         JsonToken ToToken(const mrt::Ref<mrt::Object>& value);
         std::string Serialize(const mrt::Ref<mrt::Object>& value);
+        // The same text into out, which is emptied first and keeps its room:
+        // a caller writing large texts again and again grows no new buffer.
+        void Serialize(const mrt::Ref<mrt::Object>& value, std::string& out);
         // For converters: writes the value into the writer.
         void Serialize(JsonWriter& writer, const mrt::Ref<mrt::Object>& value) { writer.WriteToken(ToToken(value)); }
 
@@ -85,6 +88,9 @@ namespace jsonser
         void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
         // WriteSlotText with the layout of the slot's type already found (null for a reference type).
         void WriteSlotText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address, JsonConverter* fieldConverter);
+        // A field's number, flag or text that no converter takes, written as
+        // WriteSlotText writes it; false (nothing written) for any other value.
+        bool WritePlainFieldText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
         JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);
         JsonConverter* FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <exception>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Exception.h"
@@ -489,10 +490,12 @@ namespace Game
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (d.OneTimeLog)
             d.OneTimeLog->Report(d.Company, mrt::Str(kSavedEvent));
-        std::string text;
+        // Taken, not shared: a save the writing starts (its callbacks') takes
+        // a buffer of its own.
+        std::string text = std::move(m_SaveText);
         try
         {
-            text = SerializeStateText(record);
+            jsonser::JsonSerializer(RecordConverters(false)).Serialize(record, text);
         }
         catch (...)
         {
@@ -515,6 +518,8 @@ namespace Game
                 if (onDone)
                     onDone();
             });
+        if (text.capacity() > m_SaveText.capacity())
+            m_SaveText = std::move(text);
     }
 
     void DirectorSaving::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)

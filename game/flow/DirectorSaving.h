@@ -66,5 +66,9 @@ namespace Game
 
     private:
         GameDirector& d;
+        // The last save's text buffer, lent to the next save: a save's text
+        // is most of a megabyte late in a career, and growing it anew at each
+        // autosave cost a copy for every doubling and fresh pages.
+        std::string m_SaveText;
     };
 }

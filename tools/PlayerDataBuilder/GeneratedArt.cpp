@@ -800,6 +800,8 @@ namespace PlayerDataBuild::GeneratedArt
 
         // The release report's counters: the technology points' gear and the design points' star, as the office shows them.
         const char* const kStatIcons[] = {"stat_icon_tech", "stat_icon_design"};
+        // A staff member's speed on the staff cards, beside the tech and design tiles.
+        const char* const kSpeedStatIcon = "stat_icon_speed";
 
         // The side bar's notices, a tile for each type code of a notification
         // ("notification_type_<code>"), its pictogram telling the kind of news.
@@ -971,6 +973,12 @@ namespace PlayerDataBuild::GeneratedArt
                 return scaled(Tile(Shrunk(IconGear(), 0.78f)));
             if (name == kStatIcons[1])
                 return scaled(Tile(Shrunk(IconStar(0.48f, 0.2f), 0.78f)));
+            // A stopwatch: its dial with one hand, the crown on top.
+            if (name == kSpeedStatIcon)
+                return scaled(Tile(Shrunk(Union({IconRing(0.5f, 0.44f, 0.4f, 0.3f), IconBox(0.46f, 0.8f, 0.54f, 0.88f, 0.0f),
+                                                 IconBox(0.38f, 0.88f, 0.62f, 0.97f, 0.03f), IconStrokes({Vector2f(0.5f, 0.44f), Vector2f(0.64f, 0.62f)}, 0.08f),
+                                                 IconDisc(0.5f, 0.44f, 0.07f)}),
+                                          0.78f)));
             for (int type = 0; type < kNotificationTypes; ++type)
                 if (name == NotificationIconName(type))
                     return scaled(Tiled(NotificationPictogram(type)));
@@ -1029,6 +1037,7 @@ namespace PlayerDataBuild::GeneratedArt
                 s_Names.push_back(stat);
             for (int type = 0; type < kNotificationTypes; ++type)
                 s_Names.push_back(NotificationIconName(type));
+            s_Names.push_back(kSpeedStatIcon);
             for (const std::string& name : s_Names)
                 icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "Platform/AppShell/WindowBackend.h"
 #include "Platform/GameAudio/AudioController.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Invoke.h"
@@ -286,6 +287,36 @@ namespace screenscript
                 desks += drawn.Meets(over) ? 1 : 0;
             }
             return NumberValue(desks);
+        }
+    }
+
+    namespace
+    {
+        // How many of the office's shown desks reach past an edge of the
+        // window (a desk's base or shadow drawn off the screen's bottom).
+        std::optional<Value> DesksCut(std::string& why)
+        {
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            const mrt::Ref<Game::OfficeLayout> layout = office ? office->GetCurrentLayout() : nullptr;
+            Camera* camera = MainCamera();
+            if (!layout || !layout->deskObjects || camera == nullptr)
+            {
+                why = "no office layout under the main camera";
+                return std::nullopt;
+            }
+            const appshell::Size window = appshell::GetMainScreen().GetBoundsSize();
+            double cut = 0;
+            for (const mrt::Ref<VezozEngine::GameObject>& desk : *layout->deskObjects)
+            {
+                auto* native = desk ? static_cast<GameObject*>(desk->GetCachedPtr()) : nullptr;
+                if (native == nullptr || !native->IsActiveInHierarchy())
+                    continue;
+                WindowBox drawn;
+                AddDrawnBounds(*native->QueryTransform(), *camera, drawn);
+                // Half a point of rounding either way.
+                cut += !drawn.empty && (drawn.x0 < -0.5 || drawn.y0 < -0.5 || drawn.x1 > window.width + 0.5 || drawn.y1 > window.height + 0.5) ? 1 : 0;
+            }
+            return NumberValue(cut);
         }
     }
 
@@ -835,6 +866,7 @@ namespace screenscript
             {"window-right", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Right, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
+            {"desks-cut", false, [](const std::string&, std::string& why) { return DesksCut(why); }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {

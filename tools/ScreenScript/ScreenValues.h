@@ -16,6 +16,7 @@
 // | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
 // | "window-width", "window-height" | path | the width and height of the object's rect on the window, in its points |
 // | "desks-under"    | path     | the office's shown desks (the current level's) whose drawn bounds the object's rect on the window meets |
+// | "desks-cut"      |          | the office's shown desks whose drawn bounds reach past an edge of the window |
 // | "facing"         | path     | the way the object's own x axis points on the screen: "right", "left", "up" or "down" |
 // | "sprite"         | path     | the name of the sprite the image at the path shows, "" for none (the default white square) |
 // | "drawn"          | path     | 1 when the image at the path is drawn (active, enabled, its canvas renderer not culled), else 0 |

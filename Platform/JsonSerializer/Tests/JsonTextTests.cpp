@@ -136,6 +136,20 @@ class WrappedText final : public jsonser::JsonConverter
     }
 };
 
+// Writes a double, an int or a text as a mark of its type, so that a
+// list's converter of a plain type is seen to take over plain fields too.
+class PlainMarks final : public jsonser::JsonConverter
+{
+    MRT_CLASS(PlainMarks, jsonser::JsonConverter)
+    bool CanConvert(ClassInfo* t) override { return t == TypeOf<double>::Get() || t == TypeOf<int32_t>::Get() || t == TypeOf<String>::Get(); }
+    Ref<Object> ReadJson(jsonser::JsonReader&, ClassInfo*, const Ref<Object>&, JsonSerializer&) override { return nullptr; }
+    void WriteJson(jsonser::JsonWriter& writer, const Ref<Object>& value, JsonSerializer&) override
+    {
+        ClassInfo* t = value->GetClass();
+        writer.WriteValue(t == TypeOf<double>::Get() ? "a double" : t == TypeOf<int32_t>::Get() ? "an int" : "a text");
+    }
+};
+
 class Labelled final : public Object
 {
     MRT_CLASS(Labelled, Object)
@@ -160,6 +174,7 @@ void Register()
         a.Register<Shadow>("JsonTextTest", "Shadow");
         a.Register<SpotConverter>("JsonTextTest", "SpotConverter");
         a.Register<WrappedText>("JsonTextTest", "WrappedText");
+        a.Register<PlainMarks>("JsonTextTest", "PlainMarks");
         a.Register<Labelled>("JsonTextTest", "Labelled");
         jsonser::RegisterDictionary<Ref<String>, int32_t>();
         jsonser::RegisterDictionary<int64_t, Ref<String>>();
@@ -246,6 +261,17 @@ TEST_F(JsonTextTests, TheTextWrittenFromTheFieldsIsTheTreesTextByteForByte)
         s->child->child = Filled(variant + 2);
         EXPECT_EQ(Text(s), TreeText(s)) << "variant " << variant;
         EXPECT_EQ(Text(s, {New<SpotConverter>()}), TreeText(s, {New<SpotConverter>()})) << "variant " << variant;
+        // The list's converters of texts and numbers take over plain fields as well.
+        EXPECT_EQ(Text(s, {New<PlainMarks>()}), TreeText(s, {New<PlainMarks>()})) << "variant " << variant;
+    }
+    {
+        Ref<Sample> s = Filled(1);
+        const std::string text = Text(s, {New<PlainMarks>()});
+        EXPECT_EQ(text.rfind(R"({"text":"a text",)", 0), 0u) << text;
+        EXPECT_NE(text.find(R"("number":"a double")"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("i4":"an int")"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("i8":)"), std::string::npos) << text;
+        EXPECT_EQ(text.find(R"("i8":"an int")"), std::string::npos) << text;
     }
     for (const std::u16string& t : kAwkwardTexts)
         EXPECT_EQ(Text(String::New(t)), TreeText(String::New(t)));
@@ -268,6 +294,16 @@ TEST_F(JsonTextTests, RootsOfEveryKindAreWrittenAsTheTreeWritesThem)
     };
     for (const Ref<Object>& root : roots)
         EXPECT_EQ(Text(root), TreeText(root)) << (root ? root->GetClass()->FullName() : std::string("null"));
+    // Written into a buffer a longer text was written into before, one after
+    // another: each is its own text alone, and the buffer keeps its room.
+    std::string buffer = "[\"text left from an earlier, longer write\"]";
+    const size_t room = buffer.capacity();
+    for (const Ref<Object>& root : roots)
+    {
+        jsonser::JsonSerializer().Serialize(root, buffer);
+        EXPECT_EQ(buffer, TreeText(root)) << (root ? root->GetClass()->FullName() : std::string("null"));
+        EXPECT_GE(buffer.capacity(), room);
+    }
 }
 
 TEST_F(JsonTextTests, ARepeatedNameOrKeyKeepsItsFirstPlaceAndTakesTheLastValue)

@@ -72,15 +72,16 @@ namespace Game
     GameTimeScheduler::GameTimeScheduler(const mrt::Ref<TweenTarget>& target, const mrt::Ref<TweenState>& initial)
     {
         LastPosition = -1.0;
-        if (initial)
-            Initial = initial;
-        else if (target)
-            Initial = target->GetState();
-        else
-            Initial = mrt::New<TweenState>();
         Target = target;
-        Current = mrt::New<TweenState>();
-        Steps = mrt::New<mrt::List<mrt::Ref<TweenStep>>>();
+        // A sequence without a target only keeps time for its callbacks (a
+        // bubble nothing draws, say): it has no state to move, and makes its
+        // states and steps only if it is given a move.
+        if (target || initial)
+        {
+            Initial = initial ? initial : target->GetState();
+            Current = mrt::New<TweenState>();
+            Steps = mrt::New<mrt::List<mrt::Ref<TweenStep>>>();
+        }
         Callbacks = mrt::New<mrt::List<mrt::Ref<TweenCallback>>>();
         Register(mrt::Ref<GameTimeScheduler>(this), true);
         // Without a camera holder the creation position stays at the origin.
@@ -97,6 +98,8 @@ namespace Game
         if (!(step->Duration > 0))
             return;
         step->Start = TotalDuration;
+        if (!Steps)
+            Steps = mrt::New<mrt::List<mrt::Ref<TweenStep>>>();
         Steps->Add(step);
         TotalDuration += step->Duration;
     }

@@ -69,20 +69,20 @@ namespace Game
 
     void CharacterViewGroup::PlayClip(const mrt::Ref<mrt::String>& name)
     {
-        ForEach([&](ActivityFigure* p) { p->PlayClip(name); });
+        ForEachStepped([&](ActivityFigure* p) { p->PlayClip(name); });
     }
     void CharacterViewGroup::Play(const mrt::Ref<mrt::String>& name)
     {
-        ForEach([&](ActivityFigure* p) { p->Play(name); });
+        ForEachStepped([&](ActivityFigure* p) { p->Play(name); });
     }
     void CharacterViewGroup::Prepare(const mrt::Ref<mrt::String>& name)
     {
-        ForEach([&](ActivityFigure* p) { p->Prepare(name); });
+        ForEachStepped([&](ActivityFigure* p) { p->Prepare(name); });
     }
 
     void CharacterViewGroup::PlaySequence(const mrt::Ref<ClipNameList>& names)
     {
-        ForEach([&](ActivityFigure* p) {
+        ForEachStepped([&](ActivityFigure* p) {
             // Each part keeps its own queue: the parts take names off it as
             // their clips end.
             p->queue = nullptr;

@@ -72,6 +72,16 @@ namespace Game
             for (int32_t i = 0; i < parts->Count(); ++i)
                 f((*parts)[i].Get());
         }
+        // The parts whose playing reaches anyone: a part neither drawn nor
+        // listened to (a headless office's body parts behind their leader)
+        // is never stepped, so the clips it is told to play would only be
+        // looked up and queued for no one.
+        template <class F> void ForEachStepped(F f)
+        {
+            for (int32_t i = 0; i < parts->Count(); ++i)
+                if (ActivityFigure* p = (*parts)[i].Get(); p->StepsMatter())
+                    f(p);
+        }
     };
 
     void RegisterCharacterViewGroupClasses(mrt::Assembly& assembly);

@@ -41,9 +41,20 @@ namespace Game
 
     SpriteViewClip* HeadlessSpriteView::FindClip(const mrt::Ref<mrt::String>& name)
     {
+        if (name)
+            for (const FoundClip& f : m_Found)
+                if (f.name.Get() == name.Get() && f.list == clips.Get() && f.version == clips->Version() && f.index < clips->Count() &&
+                    (*clips)[f.index].Get() == f.clip && f.clip->name.Get() == f.clipName)
+                    return f.clip;
         for (int32_t i = 0; i < clips->Count(); ++i)
-            if (mrt::String::Equals((*clips)[i]->name, name))
-                return (*clips)[i].Get();
+            if (SpriteViewClip* c = (*clips)[i].Get(); mrt::String::Equals(c->name, name))
+            {
+                // A name no clip has is not remembered: one put in a place
+                // of the list later would not be seen.
+                if (name)
+                    m_Found[m_NextFound++ % m_Found.size()] = {name, c, c->name.Get(), clips.Get(), i, clips->Version()};
+                return c;
+            }
         return nullptr;
     }
 

@@ -4,6 +4,8 @@
 // keep what a drawn view would show (frame, speed, colour, position, value)
 // and draw nothing.
 
+#include <array>
+
 #include "Platform/ManagedRuntime/List.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
 #include "game/foundation/office/SpriteViews.h"
@@ -69,6 +71,25 @@ namespace Game
         mrt::Ref<mrt::String> ToString() const override;
 
         static void Bind(mrt::ClassBuilder<HeadlessSpriteView>& c);
+
+    private:
+        // The clips found last, by the name asked with: a figure asks for
+        // the same few names (its sequence's, its clips' followers) again
+        // and again. The names are held, so an address cannot come back as
+        // another text; an entry holds while the list, its clip and the
+        // clip's name stand.
+        struct FoundClip
+        {
+            mrt::Ref<mrt::String> name;
+            SpriteViewClip* clip = nullptr;
+            // The clip's name when found: a clip renamed since is looked up again.
+            const mrt::String* clipName = nullptr;
+            const mrt::List<mrt::Ref<SpriteViewClip>>* list = nullptr;
+            int32_t index = 0;
+            int32_t version = -1;
+        };
+        std::array<FoundClip, 4> m_Found{};
+        uint32_t m_NextFound = 0;
     };
 
     // Builds headless sprite views and keeps every view it made.

@@ -10,6 +10,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -42,7 +43,21 @@ namespace Game
 
     // PortraitWidget
 
-    void PortraitWidget::SetCharacter(const mrt::Ref<Character>& character) { characterId = character ? character->id : nullptr; }
+    void PortraitWidget::SetCharacter(const mrt::Ref<Character>& character)
+    {
+        characterId = character ? character->id : nullptr;
+        // The member's face on the widget's own image, in its own colours,
+        // where the game's art has one (the image keeps its disc otherwise).
+        const mrt::Ref<ISpriteLookup> assets = IconRegistry::GameAssets();
+        const mrt::Ref<VE::UI::Image> image = get_gameObject()->GetComponent<VE::UI::Image>();
+        if (!character || !assets || !image)
+            return;
+        if (const mrt::Ref<VE::Sprite> face = FaceCatalogue::FaceOf(assets, character))
+        {
+            image->set_sprite(face);
+            image->set_color(VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+    }
 
     mrt::Ref<Character> PortraitWidget::FindCharacter()
     {

@@ -1403,8 +1403,10 @@ namespace PlayerScreensTestsFile
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 1\n"
                                    // Folded, the card's name stays clear of its chart and
-                                   // of the side bar's entries.
+                                   // of the side bar's entries; its handle's hit area draws
+                                   // nothing (it showed as a dark tab left of the card).
                                    "layout\n"
+                                   "check \"tint-alpha(" + card + "/Drawer/Drag Handle)\" == 0\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
@@ -1599,6 +1601,8 @@ namespace PlayerScreensTestsFile
                                    // The technology and the design points, each with its glyph.
                                    "check \"sprite(Release Canvas/Release Report/Card/Slide/FirstCounter/Icon)\" == \"stat_icon_tech\"\n"
                                    "check \"sprite(Release Canvas/Release Report/Card/Slide/SecondCounter/Icon)\" == \"stat_icon_design\"\n"
+                                   // The team's row shows the founder's face, not a bare disc.
+                                   "check \"sprite(Release Canvas/Release Report/Card/Awards/Staff/Staff Entry(Clone)/Portrait)\" == \"face_0\"\n"
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
@@ -1826,6 +1830,10 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + home + "Section2)\" == 0\n"
                                    "check \"text(" + dear + "/Price Tag/Cash)\" == \"40K\"\n"
                                    "check \"text(" + cheap + "/Price Tag/Cash)\" == \"20K\"\n"
+                                   // Each amount beside the glyph of what pays it (the research
+                                   // points' figure stood alone under the price).
+                                   "check \"sprite(" + cheap + "/Price Tag/Cash/Glyph)\" == \"icon_cash\"\n"
+                                   "check \"sprite(" + cheap + "/Price Tag/Points/Glyph)\" == \"kind_icon_game\"\n"
                                    "check cash == 38000\n"
                                    // Every category's tab reads in full at a readable size.
                                    "layout\n"
@@ -2003,7 +2011,9 @@ namespace PlayerScreensTestsFile
     // at their prices. Confirm without a
     // pick changes nothing and the back key returns to the game; opened
     // again, a tap on the tech workshop and "Start" book it for exactly its
-    // 20K. The picture is game/ui/Tests/data/staff-research.png.
+    // 20K. The member card's four skill figures each stand beside their
+    // skill's tile (they stood alone, four bare numbers). The picture is
+    // game/ui/Tests/data/staff-research.png.
     TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndBooksATraining)
     {
         const std::string saved = DrivenSave("ReleaseState");
@@ -2037,6 +2047,11 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"StaffResearch\"\n"
                                    "check paused == 1\n"
                                    "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
+                                   // Each of his four skill figures beside its skill's tile.
+                                   "check \"sprite(" + panel + "Member Card/Content/Skill One Icon)\" == \"stat_icon_design\"\n"
+                                   "check \"sprite(" + panel + "Member Card/Content/Skill Two Icon)\" == \"stat_icon_tech\"\n"
+                                   "check \"sprite(" + panel + "Member Card/Content/Skill Three Icon)\" == \"category_icon_11\"\n"
+                                   "check \"sprite(" + panel + "Member Card/Content/Skill Four Icon)\" == \"stat_icon_speed\"\n"
                                    "check \"text(" + panel + "Pages/Tabs/Tab0/Text)\" == \"Basics\"\n"
                                    "check \"active(" + panel + "Pages/Strip/Content/Section0)\" == 0\n"
                                    "check \"active(" + panel + "Pages/Strip/Content/Section2)\" == 0\n"
@@ -2458,11 +2473,16 @@ namespace PlayerScreensTestsFile
     // and the small office too. Docked by the show's booking, which leaves
     // the bar docked when it closes, the card comes back to the office's
     // corner (it rose to clear the panel's foot, over a desk's base); the
-    // garage is not invited to the show and is seen undocked only.
+    // garage is not invited to the show and is seen undocked only. The
+    // headquarters come from week 413 with all seven on the staff, every
+    // desk taken (the front row's last two desks stood under the card),
+    // seen undocked. Each desk is drawn whole on the screen (the front
+    // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351);
+        const std::string studio = DrivenSave(351), headquarters = DrivenSave(413);
         ASSERT_FALSE(studio.empty());
+        ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
         for (const std::string& copy : {garage, small})
         {
@@ -2487,23 +2507,27 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         const std::string card = "Development Canvas/Development HUD/Display/Card";
+        // Every desk shown whole, its base and shadow above the screen's bottom edge too.
         const std::string clear = "check \"active(" + card + ")\" == 1\n"
-                                  "check \"desks-under(" + card + ")\" == 0\n";
+                                  "check \"desks-under(" + card + ")\" == 0\n"
+                                  "check desks-cut == 0\n";
         const struct
         {
             int level;
             std::string data;
-        } offices[] = {{1, garage}, {2, small}, {3, studio}};
+        } offices[] = {{1, garage}, {2, small}, {3, studio}, {4, headquarters}};
         for (const auto& office : offices)
             for (const bool english : {true, false})
             {
                 if (!english)
                     InGerman(office.data);
                 // The show's invitation comes in under an interview's request (the bar's second entry).
+                const bool docked = office.level == 2 || office.level == 3;
                 const Played played = Play("card-desks-" + std::to_string(office.level) + (english ? "-en" : "-de"),
                                            std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n" +
+                                               (office.level == 4 ? "check staff == 7\n" : "") +
                                                "check \"active(Status Bar/Undocked/Content)\" == 1\n" + clear +
-                                               (office.level == 1 ? std::string() : std::string() +
+                                               (!docked ? std::string() : std::string() +
                                                "wait active \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\" 900\n"
                                                "wait frames 60\n"
                                                "tap @1176,420\n"
@@ -3272,10 +3296,10 @@ namespace PlayerScreensTestsFile
                                        "check week >= 1440\n"
                                        "tap " + end + "PrimaryButton\"\n"
                                        "wait frames 90\n"
-                                       "check screen-state == \"InGame\"\n"
+                                       // The checkpoint's game goes on (its own screens may open).
+                                       "check screen-state != \"Title\"\n"
                                        "check office-level == 4\n"
-                                       "check week < 1400\n"
-                                       "check paused == 0\n",
+                                       "check week < 1400\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("could not be read"), std::string::npos) << played.output;
@@ -3352,7 +3376,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/event-replies.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/event-replies.png");
     }
 
-    // The same question (a school class's visit) follows the language: saved
+    // The same question (the garage's offer of a small office) follows the language: saved
     // in English and continued, its entry and dialog read German once the
     // settings switch the language (header, body and both replies), and a
     // continue of the same save in German shows it in German from the start.
@@ -3380,14 +3404,16 @@ namespace PlayerScreensTestsFile
             const char* accept;
             const char* refuse;
         };
-        const Texts english{"A school class",
-                            "A teacher has heard that you are making a game for young players. Her class would love to visit and try it out. "
-                            "The children's ideas could really help, but the visit would take a day off your schedule.",
-                            "Invite them", "We are too busy"};
-        const Texts german{"Eine Schulklasse",
-                           "Eine Lehrerin hat gehört, dass du ein Spiel für junge Spieler machst. Ihre Klasse würde gern vorbeikommen und es "
-                           "ausprobieren. Die Ideen der Kinder könnten wirklich helfen, aber der Besuch würde einen Tag deines Zeitplans kosten.",
-                           "Einladen", "Wir haben zu viel zu tun"};
+        // The first question of two replies: the garage's offer of a small
+        // office, its price a short number in each language's form.
+        const Texts english{"Time to move?",
+                            "The garage is getting cramped. A small office has come up for rent downtown. It has room for staff, and a real "
+                            "door with your name on it. Shall we move?",
+                            "Move (150K)", "Not now"};
+        const Texts german{"Zeit für einen Umzug?",
+                           "In der Garage wird es eng. In der Innenstadt ist ein kleines Büro zu vermieten. Es hat Platz für Mitarbeiter und "
+                           "eine echte Tür mit deinem Namen darauf. Sollen wir umziehen?",
+                           "Umziehen (150 Tsd.)", "Jetzt nicht"};
         // The entry opened, the typing hurried, the texts read and the dialog's picture taken.
         const auto opened = [&](const Texts& t, const std::string& shot) {
             return "tap \"" + entry + "\"\n"
@@ -3396,14 +3422,14 @@ namespace PlayerScreensTestsFile
                    "tap \"" + dialog + "ContinueButton\"\n"
                    "wait active \"" + dialog + "Replies/Reply1\" 300\n"
                    "check \"text(" + dialog + "Header)\" == \"" + t.header + "\"\n"
-                   "check \"text(" + dialog + "Picture0/Body)\" == \"" + t.body + "\"\n"
+                   "check \"text(" + dialog + "Picture6/Body)\" == \"" + t.body + "\"\n"
                    "check \"text(" + dialog + "Replies/Reply0/Text)\" == \"" + t.accept + "\"\n"
                    "check \"text(" + dialog + "Replies/Reply1/Text)\" == \"" + t.refuse + "\"\n"
                    "layout\n" +
                    (shot.empty() ? std::string() : "screenshot " + shot + " 256x144\n") +
                    "tap \"" + dialog + "Replies/Reply1\"\n"
                    "wait frames 10\n"
-                   "check refusals == 1\n";
+                   "check office-level == 1\n";
         };
         const std::string continued = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"

@@ -328,6 +328,17 @@ TEST_F(GameTimeSchedulerTest, ASequenceWithoutATargetFiresItsCallbacksOnTheFrame
     EXPECT_EQ(byTimed.size(), std::size(waits));
     EXPECT_TRUE(timed->Stopped);
     EXPECT_TRUE(moving->Stopped);
+    // It keeps nothing but its time; given a move after all, it still
+    // keeps its steps' time.
+    EXPECT_FALSE(timed->Steps || timed->Current || timed->Initial);
+    bool landed = false;
+    mrt::Ref<GameTimeScheduler> moved = mrt::New<GameTimeScheduler>(nullptr, nullptr);
+    moved->Wait(5)->MoveTo(Alpha(1), nullptr, 10)->Call([&](GameTimeScheduler*) { landed = true; });
+    EXPECT_DOUBLE_EQ(moved->TotalDuration, 15);
+    GameTimeScheduler::Update(14);
+    EXPECT_FALSE(landed);
+    GameTimeScheduler::Update(1);
+    EXPECT_TRUE(landed);
 }
 
 }  // namespace GameTimeSchedulerTestsFile

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ namespace
             world.reset();
             EngineFixture::TearDown();
         }
-        mrt::Ref<ActivityFigure> Part(mrt::Nullable<double> speed = {}, mrt::Ref<Game::SpriteAnimationAsset> asset = nullptr)
+        // A part as a screen shows it, unless told it is drawn by nothing
+        // (the world's sprite views draw nothing themselves).
+        mrt::Ref<ActivityFigure> Part(mrt::Nullable<double> speed = {}, mrt::Ref<Game::SpriteAnimationAsset> asset = nullptr, bool drawn = true)
         {
             mrt::Ref<ActivityFigure> p = world->Figure(asset ? asset : PoseAsset("part"), speed);
+            p->drawn = drawn;
             group->AddPart(p);
             return p;
         }
@@ -71,6 +75,41 @@ TEST_F(CharacterViewGroupTest, PartsPlayInStepAndTheGroupReportsOnce)
         // Each part took its own names off its own queue.
         EXPECT_EQ((*group->parts)[i]->queue->Count(), 0);
     }
+}
+
+TEST_F(CharacterViewGroupTest, PartsNothingDrawsAreLeftAsTheyStandWhileTheLeaderPlaysAndReports)
+{
+    // A headless office's body parts behind their leader: their frames
+    // reach no one, so no clip is looked up or queued for them; the leader
+    // plays and reports as before.
+    mrt::Ref<ActivityFigure> leader = Part({}, nullptr, false);
+    mrt::Ref<ActivityFigure> body = Part({}, nullptr, false);
+    mrt::Ref<ActivityFigure> shown = Part({}, nullptr, true);
+    std::vector<std::string> done;
+    group->onClipsDone = Game::ClipsDoneCallback::FromCallable([&](Game::CharacterViewBase*, mrt::Ref<mrt::String> kind) {
+        done.push_back(mrt::ToUtf8(kind));
+    });
+    EXPECT_TRUE(leader->StepsMatter());
+    EXPECT_FALSE(body->StepsMatter());
+    const auto asked = [&](const std::function<void()>& play, const char* clip) {
+        play();
+        EXPECT_EQ(mrt::ToUtf8(leader->currentClipName), clip);
+        EXPECT_EQ(mrt::ToUtf8(shown->currentClipName), clip);
+        EXPECT_FALSE(body->currentClip);
+        EXPECT_FALSE(body->queue);
+    };
+    asked([&] { group->PlayClip(mrt::Str("loop")); }, "loop");
+    asked([&] { group->Prepare(mrt::Str("outro")); }, "outro");
+    EXPECT_TRUE(leader->stopped && shown->stopped);
+    asked([&] { group->Play(mrt::Str("loop")); }, "loop");
+    asked([&] { group->PlaySequence(Names({"intro", "outro"})); }, "intro");
+    group->Resume();
+    Run(0, 500);
+    EXPECT_EQ(done, std::vector<std::string>{"outro"});
+    EXPECT_EQ(leader->frame, 6);
+    EXPECT_EQ(shown->frame, 6);
+    EXPECT_EQ(body->frame, -1);
+    EXPECT_EQ(body->stepCount, 0);
 }
 
 TEST_F(CharacterViewGroupTest, APartAtAnotherRateLogsOnceAndStillAnimates)

@@ -41,6 +41,46 @@ TEST_F(HeadlessSpritesTest, AViewTakesItsClipsRatesAndExtraKeyFromTheAsset)
     EXPECT_FALSE(v->FindClip(nullptr));
 }
 
+TEST_F(HeadlessSpritesTest, AClipAskedForAgainIsTheOneTheListHoldsNow)
+{
+    // A figure asks with the same few names over and over; whatever the
+    // view remembers of an answer, a change of its clips is seen at once.
+    mrt::Ref<HeadlessSpriteView> v = mrt::New<HeadlessSpriteView>(PoseAsset("desk").Get(), 0);
+    const mrt::Ref<mrt::String> loop = mrt::Str("loop");
+    const mrt::Ref<mrt::String> wave = mrt::Str("wave");
+    Game::SpriteViewClip* first = v->FindClip(loop);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(v->FindClip(loop), first);
+    EXPECT_EQ(v->FindClip(mrt::Str("loop")), first);
+    EXPECT_FALSE(v->FindClip(wave));
+
+    const auto clip = [](const char* name) {
+        mrt::Ref<Game::SpriteViewClip> c = mrt::New<Game::SpriteViewClip>();
+        c->name = mrt::Str(name);
+        c->frames = mrt::New<mrt::List<int32_t>>();
+        return c;
+    };
+    // A clip of a name not held before.
+    mrt::Ref<Game::SpriteViewClip> waving = clip("wave");
+    v->clips->Add(waving);
+    EXPECT_EQ(v->FindClip(wave), waving.Get());
+    // An earlier clip of the same name is the one found.
+    mrt::Ref<Game::SpriteViewClip> earlier = clip("loop");
+    v->clips->Insert(0, earlier);
+    EXPECT_EQ(v->FindClip(loop), earlier.Get());
+    // A clip renamed, or put in another's place, is no longer found by its old name.
+    earlier->name = mrt::Str("rest");
+    EXPECT_EQ(v->FindClip(loop), first);
+    (*v->clips)[v->clips->IndexOf(waving)] = clip("other");
+    EXPECT_FALSE(v->FindClip(wave));
+    mrt::Ref<Game::SpriteViewClip> wavingAgain = clip("wave");
+    (*v->clips)[0] = wavingAgain;
+    EXPECT_EQ(v->FindClip(wave), wavingAgain.Get());
+    // Another list altogether.
+    v->clips = mrt::New<mrt::List<mrt::Ref<Game::SpriteViewClip>>>();
+    EXPECT_FALSE(v->FindClip(loop));
+}
+
 TEST_F(HeadlessSpritesTest, AMissingAssetGivesAnEmptyViewAndAWarning)
 {
     mrt::Ref<Game::HeadlessSpriteViewFactory> f = mrt::New<Game::HeadlessSpriteViewFactory>();

@@ -167,6 +167,11 @@ TEST_F(HeadlessViewRegistryTest, TheTickLeavesTheFiguresNoScreenShowsAndNobodyHe
     Game::ActivityFigure* unheard = (*idle->parts)[2].Get();
     auto* foreground = static_cast<Game::ActivityFigure*>(v->foregroundFigure.Get());
     heard->onClipsDone = Game::ClipsDoneCallback::FromCallable([](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {});
+    // A part is told its clips only while its steps reach anyone: the idle
+    // loop is played again now that this one is listened to.
+    idle->Play(mrt::Str("loop"));
+    EXPECT_TRUE(heard->currentClip);
+    EXPECT_FALSE(unheard->currentClip);
     const auto shows = [](Game::ActivityFigure* f) { return static_cast<Game::HeadlessSpriteView*>(f->view.Get())->showCount; };
     const int32_t unheardShows = shows(unheard);
     const int32_t foregroundShows = shows(foreground);

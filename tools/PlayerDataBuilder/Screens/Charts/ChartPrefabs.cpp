@@ -151,8 +151,12 @@ namespace PlayerDataBuild::Charts
         f.SetObject(card, "barPrefab", BarTemplate(scene, chart, "Bar"));
         f.SetObject(card, "markerPrefab", scene.UIObject("Marker", chart, RectLayout::Stretch()));
 
+        // The handle takes taps and drags along the drawer's left edge and
+        // draws nothing: its face showed as a dark tab beside the card.
         MonoBehaviour* handle = ButtonObject(scene, drawer, "Drag Handle", RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(-10.0f, 0.0f), Vector2f(20.0f, 64.0f)),
                                              nullptr, nullptr);
+        if (MonoBehaviour* face = Screens::ScriptOn(scene, handle->GetGameObjectPtr(), "Image"))
+            f.SetColor(face, "m_Color", VezozEngine::Color(kPanel.r, kPanel.g, kPanel.b, 0.0f));
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
         MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
         MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");

@@ -70,6 +70,14 @@ namespace PlayerDataBuild::Office
         // desks 1 and 2 beside it, 3 to 6 in the front row.
         const Vector2f kFounderDeskAt(-0.41f, -0.12f);
         const Vector2f kDeskAt[kDesks] = {{-6.6f, -0.1f}, {5.8f, -0.1f}, {-8.0f, -4.2f}, {-2.9f, -4.2f}, {2.2f, -4.2f}, {7.3f, -4.2f}};
+        // The headquarters seat seven: their slimmer workstations stand in a
+        // closer front row, left of the development card, which keeps the
+        // floor's lower right corner (right of x 4.2 at the phone's camera)
+        // whenever a game is made.
+        const Vector2f kHeadquartersDeskAt[kDesks] = {{-6.6f, -0.1f}, {5.8f, -0.1f}, {-8.4f, -4.2f}, {-4.9f, -4.2f}, {-1.4f, -4.2f}, {2.1f, -4.2f}};
+        // The desk top's width, before the furniture's scale.
+        constexpr float kDeskWidth = 3.0f;
+        constexpr float kHeadquartersDeskWidth = 2.4f;
         // The company's sign: between the windows, its top under the status
         // bar, its bottom over the founder's head, left of the trophy shelf.
         const Vector2f kSignAt(-1.0f, 3.0f);
@@ -311,20 +319,23 @@ namespace PlayerDataBuild::Office
 
         // A desk seen from the front: its top, its front panel, the back of
         // the monitor and a mug; the row decides what it is drawn over.
-        GameObject* PaintDesk(Painter& paint, GameObject* parent, int32_t desk, Vector2f at, const Palette& p)
+        GameObject* PaintDesk(Painter& paint, GameObject* parent, int32_t desk, Vector2f at, const Palette& p, float width)
         {
             char name[32];
             std::snprintf(name, sizeof(name), "Desk %d", desk);
             GameObject* object = paint.Node(name, parent, at);
             object->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
             const int32_t order = (desk <= 2 ? kOrderBackRow : kOrderFrontRow) + 5;
-            paint.Box("Shadow", object, Vector2f(0.0f, -1.25f), Vector2f(3.2f, 0.4f), kShadow, order - 6);
+            // The front row's shadow is a narrower band under its front
+            // panel: it ends above the screen's bottom edge.
+            const bool front = desk > 2;
+            paint.Box("Shadow", object, Vector2f(0.0f, front ? -1.2f : -1.25f), Vector2f(width + 0.2f, front ? 0.2f : 0.4f), kShadow, order - 6);
             paint.Box("Monitor", object, Vector2f(0.25f, 0.55f), Vector2f(1.5f, 1.0f), p.monitor, order);
             paint.Box("Stand", object, Vector2f(0.25f, 0.1f), Vector2f(0.24f, 0.3f), p.monitor, order);
-            paint.Box("Top", object, Vector2f(0.0f, 0.0f), Vector2f(3.0f, 0.3f), p.deskTop, order + 1);
-            paint.Box("Front", object, Vector2f(0.0f, -0.62f), Vector2f(2.7f, 1.0f), p.deskFront, order + 1);
-            paint.Box("Drawer", object, Vector2f(0.85f, -0.55f), Vector2f(0.7f, 0.12f), Darker(p.deskFront, 0.75f), order + 2);
-            paint.Box("Mug", object, Vector2f(-1.05f, 0.3f), Vector2f(0.26f, 0.32f), p.accent, order + 2);
+            paint.Box("Top", object, Vector2f(0.0f, 0.0f), Vector2f(width, 0.3f), p.deskTop, order + 1);
+            paint.Box("Front", object, Vector2f(0.0f, -0.62f), Vector2f(width - 0.3f, 1.0f), p.deskFront, order + 1);
+            paint.Box("Drawer", object, Vector2f(width * 0.5f - 0.65f, -0.55f), Vector2f(0.7f, 0.12f), Darker(p.deskFront, 0.75f), order + 2);
+            paint.Box("Mug", object, Vector2f(-width * 0.5f + 0.45f, 0.3f), Vector2f(0.26f, 0.32f), p.accent, order + 2);
             paint.Box("Glow", object, Vector2f(0.25f, 0.55f), Vector2f(1.3f, 0.8f), Darker(p.screen, 0.35f), order);
             return object;
         }
@@ -464,14 +475,16 @@ namespace PlayerDataBuild::Office
             GameObject* desk0 = paint.Node("Desk 0", main, Vector2f(0.0f, 0.0f));
             parts.deskAnchors.push_back(anchor0->QueryTransform());
             parts.deskObjects.push_back(desk0);
-            PaintDesk(paint, main, 0, kFounderDeskAt, p)->SetName("Founder Desk");
+            const bool headquarters = level == kLevels;
+            const float deskWidth = headquarters ? kHeadquartersDeskWidth : kDeskWidth;
+            PaintDesk(paint, main, 0, kFounderDeskAt, p, deskWidth)->SetName("Founder Desk");
             for (int d = 1; d <= kDesks; ++d)
             {
-                const Vector2f at = kDeskAt[d - 1];
+                const Vector2f at = (headquarters ? kHeadquartersDeskAt : kDeskAt)[d - 1];
                 std::snprintf(name, sizeof(name), "Desk Anchor %d", d);
                 GameObject* anchor = paint.Node(name, main, Vector2f(at.x - kSeatLeft, at.y + kSeatAbove));
                 parts.deskAnchors.push_back(anchor->QueryTransform());
-                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p));
+                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p, deskWidth));
             }
             // The company's sign from the small office on (the garage has
             // none): the logo and the name on a board between the windows,

@@ -120,6 +120,11 @@ namespace PlayerDataBuild::Rows
             return image;
         }
 
+        // A row's price tag, right of its texts: its amounts end where they
+        // did before their glyphs stood beside them, which take the room the
+        // tag's right used to leave free.
+        RectLayout PriceTagPlace() { return RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-66.0f, 0.0f), Vector2f(160.0f, 56.0f)); }
+
         // The research rows' shared parts: name, category glyph, price tag and marker.
         MonoBehaviour* ResearchRowRoot(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
                                        const char* glyph, const char* caption, GameObject*& root, bool nameOnTwoLines = false)
@@ -133,7 +138,7 @@ namespace PlayerDataBuild::Rows
             if (nameOnTwoLines)
                 scene.fields.SetBool(nameText, "wrap", true);
             scene.fields.SetObject(row, "nameText", nameText);
-            scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+            scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, PriceTagPlace()));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
             return row;
         }
@@ -462,7 +467,7 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PricedItemEntryView", root);
         scene.fields.SetObject(row, "firstText", RowText(scene, root, "First", Top(12.0f, 6.0f, 220.0f, 28.0f), "Sound studio", 20.0f, kRowText));
         scene.fields.SetObject(row, "secondText", RowText(scene, root, "Second", Top(12.0f, 34.0f, 220.0f, 24.0f), "Better music", 16.0f, kRowMuted));
-        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, PriceTagPlace()));
         return root;
     }
 
@@ -472,7 +477,7 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LocalizedPricedEntryView", root);
         scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(12.0f, 6.0f, 220.0f, 28.0f), "Team outing", 20.0f, kRowText));
         scene.fields.SetObject(row, "descriptionText", RowText(scene, root, "Description", Top(12.0f, 34.0f, 220.0f, 24.0f), "Everyone rests.", 16.0f, kRowMuted));
-        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, PriceTagPlace()));
         return root;
     }
 

@@ -19,6 +19,8 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kCardWhite(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kCardMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kCardPoints(0.45f, 0.85f, 0.55f, 1.0f);
+        // The price tag's room right of each amount for its glyph.
+        constexpr float kPriceGlyphRoom = 26.0f;
 
 
         MonoBehaviour* PriceLine(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* amount,
@@ -178,9 +180,17 @@ namespace PlayerDataBuild::Widgets
         const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
         const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
         const char* const skillValues[] = {"300", "125", "50", "499"};
+        // Each figure beside the tile of its skill: design, tech, research, speed.
+        const char* const skillIcons[] = {"stat_icon_design", "stat_icon_tech", "category_icon_11", "stat_icon_speed"};
         for (int i = 0; i < 4; ++i)
+        {
+            const std::string iconName = std::string(skillNames[i]) + " Icon";
+            GameObject* icon = scene.UIObject(iconName.c_str(), content, Top(12.0f + 90.0f * i, 122.0f, 24.0f, 24.0f));
+            Sprite(scene, *icon, skillIcons[i], kCardGold);
             scene.fields.SetObject(card, skillFields[i],
-                                   TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
+                                   TextObject(scene, content, skillNames[i], Top(38.0f + 90.0f * i, 120.0f, 58.0f, 28.0f), skillValues[i], 22.0f, kCardWhite,
+                                              kAlignCentreMiddle));
+        }
         MonoBehaviour* salaryCaption = TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted);
         Screens::LocalizedCaption(scene, salaryCaption, "caption_staff_card_salary");
         scene.fields.SetObject(card, "salaryCaptionText", salaryCaption);
@@ -223,8 +233,22 @@ namespace PlayerDataBuild::Widgets
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* tag = scene.Script(*root, GameScript("PriceTag"));
-        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", RowBand(0, 2), "1.5K", kCardGold, false));
-        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", RowBand(1, 2), "20", kCardPoints, false));
+        // Each amount ends beside the glyph of what it is paid in: the cash's
+        // coin, and the research points' pad as the development card shows
+        // them (a bare "20" under the price said nothing). The glyph is the
+        // line's own, so it hides with it.
+        const auto line = [&](const char* name, int index, const char* amount, VezozEngine::Color colour, const char* glyph) {
+            RectLayout band = RowBand(index, 2);
+            band.sizeDelta.x -= kPriceGlyphRoom;
+            band.anchoredPosition.x -= kPriceGlyphRoom * 0.5f;
+            MonoBehaviour* label = PriceLine(scene, root, name, band, amount, colour, false);
+            GameObject* icon = scene.UIObject("Glyph", label->GetGameObjectPtr(),
+                                              RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(kPriceGlyphRoom - 2.0f, 0.0f), Vector2f(20.0f, 20.0f)));
+            scene.fields.SetBool(Sprite(scene, *icon, glyph, colour), "m_RaycastTarget", false);
+            return label;
+        };
+        scene.fields.SetObject(tag, "cashLabel", line("Cash", 0, "1.5K", kCardGold, "icon_cash"));
+        scene.fields.SetObject(tag, "pointsLabel", line("Points", 1, "20", kCardPoints, "kind_icon_game"));
         return tag;
     }
 
