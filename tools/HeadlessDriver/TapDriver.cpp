@@ -619,7 +619,17 @@ namespace driver
         }
         if (state == Name(Game::UiStateNames::StaffSearch))
         {
+            // Only the search the strategy asked for at the hire spot is
+            // booked: one the office opened by itself (a tap on the office
+            // met the hire spot lying over it) is left with the back key.
+            const bool asked = m_SearchAsked;
             m_SearchAsked = false;
+            if (!asked || m_Strategy.StaffSearchSlider() < 0)
+            {
+                want.button = "the back key, booking no search";
+                want.back = true;
+                return want;
+            }
             return tap(state, "ConfirmButton", kSearchConfirm);
         }
         if (state == Name(Game::UiStateNames::HireCandidate))
@@ -1185,6 +1195,12 @@ namespace driver
         const bool menuOpen = ReadNumber("command-menu", kMainScreen) != 0;
         if (!menuOpen)
             m_MenuSeenSince = -1;
+        // An office tap that opened no menu met the figure of a member who is
+        // away (on a training, say), whose menu has no command: the office is
+        // tapped at its next free spot, as a player taps beside him.
+        if (m_OfficeTapOut && !menuOpen)
+            m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
+        m_OfficeTapOut = false;
 
         // A notification waiting in the side bar is opened, as a player reads it.
         if (!menuOpen && Active(kSideEntry))
@@ -1355,10 +1371,10 @@ namespace driver
                 want.wait = true;
                 return want;
             }
-            if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand) && m_OfficeSpot + 1 < kOfficeSpotCount)
+            if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand))
             {
                 // A member's own menu (the tap met a figure): closed, and the office tapped at its next free spot.
-                ++m_OfficeSpot;
+                m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
                 want.button = "the back key";
                 want.path.clear();
                 want.back = true;
@@ -1399,9 +1415,9 @@ namespace driver
             const double now = appshell::GetClockSeconds();
             if (m_MenuSeenSince < 0)
                 m_MenuSeenSince = now;
-            if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds && m_OfficeSpot + 1 < kOfficeSpotCount)
+            if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds)
             {
-                ++m_OfficeSpot;
+                m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
                 want.button = "the back key";
                 want.path.clear();
                 want.back = true;
@@ -1510,17 +1526,24 @@ namespace driver
     {
         // The office takes the tap where no figure stands: its floor.
         want.wait = false;
+        want.office = true;
         want.button = "OfficeTap";
         want.path = kOfficeTap;
-        if (m_OfficeSpot > 0)
+        // The office's middle takes the tap unless something lies over it
+        // there (the hire spot stands over a free desk, and a tap on it opens
+        // a staff search): then a free spot of the floor.
+        std::string hitAtMiddle;
+        const bool middleHears = OfficeHearsWindowPoint(kOfficeSpots[0][0], kOfficeSpots[0][1], hitAtMiddle);
+        if (m_OfficeSpot > 0 || !middleHears)
         {
             // A free spot that the HUD covers now (the development card stands
             // over the lower right between games) would take every tap itself:
             // the next spot where the floor hears the tap is tapped instead.
-            int32_t spot = m_OfficeSpot;
+            const int32_t from = std::max(m_OfficeSpot, 1);
+            int32_t spot = from;
             for (int32_t i = 0; i < kOfficeSpotCount - 1; ++i)
             {
-                const int32_t next = 1 + (m_OfficeSpot - 1 + i) % (kOfficeSpotCount - 1);
+                const int32_t next = 1 + (from - 1 + i) % (kOfficeSpotCount - 1);
                 std::string hit;
                 if (OfficeHearsWindowPoint(kOfficeSpots[next][0], kOfficeSpots[next][1], hit))
                 {
@@ -1597,6 +1620,7 @@ namespace driver
             m_SearchAsked = m_Errands.front() == Errand::StaffSearch;
             m_Errands.erase(m_Errands.begin());
         }
+        m_OfficeTapOut = want.office;
         m_Settle = kSettleFrames;
         m_LastButton = want.button;
         if (Trace())

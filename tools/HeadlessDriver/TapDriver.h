@@ -80,6 +80,8 @@ namespace driver
             bool wait = false;
             // The press does the week's next errand.
             bool errand = false;
+            // A tap on the office for its menu.
+            bool office = false;
         };
 
     private:
@@ -199,6 +201,8 @@ namespace driver
         bool m_SearchRefusedNoted = false;
         // The office's spot that opened its menu last (0: its middle).
         int32_t m_OfficeSpot = 0;
+        // An office tap went out and no menu has shown since.
+        bool m_OfficeTapOut = false;
         // Since when the office's menu has been seen open (-1: closed).
         double m_MenuSeenSince = -1;
         // A research or training command the menu did not offer was reported.

@@ -14,7 +14,9 @@
 #   (the tapped staff used to work themselves to no efficiency, never sent
 #   to rest; the hires sat in the work state of their desk's number; and
 #   the founder carried every area of every stage, so the tapped games had
-#   about a fifth of the points).
+#   about a fifth of the points; and an office tap that met the figure of
+#   a member away on a training, which opens no menu, was tried again at the
+#   same spot for weeks, the next game begun too late to come out).
 # - Seed 1 stopped at week 1392 into the autosave slot, for two years: it
 #   ends where the career does, at week 1440, a year before the run would.
 #   The final score is continued and the end dialog read page by page, its
@@ -32,8 +34,9 @@ fail() {
     exit 1
 }
 
-continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from the seed's stop at the week, into $scratch/<seed>-<week>
-    # (the first week traced is the first with a tap, at most a game month and a half after the save's)
+continued() { # <seed> <week> <slot> <years>: the tapped years from the seed's stop at the week, into $scratch/<seed>-<week>
+    # (the first week traced is the first with a tap: the save's own week, when
+    # something of it waits to be read, and at most a game month and a half after it)
     run="$scratch/$1-$2"
     "$player" -batchmode -nographics -drive -drive-seed "$1" -drive-stop-at "$2" -drive-save-slot "$3" -drive-data "$run" \
         > "$run-stop.log" 2>&1 || fail "the direct run of seed $1 to week $2 failed (log: $run-stop.log)"
@@ -44,7 +47,7 @@ continued() { # <seed> <week> <slot> <years> <first week>: the tapped years from
     [ $status -eq 0 ] || fail "the tapped years from seed $1's week $2 ended with status $status: $(grep -- '-drive-taps:' "$run.log" | head -1) (log: $run.log)"
     sed -n '/^career summary/,$p' "$run.log" > "$run.summary"
     first=$(sed -n 's/^taps: week \([1-9][0-9]*\) .*/\1/p' "$run.trace" | head -1)
-    [ "${first:-0}" -ge "$5" ] && [ "$first" -le $(($5 + 6)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none}, not $5 (trace: $run.trace)"
+    [ "${first:-0}" -ge "$2" ] && [ "$first" -le $(($2 + 6)) ] || fail "the tapped years from seed $1's week $2 began in week ${first:-none} (trace: $run.trace)"
 }
 
 points() { # <data folder> <week>: the mean design and technology points of the games its autosave holds released after the week, and their count
@@ -53,7 +56,7 @@ points() { # <data folder> <week>: the mean design and technology points of the 
             $1 == "\"techPoints\"" && w > after {n++; sum += d + $2} END {printf "%d %d\n", n ? sum / n : 0, n}'
 }
 
-continued 2 400 autosave 2 401
+continued 2 400 autosave 2
 "$player" -batchmode -nographics -drive -drive-seed 2 -drive-years 2 -drive-load autosave -drive-data "$run-direct" > "$run-direct.log" 2>&1 ||
     fail "the direct years from seed 2's week 400 failed (log: $run-direct.log)"
 set -- $(points "$run" 400) $(points "$run-direct" 400)
@@ -66,7 +69,7 @@ trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.su
 [ "$games" -ge 2 ] || fail "the tapped years from week 400 released $games games (log: $run.log)"
 [ "$trainings" -ge 1 ] || fail "the tapped years from week 400 booked no training (trace: $run.trace)"
 
-continued 1 1392 autosave 2 1393
+continued 1 1392 autosave 2
 grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
 grep -q '^taps: week 1440 FinalScore: ContinueButton$' "$run.trace" || fail "the final score was not continued (trace: $run.trace)"
 pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
