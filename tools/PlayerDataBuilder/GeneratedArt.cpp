@@ -305,8 +305,10 @@ namespace PlayerDataBuild::GeneratedArt
             case 4: // storytelling: an open book
                 return Union({IconPolygon({Vector2f(0.06f, 0.24f), Vector2f(0.47f, 0.18f), Vector2f(0.47f, 0.8f), Vector2f(0.06f, 0.86f)}),
                               IconPolygon({Vector2f(0.53f, 0.18f), Vector2f(0.94f, 0.24f), Vector2f(0.94f, 0.86f), Vector2f(0.53f, 0.8f)})});
-            case 5: // no category: a ring
-                return Minus(IconDisc(0.5f, 0.5f, 0.34f), IconDisc(0.5f, 0.5f, 0.22f));
+            case 5: // no category ("Other"): a bit of everything, four shapes in a square
+                return Union({IconDisc(0.28f, 0.72f, 0.17f), IconBox(0.56f, 0.56f, 0.88f, 0.88f, 0.04f),
+                              IconPolygon({Vector2f(0.1f, 0.12f), Vector2f(0.46f, 0.12f), Vector2f(0.28f, 0.44f)}),
+                              IconBox(0.55f, 0.23f, 0.89f, 0.33f, 0.0f), IconBox(0.67f, 0.11f, 0.77f, 0.45f, 0.0f)});
             case 6: // engine technology
                 return IconGear();
             case 7: // artificial intelligence: a chip with its pins
@@ -697,7 +699,7 @@ namespace PlayerDataBuild::GeneratedArt
         // The research items by the key of their picture, with the category
         // whose glyph they carry; the general ones carry a glyph of their
         // group: the office's (a building), the studio's features (a
-        // sparkle), or the ring of no category.
+        // sparkle), or the four shapes of no category.
         struct ResearchGlyph
         {
             const char* id;

@@ -126,6 +126,7 @@ namespace Game
         if (presenting)
         {
             StepCounter(seconds);
+            StepFades(seconds);
             StepStream(seconds);
         }
         sequence->PassTime(seconds * speedFactor);
@@ -313,10 +314,26 @@ namespace Game
             // The oldest point moves to the new place.
             point = pointPool.front();
             pointPool.erase(pointPool.begin());
+            pointFade.erase(pointFade.begin());
         }
         if (point)
+        {
             pointPool.push_back(point);
+            pointFade.push_back(0.0f);
+        }
         return point;
+    }
+
+    void YearlyEventResultPanel::StepFades(float seconds)
+    {
+        const float step = seconds * speedFactor / kPointFadeTime;
+        for (size_t i = 0; i < pointPool.size() && i < pointFade.size(); ++i)
+        {
+            if (pointFade[i] >= 1.0f || !pointPool[i])
+                continue;
+            pointFade[i] = std::min(1.0f, pointFade[i] + step);
+            pointPool[i]->set_color(VE::Color(0, 0, 0, kPointAlpha * pointFade[i]));
+        }
     }
 
     void YearlyEventResultPanel::HideAllPoints()

@@ -41,6 +41,9 @@ namespace Game
         using Sprites = mrt::List<mrt::Ref<VezozEngine::Sprite>>;
 
         static constexpr int32_t kMaxPoints = 200;
+        // A point fades in from clear to this much black over the fade time.
+        static constexpr float kPointAlpha = 0.25f;
+        static constexpr float kPointFadeTime = 0.3f;
         static constexpr int32_t kGainRows = 3;
         static constexpr const char16_t* kContinueKey = u"midyear_result_continue";
         static constexpr const char16_t* kTierFourKey = u"midyear_result_main_hall";
@@ -136,6 +139,7 @@ namespace Game
         void ShowCounterText();
         void RollCounterTo(int64_t value);
         void StepStream(float seconds);
+        void StepFades(float seconds);
         float StreamInterval() const;
         double StreamStep() const;
 
@@ -144,6 +148,8 @@ namespace Game
         double resultFigure = 0;
         YearlyEventGains gains;
         std::vector<mrt::Ref<VezozEngine::UI::Image>> pointPool;
+        // Each pooled point's fade, 0 (clear) to 1 (faded in), beside it.
+        std::vector<float> pointFade;
         std::vector<CountUp> countUps;
         float speedFactor = 1.0f;
         Step step = Step::Idle;

@@ -93,6 +93,36 @@ namespace CareerScreensTestsFile
         ASSERT_EQ(result->tierWidgets->Count(), 4);
         for (const auto& tier : *result->tierWidgets)
             EXPECT_TRUE(tier->area && tier->pointContainer);
+        // Each stand is drawn as the booked offer's picture (it was a bare
+        // plate): a booth with as many screens as the offer's text promises,
+        // the main hall a big screen over a stage; the visitors crowd in
+        // front of it, drawn over it.
+        const struct
+        {
+            int tier;
+            const char* part;
+            int screens;
+        } stands[] = {{1, "Counter", 1}, {2, "Banner", 2}, {3, "Banner", 6}, {4, "Stage", 0}};
+        for (const auto& stand : stands)
+        {
+            SCOPED_TRACE(stand.tier);
+            const auto tier = (*result->tierWidgets)[stand.tier - 1];
+            const mrt::Ref<VezozEngine::Transform> picture = tier->get_transform()->Find(mrt::Str("Picture"));
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(picture->Find(mrt::Str(stand.part)));
+            int screens = 0;
+            for (int32_t i = 0; i < picture->get_childCount(); ++i)
+                screens += NameOf(picture->GetChild(i)).rfind("Screen", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(screens, stand.screens);
+            EXPECT_EQ(stand.tier == 4, (bool)picture->Find(mrt::Str("Big Screen")));
+            EXPECT_LT(picture->GetSiblingIndex(), tier->pointContainer->GetSiblingIndex()) << "the visitors come over the stand";
+        }
+        for (const auto& sprites : {result->centreSprites, result->sideSpritesA, result->sideSpritesB})
+        {
+            ASSERT_EQ(sprites->Count(), 2) << "the visitors' two silhouettes";
+            for (const auto& sprite : *sprites)
+                EXPECT_EQ(sprite->get_name()->ToUtf8().rfind("silhouette_", 0), 0u);
+        }
         const auto figure = mrt::As<Game::RollingNumber>(result->figureCounter);
         ASSERT_TRUE(figure) << "the figure rolls";
         EXPECT_EQ(figure->digitCount, 9);

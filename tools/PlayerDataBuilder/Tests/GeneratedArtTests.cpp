@@ -239,6 +239,22 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(GeneratedArt::Pack().height, 128);
     }
 
+    // The research category of no category ("Other") has a pictogram of its
+    // own, four small shapes cut out of its tile, no longer a bare ring:
+    // each shape's middle clear, the tile between them covered (the ring's
+    // band there was clear, the triangle's place covered).
+    TEST(GeneratedArt, TheOtherResearchCategoryShowsFourShapesNotARing)
+    {
+        const auto icon = std::find_if(GeneratedArt::Icons().begin(), GeneratedArt::Icons().end(),
+                                       [](const GeneratedArt::Shape& shape) { return std::string(shape.name) == "category_icon_5"; });
+        ASSERT_NE(icon, GeneratedArt::Icons().end());
+        ExpectShape(*icon, {"category_icon_5", 48, 48,
+                            {// the disc, the square, the triangle and the plus
+                             {17, 31, 0}, {31, 31, 0}, {17, 15, 0}, {31, 17, 0},
+                             // the tile between them and at its rim
+                             {24, 24, 255}, {24, 33, 255}, {4, 24, 255}}});
+    }
+
     std::set<std::string> IconsNamed(const std::string& prefix)
     {
         std::set<std::string> ids;

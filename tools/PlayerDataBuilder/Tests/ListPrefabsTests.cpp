@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -121,5 +122,63 @@ namespace ListPrefabsTestsFile
         ASSERT_TRUE(loading);
         ASSERT_TRUE(loading->bar && loading->caption);
         EXPECT_EQ(loading->bar->get_type(), VE::UI::Image::Type::Filled);
+    }
+}
+
+namespace ListPrefabsTestsFile
+{
+    // The path of an object from its root, "Canvas/Panel/Tab0".
+    std::string PathOf(GameObject* object)
+    {
+        std::string path = object->GetName();
+        for (Transform* t = object->QueryTransform()->GetParent(); t != nullptr; t = t->GetParent())
+            path = std::string(t->GetGameObjectPtr()->GetName()) + "/" + path;
+        return path;
+    }
+
+    class SectionTabs : public PlayerDataTest::FirstSceneTest
+    {
+    };
+
+    // Every tabbed panel marks its current tab with an underline along the
+    // tab's foot across its width (it was a dot of 24 x 6 under the
+    // caption, lost among the tabs' icons): the stage panel's categories,
+    // the research choice's and the staff research's kinds alike.
+    TEST_F(SectionTabs, EverySelectedTabIsUnderlinedAcrossItsWidth)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
+        std::set<std::string> panels;
+        for (Object* object : objects)
+        {
+            GameObject* tab = static_cast<GameObject*>(object);
+            const mrt::Ref<Game::ListSectionTab> section = ScriptOn<Game::ListSectionTab>(tab);
+            if (!section)
+                continue;
+            const std::string path = PathOf(tab);
+            SCOPED_TRACE(path);
+            GameObject* marker = Child(tab, "Selected");
+            ASSERT_NE(marker, nullptr);
+            ASSERT_TRUE(section->selectedMarker);
+            EXPECT_EQ(section->selectedMarker->GetInstanceID(), marker->GetInstanceID());
+            UI::RectTransform* tabRect = tab->QueryComponent<UI::RectTransform>();
+            UI::RectTransform* line = marker->QueryComponent<UI::RectTransform>();
+            ASSERT_TRUE(tabRect && line);
+            // Stretched along the tab's width, at its foot.
+            EXPECT_EQ(line->GetAnchorMin(), Vector2f(0.0f, 0.0f));
+            EXPECT_EQ(line->GetAnchorMax(), Vector2f(1.0f, 0.0f));
+            const float tabWidth = tabRect->GetSizeDelta().x, width = tabWidth + line->GetSizeDelta().x;
+            EXPECT_GE(width, 0.8f * tabWidth);
+            EXPECT_LE(width, tabWidth);
+            EXPECT_GE(line->GetSizeDelta().y, 4.0f);
+            EXPECT_LE(line->GetAnchoredPosition().y + line->GetSizeDelta().y, 10.0f) << "clear of the caption";
+            const mrt::Ref<VE::UI::Image> image = ScriptOn<VE::UI::Image>(marker);
+            ASSERT_TRUE(image && image->get_sprite());
+            EXPECT_EQ(image->get_sprite()->get_name()->ToUtf8(), "BarFill");
+            for (const char* panel : {"Research Choice", "Staff Research", "Stage"})
+                if (path.find(panel) != std::string::npos)
+                    panels.insert(panel);
+        }
+        EXPECT_EQ(panels, (std::set<std::string>{"Research Choice", "Staff Research", "Stage"}));
     }
 }

@@ -1835,6 +1835,8 @@ namespace PlayerScreensTestsFile
                                    "check \"sprite(" + cheap + "/Price Tag/Cash/Glyph)\" == \"icon_cash\"\n"
                                    "check \"sprite(" + cheap + "/Price Tag/Points/Glyph)\" == \"kind_icon_game\"\n"
                                    "check cash == 38000\n"
+                                   // The panel says what it asks above its tabs.
+                                   "check \"text(Career Canvas/Research Choice/Card/HomePage/Title)\" == \"What shall we research next?\"\n"
                                    // Every category's tab reads in full at a readable size.
                                    "layout\n"
                                    "screenshot research-rows.png 256x144\n"
@@ -1910,6 +1912,7 @@ namespace PlayerScreensTestsFile
                                    "check \"active(" + staff + "Section2)\" == 0\n"
                                    "check \"text(" + staff + "Section3/ListItem2/Name)\" == \"Forschungskurs\"\n"
                                    "check \"text(" + staff + "Section3/ListItem4/Name)\" == \"Meisterklasse\"\n"
+                                   "check \"text(Career Canvas/Staff Research/Card/Title)\" == \"Wähle eine Aufgabe\"\n"
                                    "wait frames 30\n"
                                    "layout\n"
                                    "back\n"
@@ -1920,6 +1923,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + commands + "Command05\"\n"
                                    "wait active \"" + research + "HomePage/Strip/Content/Section0/ListItem0\" 120\n" + pastLock +
                                    "check \"row-model(" + research + "HomePage/Strip/Content/Section0/ListItem0)\" == \"topic_research\"\n"
+                                   "check \"text(" + research + "HomePage/Title)\" == \"Was erforschen wir als Nächstes?\"\n"
                                    "layout\n"
                                    "tap \"" + research + "HomePage/Strip/Content/Section0/ListItem0\"\n"
                                    "wait active \"" + research + "TopicPage/List/Viewport/Content/ListItem0\" 120\n" + pastLock +
@@ -2047,6 +2051,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"StaffResearch\"\n"
                                    "check paused == 1\n"
                                    "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
+                                   "check \"text(" + panel + "Title)\" == \"Choose a task\"\n"
                                    // Each of his four skill figures beside its skill's tile.
                                    "check \"sprite(" + panel + "Member Card/Content/Skill One Icon)\" == \"stat_icon_design\"\n"
                                    "check \"sprite(" + panel + "Member Card/Content/Skill Two Icon)\" == \"stat_icon_tech\"\n"
@@ -3524,6 +3529,28 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(again.status, 0) << again.output;
     }
 
+    // The toast slides in from under the status bar, not over it: on each
+    // of the slide's frames (the player's clock steps a thirtieth of a
+    // second a frame, so each frame's place is the same every run) the
+    // layout check finds none of the bar's figures and captions partly
+    // hidden under the toast, which is clipped below the bar's foot.
+    TEST(PlayerScreens, TheToastSlidesInUnderTheStatusBar)
+    {
+        const std::string saved = DrivenSave(22);
+        ASSERT_FALSE(saved.empty());
+        std::string slide;
+        // Half a second in, the toast has come to rest.
+        for (int frame = 0; frame < 16; frame += 2)
+            slide += "layout\nwait frames 2\n";
+        const Played played = Play("toast-slide",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n" +
+                                   slide + "check toast == \"Perfect Match\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The achievement toast over the screens the game shows meanwhile, in
     // English and German: over the load list (the week-22 save meets its
     // first achievement at once) it stays clear of the list's title; while
@@ -4039,10 +4066,14 @@ namespace PlayerScreensTestsFile
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
                                    "check project-bonus == 228\n"
+                                   // What the visitors made of the stand heads its picture.
+                                   "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
+                                   "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    // The gains count up for 8 s from their start: the
                                    // bonus's row shows once it has counted to 1.
                                    "wait frames 240\n"
+                                   "layout\n"
                                    "screenshot yearly-event-result.png 256x144\n"
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
@@ -4054,6 +4085,27 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         for (const char* shot : {"yearly-event-booking.png", "yearly-event-result.png"})
             ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/" + shot);
+
+        // The same result in German, its words over the stand's picture laid out as well.
+        InGerman(saved);
+        const Played german = Play("yearly-event-de",
+                                   std::string(kContinueScript) +
+                                   "wait active " + entry + " 900\n"
+                                   "wait frames 60\n"
+                                   "tap @1176,480\n"
+                                   "wait active " + booking + "Offers/ListItem0\" 120\n"
+                                   "wait frames 10\n"
+                                   "tap " + booking + "Offers/ListItem0/RowButton\"\n"
+                                   "wait frames 5\n"
+                                   "tap " + booking + "ConfirmButton\"\n"
+                                   "wait frames 550\n"
+                                   "tap @1176,480\n"
+                                   "wait active " + result + "/ContinueButton\" 900\n"
+                                   "wait frames 240\n"
+                                   "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Die Besucher drängten sich um unseren Stand.\"\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(german.status, 0) << german.output;
     }
 
     // The open command menu holds the game for its own choice: the show's

@@ -158,6 +158,21 @@ namespace YearlyEventResultPanelTestsFile
         EXPECT_EQ(panel->get_PointPool().size(), 200u) << "the pool never holds more than 200";
     }
 
+    // The stream's visitors come in clear and darken to a quarter black
+    // over 0.3 s (they stayed clear: the stream showed nothing).
+    TEST_F(YearlyEventResultPanelTest, TheStreamsPointsFadeInToAQuarterBlack)
+    {
+        Open("1000000");
+        Run(1.0f + 0.02f);
+        ASSERT_FALSE(panel->get_PointPool().empty()) << "the intro's end spawns the first point";
+        const mrt::Ref<VUI::Image> first = panel->get_PointPool().front();
+        EXPECT_GT(first->get_color().a, 0.0f);
+        EXPECT_LT(first->get_color().a, 0.25f);
+        Run(0.3f);
+        EXPECT_FLOAT_EQ(first->get_color().a, 0.25f);
+        EXPECT_EQ(first->get_color().r, 0.0f);
+    }
+
     TEST_F(YearlyEventResultPanelTest, AFigureThatIsNoNumberGivesNothingButOnePoint)
     {
         Open("many");

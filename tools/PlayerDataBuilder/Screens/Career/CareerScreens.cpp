@@ -28,6 +28,70 @@ namespace PlayerDataBuild::Career
 
         void StoreHidden(SceneAuthoring& scene, GameObject* object) { scene.build().storedInactive.push_back(object); }
 
+        // The show's stands, drawn in the game's flat shapes: a booth's
+        // wall, the studio's banner along its top, its screens and its
+        // counter; the main hall a stage under a big screen between posters.
+        const VezozEngine::Color kBoothWall(0.36f, 0.44f, 0.58f, 1.0f);
+        const VezozEngine::Color kBanner(0.94f, 0.69f, 0.19f, 1.0f);
+        const VezozEngine::Color kPoster(0.84f, 0.36f, 0.32f, 1.0f);
+        const VezozEngine::Color kScreenFrame(0.10f, 0.12f, 0.16f, 1.0f);
+        const VezozEngine::Color kScreenLight(0.52f, 0.80f, 0.96f, 1.0f);
+        const VezozEngine::Color kCounter(0.62f, 0.46f, 0.30f, 1.0f);
+        const VezozEngine::Color kFloor(0.62f, 0.66f, 0.72f, 1.0f);
+        const VezozEngine::Color kHallFloor(0.26f, 0.30f, 0.38f, 1.0f);
+        const VezozEngine::Color kHallWall(0.20f, 0.23f, 0.30f, 1.0f);
+        constexpr float kStandWidth = 180.0f;
+        constexpr float kMainHallWidth = 580.0f;
+
+        void Block(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, VezozEngine::Color colour)
+        {
+            GameObject* block = scene.UIObject(name, parent, layout);
+            scene.fields.SetBool(Widgets::Sprite(scene, *block, "RoundedRect", colour, Widgets::kImageSliced), "m_RaycastTarget", false);
+        }
+
+        void BoothScreen(SceneAuthoring& scene, GameObject* parent, const std::string& name, const RectLayout& layout)
+        {
+            GameObject* frame = scene.UIObject(name.c_str(), parent, layout);
+            scene.fields.SetBool(Widgets::Sprite(scene, *frame, "RoundedRect", kScreenFrame, Widgets::kImageSliced), "m_RaycastTarget", false);
+            Block(scene, frame, "Light", RectLayout::Stretch(4.0f, 4.0f, 4.0f, 4.0f), kScreenLight);
+        }
+
+        // Tier 1 a shared table with one screen, 2 a booth with two, 3 a
+        // large one with six; the visitors crowd the floor in front.
+        void DrawStand(SceneAuthoring& scene, GameObject* stand, int tier)
+        {
+            GameObject* picture = scene.UIObject("Picture", stand, RectLayout::Stretch());
+            Block(scene, picture, "Floor", RectLayout::Stretch(0.0f, 0.0f, 0.0f, 70.0f), kFloor);
+            if (tier == 4)
+            {
+                Block(scene, picture, "Wall", RectLayout::Stretch(0.0f, 90.0f, 0.0f, 0.0f), kBoothWall);
+                Block(scene, picture, "Banner", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(kMainHallWidth - 20.0f, 16.0f)), kBanner);
+                BoothScreen(scene, picture, "Big Screen", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f), Vector2f(220.0f, 96.0f)));
+                for (int i = 0; i < 4; ++i)
+                {
+                    const std::string name = "Poster" + std::to_string(i);
+                    const float x = (i < 2 ? -270.0f : 170.0f) + 50.0f * (float)(i % 2);
+                    Block(scene, picture, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(x, -30.0f), Vector2f(40.0f, 60.0f)),
+                          i % 2 == 0 ? kPoster : kBanner);
+                }
+                Block(scene, picture, "Stage", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 56.0f), Vector2f(420.0f, 26.0f)), kCounter);
+                return;
+            }
+            Block(scene, picture, "Wall", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(tier == 1 ? 120.0f : kStandWidth - 12.0f, 96.0f)),
+                  kBoothWall);
+            Block(scene, picture, "Banner", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(tier == 1 ? 120.0f : kStandWidth - 12.0f, 18.0f)),
+                  kBanner);
+            const int screens = tier == 1 ? 1 : tier == 2 ? 2 : 6;
+            const int across = screens > 3 ? 3 : screens;
+            for (int i = 0; i < screens; ++i)
+            {
+                const float width = screens > 3 ? 44.0f : 56.0f, height = screens > 3 ? 28.0f : 40.0f, step = width + 10.0f;
+                const float x = ((float)(i % across) - (float)(across - 1) * 0.5f) * step, y = -30.0f - (height + 6.0f) * (float)(i / across);
+                BoothScreen(scene, picture, "Screen" + std::to_string(i), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(x, y), Vector2f(width, height)));
+            }
+            Block(scene, picture, "Counter", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 62.0f), Vector2f(tier == 1 ? kStandWidth - 20.0f : 140.0f, 16.0f)), kCounter);
+        }
+
         // The card every one of these screens stands on, over the shade.
         GameObject* Card(SceneAuthoring& scene, GameObject* object, float width, float height)
         {
@@ -140,17 +204,40 @@ namespace PlayerDataBuild::Career
             MonoBehaviour* figure = RollingCounter(scene, card, "Figure", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(460.0f, 76.0f)), 9,
                                                    46.0f, 48.0f);
 
-            // The four stands from the smallest to the main hall; the points land inside their areas.
-            GameObject* stands = scene.UIObject("Stands", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-220.0f, -10.0f), Vector2f(640.0f, 420.0f)));
+            // What the visitors made of the stand: the panel's header, under the figure.
+            GameObject* description = scene.UIObject("Description", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -146.0f), Vector2f(1040.0f, 36.0f)));
+            MonoBehaviour* descriptionText = nullptr;
+            Label(scene, description, "Text", RectLayout::Stretch(), "", 24.0f, kBody, &descriptionText);
+            scene.fields.SetBool(descriptionText, "autoFit", true);
+            scene.fields.SetNumber(descriptionText, "autoFitMin", 18.0);
+            scene.fields.SetNumber(descriptionText, "autoFitMax", 24.0);
+            scene.fields.SetObject(scene.Script(*description, GameScript("PanelHeader")), "titleText", descriptionText);
+            // The four stands from the smallest to the main hall, in the card's
+            // left part beside the gains; the points land inside their areas.
+            GameObject* stands = scene.UIObject("Stands", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-240.0f, -20.0f), Vector2f(600.0f, 300.0f)));
+            // The show's hall behind the booked stand: its floor, the back
+            // wall over the stands' row and the show's banners hanging from it.
+            GameObject* hall = scene.UIObject("Hall", stands, RectLayout::Stretch());
+            Block(scene, hall, "Floor", RectLayout::Stretch(), kHallFloor);
+            Block(scene, hall, "Back Wall", RectLayout::Stretch(0.0f, 230.0f, 0.0f, 0.0f), kHallWall);
+            for (int i = 0; i < 5; ++i)
+            {
+                const std::string name = "Pennant" + std::to_string(i);
+                const VezozEngine::Color colours[3] = {kPoster, kBanner, kScreenLight};
+                Block(scene, hall, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-240.0f + 120.0f * (float)i, -6.0f), Vector2f(40.0f, 54.0f)),
+                      colours[i % 3]);
+            }
             std::vector<Object*> tiers;
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Stand" + std::to_string(i);
-                const float width = i == 3 ? 620.0f : 200.0f;
-                const RectLayout layout = i == 3 ? RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 90.0f), Vector2f(width, 170.0f))
-                                                 : RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-210.0f + 210.0f * i, -90.0f), Vector2f(width, 170.0f));
+                // In front of the hall's back wall: the three stands side by side, the main hall across them.
+                const float width = i == 3 ? kMainHallWidth : kStandWidth;
+                const RectLayout layout = i == 3 ? RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(width, 170.0f))
+                                                 : RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-200.0f + 200.0f * i, -70.0f), Vector2f(width, 170.0f));
                 GameObject* stand = scene.UIObject(name.c_str(), stands, layout);
                 Widgets::Sprite(scene, *stand, "RoundedRect", i == 3 ? kMainHall : kStand, Widgets::kImageSliced);
+                DrawStand(scene, stand, i + 1);
                 GameObject* area = scene.UIObject("Area", stand, RectLayout::Stretch(10.0f, 10.0f, 10.0f, 40.0f));
                 GameObject* points = scene.UIObject("Points", stand, RectLayout::Stretch());
                 MonoBehaviour* caption = nullptr;
@@ -162,11 +249,16 @@ namespace PlayerDataBuild::Career
                 scene.fields.SetNumber(tier, "sideThreshold", width * 0.15);
                 tiers.push_back(tier);
             }
-            GameObject* point = scene.UIObject("Point", card, Box(0.0f, 0.0f, 22.0f, 22.0f));
-            MonoBehaviour* pointImage = Widgets::Sprite(scene, *point, "Circle", kHeading);
+            // The stream's points are the visitors, seen from behind as they face the stand.
+            GameObject* point = scene.UIObject("Point", card, Box(0.0f, 0.0f, 26.0f, 26.0f));
+            MonoBehaviour* pointImage = Widgets::Sprite(scene, *point, "silhouette_first", kHeading);
+            scene.fields.SetBool(pointImage, "m_RaycastTarget", false);
             StoreHidden(scene, point);
+            std::vector<Object*> visitors;
+            for (const char* look : {"silhouette_first", "silhouette_second"})
+                visitors.push_back(GeneratedArt::FindSprite(scene.build(), look));
 
-            GameObject* gains = scene.UIObject("Gains", card, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-220.0f, -10.0f), Vector2f(380.0f, 300.0f)));
+            GameObject* gains = scene.UIObject("Gains", card, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, -10.0f), Vector2f(380.0f, 300.0f)));
             std::vector<Object*> rows;
             for (int i = 0; i < 3; ++i)
             {
@@ -193,6 +285,8 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(panel, "gainsArea", gains);
             scene.fields.SetObjects(panel, "gainRows", rows);
             scene.fields.SetObject(panel, "pointTemplate", pointImage);
+            for (const char* list : {"centreSprites", "sideSpritesA", "sideSpritesB"})
+                scene.fields.SetObjects(panel, list, visitors);
             scene.fields.SetObjects(panel, "tierWidgets", tiers);
             StoreHidden(scene, object);
         }
@@ -294,6 +388,12 @@ namespace PlayerDataBuild::Career
         // The research lists' sections side by side in their strip.
         constexpr float kSectionWidth = 460.0f;
         constexpr float kSectionSpacing = 30.0f;
+        // The research panels' title over their tabs: the band it adds to
+        // the card, and the title's top below the card's.
+        constexpr float kTitleBand = 70.0f;
+        constexpr float kTitleTop = 28.0f;
+        // The staff research's tabs stood lower already, beside the member's card.
+        constexpr float kStaffTitleBand = 40.0f;
 
         // The game's sprites by id, for the research panels' rows, sections
         // and tabs: each research category's glyph under the category's
@@ -477,10 +577,15 @@ namespace PlayerDataBuild::Career
             GameObject* object = scene.UIObject("Research Choice", canvas, RectLayout::Stretch());
             // Wide enough for three whole sections side by side; the others
             // scroll in.
-            GameObject* card = Card(scene, object, 1480.0f, 720.0f);
-            // The home page holds the category sections; the topic page is
-            // where the topic to research is picked.
-            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1480.0f, 720.0f + kTitleBand);
+            // The home page holds the category sections under the panel's
+            // title; the topic page is where the topic to research is picked.
+            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kTitleBand));
+            // The title goes with the home page: the topic page shows its own in the header.
+            MonoBehaviour* title = nullptr;
+            Label(scene, home, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, kTitleBand - kTitleTop), Vector2f(1400.0f, 56.0f)),
+                  "What shall we research next?", 34.0f, kHeading, &title);
+            LocalizedCaption(scene, title, "caption_research_choice_title");
             // Below the header that shows with it, above the confirm button.
             GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(20.0f, 124.0f, 20.0f, 112.0f));
             StoreHidden(scene, topics);
@@ -517,12 +622,16 @@ namespace PlayerDataBuild::Career
         {
             GameObject* object = scene.UIObject("Staff Research", canvas, RectLayout::Stretch());
             // Tall enough for a kind's five actions (the trainings) under its header.
-            GameObject* card = Card(scene, object, 1390.0f, 780.0f);
+            GameObject* card = Card(scene, object, 1390.0f, 780.0f + kStaffTitleBand);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -kTitleTop), Vector2f(1300.0f, 56.0f)), "Choose a task", 34.0f,
+                  kHeading, &title);
+            LocalizedCaption(scene, title, "caption_staff_research_title");
             // The member's card on the left, a page per kind of work beside
-            // it: the kinds' tabs over two whole sections.
+            // it under the title: the kinds' tabs over two whole sections.
             MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(24.0f, 20.0f), Vector2f(372.0f, 244.0f)),
                                                              "Member Card");
-            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f));
+            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f + kStaffTitleBand));
             MonoBehaviour* row = nullptr;
             MonoBehaviour* panel =
                 ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, 186.0f, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f), 1390.0f - 410.0f - 30.0f, "Start", true, &row,

@@ -9,23 +9,25 @@
 // |------------------------|------------------------------------------------------------------------|
 // | "Yearly Event Booking" | the title, "Offers" (the list) with its hidden "Offer Template",      |
 // |                        | "ConfirmButton"                                                        |
-// | "Yearly Event Result"  | "Figure" (a rolling number of nine digits), "Stands" with the four    |
-// |                        | "Stand0".."Stand3" and their point areas, the hidden "Point", "Gains" |
-// |                        | with "Gain0".."Gain2", "ContinueButton"                                |
+// | "Yearly Event Result"  | "Figure" (a rolling number of nine digits), "Description" (the panel's |
+// |                        | header), "Stands" with the show's "Hall" and the four "Stand0"..       |
+// |                        | "Stand3", each its "Picture" and point areas, the hidden "Point" (a    |
+// |                        | visitor's silhouette), "Gains" with "Gain0".."Gain2", "ContinueButton" |
 // | "Final Score"          | the company's name, "Lines" with the hidden "Line Template", the      |
 // |                        | hidden "Flying Line", "Score" (a rolling number), "ContinueButton"    |
 // | "Game End Dialog"      | "Header", "Body" (typed), "PrimaryButton", "SecondaryButton"           |
 // | "Staff List"           | the header with its "CloseButton", "Members" with the hidden          |
 // |                        | "Member Template" (a staff card)                                       |
-// | "Research Choice"      | "HomePage" (the category sections' strip and tabs), the hidden        |
-// |                        | "TopicPage" (the topic pick page's container), "Header",              |
+// | "Research Choice"      | "HomePage" (its "Title", the category sections' strip and tabs), the  |
+// |                        | hidden "TopicPage" (the topic pick page's container), "Header",       |
 // |                        | "SelectionMarker", "ConfirmButton"                                     |
-// | "Staff Research"       | "Member Card", "Pages" (a section per kind of work, its tabs),        |
+// | "Staff Research"       | "Title", "Member Card", "Pages" (a section per kind of work, its tabs),|
 // |                        | "ConfirmButton"                                                        |
 //
-// Plain pictures stand in for the booths of the stands until their art
-// exists. The two research panels are not shown by their UI states yet: their
-// sections do not fill on screen.
+// The stands are drawn in the generated art's flat shapes (a booth's wall,
+// banner, screens and counter; the main hall's stage, big screen and
+// posters). The two research panels are not shown by their UI states yet:
+// their sections do not fill on screen.
 
 #include <string>
 

@@ -25,6 +25,9 @@ namespace PlayerDataBuild::Release
         constexpr int64_t kFillHorizontal = 0;
         // The stats column slides this far left to make room for the bars.
         constexpr float kSlide = -290.0f;
+        // The status bar's foot, its captions under it, from the screen's top
+        // (the bar's canvas units).
+        constexpr float kBarFoot = 120.0f;
 
         // A bar of one award: name, level and the fill over its track.
         MonoBehaviour* ExperienceBar(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* script,
@@ -228,9 +231,12 @@ namespace PlayerDataBuild::Release
 
         void PlanToast(SceneAuthoring& scene, GameObject* canvas)
         {
-            GameObject* object = scene.UIObject("Achievement Toast", canvas, RectLayout::Stretch());
-            // Under the status bar.
-            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -132.0f), Vector2f(760.0f, 112.0f)));
+            // The toast slides in from under the status bar: its canvas
+            // sorts over the bar's (it must come over the dialogs too), so
+            // it is clipped to what lies below the bar and its captions.
+            GameObject* object = scene.UIObject("Achievement Toast", canvas, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kBarFoot));
+            scene.Script(*object, UIScript("RectMask2D"));
+            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -12.0f), Vector2f(760.0f, 112.0f)));
             Widgets::Sprite(scene, *toast, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(64.0f, 64.0f)));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "CheckMark", kHeading);
@@ -251,8 +257,8 @@ namespace PlayerDataBuild::Release
             scene.fields.SetObject(view, "nameText", name);
             scene.fields.SetObject(view, "descriptionText", description);
             scene.fields.SetObject(view, "icon", icon);
-            // Where the toast's top edge stands when it has slid wholly above the screen.
-            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 128.0f), Vector2f(0.0f, 0.0f)));
+            // Where the toast's top edge stands when it has slid wholly under the bar.
+            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 112.0f), Vector2f(0.0f, 0.0f)));
 
             MonoBehaviour* panel = Panel(scene, *object, "AchievementToastPanel");
             scene.fields.SetObject(panel, "toast", toast->QueryComponent<UI::RectTransform>());

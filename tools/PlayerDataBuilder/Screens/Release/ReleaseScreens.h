@@ -11,7 +11,8 @@
 // |                   | the reveal rows "Row0".."Row3" (nine item bars, the staff entries),       |
 // |                   | "ReleaseButton", "DiscardButton"                                          |
 // | "Review Reveal"   | the heading, "Review0".."Review3", "ContinueButton"                       |
-// | "Achievement Toast" | "Toast" (the achievement's view) and its off-screen "HiddenAnchor"      |
+// | "Achievement Toast" | "Toast" (the achievement's view) and its hidden "HiddenAnchor", clipped |
+// |                   | below the status bar (a rect mask), so the toast slides out from under it |
 // | "Main Screen Debug" | the developers' panel (immediate-mode GUI, while the debug switch is on) |
 //
 // Plain texts stand in for the review cards and the achievement's entry

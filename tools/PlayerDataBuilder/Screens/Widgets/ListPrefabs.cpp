@@ -19,6 +19,8 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kTrackColour(0.16f, 0.18f, 0.24f, 1.0f);
         constexpr int64_t kFillHorizontal = 0;
+        // The selected tab's underline keeps clear of the tab's rounded corners.
+        constexpr float kUnderlineInset = 10.0f;
 
         // A circle of the generated art in the colour.
         MonoBehaviour* Disc(SceneAuthoring& scene, GameObject& object, VezozEngine::Color color)
@@ -42,8 +44,18 @@ namespace PlayerDataBuild::Widgets
     GameObject* SectionTab(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = Button(scene, parent, layout, name);
-        GameObject* marker = scene.UIObject("Selected", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 4.0f), Vector2f(24.0f, 6.0f)));
-        Disc(scene, *marker, kMarker);
+        // The current section's tab is underlined along its foot, across
+        // its width, whatever the tab's size: a dot under the caption went
+        // unseen among the tabs' icons.
+        RectLayout underline;
+        underline.anchorMin = Vector2f(0.0f, 0.0f);
+        underline.anchorMax = Vector2f(1.0f, 0.0f);
+        underline.pivot = Vector2f(0.5f, 0.0f);
+        underline.anchoredPosition = Vector2f(0.0f, 3.0f);
+        underline.sizeDelta = Vector2f(-2.0f * kUnderlineInset, 5.0f);
+        GameObject* marker = scene.UIObject("Selected", root, underline);
+        MonoBehaviour* mark = Sprite(scene, *marker, "BarFill", kMarker, kImageSliced);
+        scene.fields.SetBool(mark, "m_RaycastTarget", false);
         MonoBehaviour* tab = scene.Script(*root, GameScript("ListSectionTab"));
         scene.fields.SetObject(tab, "selectedMarker", marker);
         return root;
