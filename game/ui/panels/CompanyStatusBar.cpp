@@ -211,6 +211,8 @@ namespace Game
         compact = on;
         if (IsLive(fullLayoutObject))
             fullLayoutObject->SetActive(!on);
+        if (IsLive(compactFansMark))
+            compactFansMark->SetActive(on);
         if (IsLive(cellGrid))
         {
             const VE::Vector2 size = cellGrid->get_cellSize();
@@ -315,6 +317,7 @@ namespace Game
         c.Field("weekMarks", &CompanyStatusBar::weekMarks);
         c.Field("cellGrid", &CompanyStatusBar::cellGrid);
         c.Field("fullLayoutObject", &CompanyStatusBar::fullLayoutObject);
+        c.Field("compactFansMark", &CompanyStatusBar::compactFansMark);
         c.Field("content", &CompanyStatusBar::content);
         c.Field("dockedParent", &CompanyStatusBar::dockedParent);
         c.Field("undockedParent", &CompanyStatusBar::undockedParent);

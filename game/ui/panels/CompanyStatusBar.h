@@ -65,6 +65,9 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> weekMarks;
         mrt::Ref<VezozEngine::UI::GridLayoutGroup> cellGrid;
         mrt::Ref<VezozEngine::GameObject> fullLayoutObject;
+        // Shown only in the compact layout, whose fan figure goes without
+        // its pattern's word: the mark that says what the figure counts.
+        mrt::Ref<VezozEngine::GameObject> compactFansMark;
         mrt::Ref<VezozEngine::Transform> content;
         mrt::Ref<VezozEngine::Transform> dockedParent;
         mrt::Ref<VezozEngine::Transform> undockedParent;

@@ -3797,6 +3797,54 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
     }
 
+    // The sizes come with their research, the largest before the large one
+    // in the seed-1 career (weeks 200 to 400): the first creation's save
+    // with the size choice and the largest size researched shows Casual,
+    // Medium and HUGE side by side, HUGE in the third place (214 units
+    // apart) and no gap where Large will come; in English and German.
+    TEST(PlayerScreens, TheCreationsSizesLineUpWithoutAGapForASizeStillToCome)
+    {
+        const std::string saved = DrivenSave("NoticeState02");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            for (const char* id : {"advanced_development", "office_publisher_network"})
+                company["researched"].push_back(id);
+        });
+        const std::string sizes = "Dialog Canvas/Game Creation/Card/Choices/Home/Sizes/";
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "sizes-en" : "sizes-de",
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 120\n"
+                                       "wait frames 20\n"
+                                       "check \"active(" + sizes + "Size2)\" == 0\n"
+                                       "check \"active(" + sizes + "Size3)\" == 1\n"
+                                       "check \"anchored-x(" + sizes + "Size1)\" == 214\n"
+                                       "check \"anchored-x(" + sizes + "Size3)\" == 428\n"
+                                       "layout \"Dialog Canvas/Game Creation\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
+    // A research and a training under way show their progress over their
+    // members: the seed-1 career's week 372, the founder and the second
+    // hire researching and the first hire on a course, continued: the
+    // three bubbles' task bars are drawn, each filled by its run's share.
+    TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
+    {
+        const std::string saved = DrivenSave(372);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("run-progress",
+                                   std::string(kContinueScript) + "check staff == 5\n"
+                                                                  "check bubbles-progress == 3\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+
     // The engine page of the creation, from the seed-1 career's first
     // creation (week 1) with two engines in its record, stored out of their
     // order: "EngineButton" shows once the company has an engine and opens

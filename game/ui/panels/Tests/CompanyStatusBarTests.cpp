@@ -52,6 +52,7 @@ namespace CompanyStatusBarTestsFile
             bar->dateText = UiObject("Date", go)->AddComponent<MTX_CanvasText>();
             bar->extraObject = UiObject("Extra", go);
             bar->fullLayoutObject = UiObject("Full", go);
+            bar->compactFansMark = UiObject("Fans Mark", go);
             for (int i = 0; i < 4; ++i)
                 bar->weekMarks->Add(UiObject(("Mark" + std::to_string(i)).c_str(), go));
             const mrt::Ref<VE::GameObject> content = UiObject("Content", go);
@@ -152,7 +153,9 @@ namespace CompanyStatusBarTestsFile
         bar->content->get_gameObject()->SetActive(true);
     }
 
-    TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPattern)
+    // The compact figure loses the word "fans": the mark beside it says what
+    // it counts, and it goes with the full layout's pattern.
+    TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPatternToTheirMark)
     {
         bar->SetFans(1500);
         const std::string full = U(bar->fansText->get_Text());
@@ -165,10 +168,12 @@ namespace CompanyStatusBarTestsFile
             EXPECT_TRUE(bar->get_IsCompact());
             EXPECT_EQ(bar->content->get_parent(), bar->dockedParent);
             EXPECT_FALSE(bar->fullLayoutObject->get_activeSelf());
+            EXPECT_TRUE(bar->compactFansMark->get_activeSelf());
             EXPECT_EQ(U(bar->fansText->get_Text()), number);
         }
         bar->SetDocked(false);
         EXPECT_FALSE(bar->get_IsCompact());
+        EXPECT_FALSE(bar->compactFansMark->get_activeSelf());
         EXPECT_EQ(bar->content->get_parent(), bar->undockedParent);
         EXPECT_EQ(U(bar->fansText->get_Text()), full);
     }

@@ -67,7 +67,14 @@ namespace PlayerDataBuild::Start
         scene.fields.SetNumber(cash, "autoFitMin", 22.0);
         scene.fields.SetNumber(cash, "autoFitMax", 30.0);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
-        Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
+        // The docked bar's fan figure goes without the word "fans": a head
+        // and shoulders at its cell's left say what it counts, as the coin
+        // does for the cash (clear of the short figure centred in the cell).
+        GameObject* fansCell = scene.UIObject("Fans", cells, RectLayout::Stretch());
+        Label(scene, fansCell, "Figure", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
+        GameObject* fansMark = scene.UIObject("Mark", fansCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(22.0f, 22.0f)));
+        Widgets::Sprite(scene, *fansMark, "silhouette_first", kHeading);
+        scene.build().storedInactive.push_back(fansMark);
         GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(18.0f, 18.0f)));
         Widgets::Sprite(scene, *extra, "Circle", kHeading);
         std::vector<Object*> marks;
@@ -99,6 +106,7 @@ namespace PlayerDataBuild::Start
         fields.SetObjects(bar, "weekMarks", marks);
         fields.SetObject(bar, "cellGrid", grid);
         fields.SetObject(bar, "fullLayoutObject", full);
+        fields.SetObject(bar, "compactFansMark", fansMark);
         fields.SetObject(bar, "content", content->QueryComponent<Transform>());
         fields.SetObject(bar, "dockedParent", docked->QueryComponent<Transform>());
         fields.SetObject(bar, "undockedParent", undocked->QueryComponent<Transform>());
