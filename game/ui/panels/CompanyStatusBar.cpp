@@ -212,7 +212,16 @@ namespace Game
         if (IsLive(fullLayoutObject))
             fullLayoutObject->SetActive(!on);
         if (IsLive(compactFansMark))
+        {
             compactFansMark->SetActive(on);
+            if (IsLive(fansText))
+                if (const mrt::Ref<VE::RectTransform> box = mrt::As<VE::RectTransform>(fansText->get_transform()))
+                {
+                    // The bottom edge stays where it is.
+                    const float bottom = box->get_anchoredPosition().y - box->get_sizeDelta().y * box->get_pivot().y;
+                    box->set_offsetMin(VE::Vector2(on ? compactFansInset : 0.0f, bottom));
+                }
+        }
         if (IsLive(cellGrid))
         {
             const VE::Vector2 size = cellGrid->get_cellSize();
@@ -318,6 +327,7 @@ namespace Game
         c.Field("cellGrid", &CompanyStatusBar::cellGrid);
         c.Field("fullLayoutObject", &CompanyStatusBar::fullLayoutObject);
         c.Field("compactFansMark", &CompanyStatusBar::compactFansMark);
+        c.Field("compactFansInset", &CompanyStatusBar::compactFansInset);
         c.Field("content", &CompanyStatusBar::content);
         c.Field("dockedParent", &CompanyStatusBar::dockedParent);
         c.Field("undockedParent", &CompanyStatusBar::undockedParent);

@@ -68,6 +68,9 @@ namespace Game
         // Shown only in the compact layout, whose fan figure goes without
         // its pattern's word: the mark that says what the figure counts.
         mrt::Ref<VezozEngine::GameObject> compactFansMark;
+        // While the mark shows, the fan figure's box starts this far into
+        // its cell, clear of the mark.
+        float compactFansInset = 0;
         mrt::Ref<VezozEngine::Transform> content;
         mrt::Ref<VezozEngine::Transform> dockedParent;
         mrt::Ref<VezozEngine::Transform> undockedParent;

@@ -53,6 +53,7 @@ namespace CompanyStatusBarTestsFile
             bar->extraObject = UiObject("Extra", go);
             bar->fullLayoutObject = UiObject("Full", go);
             bar->compactFansMark = UiObject("Fans Mark", go);
+            bar->compactFansInset = 36.0f;
             for (int i = 0; i < 4; ++i)
                 bar->weekMarks->Add(UiObject(("Mark" + std::to_string(i)).c_str(), go));
             const mrt::Ref<VE::GameObject> content = UiObject("Content", go);
@@ -61,6 +62,12 @@ namespace CompanyStatusBarTestsFile
             bar->dockedParent = UiObject("Dock")->get_transform();
             bar->cashShakeTarget = bar->cashText->get_transform();
             go->SetActive(true);
+        }
+        // The left edge of the fan figure's box within its cell.
+        float FansBoxLeft()
+        {
+            const mrt::Ref<VE::RectTransform> box = mrt::As<VE::RectTransform>(bar->fansText->get_transform());
+            return box->get_anchoredPosition().x - box->get_sizeDelta().x * box->get_pivot().x;
         }
         void TearDown() override
         {
@@ -169,11 +176,13 @@ namespace CompanyStatusBarTestsFile
             EXPECT_EQ(bar->content->get_parent(), bar->dockedParent);
             EXPECT_FALSE(bar->fullLayoutObject->get_activeSelf());
             EXPECT_TRUE(bar->compactFansMark->get_activeSelf());
+            EXPECT_EQ(FansBoxLeft(), 36.0f) << "the figure's box starts clear of the mark";
             EXPECT_EQ(U(bar->fansText->get_Text()), number);
         }
         bar->SetDocked(false);
         EXPECT_FALSE(bar->get_IsCompact());
         EXPECT_FALSE(bar->compactFansMark->get_activeSelf());
+        EXPECT_EQ(FansBoxLeft(), 0.0f);
         EXPECT_EQ(bar->content->get_parent(), bar->undockedParent);
         EXPECT_EQ(U(bar->fansText->get_Text()), full);
     }

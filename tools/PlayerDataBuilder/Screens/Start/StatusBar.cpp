@@ -71,7 +71,12 @@ namespace PlayerDataBuild::Start
         // and shoulders at its cell's left say what it counts, as the coin
         // does for the cash (clear of the short figure centred in the cell).
         GameObject* fansCell = scene.UIObject("Fans", cells, RectLayout::Stretch());
+        // Beside the mark the longer German figures ("28,2 Tsd.") shrink
+        // rather than run under it.
         Label(scene, fansCell, "Figure", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
+        scene.fields.SetBool(fans, "autoFit", true);
+        scene.fields.SetNumber(fans, "autoFitMin", 18.0);
+        scene.fields.SetNumber(fans, "autoFitMax", 24.0);
         GameObject* fansMark = scene.UIObject("Mark", fansCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(22.0f, 22.0f)));
         Widgets::Sprite(scene, *fansMark, "silhouette_first", kHeading);
         scene.build().storedInactive.push_back(fansMark);
@@ -107,6 +112,8 @@ namespace PlayerDataBuild::Start
         fields.SetObject(bar, "cellGrid", grid);
         fields.SetObject(bar, "fullLayoutObject", full);
         fields.SetObject(bar, "compactFansMark", fansMark);
+        // The mark's right edge and a gap of half its width.
+        fields.SetNumber(bar, "compactFansInset", 36.0);
         fields.SetObject(bar, "content", content->QueryComponent<Transform>());
         fields.SetObject(bar, "dockedParent", docked->QueryComponent<Transform>());
         fields.SetObject(bar, "undockedParent", undocked->QueryComponent<Transform>());
