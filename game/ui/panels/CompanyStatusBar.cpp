@@ -71,6 +71,7 @@ namespace Game
     {
         if (!company)
             return;
+        shownCompany = mrt::RefTo(company);
         if (!get_StateMachine() && !get_IsVisible())
             SetVisible(true);
         SetCash(company->cash);
@@ -279,6 +280,8 @@ namespace Game
     void CompanyStatusBar::Update()
     {
         PanelBase::Update();
+        if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && director->Company.Get() != shownCompany.Lock().Get())
+            RefreshFrom(director->Company.Get());
         const int32_t wanted = IsLive(notificationDialog) && notificationDialog->get_IsShown() ? dialogSortingOrder : normalSortingOrder;
         if (const mrt::Ref<VE::Canvas> canvas = get_Canvas(); IsLive(canvas) && canvas->get_sortingOrder() != wanted)
             canvas->set_sortingOrder(wanted);

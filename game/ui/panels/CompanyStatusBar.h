@@ -111,6 +111,11 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CompanyStatusBar>& c);
 
     private:
+        // The company the bar last showed: another one (a game started or
+        // loaded) is shown at once, not only at the game's next refresh,
+        // which a loaded game holding its clock under a report would delay
+        // with the placeholder figures on the bar.
+        mrt::WeakRef<Company> shownCompany;
         // A text the bar last formatted, with what it was formatted from:
         // the bar is refreshed ten times a game week and its numbers seldom
         // change between refreshes.

@@ -1606,6 +1606,10 @@ namespace PlayerScreensTestsFile
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
+                                   // The loaded company's cash on the bar, not the
+                                   // placeholder the bar wakes with (11K): the game's
+                                   // clock stood while the report was up.
+                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
                                    "check founder-experience == 43.90291443318128\n"
                                    "check save-file(autosave) == 0\n"

@@ -113,6 +113,27 @@ namespace CompanyStatusBarTestsFile
         EXPECT_EQ(bar->get_Cash(), 2500) << "no company: nothing changes";
     }
 
+    // A game started or loaded shows on the bar's next frame, not only at the
+    // game's next refresh (a game loaded under its release report holds its
+    // clock, and the placeholders stood on the bar after the report): once a
+    // company, between refreshes the figures wait for the game's.
+    TEST_F(CompanyStatusBarTest, ANewCompanyShowsOnTheNextFrameOnceACompany)
+    {
+        company->cash = 2500;
+        company->audience = 40;
+        bar->Update();
+        EXPECT_EQ(bar->get_Cash(), 2500);
+        EXPECT_EQ(bar->get_Fans(), 40);
+        company->audience = 41;
+        bar->Update();
+        EXPECT_EQ(bar->get_Fans(), 40) << "the same company waits for the game's refresh";
+        const mrt::Ref<Game::Company> loaded = mrt::New<Game::Company>();
+        loaded->audience = 7;
+        director->Company = loaded;
+        bar->Update();
+        EXPECT_EQ(bar->get_Fans(), 7);
+    }
+
     TEST_F(CompanyStatusBarTest, CashOfZeroIsNotNegative)
     {
         const struct
