@@ -2511,8 +2511,10 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         const std::string card = "Development Canvas/Development HUD/Display/Card";
-        // Every desk shown whole, its base and shadow above the screen's bottom edge too.
+        // Every desk shown whole, its base and shadow above the screen's bottom edge too;
+        // the card opaque over whatever furniture stands in the corner.
         const std::string clear = "check \"active(" + card + ")\" == 1\n"
+                                  "check \"tint-alpha(" + card + ")\" == 1\n"
                                   "check \"desks-under(" + card + ")\" == 0\n"
                                   "check desks-cut == 0\n";
         const struct

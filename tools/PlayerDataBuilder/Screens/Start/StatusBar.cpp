@@ -217,7 +217,9 @@ namespace PlayerDataBuild::Start
         // build's badge takes the first place, which the game's badges leave
         // empty meanwhile).
         GameObject* movable = scene.UIObject("Card", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(540.0f, 184.0f)));
-        Widgets::Sprite(scene, *movable, "RoundedRect", kBar, Widgets::kImageSliced);
+        // Opaque: the office's furniture in the corner (the studio's side
+        // table and its screen) would show through it as a dark ghost.
+        Widgets::Sprite(scene, *movable, "RoundedRect", VezozEngine::Color(kBar.r, kBar.g, kBar.b, 1.0f), Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
         MonoBehaviour* status = nullptr;
         MonoBehaviour* detail = nullptr;
