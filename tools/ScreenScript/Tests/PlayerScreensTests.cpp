@@ -1724,31 +1724,35 @@ namespace PlayerScreensTestsFile
         std::ofstream(folder / "settings.txt", std::ios::binary | std::ios::trunc) << settings;
     }
 
-    // A grown company's load list: its fans' figure, in German the longest
-    // ("7,7 Tsd. Fans"), stays within its place left of the row's menu
-    // button, in both languages.
+    // A grown company's load list: its fans' figure and its date, in German
+    // the longest ("237,5 Tsd. Fans", "Jahr 15, Monat 8, Woche 1" in week
+    // 700), stay within their places left of the row's menu button, in both
+    // languages.
     TEST(PlayerScreens, TheLoadListKeepsAGrownCompanysFansClearOfTheRowsMenu)
     {
-        const std::string saved = DrivenSave(400);
-        ASSERT_FALSE(saved.empty());
-        for (const bool english : {true, false})
+        for (const int week : {400, 700})
         {
-            if (!english)
-                InGerman(saved);
-            const Played played = Play(english ? "load-fans-en" : "load-fans-de",
-                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                       "wait frames 60\n"
-                                       "check screen-state == \"InGame\"\n"
-                                       "tap \"Main Canvas/Main Screen/MenuButton\"\n"
-                                       "wait frames 10\n"
-                                       "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
-                                       "wait frames 10\n"
-                                       "check slot-rows >= 1\n"
-                                       "screenshot load-fans.png 1280x720\n"
-                                       "layout \"Slots Canvas/Save Slots\"\n",
-                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-            EXPECT_EQ(played.status, 0) << played.output;
+            const std::string saved = DrivenSave(week);
+            ASSERT_FALSE(saved.empty());
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(saved);
+                const Played played = Play(std::string(english ? "load-fans-en-" : "load-fans-de-") + std::to_string(week),
+                                           "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                           "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                           "wait frames 60\n"
+                                           "check screen-state == \"InGame\"\n"
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                           "wait frames 10\n"
+                                           "check slot-rows >= 1\n"
+                                           "screenshot load-fans.png 1280x720\n"
+                                           "layout \"Slots Canvas/Save Slots\"\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+                EXPECT_EQ(played.status, 0) << "week " << week << (english ? " in English" : " in German") << "\n" << played.output;
+            }
         }
     }
 
