@@ -170,6 +170,9 @@ namespace Game
         c->stageWork = nullptr;
         if (!d.Views)
             return;
+        // The member's view shows the run's progress over him from its start.
+        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(c.Get(), true)))
+            view->ShowItemProgress();
         const mrt::Ref<ISymbolBubble> bubble = d.Views->GetSymbolBubble(c.Get());
         if (bubble && bubble->GetSymbol() != 1)
         {
@@ -230,6 +233,10 @@ namespace Game
             return;
         }
         GiveStepsBack(*run, d.StaffActions.Get());
+        // The run's progress leaves the member's view with the run.
+        if (d.Views)
+            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, true)))
+                view->HideItemProgress();
         character->state = StaffState::Idle;
         d.ActiveResearch->Remove(run);
         character->assignedItem = nullptr;

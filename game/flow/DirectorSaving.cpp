@@ -891,7 +891,15 @@ namespace Game
     void DirectorSaving::ShowRestoredOffice(mrt::Function<void()> onDone)
     {
         if (d.Views)
+        {
             d.Views->InitScene();
+            // The research and trainings under way show their progress again.
+            if (d.Company && d.Company->staff)
+                for (const mrt::Ref<Character>& member : *d.Company->staff)
+                    if (member && member->state == StaffState::Researching)
+                        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(member.Get(), true)))
+                            view->ShowItemProgress();
+        }
         if ((d.CreationStep >= 4 && d.CreationStep <= 6) || d.RunningStaffActions > 0)
         {
             const mrt::Ref<UiFacade> facade = d.GetUiFacade();

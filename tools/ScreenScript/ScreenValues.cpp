@@ -96,6 +96,26 @@ namespace screenscript
             return n;
         }
 
+        // The bubbles whose task bar shows a run's progress: drawn opaque,
+        // its fill image ("Fill") filled above nought.
+        double CountBubblesShowingProgress()
+        {
+            dynamic_array<Object*> behaviours(kMemTempAlloc);
+            Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+            double n = 0;
+            for (Object* object : behaviours)
+                if (const auto bubble = mrt::As<Game::SpeechBubbleWidget>(static_cast<MonoBehaviour*>(object)->GetInstance()))
+                {
+                    const mrt::Ref<Game::FillBar>& bar = bubble->taskBar;
+                    if (!bubble->get_gameObject()->get_activeInHierarchy() || !bar || !bar->get_gameObject()->get_activeInHierarchy() ||
+                        bar->GetAlpha() < 1.0f)
+                        continue;
+                    const mrt::Ref<VezozEngine::Transform> fill = bar->get_transform()->Find(mrt::Str("Fill"));
+                    const mrt::Ref<VezozEngine::UI::Image> image = fill ? fill->get_gameObject()->GetComponent<VezozEngine::UI::Image>() : nullptr;
+                    n += image && image->get_fillAmount() > 0.0f ? 1 : 0;
+                }
+            return n;
+        }
 
         // The company of the game that is up, else null with the reason.
         Game::Company* CurrentCompany(std::string& why)
@@ -736,6 +756,7 @@ namespace screenscript
              })},
             {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(false)); }},
             {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(true)); }},
+            {"bubbles-progress", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubblesShowingProgress()); }},
             // The yearly show: the booked stand's value (-1 while none is
             // booked) and the current game's bonus points (0 without one).
             {"booked-offer", false, OfCompany([](const Game::Company& c) { return c.officeOffer.HasValue() ? c.officeOffer.Value() : -1.0; })},

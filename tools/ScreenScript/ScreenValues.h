@@ -47,6 +47,7 @@
 // | "slot-cash"      | slot     | the cash the slot's record was saved with               |
 // | "company-hash"   |          | the sha-256 of the company's save record (the driver's week hash) |
 // | "staff-desk"     | member   | the member's desk while its figure stands at that desk's place, else -1 |
+// | "bubbles-progress" |       | the staff bubbles whose task bar shows a run's progress (opaque, its "Fill" image filled above 0) |
 // | "blur-keyword"   |          | 1 while the blur behind the panels has its global keyword on, else 0 |
 // | "blur-texture"   |          | the width of the blurred copy the panels' covers show, 0 while none exists |
 // | "company-hash-kept" | label | 1 when the company's record hash is the one first read under the label (that read keeps it), else 0 |

@@ -50,7 +50,10 @@ namespace
         MRT_CLASS(SpeakingView, Game::ICharacterView)
     public:
         void ShowSpeech(const mrt::Ref<mrt::String>& text, double) override { lines.push_back(text->ToUtf8()); }
+        void ShowItemProgress() override { progressShown = true; }
+        void HideItemProgress() override { progressShown = false; }
         std::vector<std::string> lines;
+        bool progressShown = false;
     };
 
     class RecordingSound final : public Game::ISoundService
@@ -341,6 +344,25 @@ TEST_F(GameResearchTest, ATrainingRunIsCompletedAsATraining)
         EXPECT_FALSE(c->assignedItem);
         EXPECT_TRUE(errors.empty());
         company->availableResearch->Remove(item);
+    }
+}
+
+// What a member researches or trains shows its progress over him from the
+// run's start, and the bar goes with the run: a research and a training.
+TEST_F(GameResearchTest, AMembersRunShowsItsProgressOverHimUntilItIsComplete)
+{
+    for (const char16_t* kind : {GameDirector::kResearchKind, GameDirector::kTrainingKind})
+    {
+        SCOPED_TRACE(mrt::ToUtf8(mrt::Str(kind)));
+        mrt::Ref<Character> c = Select("dev");
+        mrt::Ref<ResearchItem> item = Item("course");
+        company->availableResearch->Add(item);
+        director->StartResearch(item, mrt::String::New(kind));
+        EXPECT_TRUE(views->view->progressShown);
+        director->CompleteResearch(c.Get());
+        EXPECT_FALSE(views->view->progressShown);
+        company->availableResearch->Remove(item);
+        company->researched->Remove(item);
     }
 }
 

@@ -146,8 +146,8 @@ namespace Game
         void Refresh() override;
         void RefreshFigures();
         void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds) override;
-        void ShowItemProgress();
-        void HideItemProgress();
+        void ShowItemProgress() override;
+        void HideItemProgress() override;
         void PlayDevelopmentCue();
         void ReshowTraining();
         // The points still in flight, shown again after the view is made.

@@ -65,6 +65,10 @@ namespace Game
         }
         // Shows the member's current figures again (after a specialty is taken).
         virtual void Refresh() {}
+        // The progress of the research or training the member runs, shown
+        // over him while it runs and taken away when it ends.
+        virtual void ShowItemProgress() {}
+        virtual void HideItemProgress() {}
         // False once the view's scene object has been destroyed.
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.

@@ -71,6 +71,7 @@ namespace Game
     {
         if (!company)
             return;
+        shownCompany = mrt::RefTo(company);
         if (!get_StateMachine() && !get_IsVisible())
             SetVisible(true);
         SetCash(company->cash);
@@ -211,6 +212,17 @@ namespace Game
         compact = on;
         if (IsLive(fullLayoutObject))
             fullLayoutObject->SetActive(!on);
+        if (IsLive(compactFansMark))
+        {
+            compactFansMark->SetActive(on);
+            if (IsLive(fansText))
+                if (const mrt::Ref<VE::RectTransform> box = mrt::As<VE::RectTransform>(fansText->get_transform()))
+                {
+                    // The bottom edge stays where it is.
+                    const float bottom = box->get_anchoredPosition().y - box->get_sizeDelta().y * box->get_pivot().y;
+                    box->set_offsetMin(VE::Vector2(on ? compactFansInset : 0.0f, bottom));
+                }
+        }
         if (IsLive(cellGrid))
         {
             const VE::Vector2 size = cellGrid->get_cellSize();
@@ -268,6 +280,8 @@ namespace Game
     void CompanyStatusBar::Update()
     {
         PanelBase::Update();
+        if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && director->Company.Get() != shownCompany.Lock().Get())
+            RefreshFrom(director->Company.Get());
         const int32_t wanted = IsLive(notificationDialog) && notificationDialog->get_IsShown() ? dialogSortingOrder : normalSortingOrder;
         if (const mrt::Ref<VE::Canvas> canvas = get_Canvas(); IsLive(canvas) && canvas->get_sortingOrder() != wanted)
             canvas->set_sortingOrder(wanted);
@@ -315,6 +329,8 @@ namespace Game
         c.Field("weekMarks", &CompanyStatusBar::weekMarks);
         c.Field("cellGrid", &CompanyStatusBar::cellGrid);
         c.Field("fullLayoutObject", &CompanyStatusBar::fullLayoutObject);
+        c.Field("compactFansMark", &CompanyStatusBar::compactFansMark);
+        c.Field("compactFansInset", &CompanyStatusBar::compactFansInset);
         c.Field("content", &CompanyStatusBar::content);
         c.Field("dockedParent", &CompanyStatusBar::dockedParent);
         c.Field("undockedParent", &CompanyStatusBar::undockedParent);

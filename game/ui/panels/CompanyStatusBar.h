@@ -65,6 +65,12 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> weekMarks;
         mrt::Ref<VezozEngine::UI::GridLayoutGroup> cellGrid;
         mrt::Ref<VezozEngine::GameObject> fullLayoutObject;
+        // Shown only in the compact layout, whose fan figure goes without
+        // its pattern's word: the mark that says what the figure counts.
+        mrt::Ref<VezozEngine::GameObject> compactFansMark;
+        // While the mark shows, the fan figure's box starts this far into
+        // its cell, clear of the mark.
+        float compactFansInset = 0;
         mrt::Ref<VezozEngine::Transform> content;
         mrt::Ref<VezozEngine::Transform> dockedParent;
         mrt::Ref<VezozEngine::Transform> undockedParent;
@@ -105,6 +111,11 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CompanyStatusBar>& c);
 
     private:
+        // The company the bar last showed: another one (a game started or
+        // loaded) is shown at once, not only at the game's next refresh,
+        // which a loaded game holding its clock under a report would delay
+        // with the placeholder figures on the bar.
+        mrt::WeakRef<Company> shownCompany;
         // A text the bar last formatted, with what it was formatted from:
         // the bar is refreshed ten times a game week and its numbers seldom
         // change between refreshes.

@@ -1606,6 +1606,10 @@ namespace PlayerScreensTestsFile
                                    "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
+                                   // The loaded company's cash on the bar, not the
+                                   // placeholder the bar wakes with (11K): the game's
+                                   // clock stood while the report was up.
+                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
                                    "check founder-experience == 43.90291443318128\n"
                                    "check save-file(autosave) == 0\n"
@@ -1720,31 +1724,35 @@ namespace PlayerScreensTestsFile
         std::ofstream(folder / "settings.txt", std::ios::binary | std::ios::trunc) << settings;
     }
 
-    // A grown company's load list: its fans' figure, in German the longest
-    // ("7,7 Tsd. Fans"), stays within its place left of the row's menu
-    // button, in both languages.
+    // A grown company's load list: its fans' figure and its date, in German
+    // the longest ("237,5 Tsd. Fans", "Jahr 15, Monat 8, Woche 1" in week
+    // 700), stay within their places left of the row's menu button, in both
+    // languages.
     TEST(PlayerScreens, TheLoadListKeepsAGrownCompanysFansClearOfTheRowsMenu)
     {
-        const std::string saved = DrivenSave(400);
-        ASSERT_FALSE(saved.empty());
-        for (const bool english : {true, false})
+        for (const int week : {400, 700})
         {
-            if (!english)
-                InGerman(saved);
-            const Played played = Play(english ? "load-fans-en" : "load-fans-de",
-                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                       "wait frames 60\n"
-                                       "check screen-state == \"InGame\"\n"
-                                       "tap \"Main Canvas/Main Screen/MenuButton\"\n"
-                                       "wait frames 10\n"
-                                       "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
-                                       "wait frames 10\n"
-                                       "check slot-rows >= 1\n"
-                                       "screenshot load-fans.png 1280x720\n"
-                                       "layout \"Slots Canvas/Save Slots\"\n",
-                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-            EXPECT_EQ(played.status, 0) << played.output;
+            const std::string saved = DrivenSave(week);
+            ASSERT_FALSE(saved.empty());
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(saved);
+                const Played played = Play(std::string(english ? "load-fans-en-" : "load-fans-de-") + std::to_string(week),
+                                           "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                           "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                           "wait frames 60\n"
+                                           "check screen-state == \"InGame\"\n"
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                           "wait frames 10\n"
+                                           "check slot-rows >= 1\n"
+                                           "screenshot load-fans.png 1280x720\n"
+                                           "layout \"Slots Canvas/Save Slots\"\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+                EXPECT_EQ(played.status, 0) << "week " << week << (english ? " in English" : " in German") << "\n" << played.output;
+            }
         }
     }
 
@@ -2512,8 +2520,10 @@ namespace PlayerScreensTestsFile
                 slot);
         }
         const std::string card = "Development Canvas/Development HUD/Display/Card";
-        // Every desk shown whole, its base and shadow above the screen's bottom edge too.
+        // Every desk shown whole, its base and shadow above the screen's bottom edge too;
+        // the card opaque over whatever furniture stands in the corner.
         const std::string clear = "check \"active(" + card + ")\" == 1\n"
+                                  "check \"tint-alpha(" + card + ")\" == 1\n"
                                   "check \"desks-under(" + card + ")\" == 0\n"
                                   "check desks-cut == 0\n";
         const struct
@@ -3822,6 +3832,54 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/preset-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/preset-picker.png");
+    }
+
+    // The sizes come with their research, the largest before the large one
+    // in the seed-1 career (weeks 200 to 400): the first creation's save
+    // with the size choice and the largest size researched shows Casual,
+    // Medium and HUGE side by side, HUGE in the third place (214 units
+    // apart) and no gap where Large will come; in English and German.
+    TEST(PlayerScreens, TheCreationsSizesLineUpWithoutAGapForASizeStillToCome)
+    {
+        const std::string saved = DrivenSave("NoticeState02");
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            for (const char* id : {"advanced_development", "office_publisher_network"})
+                company["researched"].push_back(id);
+        });
+        const std::string sizes = "Dialog Canvas/Game Creation/Card/Choices/Home/Sizes/";
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played played = Play(english ? "sizes-en" : "sizes-de",
+                                       "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 120\n"
+                                       "wait frames 20\n"
+                                       "check \"active(" + sizes + "Size2)\" == 0\n"
+                                       "check \"active(" + sizes + "Size3)\" == 1\n"
+                                       "check \"anchored-x(" + sizes + "Size1)\" == 214\n"
+                                       "check \"anchored-x(" + sizes + "Size3)\" == 428\n"
+                                       "layout \"Dialog Canvas/Game Creation\"\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
+    // A research and a training under way show their progress over their
+    // members: the seed-1 career's week 372, the founder and the second
+    // hire researching and the first hire on a course, continued: the
+    // three bubbles' task bars are drawn, each filled by its run's share.
+    TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
+    {
+        const std::string saved = DrivenSave(372);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("run-progress",
+                                   std::string(kContinueScript) + "check staff == 5\n"
+                                                                  "check bubbles-progress == 3\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(played.status, 0) << played.output;
     }
 
     // The engine page of the creation, from the seed-1 career's first

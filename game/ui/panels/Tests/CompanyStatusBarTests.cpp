@@ -52,6 +52,8 @@ namespace CompanyStatusBarTestsFile
             bar->dateText = UiObject("Date", go)->AddComponent<MTX_CanvasText>();
             bar->extraObject = UiObject("Extra", go);
             bar->fullLayoutObject = UiObject("Full", go);
+            bar->compactFansMark = UiObject("Fans Mark", go);
+            bar->compactFansInset = 36.0f;
             for (int i = 0; i < 4; ++i)
                 bar->weekMarks->Add(UiObject(("Mark" + std::to_string(i)).c_str(), go));
             const mrt::Ref<VE::GameObject> content = UiObject("Content", go);
@@ -60,6 +62,12 @@ namespace CompanyStatusBarTestsFile
             bar->dockedParent = UiObject("Dock")->get_transform();
             bar->cashShakeTarget = bar->cashText->get_transform();
             go->SetActive(true);
+        }
+        // The left edge of the fan figure's box within its cell.
+        float FansBoxLeft()
+        {
+            const mrt::Ref<VE::RectTransform> box = mrt::As<VE::RectTransform>(bar->fansText->get_transform());
+            return box->get_anchoredPosition().x - box->get_sizeDelta().x * box->get_pivot().x;
         }
         void TearDown() override
         {
@@ -103,6 +111,27 @@ namespace CompanyStatusBarTestsFile
         EXPECT_EQ(U(bar->cashText->get_Text()), U(Game::TextFormat::ShortNumber(2500)));
         bar->RefreshFrom(nullptr);
         EXPECT_EQ(bar->get_Cash(), 2500) << "no company: nothing changes";
+    }
+
+    // A game started or loaded shows on the bar's next frame, not only at the
+    // game's next refresh (a game loaded under its release report holds its
+    // clock, and the placeholders stood on the bar after the report): once a
+    // company, between refreshes the figures wait for the game's.
+    TEST_F(CompanyStatusBarTest, ANewCompanyShowsOnTheNextFrameOnceACompany)
+    {
+        company->cash = 2500;
+        company->audience = 40;
+        bar->Update();
+        EXPECT_EQ(bar->get_Cash(), 2500);
+        EXPECT_EQ(bar->get_Fans(), 40);
+        company->audience = 41;
+        bar->Update();
+        EXPECT_EQ(bar->get_Fans(), 40) << "the same company waits for the game's refresh";
+        const mrt::Ref<Game::Company> loaded = mrt::New<Game::Company>();
+        loaded->audience = 7;
+        director->Company = loaded;
+        bar->Update();
+        EXPECT_EQ(bar->get_Fans(), 7);
     }
 
     TEST_F(CompanyStatusBarTest, CashOfZeroIsNotNegative)
@@ -152,7 +181,9 @@ namespace CompanyStatusBarTestsFile
         bar->content->get_gameObject()->SetActive(true);
     }
 
-    TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPattern)
+    // The compact figure loses the word "fans": the mark beside it says what
+    // it counts, and it goes with the full layout's pattern.
+    TEST_F(CompanyStatusBarTest, DockingIsCompactAndTheFansLoseTheirPatternToTheirMark)
     {
         bar->SetFans(1500);
         const std::string full = U(bar->fansText->get_Text());
@@ -165,10 +196,14 @@ namespace CompanyStatusBarTestsFile
             EXPECT_TRUE(bar->get_IsCompact());
             EXPECT_EQ(bar->content->get_parent(), bar->dockedParent);
             EXPECT_FALSE(bar->fullLayoutObject->get_activeSelf());
+            EXPECT_TRUE(bar->compactFansMark->get_activeSelf());
+            EXPECT_EQ(FansBoxLeft(), 36.0f) << "the figure's box starts clear of the mark";
             EXPECT_EQ(U(bar->fansText->get_Text()), number);
         }
         bar->SetDocked(false);
         EXPECT_FALSE(bar->get_IsCompact());
+        EXPECT_FALSE(bar->compactFansMark->get_activeSelf());
+        EXPECT_EQ(FansBoxLeft(), 0.0f);
         EXPECT_EQ(bar->content->get_parent(), bar->undockedParent);
         EXPECT_EQ(U(bar->fansText->get_Text()), full);
     }

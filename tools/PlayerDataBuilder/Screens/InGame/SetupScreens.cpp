@@ -368,7 +368,17 @@ namespace PlayerDataBuild::InGame
                 const std::string button = prefix + std::to_string(i);
                 const RectLayout at = TopLeft((width + 16.0f) * (float)i, 0.0f, width, 60.0f);
                 if (choice)
-                    ChoiceButton(scene, line, at, button.c_str(), captions[i]);
+                {
+                    // Four to a row the German sizes' longer words shrink
+                    // rather than run over the selection marker.
+                    GameObject* pick = ChoiceButton(scene, line, at, button.c_str(), captions[i]);
+                    if (MonoBehaviour* mesh = CaptionOf(scene, pick))
+                    {
+                        scene.fields.SetBool(mesh, "autoFit", true);
+                        scene.fields.SetNumber(mesh, "autoFitMin", 18.0);
+                        scene.fields.SetNumber(mesh, "autoFitMax", 28.0);
+                    }
+                }
                 else
                 {
                     // The genre's or platform's icon before its name; the panel hides it while none is picked.
@@ -386,11 +396,21 @@ namespace PlayerDataBuild::InGame
         // open to the company: each caption goes with its row.
         const auto rowCaption = [&](GameObject* line, const char* name, const char* text, const char* key) {
             MonoBehaviour* mesh = nullptr;
-            Label(scene, line, name, TopLeft(-200.0f, 0.0f, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+            GameObject* label = Label(scene, line, name, TopLeft(-200.0f, 0.0f, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
             LocalizedCaption(scene, mesh, key);
+            return label;
         };
         GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
-        rowCaption(sizeRow, "Size Label", "Size", "caption_creation_size");
+        // The sizes come with their research, not always in their order (the
+        // largest may come before the large one): the shown ones line up from
+        // the left, so a size still to come leaves no gap between two shown.
+        MonoBehaviour* sizeLine = scene.Script(*sizeRow, UIScript("HorizontalLayoutGroup"));
+        fields.SetNumber(sizeLine, "m_Spacing", 16);
+        for (const char* field : {"m_ChildForceExpandWidth", "m_ChildControlWidth", "m_ChildForceExpandHeight", "m_ChildControlHeight"})
+            fields.SetBool(sizeLine, field, false);
+        // The caption stands left of the row, outside its line-up.
+        GameObject* sizeLabel = rowCaption(sizeRow, "Size Label", "Size", "caption_creation_size");
+        fields.SetBool(scene.Script(*sizeLabel, UIScript("LayoutElement")), "m_IgnoreLayout", true);
         caption("Genre Label", 76.0f, "Genre", "caption_creation_genre");
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
         // How well the genres suit the topic: beside a lone genre button, or

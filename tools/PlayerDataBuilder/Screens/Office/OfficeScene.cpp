@@ -797,12 +797,14 @@ namespace PlayerDataBuild::Office
         {
             SceneFields& f = scene.fields;
             GameObject* root = Part(scene, name, parent, at, size);
-            GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch());
-            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            // The bar fills the first image it holds: the fill comes first,
+            // the track over it lets it through.
             GameObject* fillObject = scene.UIObject("Fill", root, RectLayout::Stretch(1.0f, 1.0f, 1.0f, 1.0f));
             MonoBehaviour* fill = Widgets::Sprite(scene, *fillObject, "BarFill", fillColour, Widgets::kImageFilled);
             f.SetEnum(fill, "m_FillMethod", kHorizontal);
             f.SetNumber(fill, "m_FillAmount", 0);
+            GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch());
+            Widgets::Sprite(scene, *track, "BarFill", Color(kTrack.r, kTrack.g, kTrack.b, 0.45f), Widgets::kImageSliced);
             if (secondFill != nullptr)
             {
                 GameObject* colourObject = Part(scene, "Colour", root, Vector2f(-size.x / 2.0f - 7.0f, 0.0f), Vector2f(10.0f, 10.0f));
@@ -906,7 +908,9 @@ namespace PlayerDataBuild::Office
             GameObject* speechText = scene.UIObject("Text", speech, RectLayout::Stretch(12.0f, 6.0f, 12.0f, 6.0f));
             MonoBehaviour* speechLine = Widgets::Text(scene, *speechText, "", 18.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
             f.SetBool(speechLine, "wrap", true);
-            MonoBehaviour* task = PlanBubbleBar(scene, root, "Task Bar", "FillBar", Vector2f(0.0f, 14.0f), Vector2f(64.0f, 8.0f), kFill);
+            // The research or training under way: a bar tall enough to be
+            // seen over the office, ending left of the symbol beside it.
+            MonoBehaviour* task = PlanBubbleBar(scene, root, "Task Bar", "FillBar", Vector2f(-8.0f, 16.0f), Vector2f(80.0f, 12.0f), kFill);
             MonoBehaviour* status = PlanBubbleBar(scene, root, "Status Bar", "FillBar", Vector2f(0.0f, 4.0f), Vector2f(64.0f, 6.0f), kFill);
             MonoBehaviour* levelColour = nullptr;
             MonoBehaviour* level = PlanBubbleBar(scene, root, "Level Bar", "LevelBar", Vector2f(0.0f, -8.0f), Vector2f(64.0f, 10.0f), kGlow,

@@ -57,7 +57,7 @@ namespace PlayerDataBuild::Start
             Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
             if (withMenu)
             {
-                GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, 0.0f), Vector2f(100.0f, 48.0f)), "MenuButton", "...");
+                GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-42.0f, 0.0f), Vector2f(64.0f, 48.0f)), "MenuButton", "...");
                 MonoBehaviour* menuScript = prefab.Script(*menu, GameScript("SlotMenuButton"));
                 prefab.fields.SetObject(menuScript, "button", ButtonWidgetOf(prefab, menu));
             }
@@ -105,14 +105,15 @@ namespace PlayerDataBuild::Start
                 // The first line: the company, its cash and fans; the second:
                 // the slot's name, how long ago it was saved and the game's
                 // date, each in a place of its own left of the menu button
-                // (which starts at 810). The fans take the widest figure,
-                // the German "77,7 Tsd. Fans".
+                // (64 wide, from 846: its three dots need no more). The fans
+                // and the date take the widest figures of a long career, the
+                // German "237,5 Tsd. Fans" and "Jahr 15, Monat 12, Woche 4".
                 {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 480.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 610.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
                 {"saveTimeText", "SaveTime", RectLayout::Stretch(320.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"moneyText", "Money", RectLayout::Stretch(450.0f, 30.0f, 300.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"audienceText", "Audience", RectLayout::Stretch(630.0f, 30.0f, 120.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"dateText", "Date", RectLayout::Stretch(530.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"audienceText", "Audience", RectLayout::Stretch(630.0f, 30.0f, 84.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"dateText", "Date", RectLayout::Stretch(530.0f, 4.0f, 84.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
             };
             MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));
             prefab.fields.SetColor(entry, "positiveColor", VezozEngine::Color(0.06f, 0.78f, 0.36f, 1.0f));
@@ -125,7 +126,7 @@ namespace PlayerDataBuild::Start
                 prefab.fields.SetBool(text, "m_RaycastTarget", false);
                 prefab.fields.SetObject(entry, part.field, text);
             }
-            GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, 0.0f), Vector2f(100.0f, 48.0f)), "MenuButton", "...");
+            GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-42.0f, 0.0f), Vector2f(64.0f, 48.0f)), "MenuButton", "...");
             prefab.fields.SetObject(entry, "levelIcon", iconImage);
             prefab.fields.SetObject(entry, "mainButton", ButtonWidgetOf(prefab, main));
             prefab.fields.SetObject(entry, "menuButton", ButtonWidgetOf(prefab, menu));

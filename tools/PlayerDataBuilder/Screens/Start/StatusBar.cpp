@@ -67,7 +67,19 @@ namespace PlayerDataBuild::Start
         scene.fields.SetNumber(cash, "autoFitMin", 22.0);
         scene.fields.SetNumber(cash, "autoFitMax", 30.0);
         GameObject* dateCell = Label(scene, cells, "Date", RectLayout::Stretch(), "", 24.0f, kBody, &date);
-        Label(scene, cells, "Fans", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
+        // The docked bar's fan figure goes without the word "fans": a head
+        // and shoulders at its cell's left say what it counts, as the coin
+        // does for the cash (clear of the short figure centred in the cell).
+        GameObject* fansCell = scene.UIObject("Fans", cells, RectLayout::Stretch());
+        // Beside the mark the longer German figures ("28,2 Tsd.") shrink
+        // rather than run under it.
+        Label(scene, fansCell, "Figure", RectLayout::Stretch(), "", 24.0f, kBody, &fans);
+        scene.fields.SetBool(fans, "autoFit", true);
+        scene.fields.SetNumber(fans, "autoFitMin", 18.0);
+        scene.fields.SetNumber(fans, "autoFitMax", 24.0);
+        GameObject* fansMark = scene.UIObject("Mark", fansCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(22.0f, 22.0f)));
+        Widgets::Sprite(scene, *fansMark, "silhouette_first", kHeading);
+        scene.build().storedInactive.push_back(fansMark);
         GameObject* extra = scene.UIObject("Coin", cashCell, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(18.0f, 18.0f)));
         Widgets::Sprite(scene, *extra, "Circle", kHeading);
         std::vector<Object*> marks;
@@ -99,6 +111,9 @@ namespace PlayerDataBuild::Start
         fields.SetObjects(bar, "weekMarks", marks);
         fields.SetObject(bar, "cellGrid", grid);
         fields.SetObject(bar, "fullLayoutObject", full);
+        fields.SetObject(bar, "compactFansMark", fansMark);
+        // The mark's right edge and a gap of half its width.
+        fields.SetNumber(bar, "compactFansInset", 36.0);
         fields.SetObject(bar, "content", content->QueryComponent<Transform>());
         fields.SetObject(bar, "dockedParent", docked->QueryComponent<Transform>());
         fields.SetObject(bar, "undockedParent", undocked->QueryComponent<Transform>());
@@ -202,7 +217,9 @@ namespace PlayerDataBuild::Start
         // build's badge takes the first place, which the game's badges leave
         // empty meanwhile).
         GameObject* movable = scene.UIObject("Card", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(540.0f, 184.0f)));
-        Widgets::Sprite(scene, *movable, "RoundedRect", kBar, Widgets::kImageSliced);
+        // Opaque: the office's furniture in the corner (the studio's side
+        // table and its screen) would show through it as a dark ghost.
+        Widgets::Sprite(scene, *movable, "RoundedRect", VezozEngine::Color(kBar.r, kBar.g, kBar.b, 1.0f), Widgets::kImageSliced);
         MonoBehaviour* title = nullptr;
         MonoBehaviour* status = nullptr;
         MonoBehaviour* detail = nullptr;
