@@ -51,18 +51,32 @@ namespace GameProgram
         Game::RegisterGameClasses(*game);
     }
 
-    void ComposePlayer() { Game::UseSavesOnDisk(true); }
+    namespace
+    {
+        bool WithoutScreens(int argc, const char* const* argv)
+        {
+            for (int i = 1; i < argc; ++i)
+                if (strcasecmp(argv[i], "-nographics") == 0 || strcasecmp(argv[i], "-batchmode") == 0)
+                    return true;
+            return false;
+        }
+    }
+
+    void ComposePlayer(int argc, const char* const* argv)
+    {
+        Game::UseSavesOnDisk(true);
+        Game::AppRoot::ScreensUnseen = WithoutScreens(argc, argv);
+    }
 
     void ComposeWindowedPlayer(int argc, const char* const* argv)
     {
         // "-nographics" and "-batchmode" keep the silent, do-nothing stores,
         // and with nobody at a screen the root runs the start-up itself.
-        for (int i = 1; i < argc; ++i)
-            if (strcasecmp(argv[i], "-nographics") == 0 || strcasecmp(argv[i], "-batchmode") == 0)
-            {
-                Game::AppRoot::StartScreenBypassed = true;
-                return;
-            }
+        if (WithoutScreens(argc, argv))
+        {
+            Game::AppRoot::StartScreenBypassed = true;
+            return;
+        }
         Game::PlatformServices::UseLocalStandIns(argc, argv);
         Game::UseEngineSound(true);
         Game::UseEngineMicrophone();

@@ -49,8 +49,9 @@ namespace GameProgram
     void RegisterGame();
 
     // The player's choices: the saves and settings live in files of the
-    // player's data folder. Without this (tests) they stay in memory.
-    void ComposePlayer();
+    // player's data folder. Without this (tests) they stay in memory. A
+    // "-nographics" or "-batchmode" run has no screen (AppRoot::ScreensUnseen).
+    void ComposePlayer(int argc, const char* const* argv);
 
     // The windowed player's choices besides: the platform's services (cloud
     // saves, achievements, analytics, the review request) over the local

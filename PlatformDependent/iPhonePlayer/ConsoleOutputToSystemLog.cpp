@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <syslog.h>
+#include <time.h>
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
@@ -24,25 +26,56 @@ static int SystemLogPriority(int level)
     }
 }
 
+SystemLogWatch::SystemLogWatch(const char* socketPath) : m_Path(socketPath) {}
+
+bool SystemLogWatch::Listening(int64_t nowNs)
+{
+    if (nowNs >= m_NextLookNs.load(std::memory_order_relaxed))
+    {
+        struct stat info;
+        m_Listening.store(::stat(m_Path, &info) == 0 && S_ISSOCK(info.st_mode), std::memory_order_relaxed);
+        m_NextLookNs.store(nowNs + kLookIntervalNs, std::memory_order_relaxed);
+    }
+    return m_Listening.load(std::memory_order_relaxed);
+}
+
 namespace
 {
     // A hook that was in place before the mirror (a driven run's log file):
     // it still decides what reaches standard output.
     std::atomic<LogOutputHook> s_NextHook{nullptr};
+
+    // With nobody listening the C library makes, fails to connect and closes
+    // a socket for every line and drops it: a headless run's few hundred
+    // lines cost more than its saves' files. The socket is looked for now
+    // and then instead.
+    SystemLogWatch s_SystemLogSocket("/dev/log");
+
+    int64_t MonotonicNs()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
 }
 
 bool ConsoleOutputToSystemLog(int level, const char* format, va_list args)
 {
     const LogOutputHook next = s_NextHook.load();
+    const bool listening = s_SystemLogSocket.Listening(MonotonicNs());
     if (next == nullptr)
     {
-        vsyslog(SystemLogPriority(level), format, args);
+        if (listening)
+            vsyslog(SystemLogPriority(level), format, args);
         return true;
     }
-    va_list copy;
-    va_copy(copy, args);
-    vsyslog(SystemLogPriority(level), format, copy);
-    va_end(copy);
+    if (listening)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        vsyslog(SystemLogPriority(level), format, copy);
+        va_end(copy);
+    }
     return next(level, format, args);
 }
 

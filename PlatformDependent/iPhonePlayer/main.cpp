@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     static EngineStartOptions s_Options;
     GameProgram::AddAssemblies(s_Options);
     SetPlayerEngineStartOptions(&s_Options);
-    GameProgram::ComposePlayer();
+    GameProgram::ComposePlayer(argc, argv);
     Game::DamagedContent::SetListener(&ReportDamagedContent);
     // The player's plug-in table: the recording plug-in, over a recorder that
     // is unavailable unless "-fake-screen-recording" makes it answer.

@@ -2118,7 +2118,7 @@ namespace driver
             const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
             for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *running)
             {
-                const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr;
+                const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(mrt::RefTo(sequence->Owner())) : nullptr;
                 if (!sprite || !sprite->ids || sprite->ids->Count() == 0 || sequence->Stopped)
                     continue;
                 const auto at = std::find(seen.begin(), seen.end(), sprite.Get());
@@ -2143,7 +2143,7 @@ namespace driver
             std::vector<mrt::Ref<Game::PointBubbleSprite>> shown;
             const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>> loaded = Game::GameTimeScheduler::Running();
             for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *loaded)
-                if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(sequence->Target) : nullptr)
+                if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(mrt::RefTo(sequence->Owner())) : nullptr)
                     if (std::find(shown.begin(), shown.end(), sprite) == shown.end())
                         shown.push_back(sprite);
             for (const mrt::Ref<Game::PointBubbleSprite>& sprite : shown)

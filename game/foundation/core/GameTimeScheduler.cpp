@@ -88,6 +88,16 @@ namespace Game
         CreationHolderX = CreationHolderY = CreationHolderZ = 0;
     }
 
+    mrt::Ref<GameTimeScheduler> GameTimeScheduler::KeepingTimeFor(const mrt::Ref<TweenTarget>& subject)
+    {
+        mrt::Ref<GameTimeScheduler> timer = mrt::New<GameTimeScheduler>(nullptr, nullptr);
+        // Registered before it had a subject: counted for it now.
+        timer->Subject = subject;
+        if (subject)
+            ++subject->RunningSequences;
+        return timer;
+    }
+
     mrt::Ref<TweenState> GameTimeScheduler::CloneState(const mrt::Ref<TweenState>& state)
     {
         return state ? mrt::New<TweenState>(*state) : mrt::New<TweenState>();
@@ -292,14 +302,14 @@ namespace Game
         const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
         if (add)
         {
-            if (sequence->Target)
-                ++sequence->Target->RunningSequences;
+            if (TweenTarget* owner = sequence->Owner())
+                ++owner->RunningSequences;
             running->Add(sequence);
         }
         else
         {
-            if (sequence->Target)
-                --sequence->Target->RunningSequences;
+            if (TweenTarget* owner = sequence->Owner())
+                --owner->RunningSequences;
             const int32_t at = sequence->m_RunningIndex;
             if (at >= 0 && at < running->Count() && (*running)[at].Get() == sequence.Get())
                 running->RemoveAt(at);
@@ -316,7 +326,7 @@ namespace Game
             if (i >= running->Count())
                 continue;
             mrt::Ref<GameTimeScheduler> s = (*running)[i];
-            if (s && s->Target.Get() == owner)
+            if (s && s->Owner() == owner)
             {
                 s->Stopped = true;
                 running->RemoveAt(i);
@@ -355,8 +365,8 @@ namespace Game
             all.push_back((*running)[i]);
         running->Clear();
         for (const mrt::Ref<GameTimeScheduler>& s : all)
-            if (s->Target)
-                s->Target->ApplyState(nullptr);
+            if (TweenTarget* owner = s->Owner())
+                owner->ApplyState(nullptr);
     }
 
     float GameTimeScheduler::FreezeScreenOffset()

@@ -98,6 +98,10 @@ namespace Game
 
         double TotalDuration = 0;
         mrt::Ref<TweenTarget> Target;
+        // What a sequence that moves nothing keeps time for (a bubble nothing
+        // draws): its owner as a target is, counted, cancelled and cleared
+        // with it, but never stepped.
+        mrt::Ref<TweenTarget> Subject;
         double Position = 0;
         mrt::Ref<mrt::List<mrt::Ref<TweenStep>>> Steps;
         bool Stopped = false;
@@ -116,6 +120,11 @@ namespace Game
         GameTimeScheduler* MoveTo(const mrt::Ref<TweenState>& state, const mrt::Ref<TweenEasing>& easing, double duration);
         GameTimeScheduler* Call(const mrt::Ref<TweenAction>& action);
         template <class F> GameTimeScheduler* Call(F f) { return Call(TweenAction::FromCallable(std::move(f))); }
+
+        // The target, or the subject of a sequence that only keeps time.
+        TweenTarget* Owner() const { return Target ? Target.Get() : Subject.Get(); }
+        // A sequence that keeps time for the subject without moving it.
+        static mrt::Ref<GameTimeScheduler> KeepingTimeFor(const mrt::Ref<TweenTarget>& subject);
 
         void Advance(double delta);
         // Returns whether the sequence has finished.

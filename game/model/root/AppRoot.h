@@ -257,6 +257,9 @@ namespace Game
         // and the game's set-up) unless this is set: the headless driver
         // runs the start-up as the root does without a start screen.
         static inline bool StartScreenBypassed = false;
+        // No screen exists ("-nographics" or "-batchmode"): what only shows
+        // on one (the status bar's figures) is not made.
+        static inline bool ScreensUnseen = false;
         // The side bar expands an entry, or the notification dialog or pages show.
         bool IsBlockingPanelShown() const;
         // The developer controls' switch.

@@ -321,12 +321,13 @@ namespace Game
 
     bool CharacterView::DrawsBubbles() { return !bubbleLayer || bubbleLayer->DrawsBubbles(); }
 
-    GameTimeScheduler* CharacterView::FlightTimer(double delay, double rise)
+    GameTimeScheduler* CharacterView::FlightTimer(const mrt::Ref<PointBubbleSprite>& sprite, double delay, double rise)
     {
         // The steps' lengths add up as the drawn flight's do, so its
         // callbacks fall on the same frames; with no target nothing is
-        // stepped but the clock.
-        mrt::Ref<GameTimeScheduler> timer = mrt::New<GameTimeScheduler>(nullptr, nullptr);
+        // stepped but the clock. The bubble is its subject, so that the
+        // flight is found (and cancelled) by its bubble as a drawn one is.
+        mrt::Ref<GameTimeScheduler> timer = GameTimeScheduler::KeepingTimeFor(sprite);
         return timer->Wait(delay)->Wait(rise);
     }
 
@@ -374,7 +375,7 @@ namespace Game
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
             mrt::Ref<mrt::String> kindKey = kind;
-            FlightTimer(delay, lifetime * 0.5)
+            FlightTimer(sprite, delay, lifetime * 0.5)
                 ->Call([self, kindKey, raw](GameTimeScheduler*) {
                     mrt::Ref<PointBubbleSprite> listed;
                     if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
@@ -528,7 +529,7 @@ namespace Game
             director->ChangeBubblesInFlight(1);
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
-            FlightTimer(delay, lifetime * 0.5)
+            FlightTimer(sprite, delay, lifetime * 0.5)
                 ->Call([self, raw, id, stamp, sprite](GameTimeScheduler*) {
                     self->LandBugFixed(raw, id, stamp);
                     sprite->ApplyState(nullptr);

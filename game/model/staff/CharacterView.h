@@ -185,7 +185,7 @@ namespace Game
         bool DrawsBubbles();
         // That clock: its wait, then its rise (callbacks are added after it).
         // The running list holds the timer.
-        GameTimeScheduler* FlightTimer(double delay, double rise);
+        GameTimeScheduler* FlightTimer(const mrt::Ref<PointBubbleSprite>& sprite, double delay, double rise);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
         // The figures the per-frame refresh steps (those whose stepping

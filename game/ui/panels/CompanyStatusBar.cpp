@@ -10,6 +10,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/Company.h"
+#include "game/model/root/AppRoot.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "managed/common-framework/Localization/Localization.h"
@@ -347,7 +348,9 @@ namespace Game
         if (!company)
             return;
         company->ApplyPendingAudienceChange();
-        if (panel)
+        // Every tenth of a week: with no screen, the bar's figures would be
+        // made for nobody (the audience change above is the company's).
+        if (panel && !AppRoot::ScreensUnseen)
             panel->RefreshFrom(company);
     }
 

@@ -40,10 +40,10 @@ done
 
 # The uninterrupted career, and the same seed continued from saves: made
 # after whole years (seed 4's fifth falls between a stage's interview being
-# scheduled and its showing, its seventh with points on their way to their
-# counters; seed 2's eighth after that year's yearly show raised the
-# market of the platforms it shows), and by the stop switch at a week
-# (seed 4's 30th with a client's game in development), at the first
+# scheduled and its showing; seed 2's eighth after that year's yearly show
+# raised the market of the platforms it shows), and by the stop switch at a
+# week (seed 4's 30th with a client's game in development, its 233rd with
+# points on their way to their counters), at the first
 # screen, at the creation prompt a decision opened, with a stage's choices
 # open, at the release report with a side entry still to be opened, and at
 # the first reviews (seed 2's wait in the queue, not brought back by the
@@ -68,6 +68,12 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
     "$player" -batchmode -nographics -drive -drive-seed $seed $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career of seed $seed saved at $point failed (log: $home.saved.log)"
     [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save of seed $seed at $point left no driver record beside its slot"
+    # Every point on its way flies on from where it was: the record holds its bubble.
+    grep -o '"pendingPoints":\[[^]]*\]' "$home/data/vezoz3d/slot_point.txt" | grep -o '"pointId":[0-9]*' | sed 's/.*://' | sort > "$home.pending"
+    tr -d ' \n' < "$home/data/vezoz3d/driver_point.json" | sed 's/.*"bubbles":\(\[.*\]\),"careerEndWeek".*/\1/' | grep -o '"ids":\[[0-9,]*\]' |
+        grep -o '[0-9][0-9]*' | sort > "$home.flying"
+    cmp -s "$home.pending" "$home.flying" ||
+        fail "the driver record of seed $seed at $point flies $(wc -l < "$home.flying") of the $(wc -l < "$home.pending") points on their way"
     "$player" -batchmode -nographics -drive -drive-seed $seed -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
         > "$home.loaded.log" 2>&1 || fail "the career of seed $seed loaded at $point failed (log: $home.loaded.log)"
     hashes "$home.loaded.log" > "$home.hashes"
@@ -82,7 +88,7 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
     echo "seed $seed saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"
 }
 whole 4 8
-for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-at:100 stop-at:StartState stop-at:NoticeState02 stop-at:ChoicesState \
+for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-at:100 stop-at:233 stop-at:StartState stop-at:NoticeState02 stop-at:ChoicesState \
     stop-at:ReleaseState stop-at:ReviewState; do
     continued 4 8 $point
 done

@@ -341,4 +341,50 @@ TEST_F(GameTimeSchedulerTest, ASequenceWithoutATargetFiresItsCallbacksOnTheFrame
     EXPECT_TRUE(landed);
 }
 
+// A timer kept for a subject is the subject's as a target's sequence is (the
+// driver's record finds a bubble nothing draws through it, and a load
+// cancels it through the bubble), but it never moves the subject.
+TEST_F(GameTimeSchedulerTest, ATimerKeptForASubjectIsItsOwnersButNeverMovesIt)
+{
+    const struct
+    {
+        const char* ending;
+        double runMs; // how long it runs before the ending
+        bool fires;
+    } cases[] = {
+        {"runs out", 30, true},
+        {"cancelled by its subject", 10, false},
+        {"reset with all", 10, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ending);
+        target->applied.clear();
+        target->cleared = 0;
+        bool fired = false;
+        mrt::Ref<GameTimeScheduler> timer = GameTimeScheduler::KeepingTimeFor(mrt::Ref<TweenTarget>(target));
+        timer->Wait(20)->Call([&](GameTimeScheduler*) { fired = true; });
+        EXPECT_EQ(timer->Owner(), target.Get());
+        EXPECT_TRUE(GameTimeScheduler::IsRunning(target.Get()));
+        GameTimeScheduler::Update(c.runMs);
+        if (std::string(c.ending) == "cancelled by its subject")
+            GameTimeScheduler::CancelAll(target.Get());
+        else if (std::string(c.ending) == "reset with all")
+            GameTimeScheduler::ResetAll();
+        GameTimeScheduler::Update(20);
+        const bool reset = std::string(c.ending) == "reset with all";
+        EXPECT_EQ(fired, c.fires);
+        // A reset leaves the owners' counts as they were.
+        if (!reset)
+        {
+            EXPECT_FALSE(GameTimeScheduler::IsRunning(target.Get()));
+        }
+        EXPECT_EQ(GameTimeScheduler::Running()->Count(), 0);
+        // Only a reset clears the subject (handed over for removal); no state is ever moved onto it.
+        EXPECT_EQ(target->applied.size(), reset ? 1u : 0u);
+        EXPECT_EQ(target->cleared, reset ? 1 : 0);
+        target->RunningSequences = 0;
+    }
+}
+
 }  // namespace GameTimeSchedulerTestsFile
