@@ -21,6 +21,10 @@ option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
 # Only the compiler's front end on the layer libraries (objects without
 # code, nothing linked): what make jumbo-check needs to find two files whose
 # file-local names clash in some batch, at a small part of a build's cost.
+# The player links the functions its start-up runs together
+# (cmake/PlayerStartupOrder.ld); tools/record-startup-order.sh records them
+# from a player linked without.
+option(VZ_STARTUP_ORDER "Gather the functions the player's start-up runs" ON)
 option(VZ_SYNTAX_ONLY "Check the layer libraries' sources without compiling them" OFF)
 
 # Jumbo builds: a target's files compile in batches of BATCH, so the headers
@@ -312,6 +316,17 @@ function(vz_player_holding_layers target main)
   check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" VZ_LINKER_PACKS_RELATIVE_RELOCS)
   if(VZ_LINKER_PACKS_RELATIVE_RELOCS)
     target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
+  # The functions start-up runs lie side by side (the kernel maps code in
+  # runs of pages around each fault, so scattered they made most of the code
+  # resident); the linker's own layout stays for the rest.
+  set(order "${CMAKE_SOURCE_DIR}/cmake/PlayerStartupOrder.ld")
+  if(VZ_STARTUP_ORDER AND EXISTS "${order}")
+    check_linker_flag(CXX "LINKER:-T,${order}" VZ_LINKER_TAKES_STARTUP_ORDER)
+    if(VZ_LINKER_TAKES_STARTUP_ORDER)
+      target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${order}")
+    endif()
   endif()
 endfunction()
 

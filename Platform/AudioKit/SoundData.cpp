@@ -44,10 +44,15 @@ namespace audiokit
             return BytesPerSample(format) > 0 && channels >= 1 && channels <= kMaxSoundChannels && rate >= 1 && rate <= kMaxRate;
         }
 
-        Result ParseContainer(const uint8_t* data, size_t size, ParsedSound& parsed)
+        // `size` is the sound's length, `available` how much of it is at
+        // hand: every check is against the length, and a header that lies
+        // past the bytes at hand answers kErrNotReady.
+        Result ParseContainer(const uint8_t* data, size_t size, size_t available, ParsedSound& parsed)
         {
             if (size < kContainerHeader + kContainerEntry)
                 return kErrFileBad;
+            if (available < kContainerHeader)
+                return kErrNotReady;
             if (U32(data + 8) != 1)
                 return kErrFormat;
             const uint32_t count = U32(data + 12);
@@ -56,6 +61,8 @@ namespace audiokit
                 return kErrFileBad;
             parsed.bank = count > 0;
             const uint32_t entries = count > 0 ? count : 1;
+            if (available < kContainerHeader + size_t(entries) * kContainerEntry)
+                return kErrNotReady;
             parsed.sounds.reserve(entries);
             for (uint32_t i = 0; i < entries; ++i)
             {
@@ -75,7 +82,7 @@ namespace audiokit
             return kOk;
         }
 
-        Result ParseWav(const uint8_t* data, size_t size, ParsedSound& parsed)
+        Result ParseWav(const uint8_t* data, size_t size, size_t available, ParsedSound& parsed)
         {
             size_t at = 12;
             bool haveFormat = false;
@@ -84,6 +91,8 @@ namespace audiokit
             {
                 if (size - at < 8)
                     return haveFormat ? kErrFileEof : kErrFileBad;
+                if (available < at + 8)
+                    return kErrNotReady;
                 const uint8_t* chunk = data + at;
                 const uint32_t length = U32(chunk + 4);
                 at += 8;
@@ -91,6 +100,8 @@ namespace audiokit
                 {
                     if (length < 16 || length > size - at)
                         return kErrFileBad;
+                    if (available - at < length)
+                        return kErrNotReady;
                     const uint8_t* f = data + at;
                     uint16_t tag = U16(f);
                     const int channels = U16(f + 2);
@@ -153,14 +164,19 @@ namespace audiokit
         }
     }
 
-    Result ParseSoundBytes(const uint8_t* data, size_t size, ParsedSound& parsed)
+    Result ParseSoundBytes(const uint8_t* data, size_t size, ParsedSound& parsed) { return ParseSoundHeaders(data, size, size, parsed); }
+
+    Result ParseSoundHeaders(const uint8_t* data, size_t available, size_t size, ParsedSound& parsed)
     {
         parsed = ParsedSound();
+        available = available < size ? available : size;
         Result r = kErrFormat;
-        if (size >= 8 && std::memcmp(data, kContainerMagic, 8) == 0)
-            r = ParseContainer(data, size, parsed);
+        if (size >= 12 && available < 12)
+            r = kErrNotReady;
+        else if (size >= 8 && std::memcmp(data, kContainerMagic, 8) == 0)
+            r = ParseContainer(data, size, available, parsed);
         else if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
-            r = ParseWav(data, size, parsed);
+            r = ParseWav(data, size, available, parsed);
         if (r != kOk)
             parsed = ParsedSound();
         return r;

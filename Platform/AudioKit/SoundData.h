@@ -43,6 +43,10 @@ namespace audiokit
     // kErrFileBad (a damaged header or table, a count past the bytes) or
     // kErrFileEof (samples cut short).
     Result ParseSoundBytes(const uint8_t* data, size_t size, ParsedSound& parsed);
+    // The same answer for a sound of `size` bytes from its first `available`
+    // bytes, where its headers lie within them; kErrNotReady where they
+    // reach past them (the caller reads the whole sound then).
+    Result ParseSoundHeaders(const uint8_t* data, size_t available, size_t size, ParsedSound& parsed);
     // `samples` values of `format` to floats in -1..1.
     void ConvertToFloat(const uint8_t* source, int format, size_t samples, float* target);
 

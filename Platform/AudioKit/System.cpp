@@ -63,10 +63,13 @@ namespace audiokit
         }
 
         // The sound's bytes: `length` bytes at `offset` of the file (to its
-        // end when 0), never more than the file holds.
+        // end when 0), never more than the file holds; with a `limit`, no
+        // more than its first `limit` bytes, and `regionSize` tells the
+        // region's whole length.
         // Read into the buffer that keeps them: a sound's samples are copied
         // neither out of a zero-filled scratch block nor into one.
-        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, ByteBuffer& bytes)
+        Result ReadRegion(const FileHooks& hooks, const char* name, unsigned offset, unsigned length, ByteBuffer& bytes, unsigned limit = 0,
+                          unsigned* regionSize = nullptr)
         {
             unsigned size = 0;
             void* handle = nullptr;
@@ -79,7 +82,10 @@ namespace audiokit
             else
             {
                 const unsigned available = size - offset;
-                const unsigned want = length == 0 || length > available ? available : length;
+                const unsigned whole = length == 0 || length > available ? available : length;
+                const unsigned want = limit != 0 && limit < whole ? limit : whole;
+                if (regionSize != nullptr)
+                    *regionSize = whole;
                 if (!bytes.Allocate(want))
                     result = kErrMemory;
                 else
@@ -148,19 +154,9 @@ namespace audiokit
             return kOk;
         }
 
-        // Reads and decodes a named sound (the loader thread of a
-        // non-blocking open runs this too).
-        Result LoadNamed(const FileHooks& hooks, SoundImpl& sound, const std::string& name, unsigned offset, unsigned length)
+        // The parsed sound, or its bank's sub-sounds, from the bytes read.
+        Result FillParsed(SoundImpl& sound, const ParsedSound& parsed, ByteBuffer& bytes, const UnreadSource& source)
         {
-            ByteBuffer bytes(sound.encoded.Type());
-            if (const Result r = ReadRegion(hooks, name.c_str(), offset, length, bytes); r != kOk)
-                return r;
-            ParsedSound parsed;
-            if (const Result r = ParseSoundBytes(bytes.Data(), bytes.Size(), parsed); r != kOk)
-                return r;
-            UnreadSource source;
-            if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
-                source = UnreadSource{&hooks, &name, offset};
             if (!parsed.bank)
                 return FillSound(sound, nullptr, parsed.sounds.front(), &bytes, source);
             sound.bank = true;
@@ -175,6 +171,42 @@ namespace audiokit
                     return r;
             }
             return kOk;
+        }
+
+        // What is read of a sound for its headers alone: a WAV file's format
+        // and data chunk headers, or a container's table of a bank of
+        // sounds, lie well within it.
+        constexpr unsigned kHeaderReadLimit = 4096;
+
+        // Reads and decodes a named sound (the loader thread of a
+        // non-blocking open runs this too).
+        Result LoadNamed(const FileHooks& hooks, SoundImpl& sound, const std::string& name, unsigned offset, unsigned length)
+        {
+            ByteBuffer bytes(sound.encoded.Type());
+            if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
+            {
+                // Nothing is heard: the samples stay in the file until a
+                // decode asks for them, so the headers are all there is to
+                // read now. Headers that reach past the first bytes, or an
+                // error, take the whole read below, which gives the answer.
+                unsigned regionSize = 0;
+                ParsedSound parsed;
+                // A read shorter than the file said is the whole read's to judge.
+                if (ReadRegion(hooks, name.c_str(), offset, length, bytes, kHeaderReadLimit, &regionSize) == kOk &&
+                    bytes.Size() == std::min(regionSize, kHeaderReadLimit) &&
+                    ParseSoundHeaders(bytes.Data(), bytes.Size(), regionSize, parsed) == kOk)
+                    return FillParsed(sound, parsed, bytes, UnreadSource{&hooks, &name, offset});
+                bytes.Release();
+            }
+            if (const Result r = ReadRegion(hooks, name.c_str(), offset, length, bytes); r != kOk)
+                return r;
+            ParsedSound parsed;
+            if (const Result r = ParseSoundBytes(bytes.Data(), bytes.Size(), parsed); r != kOk)
+                return r;
+            UnreadSource source;
+            if (sound.system != nullptr && sound.system->outputType == kOutputNoSound)
+                source = UnreadSource{&hooks, &name, offset};
+            return FillParsed(sound, parsed, bytes, source);
         }
 
         uint64_t Hash(const std::string& text, uint64_t seed)

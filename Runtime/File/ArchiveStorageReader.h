@@ -135,7 +135,7 @@ public:
 
     // Records are reused once this many exist; a reader that finds them all
     // in use waits for one to be released.
-    static constexpr size_t kMaxCachedBlocks = 16;
+    static constexpr size_t kMaxCachedBlocks = 2;
     static constexpr uint32_t kStreamStepSize = 0x10000;
     // The LZMA property bytes that open every stream.
     static constexpr uint32_t kStreamPropertyBytes = 5;

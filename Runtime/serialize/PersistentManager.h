@@ -327,4 +327,4 @@ PersistentManager* GetPersistentManagerIfExists();
 void DestroyPersistentManager();
 
 inline constexpr uint64_t kPersistentManagerBlockSize = 7168;
-inline constexpr uint64_t kWholeFileBlockSize = 0x100000;
+inline constexpr uint64_t kWholeFileBlockSize = 0x10000;

@@ -502,5 +502,62 @@ TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstD
         EXPECT_EQ(live, 0) << "type " << type << " all freed";
     ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
 }
+
+// On the silent output only a sound's headers are read when it is made;
+// headers that reach past the first bytes are read whole, with the same
+// sound made either way.
+TEST(AudioKitMemory, OnTheSilentOutputASoundIsMadeFromItsHeadersAlone)
+{
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    ASSERT_EQ(s->setOutput(kOutputNoSound), kOk);
+    ASSERT_EQ(s->init(4, 0, nullptr), kOk);
+    ASSERT_EQ(s->setFileSystem(&HookOpen, &HookClose, &HookRead, &HookSeek, -1), kOk);
+    const std::vector<float> ramp = Ramp(6000);
+    const std::vector<float> half(ramp.begin(), ramp.begin() + 3000);
+    std::vector<uint8_t> listedWav = WriteWav({kFormatPcmFloat, 1, 48000, 6000, ramp.data()});
+    // A chunk before the data that the first bytes do not hold.
+    std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0x40, 0x1F, 0, 0};
+    list.resize(8 + 0x1F40, 'x');
+    listedWav.insert(listedWav.begin() + 36, list.begin(), list.end());
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int subSounds;
+        bool headersAlone;
+    } cases[] = {{"container", WritePcmContainer({{kFormatPcmFloat, 1, 48000, 6000, ramp.data()}}, false), 0, true},
+                 {"bank", WritePcmContainer({{kFormatPcmFloat, 1, 48000, 3000, half.data()}, {kFormatPcmFloat, 1, 48000, 3000, half.data()}}, true), 2, true},
+                 {"wav", WriteWav({kFormatPcmFloat, 1, 48000, 6000, ramp.data()}), 0, true},
+                 {"wav with a long chunk before its data", listedWav, 0, false}};
+    for (const auto& c : cases)
+    {
+        const std::string path = TempPath("headers.bin");
+        WriteFile(path, c.bytes);
+        g_Hooks = HookLog();
+        Sound* sound = nullptr;
+        ASSERT_EQ(s->createSound(path.c_str(), kModeCreateSample, nullptr, &sound), kOk) << c.what;
+        if (c.headersAlone)
+            EXPECT_LT(g_Hooks.bytes, c.bytes.size() / 4) << c.what;
+        else
+            EXPECT_GE(g_Hooks.bytes, c.bytes.size()) << c.what;
+        int count = -1;
+        ASSERT_EQ(sound->getNumSubSounds(&count), kOk);
+        ASSERT_EQ(count, c.subSounds) << c.what;
+        Sound* heard = sound;
+        if (c.subSounds > 0)
+        {
+            ASSERT_EQ(sound->getSubSound(1, &heard), kOk);
+        }
+        const std::vector<float>& expected = c.subSounds > 0 ? half : ramp;
+        std::vector<float> read(expected.size(), -1.0f);
+        unsigned bytes = 0;
+        ASSERT_EQ(heard->readData(0, read.data(), unsigned(read.size() * sizeof(float)), &bytes), kOk) << c.what;
+        EXPECT_EQ(bytes, expected.size() * sizeof(float)) << c.what;
+        EXPECT_EQ(read, expected) << c.what;
+        ASSERT_EQ(sound->release(), kOk);
+    }
+    ASSERT_EQ(s->release(), kOk);
+}
 }
 }

@@ -109,5 +109,61 @@ TEST(SoundData, DamagedHeadersAreRefusedWithTheirCode)
         EXPECT_TRUE(parsed.sounds.empty()) << c.what;
     }
 }
+
+// From the first bytes of a sound, its headers give the whole read's answer
+// (the layouts, or the error), or say that more bytes are needed: never
+// another answer, whatever the cut.
+TEST(SoundData, HeadersFromTheFirstBytesGiveTheWholeReadsAnswerOrAskForMore)
+{
+    const int16_t s[] = {1, 2, 3, 4};
+    const std::vector<uint8_t> wav = WriteWav({kFormatPcm16, 1, 8000, 4, s});
+    std::vector<uint8_t> listed = wav;
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    listed.insert(listed.begin() + 36, list, list + sizeof(list));
+    const std::vector<uint8_t> bank = WritePcmContainer({{kFormatPcm16, 1, 8000, 2, s}, {kFormatPcm16, 1, 8000, 2, s + 2}}, true);
+    std::vector<uint8_t> cutData = wav;
+    Put32(cutData, 40, 1000);
+    std::vector<uint8_t> noChannels = wav;
+    Put32(noChannels, 20, 1);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t enough; // the first bytes that hold every header
+    } cases[] = {{"wav", wav, 44},
+                 {"wav with a chunk before its data", listed, 56},
+                 {"bank", bank, 56},
+                 {"wav whose data runs past the end", cutData, 44},
+                 {"wav of no channels", noChannels, 36},
+                 {"too short to tell", std::vector<uint8_t>(wav.begin(), wav.begin() + 6), 6}};
+    for (const auto& c : cases)
+    {
+        ParsedSound whole;
+        const Result expected = ParseSoundBytes(c.bytes.data(), c.bytes.size(), whole);
+        for (size_t available = 0; available <= c.bytes.size(); ++available)
+        {
+            ParsedSound parsed;
+            const Result r = ParseSoundHeaders(c.bytes.data(), available, c.bytes.size(), parsed);
+            if (available < c.enough)
+            {
+                EXPECT_TRUE(r == kErrNotReady || r == expected) << c.what << ", " << available << " bytes";
+                if (r == kErrNotReady)
+                {
+                    EXPECT_TRUE(parsed.sounds.empty()) << c.what;
+                }
+                continue;
+            }
+            ASSERT_EQ(r, expected) << c.what << ", " << available << " bytes";
+            ASSERT_EQ(parsed.sounds.size(), whole.sounds.size()) << c.what;
+            EXPECT_EQ(parsed.bank, whole.bank) << c.what;
+            for (size_t i = 0; i < whole.sounds.size(); ++i)
+            {
+                EXPECT_EQ(parsed.sounds[i].frames, whole.sounds[i].frames) << c.what;
+                EXPECT_EQ(parsed.sounds[i].dataOffset, whole.sounds[i].dataOffset) << c.what;
+                EXPECT_EQ(parsed.sounds[i].format, whole.sounds[i].format) << c.what;
+            }
+        }
+    }
+}
 }
 }

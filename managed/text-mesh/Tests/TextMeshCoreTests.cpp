@@ -10,6 +10,8 @@
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/Tests/TextMeshTestSupport.h"
 #include "managed/text-mesh/assets/GlyphPairTable.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
+#include "managed/text-mesh/components/LayoutRecords.h"
 #include "managed/text-mesh/core/FanOutList.h"
 #include "managed/text-mesh/core/TagStack.h"
 #include "managed/text-mesh/core/TextRecords.h"
@@ -88,6 +90,76 @@ namespace TextMeshCoreTestsFile
         const mrt::Ref<TM::GlyphPairTable> first = mrt::New<TM::GlyphPairTable>();
         const mrt::Ref<TM::GlyphPairTable> second = mrt::New<TM::GlyphPairTable>();
         CheckTagStack<mrt::Ref<TM::GlyphPairTable>>(first, second, nullptr);
+    }
+
+    // A stack made by length makes its items on first use: every step must
+    // read as on a stack over items made at once, copies made before the
+    // first use among them (they share one set of items).
+    bool Same(const TM::MaterialReference& a, const TM::MaterialReference& b) { return a.referenceIndex == b.referenceIndex; }
+    template <class T> TM::TagStack<T> MadeAtOnce(int32_t length) { return TM::TagStack<T>(TM::detail::StackItems<T>::New(length)); }
+
+    template <class T> void CheckDeferredStack(T a, T b)
+    {
+        TM::TagStack<T> deferred = TM::TagStack<T>::WithLength(4);
+        TM::TagStack<T> made = MadeAtOnce<T>(4);
+        auto same = [&](const char* step) {
+            EXPECT_TRUE(Same(deferred.CurrentItem(), made.CurrentItem())) << step;
+            EXPECT_TRUE(Same(deferred.PreviousItem(), made.PreviousItem())) << step;
+            EXPECT_EQ(deferred.index, made.index) << step;
+            EXPECT_EQ(deferred.capacity, made.capacity) << step;
+        };
+        same("new");
+        {
+            TM::TagStack<T> deferredCopy = deferred;
+            TM::TagStack<T> madeCopy = made;
+            deferredCopy.SetDefault(a);
+            madeCopy.SetDefault(a);
+            deferredCopy.Add(b);
+            madeCopy.Add(b);
+        }
+        same("written through a copy made before the first use");
+        TM::TagStack<T> fresh = TM::TagStack<T>::WithLength(4);
+        TM::TagStack<T> freshMade = MadeAtOnce<T>(4);
+        EXPECT_TRUE(Same(fresh.Pop(), freshMade.Pop()));
+        EXPECT_TRUE(Same(fresh.Remove(), freshMade.Remove()));
+        EXPECT_EQ(fresh.index, freshMade.index);
+        TM::TagStack<T> unused = TM::TagStack<T>::WithLength(4);
+        TM::TagStack<T> unusedMade = MadeAtOnce<T>(4);
+        TM::WrapStackCopy<T> saved, savedMade;
+        saved.Save(unused);
+        savedMade.Save(unusedMade);
+        for (int i = 0; i < 6; ++i)
+        {
+            unused.Push(i % 2 ? a : b);
+            unusedMade.Push(i % 2 ? a : b);
+        }
+        saved.Restore(unused);
+        savedMade.Restore(unusedMade);
+        EXPECT_TRUE(Same(unused.CurrentItem(), unusedMade.CurrentItem())) << "a snapshot taken before the first use";
+        EXPECT_EQ(unused.index, unusedMade.index);
+        for (int i = 0; i < 5; ++i)
+        {
+            deferred.Add(a);
+            made.Add(a);
+        }
+        same("added past the length");
+        deferred.Push(b);
+        made.Push(b);
+        same("pushed past the length");
+        EXPECT_TRUE(Same(deferred.Pop(), made.Pop()));
+        EXPECT_TRUE(Same(deferred.Remove(), made.Remove()));
+        same("popped and removed");
+    }
+
+    TEST_F(TextMeshCore, AStackMadeByLengthReadsAsOneOverItemsMadeAtOnce)
+    {
+        CheckDeferredStack<int32_t>(7, 3);
+        CheckDeferredStack<VE::Color32>(VE::Color32(1, 2, 3, 4), VE::Color32(9, 8, 7, 6));
+        CheckDeferredStack<mrt::Ref<TM::GlyphPairTable>>(mrt::New<TM::GlyphPairTable>(), mrt::New<TM::GlyphPairTable>());
+        TM::MaterialReference first, second;
+        first.referenceIndex = 1;
+        second.referenceIndex = 2;
+        CheckDeferredStack<TM::MaterialReference>(first, second);
     }
 
     TEST_F(TextMeshCore, PushingOnAStackWithoutRoomMakesFour)

@@ -97,11 +97,11 @@ namespace TextMeshTextBaseTestsFile
         EXPECT_FALSE(t->codePoints);
 
         const int32_t stackLengths[] = {
-            t->materialRefStack.items->Length(),        t->sizeStack.items->Length(),           t->weightStack.items->Length(),
-            t->alignmentStack.items->Length(),          t->indentStack.items->Length(),         t->colorStack.items->Length(),
-            t->underlineColorStack.items->Length(),     t->strikethroughColorStack.items->Length(), t->highlightColorStack.items->Length(),
-            t->gradientPresetStack.items->Length(),     t->actionStack.items->Length(),         t->baselineStack.items->Length(),
-            t->styleHashStack.items->Length(),
+            t->materialRefStack.Made()->Length(),        t->sizeStack.Made()->Length(),           t->weightStack.Made()->Length(),
+            t->alignmentStack.Made()->Length(),          t->indentStack.Made()->Length(),         t->colorStack.Made()->Length(),
+            t->underlineColorStack.Made()->Length(),     t->strikethroughColorStack.Made()->Length(), t->highlightColorStack.Made()->Length(),
+            t->gradientPresetStack.Made()->Length(),     t->actionStack.Made()->Length(),         t->baselineStack.Made()->Length(),
+            t->styleHashStack.Made()->Length(),
         };
         for (int32_t length : stackLengths)
             EXPECT_EQ(length, 16);

@@ -48,6 +48,30 @@ namespace VezozEngine::TextMesh
         // As above; a sprite entry carries entry 0's font.
         static int32_t AddSpriteReference(const mrt::Ref<Material>& material, const mrt::Ref<MTX_SpriteAssetData>& sprite,
                                           Array& references, const mrt::Ref<IndexById>& lookup);
+
+        // A text's entries, made at their first use: many texts (those of
+        // panels not shown) are never laid out.
+        class Deferred
+        {
+        public:
+            explicit Deferred(size_t count) : m_Count(count) {}
+            MaterialReference& operator[](size_t index) { return Made()[index]; }
+            const MaterialReference& operator[](size_t index) const { return Made()[index]; }
+            size_t size() const { return m_Count; }
+            operator Array&() { return Made(); }
+            operator const Array&() const { return Made(); }
+
+        private:
+            Array& Made() const
+            {
+                if (m_Items.empty())
+                    m_Items.resize(m_Count);
+                return m_Items;
+            }
+
+            size_t m_Count;
+            mutable Array m_Items;
+        };
     };
 
     // Entries are only added and live for the process. A material whose

@@ -196,7 +196,7 @@ namespace VezozEngine::TextMesh
 
         void Save(const TagStack<T>& live)
         {
-            if (live.items)
+            if (live.Made())
             {
                 const T* first = live.items->begin();
                 entries.assign(first, first + live.items->Length());
@@ -210,7 +210,7 @@ namespace VezozEngine::TextMesh
         // Into the live stack's own items (which only ever grow).
         void Restore(TagStack<T>& live) const
         {
-            const int32_t length = live.items ? live.items->Length() : 0;
+            const int32_t length = live.Made() ? live.Made()->Length() : 0;
             const int32_t kept = static_cast<int32_t>(entries.size()) < length ? static_cast<int32_t>(entries.size()) : length;
             if (kept > 0)
                 std::copy(entries.begin(), entries.begin() + kept, live.items->begin());

@@ -485,7 +485,7 @@ namespace VezozEngine::TextMesh
         bool materialHasFeature = false;
         mrt::Ref<Material> sharedMaterial;
         mrt::Ref<Material> activeMaterial;
-        MaterialReference::Array materialRefs;
+        MaterialReference::Deferred materialRefs;
         mrt::Ref<MaterialReference::IndexById> materialRefIndexById;
         TagStack<MaterialReference> materialRefStack;
         int32_t activeMaterialIndex = 0;

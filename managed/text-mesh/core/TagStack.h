@@ -107,27 +107,65 @@ namespace VezozEngine::TextMesh
     {
         using Items = typename detail::StackItems<T>::Type;
 
-        Items items;
+        // Made on first use for a stack made by WithLength: most texts are
+        // never laid out with tags, or never laid out at all. A copy makes
+        // them first, so that copies share one set.
+        mutable Items items;
         int32_t index = 0;
         int32_t capacity = 0;
         T defaultItem{};
 
         TagStack() = default;
         // A stack over new items of that length.
-        static TagStack WithLength(int32_t length) { return TagStack(detail::StackItems<T>::New(length)); }
+        static TagStack WithLength(int32_t length)
+        {
+            TagStack made;
+            made.capacity = length;
+            made.m_DeferredLength = length;
+            return made;
+        }
         explicit TagStack(Items storage)
             : items(std::move(storage)), index(0), capacity(items ? items->Length() : 0), defaultItem{}
         {
+        }
+        TagStack(const TagStack& other)
+            : items(other.Made()), index(other.index), capacity(other.capacity), defaultItem(other.defaultItem)
+        {
+        }
+        TagStack& operator=(const TagStack& other)
+        {
+            items = other.Made();
+            index = other.index;
+            capacity = other.capacity;
+            defaultItem = other.defaultItem;
+            m_DeferredLength = 0;
+            return *this;
+        }
+        TagStack(TagStack&&) = default;
+        TagStack& operator=(TagStack&&) = default;
+
+        // The items, made now if they were put off.
+        const Items& Made() const
+        {
+            if (m_DeferredLength > 0)
+            {
+                if (!items)
+                    items = detail::StackItems<T>::New(m_DeferredLength);
+                m_DeferredLength = 0;
+            }
+            return items;
         }
 
         void Clear() { index = 0; }
         void SetDefault(const T& value)
         {
+            Made();
             (*items)[0] = value;
             index = 1;
         }
         void Add(const T& value)
         {
+            Made();
             if (index < items->Length())
             {
                 (*items)[index] = value;
@@ -136,6 +174,7 @@ namespace VezozEngine::TextMesh
         }
         void Push(const T& value)
         {
+            Made();
             if (index == capacity)
             {
                 capacity = capacity == 0 ? 4 : capacity * 2;
@@ -146,6 +185,7 @@ namespace VezozEngine::TextMesh
         }
         T Remove()
         {
+            Made();
             --index;
             if (index <= 0)
             {
@@ -158,13 +198,17 @@ namespace VezozEngine::TextMesh
         {
             if (index == 0)
                 return T{};
+            Made();
             --index;
             T top = (*items)[index];
             (*items)[index] = defaultItem;
             return top;
         }
-        T CurrentItem() const { return index > 0 ? (*items)[index - 1] : (*items)[0]; }
-        T PreviousItem() const { return index > 1 ? (*items)[index - 2] : (*items)[0]; }
+        T CurrentItem() const { return index > 0 ? (*Made())[index - 1] : (*Made())[0]; }
+        T PreviousItem() const { return index > 1 ? (*Made())[index - 2] : (*Made())[0]; }
+
+    private:
+        mutable int32_t m_DeferredLength = 0;
     };
 
     // The parsed-text buffer: the next power of two above its length, the
