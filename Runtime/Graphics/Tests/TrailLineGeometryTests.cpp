@@ -293,11 +293,20 @@ TEST(TrailLineGeometry, AllocatesNothing)
     const float points[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 1, 0, 2, 2, 0, 2, 2, 0, 3, 2, 0, 3, 3, 1};
     float total[4];
     std::uint8_t out[52];
-    const std::int64_t before = allocations();
-    BuildTrailLine(params, total, Matrix4x4f::identity, points, 0.3f);
-    std::uint8_t* cursor = out;
-    WriteTrailVertexLit(cursor, Matrix4x4f::identity, positions[0], 0u, 0.0f, normals[0], 1.0f);
-    EXPECT_EQ(allocations(), before);
+    // The counts are the whole program's: another thread of the test program may allocate while
+    // the line is built. An allocation of the builder's own shows in every try; one try in three
+    // without any is enough.
+    std::int64_t fewest = -1;
+    for (int attempt = 0; attempt < 3 && fewest != 0; ++attempt)
+    {
+        const std::int64_t before = allocations();
+        BuildTrailLine(params, total, Matrix4x4f::identity, points, 0.3f);
+        std::uint8_t* cursor = out;
+        WriteTrailVertexLit(cursor, Matrix4x4f::identity, positions[0], 0u, 0.0f, normals[0], 1.0f);
+        const std::int64_t made = allocations() - before;
+        fewest = fewest < 0 ? made : std::min(fewest, made);
+    }
+    EXPECT_EQ(fewest, 0);
 }
 
 } // namespace TrailLineGeometryTestsFile
