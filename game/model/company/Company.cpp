@@ -133,6 +133,22 @@ namespace Game
         return f ? f->name : mrt::Str("");
     }
 
+    LocalText Company::FounderNameText() const
+    {
+        mrt::Ref<Character> f = get_Founder();
+        return f ? f->NameText() : LocalText(mrt::Str(""));
+    }
+
+    void Company::LocalizeNames()
+    {
+        if (nameKey)
+            name = StaticHelpers::LocaGet(nameKey);
+        if (staff)
+            for (const mrt::Ref<Character>& member : *staff)
+                if (member)
+                    member->LocalizeName();
+    }
+
     mrt::Ref<mrt::String> Company::OfficeCheckpointSlot(int32_t level) const
     {
         return (label ? label : mrt::String::Empty()) + mrt::Str(u"_office") + mrt::Str(std::to_string(level));
@@ -190,7 +206,10 @@ namespace Game
         mrt::Ref<Character> f = containerAtCreation->Instantiate<Character>();
         f->id = founderId;
         mrt::Ref<mrt::String> alias = AppRoot::Get()->platformAccount->GetPlayerAlias();
-        f->name = (alias && alias->Length() > 0) ? alias : StaticHelpers::LocaGet(mrt::Str(kFounderNameKey));
+        if (alias && alias->Length() > 0)
+            f->name = alias;
+        else
+            f->SetDefaultName(mrt::Str(kFounderNameKey));
         f->designSkill = 0.6;
         f->techSkill = 0.6;
         f->speedSkill = 0.6;

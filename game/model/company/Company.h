@@ -127,6 +127,8 @@ namespace Game
         mrt::Ref<IDueNotificationSource> eventDefinitions;
 
         mrt::Ref<mrt::String> name;
+        // The text key of a name the game gave, null for one the player typed.
+        mrt::Ref<mrt::String> nameKey;
         double playTime = 0;
         mrt::Ref<GameProject> currentProject;
         double cash = 0;
@@ -189,6 +191,10 @@ namespace Game
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
+        // The founder's name with what it is made of (a default name follows the language).
+        LocalText FounderNameText() const;
+        // The names the game gave made again in the language of the moment.
+        void LocalizeNames();
         // The slot an office move saves the company into, and the one a
         // player continues from: the company's save slot, "_office" and the
         // office level.

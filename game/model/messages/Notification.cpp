@@ -54,25 +54,17 @@ namespace Game
 
     Notification::Notification() { InitDefaults(); }
 
-    Notification::Notification(const mrt::Ref<mrt::String>& h) : Notification(h, mrt::Str("")) {}
-
-    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t) : Notification(h, t, mrt::Str(kDefaultButtonKey), 0) {}
-
-    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t, const mrt::Ref<mrt::String>& button, double d)
-    {
-        InitDefaults();
-        header = h;
-        text = t;
-        buttonText = Texts::From({button});
-        delay = d;
-    }
-
     Notification::Notification(const LocalText& h) : Notification(h, LocalText(mrt::Str(""))) {}
 
-    Notification::Notification(const LocalText& h, const LocalText& t) : Notification(h.Shown(), t.Shown())
+    Notification::Notification(const LocalText& h, const LocalText& t) : Notification(h, t, LocalText(mrt::Str(kDefaultButtonKey)), 0) {}
+
+    Notification::Notification(const LocalText& h, const LocalText& t, const LocalText& button, double d)
     {
+        InitDefaults();
         SetHeader(h);
         SetText(t);
+        SetButtons({button});
+        delay = d;
     }
 
     void NotificationTexts::Bind(mrt::ClassBuilder<NotificationTexts>& c)

@@ -86,13 +86,10 @@ namespace Game
 
         // For the save-data reader only: no default button.
         Notification();
-        explicit Notification(const mrt::Ref<mrt::String>& header);
-        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text);
-        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& buttonText,
-                     double delay = 0);
-        // The same, keeping what the texts are made of.
+        // Each text keeps what it is made of (a plain string is shown as it is).
         explicit Notification(const LocalText& header);
         Notification(const LocalText& header, const LocalText& text);
+        Notification(const LocalText& header, const LocalText& text, const LocalText& buttonText, double delay = 0);
 
         mrt::Ref<mrt::String> tag;
         mrt::Ref<mrt::String> header;

@@ -483,8 +483,8 @@ namespace Game
         if (company && company->stageCounter == 1 && !company->firstReleaseDone)
         {
             // Still in the opening phase: a hint instead of a search.
-            auto hint = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kHireHintHeaderKey)),
-                                               StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kHireHintTextKey)), {ITutorialHints::GetSharedTerm()}));
+            auto hint = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kHireHintHeaderKey)),
+                                               LocalText::Format(LocalText::Lookup(mrt::Str(kHireHintTextKey)), {ITutorialHints::SharedTermText()}));
             hint->highlight = true;
             hint->dialogFlag = true;
             hint->type = NotificationType::Hint;
