@@ -194,13 +194,13 @@ namespace Game
         game->salesScore += std::floor(base / game->salesScoreUnit);
         if (r != 0)
         {
-            company->AdjustCash(r, StaticHelpers::FormatArgs(Loc(kRevenueLabelKey), {game->name}));
+            company->AdjustCash(r, LocalText::Format(LocText(kRevenueLabelKey), {game->name}));
             game->totalRevenue += std::floor(r);
         }
         if (game->weekCost.HasValue() && game->weekCost.Value() != 0)
         {
             const double c = game->weekCost.Value();
-            company->AdjustCash(-c, StaticHelpers::FormatArgs(Loc(kRunningCostLabelKey), {game->name}));
+            company->AdjustCash(-c, LocalText::Format(LocText(kRunningCostLabelKey), {game->name}));
             game->totalCost += std::floor(c);
         }
         if (rec->IsServiceGame)

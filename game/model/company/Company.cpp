@@ -33,6 +33,14 @@ namespace Game
     {
         c.Field("amount", &CashLogEntry::amount);
         c.Field("label", &CashLogEntry::label);
+        c.Field("labelSource", &CashLogEntry::labelSource);
+    }
+
+    void CashLogEntry::RebuildLabel()
+    {
+        if (labelSource)
+            if (mrt::Ref<mrt::String> made = labelSource->Build())
+                label = std::move(made);
     }
 
     void OfficeLevel::Bind(mrt::ClassBuilder<OfficeLevel>& c)
@@ -414,22 +422,20 @@ namespace Game
         return true;
     }
 
-    void Company::AdjustCash(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    void Company::AdjustCash(double amount, const LocalText& entryLabel)
     {
         cash += amount;
-        if (!entryLabel || entryLabel->Length() == 0)
+        if (!entryLabel.Shown() || entryLabel.Shown()->Length() == 0)
             return;
-        auto e = mrt::New<CashLogEntry>();
-        e->amount = amount;
-        e->label = entryLabel;
-        cashLog->Add(e);
+        LogCashChange(amount, entryLabel);
     }
 
-    void Company::LogCashChange(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    void Company::LogCashChange(double amount, const LocalText& entryLabel)
     {
         auto e = mrt::New<CashLogEntry>();
         e->amount = amount;
-        e->label = entryLabel;
+        e->label = entryLabel.Shown();
+        e->labelSource = entryLabel.Source();
         cashLog->Add(e);
     }
 

@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/messages/LocalText.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -41,6 +42,10 @@ namespace Game
     public:
         double amount = 0;
         mrt::Ref<mrt::String> label;
+        // What the label is made of (null: shown as it is, as in a save of before).
+        mrt::Ref<TextSource> labelSource;
+        // The label made again in the language of the moment.
+        void RebuildLabel();
         static void Bind(mrt::ClassBuilder<CashLogEntry>& c);
     };
 
@@ -262,11 +267,11 @@ namespace Game
         bool IsProjectInRange(mrt::Nullable<double> lower, mrt::Nullable<double> upper) const;
 
         // Cash, audience and new projects.
-        void AdjustCash(double amount, const mrt::Ref<mrt::String>& label);
+        void AdjustCash(double amount, const LocalText& label);
         // Appends the cash-log entry of changes already made through AdjustCash
         // without a label: some payments change cash in several steps and log
         // them once, and some log even without a label text.
-        void LogCashChange(double amount, const mrt::Ref<mrt::String>& label);
+        void LogCashChange(double amount, const LocalText& label);
         void AddAudienceChange(double change);
         // What the status display does when it shows the company: the
         // pending change, truncated, joins the audience.

@@ -174,7 +174,11 @@ namespace Game
         }
         for (const mrt::Ref<CashLogEntry>& entry : *company.cashLog)
             if (entry)
+            {
+                // In the language of the moment, whenever the change was logged.
+                entry->RebuildLabel();
                 shown.push_back(entry);
+            }
         if (IsLive(rowPrefab))
             for (const mrt::Ref<CashLogEntry>& entry : shown)
             {
