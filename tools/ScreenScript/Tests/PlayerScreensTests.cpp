@@ -2244,6 +2244,8 @@ namespace PlayerScreensTestsFile
                 nlohmann::json member = founder;
                 member["id"] = members[i][0];
                 member["name"] = members[i][1];
+                // A typed name: the founder's given one is kept by its key.
+                member["nameKey"] = nullptr;
                 member["seat"] = i + 1;
                 member["salary"] = 1500.0;
                 member["designSkill"] = 0.3 + 0.1 * i;
