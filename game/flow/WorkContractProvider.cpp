@@ -177,7 +177,7 @@ namespace Game
             n->delay = 0.2;
             n->type = success ? NotificationType::Warning : NotificationType::FlowNotice;
             n->highlight = true;
-            n->AddCashEffect(StaticHelpers::LocaGetWithNote(mrt::Str(P::kCashLabelKey), note), amount);
+            n->AddCashEffect(LocalText::Lookup(mrt::Str(P::kCashLabelKey), note), amount);
             return n;
         }
     }

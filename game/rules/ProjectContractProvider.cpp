@@ -344,7 +344,7 @@ namespace Game
         n->type = kResultNoticeType;
         n->highlight = true;
         if (!success)
-            n->AddCashEffect(NotedText(kPenaltyLabelKey), -contract->Penalty);
+            n->AddCashEffect(LocalText::Lookup(mrt::Str(kPenaltyLabelKey), mrt::Str(kNoteText)), -contract->Penalty);
         company->scheduledNotifications->Add(n);
     }
 

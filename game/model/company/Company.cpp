@@ -579,7 +579,7 @@ namespace Game
         c.Field("activityListB", &Company::activityListB);
         c.Field("experienceMarker", &Company::experienceMarker);
         c.Method("NextRandom", &Company::NextRandom);
-        c.Method("AdjustCash", &Company::AdjustCash, {"amount", "label"});
+        c.Method("AdjustCash", &Company::AdjustCashWithText, {"amount", "label"});
         c.Method("AddAudienceChange", &Company::AddAudienceChange, {"change"});
     }
 

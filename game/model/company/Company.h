@@ -268,6 +268,8 @@ namespace Game
 
         // Cash, audience and new projects.
         void AdjustCash(double amount, const LocalText& label);
+        // The same by name, for callers of the reflected method: a label shown as it is.
+        void AdjustCashWithText(double amount, const mrt::Ref<mrt::String>& label) { AdjustCash(amount, label); }
         // Appends the cash-log entry of changes already made through AdjustCash
         // without a label: some payments change cash in several steps and log
         // them once, and some log even without a label text.

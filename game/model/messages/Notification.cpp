@@ -17,6 +17,13 @@ namespace Game
     namespace
     {
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == key; }
+
+        // The text made again from its making, or the text as it is.
+        mrt::Ref<mrt::String> RebuiltOr(const mrt::Ref<TextSource>& source, const mrt::Ref<mrt::String>& text)
+        {
+            mrt::Ref<mrt::String> made = source ? source->Build() : nullptr;
+            return made ? made : text;
+        }
     }
 
     const char16_t* const Notification::kFlagNames[12] = {
@@ -35,6 +42,7 @@ namespace Game
         c.Field("enabled", &NotificationEffectData::enabled);
         c.Field("amount", &NotificationEffectData::amount);
         c.Field("label", &NotificationEffectData::label);
+        c.Field("labelSource", &NotificationEffectData::labelSource);
         c.Field("achievementId", &NotificationEffectData::achievementId);
     }
 
@@ -174,11 +182,12 @@ namespace Game
         effects->Add(e);
     }
 
-    void Notification::AddCashEffect(const mrt::Ref<mrt::String>& label, double amount)
+    void Notification::AddCashEffect(const LocalText& label, double amount)
     {
         auto d = mrt::New<NotificationEffectData>();
         d->amount = amount;
-        d->label = label;
+        d->label = label.Shown();
+        d->labelSource = label.Source();
         AddEffect(kCashKind, d);
     }
 
@@ -341,7 +350,8 @@ namespace Game
             const mrt::Ref<NotificationEffectData>& d = e->data;
             switch (k)
             {
-            case 0: company->AdjustCash(d->amount, d->label); break;
+            // The cash log's label in the language of the moment, with its making.
+            case 0: company->AdjustCash(d->amount, LocalText(RebuiltOr(d->labelSource, d->label), d->labelSource)); break;
             case 1:
             {
                 const double n = std::nearbyint(d->amount);

@@ -68,6 +68,8 @@ namespace Game
             bool enabled = false;
             double amount = 0;
             mrt::Ref<mrt::String> label;
+            // What the label is made of (null: shown as it is).
+            mrt::Ref<TextSource> labelSource;
             mrt::Ref<mrt::String> achievementId;
             static void Bind(mrt::ClassBuilder<NotificationEffectData>& c);
         };
@@ -138,7 +140,7 @@ namespace Game
         // are made of; a text without its making stays as it is.
         void RebuildTexts();
 
-        void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
+        void AddCashEffect(const LocalText& label, double amount);
         void AddProjectBonusEffect(double amount);
         void AddAudienceEffect(double amount);
         void AddFlagEffect(const mrt::Ref<mrt::String>& name, bool enabled);
