@@ -80,19 +80,9 @@ namespace Game
                 return missing;
             }
 
-            // Both localized once, when the catalogue is built.
-            const mrt::Ref<mrt::String>& Sender(EventDefinitions& d)
-            {
-                if (!d.SenderHeader)
-                    mrt::ThrowNullReference();
-                return d.SenderHeader;
-            }
-            const mrt::Ref<mrt::String>& CashLabel(EventDefinitions& d)
-            {
-                if (!d.ServiceCashLabel)
-                    mrt::ThrowNullReference();
-                return d.ServiceCashLabel;
-            }
+            // Both in the language of the moment they are used in.
+            LocalText Sender(EventDefinitions&) { return Own(kFeeSender); }
+            LocalText CashLabel(EventDefinitions&) { return Own(kServiceCashLabel); }
 
             mrt::Ref<Notification> Reply(const LocalText& header, const LocalText& text, const LocalText& button)
             {
@@ -117,9 +107,6 @@ namespace Game
         void DefineBusinessEvents(EventDefinitions& d)
         {
             EventDefinitions* self = &d;
-            // They keep the language of this moment.
-            d.ServiceCashLabel = Own(kServiceCashLabel);
-            d.SenderHeader = Own(kFeeSender);
 
             // ---- 19: a company with a look-alike name ----
             GameEvent& name = *d.LookalikeNameDemand;

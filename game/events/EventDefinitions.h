@@ -147,10 +147,6 @@ namespace Game
         int64_t FacilityTwoPrice = 0;
         // The amounts of events 18, 19, 27, 29 and 30.
         std::array<int64_t, 5> FurtherAmounts{50000, 120000, 90000, 200000, 90000};
-        // Localized once at initialisation: the cash-log label of events 21 and
-        // 22, and the sender header of event 29.
-        mrt::Ref<mrt::String> ServiceCashLabel;
-        mrt::Ref<mrt::String> SenderHeader;
         // The staff activity: each member gets a copy of the template, tagged.
         mrt::Ref<ResearchItem> TeamActivityTemplate;
         static constexpr const char16_t* kTeamActivityId = u"team_activity";

@@ -306,6 +306,9 @@ namespace Game
     void AppRoot::SetLanguage(const mrt::Ref<mrt::String>& code)
     {
         GenericSingleton<AppRoot>::SetLanguage(code);
+        if (mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director))
+            if (director->Company)
+                director->Company->LocalizeNames();
         RaiseLanguageChanged();
     }
 

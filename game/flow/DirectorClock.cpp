@@ -48,8 +48,6 @@ namespace Game
         constexpr double kTiny = std::numeric_limits<double>::denorm_min();
         constexpr const char16_t* kDebtHeaderKey = u"debt_warning_header";
         constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
-        constexpr const char16_t* kThousandsKey = u"unit_thousands";
-        constexpr const char16_t* kMillionsKey = u"unit_millions";
 
         bool IsZero(double x) { return std::fabs(x) <= kTiny; }
     }
@@ -336,32 +334,24 @@ namespace Game
         const double cash = d.Company->cash;
         if (cash > -5000)
             return;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(kDebtTextKey));
+        const LocalText body = LocalText::Lookup(mrt::Str(kDebtTextKey));
         CompanyProgress& progress = *d.Company->progress;
         bool* warned;
         double limit;
-        int32_t value;
-        const char16_t* unitKey;
         if (d.Company->officeLevel == 1)
         {
             warned = &progress.DebtWarnedSmallOffice;
             limit = -50000;
-            value = 50;
-            unitKey = kThousandsKey;
         }
         else if (d.Company->officeLevel == 2 || d.Company->officeLevel == 3)
         {
             warned = &progress.DebtWarnedMidOffice;
             limit = -200000;
-            value = 200;
-            unitKey = kThousandsKey;
         }
         else
         {
             warned = &progress.DebtWarnedLargeOffice;
             limit = -2000000;
-            value = 2;
-            unitKey = kMillionsKey;
         }
         if (*warned)
         {
@@ -369,9 +359,9 @@ namespace Game
                 GameOverCheck();
             return;
         }
-        const mrt::Ref<mrt::String> amount = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(unitKey)), {value});
-        auto warning = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
-                                              StaticHelpers::FormatArgs(body, {amount}));
+        // The limit in the short form every amount takes.
+        auto warning = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
+                                              LocalText::Format(body, {LocalText::ShortNumber(-limit)}));
         warning->type = NotificationType::Warning;
         warning->highlight = true;
         d.Company->scheduledNotifications->Add(warning);

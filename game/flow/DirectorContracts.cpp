@@ -167,7 +167,7 @@ namespace Game
         d.ActiveContract = contract;
         if (IsProjectContract(*contract))
         {
-            d.Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kContractAdvanceLabel), mrt::Str(GameDirector::kContractLabelNote)));
+            d.Company->AdjustCash(contract->Payment, LocalText::Lookup(mrt::Str(GameDirector::kContractAdvanceLabel), mrt::Str(GameDirector::kContractLabelNote)));
             if (d.GameUiController)
                 d.GameUiController->RefreshStatusFor(d.Company.Get());
             d.SetCreationStep(2);
@@ -240,7 +240,7 @@ namespace Game
         const mrt::Ref<Contract> contract = GetActiveContract();
         d.ActiveContract = nullptr;
         if (contract && IsProjectContract(*contract))
-            d.Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kContractRefundLabel), mrt::Str(GameDirector::kContractLabelNote)));
+            d.Company->AdjustCash(-contract->Payment, LocalText::Lookup(mrt::Str(GameDirector::kContractRefundLabel), mrt::Str(GameDirector::kContractLabelNote)));
     }
 
     void DirectorContracts::UpdateContractTime()

@@ -204,7 +204,7 @@ namespace Game
         ActivePreset = entry;
         if (Same(entry->kind, PresetEntry::kPaidKind))
         {
-            d.Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(GameDirector::kPresetCashLabelKey)));
+            d.Company->AdjustCash(entry->sum, LocalText::Lookup(mrt::Str(GameDirector::kPresetCashLabelKey)));
             SetCreationStep(2);
             return;
         }

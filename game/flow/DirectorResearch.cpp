@@ -267,7 +267,8 @@ namespace Game
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
-                Noted(GameDirector::kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(GameDirector::kResearchFinishedText)), {mrt::FormatArg(text)}));
+                LocalText::Lookup(mrt::Str(GameDirector::kResearchFinishedHeader), mrt::Str(kResearchNote)),
+                LocalText::Format(LocalText::Lookup(mrt::Str(GameDirector::kResearchFinishedText)), {text}));
             notice->type = type;
             notice->sound = mrt::Str(GameDirector::kResearchSound);
             notice->soundVolume = 0.3;
@@ -541,7 +542,8 @@ namespace Game
             if (!KnowsPart(d.Company->extraResearch, *part))
                 d.Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
-            Noted(GameDirector::kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(GameDirector::kEngineFinishedText)), {mrt::FormatArg(record->name)}));
+            LocalText::Lookup(mrt::Str(GameDirector::kEngineFinishedHeader), mrt::Str(kResearchNote)),
+            LocalText::Format(LocalText::Lookup(mrt::Str(GameDirector::kEngineFinishedText)), {record->name}));
         notice->type = NotificationType::General;
         if (!d.Company->scheduledNotifications)
             d.Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();

@@ -55,8 +55,6 @@ namespace Game
         list.Add(u"platform_licence");
         list.Add(u"debt_warning_header");
         list.Add(u"debt_warning_text", 1);
-        list.Add(u"unit_thousands", 1);
-        list.Add(u"unit_millions", 1);
 
         // Personal notices of the director.
         list.Add(u"personal_release_great");

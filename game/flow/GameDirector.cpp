@@ -154,8 +154,7 @@ namespace Game
 
     void GameDirector::BuyPlatform(const mrt::Ref<Platform>& platform)
     {
-        const mrt::Ref<mrt::String> label =
-            platform->name + mrt::Str(" ") + StaticHelpers::LocaGetWithNote(mrt::Str(kLicenceKey), mrt::Str(kLicenceNote));
+        const LocalText label = LocalText::Join({platform->name, mrt::Str(" "), LocalText::Lookup(mrt::Str(kLicenceKey), mrt::Str(kLicenceNote))});
         Company->AdjustCash(-static_cast<double>(platform->Price), label);
         Company->ownPlatforms->Add(platform);
         Company->availablePlatforms->Remove(platform);

@@ -32,7 +32,7 @@ namespace Game
         constexpr int32_t kPersonalType = NotificationType::FollowUp;
         constexpr int32_t kContractWorkState = 4;
 
-        mrt::Ref<Notification> PersonalNotice(const mrt::Ref<mrt::String>& body, double delayWeeks)
+        mrt::Ref<Notification> PersonalNotice(const LocalText& body, double delayWeeks)
         {
             auto n = mrt::New<Notification>(mrt::Str(GameDirector::kPersonalStyleKey), body);
             n->type = kPersonalType;
@@ -76,8 +76,7 @@ namespace Game
         const mrt::Ref<GameProject> game = (*Company->releasedGames)[Company->releasedGames->Count() - 1];
         const double score = game->score;
         const char16_t* key = score >= 8 ? kReleaseNoticeKeys[0] : score >= 5 ? kReleaseNoticeKeys[1] : kReleaseNoticeKeys[2];
-        const mrt::Ref<mrt::String> body = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kReleaseNoticePattern)),
-                                                                     {mrt::FormatArg(game->name), mrt::FormatArg(StaticHelpers::LocaGet(mrt::Str(key)))});
+        const LocalText body = LocalText::Format(LocalText::Lookup(mrt::Str(kReleaseNoticePattern)), {game->name, LocalText::Lookup(mrt::Str(key))});
         mrt::Ref<Notification> n = PersonalNotice(body, r * 2 + 2);
         n->AddFlagEffect(mrt::Str(kReleaseNoticeEffect), true);
         Company->scheduledNotifications->Add(n);
@@ -89,7 +88,7 @@ namespace Game
             return;
         Company->progress->PersonalNoticeAShown = true;
         const double r = Company->NextRandom();
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeAText)), r * 3 + 4);
+        mrt::Ref<Notification> n = PersonalNotice(LocalText::Lookup(mrt::Str(kNoticeAText)), r * 3 + 4);
         n->AddFlagEffect(mrt::Str(kNoticeAEffect), true);
         Company->scheduledNotifications->Add(n);
     }
@@ -99,7 +98,7 @@ namespace Game
         if (!Company || Company->progress->PersonalNoticeBShown)
             return;
         Company->progress->PersonalNoticeBShown = true;
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeBText)), delayWeeks);
+        mrt::Ref<Notification> n = PersonalNotice(LocalText::Lookup(mrt::Str(kNoticeBText)), delayWeeks);
         n->AddFlagEffect(mrt::Str(kNoticeBEffect), true);
         Company->scheduledNotifications->Add(n);
     }
@@ -114,9 +113,9 @@ namespace Game
         if (Company->progress->ContractWorkEndNoticeShown)
             return;
         Company->progress->ContractWorkEndNoticeShown = true;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(success ? kContractEndSuccess : kContractEndFailure)) + mrt::Str("\n") +
-                                           StaticHelpers::LocaGet(mrt::Str(kContractEndTail));
-        auto n = mrt::New<Notification>(mrt::Str(kPersonalStyleKey), body, StaticHelpers::LocaGet(mrt::Str(kContractEndButton)), 0.3);
+        const LocalText body = LocalText::Join({LocalText::Lookup(mrt::Str(success ? kContractEndSuccess : kContractEndFailure)), mrt::Str("\n"),
+                                                LocalText::Lookup(mrt::Str(kContractEndTail))});
+        auto n = mrt::New<Notification>(mrt::Str(kPersonalStyleKey), body, LocalText::Lookup(mrt::Str(kContractEndButton)), 0.3);
         n->type = kPersonalType;
         n->showMarker = true;
         n->caption = mrt::Str(kPersonalStyleKey);

@@ -22,13 +22,14 @@ namespace Game
     {
         constexpr int32_t kFlowStepStart = 1;
         constexpr int32_t kFlowStepDone = 5;
+        LocalText Key(const char16_t* key) { return LocalText::Lookup(mrt::Str(key)); }
     }
 
     StaffActionCallbacks::StaffActionCallbacks()
     {
         // Held as a delegate so the catalogue can hand it on.
         const mrt::WeakRef<StaffActionCallbacks> self(mrt::Ref<StaffActionCallbacks>(this));
-        postNotice = [self](const mrt::Ref<mrt::String>& text) {
+        postNotice = [self](const LocalText& text) {
             if (mrt::Ref<StaffActionCallbacks> c = self.Lock())
                 c->PostNotice(text);
         };
@@ -45,12 +46,12 @@ namespace Game
             view->ShowSpeech(text, config ? config->SpeechBubbleSeconds : 2.0);
     }
 
-    void StaffActionCallbacks::PostNotice(const mrt::Ref<mrt::String>& text)
+    void StaffActionCallbacks::PostNotice(const LocalText& text)
     {
         Company* company = RunningCompany();
         if (!company)
             return;
-        auto n = mrt::New<Notification>(Loc(kNoticeHeaderKey), text, Loc(kConfirmKey));
+        auto n = mrt::New<Notification>(Key(kNoticeHeaderKey), text, Key(kConfirmKey));
         n->type = kNoticeTypeCode;
         company->scheduledNotifications->Add(n);
     }
@@ -73,7 +74,7 @@ namespace Game
         Company* company = RunningCompany();
         if (!company)
             return;
-        const mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(Loc(kAction1PatternKey), {TutorialController::GetSharedTerm()});
+        const LocalText text = LocalText::Format(Key(kAction1PatternKey), {ITutorialHints::SharedTermText()});
         company->stageCounter = kFlowStepDone;
         if (postNotice)
             postNotice(text);
@@ -96,12 +97,11 @@ namespace Game
             for (const mrt::Ref<Notification>& scheduled : *company->scheduledNotifications)
                 if (scheduled && resultTest(scheduled.Get()))
                 {
-                    scheduled->text = StaticHelpers::FormatArgs(Loc(kResultUpdateKey), {company->name, value});
+                    scheduled->SetText(LocalText::Format(Key(kResultUpdateKey), {company->name, value}));
                     scheduled->AddAudienceEffect(static_cast<double>(amount));
                     return;
                 }
-        auto n = mrt::New<Notification>(Loc(kResultHeaderKey), StaticHelpers::FormatArgs(Loc(kResultPatternKey), {company->name, value}),
-                                        Loc(kConfirmKey));
+        auto n = mrt::New<Notification>(Key(kResultHeaderKey), LocalText::Format(Key(kResultPatternKey), {company->name, value}), Key(kConfirmKey));
         n->type = kResultTypeCode;
         n->showMarker = true;
         n->caption = mrt::Str(kResultStyleText);

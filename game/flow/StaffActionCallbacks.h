@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/model/messages/NotificationType.h"
 
@@ -48,7 +49,7 @@ namespace Game
         mrt::Ref<GameDirector> gameDirector;
         mrt::Function<bool(Character*)> sharedCondition;
         mrt::Ref<TutorialController> tutorial;
-        mrt::Function<void(const mrt::Ref<mrt::String>&)> postNotice;
+        mrt::Function<void(const LocalText&)> postNotice;
         mrt::Ref<IViewRegistry> views;
         mrt::Ref<IGameUiController> uiController;
         mrt::Ref<GameConfig> config;
@@ -62,7 +63,7 @@ namespace Game
 
         StaffActionCallbacks();
 
-        void PostNotice(const mrt::Ref<mrt::String>& text);
+        void PostNotice(const LocalText& text);
         bool CanStartAction1(Character* member, Company* company);
         bool CanStartAction2(Character* member);
         void FinishAction1(Character* member);

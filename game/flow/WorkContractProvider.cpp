@@ -167,18 +167,17 @@ namespace Game
         {
             using P = WorkContractProvider;
             const mrt::Ref<mrt::String> note = mrt::Str(P::kNoteText);
-            auto n = mrt::New<Notification>(mrt::String::Empty());
-            n->header = StaticHelpers::LocaGetWithNote(mrt::Str(success ? P::kSuccessHeaderKey : P::kFailureHeaderKey), note);
+            auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(success ? P::kSuccessHeaderKey : P::kFailureHeaderKey), note));
             const int32_t sentences = success ? P::kSuccessSentences : P::kFailureSentences;
             const int32_t pick = std::min(sentences - 1, static_cast<int32_t>(std::floor(company->NextRandom() * sentences)));
             const std::string key = std::string(success ? "work_contract_success_" : "work_contract_failure_") + std::to_string(pick + 1);
             const double amount = success ? contract.Payment : contract.Penalty;
-            const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(success ? P::kPaymentPatternKey : P::kPenaltyPatternKey), note);
-            n->text = StaticHelpers::LocaGetWithNote(mrt::Str(key), note) + mrt::Str(u" ") + StaticHelpers::FormatArgs(pattern, {TextFormat::ShortNumber(amount)});
+            const LocalText pattern = LocalText::Lookup(mrt::Str(success ? P::kPaymentPatternKey : P::kPenaltyPatternKey), note);
+            n->SetText(LocalText::Join({LocalText::Lookup(mrt::Str(key), note), mrt::Str(u" "), LocalText::Format(pattern, {LocalText::ShortNumber(amount)})}));
             n->delay = 0.2;
             n->type = success ? NotificationType::Warning : NotificationType::FlowNotice;
             n->highlight = true;
-            n->AddCashEffect(StaticHelpers::LocaGetWithNote(mrt::Str(P::kCashLabelKey), note), amount);
+            n->AddCashEffect(LocalText::Lookup(mrt::Str(P::kCashLabelKey), note), amount);
             return n;
         }
     }

@@ -14,10 +14,7 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::String::New(key), mrt::String::New(CompanyAnnouncements::kSharedNote));
-        }
+        LocalText Text(const char16_t* key) { return LocalText::Lookup(mrt::String::New(key), mrt::String::New(CompanyAnnouncements::kSharedNote)); }
     }
 
     CompanyAnnouncements::CompanyAnnouncements() = default;
@@ -28,7 +25,7 @@ namespace Game
         const int32_t years = static_cast<int32_t>(mrt::Math::Floor(static_cast<double>(timeScale) * 30.0));
         auto summary = mrt::New<Notification>(
             Text(kEndOfPeriodHeaderKey),
-            StaticHelpers::FormatArgs(Text(kEndOfPeriodTextKey), {company->get_FounderName(), company->name, company->label, years}),
+            LocalText::Format(Text(kEndOfPeriodTextKey), {company->FounderNameText(), company->name, company->label, years}),
             mrt::String::New(Notification::kDefaultButtonKey));
         summary->type = kSummaryType;
         summary->highlight = true;
@@ -46,10 +43,10 @@ namespace Game
 
     void CompanyAnnouncements::AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform)
     {
-        const mrt::Ref<mrt::String> generation = platform->IsTopGeneration ? Text(kOwnPlatformTopKey) : mrt::String::Empty();
+        const LocalText generation = platform->IsTopGeneration ? Text(kOwnPlatformTopKey) : LocalText(mrt::String::Empty());
         auto notice = mrt::New<Notification>(
             Text(kOwnPlatformHeaderKey),
-            StaticHelpers::FormatArgs(Text(kOwnPlatformTextKey), {platform->name, generation, TextFormat::TrimDecimal(platform->QualityFactor)}),
+            LocalText::Format(Text(kOwnPlatformTextKey), {platform->name, generation, LocalText::TrimmedNumber(platform->QualityFactor)}),
             mrt::String::New(Notification::kDefaultButtonKey));
         notice->type = kOwnPlatformType;
         notice->icon = platform->IconName;

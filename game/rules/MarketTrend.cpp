@@ -114,7 +114,7 @@ namespace Game
 
     void MarketTrend::Announce(Company* company, const mrt::Ref<MarketTrendRecord>& oldTrend, const mrt::Ref<MarketTrendRecord>& newTrend)
     {
-        mrt::Ref<mrt::String> text;
+        LocalText text;
         if (newTrend)
         {
             if (Is(newTrend->Kind, kGenreKind))
@@ -130,12 +130,12 @@ namespace Game
                     }
                 if (!genre)
                     mrt::Throw<mrt::InvalidOperationException>("Sequence contains no matching element");
-                text = StaticHelpers::FormatArgs(Loca(key), {genre->get_DisplayName()});
+                text = LocalText::Format(LocalText::Lookup(mrt::Str(key)), {genre->GetDisplayText()});
             }
             else if (Is(newTrend->Kind, kNewTopicKind))
-                text = Loca("trend_new_topic_notice");
+                text = LocalText::Lookup(mrt::Str("trend_new_topic_notice"));
             else if (Is(newTrend->Kind, kUnusualComboKind))
-                text = Loca("trend_unusual_combination_notice");
+                text = LocalText::Lookup(mrt::Str("trend_unusual_combination_notice"));
             // A target-group trend starts without a notice.
         }
         else if (oldTrend)
@@ -143,12 +143,12 @@ namespace Game
             // Drawn from a one-text list all the same: the draw keeps a
             // loaded game's random sequence.
             const std::vector<const char*> ended = {"trend_ended_notice"};
-            text = Loca(Pick(company, ended));
+            text = LocalText::Lookup(mrt::Str(Pick(company, ended)));
         }
-        if (mrt::String::IsNullOrEmpty(text))
+        if (mrt::String::IsNullOrEmpty(text.Shown()))
             return;
         mrt::Ref<Notification> notice =
-            mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str("trend_notice_header"), mrt::Str(StaticHelpers::kDefaultNote)), text);
+            mrt::New<Notification>(LocalText::Lookup(mrt::Str("trend_notice_header"), mrt::Str(StaticHelpers::kDefaultNote)), text);
         notice->type = kNoticeType;
         company->scheduledNotifications->Add(notice);
     }

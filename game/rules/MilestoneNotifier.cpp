@@ -22,7 +22,7 @@ namespace Game
 {
     namespace
     {
-        using Texts = std::vector<mrt::Ref<mrt::String>>;
+        using Texts = std::vector<LocalText>;
 
         std::u16string Numbered(const char16_t* prefix, int32_t n)
         {
@@ -31,12 +31,10 @@ namespace Game
                 key.push_back(static_cast<char16_t>(ch));
             return key;
         }
-        mrt::Ref<mrt::String> LocN(const char16_t* prefix, int32_t n) { return StaticHelpers::LocaGet(mrt::Str(Numbered(prefix, n))); }
-        mrt::Ref<mrt::String> LocNote(const char16_t* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));
-        }
-        mrt::Ref<mrt::String> Cat(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Concat(a, b); }
+        LocalText LocN(const char16_t* prefix, int32_t n) { return LocalText::Lookup(mrt::Str(Numbered(prefix, n))); }
+        LocalText LocText(const char16_t* key) { return LocalText::Lookup(mrt::Str(key)); }
+        LocalText LocNote(const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+        LocalText Cat(const LocalText& a, const LocalText& b) { return a + b; }
 
         template <class T> T Pick(const mrt::Ref<Company>& company, const std::vector<T>& items)
         {
@@ -44,7 +42,7 @@ namespace Game
             const double r = company->NextRandom();
             return items[static_cast<size_t>(std::min(count - 1, StaticHelpers::FloorToInt(r * count)))];
         }
-        mrt::Ref<mrt::String> PickLine(const mrt::Ref<Company>& company, const char16_t* prefix, int32_t count)
+        LocalText PickLine(const mrt::Ref<Company>& company, const char16_t* prefix, int32_t count)
         {
             Texts lines;
             for (int32_t i = 1; i <= count; ++i)
@@ -122,8 +120,8 @@ namespace Game
                     progress->milestoneFlags->Set(MilestoneKey(kSmallThresholds[static_cast<size_t>(k)]), true);
                 auto n = mrt::New<Notification>(
                     LocNote(u"milestone_header"),
-                    StaticHelpers::FormatArgs(Loc(u"milestone_small_text"), {game->name, TextFormat::ShortNumber(t), company->name}),
-                    Loc(Notification::kDefaultButtonKey));
+                    LocalText::Format(LocText(u"milestone_small_text"), {game->name, LocalText::ShortNumber(t), company->name}),
+                    LocText(Notification::kDefaultButtonKey));
                 n->type = NotificationType::General;
                 n->showMarker = true;
                 n->tag = mrt::Str(kMilestoneTag);
@@ -144,21 +142,21 @@ namespace Game
         if (rec->milestoneFlags->Get(key))
             return {};
 
-        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(Cat(Loc(u"milestone_large_text"), mrt::Str(kLineBreak)),
-                                                               {game->name, company->name, TextFormat::ShortNumber(t)});
+        LocalText text = LocalText::Format(Cat(LocText(u"milestone_large_text"), LocalText(mrt::Str(kLineBreak))),
+                                                               {game->name, company->name, LocalText::ShortNumber(t)});
         const char16_t* remarkKey = t == 1000000 ? u"milestone_remark_1m" : t == 500000 ? u"milestone_remark_500k" : t == 10000000 ? u"milestone_remark_10m" : nullptr;
         if (remarkKey && company->NextRandom() > 0.5)
-            text = Cat(text, StaticHelpers::FormatArgs(Loc(u"milestone_remark_line"), {Loc(remarkKey)}));
-        mrt::Ref<mrt::String> closing;
+            text = Cat(text, LocalText::Format(LocText(u"milestone_remark_line"), {LocText(remarkKey)}));
+        LocalText closing;
         if (t == 50000000)
-            closing = StaticHelpers::FormatArgs(Loc(u"milestone_founder_line"), {company->get_FounderName()});
+            closing = LocalText::Format(LocText(u"milestone_founder_line"), {company->FounderNameText()});
         else if (t == 10000000)
             closing = PickLine(company, u"milestone_10m_closing", 3);
         else
             closing = Pick(company, Texts{LocN(u"milestone_closing", 1), LocN(u"milestone_closing", 2), LocN(u"milestone_closing", 3),
-                                          StaticHelpers::FormatArgs(Loc(u"milestone_company_closing"), {company->name})});
+                                          LocalText::Format(LocText(u"milestone_company_closing"), {company->name})});
         text = Cat(text, closing);
-        auto n = mrt::New<Notification>(LocNote(u"milestone_large_header"), text, Loc(Notification::kDefaultButtonKey));
+        auto n = mrt::New<Notification>(LocNote(u"milestone_large_header"), text, LocText(Notification::kDefaultButtonKey));
         n->type = NotificationType::News;
         n->showMarker = true;
         n->tag = mrt::Str(kMilestoneTag);
@@ -172,13 +170,13 @@ namespace Game
     {
         const mrt::Ref<GameProjectDetails>& rec = game->details;
         const bool hs = rec->SponsorHighStakes;
-        mrt::Ref<mrt::String> founder = company->get_FounderName();
-        mrt::Ref<mrt::String> text = Cat(StaticHelpers::FormatArgs(Loc(u"sponsor_intro"), {founder, company->name}),
-                                         StaticHelpers::FormatArgs(Loc(hs ? u"sponsor_line_high_stakes" : u"sponsor_line"), {game->name}));
+        const LocalText founder = company->FounderNameText();
+        LocalText text = Cat(LocalText::Format(LocText(u"sponsor_intro"), {founder, company->name}),
+                                         LocalText::Format(LocText(hs ? u"sponsor_line_high_stakes" : u"sponsor_line"), {game->name}));
         double value;
-        mrt::Ref<mrt::String> reaction;
+        LocalText reaction;
         const double score = game->score;
-        auto withNote = [](const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(u"sponsor reaction")); };
+        auto withNote = [](const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(u"sponsor reaction")); };
         if (score > 8)
         {
             value = hs ? 0.5 : 0.2;
@@ -192,10 +190,10 @@ namespace Game
         else
         {
             value = hs ? -0.5 : 0;
-            reaction = hs ? withNote(u"sponsor_reaction_poor_high") : mrt::Str("");
+            reaction = hs ? withNote(u"sponsor_reaction_poor_high") : LocalText(mrt::Str(""));
         }
-        text = Cat(Cat(text, mrt::Str(kReplySeparator)), StaticHelpers::FormatArgs(Loc(u"sponsor_founder_reply"), {founder, reaction}));
-        text = Cat(Cat(text, mrt::Str(kLineBreak)), Loc(value > 0 ? u"sponsor_closing_positive" : u"sponsor_closing_other"));
+        text = Cat(Cat(text, LocalText(mrt::Str(kReplySeparator))), LocalText::Format(LocText(u"sponsor_founder_reply"), {founder, reaction}));
+        text = Cat(Cat(text, LocalText(mrt::Str(kLineBreak))), LocText(value > 0 ? u"sponsor_closing_positive" : u"sponsor_closing_other"));
         if (value != 0)
         {
             auto n = mrt::New<Notification>(rec->SponsorName ? rec->SponsorName : mrt::Str(""), text);
@@ -212,14 +210,14 @@ namespace Game
         const mrt::Ref<GameProjectDetails>& rec = game->details;
         if (rec->TopHitEventShown)
             return {};
-        mrt::Ref<mrt::String> text;
+        LocalText text;
         double value = 0;
         switch (company->reviewCounter)
         {
         case 3:
-            text = StaticHelpers::FormatArgs(Loc(u"top_hit_third_1"), {game->name, company->name});
-            text = Cat(Cat(text, mrt::Str(kLineBreak)), StaticHelpers::FormatArgs(Loc(u"top_hit_third_2"), {game->name, company->name}));
-            text = Cat(Cat(text, mrt::Str(kLineBreak)), StaticHelpers::FormatArgs(Loc(u"top_hit_third_3"), {game->name, company->name}));
+            text = LocalText::Format(LocText(u"top_hit_third_1"), {game->name, company->name});
+            text = Cat(Cat(text, LocalText(mrt::Str(kLineBreak))), LocalText::Format(LocText(u"top_hit_third_2"), {game->name, company->name}));
+            text = Cat(Cat(text, LocalText(mrt::Str(kLineBreak))), LocalText::Format(LocText(u"top_hit_third_3"), {game->name, company->name}));
             value = 0.5;
             break;
         case 2:
@@ -235,28 +233,28 @@ namespace Game
                     Log->Error(mrt::Str(kNoReviewsError));
                 return -1.0;
             }
-            text = StaticHelpers::FormatArgs(Loc(u"top_hit_quote"), {company->name, best->source, static_cast<int32_t>(best->score), best->text});
-            text = Cat(Cat(text, mrt::Str(kLineBreak)), StaticHelpers::FormatArgs(Loc(u"top_hit_quote_closing"), {company->name}));
+            text = LocalText::Format(LocText(u"top_hit_quote"), {company->name, best->source, static_cast<int32_t>(best->score), best->text});
+            text = Cat(Cat(text, LocalText(mrt::Str(kLineBreak))), LocalText::Format(LocText(u"top_hit_quote_closing"), {company->name}));
             value = 0.3;
             break;
         }
         case 1:
-            text = Cat(Cat(StaticHelpers::FormatArgs(Loc(u"top_hit_first"), {game->name}), mrt::Str(kHitJoin)),
-                       StaticHelpers::FormatArgs(Loc(u"top_hit_first_company"), {company->name}));
+            text = Cat(Cat(LocalText::Format(LocText(u"top_hit_first"), {game->name}), LocalText(mrt::Str(kHitJoin))),
+                       LocalText::Format(LocText(u"top_hit_first_company"), {company->name}));
             value = 0.2;
             break;
         default: break;
         }
-        if (!text && game->score >= 9)
+        if (!text.Shown() && game->score >= 9)
         {
             text = BuildFanLetter(company, game);
-            if (text)
+            if (text.Shown())
                 value = 0.4 * company->NextRandom();
         }
-        if (!text)
+        if (!text.Shown())
             return {};
         rec->TopHitEventShown = true;
-        auto n = mrt::New<Notification>(LocNote(u"top_hit_header"), text, Loc(Notification::kDefaultButtonKey));
+        auto n = mrt::New<Notification>(LocNote(u"top_hit_header"), text, LocText(Notification::kDefaultButtonKey));
         n->type = NotificationType::General;
         n->showMarker = true;
         n->tag = mrt::Str(kEventTag);
@@ -265,7 +263,7 @@ namespace Game
         return value;
     }
 
-    mrt::Ref<mrt::String> MilestoneNotifier::BuildFanLetter(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
+    LocalText MilestoneNotifier::BuildFanLetter(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
     {
         std::vector<mrt::Ref<ResearchItem>> candidates;
         if (game->features && Items && Rules)
@@ -281,17 +279,17 @@ namespace Game
         if (candidates.empty())
             return nullptr;
         mrt::Ref<ResearchItem> item = Pick(company, candidates);
-        mrt::Ref<mrt::String> opening = PickLine(company, u"fan_letter_opening", 7);
-        mrt::Ref<mrt::String> remark = GetItemRemark(company, item);
-        mrt::Ref<mrt::String> closing = PickLine(company, u"fan_letter_closing", 8);
+        const LocalText opening = PickLine(company, u"fan_letter_opening", 7);
+        const LocalText remark = GetItemRemark(company, item);
+        const LocalText closing = PickLine(company, u"fan_letter_closing", 8);
         mrt::Ref<mrt::List<mrt::Ref<FanNameEntry>>> fans = GetFanNames(company);
         mrt::Ref<FanNameEntry> fan = Pick(company, std::vector<mrt::Ref<FanNameEntry>>(fans->begin(), fans->end()));
-        mrt::Ref<mrt::String> body = Cat(Cat(Cat(Cat(opening, mrt::Str(kGap)), remark), mrt::Str(kGap)), closing);
-        return Cat(StaticHelpers::FormatArgs(body, {company->name, game->name}),
-                   StaticHelpers::FormatArgs(mrt::Str(kSignaturePattern), {fan->SecondPart, fan->FirstPart}));
+        const LocalText body = Cat(Cat(Cat(Cat(opening, LocalText(mrt::Str(kGap))), remark), LocalText(mrt::Str(kGap))), closing);
+        return Cat(LocalText::Format(body, {company->name, game->name}),
+                   LocalText::Format(LocalText(mrt::Str(kSignaturePattern)), {fan->SecondPart, fan->FirstPart}));
     }
 
-    mrt::Ref<mrt::String> MilestoneNotifier::GetItemRemark(const mrt::Ref<Company>& company, const mrt::Ref<ResearchItem>& item)
+    LocalText MilestoneNotifier::GetItemRemark(const mrt::Ref<Company>& company, const mrt::Ref<ResearchItem>& item)
     {
         for (int32_t i = 0; i < 9; ++i)
             if (item && item->Id && mrt::String::Equals(item->Id, mrt::Str(kRemarkItemIds[i])))

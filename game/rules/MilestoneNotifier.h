@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/root/PriceFactors.h"
 #include "game/rules/SalesSeams.h"
@@ -75,8 +76,8 @@ namespace Game
         double RollSponsorReaction(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         mrt::Nullable<double> CheckTopHitEvent(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         // Null when no development item qualifies.
-        mrt::Ref<mrt::String> BuildFanLetter(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
-        mrt::Ref<mrt::String> GetItemRemark(const mrt::Ref<Company>& company, const mrt::Ref<ResearchItem>& item);
+        LocalText BuildFanLetter(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
+        LocalText GetItemRemark(const mrt::Ref<Company>& company, const mrt::Ref<ResearchItem>& item);
         mrt::Ref<mrt::List<mrt::Ref<FanNameEntry>>> GetFanNames(const mrt::Ref<Company>& company);
         // The media contacts: ten, eight more after year 9, five more after year 15.
         mrt::Ref<mrt::List<mrt::Ref<MediaContact>>> GetContacts(Company* company);

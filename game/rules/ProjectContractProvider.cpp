@@ -337,14 +337,14 @@ namespace Game
     {
         if (!company || !contract)
             return;
-        auto n = mrt::New<Notification>(NotedText(kResultHeaderKey));
-        n->text = mrt::String::Concat(mrt::String::Concat(contract->ClientName ? contract->ClientName : mrt::String::Empty(), mrt::Str(kResultSeparator)),
-                                      NotedText(success ? kSuccessKey : kFailureKey));
+        auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kResultHeaderKey), mrt::Str(kNoteText)));
+        n->SetText(LocalText::Join({contract->ClientName ? contract->ClientName : mrt::String::Empty(), mrt::Str(kResultSeparator),
+                                    LocalText::Lookup(mrt::Str(success ? kSuccessKey : kFailureKey), mrt::Str(kNoteText))}));
         n->delay = 2 + 2 * company->NextRandom();
         n->type = kResultNoticeType;
         n->highlight = true;
         if (!success)
-            n->AddCashEffect(NotedText(kPenaltyLabelKey), -contract->Penalty);
+            n->AddCashEffect(LocalText::Lookup(mrt::Str(kPenaltyLabelKey), mrt::Str(kNoteText)), -contract->Penalty);
         company->scheduledNotifications->Add(n);
     }
 

@@ -28,10 +28,8 @@ namespace Game
         double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
         mrt::Ref<mrt::String> Loca(const std::string& key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
-        mrt::Ref<mrt::String> Header(const char* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));
-        }
+        LocalText Header(const char* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+        LocalText Key(const char* key) { return LocalText::Lookup(mrt::Str(key)); }
         mrt::Ref<mrt::String> Fill(const std::string& key, std::initializer_list<mrt::FormatArg> args)
         {
             return StaticHelpers::FormatArgs(Loca(key), args);
@@ -81,7 +79,7 @@ namespace Game
         const double gap = static_cast<double>(0.33f);
 
         mrt::Ref<Notification> notice = mrt::New<Notification>(Header("review_notice_header"),
-                                                                Fill("review_notice_text", {project->name}), Loca("button_ok"), lead + 0.3);
+                                                                LocalText::Format(Key("review_notice_text"), {project->name}), Key("button_ok"), lead + 0.3);
         notice->highlight = true;
         notice->type = NotificationType::ReviewResult;
         company->scheduledNotifications->Add(notice);
@@ -95,7 +93,7 @@ namespace Game
         if (company->releasedGames->Count() == 0)
         {
             mrt::Ref<Notification> mail = mrt::New<Notification>(
-                Header("first_game_mail_header"), notificationBuilder->GetFirstGameMailText(company, project.Get()), Loca("button_ok"), lead + 0.7);
+                Header("first_game_mail_header"), notificationBuilder->GetFirstGameMailText(company, project.Get()), Key("button_ok"), lead + 0.7);
             mail->type = NotificationType::News;
             mail->showMarker = true;
             mail->caption = Fixed(kMailCaption);

@@ -55,7 +55,7 @@ namespace Game
             platform->SalesTotal += r;
             platform->UnitCount += std::floor(r / 50);
             if (r != 0)
-                company->AdjustCash(r, StaticHelpers::FormatArgs(Loc(kRevenueLabelKey), {platform->name}));
+                company->AdjustCash(r, LocalText::Format(LocalText::Lookup(mrt::Str(kRevenueLabelKey)), {platform->name}));
             platform->WeeklyRevenue = mrt::Nullable<double>();
         }
         if (std::floor(cap) <= platform->SalesTotal)
@@ -210,8 +210,8 @@ namespace Game
             }
         if (any && g != 0)
             amount = amount * paying->qualityTotal / g;
-        company->AdjustCash(amount, mrt::String::Concat(paying->name ? paying->name : mrt::Str(""),
-                                                        StaticHelpers::LocaGetWithNote(mrt::Str(kLicenceLabelKey), mrt::Str(u"engine licence label"))));
+        company->AdjustCash(amount, LocalText::Join({paying->name ? paying->name : mrt::Str(""),
+                                                     LocalText::Lookup(mrt::Str(kLicenceLabelKey), mrt::Str(u"engine licence label"))}));
     }
 
     void SalesSimulator::PayPlatformRoyalty(const mrt::Ref<Company>& company)
@@ -258,6 +258,6 @@ namespace Game
             }
         mrt::Ref<Company> running = Director ? Director->GetCompany() : company;
         const double share = Platforms->GetMarketShare(leader.Get(), running ? running.Get() : company.Get());
-        company->AdjustCash(share / 100 * 2000000, StaticHelpers::LocaGetWithNote(mrt::Str(kRoyaltyLabelKey), mrt::Str(StaticHelpers::kDefaultNote)));
+        company->AdjustCash(share / 100 * 2000000, LocalText::Lookup(mrt::Str(kRoyaltyLabelKey), mrt::Str(StaticHelpers::kDefaultNote)));
     }
 }

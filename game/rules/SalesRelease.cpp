@@ -24,14 +24,16 @@ namespace Game
 {
     namespace
     {
-        using Texts = std::vector<mrt::Ref<mrt::String>>;
+        using Texts = std::vector<LocalText>;
 
-        mrt::Ref<mrt::String> LocN(const std::u16string& prefix, int32_t n)
+        LocalText LocText(const char16_t* key) { return LocalText::Lookup(mrt::Str(key)); }
+
+        LocalText LocN(const std::u16string& prefix, int32_t n)
         {
             std::u16string key = prefix + u"_";
             for (char ch : std::to_string(n))
                 key.push_back(static_cast<char16_t>(ch));
-            return StaticHelpers::LocaGet(mrt::Str(key));
+            return LocalText::Lookup(mrt::Str(key));
         }
 
         // PickRandom over the company's generator: the rules never pass an empty list.
@@ -43,7 +45,7 @@ namespace Game
         }
 
         // One of the numbered texts prefix_1 .. prefix_count.
-        mrt::Ref<mrt::String> PickLine(const mrt::Ref<Company>& company, const std::u16string& prefix, int32_t count)
+        LocalText PickLine(const mrt::Ref<Company>& company, const std::u16string& prefix, int32_t count)
         {
             Texts lines;
             for (int32_t i = 1; i <= count; ++i)
@@ -75,7 +77,7 @@ namespace Game
         if (year > 11 && RulesSettings && RulesSettings->LateFlopRisk && company->NextRandom() <= 0.75)
         {
             const double r = company->NextRandom();
-            auto n = mrt::New<Notification>(mrt::Str(kSalesReportTag), Loc(kFlopTextKey), Loc(kFlopButtonKey), 2.8 * r + 3.3);
+            auto n = mrt::New<Notification>(mrt::Str(kSalesReportTag), LocText(kFlopTextKey), LocText(kFlopButtonKey), 2.8 * r + 3.3);
             n->tag = mrt::Str(kSalesReportTag);
             n->type = NotificationType::General;
             n->showMarker = true;
@@ -305,17 +307,17 @@ namespace Game
         return static_cast<int32_t>(p);
     }
 
-    mrt::Ref<mrt::String> SalesSimulator::PickCompanyLine(const mrt::Ref<Company>& company)
+    LocalText SalesSimulator::PickCompanyLine(const mrt::Ref<Company>& company)
     {
-        Texts lines = {StaticHelpers::FormatArgs(LocN(u"press_company_line", 1), {company->name}), LocN(u"press_company_line", 2),
+        Texts lines = {LocalText::Format(LocN(u"press_company_line", 1), {company->name}), LocN(u"press_company_line", 2),
                        LocN(u"press_company_line", 3), LocN(u"press_company_line", 4),
-                       StaticHelpers::FormatArgs(Loc(u"press_founder_line"), {company->get_FounderName()})};
+                       LocalText::Format(LocText(u"press_founder_line"), {company->FounderNameText()})};
         return Pick(company, lines);
     }
 
-    mrt::Ref<mrt::String> SalesSimulator::PickGameLine(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
+    LocalText SalesSimulator::PickGameLine(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
     {
-        return StaticHelpers::FormatArgs(PickLine(company, u"press_game_line", 4), {game->name});
+        return LocalText::Format(PickLine(company, u"press_game_line", 4), {game->name});
     }
 
     void SalesSimulator::ScheduleGuardPressNote(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
@@ -323,13 +325,13 @@ namespace Game
         mrt::Ref<ResearchItem> guard = GetGuardItem(game);
         if (!guard || !guard->Level.HasValue() || guard->Level.Value() > 6)
             return;
-        mrt::Ref<mrt::String> companyLine = PickCompanyLine(company);
-        mrt::Ref<mrt::String> gameLine = PickGameLine(company, game);
-        mrt::Ref<mrt::String> lineA = PickLine(company, u"press_guard_line_a", 5);
-        mrt::Ref<mrt::String> lineB = PickLine(company, u"press_guard_line_b", 6);
+        LocalText companyLine = PickCompanyLine(company);
+        LocalText gameLine = PickGameLine(company, game);
+        LocalText lineA = PickLine(company, u"press_guard_line_a", 5);
+        LocalText lineB = PickLine(company, u"press_guard_line_b", 6);
         mrt::Ref<mrt::String> firstName = company->NextRandom() < 0.5 ? Ui->RandomFirstName1() : Ui->RandomFirstName2();
-        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(Loc(kGuardPatternKey), {companyLine, gameLine, lineA, lineB, firstName});
-        auto n = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
+        LocalText text = LocalText::Format(LocText(kGuardPatternKey), {companyLine, gameLine, lineA, lineB, firstName});
+        auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
         n->buttonText = mrt::New<Notification::Texts>();
         n->delay = 7 * company->NextRandom() + 2.5;
         n->type = NotificationType::EventResult;
@@ -339,14 +341,14 @@ namespace Game
     void SalesSimulator::ScheduleLossPressNote(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
     {
         const int32_t year = company->get_CurrentDate()->year;
-        mrt::Ref<mrt::String> companyLine = PickCompanyLine(company);
-        mrt::Ref<mrt::String> gameLine = PickGameLine(company, game);
+        LocalText companyLine = PickCompanyLine(company);
+        LocalText gameLine = PickGameLine(company, game);
 
         Texts third;
-        mrt::Ref<mrt::String> genreName = game->genre ? game->genre->get_DisplayName() : mrt::Str("");
-        third.push_back(StaticHelpers::FormatArgs(LocN(u"press_loss_genre_line", 1), {genreName}));
-        third.push_back(StaticHelpers::FormatArgs(LocN(u"press_loss_genre_line", 2), {genreName}));
-        third.push_back(StaticHelpers::FormatArgs(Loc(u"press_loss_number_line"), {12 + StaticHelpers::FloorToInt(300 * company->NextRandom())}));
+        const LocalText genreName = game->genre ? game->genre->GetDisplayText() : LocalText(mrt::Str(""));
+        third.push_back(LocalText::Format(LocN(u"press_loss_genre_line", 1), {genreName}));
+        third.push_back(LocalText::Format(LocN(u"press_loss_genre_line", 2), {genreName}));
+        third.push_back(LocalText::Format(LocText(u"press_loss_number_line"), {12 + StaticHelpers::FloorToInt(300 * company->NextRandom())}));
         for (int32_t i = 1; i <= 10; ++i)
             third.push_back(LocN(u"press_loss_line", i));
         if (company->staff && company->staff->Count() > 1)
@@ -355,28 +357,28 @@ namespace Game
             for (int32_t i = 1; i < company->staff->Count(); ++i)
                 others.push_back((*company->staff)[i]);
             mrt::Ref<Character> member = Pick(company, others);
-            third.push_back(StaticHelpers::FormatArgs(Loc(u"press_loss_staff_line"), {member ? member->name : mrt::Str("")}));
+            third.push_back(LocalText::Format(LocText(u"press_loss_staff_line"), {member ? member->name : mrt::Str("")}));
         }
         if (year > 14)
             for (int32_t i = 1; i <= 3; ++i)
                 third.push_back(LocN(u"press_loss_late_line", i));
-        mrt::Ref<mrt::String> thirdLine = Pick(company, third);
+        LocalText thirdLine = Pick(company, third);
 
         const int32_t fourthCount = 4 + (year > 13 ? 1 : 0) + (year > 19 ? 1 : 0);
-        mrt::Ref<mrt::String> fourthLine = PickLine(company, u"press_loss_quote", fourthCount);
-        mrt::Ref<mrt::String> fifthLine = company->NextRandom() < 0.5 ? PickLine(company, u"press_loss_extra", 5) : mrt::Str("");
+        LocalText fourthLine = PickLine(company, u"press_loss_quote", fourthCount);
+        LocalText fifthLine = company->NextRandom() < 0.5 ? PickLine(company, u"press_loss_extra", 5) : LocalText(mrt::Str(""));
         mrt::Ref<mrt::String> firstName = company->NextRandom() < 0.9 ? Ui->RandomFirstName1() : Ui->RandomFirstName2();
-        mrt::Ref<mrt::String> seventhLine = mrt::Str("");
+        LocalText seventhLine(mrt::Str(""));
         if (company->NextRandom() < 0.2)
         {
-            Texts closing = {Loc(u"press_loss_closing_1")};
+            Texts closing = {LocText(u"press_loss_closing_1")};
             if (company->HasReached(18, 9, 1))
-                closing.push_back(Loc(u"press_loss_closing_2"));
-            seventhLine = mrt::String::Concat(mrt::Str(kLineSeparator), Pick(company, closing));
+                closing.push_back(LocText(u"press_loss_closing_2"));
+            seventhLine = LocalText(mrt::Str(kLineSeparator)) + Pick(company, closing);
         }
-        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(
-            Loc(kLossPatternKey), {companyLine, gameLine, thirdLine, fourthLine, fifthLine, firstName, seventhLine});
-        auto n = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
+        LocalText text = LocalText::Format(
+            LocText(kLossPatternKey), {companyLine, gameLine, thirdLine, fourthLine, fifthLine, firstName, seventhLine});
+        auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
         n->buttonText = mrt::New<Notification::Texts>();
         n->delay = 7 * company->NextRandom() + 2.5;
         n->type = NotificationType::RuleMessage;

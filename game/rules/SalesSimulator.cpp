@@ -28,10 +28,8 @@ namespace Game
     {
         using Projects = mrt::List<mrt::Ref<GameProject>>;
 
-        mrt::Ref<mrt::String> LocNote(const char16_t* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));
-        }
+        LocalText LocNote(const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+        LocalText LocText(const char16_t* key) { return LocalText::Lookup(mrt::Str(key)); }
         bool Is(const mrt::Ref<mrt::String>& text, const char16_t* value) { return text && mrt::String::Equals(text, mrt::Str(value)); }
     }
 
@@ -196,13 +194,13 @@ namespace Game
         game->salesScore += std::floor(base / game->salesScoreUnit);
         if (r != 0)
         {
-            company->AdjustCash(r, StaticHelpers::FormatArgs(Loc(kRevenueLabelKey), {game->name}));
+            company->AdjustCash(r, LocalText::Format(LocText(kRevenueLabelKey), {game->name}));
             game->totalRevenue += std::floor(r);
         }
         if (game->weekCost.HasValue() && game->weekCost.Value() != 0)
         {
             const double c = game->weekCost.Value();
-            company->AdjustCash(-c, StaticHelpers::FormatArgs(Loc(kRunningCostLabelKey), {game->name}));
+            company->AdjustCash(-c, LocalText::Format(LocText(kRunningCostLabelKey), {game->name}));
             game->totalCost += std::floor(c);
         }
         if (rec->IsServiceGame)
@@ -213,8 +211,8 @@ namespace Game
             if (f > 0 && company->audience == 0)
             {
                 auto n = mrt::New<Notification>(LocNote(kFirstFansHeaderKey),
-                                                StaticHelpers::FormatArgs(Loc(kFirstFansTextKey), {game->name, TextFormat::TrimDecimal(f)}),
-                                                Loc(kDefaultButtonKey), 0.2);
+                                                LocalText::Format(LocText(kFirstFansTextKey), {game->name, LocalText::TrimmedNumber(f)}),
+                                                LocText(kDefaultButtonKey), 0.2);
                 n->type = NotificationType::General;
                 n->category = 4;
                 n->tag = mrt::Str(kFirstFansTag);
@@ -226,12 +224,10 @@ namespace Game
         {
             if (company->releasedGames->Count() < 2 || game->counterE > 9)
             {
-                mrt::Ref<mrt::String> text =
-                    StaticHelpers::FormatArgs(Loc(kFirstWeekTextKey), {game->name, TextFormat::TrimDecimal(game->salesScore)});
+                LocalText text = LocalText::Format(LocText(kFirstWeekTextKey), {game->name, LocalText::TrimmedNumber(game->salesScore)});
                 if (game->previousFigure > 0)
-                    text = mrt::String::Concat(
-                        text, mrt::String::Concat(mrt::Str(kLineSeparator), StaticHelpers::FormatArgs(Loc(kChartLineKey), {game->previousFigure})));
-                auto n = mrt::New<Notification>(Loc(kFirstWeekHeaderKey), text, Loc(kDefaultButtonKey));
+                    text = text + LocalText(mrt::Str(kLineSeparator)) + LocalText::Format(LocText(kChartLineKey), {game->previousFigure});
+                auto n = mrt::New<Notification>(LocText(kFirstWeekHeaderKey), text, LocText(kDefaultButtonKey));
                 n->type = NotificationType::General;
                 n->tag = mrt::Str(kSalesReportTag);
                 n->category = 4;
@@ -282,9 +278,9 @@ namespace Game
                 Ui->ShowEffectFor(game->id, true);
             auto n = mrt::New<Notification>(
                 LocNote(kEndOfSalesHeaderKey),
-                StaticHelpers::FormatArgs(Loc(kEndOfSalesTextKey),
-                                          {game->name, TextFormat::TrimDecimal(game->salesScore), TextFormat::TrimDecimal(game->totalRevenue)}),
-                Loc(kDefaultButtonKey));
+                LocalText::Format(LocText(kEndOfSalesTextKey),
+                                  {game->name, LocalText::TrimmedNumber(game->salesScore), LocalText::TrimmedNumber(game->totalRevenue)}),
+                LocText(kDefaultButtonKey));
             n->type = NotificationType::General;
             n->category = 5;
             Schedule(company, n);

@@ -135,8 +135,8 @@ namespace Game
         int32_t RollChartEntry(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         void ScheduleGuardPressNote(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         void ScheduleLossPressNote(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
-        mrt::Ref<mrt::String> PickCompanyLine(const mrt::Ref<Company>& company);
-        mrt::Ref<mrt::String> PickGameLine(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
+        LocalText PickCompanyLine(const mrt::Ref<Company>& company);
+        LocalText PickGameLine(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         // The first feature of the guard category, or null.
         static mrt::Ref<ResearchItem> GetGuardItem(const mrt::Ref<GameProject>& game);
 

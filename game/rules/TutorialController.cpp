@@ -91,21 +91,25 @@ namespace Game
 
     mrt::Ref<mrt::String> TutorialController::GetSharedTerm() { return ITutorialHints::GetSharedTerm(); }
 
+    LocalText TutorialController::HeaderText(int32_t n)
+    {
+        mrt::Ref<mrt::String> headerKey = mrt::Str("Hint" + std::to_string(n) + "Header");
+        return HasNumber({20, 31, 36, 43, 44}, n) ? LocalText::Lookup(headerKey) : LocalText::Lookup(headerKey, mrt::Str(kSharedNote));
+    }
+
+    LocalText TutorialController::BodyText(int32_t n)
+    {
+        mrt::Ref<mrt::String> textKey = mrt::Str("Hint" + std::to_string(n) + "Text");
+        if (!HasNumber({1, 10, 14, 18, 21, 24, 31, 32, 39, 40}, n))
+            return LocalText::Lookup(textKey);
+        const LocalText pattern = n == 40 ? LocalText::Lookup(textKey) : LocalText::Lookup(textKey, mrt::Str(kPatternNote));
+        return LocalText::Format(pattern, {ITutorialHints::SharedTermText()});
+    }
+
     void TutorialController::Localize(int32_t n, HintRecord& record) const
     {
-        const std::string number = std::to_string(n);
-        mrt::Ref<mrt::String> headerKey = mrt::Str("Hint" + number + "Header");
-        record.Header = HasNumber({20, 31, 36, 43, 44}, n) ? StaticHelpers::LocaGet(headerKey)
-                                                           : StaticHelpers::LocaGetWithNote(headerKey, mrt::Str(kSharedNote));
-        mrt::Ref<mrt::String> textKey = mrt::Str("Hint" + number + "Text");
-        if (HasNumber({1, 10, 14, 18, 21, 24, 31, 32, 39, 40}, n))
-        {
-            mrt::Ref<mrt::String> pattern =
-                n == 40 ? StaticHelpers::LocaGet(textKey) : StaticHelpers::LocaGetWithNote(textKey, mrt::Str(kPatternNote));
-            record.Text = mrt::Format(pattern, GetSharedTerm());
-        }
-        else
-            record.Text = StaticHelpers::LocaGet(textKey);
+        record.Header = HeaderText(n).Shown();
+        record.Text = BodyText(n).Shown();
     }
 
     void TutorialController::BuildHints()
@@ -175,9 +179,19 @@ namespace Game
     {
         if (!hint || !ShouldShow(hint->Id))
             return;
-        mrt::Ref<mrt::String> header = hint->Kind == 1 ? hint->Header : StaticHelpers::LocaGet(mrt::Str(kCommonHeaderKey));
-        auto n = mrt::New<Notification>(header, hint->Text, StaticHelpers::LocaGet(mrt::Str(kConfirmKey)),
-                                        delay.HasValue() ? delay.Value() : 0.0);
+        // A hint of the set keeps what its texts are made of, so that it
+        // reads in the language of the moment while it waits.
+        LocalText header = hint->Header, body = hint->Text;
+        if (Hints)
+            for (int32_t i = 1; i <= HintSet::kCount; ++i)
+                if (Hints->Hint(i) == hint)
+                {
+                    header = HeaderText(i);
+                    body = BodyText(i);
+                }
+        if (hint->Kind != 1)
+            header = LocalText::Lookup(mrt::Str(kCommonHeaderKey));
+        auto n = mrt::New<Notification>(header, body, LocalText::Lookup(mrt::Str(kConfirmKey)), delay.HasValue() ? delay.Value() : 0.0);
         n->type = kHintType;
         if (iconName && iconName->Length() > 0)
             n->icon = iconName;

@@ -124,6 +124,9 @@ namespace Game
 
     private:
         void Localize(int32_t n, HintRecord& record) const;
+        // Hint n's header and text with what they are made of.
+        static LocalText HeaderText(int32_t n);
+        static LocalText BodyText(int32_t n);
         // The language handler, made once so it can be taken off again.
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
     };

@@ -31,12 +31,9 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Noted(const char16_t* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::String::New(key), mrt::String::New(WeeklyProcessor::kSharedNote));
-        }
+        LocalText Noted(const char16_t* key) { return LocalText::Lookup(mrt::String::New(key), mrt::String::New(WeeklyProcessor::kSharedNote)); }
 
-        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(mrt::String::New(key)); }
+        LocalText Text(const char16_t* key) { return LocalText::Lookup(mrt::String::New(key)); }
 
         mrt::Ref<mrt::String> DefaultButton() { return mrt::String::New(Notification::kDefaultButtonKey); }
     }
@@ -156,7 +153,7 @@ namespace Game
                 list->Add(p);
             if (week > 0)
             {
-                auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformReleaseKey), {p->name, p->Maker}),
+                auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), LocalText::Format(Text(kPlatformReleaseKey), {p->name, p->Maker}),
                                                    Text(kPlatformReleaseButtonKey));
                 news->icon = Platforms->GetIconName(p.Get(), company->week);
                 news->type = NotificationType::PlatformNews;
@@ -177,7 +174,7 @@ namespace Game
             const double e = Platforms->GetEndWeek(p.Get());
             if (e == w + 8)
             {
-                auto soon = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformLeavingKey), {p->name}));
+                auto soon = mrt::New<Notification>(Noted(kNewsHeaderKey), LocalText::Format(Text(kPlatformLeavingKey), {p->name}));
                 soon->type = NotificationType::News;
                 company->notificationQueue->Add(soon);
             }
@@ -194,12 +191,12 @@ namespace Game
                 }
                 mrt::Ref<Notification> farewell;
                 if (n == 0)
-                    farewell = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformEndedKey), {p->name}));
+                    farewell = mrt::New<Notification>(Noted(kNewsHeaderKey), LocalText::Format(Text(kPlatformEndedKey), {p->name}));
                 else
                 {
                     farewell = mrt::New<Notification>(
                         Noted(kNewsHeaderKey),
-                        StaticHelpers::FormatArgs(Text(n == 1 ? kPlatformEndedOneKey : kPlatformEndedManyKey), {p->name, n, TextFormat::ShortNumber(sales)}));
+                        LocalText::Format(Text(n == 1 ? kPlatformEndedOneKey : kPlatformEndedManyKey), {p->name, n, LocalText::ShortNumber(sales)}));
                     farewell->category = 5;
                 }
                 farewell->type = NotificationType::General;
@@ -275,22 +272,22 @@ namespace Game
         result->AddProjectBonusEffect(std::floor(u));
         company->scheduledNotifications->Add(result);
 
-        mrt::Ref<mrt::String> message;
+        LocalText message;
         if (progress.MidYearEntered)
         {
-            message = StaticHelpers::FormatArgs(Text(kMidYearEnteredKey), {TextFormat::TrimDecimal(amount)});
+            message = LocalText::Format(Text(kMidYearEnteredKey), {LocalText::TrimmedNumber(amount)});
             progress.MidYearEntered = false;
         }
         else
         {
-            mrt::Ref<mrt::String> placeText;
+            LocalText placeText;
             if (place > 100)
                 placeText = Text(kMidYearUnplacedKey);
             else if (place == 0 || place == 1)
                 placeText = Text(kMidYearFirstPlaceKey);
             else
-                placeText = StaticHelpers::FormatArgs(Text(kMidYearPlaceKey), {place});
-            message = StaticHelpers::FormatArgs(Text(kMidYearAmountKey), {TextFormat::TrimDecimal(amount)}) + mrt::Str(" ") + placeText;
+                placeText = LocalText::Format(Text(kMidYearPlaceKey), {place});
+            message = LocalText::Format(Text(kMidYearAmountKey), {LocalText::TrimmedNumber(amount)}) + LocalText(mrt::Str(" ")) + placeText;
         }
         auto notice = mrt::New<Notification>(Noted(kMidYearMessageHeaderKey), message, DefaultButton(), 0.4);
         notice->type = type;

@@ -161,9 +161,9 @@ namespace Game
         if (game)
         {
             const mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> entries = BuildAnalysisResults(game);
-            mrt::Ref<mrt::String> body = mrt::Str(u"");
+            LocalText body(mrt::Str(u""));
             if (entries->Count() == 0)
-                body = Loc(kNothingLearnedKey);
+                body = LocalText::Lookup(mrt::Str(kNothingLearnedKey));
             else
             {
                 int32_t n = 0;
@@ -174,16 +174,17 @@ namespace Game
                         group = entry->Group;
                     if (!Same(entry->Group, group))
                     {
-                        body = body + mrt::Str(kGroupSeparator) + Loc(kDividerKey) + mrt::Str(kLineBreak);
+                        body = LocalText::Join({body, mrt::Str(kGroupSeparator), LocalText::Lookup(mrt::Str(kDividerKey)), mrt::Str(kLineBreak)});
                         n = 0;
                         group = entry->Group;
                     }
                     ++n;
-                    body = body + StaticHelpers::FormatArgs(mrt::Str(kEntryPattern), {n, entry->Text});
+                    body = body + LocalText(StaticHelpers::FormatArgs(mrt::Str(kEntryPattern), {n, entry->Text}));
                 }
             }
-            auto result = mrt::New<Notification>(Loc(kHeaderKey),
-                                                 StaticHelpers::FormatArgs(Loc(kIntroKey), {game->name}) + mrt::Str(kLineBreak) + body);
+            // The entries are made as they are learned; the frame around them follows the language.
+            auto result = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kHeaderKey)),
+                                                 LocalText::Join({LocalText::Format(LocalText::Lookup(mrt::Str(kIntroKey)), {game->name}), mrt::Str(kLineBreak), body}));
             result->type = kAnalysisTypeCode;
             result->tag = KindKey(kAnalysisFinishedKind);
             Director->Company->scheduledNotifications->Add(result);

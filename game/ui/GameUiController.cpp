@@ -772,10 +772,11 @@ namespace Game
         mrt::Ref<mrt::String> used = name;
         if (mrt::String::IsNullOrEmpty(used))
             used = mrt::String::IsNullOrEmpty(accountName) ? defaultName : accountName;
-        if (mrt::String::IsNullOrEmpty(used) || used == defaultName)
-            used = StaticHelpers::LocaGet(mrt::Str(kFallbackNameKey));
-        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kNoticePatternKey)), {used}) + mrt::Str(kNoticeSuffix);
-        auto n = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kNoticeHeaderKey)), text);
+        // The fallback is the game's own name for the player, which follows the language.
+        const LocalText shownName =
+            mrt::String::IsNullOrEmpty(used) || used == defaultName ? LocalText::Lookup(mrt::Str(kFallbackNameKey)) : LocalText(used);
+        const LocalText text = LocalText::Format(LocalText::Lookup(mrt::Str(kNoticePatternKey)), {shownName}) + LocalText(mrt::Str(kNoticeSuffix));
+        auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kNoticeHeaderKey)), text);
         n->icon = mrt::Str(kNoticeIcon);
         n->delay = 1;
         n->AddAudienceEffect(2);

@@ -12,8 +12,8 @@ namespace Game
     {
         mrt::Ref<Notification> Schedule(Company& company, const char16_t* headerKey, const char16_t* textKey, const mrt::Ref<mrt::String>& name)
         {
-            const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(textKey)), {name ? name : mrt::String::Empty()});
-            auto n = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(headerKey)), text);
+            const LocalText text = LocalText::Format(LocalText::Lookup(mrt::Str(textKey)), {name ? name : mrt::String::Empty()});
+            auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(headerKey)), text);
             n->delay = NoticeBuilder::kDelayWeeks;
             company.scheduledNotifications->Add(n);
             return n;

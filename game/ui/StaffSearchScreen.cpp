@@ -54,7 +54,7 @@ namespace Game
     mrt::Ref<StaffSearch> StaffSearchScreen::Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode)
     {
         Company& company = *Director->Company;
-        company.AdjustCash(-price, StaticHelpers::LocaGet(mrt::Str(kPriceLabelKey)));
+        company.AdjustCash(-price, LocalText::Lookup(mrt::Str(kPriceLabelKey)));
 
         const double duration = DurationOf(quality);
         auto finished = mrt::New<Notification>(GameUiController::KindKey(GameUiController::kStaffSearchFinishedKind));

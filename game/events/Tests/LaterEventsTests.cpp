@@ -613,17 +613,31 @@ TEST_F(LaterEventsTest, ATopicOfferAnswerKeepsCountersAndChargesOnlyForATopic)
     EXPECT_GE(company().notificationQueue->Count(), 1) << "the notice in front of the queue";
 }
 
-TEST_F(LaterEventsTest, TheServiceCashLabelKeepsTheLanguageOfItsMoment)
+// The service's cash label and the fee's sender are made when they are
+// used, in the language of that moment (a language changed after the
+// catalogue was built reads in both), and a waiting reply follows a later change.
+TEST_F(LaterEventsTest, TheServiceCashLabelAndTheFeeSenderReadInTheLanguageOfTheMoment)
 {
     DirectorTest::SetText(u"ev21_cash_label", "Rights bought");
+    DirectorTest::SetText(u"ev29_sender", "The publisher");
     MakeWorld();
     DirectorTest::SetText(u"ev21_cash_label", "Rechte gekauft");
+    DirectorTest::SetText(u"ev29_sender", "Der Verlag");
     company().cash = 100000;
     state().ServiceOfferPrice = 60000;
     Draws({0.1, 0.1, 0.1});
     Answer(22, 0);
     ASSERT_EQ(company().cashLog->Count(), 1);
-    EXPECT_EQ(U((*company().cashLog)[0]->label), "Rights bought");
+    EXPECT_EQ(U((*company().cashLog)[0]->label), "Rechte gekauft");
+
+    company().notificationQueue->Clear();
+    Answer(29, 1);
+    ASSERT_GE(company().notificationQueue->Count(), 1);
+    const mrt::Ref<Game::Notification> reply = (*company().notificationQueue)[0];
+    EXPECT_EQ(U(reply->header), "Der Verlag");
+    DirectorTest::SetText(u"ev29_sender", "The publisher");
+    reply->RebuildTexts();
+    EXPECT_EQ(U(reply->header), "The publisher");
 }
 
 // ---- office item and sponsor ----

@@ -297,8 +297,8 @@ namespace
             GameDirectorTest::SetUp();
             TallowinCommonCore::Localization::ResetForTests();
             DirectorTest::SetText(u"debt_warning_text", "limit {0}");
-            DirectorTest::SetText(u"unit_thousands", "{0}K");
-            DirectorTest::SetText(u"unit_millions", "{0}M");
+            DirectorTest::SetText(u"TextFormat.Thousands", "{0}K");
+            DirectorTest::SetText(u"TextFormat.Millions", "{0}M");
         }
         void TearDown() override
         {
@@ -335,6 +335,20 @@ TEST_F(DebtTest, TheFirstWarningNamesTheOfficeLimitAndNeverEndsTheGame)
     EXPECT_EQ(LastText(), "limit 50K");
     EXPECT_TRUE(progress().DebtWarnedSmallOffice);
     EXPECT_TRUE(world->panels->states.empty()) << "no game over in the warning's own check";
+}
+
+// A warning waiting in the queue reads in the language of the moment, its
+// limit in that language's one short form of amounts.
+TEST_F(DebtTest, AWaitingWarningFollowsTheLanguageWithItsLimitInThatLanguagesShortForm)
+{
+    world->company->cash = -60000;
+    director().CheckBankruptcy();
+    ASSERT_EQ(Scheduled(), 1);
+    EXPECT_EQ(LastText(), "limit 50K");
+    DirectorTest::SetText(u"debt_warning_text", "Grenze {0}");
+    DirectorTest::SetText(u"TextFormat.Thousands", "{0} Tsd.");
+    (*world->company->scheduledNotifications)[0]->RebuildTexts();
+    EXPECT_EQ(LastText(), "Grenze 50 Tsd.");
 }
 
 TEST_F(DebtTest, OnceWarnedOnlyCashBelowTheLimitRunsTheGameOverCheck)

@@ -490,7 +490,7 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         return out;
     };
     const std::vector<std::string> companyMembers = {
-        "cash", "cashLog", "name", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
+        "cash", "cashLog", "name", "nameKey", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
         "scheduledNotifications", "notificationQueue", "ownPlatforms", "availablePlatforms", "staff", "stageCounter",
         "currentProject", "week", "releasedGames", "otherGames", "knownItems", "seenHints", "firedTimelineIds", "firedTriggerIds",
         "researchPoints", "firstReleaseDone", "flagB", "availableResearch", "researched", "researchBundles", "extraResearch",

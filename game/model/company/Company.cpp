@@ -33,6 +33,14 @@ namespace Game
     {
         c.Field("amount", &CashLogEntry::amount);
         c.Field("label", &CashLogEntry::label);
+        c.Field("labelSource", &CashLogEntry::labelSource);
+    }
+
+    void CashLogEntry::RebuildLabel()
+    {
+        if (labelSource)
+            if (mrt::Ref<mrt::String> made = labelSource->Build())
+                label = std::move(made);
     }
 
     void OfficeLevel::Bind(mrt::ClassBuilder<OfficeLevel>& c)
@@ -133,6 +141,22 @@ namespace Game
         return f ? f->name : mrt::Str("");
     }
 
+    LocalText Company::FounderNameText() const
+    {
+        mrt::Ref<Character> f = get_Founder();
+        return f ? f->NameText() : LocalText(mrt::Str(""));
+    }
+
+    void Company::LocalizeNames()
+    {
+        if (nameKey)
+            name = StaticHelpers::LocaGet(nameKey);
+        if (staff)
+            for (const mrt::Ref<Character>& member : *staff)
+                if (member)
+                    member->LocalizeName();
+    }
+
     mrt::Ref<mrt::String> Company::OfficeCheckpointSlot(int32_t level) const
     {
         return (label ? label : mrt::String::Empty()) + mrt::Str(u"_office") + mrt::Str(std::to_string(level));
@@ -190,7 +214,10 @@ namespace Game
         mrt::Ref<Character> f = containerAtCreation->Instantiate<Character>();
         f->id = founderId;
         mrt::Ref<mrt::String> alias = AppRoot::Get()->platformAccount->GetPlayerAlias();
-        f->name = (alias && alias->Length() > 0) ? alias : StaticHelpers::LocaGet(mrt::Str(kFounderNameKey));
+        if (alias && alias->Length() > 0)
+            f->name = alias;
+        else
+            f->SetDefaultName(mrt::Str(kFounderNameKey));
         f->designSkill = 0.6;
         f->techSkill = 0.6;
         f->speedSkill = 0.6;
@@ -395,22 +422,20 @@ namespace Game
         return true;
     }
 
-    void Company::AdjustCash(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    void Company::AdjustCash(double amount, const LocalText& entryLabel)
     {
         cash += amount;
-        if (!entryLabel || entryLabel->Length() == 0)
+        if (!entryLabel.Shown() || entryLabel.Shown()->Length() == 0)
             return;
-        auto e = mrt::New<CashLogEntry>();
-        e->amount = amount;
-        e->label = entryLabel;
-        cashLog->Add(e);
+        LogCashChange(amount, entryLabel);
     }
 
-    void Company::LogCashChange(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    void Company::LogCashChange(double amount, const LocalText& entryLabel)
     {
         auto e = mrt::New<CashLogEntry>();
         e->amount = amount;
-        e->label = entryLabel;
+        e->label = entryLabel.Shown();
+        e->labelSource = entryLabel.Source();
         cashLog->Add(e);
     }
 
@@ -554,7 +579,7 @@ namespace Game
         c.Field("activityListB", &Company::activityListB);
         c.Field("experienceMarker", &Company::experienceMarker);
         c.Method("NextRandom", &Company::NextRandom);
-        c.Method("AdjustCash", &Company::AdjustCash, {"amount", "label"});
+        c.Method("AdjustCash", &Company::AdjustCashWithText, {"amount", "label"});
         c.Method("AddAudienceChange", &Company::AddAudienceChange, {"change"});
     }
 

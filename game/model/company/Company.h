@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/messages/LocalText.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -41,6 +42,10 @@ namespace Game
     public:
         double amount = 0;
         mrt::Ref<mrt::String> label;
+        // What the label is made of (null: shown as it is, as in a save of before).
+        mrt::Ref<TextSource> labelSource;
+        // The label made again in the language of the moment.
+        void RebuildLabel();
         static void Bind(mrt::ClassBuilder<CashLogEntry>& c);
     };
 
@@ -127,6 +132,8 @@ namespace Game
         mrt::Ref<IDueNotificationSource> eventDefinitions;
 
         mrt::Ref<mrt::String> name;
+        // The text key of a name the game gave, null for one the player typed.
+        mrt::Ref<mrt::String> nameKey;
         double playTime = 0;
         mrt::Ref<GameProject> currentProject;
         double cash = 0;
@@ -189,6 +196,10 @@ namespace Game
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
+        // The founder's name with what it is made of (a default name follows the language).
+        LocalText FounderNameText() const;
+        // The names the game gave made again in the language of the moment.
+        void LocalizeNames();
         // The slot an office move saves the company into, and the one a
         // player continues from: the company's save slot, "_office" and the
         // office level.
@@ -256,11 +267,13 @@ namespace Game
         bool IsProjectInRange(mrt::Nullable<double> lower, mrt::Nullable<double> upper) const;
 
         // Cash, audience and new projects.
-        void AdjustCash(double amount, const mrt::Ref<mrt::String>& label);
+        void AdjustCash(double amount, const LocalText& label);
+        // The same by name, for callers of the reflected method: a label shown as it is.
+        void AdjustCashWithText(double amount, const mrt::Ref<mrt::String>& label) { AdjustCash(amount, label); }
         // Appends the cash-log entry of changes already made through AdjustCash
         // without a label: some payments change cash in several steps and log
         // them once, and some log even without a label text.
-        void LogCashChange(double amount, const mrt::Ref<mrt::String>& label);
+        void LogCashChange(double amount, const LocalText& label);
         void AddAudienceChange(double change);
         // What the status display does when it shows the company: the
         // pending change, truncated, joins the audience.

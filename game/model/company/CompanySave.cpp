@@ -13,6 +13,7 @@
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/JsonSerializer/JsonDictionaries.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
@@ -40,6 +41,7 @@ namespace Game
         c.Field("cash", &R::cash);
         c.Field("cashLog", &R::cashLog);
         c.Field("name", &R::name);
+        c.Field("nameKey", &R::nameKey);
         c.Field("label", &R::label);
         c.Field("playTime", &R::playTime);
         c.Field("id", &R::id);
@@ -213,6 +215,7 @@ namespace Game
         r->cash = cash;
         r->cashLog = cashLog;
         r->name = name;
+        r->nameKey = nameKey;
         r->label = label;
         r->playTime = playTime;
         r->id = id;
@@ -428,6 +431,9 @@ namespace Game
         if (!id || id->Length() == 0)
             id = Required(director)->NewGuidString();
         name = r.name;
+        nameKey = r.nameKey;
+        if (nameKey)
+            name = StaticHelpers::LocaGet(nameKey);
         playTime = r.playTime;
         label = r.label;
         cash = r.cash;

@@ -51,6 +51,7 @@ namespace Game
         double cash = 0;
         mrt::Ref<mrt::List<mrt::Ref<CashLogEntry>>> cashLog;
         mrt::Ref<mrt::String> name;
+        mrt::Ref<mrt::String> nameKey;
         mrt::Ref<mrt::String> label;
         double playTime = 0;
         mrt::Ref<mrt::String> id;

@@ -9,15 +9,12 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Loca(const char* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
-        mrt::Ref<mrt::String> Header(const char* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));
-        }
+        LocalText Loca(const char* key) { return LocalText::Lookup(mrt::Str(key)); }
+        LocalText Header(const char* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
         constexpr const char16_t* kMailCaption = u"mail_caption";
     }
 
-    mrt::Ref<mrt::String> IReviewMail::GetFirstGameMailText(Company*, GameProject* project)
+    LocalText IReviewMail::GetFirstGameMailText(Company*, GameProject* project)
     {
         const double score = project ? project->score : 0.0;
         if (score <= 3)

@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 
@@ -73,7 +74,7 @@ namespace Game
         MRT_CLASS(IReviewMail, mrt::Object)
     public:
         // The first-game mail's text, chosen by the project's score.
-        virtual mrt::Ref<mrt::String> GetFirstGameMailText(Company* company, GameProject* project);
+        virtual LocalText GetFirstGameMailText(Company* company, GameProject* project);
         // Null when there is nothing to say (a score of 7 or more).
         virtual mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project);
         // Schedules the sequel's or the extension's follow-up mail itself.

@@ -76,7 +76,9 @@ namespace Game
 
         mrt::Ref<mrt::String> Loca(std::u16string_view key) { return StaticHelpers::LocaGet(mrt::String::New(key)); }
 
-        mrt::Ref<mrt::String> FeatureText(const char* which) { return Loca(u"feature_text_" + std::u16string(mrt::Str(which)->View())); }
+        LocalText LocaText(std::u16string_view key) { return LocalText::Lookup(mrt::String::New(key)); }
+        LocalText FeatureText(const char* which) { return LocaText(u"feature_text_" + std::u16string(mrt::Str(which)->View())); }
+        LocalText Fixed(const char16_t* text) { return mrt::String::New(text); }
 
         void Schedule(Company* c, const mrt::Ref<Notification>& n)
         {
@@ -86,9 +88,9 @@ namespace Game
         }
 
         // The granted-feature notice that shows its marker.
-        void NoticeN(Company* c, const mrt::Ref<mrt::String>& text)
+        void NoticeN(Company* c, const LocalText& text)
         {
-            auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
+            auto n = mrt::New<Notification>(LocaText(GameDataRegistry::kFeatureGrantedKey), text);
             n->type = NotificationType::General;
             n->set_FlagOverride(true);
             n->caption = mrt::String::New(GameDataRegistry::kFeatureGrantedKey);
@@ -96,9 +98,9 @@ namespace Game
         }
 
         // The highlighted one.
-        void NoticeM(Company* c, const mrt::Ref<mrt::String>& text, int32_t type)
+        void NoticeM(Company* c, const LocalText& text, int32_t type)
         {
-            auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
+            auto n = mrt::New<Notification>(LocaText(GameDataRegistry::kFeatureGrantedKey), text);
             n->type = type;
             n->highlight = true;
             Schedule(c, n);
@@ -497,8 +499,7 @@ namespace Game
             if (c->ownPlatforms)
                 for (const auto& p : *c->ownPlatforms)
                     custom = custom || (p && p->IsCustom);
-            mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(custom ? "2b" : "2c") +
-                                         mrt::String::New(kSeparator) + FeatureText("2d");
+            const LocalText text = FeatureText("2a") + Fixed(kSeparator) + FeatureText(custom ? "2b" : "2c") + Fixed(kSeparator) + FeatureText("2d");
             Progress(c).set_S91Done(true);
             NoticeM(c, text, NotificationType::EventResult);
         };
@@ -527,7 +528,7 @@ namespace Game
         f(7)->Requirement = [](Company* c) { return !Progress(c).F7Granted; };
         f(7)->OnCompleted = [](Company* c) {
             Progress(c).F7Granted = true;
-            NoticeN(c, FeatureText("7a") + mrt::String::New(kSeparator) + FeatureText("7b"));
+            NoticeN(c, FeatureText("7a") + Fixed(kSeparator) + FeatureText("7b"));
         };
         f(8)->Requirement = [this, researched](Company* c) { return !researched(c, f(8)) && researched(c, f(1)); };
         f(8)->OnCompleted = [this](Company* c) {
@@ -544,9 +545,9 @@ namespace Game
         };
         f(9)->OnCompleted = [this](Company* c) {
             Research(c, f(9));
-            mrt::Ref<mrt::String> text = FeatureText("9a");
+            LocalText text = FeatureText("9a");
             if (Progress(c).get_ExtraTextFlag())
-                text = text + mrt::Str("\n") + FeatureText("9b");
+                text = text + Fixed(u"\n") + FeatureText("9b");
             NoticeN(c, text);
         };
         f(10)->Requirement = [](Company* c) { return CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerA"); };
@@ -726,14 +727,13 @@ namespace Game
         m_Candidates = std::move(candidates);
         if (!found.empty())
         {
-            mrt::Ref<mrt::String> text = Loca(kUnlockIntroKey);
+            LocalText text = LocaText(kUnlockIntroKey);
             for (const auto& item : found)
             {
                 company->availableResearch->Add(item);
-                text = text + mrt::Str("\n") + StaticHelpers::LocaGet(item->Name);
+                text = text + Fixed(u"\n") + LocalText::Lookup(item->Name);
             }
-            auto n = mrt::New<Notification>(
-                StaticHelpers::LocaGetWithNote(mrt::String::New(kUnlockHeaderKey), mrt::String::New(kUnlockHeaderNote)), text);
+            auto n = mrt::New<Notification>(LocalText::Lookup(mrt::String::New(kUnlockHeaderKey), mrt::String::New(kUnlockHeaderNote)), text);
             n->type = kUnlockType;
             n->sound = mrt::String::New(kUnlockSound);
             Schedule(company, n);
@@ -760,8 +760,7 @@ namespace Game
         }
         if (text.empty())
             return;
-        auto n = mrt::New<Notification>(Loca(kFeatureHeaderKey), Loca(kUnlockIntroKey) + mrt::String::New(kSeparator) + mrt::Str("\n") +
-                                                                      mrt::String::New(text));
+        auto n = mrt::New<Notification>(LocaText(kFeatureHeaderKey), LocaText(kUnlockIntroKey) + Fixed(kSeparator) + Fixed(u"\n") + Fixed(text.c_str()));
         n->type = kUnlockType;
         Schedule(company, n);
     }

@@ -57,15 +57,9 @@ namespace Game
         // The industry news entries (type 7, category 1); the rest are platform news.
         bool IsIndustryNews(int32_t n) { return In(n, {3, 18, 46, 48}); }
 
-        mrt::Ref<mrt::String> Local(const mrt::Ref<mrt::String>& key)
-        {
-            return StaticHelpers::LocaGetWithNote(key, mrt::String::New(MessageCatalog::kSharedNote));
-        }
-        mrt::Ref<mrt::String> Local(const char16_t* key) { return Local(mrt::Str(key)); }
-        mrt::Ref<mrt::String> Join(const mrt::Ref<mrt::String>& a, const char16_t* separator, const mrt::Ref<mrt::String>& b)
-        {
-            return mrt::String::Concat(mrt::String::Concat(a, mrt::String::New(separator)), b);
-        }
+        LocalText Local(const mrt::Ref<mrt::String>& key) { return LocalText::Lookup(key, mrt::String::New(MessageCatalog::kSharedNote)); }
+        LocalText Local(const char16_t* key) { return Local(mrt::Str(key)); }
+        LocalText Join(const LocalText& a, const char16_t* separator, const LocalText& b) { return LocalText::Join({a, mrt::String::New(separator), b}); }
 
         void Style(Notification& n, int32_t number, const mrt::Ref<mrt::String>& icon)
         {
@@ -138,7 +132,7 @@ namespace Game
                 {
                 case Kind::Phrased:
                     m->builder = [self, number, date, second, icon, textKey](Company*) {
-                        auto n = mrt::New<Notification>(GetNewsHeader(), StaticHelpers::FormatArgs(Local(textKey), {self->GetRelativeDatePhraseFromTexts(date, second)}));
+                        auto n = mrt::New<Notification>(GetNewsHeader(), LocalText::Format(Local(textKey), {self->GetRelativeDatePhraseFromTexts(date, second)}));
                         Style(*n, number, icon);
                         return n;
                     };
@@ -152,17 +146,17 @@ namespace Game
                     break;
                 case Kind::OwnConsole:
                     m->builder = [self, number, date, second, icon, textKey](Company* c) {
-                        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(Local(textKey), {self->GetRelativeDatePhraseFromTexts(date, second)});
+                        LocalText text = LocalText::Format(Local(textKey), {self->GetRelativeDatePhraseFromTexts(date, second)});
                         const mrt::Ref<Platform> own = c->AnyPlatformMatches();
                         if (number == 42)
                         {
                             if (own)
-                                text = Join(text, kSentenceJoiner, StaticHelpers::FormatArgs(Local(kOwnConsoleRivalKey), {c->name, own->name}));
+                                text = Join(text, kSentenceJoiner, LocalText::Format(Local(kOwnConsoleRivalKey), {c->name, own->name}));
                             text = Join(text, kSentenceJoiner, Local(kRaceOpenKey));
                         }
                         else
                             text = Join(text, kSentenceJoiner,
-                                        own ? StaticHelpers::FormatArgs(Local(kOwnConsoleCompetesKey), {own->name}) : Local(kNoOwnConsoleKey));
+                                        own ? LocalText::Format(Local(kOwnConsoleCompetesKey), {own->name}) : Local(kNoOwnConsoleKey));
                         auto n = mrt::New<Notification>(GetNewsHeader(), text);
                         Style(*n, number, icon);
                         return n;
@@ -170,9 +164,9 @@ namespace Game
                     break;
                 case Kind::DevKits:
                     m->builder = [number, icon, textKey](Company* c) {
-                        const mrt::Ref<mrt::String> sentence =
-                            c->AnyPlatformMatches() ? StaticHelpers::FormatArgs(Local(kDevKitsOwnConsoleKey), {c->name}) : Local(kDevKitsEveryoneKey);
-                        auto n = mrt::New<Notification>(GetNewsHeader(), StaticHelpers::FormatArgs(Local(textKey), {sentence}));
+                        const LocalText sentence =
+                            c->AnyPlatformMatches() ? LocalText::Format(Local(kDevKitsOwnConsoleKey), {c->name}) : Local(kDevKitsEveryoneKey);
+                        auto n = mrt::New<Notification>(GetNewsHeader(), LocalText::Format(Local(textKey), {sentence}));
                         Style(*n, number, icon);
                         return n;
                     };
@@ -189,7 +183,7 @@ namespace Game
                     m->builder = [icon, textKey](Company* c) {
                         if (!c->staff || c->staff->Count() == 0)
                             mrt::Throw<mrt::IndexOutOfRangeException>("The company has no staff to name");
-                        auto n = mrt::New<Notification>(Local(kAnniversaryHeaderKey), StaticHelpers::FormatArgs(Local(textKey), {(*c->staff)[0]->name}));
+                        auto n = mrt::New<Notification>(Local(kAnniversaryHeaderKey), LocalText::Format(Local(textKey), {(*c->staff)[0]->NameText()}));
                         n->type = NotificationType::CatalogueNews;
                         n->highlight = true;
                         n->icon = icon;

@@ -115,7 +115,9 @@ namespace Game
         return {note ? StaticHelpers::LocaGetWithNote(key, note) : StaticHelpers::LocaGet(key), source};
     }
 
-    LocalText LocalText::Format(const LocalText& pattern, std::initializer_list<TextArg> args)
+    LocalText LocalText::Format(const LocalText& pattern, std::initializer_list<TextArg> args) { return Format(pattern, std::vector<TextArg>(args)); }
+
+    LocalText LocalText::Format(const LocalText& pattern, const std::vector<TextArg>& args)
     {
         // The text of now is made as it always was; the making is kept beside it.
         std::vector<mrt::FormatArg> values;

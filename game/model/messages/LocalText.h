@@ -83,6 +83,7 @@ namespace Game
         static LocalText Lookup(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& note = nullptr);
         // "{i}" of the pattern replaced by argument i.
         static LocalText Format(const LocalText& pattern, std::initializer_list<TextArg> args);
+        static LocalText Format(const LocalText& pattern, const std::vector<TextArg>& args);
         static LocalText ShortNumber(double value);
         static LocalText TrimmedNumber(double value);
         // The parts one after another; null parts add nothing.

@@ -38,10 +38,7 @@ namespace Game
             return *list;
         }
 
-        mrt::Ref<mrt::String> Noted(const char16_t* key)
-        {
-            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::String::New(MessageCatalog::kSharedNote));
-        }
+        LocalText Noted(const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::String::New(MessageCatalog::kSharedNote)); }
 
         // The first member of the staff; a company without staff fails, as
         // every message that names him does.
@@ -50,6 +47,11 @@ namespace Game
             if (!c.staff)
                 mrt::Throw<mrt::NullReferenceException>("The company has no staff list");
             return (*c.staff)[0]->name;
+        }
+        LocalText FirstStaffNameText(const Company& c)
+        {
+            FirstStaffName(c);
+            return (*c.staff)[0]->NameText();
         }
 
         // A game on two or more platforms that the press can pick for the
@@ -66,10 +68,7 @@ namespace Game
     {
     }
 
-    mrt::Ref<mrt::String> MessageCatalog::GetNewsHeader()
-    {
-        return StaticHelpers::LocaGetWithNote(mrt::String::New(kNewsHeaderKey), mrt::String::New(kSharedNote));
-    }
+    LocalText MessageCatalog::GetNewsHeader() { return LocalText::Lookup(mrt::String::New(kNewsHeaderKey), mrt::String::New(kSharedNote)); }
 
     void MessageCatalog::Initialize()
     {
@@ -91,10 +90,10 @@ namespace Game
 
     mrt::Ref<Notification> MessageCatalog::MakeFounderMessage(const mrt::Ref<mrt::String>& founderName)
     {
-        mrt::Ref<mrt::String> name = founderName;
-        if (!name || name->Length() == 0 || mrt::String::Equals(name, StaticHelpers::LocaGet(mrt::Str(Company::kFounderNameKey))))
+        LocalText name = founderName;
+        if (!founderName || founderName->Length() == 0 || mrt::String::Equals(founderName, StaticHelpers::LocaGet(mrt::Str(Company::kFounderNameKey))))
             name = Noted(kFounderDefaultNameKey);
-        auto n = mrt::New<Notification>(Noted(kFounderHeaderKey), StaticHelpers::FormatArgs(Noted(kFounderTextKey), {name}));
+        auto n = mrt::New<Notification>(Noted(kFounderHeaderKey), LocalText::Format(Noted(kFounderTextKey), {name}));
         n->type = NotificationType::Outcome;
         n->delay = 1;
         n->icon = mrt::Str(kFounderIcon);
@@ -135,7 +134,7 @@ namespace Game
 
         // 3: the industry takes note of a studio that has moved out of its first office.
         add(2, [](Company* c) { return c->officeLevel >= 2 && c->HasReached(8, 2, 1); }).builder = [](Company* c) {
-            auto n = mrt::New<Notification>(Noted(kRecognisedHeaderKey), StaticHelpers::FormatArgs(Noted(kRecognisedTextKey), {c->name}));
+            auto n = mrt::New<Notification>(Noted(kRecognisedHeaderKey), LocalText::Format(Noted(kRecognisedTextKey), {c->name}));
             n->type = NotificationType::YearlyEvent;
             n->category = 4;
             n->highlight = true;
@@ -173,7 +172,7 @@ namespace Game
         // 7: the first team leads.
         add(6, [](Company* c) { return c->HasResearchedItemC(); }).builder = [](Company* c) {
             auto n = mrt::New<Notification>(Noted(kTeamLeadsHeaderKey),
-                                             StaticHelpers::FormatArgs(Noted(kTeamLeadsTextKey), {FirstStaffName(*c), c->name}));
+                                             LocalText::Format(Noted(kTeamLeadsTextKey), {FirstStaffNameText(*c), c->name}));
             n->type = NotificationType::RuleNotice;
             n->highlight = true;
             n->AddFlagEffect(mrt::Str(Notification::kFlagNames[9]), true);
@@ -203,17 +202,17 @@ namespace Game
     {
         if (texts.textKey)
         {
-            mrt::Ref<mrt::String> text = StaticHelpers::LocaGetWithNote(texts.textKey, mrt::String::New(kSharedNote));
+            LocalText text = LocalText::Lookup(texts.textKey, mrt::String::New(kSharedNote));
             if (!texts.textArguments.empty())
             {
-                auto args = StaticHelpers::ObjectArray::New(static_cast<int32_t>(texts.textArguments.size()));
-                for (size_t i = 0; i < texts.textArguments.size(); ++i)
-                    (*args)[static_cast<int32_t>(i)] = texts.textArguments[i];
-                text = StaticHelpers::FormatArgs(text, args);
+                std::vector<TextArg> args;
+                for (const mrt::Ref<mrt::String>& arg : texts.textArguments)
+                    args.emplace_back(LocalText(arg));
+                text = LocalText::Format(text, args);
             }
-            notification.text = text;
+            notification.SetText(text);
         }
-        notification.header = texts.headerKey ? StaticHelpers::LocaGetWithNote(texts.headerKey, mrt::String::New(kSharedNote)) : GetNewsHeader();
+        notification.SetHeader(texts.headerKey ? LocalText::Lookup(texts.headerKey, mrt::String::New(kSharedNote)) : GetNewsHeader());
     }
 
     void MessageCatalog::OnLanguageChanged()

@@ -174,7 +174,7 @@ namespace Game
         int32_t GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const;
         mrt::Ref<mrt::String> GetRelativeDatePhrase(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
         mrt::Ref<mrt::String> GetRelativeDatePhraseFromTexts(const mrt::Ref<mrt::String>& from, const mrt::Ref<mrt::String>& to) const;
-        static mrt::Ref<mrt::String> GetNewsHeader();
+        static LocalText GetNewsHeader();
 
         // ---- story messages ----
         // The welcome letter unless the settings suppress it, then the
@@ -229,7 +229,7 @@ namespace Game
         MRT_CLASS(CatalogReviewMail, IReviewMail)
     public:
         mrt::Ref<MessageCatalog> catalog;
-        mrt::Ref<mrt::String> GetFirstGameMailText(Company* company, GameProject* project) override;
+        LocalText GetFirstGameMailText(Company* company, GameProject* project) override;
         mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project) override;
         static void Bind(mrt::ClassBuilder<CatalogReviewMail>& c);
     };

@@ -17,6 +17,13 @@ namespace Game
     namespace
     {
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == key; }
+
+        // The text made again from its making, or the text as it is.
+        mrt::Ref<mrt::String> RebuiltOr(const mrt::Ref<TextSource>& source, const mrt::Ref<mrt::String>& text)
+        {
+            mrt::Ref<mrt::String> made = source ? source->Build() : nullptr;
+            return made ? made : text;
+        }
     }
 
     const char16_t* const Notification::kFlagNames[12] = {
@@ -35,6 +42,7 @@ namespace Game
         c.Field("enabled", &NotificationEffectData::enabled);
         c.Field("amount", &NotificationEffectData::amount);
         c.Field("label", &NotificationEffectData::label);
+        c.Field("labelSource", &NotificationEffectData::labelSource);
         c.Field("achievementId", &NotificationEffectData::achievementId);
     }
 
@@ -54,25 +62,17 @@ namespace Game
 
     Notification::Notification() { InitDefaults(); }
 
-    Notification::Notification(const mrt::Ref<mrt::String>& h) : Notification(h, mrt::Str("")) {}
-
-    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t) : Notification(h, t, mrt::Str(kDefaultButtonKey), 0) {}
-
-    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t, const mrt::Ref<mrt::String>& button, double d)
-    {
-        InitDefaults();
-        header = h;
-        text = t;
-        buttonText = Texts::From({button});
-        delay = d;
-    }
-
     Notification::Notification(const LocalText& h) : Notification(h, LocalText(mrt::Str(""))) {}
 
-    Notification::Notification(const LocalText& h, const LocalText& t) : Notification(h.Shown(), t.Shown())
+    Notification::Notification(const LocalText& h, const LocalText& t) : Notification(h, t, LocalText(mrt::Str(kDefaultButtonKey)), 0) {}
+
+    Notification::Notification(const LocalText& h, const LocalText& t, const LocalText& button, double d)
     {
+        InitDefaults();
         SetHeader(h);
         SetText(t);
+        SetButtons({button});
+        delay = d;
     }
 
     void NotificationTexts::Bind(mrt::ClassBuilder<NotificationTexts>& c)
@@ -182,11 +182,12 @@ namespace Game
         effects->Add(e);
     }
 
-    void Notification::AddCashEffect(const mrt::Ref<mrt::String>& label, double amount)
+    void Notification::AddCashEffect(const LocalText& label, double amount)
     {
         auto d = mrt::New<NotificationEffectData>();
         d->amount = amount;
-        d->label = label;
+        d->label = label.Shown();
+        d->labelSource = label.Source();
         AddEffect(kCashKind, d);
     }
 
@@ -349,7 +350,8 @@ namespace Game
             const mrt::Ref<NotificationEffectData>& d = e->data;
             switch (k)
             {
-            case 0: company->AdjustCash(d->amount, d->label); break;
+            // The cash log's label in the language of the moment, with its making.
+            case 0: company->AdjustCash(d->amount, LocalText(RebuiltOr(d->labelSource, d->label), d->labelSource)); break;
             case 1:
             {
                 const double n = std::nearbyint(d->amount);

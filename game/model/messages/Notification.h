@@ -68,6 +68,8 @@ namespace Game
             bool enabled = false;
             double amount = 0;
             mrt::Ref<mrt::String> label;
+            // What the label is made of (null: shown as it is).
+            mrt::Ref<TextSource> labelSource;
             mrt::Ref<mrt::String> achievementId;
             static void Bind(mrt::ClassBuilder<NotificationEffectData>& c);
         };
@@ -86,13 +88,10 @@ namespace Game
 
         // For the save-data reader only: no default button.
         Notification();
-        explicit Notification(const mrt::Ref<mrt::String>& header);
-        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text);
-        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& buttonText,
-                     double delay = 0);
-        // The same, keeping what the texts are made of.
+        // Each text keeps what it is made of (a plain string is shown as it is).
         explicit Notification(const LocalText& header);
         Notification(const LocalText& header, const LocalText& text);
+        Notification(const LocalText& header, const LocalText& text, const LocalText& buttonText, double delay = 0);
 
         mrt::Ref<mrt::String> tag;
         mrt::Ref<mrt::String> header;
@@ -141,7 +140,7 @@ namespace Game
         // are made of; a text without its making stays as it is.
         void RebuildTexts();
 
-        void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
+        void AddCashEffect(const LocalText& label, double amount);
         void AddProjectBonusEffect(double amount);
         void AddAudienceEffect(double amount);
         void AddFlagEffect(const mrt::Ref<mrt::String>& name, bool enabled);

@@ -42,12 +42,12 @@ namespace Game
 
     int32_t StoryMessages::GetReviewSummaryIndex(double s) { return s <= 3 ? 0 : s <= 5.6 ? 1 : 2; }
 
-    mrt::Ref<mrt::String> StoryMessages::GetReviewSummaryText(const Company& company, const GameProject& game)
+    LocalText StoryMessages::GetReviewSummaryText(const Company& company, const GameProject& game)
     {
         mrt::Ref<mrt::String> note = mrt::String::New(kNote);
-        mrt::Ref<mrt::String> a = mrt::Format(StaticHelpers::LocaGetWithNote(mrt::String::New(kSummaryKeyA), note), company.name, game.name);
-        mrt::Ref<mrt::String> b = mrt::Format(
-            StaticHelpers::LocaGetWithNote(mrt::String::New(kSummaryKeys[GetReviewSummaryIndex(game.score)]), note), company.name);
+        const LocalText a = LocalText::Format(LocalText::Lookup(mrt::String::New(kSummaryKeyA), note), {company.name, game.name});
+        const LocalText b =
+            LocalText::Format(LocalText::Lookup(mrt::String::New(kSummaryKeys[GetReviewSummaryIndex(game.score)]), note), {company.name});
         return a + b;
     }
 
@@ -60,9 +60,9 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
-        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StoryMessages::kNote)); }
-        mrt::Ref<mrt::String> DefaultButton() { return StaticHelpers::LocaGet(mrt::Str(Notification::kDefaultButtonKey)); }
+        LocalText Text(const char16_t* key) { return LocalText::Lookup(mrt::Str(key)); }
+        LocalText Noted(const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(StoryMessages::kNote)); }
+        LocalText DefaultButton() { return LocalText::Lookup(mrt::Str(Notification::kDefaultButtonKey)); }
 
         void Schedule(Company& company, const mrt::Ref<Notification>& n)
         {
@@ -94,7 +94,7 @@ namespace Game
         if (!settings || !settings->SuppressWelcome)
         {
             auto welcome = mrt::New<Notification>(Noted(StoryMessages::kWelcomeHeaderKey),
-                                                  StaticHelpers::FormatArgs(Text(StoryMessages::kWelcomeTextKey), {StoryMessages::kWelcomeYears}));
+                                                  LocalText::Format(Text(StoryMessages::kWelcomeTextKey), {StoryMessages::kWelcomeYears}));
             welcome->highlight = true;
             welcome->extraFlag = true;
             Schedule(*company, welcome);
@@ -110,7 +110,7 @@ namespace Game
             mrt::Throw<mrt::NullReferenceException>("No company for the sales reaction");
         auto n = mrt::New<Notification>(
             Text(StoryMessages::kSalesReactionHeaderKey),
-            StaticHelpers::FormatArgs(Noted(StoryMessages::kSalesReactionTextKey), {game.name, Text(StoryMessages::GetSalesScoreWordKey(game.score))}));
+            LocalText::Format(Noted(StoryMessages::kSalesReactionTextKey), {game.name, Text(StoryMessages::GetSalesScoreWordKey(game.score))}));
         n->type = NotificationType::General;
         n->showMarker = true;
         n->caption = mrt::Str(StoryMessages::kSalesReactionCaptionKey);
@@ -124,8 +124,8 @@ namespace Game
         if (!game.topic || !game.genre)
             mrt::Throw<mrt::NullReferenceException>("The game has no topic or genre");
         auto n = mrt::New<Notification>(Text(StoryMessages::kLowScoreHeaderKey),
-                                        StaticHelpers::FormatArgs(Text(StoryMessages::kLowScoreTextKey),
-                                                                  {company.name, game.topic->get_DisplayName(), game.genre->get_DisplayName(), game.name}));
+                                        LocalText::Format(Text(StoryMessages::kLowScoreTextKey),
+                                                                  {company.name, game.topic->GetDisplayText(), game.genre->GetDisplayText(), game.name}));
         n->type = NotificationType::News;
         n->showMarker = true;
         n->caption = mrt::Str(StoryMessages::kReviewReactionCaptionKey);
@@ -155,7 +155,7 @@ namespace Game
             return;
         p.onceMessageBShown = true;
         auto n = mrt::New<Notification>(Text(StoryMessages::kOnceBHeaderKey),
-                                        StaticHelpers::FormatArgs(Text(StoryMessages::kOnceBTextKey), {ITutorialHints::GetSharedTerm()}),
+                                        LocalText::Format(Text(StoryMessages::kOnceBTextKey), {ITutorialHints::SharedTermText()}),
                                         DefaultButton(), StoryMessages::kOnceDelay);
         n->type = NotificationType::General;
         n->showMarker = true;
@@ -172,7 +172,7 @@ namespace Game
             if (p.*announced)
                 return;
             p.*announced = true;
-            auto n = mrt::New<Notification>(Text(headerKey), StaticHelpers::FormatArgs(Text(textKey), {company->name}), DefaultButton(),
+            auto n = mrt::New<Notification>(Text(headerKey), LocalText::Format(Text(textKey), {company->name}), DefaultButton(),
                                             StoryMessages::kOnceDelay);
             n->type = NotificationType::EventResult;
             Schedule(*company, n);
@@ -189,7 +189,7 @@ namespace Game
         AnnounceStoryRoom(company, &CompanyProgress::RightRoomAnnounced, StoryMessages::kRightRoomHeaderKey, StoryMessages::kRightRoomTextKey);
     }
 
-    mrt::Ref<mrt::String> CatalogReviewMail::GetFirstGameMailText(Company* company, GameProject* project)
+    LocalText CatalogReviewMail::GetFirstGameMailText(Company* company, GameProject* project)
     {
         if (!company || !project)
             mrt::Throw<mrt::NullReferenceException>("No company or game for the review summary");

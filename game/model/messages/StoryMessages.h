@@ -5,6 +5,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 
 namespace Game
 {
@@ -52,7 +53,7 @@ namespace Game
         static const char16_t* GetSalesScoreWordKey(double score);
         // Which of the three summary keys a review score takes (0, 1 or 2).
         static int32_t GetReviewSummaryIndex(double score);
-        static mrt::Ref<mrt::String> GetReviewSummaryText(const Company& company, const GameProject& game);
+        static LocalText GetReviewSummaryText(const Company& company, const GameProject& game);
         // Months since the release, to one decimal place, a half to the even neighbour.
         static double GetMonthsSinceRelease(double week, int32_t releaseWeek);
     };

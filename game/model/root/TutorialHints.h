@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 
 namespace Game
 {
@@ -17,5 +18,6 @@ namespace Game
         static constexpr const char16_t* kSharedTermKey = u"HintSharedTerm";
         static constexpr const char16_t* kSharedNote = u"tutorial hint";
         static mrt::Ref<mrt::String> GetSharedTerm();
+        static LocalText SharedTermText() { return LocalText::Lookup(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote)); }
     };
 }

@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/MathLib.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -93,6 +94,20 @@ namespace Game
           pendingPoints(mrt::New<mrt::List<mrt::Ref<PendingPoint>>>()), restoredViewState(mrt::New<CharacterViewState>())
     {
     }
+
+    void Character::SetDefaultName(const mrt::Ref<mrt::String>& key)
+    {
+        nameKey = key;
+        LocalizeName();
+    }
+
+    void Character::LocalizeName()
+    {
+        if (nameKey)
+            name = StaticHelpers::LocaGet(nameKey);
+    }
+
+    LocalText Character::NameText() const { return nameKey ? LocalText::Lookup(nameKey) : LocalText(name); }
 
     mrt::Ref<mrt::String> Character::AbbreviateName(const mrt::Ref<mrt::String>& text)
     {

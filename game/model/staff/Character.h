@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/LocalText.h"
 #include "game/model/staff/StaffState.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -174,6 +175,9 @@ namespace Game
         mrt::Ref<mrt::String> id;
         int32_t seat = 0;
         mrt::Ref<mrt::String> name;
+        // The text key of a name the game gave (the founder's default), null
+        // for one the player typed: such a name reads in the language of the moment.
+        mrt::Ref<mrt::String> nameKey;
         double designSkill = 0;
         double techSkill = 0;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> workActivities;
@@ -227,6 +231,12 @@ namespace Game
         mrt::Ref<mrt::String> get_Name() const { return name; }
         mrt::Ref<mrt::String> get_ShortName() const { return AbbreviateName(name); }
         mrt::Ref<mrt::String> get_DisplayName() const { return name; }
+        // The game's own name for the member: its text now, kept by its key.
+        void SetDefaultName(const mrt::Ref<mrt::String>& key);
+        // A name the game gave made again in the language of the moment.
+        void LocalizeName();
+        // The name with what it is made of, for a text that follows the language.
+        LocalText NameText() const;
         // In the offices of levels 2 to 4, researching, on a contract or away
         // resting; without a running company nobody is.
         bool IsBusy() const;

@@ -27,6 +27,7 @@ namespace Game
         c.Field("id", &R::id);
         c.Field("boostMaxLevel", &R::boostMaxLevel);
         c.Field("name", &R::name);
+        c.Field("nameKey", &R::nameKey);
         c.Field("nextActivity", &R::nextActivity);
         c.Field("boostActive", &R::boostActive);
         c.Field("experienceRating", &R::experienceRating);
@@ -88,6 +89,7 @@ namespace Game
         r->id = id;
         r->boostMaxLevel = boostMaxLevel;
         r->name = name;
+        r->nameKey = nameKey;
         r->nextActivity = nextActivity;
         r->boostActive = boostActive;
         r->experienceRating = experienceRating;
@@ -132,6 +134,8 @@ namespace Game
         c->id = r->id;
         c->boostMaxLevel = r->boostMaxLevel;
         c->name = r->name;
+        c->nameKey = r->nameKey;
+        c->LocalizeName();
         c->boostActive = r->boostActive;
         c->experienceRating = r->experienceRating;
         c->researchSkill = r->researchSkill;

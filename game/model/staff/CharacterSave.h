@@ -37,6 +37,7 @@ namespace Game
         mrt::Ref<mrt::String> id;
         int32_t boostMaxLevel = 0;
         mrt::Ref<mrt::String> name;
+        mrt::Ref<mrt::String> nameKey;
         mrt::Ref<mrt::String> nextActivity;
         bool boostActive = false;
         double experienceRating = 0;

@@ -190,7 +190,8 @@ TEST_F(TutorialControllerTest, TheRootsLanguageChangeReLocalizesTheHintsOnce)
 }
 
 // A real change of language: the same records, in the new language's words
-// (with the shared term of the new language in the hints that name it).
+// (with the shared term of the new language in the hints that name it), and
+// a hint waiting in the queue follows.
 TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLanguagesTexts)
 {
     LanguageTest::LanguageResources resources;
@@ -205,6 +206,9 @@ TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLangu
     const mrt::Ref<Game::HintRecord> first = hints->Hints->Hint(1);
     const mrt::Ref<Game::HintRecord> second = hints->Hints->Hint(2);
     ASSERT_EQ(first->Text->ToUtf8(), "This is the studio.");
+    hints->ShowHintNumber(1);
+    ASSERT_EQ(Scheduled(), 1);
+    const mrt::Ref<Game::Notification> waiting = (*director->company->scheduledNotifications)[0];
 
     resources.SwitchTo(VezozEngine::SystemLanguage::German);
     root->RaiseLanguageChanged();
@@ -214,6 +218,10 @@ TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLangu
     EXPECT_EQ(hints->Hints->Hint(2).Get(), second.Get());
     EXPECT_EQ(second->Header->ToUtf8(), "Personal");
     EXPECT_EQ(second->Text->ToUtf8(), "Stelle jemanden ein.");
+    // The hint shown before the change, waiting, reads the new language's words too.
+    waiting->RebuildTexts();
+    EXPECT_EQ(waiting->header->ToUtf8(), "Willkommen");
+    EXPECT_EQ(waiting->text->ToUtf8(), "Das ist das Studio.");
 }
 
 }  // namespace TutorialControllerTestsFile

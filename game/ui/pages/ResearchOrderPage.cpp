@@ -324,7 +324,7 @@ namespace Game
             return;
         }
         const mrt::Ref<ResearchItem> item = NewOrderItem(company);
-        company->AdjustCash(-price, StaticHelpers::FormatArgs(PageTexts::Localized(PageTexts::kOrderCashLogPattern), {mrt::FormatArg(item->Name)}));
+        company->AdjustCash(-price, LocalText::Format(LocalText::Lookup(mrt::Str(PageTexts::kOrderCashLogPattern)), {item->Name}));
         director->StartResearchItem(item);
         if (const mrt::Ref<ResearchPriceWidget> widget = PriceWidget())
             widget->Complete();

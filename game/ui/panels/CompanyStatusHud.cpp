@@ -174,7 +174,11 @@ namespace Game
         }
         for (const mrt::Ref<CashLogEntry>& entry : *company.cashLog)
             if (entry)
+            {
+                // In the language of the moment, whenever the change was logged.
+                entry->RebuildLabel();
                 shown.push_back(entry);
+            }
         if (IsLive(rowPrefab))
             for (const mrt::Ref<CashLogEntry>& entry : shown)
             {
@@ -483,8 +487,8 @@ namespace Game
         if (company && company->stageCounter == 1 && !company->firstReleaseDone)
         {
             // Still in the opening phase: a hint instead of a search.
-            auto hint = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kHireHintHeaderKey)),
-                                               StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kHireHintTextKey)), {ITutorialHints::GetSharedTerm()}));
+            auto hint = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kHireHintHeaderKey)),
+                                               LocalText::Format(LocalText::Lookup(mrt::Str(kHireHintTextKey)), {ITutorialHints::SharedTermText()}));
             hint->highlight = true;
             hint->dialogFlag = true;
             hint->type = NotificationType::Hint;

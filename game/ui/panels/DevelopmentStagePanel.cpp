@@ -264,7 +264,7 @@ namespace Game
                 (*focusItems)[i]->Rating = shares[static_cast<size_t>(i)];
         const double cost = GetSelectedFeaturesCost();
         if (cost != 0)
-            company.AdjustCash(-cost, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCashLabelKey)), {mrt::FormatArg(stage)}));
+            company.AdjustCash(-cost, LocalText::Format(LocalText::Lookup(mrt::Str(kCashLabelKey)), {stage}));
         if (!project->valuedResearch)
             project->valuedResearch = mrt::New<Features>();
         for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)

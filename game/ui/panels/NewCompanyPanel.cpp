@@ -401,9 +401,14 @@ namespace Game
         gameDirector->SetCreationStep(1);
         company->name = companyName;
         company->progress->customName = !mrt::String::Equals(companyName, defaultCompanyName);
+        company->nameKey = company->progress->customName ? nullptr : mrt::Str(kCompanyNameKey);
         if (const mrt::Ref<Character> founder = company->GetFirstStaff())
         {
+            // The default left as it was is the game's name, which follows the language.
+            founder->nameKey = nullptr;
             founder->name = founderName;
+            if (mrt::String::Equals(founderName, LocKey(NameDefaults::kFounderNameKey)))
+                founder->SetDefaultName(mrt::Str(NameDefaults::kFounderNameKey));
             founder->gender = gender;
             founder->condition->appearanceA = get_LookA();
             founder->condition->appearanceB = get_LookB();

@@ -42,6 +42,7 @@ namespace Game
     namespace
     {
         mrt::Ref<mrt::String> NotedText(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ReleaseReportPanel::kNote)); }
+        LocalText Noted(const char16_t* key) { return LocalText::Lookup(mrt::Str(key), mrt::Str(ReleaseReportPanel::kNote)); }
 
         void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
@@ -498,23 +499,23 @@ namespace Game
         const auto prefix = [](int32_t i) { return mrt::Str(i == 4 ? kSecondLinePrefix : kLineSeparator); };
         if (awards.salaryRaises->Count() > 0)
         {
-            mrt::Ref<mrt::String> text = NotedText(kRaiseIntroKey) + mrt::Str(kLineSeparator);
+            LocalText text = Noted(kRaiseIntroKey) + LocalText(mrt::Str(kLineSeparator));
             for (int32_t i = 0; i < awards.salaryRaises->Count(); ++i)
             {
                 const SalaryRaise& r = *(*awards.salaryRaises)[i];
-                text = text + StaticHelpers::FormatArgs(mrt::Str(kRaiseLine), {prefix(i), r.member->name, TextFormat::ShortNumber(r.member->salary - r.raise),
-                                                                               TextFormat::ShortNumber(r.raise), TextFormat::ShortNumber(r.member->salary)});
+                text = text + LocalText::Format(mrt::Str(kRaiseLine), {prefix(i), r.member->NameText(), LocalText::ShortNumber(r.member->salary - r.raise),
+                                                                       LocalText::ShortNumber(r.raise), LocalText::ShortNumber(r.member->salary)});
             }
-            auto n = mrt::New<Notification>(NotedText(kRaiseHeaderKey), text);
+            auto n = mrt::New<Notification>(Noted(kRaiseHeaderKey), text);
             n->type = kRaiseType;
             company.scheduledNotifications->Add(n);
         }
         if (awards.topLevelMembers->Count() > 0)
         {
-            mrt::Ref<mrt::String> text = NotedText(kTopLevelIntroKey) + mrt::Str(kLineSeparator);
+            LocalText text = Noted(kTopLevelIntroKey) + LocalText(mrt::Str(kLineSeparator));
             for (int32_t i = 0; i < awards.topLevelMembers->Count(); ++i)
-                text = text + StaticHelpers::FormatArgs(mrt::Str(kTopLevelLine), {prefix(i), (*awards.topLevelMembers)[i]->name});
-            auto n = mrt::New<Notification>(NotedText(kTopLevelHeaderKey), text);
+                text = text + LocalText::Format(mrt::Str(kTopLevelLine), {prefix(i), (*awards.topLevelMembers)[i]->NameText()});
+            auto n = mrt::New<Notification>(Noted(kTopLevelHeaderKey), text);
             n->type = kTopLevelType;
             company.scheduledNotifications->Add(n);
         }

@@ -46,6 +46,8 @@ namespace Game
             if (member)
             {
                 characterCard->ShowCharacter(member, nullptr);
+                // The member's own salary, not the card's authored figure.
+                characterCard->ShowSalary(member);
                 characterCard->SetVisible(true);
             }
             else

@@ -10,8 +10,8 @@ namespace Game
     {
         const int32_t years = company.get_CurrentDate()->year;
         auto n = mrt::New<Notification>(
-            StaticHelpers::LocaGetWithNote(mrt::Str(kHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
-            StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTextKey)), {company.name ? company.name : mrt::Str(""), company.get_FounderName(), years}),
+            LocalText::Lookup(mrt::Str(kHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
+            LocalText::Format(LocalText::Lookup(mrt::Str(kTextKey)), {company.name ? company.name : mrt::Str(""), company.FounderNameText(), years}),
             mrt::Str(Notification::kDefaultButtonKey));
         n->eventId = mrt::Str(kEventId);
         n->highlight = true;

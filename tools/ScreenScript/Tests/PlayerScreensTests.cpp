@@ -2026,30 +2026,37 @@ namespace PlayerScreensTestsFile
     // 20K. The member card's four skill figures each stand beside their
     // skill's tile (they stood alone, four bare numbers). The picture is
     // game/ui/Tests/data/staff-research.png.
+    // The seed-1 career's first game released and its reviews continued,
+    // back in the game.
+    std::string FirstGameReleasedAndReviewed()
+    {
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        return std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                           "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+               "wait active " + card + "Slide\" 600\n"
+               "wait frames 30\n"
+               "tap @40,40\n"
+               "wait active " + card + "ReleaseButton\" 900\n"
+               "wait frames 10\n"
+               "tap " + card + "ReleaseButton\"\n"
+               "wait state ReviewState 300\n"
+               "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+               "wait active " + reviews + "ContinueButton\" 900\n"
+               "wait frames 15\n"
+               "tap " + reviews + "ContinueButton\"\n"
+               "wait frames 30\n";
+    }
+
     TEST(PlayerScreens, TheFoundersTaskOpensTheStaffResearchWithHisCardAndBooksATraining)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
-        const std::string card = "\"Release Canvas/Release Report/Card/";
-        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string panel = "Career Canvas/Staff Research/Card/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
         const std::string training = panel + "Pages/Strip/Content/Section4/ListItem";
         const Played played = Play("staff-research",
-                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
-                                   "wait active " + card + "Slide\" 600\n"
-                                   "wait frames 30\n"
-                                   "tap @40,40\n"
-                                   "wait active " + card + "ReleaseButton\" 900\n"
-                                   "wait frames 10\n"
-                                   "tap " + card + "ReleaseButton\"\n"
-                                   "wait state ReviewState 300\n"
-                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
-                                   "wait active " + reviews + "ContinueButton\" 900\n"
-                                   "wait frames 15\n"
-                                   "tap " + reviews + "ContinueButton\"\n"
-                                   "wait frames 30\n"
+                                   FirstGameReleasedAndReviewed() +
                                    "tap @640,360\n"
                                    "wait frames 20\n"
                                    "check \"active(" + command + ")\" == 1\n"
@@ -2060,6 +2067,8 @@ namespace PlayerScreensTestsFile
                                    "check paused == 1\n"
                                    "check \"text(" + panel + "Member Card/Content/Name)\" == \"Founder\"\n"
                                    "check \"text(" + panel + "Title)\" == \"Choose a task\"\n"
+                                   // His own salary, not the card's authored figure.
+                                   "check \"text(" + panel + "Member Card/Content/Salary)\" == \"0\"\n"
                                    // Each of his four skill figures beside its skill's tile.
                                    "check \"sprite(" + panel + "Member Card/Content/Skill One Icon)\" == \"stat_icon_design\"\n"
                                    "check \"sprite(" + panel + "Member Card/Content/Skill Two Icon)\" == \"stat_icon_tech\"\n"
@@ -2103,6 +2112,55 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/staff-research.png",
                                    std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research.png");
+    }
+
+    // The same save continued in English and the language switched to German
+    // in the settings: the founder's card reads his given name in German
+    // ("Gründer", the name the game gave him, not one the player typed), his
+    // salary and the training prices in German's one short form of amounts
+    // (game/ui/Tests/data/staff-research-german.png).
+    TEST(PlayerScreens, TheStaffCardFollowsTheLanguageSwitchedToInTheSettings)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        const std::string panel = "Career Canvas/Staff Research/Card/";
+        const std::string menu = "Menu Canvas/Main Menu/Card/";
+        const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
+        const std::string training = panel + "Pages/Strip/Content/Section4/ListItem";
+        const Played played = Play("staff-research-german",
+                                   FirstGameReleasedAndReviewed() +
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + menu + "Page1/MenuRoot/MenuButton6\"\n"
+                                   "wait frames 5\n"
+                                   "tap \"" + menu + "Page2/LanguageButton\"\n"
+                                   "wait active \"" + menu + "Page6/List/Viewport/Content/ListItem1\" 120\n"
+                                   "wait frames 30\n"
+                                   "tap \"" + menu + "Page6/List/Viewport/Content/ListItem1\"\n"
+                                   "wait frames 20\n"
+                                   "check language == \"de\"\n"
+                                   "tap \"" + menu + "Header/BackButton\"\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + menu + "Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + command + "\"\n"
+                                   "wait active \"" + panel + "Pages/Tabs/Tab4\" 300\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"StaffResearch\"\n"
+                                   "check \"text(" + panel + "Member Card/Content/Name)\" == \"Gründer\"\n"
+                                   "check \"text(" + panel + "Member Card/Content/Salary)\" == \"0\"\n"
+                                   "check \"text(" + training + "1/Name)\" == \"Technik-Workshop\"\n"
+                                   "check \"text(" + training + "1/Price Tag/Cash)\" == \"20 Tsd.\"\n"
+                                   "layout\n"
+                                   "screenshot staff-research-german.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/staff-research-german.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-research-german.png");
     }
 
     // The research lists' strips show two (the staff research) or three (the
@@ -2199,6 +2257,8 @@ namespace PlayerScreensTestsFile
                 nlohmann::json member = founder;
                 member["id"] = members[i][0];
                 member["name"] = members[i][1];
+                // A typed name: the founder's given one is kept by its key.
+                member["nameKey"] = nullptr;
                 member["seat"] = i + 1;
                 member["salary"] = 1500.0;
                 member["designSkill"] = 0.3 + 0.1 * i;

@@ -298,6 +298,21 @@ TEST_F(MadeTextTest, AQueuedQuestionReadsInTheLanguageOfTheMomentAlsoAfterSaveAn
     EXPECT_EQ(All(loaded->choices), (std::vector<std::string>{"Take it", "No"}));
 }
 
+// A cash effect's label made in English, saved with the question and applied
+// after the language changed, logs the change under its German text.
+TEST_F(MadeTextTest, ACashEffectsLabelIsLoggedInTheLanguageOfTheMomentItIsApplied)
+{
+    const mrt::Ref<Notification> n = Question();
+    n->AddCashEffect(K("q_header"), 12500);
+    const mrt::Ref<Notification> loaded = SavedAndLoaded(n);
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    auto c = mrt::New<Game::Company>();
+    loaded->ApplyEffects(c);
+    ASSERT_EQ(c->cashLog->Count(), 1);
+    EXPECT_EQ(S((*c->cashLog)[0]->label), "Ein Besuch");
+    EXPECT_EQ(c->cash, 12500);
+}
+
 // A save from before the texts kept their making shows its texts as they
 // are; a text set plainly after the making (and a list of plain entries
 // among made ones) stays as it was set, the rest follows the language.

@@ -98,7 +98,7 @@ TEST_F(StoryMessagesTest, ScoreWordsAndSummaryKeysByTheirThresholds)
     auto game = mrt::New<Game::GameProject>();
     game->name = mrt::Str("Rocket");
     game->score = 5.61;
-    EXPECT_EQ(StoryMessages::GetReviewSummaryText(*company, *game)->ToUtf8(), "review_summaryreview_summary_high");
+    EXPECT_EQ(StoryMessages::GetReviewSummaryText(*company, *game).Shown()->ToUtf8(), "review_summaryreview_summary_high");
 }
 
 TEST_F(StoryMessagesTest, MonthsSinceReleaseRoundHalfToEven)

@@ -6,6 +6,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterSave.h"
 #include "game/model/staff/Tests/StaffTestSupport.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace CharacterSaveTestsFile
@@ -144,6 +145,39 @@ TEST_F(CharacterSaveTest, SavingACharacterWithoutAViewMakesTheView)
     ASSERT_FALSE(office.views->FindOrCreateView(c.Get(), true));
     c->ToSaveData();
     EXPECT_TRUE(office.views->FindOrCreateView(c.Get(), true));
+}
+
+// A name the game gave (the founder's default) is kept by its key and reads
+// in the language of the moment, also in a save loaded in another language;
+// a typed name, and every name of a save written before, stays as it is.
+TEST_F(CharacterSaveTest, AGivenNameFollowsTheLanguageAndATypedOneStaysAsTyped)
+{
+    const auto setText = [](const char* text) {
+        auto entry = mrt::New<TallowinCommonCore::LocaEntry>();
+        entry->Text = mrt::Str(text);
+        TallowinCommonCore::Localization::get_CurrentTable()->Set(mrt::Str("company_founder_name"), entry);
+    };
+    TallowinCommonCore::Localization::ResetForTests();
+    setText("Founder");
+    auto given = mrt::New<Character>();
+    given->SetDefaultName(mrt::Str("company_founder_name"));
+    auto typed = mrt::New<Character>();
+    typed->name = mrt::Str("Founder");
+    EXPECT_EQ(given->name->ToUtf8(), "Founder");
+    const mrt::Ref<CharacterSaveRecord> givenRecord = given->ToSaveData(), typedRecord = typed->ToSaveData();
+    auto before = given->ToSaveData();
+    before->nameKey = nullptr;
+
+    setText("Gründer");
+    given->LocalizeName();
+    typed->LocalizeName();
+    EXPECT_EQ(given->name->ToUtf8(), "Gründer");
+    EXPECT_EQ(given->NameText().Shown()->ToUtf8(), "Gründer");
+    EXPECT_EQ(typed->name->ToUtf8(), "Founder");
+    EXPECT_EQ(RoundTrip(givenRecord)->name->ToUtf8(), "Gründer") << "saved in English, loaded in German";
+    EXPECT_EQ(RoundTrip(typedRecord)->name->ToUtf8(), "Founder");
+    EXPECT_EQ(RoundTrip(before)->name->ToUtf8(), "Founder") << "a save of before keeps the name it holds";
+    TallowinCommonCore::Localization::ResetForTests();
 }
 
 }  // namespace CharacterSaveTestsFile

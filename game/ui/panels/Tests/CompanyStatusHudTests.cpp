@@ -197,7 +197,13 @@ namespace CompanyStatusHudWorldTestsFile
         double amount = 0;
         float height = -1;
         float reveal = -1;
-        void SetEntry(const mrt::Ref<Game::CashLogEntry>& entry) override { amount = entry->amount; }
+        // The label of the row filled last.
+        static inline std::string lastLabel;
+        void SetEntry(const mrt::Ref<Game::CashLogEntry>& entry) override
+        {
+            amount = entry->amount;
+            lastLabel = entry->label ? entry->label->ToUtf8() : "";
+        }
         void SetHeightFactor(float factor) override { height = factor; }
         void SetReveal(float share) override { reveal = share; }
     };
@@ -423,6 +429,22 @@ namespace CompanyStatusHudWorldTestsFile
         hud->Refresh(company.Get());
         EXPECT_EQ(hud->get_RowCount(), 3) << "no new row object";
         EXPECT_EQ(hud->get_RowsInUse(), 1);
+    }
+
+    // A change logged before the language changed shows its label in the
+    // language of the moment; a label of before, without its making, as it is.
+    TEST_F(CompanyStatusHudWorldTest, ARowsLabelReadsInTheLanguageOfTheMomentItIsShownIn)
+    {
+        DirectorTest::SetText(u"cash_log_monthly_costs", "Monthly costs");
+        company->LogCashChange(-300, Game::LocalText::Lookup(mrt::Str("cash_log_monthly_costs")));
+        DirectorTest::SetText(u"cash_log_monthly_costs", "Monatliche Kosten");
+        hud->Refresh(company.Get());
+        EXPECT_EQ(RecordingRow::lastLabel, "Monatliche Kosten");
+
+        Frames(20, 0.1);
+        company->LogCashChange(-300, mrt::Str("Monthly costs"));
+        hud->Refresh(company.Get());
+        EXPECT_EQ(RecordingRow::lastLabel, "Monthly costs");
     }
 
     TEST_F(CompanyStatusHudWorldTest, ItemsAreMadeActiveUnderTheirParentAndMarkersArePooled)
