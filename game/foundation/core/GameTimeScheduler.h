@@ -98,6 +98,9 @@ namespace Game
 
         double TotalDuration = 0;
         mrt::Ref<TweenTarget> Target;
+        // What a sequence without a target keeps the time of (a bubble
+        // nothing draws): never stepped, only known to whoever records flights.
+        mrt::Ref<mrt::Object> Subject;
         double Position = 0;
         mrt::Ref<mrt::List<mrt::Ref<TweenStep>>> Steps;
         bool Stopped = false;

@@ -321,12 +321,13 @@ namespace Game
 
     bool CharacterView::DrawsBubbles() { return !bubbleLayer || bubbleLayer->DrawsBubbles(); }
 
-    GameTimeScheduler* CharacterView::FlightTimer(double delay, double rise)
+    GameTimeScheduler* CharacterView::FlightTimer(PointBubbleSprite* sprite, double delay, double rise)
     {
         // The steps' lengths add up as the drawn flight's do, so its
         // callbacks fall on the same frames; with no target nothing is
         // stepped but the clock.
         mrt::Ref<GameTimeScheduler> timer = mrt::New<GameTimeScheduler>(nullptr, nullptr);
+        timer->Subject = mrt::Ref<mrt::Object>(sprite);
         return timer->Wait(delay)->Wait(rise);
     }
 
@@ -374,7 +375,7 @@ namespace Game
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
             mrt::Ref<mrt::String> kindKey = kind;
-            FlightTimer(delay, lifetime * 0.5)
+            FlightTimer(raw, delay, lifetime * 0.5)
                 ->Call([self, kindKey, raw](GameTimeScheduler*) {
                     mrt::Ref<PointBubbleSprite> listed;
                     if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
@@ -528,7 +529,7 @@ namespace Game
             director->ChangeBubblesInFlight(1);
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
-            FlightTimer(delay, lifetime * 0.5)
+            FlightTimer(raw, delay, lifetime * 0.5)
                 ->Call([self, raw, id, stamp, sprite](GameTimeScheduler*) {
                     self->LandBugFixed(raw, id, stamp);
                     sprite->ApplyState(nullptr);
@@ -622,8 +623,11 @@ namespace Game
             mrt::Ref<GameTimeScheduler> seq = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(sprite), nullptr);
             GameTimeScheduler* rawSeq = seq.Get();
             PointBubbleSprite* raw = sprite.Get();
-            seq->Wait(200)->MoveTo(atFigure, EasingRegistry::QuadraticIn(), 500)->Call([self, gain, stamp, rawSeq, raw](GameTimeScheduler*) {
-                if (stamp == self->director->GetLoadStamp())
+            // A gain in flight is shown again by a view made while it flies
+            // (after an office move): only its first landing raises the skill.
+            const bool inFlight = model->IsGainInFlight(gain.Get());
+            seq->Wait(200)->MoveTo(atFigure, EasingRegistry::QuadraticIn(), 500)->Call([self, gain, stamp, rawSeq, raw, inFlight](GameTimeScheduler*) {
+                if (stamp == self->director->GetLoadStamp() && (!inFlight || self->model->IsGainInFlight(gain.Get())))
                     self->model->ApplySkillGain(gain);
                 self->pointTweens->Remove(mrt::Ref<GameTimeScheduler>(rawSeq));
                 raw->ApplyState(nullptr);
@@ -781,6 +785,14 @@ namespace Game
                 ShowBugFixedBubble(p->pointId, p->lifetime, p->delay);
             else
                 ShowPointBubble(p->pointId, p->kind, p->lifetime, p->delay);
+        }
+        // The skill gains still on their way fly again from their start.
+        if (model->gainsInFlight && model->gainsInFlight->Count() > 0)
+        {
+            auto gains = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
+            for (const mrt::Ref<SkillGain>& g : *model->gainsInFlight)
+                gains->Add(g);
+            ShowSkillGains(gains);
         }
     }
 

@@ -150,7 +150,7 @@ namespace Game
         void HideItemProgress();
         void PlayDevelopmentCue();
         void ReshowTraining();
-        // The points still in flight, shown again after the view is made.
+        // The points and skill gains still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
         // The status check of the office's refresh: a warning while the
@@ -184,8 +184,8 @@ namespace Game
         // as the fade would.
         bool DrawsBubbles();
         // That clock: its wait, then its rise (callbacks are added after it).
-        // The running list holds the timer.
-        GameTimeScheduler* FlightTimer(double delay, double rise);
+        // The running list holds the timer, which names the sprite it times.
+        GameTimeScheduler* FlightTimer(PointBubbleSprite* sprite, double delay, double rise);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
         // The figures the per-frame refresh steps (those whose stepping
