@@ -1289,7 +1289,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(213);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1648,7 +1648,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 207 in the studio (the level-3 office) with three staff
+    // stops at week 222 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1666,7 +1666,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(222);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -2396,13 +2396,13 @@ namespace PlayerScreensTestsFile
     }
 
     // The headquarters with its last front desk free (the seed-1 career's
-    // week 413, one member fewer) and six side entries queued: the hire
+    // week 425, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
     // now stands left of the bar's column, clear of every entry, in English
     // and German.
     TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
     {
-        const std::string saved = DrivenSave(413);
+        const std::string saved = DrivenSave(425);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json staff = nlohmann::json::array();
@@ -2464,13 +2464,13 @@ namespace PlayerScreensTestsFile
     // the bar docked when it closes, the card comes back to the office's
     // corner (it rose to clear the panel's foot, over a desk's base); the
     // garage is not invited to the show and is seen undocked only. The
-    // headquarters come from week 413 with all seven on the staff, every
+    // headquarters come from week 425 with all seven on the staff, every
     // desk taken (the front row's last two desks stood under the card),
     // seen undocked. Each desk is drawn whole on the screen (the front
     // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351), headquarters = DrivenSave(413);
+        const std::string studio = DrivenSave(351), headquarters = DrivenSave(425);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
@@ -3981,12 +3981,12 @@ namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
     // from week 447 meets the show's invitation in week 448 (month 5 of
-    // year 10, the headquarters with its game in development, 217 bonus
+    // year 10, the headquarters with its game in development, 60 bonus
     // points on it). A tap on its side entry opens the booking; the first
     // offer (the shared table, 20,000) and the confirm pay its price and
     // book its value. In week 453 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(55,752 / 1,000,000 x 200))
-    // = 11 as it opens, the figure rolls up to the stand's 55,752 and
+    // the project's bonus grows by min(200, floor(37,238 / 1,000,000 x 200))
+    // = 7 as it opens, the figure rolls up to the stand's 37,238 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -4004,7 +4004,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 448\n"
-                                   "check cash == 62449359\n"
+                                   "check cash == 19583408\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4018,17 +4018,17 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 62429359\n"
+                                   "check cash == 19563408\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 217\n"
+                                   "check project-bonus == 60\n"
                                    "wait frames 540\n"
                                    "check week == 453\n"
                                    "tap @1176,480\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 228\n"
+                                   "check project-bonus == 67\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    // The gains count up for 8 s from their start: the
                                    // bonus's row shows once it has counted to 1.
@@ -4037,7 +4037,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 228\n"
+                                   "check project-bonus == 67\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
