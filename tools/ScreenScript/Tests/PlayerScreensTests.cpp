@@ -2689,7 +2689,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 710 with both labs
+    // The headquarters from the seed-1 career's week 716 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2699,7 +2699,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(710);
+        const std::string saved = DrivenSave(716);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
