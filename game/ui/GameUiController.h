@@ -353,6 +353,7 @@ namespace Game
         static constexpr const char16_t* kSpecialistAchievement = u"first_specialist";
         static constexpr const char* kDuplicateIdError = "GameUiController: a new staff id is taken, drawing another: ";
         static constexpr const char* kNoFreeIdError = "GameUiController: no free staff id after 50 draws, using ";
+        static constexpr const char* kOfficeFullError = "GameUiController: the office has no free desk; nobody is hired: ";
         static NameLists& Names();
         // The entries of the hiring screen's staff-search component; null: no component.
         mrt::Ref<mrt::List<mrt::Ref<SpecializationEntry>>> Specializations;

@@ -282,6 +282,14 @@ namespace Game
         Company* company = Director ? Director->Company.Get() : nullptr;
         if (!company || !c)
             return;
+        // Only a free desk takes a hire: a hiring screen answered twice, or a
+        // search outlasting the office's last seat, must not seat two at one desk.
+        if (company->staff->Count() >= StaffSearchScreen::SeatsOf(company->officeLevel) || NextFreeDesk(*company) == 0)
+        {
+            if (Log)
+                Log->Error(mrt::Str(kOfficeFullError) + (c->Name ? c->Name : mrt::String::Empty()));
+            return;
+        }
         mrt::Ref<StaffSearch> search = Director->UiState ? mrt::As<StaffSearch>(Director->UiState->StaffSearch) : nullptr;
         mrt::Ref<Character> s = CharacterFactory ? CharacterFactory->Create() : mrt::New<Character>();
         if (!s->director)

@@ -1774,9 +1774,22 @@ namespace driver
             m_StopScreenOpenedByDecision = m_Deciding;
             return;
         }
-        if (const auto notice = mrt::As<Game::NoticeArgs>(argument); notice && HoldsNotificationForStop(notice->Notification))
+        const auto notice = mrt::As<Game::NoticeArgs>(argument);
+        if (notice && HoldsNotificationForStop(notice->Notification))
             return;
-        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0, Held::None, nullptr, stateName});
+        const mrt::Ref<Game::Notification> shown = notice ? notice->Notification : nullptr;
+        std::function<void()> answer = [this, stateName, argument] { AnswerState(stateName, argument); };
+        // The game may show the notification at the front of its queue again
+        // within the frame (its screen stays queued until answered); the state
+        // machine then keeps the last request, and the screen is answered once.
+        if (shown)
+            for (OpenScreen& open : m_OpenScreens)
+                if (open.held == Held::None && open.notification.Get() == shown.Get() && open.state && mrt::String::Equals(open.state, stateName))
+                {
+                    open.answer = std::move(answer);
+                    return;
+                }
+        m_OpenScreens.push_back({std::move(answer), 0, Held::None, shown, stateName});
     }
 
     bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification)
@@ -2061,6 +2074,14 @@ namespace driver
                                            {"queue", queue}});
                     }
                 entry["figures"] = figures;
+                // How far each skill gain on its way has flown: the load shows
+                // them from their start, and they land when they would have.
+                nlohmann::json gains = nlohmann::json::array();
+                if (view && view->pointTweens)
+                    for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *view->pointTweens)
+                        if (sequence && !sequence->Stopped)
+                            gains.push_back(sequence->Elapsed);
+                entry["gainFlights"] = gains;
                 staff[Utf8(member->id)] = entry;
             }
             return staff;
@@ -2078,6 +2099,15 @@ namespace driver
                 member->lastUpdateTime = entry.at("lastUpdateTime").is_number() ? mrt::Nullable<double>(entry.at("lastUpdateTime").get<double>())
                                                                                : mrt::Nullable<double>();
                 const mrt::Ref<Game::CharacterView> view = mrt::As<Game::CharacterView>(d.Views->FindOrCreateView(member.Get(), false));
+                if (view && view->pointTweens && entry.contains("gainFlights"))
+                {
+                    // A copy: a gain that lands leaves the list.
+                    std::vector<mrt::Ref<Game::GameTimeScheduler>> shown(view->pointTweens->begin(), view->pointTweens->end());
+                    const std::vector<double> elapsed = entry.at("gainFlights").get<std::vector<double>>();
+                    for (size_t i = 0; i < shown.size() && i < elapsed.size(); ++i)
+                        if (shown[i])
+                            shown[i]->Advance(elapsed[i]);
+                }
                 const nlohmann::json& figures = entry.at("figures");
                 if (!view || !view->ownedFigures || static_cast<size_t>(view->ownedFigures->Count()) != figures.size())
                     continue;
@@ -2107,6 +2137,14 @@ namespace driver
 
     namespace
     {
+        // The bubble a running sequence moves, or times where nothing draws it.
+        mrt::Ref<Game::PointBubbleSprite> FlownSprite(const Game::GameTimeScheduler* sequence)
+        {
+            if (!sequence)
+                return nullptr;
+            return mrt::As<Game::PointBubbleSprite>(mrt::RefTo(sequence->Owner()));
+        }
+
         // The point bubbles in flight, as the running sequences move them:
         // a load shows every pending point's bubble from its start again (and
         // merges them afresh), so its points would land later. The record
@@ -2118,7 +2156,7 @@ namespace driver
             const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>>& running = Game::GameTimeScheduler::Running();
             for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *running)
             {
-                const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(mrt::RefTo(sequence->Owner())) : nullptr;
+                const mrt::Ref<Game::PointBubbleSprite> sprite = FlownSprite(sequence.Get());
                 if (!sprite || !sprite->ids || sprite->ids->Count() == 0 || sequence->Stopped)
                     continue;
                 const auto at = std::find(seen.begin(), seen.end(), sprite.Get());
@@ -2139,15 +2177,17 @@ namespace driver
         {
             if (!d.Company || !d.Company->staff || !d.Views || !flights.is_array())
                 return;
-            // The bubbles the load showed go; the saved ones fly on.
+            // The point bubbles the load showed go; the saved ones fly on.
+            // Skill gains (sprites that carry no points) keep their flights.
             std::vector<mrt::Ref<Game::PointBubbleSprite>> shown;
             const mrt::Ref<mrt::List<mrt::Ref<Game::GameTimeScheduler>>> loaded = Game::GameTimeScheduler::Running();
             for (const mrt::Ref<Game::GameTimeScheduler>& sequence : *loaded)
-                if (const mrt::Ref<Game::PointBubbleSprite> sprite = sequence ? mrt::As<Game::PointBubbleSprite>(mrt::RefTo(sequence->Owner())) : nullptr)
-                    if (std::find(shown.begin(), shown.end(), sprite) == shown.end())
+                if (const mrt::Ref<Game::PointBubbleSprite> sprite = FlownSprite(sequence.Get()))
+                    if (sprite->ids && sprite->ids->Count() > 0 && std::find(shown.begin(), shown.end(), sprite) == shown.end())
                         shown.push_back(sprite);
             for (const mrt::Ref<Game::PointBubbleSprite>& sprite : shown)
             {
+                // Also the clocks of bubbles nothing draws: their sprite is their subject.
                 Game::GameTimeScheduler::CancelAll(sprite.Get());
                 d.ChangeBubblesInFlight(-(sprite->ids ? sprite->ids->Count() : 0));
                 sprite->ApplyState(nullptr);

@@ -389,7 +389,10 @@ namespace screenscript
                     const bool there = std::fabs(view->localX - desk.x) < 0.01 && std::fabs(view->localY - desk.y) < 0.01;
                     return NumberValue(there ? c->seat : -1);
                 }
-            why = "no staff member is called \"" + member + "\"";
+            why = "no staff member is called \"" + member + "\" (the staff:";
+            for (const mrt::Ref<Game::Character>& c : *company->staff)
+                why += " \"" + (c && c->name ? c->name->ToUtf8() : std::string()) + "\"";
+            why += ")";
             return std::nullopt;
         }
     }

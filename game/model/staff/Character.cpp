@@ -91,7 +91,8 @@ namespace Game
                                                                   mrt::Str(std::u16string_view(kWorkAlt))})),
           idleActivities(mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str(std::u16string_view(kIdle))})),
           contractWork(mrt::New<WorkAccumulator>()), condition(mrt::New<CharacterCondition>()),
-          pendingPoints(mrt::New<mrt::List<mrt::Ref<PendingPoint>>>()), restoredViewState(mrt::New<CharacterViewState>())
+          pendingPoints(mrt::New<mrt::List<mrt::Ref<PendingPoint>>>()), gainsInFlight(mrt::New<mrt::List<mrt::Ref<SkillGain>>>()),
+          restoredViewState(mrt::New<CharacterViewState>())
     {
     }
 
@@ -276,6 +277,7 @@ namespace Game
         c.Field("activity", &Character::activity);
         c.Field("nextActivity", &Character::nextActivity);
         c.Field("pendingPoints", &Character::pendingPoints);
+        c.Field("gainsInFlight", &Character::gainsInFlight);
         c.Field("restoredViewState", &Character::restoredViewState);
         c.Field("appearanceGroup", &Character::appearanceGroup);
         c.Field("outstandingDesign", &Character::outstandingDesign);

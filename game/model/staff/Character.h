@@ -203,6 +203,10 @@ namespace Game
         mrt::Ref<mrt::String> activity;
         mrt::Ref<mrt::String> nextActivity;
         mrt::Ref<mrt::List<mrt::Ref<PendingPoint>>> pendingPoints;
+        // The skill gains of training steps still on their way to the member:
+        // a skill rises when its gain lands, so a save carries them and the
+        // view shows them again after a load.
+        mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gainsInFlight;
         // Before this game time no pending point of the list swept last can
         // have run out, so emitting skips the sweep (kept by EmitPoints, not saved).
         double pendingSweepAt = 0;
@@ -301,6 +305,7 @@ namespace Game
         void EngineStep(double dt);
         void ContractStep(double dt);
         void ApplySkillGain(const mrt::Ref<SkillGain>& gain);
+        bool IsGainInFlight(const SkillGain* gain) const;
         static void AddSkill(double& skill, SkillGainEvent* event, double delta);
 
         // The save record; asks the view for its state (making the view when missing).

@@ -48,6 +48,7 @@ namespace Game
         c.Field("isWorking", &R::isWorking);
         c.Field("pendingPoints", &R::pendingPoints);
         c.Field("gender", &R::gender);
+        c.Field("gainsInFlight", &R::gainsInFlight);
     }
 
     mrt::Ref<PendingPoint> CopyPendingPoint(const mrt::Ref<PendingPoint>& point)
@@ -60,6 +61,17 @@ namespace Game
         copy->kind = point->kind;
         copy->createdAt = point->createdAt;
         copy->delay = point->delay;
+        return copy;
+    }
+
+    mrt::Ref<SkillGain> CopySkillGain(const mrt::Ref<SkillGain>& gain)
+    {
+        if (!gain)
+            return nullptr;
+        auto copy = mrt::New<SkillGain>();
+        copy->amount = gain->amount;
+        copy->kind = gain->kind;
+        copy->previousValue = gain->previousValue;
         return copy;
     }
 
@@ -112,6 +124,11 @@ namespace Game
         if (pendingPoints)
             for (const mrt::Ref<PendingPoint>& p : *pendingPoints)
                 r->pendingPoints->Add(CopyPendingPoint(p));
+        r->gainsInFlight = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
+        if (gainsInFlight)
+            for (const mrt::Ref<SkillGain>& g : *gainsInFlight)
+                if (g)
+                    r->gainsInFlight->Add(CopySkillGain(g));
         if (mrt::Ref<ICharacterView> view = View(true))
             r->viewState = view->GetSavedViewState();
         return r;
@@ -171,6 +188,11 @@ namespace Game
         if (r->pendingPoints)
             for (const mrt::Ref<PendingPoint>& p : *r->pendingPoints)
                 c->pendingPoints->Add(CopyPendingPoint(p));
+        c->gainsInFlight = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
+        if (r->gainsInFlight)
+            for (const mrt::Ref<SkillGain>& g : *r->gainsInFlight)
+                if (g)
+                    c->gainsInFlight->Add(CopySkillGain(g));
         c->restoredViewState = r->viewState;
         c->EnsureExperience();
         return c;

@@ -58,12 +58,15 @@ namespace Game
         bool isWorking = false;
         mrt::Ref<mrt::List<mrt::Ref<PendingPoint>>> pendingPoints;
         int32_t gender = 0;
+        // Copies of the skill gains still on their way (none in older saves).
+        mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gainsInFlight;
 
         static void Bind(mrt::ClassBuilder<CharacterSaveRecord>& c);
     };
 
     // The point-record copier: a new point with the same fields.
     mrt::Ref<PendingPoint> CopyPendingPoint(const mrt::Ref<PendingPoint>& point);
+    mrt::Ref<SkillGain> CopySkillGain(const mrt::Ref<SkillGain>& gain);
 
     void RegisterCharacterSaveClasses(mrt::Assembly& assembly);
 }

@@ -623,8 +623,11 @@ namespace Game
             mrt::Ref<GameTimeScheduler> seq = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(sprite), nullptr);
             GameTimeScheduler* rawSeq = seq.Get();
             PointBubbleSprite* raw = sprite.Get();
-            seq->Wait(200)->MoveTo(atFigure, EasingRegistry::QuadraticIn(), 500)->Call([self, gain, stamp, rawSeq, raw](GameTimeScheduler*) {
-                if (stamp == self->director->GetLoadStamp())
+            // A gain in flight is shown again by a view made while it flies
+            // (after an office move): only its first landing raises the skill.
+            const bool inFlight = model->IsGainInFlight(gain.Get());
+            seq->Wait(200)->MoveTo(atFigure, EasingRegistry::QuadraticIn(), 500)->Call([self, gain, stamp, rawSeq, raw, inFlight](GameTimeScheduler*) {
+                if (stamp == self->director->GetLoadStamp() && (!inFlight || self->model->IsGainInFlight(gain.Get())))
                     self->model->ApplySkillGain(gain);
                 self->pointTweens->Remove(mrt::Ref<GameTimeScheduler>(rawSeq));
                 raw->ApplyState(nullptr);
@@ -782,6 +785,14 @@ namespace Game
                 ShowBugFixedBubble(p->pointId, p->lifetime, p->delay);
             else
                 ShowPointBubble(p->pointId, p->kind, p->lifetime, p->delay);
+        }
+        // The skill gains still on their way fly again from their start.
+        if (model->gainsInFlight && model->gainsInFlight->Count() > 0)
+        {
+            auto gains = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
+            for (const mrt::Ref<SkillGain>& g : *model->gainsInFlight)
+                gains->Add(g);
+            ShowSkillGains(gains);
         }
     }
 

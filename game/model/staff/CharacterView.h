@@ -150,7 +150,7 @@ namespace Game
         void HideItemProgress() override;
         void PlayDevelopmentCue();
         void ReshowTraining();
-        // The points still in flight, shown again after the view is made.
+        // The points and skill gains still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
         // The status check of the office's refresh: a warning while the

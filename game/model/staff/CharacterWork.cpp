@@ -449,7 +449,11 @@ namespace Game
             grant(speed, kSpeedPoint);
         if (gains->Count() > 0)
             if (mrt::Ref<ICharacterView> view = View(true))
+            {
+                for (const mrt::Ref<SkillGain>& g : *gains)
+                    gainsInFlight->Add(g);
                 view->ShowSkillGains(gains);
+            }
     }
 
     void Character::EngineStep(double dt)
@@ -527,6 +531,8 @@ namespace Game
     {
         if (!gain)
             return;
+        if (gainsInFlight)
+            gainsInFlight->Remove(gain);
         mrt::Ref<SkillGainEvent> event = mrt::New<SkillGainEvent>();
         const double delta = gain->amount / 500.0;
         if (Is(gain->kind, kTechPoint))
@@ -539,6 +545,15 @@ namespace Game
             AddSkill(researchSkill, event.Get(), delta);
         if (mrt::Ref<ISymbolBubble> bubble = GetSymbolBubble())
             bubble->AddSkillGainEvent(event);
+    }
+
+    bool Character::IsGainInFlight(const SkillGain* gain) const
+    {
+        if (gain && gainsInFlight)
+            for (const mrt::Ref<SkillGain>& g : *gainsInFlight)
+                if (g.Get() == gain)
+                    return true;
+        return false;
     }
 
     void Character::AddSkill(double& skill, SkillGainEvent* event, double delta)

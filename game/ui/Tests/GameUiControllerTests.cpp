@@ -921,25 +921,45 @@ TEST_F(GameUiControllerTest, ClosingTheHiringScreenWithoutAHireStillEndsTheSearc
     EXPECT_TRUE(screen->CanSearch());
 }
 
-TEST_F(GameUiControllerTest, AHireTakesTheFirstDeskNoOneHolds)
+TEST_F(GameUiControllerTest, AHireTakesTheFirstDeskNoOneHoldsAndAFullOfficeHiresNobody)
 {
     const struct
     {
+        int32_t level;
         std::vector<int32_t> held;
-        int32_t desk;
-    } cases[] = {{{0}, 1}, {{0, 1, 3}, 2}, {{0, 2, 1}, 3}, {{0, 1, 2, 3, 4, 5, 6}, 0}};
+        int32_t desk; // -1: nobody is hired
+    } cases[] = {
+        {4, {0}, 1},
+        {4, {0, 1, 3}, 2},
+        {4, {0, 2, 1}, 3},
+        {4, {0, 1, 2, 3, 4, 5}, 6},
+        {4, {0, 1, 2, 3, 4, 5, 6}, -1}, // seven seats, all taken
+        {3, {0, 1, 2, 4}, 3},
+        {3, {0, 1, 2, 3, 4}, -1},       // five seats
+        {2, {0, 1, 2, 3, 4, 5}, -1},    // past full, as a hiring screen answered twice left it
+        {1, {0}, -1},                   // the first office seats its founder only
+        {4, {1, 2, 3, 4, 5, 6}, -1},    // every desk held, a seat left: no desk to sit at
+    };
     for (const auto& c : cases)
     {
-        StaffTheOffice(*world, 4, static_cast<int>(c.held.size()), 1e6);
+        StaffTheOffice(*world, c.level, static_cast<int>(c.held.size()), 1e6);
         for (size_t i = 0; i < c.held.size(); ++i)
             (*world->company->staff)[static_cast<int32_t>(i)]->seat = c.held[i];
+        const mrt::Ref<Game::StaffSearch> search = mrt::New<Game::StaffSearch>();
+        world->director->UiState->StaffSearch = search;
         auto k = mrt::New<Game::Candidate>();
         k->Name = mrt::Str("Fresh Face");
         k->Level = 0.5;
         ui->HireCandidate(k);
         const int32_t n = world->company->staff->Count();
-        ASSERT_EQ(n, static_cast<int32_t>(c.held.size()) + 1);
-        EXPECT_EQ((*world->company->staff)[n - 1]->seat, c.desk) << "after " << c.held.size() << " staff";
+        if (c.desk < 0)
+        {
+            EXPECT_EQ(n, static_cast<int32_t>(c.held.size())) << "level " << c.level << " with " << c.held.size() << " staff";
+            EXPECT_EQ(world->director->UiState->StaffSearch.Get(), search.Get()) << "the closing screen ends the search, not the refused hire";
+            continue;
+        }
+        ASSERT_EQ(n, static_cast<int32_t>(c.held.size()) + 1) << "level " << c.level << " with " << c.held.size() << " staff";
+        EXPECT_EQ((*world->company->staff)[n - 1]->seat, c.desk) << "level " << c.level << " with " << c.held.size() << " staff";
     }
 }
 

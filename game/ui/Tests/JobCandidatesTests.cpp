@@ -303,6 +303,8 @@ TEST_F(JobCandidatesTest, NamesNeverRepeatStaffOrEarlierCandidatesAndAnExhausted
 
 TEST_F(JobCandidatesTest, HiringCopiesTheCandidateClearsTheSearchAndSlowsTheOthers)
 {
+    // An office with desks to spare.
+    world->company->officeLevel = 4;
     Search(0.5, 3);
     AddStaff("Old Hand");
     world->company->staff->operator[](world->company->staff->Count() - 1)->efficiency = 0.9;
@@ -366,6 +368,8 @@ TEST_F(JobCandidatesTest, AHireStartsWithTheExperienceOfHisLevel)
     };
     // Stars are floor(level x 5): 1 star has no experience yet, 2 stars the first threshold.
     const Case cases[] = {{0.2, 0, 1}, {0.45, 350, 2}, {0.6, 900, 3}};
+    // An office with desks for all three.
+    world->company->officeLevel = 4;
     for (const Case& k : cases)
     {
         Search(0.5, 3);

@@ -9,6 +9,7 @@
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "game/ui/headless/HeadlessSprites.h"
 #include "game/ui/headless/HeadlessWidgets.h"
+#include "game/ui/StaffSearchScreen.h"
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/foundation/office/SpriteViews.h"
 #include "game/model/staff/OfficeSeams.h"
@@ -107,7 +108,8 @@ namespace Game
         if (level < 2 || !company.staff)
             return -1;
         const int32_t staff = company.staff->Count();
-        if ((level <= 3 && staff == 5) || (level >= 4 && staff == 7))
+        // Full at its seats or past them (an older save may hold more).
+        if (staff >= StaffSearchScreen::SeatsOf(level))
             return -1;
         for (int32_t candidate = 1; candidate <= 6; ++candidate)
         {

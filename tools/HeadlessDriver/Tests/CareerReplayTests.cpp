@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -105,6 +106,8 @@ namespace
 
         static void Hire(DriverTest::CareerWorld& world)
         {
+            // Hires sit at the desks of the second office; the first seats its founder only.
+            world.director->Company->officeLevel = std::max(world.director->Company->officeLevel, 2);
             const auto candidates = world.ui->GenerateCandidates();
             ASSERT_GT(candidates->Count(), 0);
             world.ui->HireCandidate((*candidates)[0]);

@@ -22,6 +22,8 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace HeadlessDriverTestsFile
@@ -495,6 +497,8 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
         driver::HeadlessDriver drive(Career(7, 1, c.strategy));
         drive.Attach(world.director);
         world.director->BeginNewGame();
+        // A desk for the hire: the first office seats its founder only.
+        world.director->Company->officeLevel = 2;
         const auto candidates = world.ui->GenerateCandidates();
         ASSERT_GT(candidates->Count(), 0);
         world.ui->HireCandidate((*candidates)[0]);
@@ -867,6 +871,38 @@ TEST_F(HeadlessDriverTest, ThePlayerBooksAStandItCanAffordAndTakesTheShowsResult
         drive.AnswerState(mrt::Str(Game::NoticeState01::kName), mrt::New<Game::NoticeArgs>(result, nullptr));
         EXPECT_EQ(project->bonus - bonusBefore, std::min(200.0, std::trunc(figure / 1000000 * 200)));
         EXPECT_TRUE(company.lastEventBonus.HasValue());
+        drive.Detach();
+    }
+}
+
+// The game shows the notification at the front of its queue again when a
+// later step of the same frame asks for its due notifications (a screen
+// stays queued until it is answered): the hiring screen of one search is
+// answered once, as the window's state machine keeps only the last request.
+TEST_F(HeadlessDriverTest, AHiringScreenShownTwiceInAFrameHiresOnce)
+{
+    for (const int32_t shown : {1, 2, 3})
+    {
+        SCOPED_TRACE(std::to_string(shown) + " times");
+        driver::SeedRandomSources(9);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(9, 1));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.officeLevel = 2;
+        company.cash = 1e7;
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = world.director;
+        screen->Ui = world.ui;
+        ASSERT_TRUE(screen->Book(50000, 0.5, nullptr, 0));
+        auto finished = mrt::New<Game::Notification>(Game::GameUiController::KindKey(Game::GameUiController::kStaffSearchFinishedKind));
+        company.notificationQueue->Add(finished);
+        for (int32_t i = 0; i < shown; ++i)
+            drive.OnState(mrt::Str(Game::NoticeState15::kName), mrt::New<Game::NoticeArgs>(finished, nullptr));
+        drive.Decide();
+        EXPECT_EQ(company.staff->Count(), 2);
+        EXPECT_EQ(company.notificationQueue->IndexOf(finished), -1);
         drive.Detach();
     }
 }

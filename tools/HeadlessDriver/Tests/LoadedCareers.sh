@@ -40,10 +40,11 @@ done
 
 # The uninterrupted career, and the same seed continued from saves: made
 # after whole years (seed 4's fifth falls between a stage's interview being
-# scheduled and its showing; seed 2's eighth after that year's yearly show
-# raised the market of the platforms it shows), and by the stop switch at a
-# week (seed 4's 30th with a client's game in development, its 233rd with
-# points on their way to their counters), at the first
+# scheduled and its showing; seed 2's ninth after a yearly show raised the
+# market of a platform its later games come out on), and by the stop switch
+# at a week (seed 4's 30th with a client's game in development, its 233rd
+# with points on their way to their counters, seed 2's 204th with a
+# training's skill gain on its way to the member), at the first
 # screen, at the creation prompt a decision opened, with a stage's choices
 # open, at the release report with a side entry still to be opened, and at
 # the first reviews (seed 2's wait in the queue, not brought back by the
@@ -93,7 +94,7 @@ for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-a
     continued 4 8 $point
 done
 whole 2 10
-for point in save-at:8 stop-at:ReviewState; do
+for point in save-at:9 stop-at:204 stop-at:ReviewState; do
     continued 2 10 $point
 done
 

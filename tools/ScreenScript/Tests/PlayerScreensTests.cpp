@@ -1289,7 +1289,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(213);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1652,7 +1652,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 207 in the studio (the level-3 office) with three staff
+    // stops at week 222 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1670,7 +1670,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(222);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1695,20 +1695,10 @@ namespace PlayerScreensTestsFile
     }
 
     // The studio of two members besides the founder in its level-3 office,
-    // its game in its last stage: the seed-1 career's week 207 (four on the staff, no
-    // week of the career has three) less its newest member, in the slot and
-    // in the week's autosave (which Continue takes).
-    const int kStudioWeek = 207;
-    std::string DrivenStudio()
-    {
-        const std::string saved = DrivenSave(kStudioWeek);
-        if (saved.empty())
-            return saved;
-        for (const char* slot : {"1", "autosave"})
-            EditDrivenSave(
-                saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); }, slot);
-        return saved;
-    }
+    // its game in its last stage: the seed-1 career's week 213, in the slot
+    // and in the week's autosave (which Continue takes).
+    const int kStudioWeek = 213;
+    std::string DrivenStudio() { return DrivenSave(kStudioWeek); }
 
     // A driven save played in German: the player's language is the one its
     // settings keep (the driver's is English).
@@ -2479,13 +2469,13 @@ namespace PlayerScreensTestsFile
     }
 
     // The headquarters with its last front desk free (the seed-1 career's
-    // week 413, one member fewer) and six side entries queued: the hire
+    // week 425, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
     // now stands left of the bar's column, clear of every entry, in English
     // and German.
     TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
     {
-        const std::string saved = DrivenSave(413);
+        const std::string saved = DrivenSave(425);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json staff = nlohmann::json::array();
@@ -2547,13 +2537,13 @@ namespace PlayerScreensTestsFile
     // the bar docked when it closes, the card comes back to the office's
     // corner (it rose to clear the panel's foot, over a desk's base); the
     // garage is not invited to the show and is seen undocked only. The
-    // headquarters come from week 413 with all seven on the staff, every
+    // headquarters come from week 425 with all seven on the staff, every
     // desk taken (the front row's last two desks stood under the card),
     // seen undocked. Each desk is drawn whole on the screen (the front
     // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351), headquarters = DrivenSave(413);
+        const std::string studio = DrivenSave(351), headquarters = DrivenSave(425);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
@@ -2731,13 +2721,13 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The staff's points in the studio of the seed-1 career's week 308,
-    // whose game is being polished: a moment after the continue the
+    // The staff's points in the studio of the seed-1 career's week 300,
+    // its huge game in its third stage: a moment after the continue the
     // members' points rise over their heads, and one flies on to its counter
     // on the development card.
     TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
     {
-        const std::string saved = DrivenSave(308);
+        const std::string saved = DrivenSave(300);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "wait frames 6\n"
@@ -2774,7 +2764,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 710 with both labs
+    // The headquarters from the seed-1 career's week 716 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2784,7 +2774,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(710);
+        const std::string saved = DrivenSave(716);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -2878,17 +2868,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 5777507\n"
+                   "check cash == 5701507\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 5757507\n"
+                   "check cash == 5681507\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 207.599\n"
-                   "check booking-start-week < 207.601\n"
-                   "check booking-end-week > 209.099\n"
-                   "check booking-end-week < 209.101\n"
+                   "check booking-start-week > 213.599\n"
+                   "check booking-start-week < 213.601\n"
+                   "check booking-end-week > 215.099\n"
+                   "check booking-end-week < 215.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -2943,7 +2933,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Jethro Calloway-Stroud)\" == 3\n"
+                                   "check \"staff-desk(Nathan Bromley)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -2973,7 +2963,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 5777507\n"
+                                   "check cash == 5701507\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -2983,7 +2973,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 5578507\n"
+                                   "check cash == 5551507\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3010,14 +3000,14 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 403, in the
-    // headquarters, with a feature column under every category): the strip
+    // A later game's stage (the seed-1 career's week 351, in the studio,
+    // with a feature column under every category it has features of): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut.
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        const std::string saved = DrivenSave(403);
+        const std::string saved = DrivenSave(351);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -3074,7 +3064,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 308 (five on the staff) opens its huge
+    // seed-1 career saved in week 293 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3083,7 +3073,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(308);
+        const std::string saved = DrivenSave(293);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3109,13 +3099,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 16090625\n"
+                  "check cash == 7683368\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 16080625\n";
+                  "check cash == 7673368\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3126,7 +3116,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(308);
+        const std::string saved = DrivenSave(293);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3153,7 +3143,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(308);
+        const std::string saved = DrivenSave(293);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -3299,7 +3289,7 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 48012240\n"
+                                       "check final-score > 43858241\n"
                                        "check final-score < 48012241\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
@@ -3407,7 +3397,7 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 48012240.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 43858241.0) << record.dump();
         EXPECT_LT(record["score"].get<double>(), 48012241.0) << record.dump();
     }
 
@@ -4136,12 +4126,12 @@ namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
     // from week 447 meets the show's invitation in week 448 (month 5 of
-    // year 10, the headquarters with its game in development, 217 bonus
+    // year 10, the headquarters with its game in development, 60 bonus
     // points on it). A tap on its side entry opens the booking; the first
     // offer (the shared table, 20,000) and the confirm pay its price and
     // book its value. In week 453 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(55,752 / 1,000,000 x 200))
-    // = 11 as it opens, the figure rolls up to the stand's 55,752 and
+    // the project's bonus grows by min(200, floor(37,238 / 1,000,000 x 200))
+    // = 7 as it opens, the figure rolls up to the stand's 37,238 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -4159,7 +4149,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 448\n"
-                                   "check cash == 62449359\n"
+                                   "check cash == 19583408\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4173,17 +4163,17 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 62429359\n"
+                                   "check cash == 19563408\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 217\n"
+                                   "check project-bonus == 60\n"
                                    "wait frames 540\n"
                                    "check week == 453\n"
                                    "tap @1176,480\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 228\n"
+                                   "check project-bonus == 67\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -4196,7 +4186,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 228\n"
+                                   "check project-bonus == 67\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;

@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/CharacterSave.h"
 #include "game/model/staff/CharacterViewGroup.h"
+#include "game/model/data/ExperienceLevels.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/model/staff/OfficeSeams.h"
@@ -85,6 +90,93 @@ TEST_F(HeadlessViewRegistryTest, EnsuringTheStaffViewsShowsTheirPointsInFlightOn
     EXPECT_EQ(world->company->currentProject->designPoints, 1);
     EXPECT_EQ(world->director->bugsRemoved, 1);
     EXPECT_EQ(b->pendingPoints->Count(), 0);
+}
+
+// A training step's skill gain lands on the member 700 ms after its draw.
+// Saved and loaded on its way, or met by a view made again while it flies
+// (an office move), it raises the skill as the uninterrupted run does: once.
+TEST_F(HeadlessViewRegistryTest, ASkillGainOnItsWayLandsOnceAcrossASaveAndANewView)
+{
+    enum class Then
+    {
+        Nothing,
+        SaveAndLoad,
+        NewView,
+    };
+    struct Case
+    {
+        const char* what;
+        Then then;
+        double after; // ms after the draw
+    };
+    const Case cases[] = {
+        {"uninterrupted", Then::Nothing, 0},
+        {"saved at its draw", Then::SaveAndLoad, 0},
+        {"saved on its way", Then::SaveAndLoad, 400},
+        {"saved just before it lands", Then::SaveAndLoad, 600},
+        {"saved after it landed", Then::SaveAndLoad, 800},
+        {"a new view on its way", Then::NewView, 400},
+    };
+    double uninterrupted = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<ViewWorld>();
+        world->company->random = mrt::New<Game::MersenneTwister>(7);
+        // What a loaded member is injected with beside the office's services.
+        // Given as they are: none needs services of its own.
+        const auto given = [](const mrt::Ref<mrt::Object>& object) { return [object](const injection::InjectionContext&) { return object; }; };
+        world->container->Bind<Game::IExperienceLevels>().ToMethod(given(mrt::New<Game::ExperienceLevels>()));
+        world->container->Bind<Game::IReleaseProcessor>().ToMethod(given(mrt::New<Game::NeutralReleaseProcessor>()));
+        world->container->Bind<Game::BalancingSettings>().ToMethod(given(mrt::New<Game::BalancingSettings>()));
+        auto training = mrt::New<Game::TrainingDefinition>();
+        training->id = mrt::Str("train");
+        training->baseAmount = 1000;
+        training->techFactor = 1;
+        training->skillCap = 5000;
+        world->container->Resolve<Game::TrainingCatalog>()->definitions->Add(training);
+        mrt::Ref<Character> a = world->Hire(0, "a");
+        a->techSkill = 0.2;
+        ASSERT_TRUE(world->ViewOf(a.Get()));
+        auto item = mrt::New<Game::ResearchItem>();
+        item->Id = training->id;
+        item->IsTraining = true;
+        item->DurationOverride = 10000;
+        item->LastTrainingApplied = 0.0;
+        item->Progress = 0.5;
+        a->TrainingStep(item.Get(), 100);
+        EXPECT_EQ(a->techSkill, 0.2) << "a gain rises as it lands, not as it is drawn";
+        world->Advance(c.after);
+
+        mrt::Ref<Character> member = a;
+        if (c.then == Then::SaveAndLoad)
+        {
+            jsonser::JsonSerializer json;
+            const auto record = mrt::As<Game::CharacterSaveRecord>(json.Deserialize(json.Serialize(a->ToSaveData()), mrt::TypeOf<Game::CharacterSaveRecord>::Get()));
+            // The load: another game's stamp, the saved member in place of the running one.
+            world->director->loadStamp = 0.25;
+            world->registry->RemoveView(a.Get());
+            world->company->staff->Remove(a);
+            member = Character::FromSaveData(world->container, record);
+            world->company->staff->Add(member);
+            world->registry->EnsureStaffViews(world->company.Get());
+        }
+        else if (c.then == Then::NewView)
+        {
+            // As a move rebuilds the office: the old figure goes, its flights fly on.
+            const mrt::Ref<CharacterView> old = world->ViewOf(a.Get());
+            world->registry->views->Clear();
+            old->Destroy();
+            world->registry->EnsureStaffViews(world->company.Get());
+        }
+        world->Advance(2000);
+        if (c.then == Then::Nothing)
+        {
+            uninterrupted = member->techSkill;
+            EXPECT_GT(uninterrupted, 0.2);
+        }
+        EXPECT_DOUBLE_EQ(member->techSkill, uninterrupted);
+    }
 }
 
 TEST_F(HeadlessViewRegistryTest, OverTheHeadlessLayerABubbleOnlyFliesAndLeavesTheLayerAsItLands)
@@ -219,6 +311,8 @@ TEST_F(HeadlessViewRegistryTest, TheHireSpotFollowsTheDesksOfTheOfficeLevel)
         {2, {0, 1, 2, 3, 4}, false, 0}, // five seats, all taken
         {4, {0, 1, 2, 3, 4}, true, 5},  // the largest office seats seven
         {4, {0, 1, 2, 3, 4, 5, 6}, false, 0},
+        {3, {0, 1, 2, 3, 4, 5}, false, 0},          // past full (an older save): still no spot
+        {4, {0, 1, 2, 3, 4, 5, 6, 7}, false, 0},
     };
     for (const Case& c : cases)
     {

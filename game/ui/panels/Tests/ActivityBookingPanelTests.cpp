@@ -191,6 +191,8 @@ namespace ActivityBookingPanelTestsFile
         // work, 5 away...): a hire started in it sat there and never worked.
         const auto ui = mrt::New<Game::GameUiController>();
         ui->Director = director;
+        // Desks 5 and 6 stand in the largest office, whose seven seats take every hire.
+        company->officeLevel = 4;
         for (const int32_t desk : {1, 2, 3, 4, 5, 6})
         {
             Open(Game::UiStateNames::StaffSearch, mrt::BoxValue<int32_t>(desk));
