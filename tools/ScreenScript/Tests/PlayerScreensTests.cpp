@@ -2532,18 +2532,17 @@ namespace PlayerScreensTestsFile
 
     // The development card leaves every desk of the office in sight, with
     // the status bar undocked and docked: the seed-1 career's week 351 (the
-    // studio, the midyear show's invitation due), moved back to the garage
-    // and the small office too. Docked by the show's booking, which leaves
-    // the bar docked when it closes, the card comes back to the office's
-    // corner (it rose to clear the panel's foot, over a desk's base); the
-    // garage is not invited to the show and is seen undocked only. The
-    // headquarters come from week 425 with all seven on the staff, every
-    // desk taken (the front row's last two desks stood under the card),
-    // seen undocked. Each desk is drawn whole on the screen (the front
+    // studio), moved back to the garage and the small office too, seen
+    // undocked; the headquarters come from week 447 with all seven on the
+    // staff, every desk taken (the front row's last two desks stood under
+    // the card), seen undocked and then docked by the midyear show's
+    // booking, which leaves the bar docked when it closes: the card comes
+    // back to the office's corner (it rose to clear the panel's foot, over
+    // a desk's base). Each desk is drawn whole on the screen (the front
     // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351), headquarters = DrivenSave(425);
+        const std::string studio = DrivenSave(351), headquarters = DrivenSave(447);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
@@ -2586,8 +2585,8 @@ namespace PlayerScreensTestsFile
             {
                 if (!english)
                     InGerman(office.data);
-                // The show's invitation comes in under an interview's request (the bar's second entry).
-                const bool docked = office.level == 2 || office.level == 3;
+                // The show's invitation of week 448 is the headquarters' side bar's only entry.
+                const bool docked = office.level == 4;
                 const Played played = Play("card-desks-" + std::to_string(office.level) + (english ? "-en" : "-de"),
                                            std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n" +
                                                (office.level == 4 ? "check staff == 7\n" : "") +
@@ -2595,7 +2594,7 @@ namespace PlayerScreensTestsFile
                                                (!docked ? std::string() : std::string() +
                                                "wait active \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\" 900\n"
                                                "wait frames 60\n"
-                                               "tap @1176,420\n"
+                                               "tap @1176,480\n"
                                                "wait active \"Career Canvas/Yearly Event Booking/Card/Offers/ListItem0\" 120\n"
                                                "back\n"
                                                "wait frames 30\n"
