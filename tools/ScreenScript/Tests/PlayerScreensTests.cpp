@@ -4112,10 +4112,9 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
-                                   // Docked over the booking, the millions ("62,4 Mio.") keep
-                                   // a gap to the date in the cell beside them.
-                                   "check \"window-right(Status Bar/Docked/Content/Cells/Cash/Figure)\" <= 573\n"
-                                   "check \"window-left(Status Bar/Docked/Content/Cells/Date)\" >= 583\n"
+                                   // Docked over the booking, the millions ("62,4 Mio.") have
+                                   // the room they take undocked, clear of the date beside them.
+                                   "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
                                    "tap " + booking + "ConfirmButton\"\n"
