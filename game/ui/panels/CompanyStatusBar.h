@@ -47,7 +47,7 @@ namespace Game
         static constexpr const char16_t* kDateNote = u"year, month, week of the month";
         static constexpr const char16_t* kCashCaptionKey = u"status_cash_caption";
         static constexpr float kCellWidth = 200.0f;
-        static constexpr float kCompactCellWidth = 150.0f;
+        static constexpr float kCompactCellWidth = 180.0f;
 
         CompanyStatusBar();
 

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/UI/Canvas.h"
+#include "managed/engine/Scripting/RectTransform.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
@@ -116,6 +117,8 @@ namespace CareerScreensTestsFile
             EXPECT_EQ(screens, stand.screens);
             EXPECT_EQ(stand.tier == 4, (bool)picture->Find(mrt::Str("Big Screen")));
             EXPECT_LT(picture->GetSiblingIndex(), tier->pointContainer->GetSiblingIndex()) << "the visitors come over the stand";
+            // No label the result never writes stands empty on the stand.
+            EXPECT_FALSE(tier->get_transform()->Find(mrt::Str("Caption")));
         }
         for (const auto& sprites : {result->centreSprites, result->sideSpritesA, result->sideSpritesB})
         {
@@ -178,6 +181,17 @@ namespace CareerScreensTestsFile
         EXPECT_EQ(staff->tabRoot->get_childCount(), 5) << "a tab per kind of work";
         EXPECT_TRUE(staff->characterCard && staff->characterCard->nameText);
         EXPECT_TRUE(staff->entryPrefab) << "the pages' rows";
+        // The member's card starts level with the tabs beside it, not
+        // halfway down the panel under an empty band.
+        const auto member = mrt::As<VezozEngine::RectTransform>(staff->characterCard->get_transform());
+        const auto tabs = mrt::As<VezozEngine::RectTransform>(staff->tabRoot);
+        ASSERT_TRUE(member && tabs);
+        const auto corners = mrt::Array<VezozEngine::Vector3>::New(4);
+        const auto top = [&](const mrt::Ref<VezozEngine::RectTransform>& rect) {
+            rect->GetWorldCorners(corners);
+            return (*corners)[1].y;
+        };
+        EXPECT_NEAR(top(member), top(tabs), 0.5f);
     }
 
     // The running game's lookup answers through the scene's, for every name

@@ -2939,6 +2939,23 @@ namespace PlayerScreensTestsFile
         const Played played = Play("hired", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/hired.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-hired.png");
+
+        // The German candidates: each name after its pick's box, the salary
+        // asked on one line beside it, uncut.
+        InGerman(saved);
+        const Played german = Play("hired-de",
+                                   std::string(kContinueScript) +
+                                   "tap \"HUD Canvas/Company HUD/HireButton\"\n"
+                                   "wait active \"" + booking + "\" 60\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + booking + "\"\n"
+                                   "wait active \"" + candidates + "/List/ListItem0\" 300\n"
+                                   "wait frames 10\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 18 Tsd. im Monat\"\n"
+                                   "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
+                                   "layout\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(german.status, 0) << german.output;
     }
 
     // The office move from the garage (the seed-1 career's studio moved
@@ -4202,6 +4219,9 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
+                                   // Docked over the booking, the millions ("62,4 Mio.") have
+                                   // the room they take undocked, clear of the date beside them.
+                                   "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
                                    "tap " + booking + "ConfirmButton\"\n"

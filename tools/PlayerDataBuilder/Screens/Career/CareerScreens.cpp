@@ -240,8 +240,6 @@ namespace PlayerDataBuild::Career
                 DrawStand(scene, stand, i + 1);
                 GameObject* area = scene.UIObject("Area", stand, RectLayout::Stretch(10.0f, 10.0f, 10.0f, 40.0f));
                 GameObject* points = scene.UIObject("Points", stand, RectLayout::Stretch());
-                MonoBehaviour* caption = nullptr;
-                Label(scene, stand, "Caption", RectLayout::Stretch(8.0f, 130.0f, 8.0f, 4.0f), "", 20.0f, kMuted, &caption);
                 MonoBehaviour* tier = scene.Script(*stand, GameScript("EventTierWidget"));
                 scene.fields.SetObject(tier, "area", area->QueryComponent<UI::RectTransform>());
                 scene.fields.SetObject(tier, "pointContainer", points->QueryComponent<UI::RectTransform>());
@@ -394,6 +392,8 @@ namespace PlayerDataBuild::Career
         constexpr float kTitleTop = 28.0f;
         // The staff research's tabs stood lower already, beside the member's card.
         constexpr float kStaffTitleBand = 40.0f;
+        // The tabs' top below their page's.
+        constexpr float kTabsTop = 40.0f;
 
         // The game's sprites by id, for the research panels' rows, sections
         // and tabs: each research category's glyph under the category's
@@ -493,7 +493,7 @@ namespace PlayerDataBuild::Career
             scene.fields.SetBool(scroll, "m_Vertical", false);
             const float tabsHeight = 64.0f + kTabRowStep * (float)(tabRows - 1);
             GameObject* tabs =
-                scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(tabWidth * tabsInRow, tabsHeight)));
+                scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -kTabsTop), Vector2f(tabWidth * tabsInRow, tabsHeight)));
             const bool wide = tabWidth >= kWideTab;
             const float kTabIcon = wide ? 28.0f : 20.0f;
             const double tabType = wide ? 18.0 : 15.0;
@@ -627,9 +627,11 @@ namespace PlayerDataBuild::Career
             Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -kTitleTop), Vector2f(1300.0f, 56.0f)), "Choose a task", 34.0f,
                   kHeading, &title);
             LocalizedCaption(scene, title, "caption_staff_research_title");
-            // The member's card on the left, a page per kind of work beside
-            // it under the title: the kinds' tabs over two whole sections.
-            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(24.0f, 20.0f), Vector2f(372.0f, 244.0f)),
+            // The member's card on the left, its top level with the tabs, a
+            // page per kind of work beside it under the title: the kinds'
+            // tabs over two whole sections.
+            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card,
+                                                             RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(24.0f, -(24.0f + kStaffTitleBand + kTabsTop)), Vector2f(372.0f, 244.0f)),
                                                              "Member Card");
             GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 0.0f, 30.0f, 24.0f + kStaffTitleBand));
             MonoBehaviour* row = nullptr;

@@ -22,6 +22,8 @@ namespace PlayerDataBuild::Development
     namespace
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
+        // The well a pick's check mark sits in, darker than the row's face.
+        const VezozEngine::Color kPickBox(0.09f, 0.20f, 0.38f, 1.0f);
         constexpr int kCategoryPages = 10;
         constexpr float kEntryHeight = 52.0f;
 
@@ -64,7 +66,10 @@ namespace PlayerDataBuild::Development
 
         // A row of a pick list: the name, a line of detail (level and salary,
         // pay and weeks, price and points, a sum), the pick's marker.
-        MonoBehaviour* PlanPickRow(Build& build, const char* path, const char* name, const char* className, std::string& error)
+        // A candidate's row (`candidate`) shows its pick's box before the
+        // name, empty until the candidate is picked, and its detail, the
+        // salary asked, on one line.
+        MonoBehaviour* PlanPickRow(Build& build, const char* path, const char* name, const char* className, std::string& error, bool candidate = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)),
@@ -72,6 +77,12 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
             prefab.fields.SetNumber(size, "m_MinHeight", 64.0);
             prefab.fields.SetNumber(size, "m_PreferredHeight", 64.0);
+            if (candidate)
+            {
+                GameObject* box = prefab.UIObject("Pick Box", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(32.0f, 32.0f)));
+                MonoBehaviour* boxImage = Widgets::Sprite(prefab, *box, "RoundedRect", kPickBox, Widgets::kImageSliced);
+                prefab.fields.SetBool(boxImage, "m_RaycastTarget", false);
+            }
             GameObject* marker = prefab.UIObject("Pick", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(28.0f, 28.0f)));
             Widgets::Sprite(prefab, *marker, "CheckMark", kHeading);
             build.storedInactive.push_back(marker);
@@ -79,8 +90,9 @@ namespace PlayerDataBuild::Development
             Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 360.0f, 0.0f), "", 26.0f, kBody, &nameText, Widgets::kAlignLeftMiddle);
             MonoBehaviour* detail = nullptr;
             Label(prefab, root, "Detail", RectLayout::Stretch(410.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
-            // A long detail (the other language's) takes a second line, smaller where it must.
-            prefab.fields.SetBool(detail, "wrap", true);
+            // A long detail (the other language's) takes a second line, smaller
+            // where it must; a candidate's salary shrinks on its one line.
+            prefab.fields.SetBool(detail, "wrap", !candidate);
             prefab.fields.SetBool(detail, "autoFit", true);
             prefab.fields.SetNumber(detail, "autoFitMin", 18.0);
             prefab.fields.SetNumber(detail, "autoFitMax", 22.0);
@@ -623,7 +635,7 @@ namespace PlayerDataBuild::Development
         if (!PlanTickEntry(build, error))
             return false;
         PickRows rows;
-        rows.candidate = PlanPickRow(build, kCandidateRowPath, "Candidate Row", "CandidateRow", error);
+        rows.candidate = PlanPickRow(build, kCandidateRowPath, "Candidate Row", "CandidateRow", error, true);
         rows.job = rows.candidate ? PlanPickRow(build, kJobRowPath, "Job Row", "JobOfferRow", error) : nullptr;
         rows.boost = rows.job ? PlanPickRow(build, kBoostRowPath, "Boost Row", "BoostOfferRow", error) : nullptr;
         rows.sponsored = rows.boost ? PlanPickRow(build, kSponsoredRowPath, "Sponsored Row", "PresetRow", error) : nullptr;

@@ -46,8 +46,10 @@ namespace PlayerDataBuild::Start
         SceneAuthoring scene(build, error);
         GameObject* object = Canvas(scene, "Status Bar", 3);
         GameObject* undocked = scene.UIObject("Undocked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(640.0f, 64.0f)));
-        // Docked, the three compact cells (150 each) fit between the content's 20-unit margins in one row.
-        GameObject* docked = scene.UIObject("Docked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(500.0f, 64.0f)));
+        // Docked, the three compact cells (180 each) fit between the content's
+        // 20-unit margins in one row, wide enough that the millions ("62,4
+        // Mio.") keep their size and a gap to the date beside them.
+        GameObject* docked = scene.UIObject("Docked", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(580.0f, 64.0f)));
         GameObject* content = scene.UIObject("Content", undocked, RectLayout::Stretch());
         Widgets::Sprite(scene, *content, "RoundedRect", kBar, Widgets::kImageSliced);
         GameObject* cells = scene.UIObject("Cells", content, RectLayout::Stretch(20.0f, 0.0f, 20.0f, 0.0f));
