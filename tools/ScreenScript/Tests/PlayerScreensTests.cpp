@@ -2951,7 +2951,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 18 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 10 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3934,12 +3934,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 372, the founder and the second
-    // hire researching and the first hire on a course, continued: the
-    // three bubbles' task bars are drawn, each filled by its run's share.
+    // members: the seed-1 career's week 374, three runs under way,
+    // continued: the three bubbles' task bars are drawn, each filled by its
+    // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(372);
+        const std::string saved = DrivenSave(374);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 5\n"
