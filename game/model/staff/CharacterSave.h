@@ -14,6 +14,7 @@ namespace Game
     class CharacterViewState;
     class PendingPoint;
     class ResearchItem;
+    class SkillGain;
     class WorkAccumulator;
 
     class CharacterSaveRecord final : public mrt::Object
