@@ -1,9 +1,10 @@
 // Arbitrary bytes as a sound file of the audio kit: the WAV and PCM
-// container readers directly, then the kit's own open through its file
-// hooks (the bytes served from memory, as a resource region at an offset
-// the input picks), the sub-sounds played and a few blocks mixed. Every
-// open ends in a sound or a result code; no length or count of the header
-// reads, allocates or mixes past the bytes.
+// container readers directly (the whole sound, and its headers from its
+// first bytes, which give the same answer or ask for more), then the kit's
+// own open through its file hooks (the bytes served from memory, as a
+// resource region at an offset the input picks), the sub-sounds played and
+// a few blocks mixed. Every open ends in a sound or a result code; no length
+// or count of the header reads, allocates or mixes past the bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(l.dataOffset + count * size_t(BytesPerSample(l.format)) <= size);
         std::vector<float> samples(count);
         ConvertToFloat(data + l.dataOffset, l.format, count, samples.data());
+    }
+
+    // The headers alone, from the first bytes of the sound: the whole read's
+    // answer, or a wish for more bytes (the silent output makes its sounds so).
+    for (const size_t cut : {size_t(0), size_t(12), size_t(44), size_t(4096), size})
+    {
+        const size_t available = cut < size ? cut : size;
+        ParsedSound headers;
+        const Result r = ParseSoundHeaders(data, available, size, headers);
+        if (r == kErrNotReady)
+        {
+            Check(headers.sounds.empty());
+            continue;
+        }
+        Check(r == parsedResult);
+        if (r != kOk)
+            continue;
+        Check(headers.bank == parsed.bank && headers.sounds.size() == parsed.sounds.size());
+        for (size_t i = 0; i < parsed.sounds.size(); ++i)
+        {
+            const SoundLayout& a = headers.sounds[i];
+            const SoundLayout& b = parsed.sounds[i];
+            Check(a.format == b.format && a.channels == b.channels && a.rate == b.rate && a.frames == b.frames &&
+                  a.dataOffset == b.dataOffset);
+        }
     }
 
     // The kit's open: the last byte picks where the sound starts.
