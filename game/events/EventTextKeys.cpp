@@ -170,5 +170,22 @@ namespace Game
         for (const char16_t* key : {u"ev_decline", u"ev_no", u"ev_yes", u"ev_followup_header", u"ev16_header", u"ev16_reply_header",
                                     u"ev24_reply", u"ev30_cash_label", u"ev30_summary"})
             list.Add(key);
+
+        // Amounts in their short form.
+        for (const char16_t* key : {u"event_office_expansion_info", u"event_office_option_move", u"event_office_three_option_move", u"ev19_pay",
+                                    u"ev21_text", u"ev21_buy", u"ev22_text", u"ev22_hire", u"ev29_text", u"ev29_pay", u"ev18_text", u"ev18_pay",
+                                    u"ev23_spend", u"ev27_text", u"ev30_text", u"ev30_buy", u"event_facility_option_buy",
+                                    u"event_rescue_option_accept", u"ev31_text", u"ev33_text", u"ev42_costs", u"ev42_income", u"ev43_settle",
+                                    u"ev43_lost_gamble", u"ev43_court_lost", u"ev44_sell_a", u"ev44_sell_b", u"ev45_line_b", u"ev45_buy_b"})
+            list.MarkShortNumbers(key, {0});
+        for (const char16_t* key : {u"event_staff_notice_text", u"ev24_accepted_result", u"ev42_kept", u"ev43_text", u"ev45_line_a", u"ev45_buy_a"})
+            list.MarkShortNumbers(key, {1});
+        list.MarkShortNumbers(u"ev19_text", {0, 2});
+        list.MarkShortNumbers(u"ev43_lost_gamble", {1});
+        list.MarkShortNumbers(u"ev43_court_lost", {1});
+        list.MarkShortNumbers(u"ev44_first", {1, 2});
+        list.MarkShortNumbers(u"ev44_more", {2, 3});
+        for (const char16_t* key : {u"event_advance_text", u"event_investor_text"})
+            list.MarkShortNumbers(key, {2});
     }
 } // namespace Game

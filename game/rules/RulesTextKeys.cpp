@@ -154,5 +154,11 @@ namespace Game
         AddReviewKeys(list);
         AddSalesKeys(list);
         AddMilestoneKeys(list);
+
+        // Copies sold in their short form.
+        list.MarkShortNumbers(u"platform_ended_one_game_text", {2});
+        list.MarkShortNumbers(u"platform_ended_games_text", {2});
+        list.MarkShortNumbers(u"milestone_small_text", {1});
+        list.MarkShortNumbers(u"milestone_large_text", {2});
     }
 }

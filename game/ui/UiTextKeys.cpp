@@ -53,6 +53,7 @@ namespace Game
 
         // The final score's lines and its continue button.
         list.AddNumbered(u"final_score_line_", 1, 5, 2);
+        list.AddNumbered(u"final_score_line_", 2, 3, 2, u"_loss");
         list.AddNumbered(u"final_score_line_", 6, 17, 1);
         list.AddNumbered(u"final_score_line_", 18, 18, 2);
         list.AddNumbered(u"final_score_line_", 19, 21, 1);
@@ -102,6 +103,10 @@ namespace Game
         for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"job_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
         list.Add(u"job_offer_detail", 2);
+        list.Add(u"hire_candidate_detail", 2);
+        // The offer rows' amounts.
+        for (const char16_t* k : {u"offer_row_amount_a", u"offer_row_payment", u"offer_row_amount_b"})
+            list.Add(k, 1);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);
 
@@ -110,6 +115,16 @@ namespace Game
         list.Add(WidgetTexts::kLevelCaptionKey);
         list.Add(WidgetTexts::kSalaryPatternKey, 1);
 
+
+        // Amounts, copies and fans in their short form.
+        for (const char16_t* k : {u"job_offer_detail", u"boost_offer_detail", u"preset_sum", u"booking_cost", u"creation_cost", u"stage_cost",
+                                  u"engine_cost", u"design_price", u"research_order_price", u"offer_row_amount_a", u"offer_row_payment",
+                                  u"offer_row_amount_b", u"slots_audience_pattern", u"analysis_audience_missed", u"final_score_line_19",
+                                  u"final_score_line_20"})
+            list.MarkShortNumbers(k, {0});
+        for (const char16_t* k : {u"hire_candidate_detail", u"final_score_line_1", u"final_score_line_2", u"final_score_line_3",
+                                  u"final_score_line_2_loss", u"final_score_line_3_loss", u"final_score_line_18"})
+            list.MarkShortNumbers(k, {1});
         // The start, title, menu and save screens and the status displays.
         AddPanelTextKeys(list);
     }

@@ -22,6 +22,12 @@ namespace Game
         }
     }
 
+    void TextKeyList::MarkShortNumbers(std::u16string_view key, std::initializer_list<int32_t> placeholders)
+    {
+        std::vector<int32_t>& marked = m_ShortNumbers[std::u16string(key)];
+        marked.insert(marked.end(), placeholders.begin(), placeholders.end());
+    }
+
     bool ReadPlaceholders(std::u16string_view text, std::vector<int32_t>& indices)
     {
         indices.clear();

@@ -6,6 +6,8 @@
 // language lacks shows as the key itself on the screen.
 
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +33,15 @@ namespace Game
                          std::u16string_view suffix = u"", bool allRequired = true);
         const std::vector<TextKey>& Keys() const { return m_Keys; }
 
+        // The placeholders of the key's text that the game fills with a
+        // number in its short form ("4 Mio."). Where that form ends in a
+        // full stop of its own, the text must not end a sentence with it.
+        void MarkShortNumbers(std::u16string_view key, std::initializer_list<int32_t> placeholders);
+        const std::map<std::u16string, std::vector<int32_t>>& ShortNumbers() const { return m_ShortNumbers; }
+
     private:
         std::vector<TextKey> m_Keys;
+        std::map<std::u16string, std::vector<int32_t>> m_ShortNumbers;
     };
 
     void AddFoundationTextKeys(TextKeyList& list);

@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TextKeys.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/LanguageFragments.h"
 #include "game/model/data/ModelUtilityRecords.h"
@@ -227,6 +228,46 @@ TEST_P(ShippedLanguageTest, HasATextForEveryKeyOfTheGame)
         {
             EXPECT_EQ(static_cast<int32_t>(used.size()), key.placeholders) << "the text of " << name << " leaves out a placeholder: "
                                                                           << text->ToUtf8();
+        }
+    }
+}
+
+// A number's short form in German ends in the unit's own full stop ("4 Mio."):
+// a text that ended a sentence with it would show the stop twice ("kostete
+// 4 Mio.."). Each table whose short forms end so has no text that puts a
+// full stop right after a placeholder the game fills with a short form.
+TEST_P(ShippedLanguageTest, NoSentenceEndsWithAShortNumberThatCarriesItsOwnFullStop)
+{
+    LoadEnglish(LanguageTest::ReadShippedLanguage(GetParam()));
+    const Game::TextKeyList keys = Game::AllTextKeys();
+    std::map<std::u16string, int32_t> placeholders;
+    for (const Game::TextKey& key : keys.Keys())
+        placeholders[key.key] = key.placeholders;
+    bool stopped = false;
+    for (const char* unit : {Game::TextFormat::kMillionsKey, Game::TextFormat::kThousandsKey})
+    {
+        const std::string form = Text(mrt::Utf8ToUtf16(unit).c_str());
+        stopped = stopped || (!form.empty() && form.back() == '.');
+    }
+    for (const auto& [key, marked] : keys.ShortNumbers())
+    {
+        const std::string name = mrt::Utf16ToUtf8(key);
+        if (!placeholders.count(key))
+        {
+            ADD_FAILURE() << name << " is marked, but no area lists it";
+            continue;
+        }
+        for (int32_t i : marked)
+            EXPECT_LT(i, placeholders[key]) << name << " has no placeholder {" << i << "}";
+        if (!stopped)
+            continue;
+        const std::string text = Text(key.c_str());
+        for (int32_t i : marked)
+        {
+            const std::string placeholder = "{" + std::to_string(i) + "}";
+            for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + 1))
+                EXPECT_NE(text.substr(at + placeholder.size(), 1), ".") << "the " << GetParam() << " text of " << name
+                                                                         << " ends a sentence with the short form " << placeholder << ": " << text;
         }
     }
 }
