@@ -191,7 +191,8 @@ namespace screenscript
             Width,
             Height,
             Left,
-            Right
+            Right,
+            Top
         };
 
         // The width, height, left or right edge of an object's rect on the window, in points.
@@ -217,6 +218,7 @@ namespace screenscript
             case Extent::Height: points = std::fabs(upperRight.y - lowerLeft.y); break;
             case Extent::Left: points = std::min(lowerLeft.x, upperRight.x); break;
             case Extent::Right: points = std::max(lowerLeft.x, upperRight.x); break;
+            case Extent::Top: points = std::min(lowerLeft.y, upperRight.y); break;
             }
             return NumberValue(std::round(points * 10.0) / 10.0);
         }
@@ -888,6 +890,7 @@ namespace screenscript
             // Its edges, so that a check can say two objects stand apart.
             {"window-left", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Left, why); }},
             {"window-right", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Right, why); }},
+            {"window-top", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Top, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
             {"desks-cut", false, [](const std::string&, std::string& why) { return DesksCut(why); }},

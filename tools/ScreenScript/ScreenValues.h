@@ -15,6 +15,7 @@
 // | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
 // | "window-width", "window-height" | path | the width and height of the object's rect on the window, in its points |
+// | "window-left", "window-right", "window-top" | path | the left, right and top edge of the object's rect on the window, in its points (y down) |
 // | "desks-under"    | path     | the office's shown desks (the current level's) whose drawn bounds the object's rect on the window meets |
 // | "desks-cut"      |          | the office's shown desks whose drawn bounds reach past an edge of the window |
 // | "facing"         | path     | the way the object's own x axis points on the screen: "right", "left", "up" or "down" |

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/foundation/core/AchievementIdTable.h"
+#include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -35,16 +36,39 @@ namespace Game
         if (!toast)
             return;
         shownPosition = toast->get_anchoredPosition();
+        if (const mrt::Ref<VE::RectTransform> clip = mrt::As<VE::RectTransform>(get_transform()))
+        {
+            const VE::Vector2 at = clip->get_anchoredPosition(), size = clip->get_sizeDelta(), pivot = clip->get_pivot();
+            barFoot = -(at.y + size.y * (1 - pivot.y));
+        }
         toast->get_gameObject()->SetActive(false);
         SetSlide(0);
+    }
+
+    bool AchievementToastPanel::IsStatusBarShown()
+    {
+        const mrt::Ref<PanelBase> bar = FindPanel(mrt::TypeOf<CompanyStatusBar>::Get());
+        return bar && VE::Object::op_Implicit(bar) && bar->get_IsVisible();
     }
 
     void AchievementToastPanel::SetSlide(float amount)
     {
         if (!toast)
             return;
-        const VE::Vector2 hidden = hiddenAnchor ? hiddenAnchor->get_anchoredPosition() : shownPosition;
-        toast->set_anchoredPosition(VE::Vector2::Lerp(hidden, shownPosition, std::clamp(amount, 0.0f, 1.0f)));
+        // The clip's top at the bar's foot or at the top edge; the toast
+        // rests at the same place on the screen either way, and its hidden
+        // place (the anchor, hanging from the clip's top) is just above the clip.
+        const float top = barFoot > 0 && !IsStatusBarShown() ? 0.0f : barFoot;
+        if (const mrt::Ref<VE::RectTransform> clip = mrt::As<VE::RectTransform>(get_transform()))
+        {
+            const VE::Vector2 at = clip->get_anchoredPosition(), size = clip->get_sizeDelta(), pivot = clip->get_pivot();
+            const VE::Vector2 offsetMax(at.x + size.x * (1 - pivot.x), at.y + size.y * (1 - pivot.y));
+            if (offsetMax.y != -top)
+                clip->set_offsetMax(VE::Vector2(offsetMax.x, -top));
+        }
+        const VE::Vector2 shown(shownPosition.x, shownPosition.y - (barFoot - top));
+        const VE::Vector2 hidden = hiddenAnchor ? hiddenAnchor->get_anchoredPosition() : shown;
+        toast->set_anchoredPosition(VE::Vector2::Lerp(hidden, shown, std::clamp(amount, 0.0f, 1.0f)));
     }
 
     void AchievementToastPanel::ShowNext()

@@ -5,7 +5,10 @@
 // keeps moving while the game is paused. Achievements unlocked meanwhile
 // wait in a queue, oldest first. While the final score is open (its card
 // fills the screen's height, its company's name where the toast slides in)
-// the toasts wait and show once it has closed.
+// the toasts wait and show once it has closed. The panel's rect clips the
+// toast: where the status bar shows it ends at the bar's foot, so the toast
+// comes out from under the bar; elsewhere it reaches the top edge, and the
+// toast comes in from there to the same place.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -47,6 +50,9 @@ namespace Game
         // when its place is taken before it ends.
         mrt::Ref<AchievementEntry> shown;
         mrt::Ref<FinalScorePanel> finalScore;
+        // How far below the top edge the clip ends while the status bar
+        // shows: the panel's rect as built.
+        float barFoot = 0;
 
         void Enqueue(const mrt::Ref<AchievementEntry>& definition);
         // Ends the toast at once; the queue goes on.
@@ -58,6 +64,8 @@ namespace Game
         void SetSlide(float amount);
         // True while a panel whose card takes the toast's place is open.
         bool IsPlaceTaken();
+        // True while the company's status bar is on the screen.
+        bool IsStatusBarShown();
 
         static void Bind(mrt::ClassBuilder<AchievementToastPanel>& c);
     };

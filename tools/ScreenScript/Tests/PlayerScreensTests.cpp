@@ -3621,8 +3621,10 @@ namespace PlayerScreensTestsFile
         const Played played = Play("toast-slide",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n" +
-                                   slide + "check toast == \"Perfect Match\"\n",
+                                   "wait active \"Toast Canvas/Achievement Toast/Toast\" 900\n"
+                                   "check \"window-top(Toast Canvas/Achievement Toast)\" == 80\n" +
+                                   slide + "check toast == \"Perfect Match\"\n"
+                                   "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" == 88\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
     }
@@ -3632,7 +3634,9 @@ namespace PlayerScreensTestsFile
     // first achievement at once) it stays clear of the list's title; while
     // the final score is open (its card fills the screen's height, the
     // company's name where the toast slides in) the toasts of the unlocks it
-    // reports wait, and they show over the game end dialog after it. Each
+    // reports wait, and they show over the game end dialog after it (no
+    // status bar there: the toast comes in from the top edge, clipped there
+    // and not at the bar's foot, to where it rests under the bar). Each
     // screen passes the layout check, which compares the toast's canvas
     // with the one under it.
     TEST(PlayerScreens, TheToastStaysClearOfTheLoadListsTitleAndWaitsWhileTheFinalScoreIsOpen)
@@ -3675,7 +3679,13 @@ namespace PlayerScreensTestsFile
                                       "tap " + score + "ContinueButton\"\n"
                                       "wait state GameOverState 60\n"
                                       "wait active \"Toast Canvas/Achievement Toast/Toast\" 120\n"
+                                      // No status bar here: the toast comes in from above the top
+                                      // edge (its hidden place, a toast's height over the clip) and
+                                      // rests where it rests under the bar.
+                                      "check \"window-top(Toast Canvas/Achievement Toast)\" == 0\n"
+                                      "check \"window-top(Toast Canvas/Achievement Toast/HiddenAnchor)\" <= -74\n"
                                       "wait frames 20\n"
+                                      "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" == 88\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, end);
             EXPECT_EQ(final.status, 0) << final.output;
