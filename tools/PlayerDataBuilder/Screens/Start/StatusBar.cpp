@@ -21,6 +21,9 @@ namespace PlayerDataBuild::Start
     {
         const VezozEngine::Color kBar(0.10f, 0.12f, 0.16f, 0.92f);
         const VezozEngine::Color kMark(0.30f, 0.70f, 0.45f, 1.0f);
+        // Dark enough that the white figures over them keep their contrast.
+        const VezozEngine::Color kIncomeFill(0.18f, 0.46f, 0.30f, 1.0f);
+        const VezozEngine::Color kExpenseFill(0.62f, 0.24f, 0.24f, 1.0f);
         // The badges' number colours by kind: bugs, design, technology,
         // research, engine.
         const VezozEngine::Color kKindColours[5] = {{0.93f, 0.42f, 0.36f, 1.0f}, {0.98f, 0.74f, 0.30f, 1.0f}, {0.40f, 0.72f, 0.98f, 1.0f},
@@ -146,6 +149,24 @@ namespace PlayerDataBuild::Start
         rowCaption("Net Caption", Vector2f(0.0f, 0.0f), 18.0f, "Balance", "caption_hud_net");
         GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -24.0f), Vector2f(150.0f, 30.0f)), "Income");
         GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-14.0f, -58.0f), Vector2f(150.0f, 30.0f)), "Expenses");
+        // The summary's bars say money in and money out: a green and a red
+        // fill on the card itself. The bar's own track (drawn over its fill,
+        // half dark) and amber glow would blend any fill into the same grey
+        // pill under the figure, and the card already shows where a bar ends.
+        const auto moneyBar = [&](GameObject* bar, VezozEngine::Color colour) {
+            Transform* transform = bar->QueryComponent<Transform>();
+            for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                GameObject* part = transform->GetChild(static_cast<int>(i))->GetGameObjectPtr();
+                const std::string name = part->GetName();
+                if (name == "Fill")
+                    scene.fields.SetColor(ScriptOn(scene, part, "Image"), "m_Color", colour);
+                else if (name == "Track" || name == "Glow")
+                    scene.build().storedInactive.push_back(part);
+            }
+        };
+        moneyBar(income, kIncomeFill);
+        moneyBar(expense, kExpenseFill);
         MonoBehaviour* net = nullptr;
         Label(scene, summary, "Net", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-14.0f, 18.0f), Vector2f(150.0f, 30.0f)), "", 24.0f, kHeading, &net);
         MonoBehaviour* log = nullptr;
