@@ -314,6 +314,51 @@ namespace screenscript
 
     namespace
     {
+        // How many of the office items the company bought (the office
+        // view's two, while shown) the object's rect on the window meets: a
+        // card over one hides what the company paid for.
+        std::optional<Value> ItemsUnder(const std::string& path, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            if (object == nullptr)
+            {
+                why = "no object at " + path;
+                return std::nullopt;
+            }
+            appshell::Point a, b;
+            std::string how;
+            if (!WindowRectOfObject(*object, a, b, how))
+            {
+                why = path + ": " + how;
+                return std::nullopt;
+            }
+            WindowBox over;
+            over.Add(a);
+            over.Add(b);
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            Camera* camera = MainCamera();
+            if (!office || camera == nullptr)
+            {
+                why = "no office view under the main camera";
+                return std::nullopt;
+            }
+            double items = 0;
+            for (const mrt::Ref<VezozEngine::Component>& item : {office->midLevelPropA, office->midLevelPropB})
+            {
+                const mrt::Ref<VezozEngine::GameObject> managed = item ? item->get_gameObject() : nullptr;
+                auto* owner = managed ? static_cast<GameObject*>(managed->GetCachedPtr()) : nullptr;
+                if (owner == nullptr || !owner->IsActiveInHierarchy())
+                    continue;
+                WindowBox drawn;
+                AddDrawnBounds(*owner->QueryTransform(), *camera, drawn);
+                items += drawn.Meets(over) ? 1 : 0;
+            }
+            return NumberValue(items);
+        }
+    }
+
+    namespace
+    {
         // How many of the office's shown desks reach past an edge of the
         // window (a desk's base or shadow drawn off the screen's bottom).
         std::optional<Value> DesksCut(std::string& why)
@@ -893,6 +938,7 @@ namespace screenscript
             {"window-top", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Top, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
+            {"items-under", true, [](const std::string& path, std::string& why) { return ItemsUnder(path, why); }},
             {"desks-cut", false, [](const std::string&, std::string& why) { return DesksCut(why); }},
             // An object's own scale along x (what an animator's scale curve writes).
             {"scale-x", true,

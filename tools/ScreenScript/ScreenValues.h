@@ -17,6 +17,7 @@
 // | "window-width", "window-height" | path | the width and height of the object's rect on the window, in its points |
 // | "window-left", "window-right", "window-top" | path | the left, right and top edge of the object's rect on the window, in its points (y down) |
 // | "desks-under"    | path     | the office's shown desks (the current level's) whose drawn bounds the object's rect on the window meets |
+// | "items-under"    | path     | the office items the company bought (shown in the small office and the studio) whose drawn bounds the object's rect on the window meets |
 // | "desks-cut"      |          | the office's shown desks whose drawn bounds reach past an edge of the window |
 // | "facing"         | path     | the way the object's own x axis points on the screen: "right", "left", "up" or "down" |
 // | "sprite"         | path     | the name of the sprite the image at the path shows, "" for none (the default white square) |

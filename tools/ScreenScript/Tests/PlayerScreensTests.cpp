@@ -2606,6 +2606,44 @@ namespace PlayerScreensTestsFile
             }
     }
 
+    // The office items a company bought (the arcade cabinet and the coffee
+    // counter, shown in the small office and the studio) stand in sight:
+    // neither under the development card, which keeps the floor's lower
+    // right corner while a game is made (the counter stood in that corner,
+    // hidden but for a strip past the card's edges), and both on the screen.
+    TEST(PlayerScreens, TheOfficeItemsBoughtStandClearOfTheDevelopmentCard)
+    {
+        const std::string studio = DrivenSave(351);
+        ASSERT_FALSE(studio.empty());
+        const std::string small = studio + "-items-small";
+        fs::remove_all(small);
+        fs::copy(studio, small, fs::copy_options::recursive);
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                studio, [](nlohmann::json& company, nlohmann::json&) { company["progress"]["OfficeItemBought"] = true; }, slot);
+            EditDrivenSave(
+                small,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["progress"]["OfficeItemBought"] = true;
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        }
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        for (const auto& [level, data] : {std::pair<int, std::string>{2, small}, {3, studio}})
+        {
+            const Played played = Play("office-items-" + std::to_string(level),
+                                       std::string(kContinueScript) + "check office-level == " + std::to_string(level) + "\n"
+                                           "check \"active(" + card + ")\" == 1\n"
+                                           "check \"items-under(Main Canvas)\" == 2\n"
+                                           "check \"items-under(" + card + ")\" == 0\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, data);
+            EXPECT_EQ(played.status, 0) << "level " << level << "\n" << played.output;
+        }
+    }
+
     // A member's "Staff details" in the small office (the seed-1 career's
     // studio, moved to level 2): the command's notice opens the staff
     // list, paused, with a card for each of the three members. The back key

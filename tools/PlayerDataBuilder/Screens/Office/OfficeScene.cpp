@@ -493,7 +493,11 @@ namespace PlayerDataBuild::Office
             if (level >= 2)
                 PaintSign(paint, main, parts.layout, p);
             // 1 the building, 2 the effects, 3 and 4 the office items, 5 free.
-            const Vector2f propAt[5] = {{2.6f, 2.2f}, {0.0f, 2.0f}, {-9.6f, -1.4f}, {9.6f, -4.6f}, {-8.0f, 4.8f}};
+            // The second item (the coffee counter) stands at the room's right
+            // wall, above the development card's corner: in the corner itself
+            // the card hid it whenever a game was made, all but a strip of
+            // the counter past the card's edges.
+            const Vector2f propAt[5] = {{2.6f, 2.2f}, {0.0f, 2.0f}, {-9.6f, -1.4f}, {9.2f, -2.2f}, {-8.0f, 4.8f}};
             for (int i = 0; i < 5; ++i)
             {
                 // The garage has no room for the office items.
