@@ -2606,6 +2606,43 @@ namespace PlayerScreensTestsFile
             }
     }
 
+    // A full studio (six on the staff besides the founder, the seed-1
+    // career's week-351 studio with two more) seats its front row of four
+    // left of the development card, every desk whole on the screen: at full
+    // width its last two desks stood under the card.
+    TEST(PlayerScreens, AFullStudioSeatsItsFrontRowLeftOfTheDevelopmentCard)
+    {
+        const std::string studio = DrivenSave(351);
+        ASSERT_FALSE(studio.empty());
+        for (const char* slot : {"1", "autosave"})
+            EditDrivenSave(
+                studio,
+                [](nlohmann::json& company, nlohmann::json&) {
+                    nlohmann::json& staff = company["staff"];
+                    const nlohmann::json last = staff.back();
+                    const char* const members[2][2] = {{"m6", "Rosa Imbert"}, {"m7", "Theo Lindqvist"}};
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        nlohmann::json member = last;
+                        member["id"] = members[i][0];
+                        member["name"] = members[i][1];
+                        member["nameKey"] = nullptr;
+                        member["seat"] = 5 + i;
+                        staff.push_back(member);
+                    }
+                },
+                slot);
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const Played played = Play("full-studio",
+                                   std::string(kContinueScript) + "check office-level == 3\n"
+                                                                  "check staff == 7\n"
+                                                                  "check \"active(" + card + ")\" == 1\n"
+                                                                  "check \"desks-under(" + card + ")\" == 0\n"
+                                                                  "check desks-cut == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, studio);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+
     // The office items a company bought (the arcade cabinet and the coffee
     // counter, shown in the small office and the studio) stand in sight:
     // neither under the development card, which keeps the floor's lower

@@ -480,11 +480,15 @@ namespace PlayerDataBuild::Office
             PaintDesk(paint, main, 0, kFounderDeskAt, p, deskWidth)->SetName("Founder Desk");
             for (int d = 1; d <= kDesks; ++d)
             {
-                const Vector2f at = (headquarters ? kHeadquartersDeskAt : kDeskAt)[d - 1];
+                // The studio fills all four of its front desks: at full width
+                // the last two stood under the development card, so its front
+                // row takes the headquarters' slimmer desks left of the card.
+                const bool slim = headquarters || (level == kLevels - 1 && d >= 3);
+                const Vector2f at = (slim ? kHeadquartersDeskAt : kDeskAt)[d - 1];
                 std::snprintf(name, sizeof(name), "Desk Anchor %d", d);
                 GameObject* anchor = paint.Node(name, main, Vector2f(at.x - kSeatLeft, at.y + kSeatAbove));
                 parts.deskAnchors.push_back(anchor->QueryTransform());
-                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p, deskWidth));
+                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p, slim ? kHeadquartersDeskWidth : deskWidth));
             }
             // The company's sign from the small office on (the garage has
             // none): the logo and the name on a board between the windows,
