@@ -4,9 +4,6 @@
 // again, which can end the game.
 
 #include "game/events/EventDefinitions.h"
-
-#include <cmath>
-
 #include "Platform/ManagedRuntime/MathLib.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -50,11 +47,7 @@ namespace Game
 
     mrt::Ref<Notification> EventDefinitions::MakeRepayment(double shownAmount, double change, double delayWeeks)
     {
-        // The text says what leaves the account: the advance's and the
-        // investor's repayments come as the change, negative, and a minus
-        // sign before "has been booked from your account" would say the
-        // opposite.
-        auto n = Make(nullptr, Noted(kRescueHeader), Format(Text(kRepaymentText), {Full(std::fabs(shownAmount))}));
+        auto n = Make(nullptr, Noted(kRescueHeader), Format(Text(kRepaymentText), {Full(shownAmount)}));
         n->type = NotificationType::FlowNotice;
         n->highlight = true;
         n->AddCashEffect(Noted(kRepaymentLabel), change);

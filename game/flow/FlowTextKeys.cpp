@@ -78,7 +78,6 @@ namespace Game
             list.Add(k);
         list.Add(W::kMonthlyCostsKey);
         list.Add(W::kRevenueShareKey);
-        list.Add(W::kRecurringChargeKey);
         list.Add(W::kMidYearInvitationHeader);
         list.Add(W::kMidYearEntryHeaderKey);
         list.Add(W::kMidYearEntryTextKey);
@@ -116,10 +115,5 @@ namespace Game
             list.Add(k);
         list.Add(u"trend_genre_notice_a", 1);
         list.Add(u"trend_genre_notice_b", 1);
-
-        // Amounts in their short form.
-        list.MarkShortNumbers(u"debt_warning_text", {0});
-        list.MarkShortNumbers(C::kPaymentPatternKey, {0});
-        list.MarkShortNumbers(C::kPenaltyPatternKey, {0});
     }
 }

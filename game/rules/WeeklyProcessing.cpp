@@ -235,7 +235,7 @@ namespace Game
             company->currentProject->totalCost += cost;
 
         if (progress.RecurringChargeEnabled && !progress.RecurringChargePaused)
-            company->AdjustCash(-std::floor(progress.RecurringChargeBase / 3), Noted(kRecurringChargeKey));
+            company->AdjustCash(-std::floor(progress.RecurringChargeBase / 3), mrt::String::New(kRecurringChargeLabel));
 
         double extra = 0;
         if (company->officeLevel >= 4)

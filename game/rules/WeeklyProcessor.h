@@ -191,7 +191,7 @@ namespace Game
         static constexpr const char16_t* kSharedNote = u"weekly processing";
         static constexpr const char16_t* kMonthlyCostsKey = u"cash_log_monthly_costs";
         static constexpr const char16_t* kRevenueShareKey = u"cash_log_revenue_share";
-        static constexpr const char16_t* kRecurringChargeKey = u"cash_log_recurring_charge";
+        static constexpr const char16_t* kRecurringChargeLabel = u"Recurring charge";
         static constexpr const char16_t* kMidYearInvitationHeader = u"midyear_event_invitation";
         static constexpr const char16_t* kMidYearEntryHeaderKey = u"midyear_event_entry_header";
         static constexpr const char16_t* kMidYearEntryTextKey = u"midyear_event_entry_text";

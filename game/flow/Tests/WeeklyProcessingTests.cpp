@@ -99,18 +99,12 @@ TEST_F(WeeklyProcessingTest, PayingTheMonthBooksOneEntryForCostsAndLabSpending)
     progress().AccruedLabCostB = 500;
     progress().RecurringChargeEnabled = true;
     progress().RecurringChargeBase = 3001;
-    DirectorTest::SetText(u"cash_log_recurring_charge", "Recurring charge");
     world->weekly->PayMonthlyCosts(company);
     EXPECT_EQ(company->cash, 100000 - 64000 - 1000 - 1000 - 500);
     EXPECT_EQ(company->currentProject->totalCost, 64000);
     EXPECT_EQ(progress().AccruedLabCostA, 0);
     ASSERT_EQ(company->cashLog->Count(), 2);
     EXPECT_EQ((*company->cashLog)[0]->amount, -1000) << "the recurring charge logs itself";
-    // Its label is a text of the language table, read again in the language it is shown in.
-    EXPECT_EQ((*company->cashLog)[0]->label->ToUtf8(), "Recurring charge");
-    DirectorTest::SetText(u"cash_log_recurring_charge", "Wiederkehrende Gebühr");
-    (*company->cashLog)[0]->RebuildLabel();
-    EXPECT_EQ((*company->cashLog)[0]->label->ToUtf8(), "Wiederkehrende Gebühr");
     EXPECT_EQ((*company->cashLog)[1]->amount, -65500);
 
     progress().RecurringChargePaused = true;

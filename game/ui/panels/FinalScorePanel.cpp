@@ -42,23 +42,8 @@ namespace Game
         mrt::Ref<mrt::String> NameOf(const GameProject& g) { return g.name ? g.name : mrt::Str(""); }
         double Profit(const GameProject& g) { return g.totalRevenue - g.totalCost; }
         mrt::Ref<mrt::String> Count(size_t n) { return mrt::ToString(static_cast<int64_t>(n)); }
-        // The sums of lines 8 and 9 run into the tens of thousands: grouped
-        // as the language groups them, as every other figure of the list is.
-        mrt::Ref<mrt::String> Points(double x) { return TextFormat::TrimDecimal(x); }
-
-        // Lines 2 and 3 say how much more a game earned than it cost; a game
-        // that lost money says how much more it cost, with the loss as a
-        // plain amount (a minus sign in a sentence about earnings reads as
-        // a gain).
-        ScoreLine ProfitLine(int32_t number, const GameProject& game)
-        {
-            const double profit = Profit(game);
-            const mrt::Ref<mrt::String> pattern =
-                profit < 0 ? StaticHelpers::LocaGet(mrt::String::New(std::u16string(FinalScorePanel::kLineKeyPrefix) + std::u16string(mrt::ToString(number)->View()) +
-                                                                     FinalScorePanel::kLossKeySuffix))
-                           : LinePattern(number);
-            return {StaticHelpers::FormatArgs(pattern, {NameOf(game), TextFormat::ShortNumber(std::fabs(profit))}), 0, number};
-        }
+        // The sums of lines 8 and 9: the shortest text that reads back as the same number.
+        mrt::Ref<mrt::String> Plain(double x) { return mrt::ToString(x, u"R"); }
 
         void AddMostFrequentLine(std::vector<ScoreLine>& out, int32_t number, const FinalScorePanel::Names& names)
         {
@@ -133,9 +118,9 @@ namespace Game
             out.push_back({StaticHelpers::FormatArgs(LinePattern(1), {NameOf(*byCost[0]), TextFormat::ShortNumber(byCost[0]->totalCost)}), 0, 1});
             std::vector<mrt::Ref<GameProject>> byProfit = released;
             std::stable_sort(byProfit.begin(), byProfit.end(), [](const auto& a, const auto& b) { return Profit(*a) > Profit(*b); });
-            out.push_back(ProfitLine(2, *byProfit.front()));
+            out.push_back({StaticHelpers::FormatArgs(LinePattern(2), {NameOf(*byProfit.front()), TextFormat::ShortNumber(Profit(*byProfit.front()))}), 0, 2});
             if (released.size() >= 2)
-                out.push_back(ProfitLine(3, *byProfit.back()));
+                out.push_back({StaticHelpers::FormatArgs(LinePattern(3), {NameOf(*byProfit.back()), TextFormat::ShortNumber(Profit(*byProfit.back()))}), 0, 3});
         }
         const auto topics = mrt::New<Names>();
         const auto genres = mrt::New<Names>();
@@ -159,8 +144,8 @@ namespace Game
             design += g->designPoints;
             tech += g->techPoints;
         }
-        out.push_back({StaticHelpers::FormatArgs(LinePattern(8), {Points(design)}), design * 10, 8});
-        out.push_back({StaticHelpers::FormatArgs(LinePattern(9), {Points(tech)}), tech * 10, 9});
+        out.push_back({StaticHelpers::FormatArgs(LinePattern(8), {Plain(design)}), design * 10, 8});
+        out.push_back({StaticHelpers::FormatArgs(LinePattern(9), {Plain(tech)}), tech * 10, 9});
         const double sizeFactors[4] = {1000.0 / 10.0, 5000, 10000, 50000};
         for (int s = 0; s < 4; ++s)
         {

@@ -47,9 +47,6 @@ namespace Game
 
         static constexpr const char16_t* kLineKeyPrefix = u"final_score_line_";
         static constexpr const char16_t* kContinueKey = u"final_score_continue";
-        // Lines 2 and 3 of a game that cost more than it earned take the
-        // line's key with this suffix.
-        static constexpr const char16_t* kLossKeySuffix = u"_loss";
         // Joins the names of lines 4 and 5.
         static constexpr const char16_t* kNameSeparator = u", ";
         // The second line of a score line is set smaller, and so is a quoted

@@ -81,54 +81,6 @@ namespace FinalScorePanelTestsFile
         EXPECT_NE(Line(lines, 3)->text->ToUtf8().find("Third"), std::string::npos);
     }
 
-    // The lines' figures in the shipped tables of both languages: a game
-    // that lost money says what it cost beyond its earnings (no minus sign
-    // in a sentence about earnings), the point sums are grouped as the
-    // language groups thousands.
-    TEST_F(FinalScoreLineTexts, TheFiguresReadInEachLanguageAndALossIsWordedAsOne)
-    {
-        LanguageTest::LanguageResources resources;
-        resources.Add("Localization/german", LanguageTest::ReadShippedLanguage("german").TableText());
-        resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
-        auto company = mrt::New<Company>();
-        auto hit = Game(*company, Game::WeeklyProcessor::kSize2, 8, 1000000, 4500000);
-        hit->name = mrt::Str("Hit");
-        hit->designPoints = 22312;
-        hit->techPoints = 1500;
-        Game(*company, Game::WeeklyProcessor::kSize2, 4, 3000000, 200000)->name = mrt::Str("Flop");
-        auto flops = mrt::New<Company>();
-        Game(*flops, Game::WeeklyProcessor::kSize1, 4, 500000, 100000)->name = mrt::Str("Less");
-        Game(*flops, Game::WeeklyProcessor::kSize1, 4, 900000, 0)->name = mrt::Str("Worst");
-
-        struct Case
-        {
-            VezozEngine::SystemLanguage language;
-            const Company* company;
-            int32_t line;
-            const char* text;
-        };
-        const Case cases[] = {
-            {VezozEngine::SystemLanguage::English, company.Get(), 2, "Most profitable game: \u201CHit\u201D\nIt earned 3.5M more than it cost."},
-            {VezozEngine::SystemLanguage::English, company.Get(), 3, "Least profitable game: \u201CFlop\u201D\nIt cost 2.8M more than it brought in."},
-            {VezozEngine::SystemLanguage::English, flops.Get(), 2, "Most profitable game: \u201CLess\u201D\nIt cost 400K more than it brought in."},
-            {VezozEngine::SystemLanguage::English, company.Get(), 8, "Design points of all games\n22,312"},
-            {VezozEngine::SystemLanguage::English, company.Get(), 9, "Technology points of all games\n1,500"},
-            {VezozEngine::SystemLanguage::German, company.Get(), 2, "Profitabelstes Spiel: \u201EHit\u201C\nEs brachte 3,5 Mio. mehr ein, als es kostete."},
-            {VezozEngine::SystemLanguage::German, company.Get(), 3, "Am wenigsten profitables Spiel: \u201EFlop\u201C\nEs kostete 2,8 Mio. mehr, als es einbrachte."},
-            {VezozEngine::SystemLanguage::German, flops.Get(), 3, "Am wenigsten profitables Spiel: \u201EWorst\u201C\nEs kostete 900 Tsd. mehr, als es einbrachte."},
-            {VezozEngine::SystemLanguage::German, company.Get(), 8, "Designpunkte aller Spiele\n22.312"},
-            {VezozEngine::SystemLanguage::German, company.Get(), 9, "Technikpunkte aller Spiele\n1.500"},
-        };
-        for (const Case& c : cases)
-        {
-            resources.SwitchTo(c.language);
-            const std::vector<ScoreLine> lines = FinalScorePanel::BuildScoreLines(*c.company, kFitOne);
-            const ScoreLine* line = Line(lines, c.line);
-            ASSERT_TRUE(line) << c.text;
-            EXPECT_EQ(line->text->ToUtf8(), c.text);
-        }
-    }
-
     TEST_F(FinalScoreLineTexts, MostFrequentKeepsTiesInFirstAppearanceOrder)
     {
         LanguageTest::LanguageResources resources;
