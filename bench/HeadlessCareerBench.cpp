@@ -229,7 +229,9 @@ namespace
         return path != nullptr ? std::string(path) : std::string();
     }
 
-    // The player up to the game being ready, the part of a player career that is no career.
+    // The player up to the game being ready, the part of a player career that
+    // is no career: the whole run, launch to exit, since each career's run
+    // ends with the same shut-down.
     void PlayerStartup(benchmark::State& state)
     {
         std::vector<std::string> arguments = PlayerArguments();

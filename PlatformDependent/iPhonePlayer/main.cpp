@@ -58,6 +58,12 @@ int main(int argc, char** argv)
     // and the loading thread, which makes most of a scene's objects, spent
     // some 8 ms of the start growing its heap.
     mallopt(M_ARENA_MAX, 1);
+    // Large blocks come from the heap and freed memory stays there: the
+    // start-up frees and makes again its large buffers (file and block reads,
+    // growing tables), and each one mapped afresh from the system faulted in
+    // every page again, some 1,700 faults before the game is up.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     // The engine asks the platform only through the shell's table.
     SetPlatformServices(IosPlayerPlatformServices());
     // The player composes the engine with the game: the game's assemblies

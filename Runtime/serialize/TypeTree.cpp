@@ -1,6 +1,8 @@
 #include "Runtime/serialize/TypeTree.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "Runtime/Utilities/CommonString.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
@@ -79,6 +81,27 @@ TypeTreeIterator TypeTreeIterator::LastChild() const
     return child;
 }
 
+struct TypeTree::StringIndex
+{
+    // How much of the buffer is indexed.
+    size_t indexedSize = 0;
+    std::unordered_multimap<size_t, uint32_t> offsets;
+};
+
+TypeTree::~TypeTree() { DropStringIndex(); }
+
+void TypeTree::DropStringIndex()
+{
+    delete m_StringIndex;
+    m_StringIndex = nullptr;
+}
+
+dynamic_array<char>& TypeTree::StringBuffer()
+{
+    DropStringIndex();
+    return m_StringBuffer;
+}
+
 TypeTree::TypeTree(MemLabelId label) : m_Label(label), m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
 {
     m_Nodes.push_back(MakeNode(0));
@@ -97,6 +120,7 @@ TypeTree& TypeTree::operator=(const TypeTree& other)
         m_Nodes.assign(other.m_Nodes.begin(), other.m_Nodes.end());
         m_StringBuffer.assign(other.m_StringBuffer.begin(), other.m_StringBuffer.end());
         m_ByteOffsets.assign(other.m_ByteOffsets.begin(), other.m_ByteOffsets.end());
+        DropStringIndex();
     }
     return *this;
 }
@@ -106,6 +130,7 @@ void TypeTree::Reset()
     m_Nodes.clear();
     m_StringBuffer.clear();
     m_ByteOffsets.clear();
+    DropStringIndex();
     m_Nodes.push_back(MakeNode(0));
 }
 
@@ -134,6 +159,44 @@ uint32_t TypeTree::InternString(const char* text)
     if (const char* common = FindCommon(text))
         return (uint32_t)(common - CommonStringTable) | kCommonStringOffsetBit;
     const size_t length = std::strlen(text);
+    // A buffer that ends in a terminator is a run of whole strings: the index
+    // finds the first that equals the text, as the walk below does. A short
+    // buffer is walked: most trees name a handful of nodes.
+    constexpr size_t kIndexFrom = 256;
+    if (m_StringBuffer.size() >= kIndexFrom && m_StringBuffer.back() == '\0')
+    {
+        if (m_StringIndex == nullptr)
+            m_StringIndex = new StringIndex();
+        StringIndex& index = *m_StringIndex;
+        const auto textAt = [this](uint32_t offset) { return std::string_view(m_StringBuffer.data() + offset); };
+        const auto find = [&](std::string_view wanted, size_t hash) -> const uint32_t* {
+            const auto [first, last] = index.offsets.equal_range(hash);
+            for (auto it = first; it != last; ++it)
+                if (textAt(it->second) == wanted)
+                    return &it->second;
+            return nullptr;
+        };
+        if (index.indexedSize > m_StringBuffer.size())
+            index = StringIndex();
+        while (index.indexedSize < m_StringBuffer.size())
+        {
+            const uint32_t offset = (uint32_t)index.indexedSize;
+            const std::string_view held = textAt(offset);
+            const size_t hash = std::hash<std::string_view>()(held);
+            if (find(held, hash) == nullptr)
+                index.offsets.emplace(hash, offset);
+            index.indexedSize += held.size() + 1;
+        }
+        const std::string_view wanted(text, length);
+        const size_t hash = std::hash<std::string_view>()(wanted);
+        if (const uint32_t* held = find(wanted, hash))
+            return *held;
+        const uint32_t offset = (uint32_t)m_StringBuffer.size();
+        m_StringBuffer.insert(m_StringBuffer.end(), text, text + length + 1);
+        index.offsets.emplace(hash, offset);
+        index.indexedSize = m_StringBuffer.size();
+        return offset;
+    }
     size_t start = 0;
     while (start < m_StringBuffer.size())
     {

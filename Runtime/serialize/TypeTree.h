@@ -61,6 +61,7 @@ class TypeTree
 public:
     explicit TypeTree(MemLabelId label = kMemTypeTree);
     TypeTree(const TypeTree& other);
+    ~TypeTree();
     TypeTree& operator=(const TypeTree& other);
 
     // Back to a single root node, keeping the label.
@@ -85,7 +86,8 @@ public:
 
     // Raw access for the stored forms.
     dynamic_array<TypeTreeNode>& Nodes() { return m_Nodes; }
-    dynamic_array<char>& StringBuffer() { return m_StringBuffer; }
+    // Handing the buffer out to change drops the index of its strings.
+    dynamic_array<char>& StringBuffer();
     const dynamic_array<TypeTreeNode>& Nodes() const { return m_Nodes; }
     const dynamic_array<char>& StringBuffer() const { return m_StringBuffer; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
@@ -95,6 +97,12 @@ private:
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;
+    // The first offset of each string of the buffer, by its text's hash, made
+    // at the first naming: a tree built field by field names hundreds of
+    // nodes, and finding each name by walking the buffer made that quadratic.
+    struct StringIndex;
+    StringIndex* m_StringIndex = nullptr;
+    void DropStringIndex();
 };
 
 // The child path "a.b.c" below a node; empty when a segment is missing.

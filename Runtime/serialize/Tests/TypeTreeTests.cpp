@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Utilities/CommonString.h"
 #include "Runtime/serialize/SerializeUtility.h"
@@ -130,6 +131,76 @@ TEST(TypeTree, StringsAreSharedAndIteratorsWalkThePreOrder)
     EXPECT_TRUE(c.Parent() == b);
     EXPECT_TRUE(tree.Root().LastChild() == b);
     EXPECT_TRUE(a.FirstChild().IsNull());
+}
+
+// Each name is held once at its first offset, whatever came before it: a part
+// of a held name is a name of its own, and a buffer changed from outside (a
+// stored tree read in, a copy) is what later names are found in, short or long.
+TEST(TypeTree, ANameIsFoundAtItsFirstOffsetInTheBufferAsItIsNow)
+{
+    TypeTree tree;
+    struct Case
+    {
+        const char* name;
+        uint32_t offset;
+    };
+    const Case names[] = {{"alpha", 0}, {"pha", 6}, {"alpha", 0}, {"alphabet", 10}, {"pha", 6}, {"beta", 19}, {"alphabet", 10}};
+    for (const Case& c : names)
+        EXPECT_EQ(tree.InternString(c.name), c.offset) << c.name;
+    // Hundreds of names, each found again where it first went.
+    std::vector<std::string> held = {"alpha", "pha", "alphabet", "beta"};
+    std::vector<uint32_t> offsets;
+    for (int i = 0; i < 300; ++i)
+    {
+        held.push_back("field" + std::to_string(i));
+        offsets.push_back(tree.InternString(held.back().c_str()));
+    }
+    for (int i = 299; i >= 0; --i)
+        EXPECT_EQ(tree.InternString(("field" + std::to_string(i)).c_str()), offsets[(size_t)i]);
+
+    const auto joined = [](auto first, auto last) {
+        std::string text;
+        for (; first != last; ++first)
+            text += *first + '\0';
+        return text;
+    };
+    // The same strings the other way round: a buffer of the same size.
+    const std::string reversed = joined(held.rbegin(), held.rend());
+    ASSERT_EQ(reversed.size(), tree.StringBuffer().size());
+    tree.StringBuffer().assign(reversed.data(), reversed.data() + reversed.size());
+    EXPECT_EQ(tree.InternString("field299"), 0u);
+    EXPECT_EQ(tree.InternString("alpha"), (uint32_t)(reversed.size() - 6));
+    EXPECT_EQ(tree.InternString("field0"), (uint32_t)reversed.find(std::string("field0", 7)));
+
+    // A shorter one, long enough for an index.
+    std::vector<std::string> padding;
+    for (int i = 0; i < 60; ++i)
+        padding.push_back("pad" + std::to_string(i));
+    const std::string shorter = std::string("beta\0gamma\0beta\0", 16) + joined(padding.begin(), padding.end());
+    ASSERT_GE(shorter.size(), 256u);
+    ASSERT_LT(shorter.size(), reversed.size());
+    tree.StringBuffer().assign(shorter.data(), shorter.data() + shorter.size());
+    EXPECT_EQ(tree.InternString("gamma"), 5u);
+    EXPECT_EQ(tree.InternString("beta"), 0u);
+    EXPECT_EQ(tree.InternString("alpha"), (uint32_t)shorter.size());
+
+    // A copy holds the same strings and finds them alike.
+    TypeTree copy(tree);
+    EXPECT_EQ(copy.InternString("pad59"), (uint32_t)(shorter.size() - 6));
+    EXPECT_EQ(copy.InternString("delta"), (uint32_t)(shorter.size() + 6));
+    copy = tree;
+    EXPECT_EQ(copy.InternString("delta"), (uint32_t)(shorter.size() + 6));
+    EXPECT_EQ(copy.InternString("alpha"), (uint32_t)shorter.size());
+
+    // A stored buffer whose last text runs off its end: a new name goes after it.
+    for (const std::string& before : {std::string(), joined(padding.begin(), padding.end())})
+    {
+        const std::string open = before + std::string("a\0bc", 4);
+        tree.StringBuffer().assign(open.data(), open.data() + open.size());
+        EXPECT_EQ(tree.InternString("a"), (uint32_t)before.size());
+        EXPECT_EQ(tree.InternString("c"), (uint32_t)open.size());
+        EXPECT_EQ(std::string(tree.GetString((uint32_t)before.size() + 2)), "bcc");
+    }
 }
 
 struct Fields

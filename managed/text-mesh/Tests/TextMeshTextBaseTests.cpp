@@ -85,11 +85,15 @@ namespace TextMeshTextBaseTestsFile
 
         EXPECT_EQ(t->materialRefs.size(), 32u);
         EXPECT_EQ(t->materialRefIndexById->Count(), 0);
-        EXPECT_EQ(t->cornerScratch->Length(), 4);
-        EXPECT_EQ(t->tagChars->Length(), 128);
-        EXPECT_EQ(t->tagAttributes->Length(), 8);
-        EXPECT_EQ(t->tagNumbers->Length(), 16);
-        EXPECT_EQ(t->formatBuffer->Length(), 256);
+        // The scratch of tags and numbers is made at first use, at its length;
+        // the rounding table is one for every text.
+        EXPECT_FALSE(t->cornerScratch || t->tagChars || t->tagAttributes || t->tagNumbers || t->formatBuffer);
+        EXPECT_EQ(t->roundingAddends.Get(), NewText()->roundingAddends.Get());
+        EXPECT_EQ(t->CornerScratch()->Length(), 4);
+        EXPECT_EQ(t->TagChars()->Length(), 128);
+        EXPECT_EQ(t->TagAttributes()->Length(), 8);
+        EXPECT_EQ(t->TagNumbers()->Length(), 16);
+        EXPECT_EQ(t->FormatChars()->Length(), 256);
         EXPECT_EQ(t->roundingAddends->Length(), 10);
         EXPECT_FLOAT_EQ((*t->roundingAddends)[2], 0.005f);
         EXPECT_FALSE(t->text);

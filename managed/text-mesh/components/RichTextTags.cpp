@@ -342,7 +342,7 @@ namespace VezozEngine::TextMesh
 
     bool MTX_TextBase::ValidateRichTextTag(const mrt::Ref<mrt::Array<int32_t>>& chars, int32_t startIndex, int32_t& endIndex)
     {
-        MTX_TagScan scan{tagChars->begin(), tagAttributes->begin(), &noParseActive};
+        MTX_TagScan scan{TagChars()->begin(), TagAttributes()->begin(), &noParseActive};
         switch (scan.Scan(chars->begin(), chars->Length(), startIndex, endIndex))
         {
         case MTX_TagScan::ScanResult::Rejected: return false;
@@ -1052,7 +1052,7 @@ namespace VezozEngine::TextMesh
                 case N::kanim:
                 case N::kANIM:
                 {
-                    float* numbers = tagNumbers->begin();
+                    float* numbers = TagNumbers()->begin();
                     if (ParseTagNumberList(chars, a.valueStart, a.valueLength, numbers) != 3)
                         return false;
                     int32_t index = 0;
@@ -1112,7 +1112,7 @@ namespace VezozEngine::TextMesh
                 link.textStart = charCount;
                 link.idStart = startIndex + tag.valueStart;
                 link.idLength = tag.valueLength;
-                link.StoreLinkId(tagChars, tag.valueStart, tag.valueLength);
+                link.StoreLinkId(TagChars(), tag.valueStart, tag.valueLength);
             }
             return true;
         case N::kClose_link:

@@ -50,14 +50,10 @@ namespace VezozEngine::TextMesh
     MTX_TextBase::MTX_TextBase()
         : materialRefs(kMaterialReferenceCount), materialRefIndexById(mrt::New<MaterialReference::IndexById>()),
           materialRefStack(NewStack<MaterialReference>()), sizeStack(NewStack<float>()), weightStack(NewStack<int32_t>()),
-          alignmentStack(NewStack<int32_t>()), cornerScratch(mrt::Array<Vector3>::New(4)), indentStack(NewStack<float>()),
-          tagChars(mrt::Array<char16_t>::New(128)), tagAttributes(mrt::Array<TagAttribute>::New(8)), tagNumbers(mrt::Array<float>::New(16)),
-          formatBuffer(mrt::Array<char16_t>::New(256)), colorStack(NewStack<Color32>()), underlineColorStack(NewStack<Color32>()),
-          strikethroughColorStack(NewStack<Color32>()), highlightColorStack(NewStack<Color32>()),
+          alignmentStack(NewStack<int32_t>()), indentStack(NewStack<float>()), colorStack(NewStack<Color32>()),
+          underlineColorStack(NewStack<Color32>()), strikethroughColorStack(NewStack<Color32>()), highlightColorStack(NewStack<Color32>()),
           gradientPresetStack(NewStack<mrt::Ref<MTX_ColorGradientPreset>>()), actionStack(NewStack<int32_t>()), baselineStack(NewStack<float>()),
-          styleHashStack(NewStack<int32_t>()),
-          roundingAddends(mrt::Array<float>::From({0.5f, 0.05f, 0.005f, 0.0005f, 0.00005f, 0.000005f, 0.0000005f, 0.00000005f, 0.000000005f,
-                                                   0.0000000005f}))
+          styleHashStack(NewStack<int32_t>()), roundingAddends(SharedRoundingAddends())
     {
         // The tag colour starts from a float colour with half alpha turned
         // into bytes by clamping, which leaves it opaque white.
@@ -65,6 +61,30 @@ namespace VezozEngine::TextMesh
     }
 
     MTX_TextBase::~MTX_TextBase() = default;
+
+    // The table is only read: every text holds the one table.
+    const mrt::Ref<mrt::Array<float>>& MTX_TextBase::SharedRoundingAddends()
+    {
+        static const auto* s_Table = new mrt::Ref<mrt::Array<float>>(mrt::Array<float>::From(
+            {0.5f, 0.05f, 0.005f, 0.0005f, 0.00005f, 0.000005f, 0.0000005f, 0.00000005f, 0.000000005f, 0.0000000005f}));
+        return *s_Table;
+    }
+
+    namespace
+    {
+        template <class T> const mrt::Ref<mrt::Array<T>>& MadeAtFirstUse(mrt::Ref<mrt::Array<T>>& scratch, int32_t length)
+        {
+            if (!scratch)
+                scratch = mrt::Array<T>::New(length);
+            return scratch;
+        }
+    }
+
+    const mrt::Ref<mrt::Array<Vector3>>& MTX_TextBase::CornerScratch() { return MadeAtFirstUse(cornerScratch, 4); }
+    const mrt::Ref<mrt::Array<char16_t>>& MTX_TextBase::TagChars() { return MadeAtFirstUse(tagChars, 128); }
+    const mrt::Ref<mrt::Array<TagAttribute>>& MTX_TextBase::TagAttributes() { return MadeAtFirstUse(tagAttributes, 8); }
+    const mrt::Ref<mrt::Array<float>>& MTX_TextBase::TagNumbers() { return MadeAtFirstUse(tagNumbers, 16); }
+    const mrt::Ref<mrt::Array<char16_t>>& MTX_TextBase::FormatChars() { return MadeAtFirstUse(formatBuffer, 256); }
 
     void MTX_TextBase::MarkDirty(uint32_t flags)
     {

@@ -440,6 +440,16 @@ namespace VezozEngine::TextMesh
         void CopyInputToCharBuffer(const mrt::Ref<mrt::String>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
         void CopyBuilderToCharBuffer(const mrt::Ref<mrt::Text::StringBuilder>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
         void CopyFormatBufferToCharBuffer(const mrt::Ref<mrt::Array<char16_t>>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
+        // The scratch of the tag reader and the number writer, made at first
+        // use at their lengths (4 corners, 128 tag characters, 8 attributes,
+        // 16 tag numbers, 256 formatted characters): most texts, the panels
+        // nobody has shown yet among them, never read a tag or write a number.
+        const mrt::Ref<mrt::Array<Vector3>>& CornerScratch();
+        const mrt::Ref<mrt::Array<char16_t>>& TagChars();
+        const mrt::Ref<mrt::Array<TagAttribute>>& TagAttributes();
+        const mrt::Ref<mrt::Array<float>>& TagNumbers();
+        const mrt::Ref<mrt::Array<char16_t>>& FormatChars();
+        static const mrt::Ref<mrt::Array<float>>& SharedRoundingAddends();
         // The second argument is ignored.
         void SetTextImmediate(const mrt::Ref<mrt::String>& value, bool unused = false);
         void SetTextFromBuilder(const mrt::Ref<mrt::Text::StringBuilder>& value);

@@ -32,7 +32,7 @@ namespace VezozEngine::TextMesh
         if (inputKind == TextWithEscapes || inputKind == TextProperty)
             CopyInputToCharBuffer(text, codePoints);
         else if (inputKind == FormatBuffer)
-            CopyFormatBufferToCharBuffer(formatBuffer, codePoints);
+            CopyFormatBufferToCharBuffer(FormatChars(), codePoints);
         PrepareCharacterArrays(codePoints);
     }
 
@@ -111,7 +111,7 @@ namespace VezozEngine::TextMesh
     {
         if (!pattern)
             mrt::Throw<mrt::NullReferenceException>();
-        MTX_FormatWriter writer{formatBuffer->begin(), formatBuffer->Length(), roundingAddends->begin()};
+        MTX_FormatWriter writer{FormatChars()->begin(), FormatChars()->Length(), roundingAddends->begin()};
         formatLength = writer.Format(pattern->View(), a, b, c);
         inputKind = FormatBuffer;
         inputDirty = true;
@@ -123,14 +123,14 @@ namespace VezozEngine::TextMesh
 
     void MTX_TextBase::AppendNumber(int32_t& write, int32_t decimals, float value)
     {
-        MTX_FormatWriter writer{formatBuffer->begin(), formatBuffer->Length(), roundingAddends->begin(), std::max(write, 0)};
+        MTX_FormatWriter writer{FormatChars()->begin(), FormatChars()->Length(), roundingAddends->begin(), std::max(write, 0)};
         writer.AppendNumber(decimals, value);
         write = writer.write;
     }
 
     void MTX_TextBase::AppendInteger(int32_t value, int32_t& write)
     {
-        MTX_FormatWriter writer{formatBuffer->begin(), formatBuffer->Length(), roundingAddends->begin(), std::max(write, 0)};
+        MTX_FormatWriter writer{FormatChars()->begin(), FormatChars()->Length(), roundingAddends->begin(), std::max(write, 0)};
         writer.AppendInteger(value);
         write = writer.write;
     }
