@@ -621,6 +621,18 @@ namespace jsonser
             case Kind::Fields:
             case Kind::Unknown: break;
             }
+            if (Kept && cls == Kept->type)
+            {
+                if (const auto kept = Kept->texts.find(o); kept != Kept->texts.end())
+                {
+                    out += kept->second;
+                    return;
+                }
+                const size_t at = out.size();
+                WriteObjectFieldsText(out, cls, o);
+                Kept->written.push_back({o, at, out.size() - at});
+                return;
+            }
             WriteObjectFieldsText(out, cls, o);
             return;
         }
