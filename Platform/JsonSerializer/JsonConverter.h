@@ -9,7 +9,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -84,7 +83,16 @@ namespace jsonser
     struct KeptTexts
     {
         mrt::ClassInfo* type = nullptr;
-        std::unordered_map<const mrt::Object*, std::string_view> texts;
+        struct Text
+        {
+            const mrt::Object* object;
+            std::string_view text;
+        };
+        // Each object once, in the order of their addresses (Sort puts them so).
+        std::vector<Text> texts;
+        void Sort();
+        // The object's kept text, or null.
+        const std::string_view* Find(const mrt::Object* object) const;
         struct Written
         {
             const mrt::Object* object;

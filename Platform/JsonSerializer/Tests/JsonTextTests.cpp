@@ -309,7 +309,7 @@ TEST_F(JsonTextTests, AKeptTextIsWrittenInItsObjectsPlaceAndTheOthersOfItsClassA
     const std::string stand = R"({"kept":"the child's text"})";
     jsonser::KeptTexts lent;
     lent.type = TypeOf<Sample>::Get();
-    lent.texts[s->child.Get()] = stand;
+    lent.texts.push_back({s->child.Get(), stand});
     JsonSerializer keeping;
     keeping.Kept = &lent;
     keeping.Serialize(s, out);

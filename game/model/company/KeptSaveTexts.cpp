@@ -191,7 +191,8 @@ namespace Game
     {
         kept.type = mrt::TypeOf<GameProjectSaveRecord>::Get();
         for (const StandIn& s : m_StandIns)
-            kept.texts[s.record.Get()] = m_Kept.at(s.game.Get()).text;
+            kept.texts.push_back({s.record.Get(), m_Kept.at(s.game.Get()).text});
+        kept.Sort();
     }
 
     std::vector<KeptSaveTexts::Lent> KeptSaveTexts::LentTexts() const
