@@ -8,6 +8,7 @@
 // own source file includes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -71,6 +72,34 @@ namespace jsonser
     private:
         // Owned.
         JsonTree* m_Tree;
+    };
+
+    // Texts a caller kept from an earlier write of objects whose records
+    // have not changed since. Writing text (not the tree), an object of the
+    // class named here that is among the texts is written as its text
+    // without a walk of its fields; every other object of that class has its
+    // text's place in the output noted, in the order written, so that the
+    // caller can keep it for the next write.
+    struct KeptTexts
+    {
+        mrt::ClassInfo* type = nullptr;
+        struct Text
+        {
+            const mrt::Object* object;
+            std::string_view text;
+        };
+        // Each object once, in the order of their addresses (Sort puts them so).
+        std::vector<Text> texts;
+        void Sort();
+        // The object's kept text, or null.
+        const std::string_view* Find(const mrt::Object* object) const;
+        struct Written
+        {
+            const mrt::Object* object;
+            size_t offset;
+            size_t length;
+        };
+        std::vector<Written> written;
     };
 
     // The static fronts the game calls.

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -346,6 +347,18 @@ namespace jsonser
 
     // ---- writing text ----
 
+    void KeptTexts::Sort()
+    {
+        std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return std::less<const mrt::Object*>()(a.object, b.object); });
+    }
+
+    const std::string_view* KeptTexts::Find(const mrt::Object* object) const
+    {
+        const auto at = std::lower_bound(texts.begin(), texts.end(), object,
+                                         [](const Text& t, const mrt::Object* o) { return std::less<const mrt::Object*>()(t.object, o); });
+        return at != texts.end() && at->object == object ? &at->text : nullptr;
+    }
+
     // The text is the tree's as WriteToken writes it, byte for byte: the same
     // walk, the same converters asked in the same order, each value appended
     // where the tree would hold it. What the walk cannot tell without the
@@ -620,6 +633,18 @@ namespace jsonser
             case Kind::UnregisteredDictionary: Fail(cls->FullName() + " is not registered for JSON (RegisterDictionary)");
             case Kind::Fields:
             case Kind::Unknown: break;
+            }
+            if (Kept && cls == Kept->type)
+            {
+                if (const std::string_view* kept = Kept->Find(o))
+                {
+                    out += *kept;
+                    return;
+                }
+                const size_t at = out.size();
+                WriteObjectFieldsText(out, cls, o);
+                Kept->written.push_back({o, at, out.size() - at});
+                return;
             }
             WriteObjectFieldsText(out, cls, o);
             return;

@@ -43,6 +43,9 @@ namespace jsonser
 
         std::vector<mrt::Ref<JsonConverter>> Converters;
 
+        // Texts kept from an earlier write (see KeptTexts); not owned, none by default.
+        KeptTexts* Kept = nullptr;
+
         // Object to tree and text. The text is the one WriteToken gives for
         // the tree, written straight from the fields without the tree.
         JsonToken ToToken(const mrt::Ref<mrt::Object>& value);

@@ -64,6 +64,8 @@ namespace Game
         constexpr const char16_t* kRestoredEvent = u"Game restored";
         constexpr const char* kSerializeFailed = "GameDirector: the game could not be written: ";
         constexpr const char* kSlotWriteFailed = "GameDirector: the save slot could not be written: ";
+        constexpr const char* kKeptTextStale = "GameDirector: the kept save text of the game '";
+        constexpr const char* kKeptTextStaleEnd = "' differs from its record; the save is written afresh";
         constexpr const char* kSlotReadFailed = "GameDirector: the save slot could not be read: ";
         constexpr const char* kRecordReadFailed = "GameDirector: the saved game could not be read: ";
         constexpr const char* kRestoreFailed = "GameDirector: the saved game could not be restored: ";
@@ -405,7 +407,7 @@ namespace Game
         }
     }
 
-    mrt::Ref<DirectorRecord> DirectorSaving::ToSaveData()
+    mrt::Ref<DirectorRecord> DirectorSaving::ToSaveData(KeptSaveTexts* keptTexts)
     {
         auto r = mrt::New<DirectorRecord>();
         // The work delivered since staff work last asked goes into the record.
@@ -440,7 +442,7 @@ namespace Game
                 r->areaValues->Add(v);
             }
         r->currentItem = d.CurrentDevelopmentItem;
-        r->company = d.Company ? d.Company->ToSaveData() : nullptr;
+        r->company = d.Company ? d.Company->ToSaveData(keptTexts) : nullptr;
         // The registry's items keep no per-game counter yet: the list stays empty.
         r->itemCounters = mrt::New<mrt::List<mrt::Ref<ItemCounterRecord>>>();
         if (d.PendingDevelopmentItems)
@@ -487,7 +489,8 @@ namespace Game
 
     void DirectorSaving::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed)
     {
-        const mrt::Ref<DirectorRecord> record = ToSaveData();
+        m_KeptTexts.Begin();
+        const mrt::Ref<DirectorRecord> record = ToSaveData(&m_KeptTexts);
         if (d.OneTimeLog)
             d.OneTimeLog->Report(d.Company, mrt::Str(kSavedEvent));
         // Taken, not shared: a save the writing starts (its callbacks') takes
@@ -495,10 +498,24 @@ namespace Game
         std::string text = std::move(m_SaveText);
         try
         {
-            jsonser::JsonSerializer(RecordConverters(false)).Serialize(record, text);
+            jsonser::JsonSerializer serializer(RecordConverters(false));
+            jsonser::KeptTexts kept;
+            m_KeptTexts.Lend(kept);
+            serializer.Kept = &kept;
+            serializer.Serialize(record, text);
+#ifndef NDEBUG
+            if (!KeptTextsHold(record))
+            {
+                m_KeptTexts.Clear();
+                serializer.Kept = nullptr;
+                serializer.Serialize(record, text);
+            }
+#endif
+            m_KeptTexts.Keep(text, kept);
         }
         catch (...)
         {
+            m_KeptTexts.Clear();
             d.Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
             throw;
         }
@@ -520,6 +537,35 @@ namespace Game
             });
         if (text.capacity() > m_SaveText.capacity())
             m_SaveText = std::move(text);
+    }
+
+    bool DirectorSaving::KeptTextsHold(const mrt::Ref<DirectorRecord>& record)
+    {
+        const std::vector<KeptSaveTexts::Lent> lent = m_KeptTexts.LentTexts();
+        if (lent.empty())
+            return true;
+        // A game's record written alone is the text it has inside the save:
+        // the same converters, and the same walk a few levels higher.
+        jsonser::JsonSerializer fresh(RecordConverters(false));
+        std::vector<mrt::Ref<GameProjectSaveRecord>> records;
+        bool hold = true;
+        for (const KeptSaveTexts::Lent& l : lent)
+        {
+            records.push_back(l.game->ToSaveData());
+            if (fresh.Serialize(records.back()) == *l.text)
+                continue;
+            hold = false;
+            d.Log->Error(mrt::Str(kKeptTextStale) + (l.game->name ? l.game->name : mrt::String::Empty()) + mrt::Str(kKeptTextStaleEnd));
+        }
+        if (hold)
+            return true;
+        // Every stand-in made whole again: the save is written afresh.
+        const mrt::Ref<CompanySaveRecord::Projects>& games = record->company->releasedGames;
+        for (int32_t i = 0; i < games->Count(); ++i)
+            for (size_t k = 0; k < lent.size(); ++k)
+                if ((*games)[i].Get() == lent[k].standIn)
+                    (*games)[i] = records[k];
+        return false;
     }
 
     void DirectorSaving::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
+#include "game/model/company/KeptSaveTexts.h"
 
 namespace Game
 {
@@ -28,11 +29,14 @@ namespace Game
         DirectorSaving& operator=(const DirectorSaving&) = delete;
 
         void NewGame();
-        mrt::Ref<DirectorRecord> ToSaveData();
+        // With kept texts for the write of SaveGame (see Company::ToSaveData).
+        mrt::Ref<DirectorRecord> ToSaveData(KeptSaveTexts* keptTexts = nullptr);
         std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
         std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
+        // How many released games' texts the last save kept for the next.
+        size_t KeptTextCount() const { return m_KeptTexts.KeptCount(); }
         void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, const SaveSteps& steps)
@@ -65,10 +69,17 @@ namespace Game
         void ResetAndStartNewGame();
 
     private:
+        // Debug builds: whether each kept text of this save's write is the
+        // text of its game's record; when one is not, the stand-ins in the
+        // record are made whole again.
+        bool KeptTextsHold(const mrt::Ref<DirectorRecord>& record);
+
         GameDirector& d;
         // The last save's text buffer, lent to the next save: a save's text
         // is most of a megabyte late in a career, and growing it anew at each
         // autosave cost a copy for every doubling and fresh pages.
         std::string m_SaveText;
+        // The released games' texts from the last save's write.
+        KeptSaveTexts m_KeptTexts;
     };
 }

@@ -277,6 +277,57 @@ TEST_F(JsonTextTests, TheTextWrittenFromTheFieldsIsTheTreesTextByteForByte)
         EXPECT_EQ(Text(String::New(t)), TreeText(String::New(t)));
 }
 
+TEST_F(JsonTextTests, AKeptTextIsWrittenInItsObjectsPlaceAndTheOthersOfItsClassAreNoted)
+{
+    Ref<Sample> s = Filled(0);
+    s->child = Filled(1);
+    s->child->child = Filled(2);
+    s->anything = Filled(3);
+    const std::string whole = Text(s);
+
+    // Nothing kept: each object of the class has its own text's place noted
+    // as its writing ends (inner objects first), and the text is the one
+    // written without.
+    jsonser::KeptTexts kept;
+    kept.type = TypeOf<Sample>::Get();
+    JsonSerializer noting;
+    noting.Kept = &kept;
+    std::string out;
+    noting.Serialize(s, out);
+    EXPECT_EQ(out, whole);
+    const std::vector<const Object*> order = {s->anything.Get(), s->child->child.Get(), s->child.Get(), s.Get()};
+    ASSERT_EQ(kept.written.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        EXPECT_EQ(kept.written[i].object, order[i]) << i;
+        EXPECT_EQ(out.substr(kept.written[i].offset, kept.written[i].length), Text(Ref<Object>(const_cast<Object*>(order[i])))) << i;
+    }
+
+    // A kept text stands in its object's place as it is; what is inside the
+    // object is not walked (nothing of it noted); the rest is written as ever.
+    const std::string childText = Text(s->child);
+    const std::string stand = R"({"kept":"the child's text"})";
+    jsonser::KeptTexts lent;
+    lent.type = TypeOf<Sample>::Get();
+    lent.texts.push_back({s->child.Get(), stand});
+    JsonSerializer keeping;
+    keeping.Kept = &lent;
+    keeping.Serialize(s, out);
+    std::string expected = whole;
+    expected.replace(expected.find(childText), childText.size(), stand);
+    EXPECT_EQ(out, expected);
+    ASSERT_EQ(lent.written.size(), 2u);
+    EXPECT_EQ(lent.written[0].object, s->anything.Get());
+    EXPECT_EQ(lent.written[1].object, s.Get());
+
+    // Kept texts are the text writer's alone: the tree is the object's.
+    EXPECT_EQ(jsonser::WriteToken(keeping.ToToken(s)), whole);
+    // Objects of another class are written as ever.
+    lent.type = TypeOf<String>::Get();
+    keeping.Serialize(s, out);
+    EXPECT_EQ(out, whole);
+}
+
 TEST_F(JsonTextTests, RootsOfEveryKindAreWrittenAsTheTreeWritesThem)
 {
     const Ref<Object> roots[] = {

@@ -23,6 +23,7 @@ namespace Game
     class GameDataRegistry;
     class GameProject;
     class IDueNotificationSource;
+    class KeptSaveTexts;
     class IGameDirector;
     class KnowledgeStore;
     class KnownItem;
@@ -289,7 +290,9 @@ namespace Game
         double NextRandom();
 
         // The save record; shared lists are the company's own until it is written.
-        mrt::Ref<CompanySaveRecord> ToSaveData();
+        // With kept texts, a released game whose kept text still holds is a
+        // stand-in that only that text's write makes whole.
+        mrt::Ref<CompanySaveRecord> ToSaveData(KeptSaveTexts* keptTexts = nullptr);
         // Fills this (injected) company from a record. A list the saver always
         // writes that is missing fails with a null-reference error.
         void FromSaveData(const mrt::Ref<CompanySaveRecord>& record);

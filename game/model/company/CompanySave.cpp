@@ -20,6 +20,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/OfficeTable.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/KeptSaveTexts.h"
 #include "game/model/company/MilestoneConditions.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/KnowledgeService.h"
@@ -209,7 +210,7 @@ namespace Game
         }
     }
 
-    mrt::Ref<CompanySaveRecord> Company::ToSaveData()
+    mrt::Ref<CompanySaveRecord> Company::ToSaveData(KeptSaveTexts* keptTexts)
     {
         auto r = mrt::New<CompanySaveRecord>();
         r->cash = cash;
@@ -236,7 +237,7 @@ namespace Game
         r->week = week;
         r->releasedGames = mrt::New<CompanySaveRecord::Projects>(Required(releasedGames)->Count());
         for (const mrt::Ref<GameProject>& g : *releasedGames)
-            r->releasedGames->Add(Required(g)->ToSaveData());
+            r->releasedGames->Add(keptTexts ? keptTexts->RecordFor(Required(g)) : Required(g)->ToSaveData());
         r->otherGames = mrt::New<CompanySaveRecord::Projects>(Required(otherGames)->Count());
         for (const mrt::Ref<GameProject>& g : *otherGames)
             r->otherGames->Add(Required(g)->ToSaveData());

@@ -86,6 +86,40 @@ namespace Game
                 ThrowIo("could not replace", path, error);
             }
         }
+
+        // Whether the file holds exactly these bytes.
+        bool FileHolds(const std::string& path, const std::string& bytes)
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            std::string held(bytes.size() + 1, '\0');
+            size_t got = 0;
+            // One byte more than expected is asked for, so a longer file shows.
+            while (got < held.size())
+            {
+                const ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            ::close(fd);
+            return got == bytes.size() && std::memcmp(held.data(), bytes.data(), got) == 0;
+        }
+
+        // A text this store wrote last is not written again while the file
+        // still holds it: the settings and the ratings often stay as they
+        // were from one autosave to the next, and each write is flushed to
+        // the disk. The file is read back first, so a file changed or removed
+        // by anyone else is written again.
+        void ReplaceFileUnlessHeld(const std::string& path, const std::string& bytes, bool wroteSameLast)
+        {
+            if (wroteSameLast && FileHolds(path, bytes))
+                return;
+            ReplaceFile(path, bytes);
+        }
     }
 
     // ---- KeyValueStore ----
@@ -157,17 +191,22 @@ namespace Game
     void FileStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text)
     {
         const std::u16string name(mrt::ViewOf(key));
+        const auto last = cache.find(name);
+        const bool same = last != cache.end() && mrt::String::Equals(last->second, text);
         cachedUtf8.erase(name);
         cache[name] = text;
-        ReplaceFile(Utf8(GetPath(key)), Utf8(text));
+        ReplaceFileUnlessHeld(Utf8(GetPath(key)), Utf8(text), same);
     }
 
     void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8)
     {
         const std::u16string name(mrt::ViewOf(key));
         cache.erase(name);
-        cachedUtf8[name] = utf8;
-        ReplaceFile(Utf8(GetPath(key)), utf8);
+        std::string& last = cachedUtf8[name];
+        const bool same = last == utf8;
+        if (!same)
+            last = utf8;
+        ReplaceFileUnlessHeld(Utf8(GetPath(key)), utf8, same);
     }
 
     bool FileStore::IsSafeSlotKey(const mrt::Ref<mrt::String>& key)

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -571,6 +574,57 @@ TEST_F(SaveManagerTest, ASlotNameThatCouldLeaveTheDataFolderIsRefusedAndLogged)
             written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"slot_2_office2.txt", "slot_knowledge.txt"}));
+}
+
+TEST_F(SaveManagerTest, TheSameTextIsWrittenAgainOnlyWhenTheFileNoLongerHoldsIt)
+{
+    // Each write replaces the file through a temporary one: a new file
+    // (inode) tells a write from none.
+    const auto inode = [this](const std::string& key) {
+        struct stat s{};
+        return ::stat(PathOf(key).c_str(), &s) == 0 ? static_cast<long long>(s.st_ino) : -1LL;
+    };
+    struct Case
+    {
+        const char* what;
+        // Done to the file between the two writes of the same text.
+        std::function<void(const std::string&)> between;
+        bool writtenAgain;
+    };
+    const std::vector<Case> cases = {
+        {"the file as written", [](const std::string&) {}, false},
+        {"the file removed", [this](const std::string& key) { fs::remove(PathOf(key)); }, true},
+        {"the file changed", [this](const std::string& key) { PutFile(key, "{\"n\":0}"); }, true},
+        {"the file cut short", [this](const std::string& key) { fs::resize_file(PathOf(key), 3); }, true},
+        {"the file grown", [this](const std::string& key) { PutFile(key, "{\"n\":1}{\"n\":1}"); }, true},
+    };
+    for (const bool utf8 : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (utf8 ? ", written as UTF-8" : ", written as a text"));
+            auto store = mrt::New<FileStore>();
+            const std::string key = utf8 ? "bytes" : "text";
+            fs::remove(PathOf(key));
+            const auto write = [&](const std::string& text) {
+                if (utf8)
+                    store->WriteUtf8(S(key.c_str()), text);
+                else
+                    store->Write(S(key.c_str()), S(text.c_str()));
+            };
+            write("{\"n\":1}");
+            c.between(key);
+            const long long before = inode(key);
+            write("{\"n\":1}");
+            EXPECT_EQ(FileText(key), "{\"n\":1}");
+            EXPECT_EQ(inode(key) != before, c.writtenAgain);
+            // Another text is always written, and the first again after it.
+            write("{\"n\":2}");
+            EXPECT_EQ(FileText(key), "{\"n\":2}");
+            write("{\"n\":1}");
+            EXPECT_EQ(FileText(key), "{\"n\":1}");
+            EXPECT_EQ(mrt::ToUtf8(store->Read(S(key.c_str()))), "{\"n\":1}");
+        }
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace SaveManagerTestsFile
