@@ -25,6 +25,19 @@ namespace Game
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
+        // The bubble sprites' names, made once: a point's bubble is shown
+        // many times a second.
+        mrt::Ref<mrt::String> SpriteNameText(const char16_t* name)
+        {
+            static const auto* s_Names = new std::array<mrt::Ref<mrt::String>, 5>{
+                mrt::Str(CharacterView::kSpriteTech), mrt::Str(CharacterView::kSpriteDesign), mrt::Str(CharacterView::kSpriteBug),
+                mrt::Str(CharacterView::kSpriteOther), mrt::Str(CharacterView::kSpriteSkill)};
+            for (const mrt::Ref<mrt::String>& known : *s_Names)
+                if (known->View() == std::u16string_view(name))
+                    return known;
+            return mrt::Str(name);
+        }
+
         // A point bubble's start opacity and start scale, each alone.
         mrt::Ref<TweenState> PointBubbleFadedState()
         {
@@ -306,17 +319,32 @@ namespace Game
         bubble->SetAnchoredPosition(localX, localY + 1.5);
     }
 
-    mrt::Ref<PointBubbleSprite> CharacterView::NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* spriteName)
+    mrt::Ref<PointBubbleSprite> CharacterView::NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* spriteName, PointBubbleSprite* reused)
     {
-        mrt::Ref<PointBubbleSprite> s = mrt::New<PointBubbleSprite>();
+        mrt::Ref<PointBubbleSprite> s = reused ? mrt::RefTo(reused) : mrt::New<PointBubbleSprite>();
+        if (reused)
+            s->Reset();
         s->kind = kind;
-        s->sprite = mrt::Str(spriteName);
+        s->sprite = SpriteNameText(spriteName);
         s->originX = localX;
         s->originY = localY;
         s->layer = bubbleLayer;
         if (bubbleLayer)
             bubbleLayer->Add(s.Get());
         return s;
+    }
+
+    CharacterView::LandedFlight CharacterView::TakeLandedFlight()
+    {
+        while (!m_LandedFlights.empty())
+        {
+            LandedFlight landed = std::move(m_LandedFlights.back());
+            m_LandedFlights.pop_back();
+            // One shown again from its landing (a load's record) runs still.
+            if (landed.timer->CanKeepTimeAgain() && landed.flight->sprite->RunningSequences == 0)
+                return landed;
+        }
+        return {};
     }
 
     bool CharacterView::DrawsBubbles() { return !bubbleLayer || bubbleLayer->DrawsBubbles(); }
@@ -361,7 +389,8 @@ namespace Game
         {
             // Nothing draws it: the bubble has no path, only the time of its
             // landing, which carries its points.
-            mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
+            LandedFlight landed = TakeLandedFlight();
+            mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName, landed.flight ? landed.flight->sprite : nullptr);
             // Its looks stay as a drawn bubble's start: unfaded, large.
             sprite->scaleX = sprite->scaleY = 5;
             sprite->alpha = 0;
@@ -372,19 +401,34 @@ namespace Game
             if (kind)
                 activeBubbles->Set(kind, sprite);
             director->ChangeBubblesInFlight(1);
-            mrt::Ref<CharacterView> self(this);
-            PointBubbleSprite* raw = sprite.Get();
-            mrt::Ref<mrt::String> kindKey = kind;
-            FlightTimer(sprite, delay, lifetime * 0.5)
-                ->Call([self, kindKey, raw](GameTimeScheduler*) {
+            std::shared_ptr<QuietFlight> flight = landed.flight ? std::move(landed.flight) : std::make_shared<QuietFlight>();
+            flight->sprite = sprite.Get();
+            flight->view = mrt::Ref<CharacterView>(this);
+            flight->stamp = stamp;
+            flight->kind = kind;
+            const double rise = lifetime * 0.5;
+            if (landed.timer && landed.timer->KeepTimeAgain())
+            {
+                // The same lengths added in the same order as a new clock's.
+                landed.timer->Wait(delay)->Wait(rise)->CallAgain(0)->Wait(rise)->CallAgain(1);
+                return;
+            }
+            FlightTimer(sprite, delay, rise)
+                ->Call([flight](GameTimeScheduler*) {
+                    // Later points of the kind start a bubble of their own.
                     mrt::Ref<PointBubbleSprite> listed;
-                    if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
-                        self->activeBubbles->Remove(kindKey);
+                    if (flight->kind && flight->view && flight->view->activeBubbles->TryGetValue(flight->kind, listed) && listed.Get() == flight->sprite)
+                        flight->view->activeBubbles->Remove(flight->kind);
                 })
-                ->Wait(lifetime * 0.5)
-                ->Call([self, raw, stamp, sprite](GameTimeScheduler*) {
-                    self->LandPoint(raw, stamp);
-                    sprite->ApplyState(nullptr);
+                ->Wait(rise)
+                ->Call([flight](GameTimeScheduler* timer) {
+                    const mrt::Ref<CharacterView> view = std::move(flight->view);
+                    if (!view)
+                        return;
+                    view->LandPoint(flight->sprite, flight->stamp);
+                    flight->sprite->ApplyState(nullptr);
+                    flight->kind = nullptr;
+                    view->m_LandedFlights.push_back({mrt::RefTo(timer), flight});
                 });
             return;
         }
