@@ -687,16 +687,34 @@ namespace Game
     {
         // What the lists were taken from: the figures, the attached list and
         // how many figures and parts there are.
-        const std::array<const void*, 8> from = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
-                                                 foregroundFigure.Get(), extraFigure.Get(), ownedFigures.Get()};
+        CharacterViewBase* const figures[7] = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                               foregroundFigure.Get(), extraFigure.Get()};
+        bool same = ownedFigures.Get() == m_SteppedFrom[7].Get();
+        for (size_t i = 0; i < 7 && same; ++i)
+            same = figures[i] == m_SteppedFrom[i].Get();
+        // The same figures are groups or not as they were when the lists
+        // were taken: only their parts are counted again.
+        uint32_t groups = same ? m_SteppedGroups : 0;
         int32_t count = ownedFigures ? ownedFigures->Count() : 0;
-        ForEachFigure([&count](CharacterViewBase* f) {
-            if (f->IsGroup())
+        for (size_t i = 0; i < 7; ++i)
+        {
+            CharacterViewBase* f = figures[i];
+            if (!f)
+                continue;
+            if (!same && f->IsGroup())
+                groups |= 1u << i;
+            if (groups & (1u << i))
                 count += static_cast<CharacterViewGroup*>(f)->parts->Count();
-        });
-        if (from == m_SteppedFrom && count == m_SteppedCount)
+        }
+        if (same && count == m_SteppedCount)
             return;
-        m_SteppedFrom = from;
+        if (!same)
+        {
+            for (size_t i = 0; i < 7; ++i)
+                m_SteppedFrom[i] = mrt::Ref<mrt::Object>(figures[i]);
+            m_SteppedFrom[7] = mrt::Ref<mrt::Object>(ownedFigures.Get());
+        }
+        m_SteppedGroups = groups;
         m_SteppedCount = count;
         m_SteppedFigures.clear();
         m_ShownFigures.clear();

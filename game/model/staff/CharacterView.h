@@ -222,8 +222,12 @@ namespace Game
         // of a figure are settled when it is made.
         std::vector<CharacterViewBase*> m_SteppedFigures;
         std::vector<CharacterViewBase*> m_ShownFigures;
-        std::array<const void*, 8> m_SteppedFrom{};
+        // Held, so that no figure made later can take the address of one
+        // they were taken from.
+        std::array<mrt::Ref<mrt::Object>, 8> m_SteppedFrom{};
         int32_t m_SteppedCount = -1;
+        // Which of the seven figures taken from are groups (a bit each).
+        uint32_t m_SteppedGroups = 0;
         void TakeSteppedFigures();
         // Every frame for every figure: a template, so the call allocates no function object.
         template <class F> void ForEachFigure(F&& f)
