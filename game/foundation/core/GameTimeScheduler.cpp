@@ -102,7 +102,8 @@ namespace Game
     {
         if (Target || !Stopped)
             return false;
-        for (const mrt::Ref<GameTimeScheduler>& s : *Running())
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        for (const mrt::Ref<GameTimeScheduler>& s : *running)
             if (s.Get() == this)
                 return false;
         return true;
