@@ -189,9 +189,16 @@ namespace Game
     {
         if (!figure)
             return;
+        // The clip names, made once: the figures only read them.
+        static const auto* s_Clips =
+            new std::array<mrt::Ref<mrt::String>, 4>{mrt::Str(ActivityFigure::kIntro), mrt::Str(ActivityFigure::kLoop), mrt::Str(ActivityFigure::kOutro),
+                                                     mrt::Str(ActivityFigure::kAfter)};
         mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
         for (const char16_t* c : clips)
-            names->Add(mrt::Str(c));
+        {
+            const auto known = std::find_if(s_Clips->begin(), s_Clips->end(), [c](const mrt::Ref<mrt::String>& n) { return n->View() == std::u16string_view(c); });
+            names->Add(known != s_Clips->end() ? *known : mrt::Str(c));
+        }
         // Playing a pose un-pauses it: the stop of the other poses is lifted here.
         figure->SetStopped(false);
         figure->PlaySequence(names);
