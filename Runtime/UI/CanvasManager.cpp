@@ -305,6 +305,8 @@ Vector2f GetTargetDisplaySize(int32_t display)
 CanvasManager& GetCanvasManager() { return *s_Manager; }
 CanvasManager* GetCanvasManagerPtr() { return s_Manager; }
 
+bool AreCanvasLayoutsSkipped() { return ArePlayerCanvasUpdatesSkipped(); }
+
 void UpdateCanvasRectTransformsHook()
 {
     // A run nobody looks at lays out no canvas, the root rects included.

@@ -90,6 +90,9 @@ bool InitializeCanvasManager();
 void CleanupCanvasManager();
 Vector2f GetTargetDisplaySize(int32_t display);
 
+// Whether this run lays out no canvas (nobody looks at it or taps it).
+bool AreCanvasLayoutsSkipped();
+
 // The frame hooks the manager installs.
 void UpdateCanvasRectTransformsHook();
 void UpdateCanvasesHook();

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -115,6 +116,8 @@ mrt::Ref<mrt::Object> CanvasBindings::get_worldCamera(mrt::Object* self)
     return WrapperOf(RootOf(CanvasSelf(self)).GetCamera());
 }
 mrt::Ref<mrt::Object> CanvasBindings::GetDefaultCanvasMaterial() { return WrapperOf(UI::GetDefaultUIMaterial()); }
+// A run nobody looks at skips the canvases' layout: their scalers need not follow the screen either.
+bool CanvasBindings::AreUpdatesSkipped() { return UI::AreCanvasLayoutsSkipped(); }
 mrt::Ref<mrt::Object> CanvasBindings::GetETC1SupportedCanvasMaterial()
 {
     return WrapperOf(UI::GetETC1SupportedCanvasMaterial());

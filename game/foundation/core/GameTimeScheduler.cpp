@@ -98,6 +98,38 @@ namespace Game
         return timer;
     }
 
+    bool GameTimeScheduler::CanKeepTimeAgain() const
+    {
+        if (Target || !Stopped)
+            return false;
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        for (const mrt::Ref<GameTimeScheduler>& s : *running)
+            if (s.Get() == this)
+                return false;
+        return true;
+    }
+
+    bool GameTimeScheduler::KeepTimeAgain()
+    {
+        if (!CanKeepTimeAgain())
+            return false;
+        TotalDuration = 0;
+        Position = 0;
+        Elapsed = 0;
+        TimeInStep = 0;
+        LastPosition = -1.0;
+        Stopped = false;
+        Register(mrt::Ref<GameTimeScheduler>(this), true);
+        return true;
+    }
+
+    GameTimeScheduler* GameTimeScheduler::CallAgain(int32_t index)
+    {
+        if (index >= 0 && index < Callbacks->Count())
+            (*Callbacks)[index]->Time = TotalDuration;
+        return this;
+    }
+
     mrt::Ref<TweenState> GameTimeScheduler::CloneState(const mrt::Ref<TweenState>& state)
     {
         return state ? mrt::New<TweenState>(*state) : mrt::New<TweenState>();

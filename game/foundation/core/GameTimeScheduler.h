@@ -125,6 +125,16 @@ namespace Game
         TweenTarget* Owner() const { return Target ? Target.Get() : Subject.Get(); }
         // A sequence that keeps time for the subject without moving it.
         static mrt::Ref<GameTimeScheduler> KeepingTimeFor(const mrt::Ref<TweenTarget>& subject);
+        // A finished sequence that keeps time runs again from its start with
+        // no length, for the same subject: waits lengthen it as they did, and
+        // its callbacks keep their actions and are put at new times with
+        // CallAgain, in place of calls made anew. False (and nothing changes)
+        // while it still runs or moves a target.
+        bool KeepTimeAgain();
+        // Whether KeepTimeAgain would run it: it keeps time only and has finished.
+        bool CanKeepTimeAgain() const;
+        // The callback at the index now fires at the sequence's present length, as Call would.
+        GameTimeScheduler* CallAgain(int32_t index);
 
         void Advance(double delta);
         // Returns whether the sequence has finished.

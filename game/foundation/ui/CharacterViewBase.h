@@ -15,12 +15,16 @@ namespace Game
     class ActivityFigureState;
 
     using ClipNameList = mrt::List<mrt::Ref<mrt::String>>;
-    // The queued clips have run out: the figure and the kind of the clip that ended.
-    using ClipsDoneCallback = mrt::Delegate<void(CharacterViewBase*, mrt::Ref<mrt::String>)>;
+    // The queued clips have run out: the figure and the kind of the clip that
+    // ended. The texts and the queue are handed on by reference (every clip
+    // end of every figure passes them along): the figure hands over copies
+    // of its own, which nothing the listeners do can change.
+    using ClipsDoneCallback = mrt::Delegate<void(CharacterViewBase*, const mrt::Ref<mrt::String>&)>;
     // Every clip end: the figure, the ended clip's kind (null when the
     // frame range wrapped without a clip), whether the sequence is complete,
     // the queue left and the clip that was playing.
-    using ClipEventCallback = mrt::Delegate<void(CharacterViewBase*, mrt::Ref<mrt::String>, bool, mrt::Ref<ClipNameList>, mrt::Ref<mrt::String>)>;
+    using ClipEventCallback = mrt::Delegate<void(CharacterViewBase*, const mrt::Ref<mrt::String>&, bool, const mrt::Ref<ClipNameList>&,
+                                                 const mrt::Ref<mrt::String>&)>;
 
     class CharacterViewBase : public mrt::Object
     {

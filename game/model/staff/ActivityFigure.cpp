@@ -207,8 +207,10 @@ namespace Game
             OnClipFinished(kind);
             if (onClipEvent)
             {
-                bool complete = queue && (queue->Count() == 0 || (queue->Count() == 1 && IsHideName((*queue)[0])));
-                onClipEvent->Invoke(this, kind, complete, queue, endedName);
+                // The queue as it stands now, whatever the listeners play.
+                const mrt::Ref<ClipNameList> left = queue;
+                bool complete = left && (left->Count() == 0 || (left->Count() == 1 && IsHideName((*left)[0])));
+                onClipEvent->Invoke(this, kind, complete, left, endedName);
             }
             return;
         }
@@ -219,8 +221,9 @@ namespace Game
             OnClipFinished(nullptr);
             if (onClipEvent)
             {
-                bool complete = queue && (queue->Count() == 0 || (queue->Count() == 1 && IsHideName((*queue)[0])));
-                onClipEvent->Invoke(this, nullptr, complete, queue, nullptr);
+                const mrt::Ref<ClipNameList> left = queue;
+                bool complete = left && (left->Count() == 0 || (left->Count() == 1 && IsHideName((*left)[0])));
+                onClipEvent->Invoke(this, nullptr, complete, left, nullptr);
             }
         }
     }

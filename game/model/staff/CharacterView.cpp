@@ -25,6 +25,19 @@ namespace Game
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
+        // The bubble sprites' names, made once: a point's bubble is shown
+        // many times a second.
+        mrt::Ref<mrt::String> SpriteNameText(const char16_t* name)
+        {
+            static const auto* s_Names = new std::array<mrt::Ref<mrt::String>, 5>{
+                mrt::Str(CharacterView::kSpriteTech), mrt::Str(CharacterView::kSpriteDesign), mrt::Str(CharacterView::kSpriteBug),
+                mrt::Str(CharacterView::kSpriteOther), mrt::Str(CharacterView::kSpriteSkill)};
+            for (const mrt::Ref<mrt::String>& known : *s_Names)
+                if (known->View() == std::u16string_view(name))
+                    return known;
+            return mrt::Str(name);
+        }
+
         // A point bubble's start opacity and start scale, each alone.
         mrt::Ref<TweenState> PointBubbleFadedState()
         {
@@ -176,9 +189,16 @@ namespace Game
     {
         if (!figure)
             return;
+        // The clip names, made once: the figures only read them.
+        static const auto* s_Clips =
+            new std::array<mrt::Ref<mrt::String>, 4>{mrt::Str(ActivityFigure::kIntro), mrt::Str(ActivityFigure::kLoop), mrt::Str(ActivityFigure::kOutro),
+                                                     mrt::Str(ActivityFigure::kAfter)};
         mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
         for (const char16_t* c : clips)
-            names->Add(mrt::Str(c));
+        {
+            const auto known = std::find_if(s_Clips->begin(), s_Clips->end(), [c](const mrt::Ref<mrt::String>& n) { return n->View() == std::u16string_view(c); });
+            names->Add(known != s_Clips->end() ? *known : mrt::Str(c));
+        }
         // Playing a pose un-pauses it: the stop of the other poses is lifted here.
         figure->SetStopped(false);
         figure->PlaySequence(names);
@@ -306,17 +326,32 @@ namespace Game
         bubble->SetAnchoredPosition(localX, localY + 1.5);
     }
 
-    mrt::Ref<PointBubbleSprite> CharacterView::NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* spriteName)
+    mrt::Ref<PointBubbleSprite> CharacterView::NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* spriteName, PointBubbleSprite* reused)
     {
-        mrt::Ref<PointBubbleSprite> s = mrt::New<PointBubbleSprite>();
+        mrt::Ref<PointBubbleSprite> s = reused ? mrt::RefTo(reused) : mrt::New<PointBubbleSprite>();
+        if (reused)
+            s->Reset();
         s->kind = kind;
-        s->sprite = mrt::Str(spriteName);
+        s->sprite = SpriteNameText(spriteName);
         s->originX = localX;
         s->originY = localY;
         s->layer = bubbleLayer;
         if (bubbleLayer)
             bubbleLayer->Add(s.Get());
         return s;
+    }
+
+    CharacterView::LandedFlight CharacterView::TakeLandedFlight()
+    {
+        while (!m_LandedFlights.empty())
+        {
+            LandedFlight landed = std::move(m_LandedFlights.back());
+            m_LandedFlights.pop_back();
+            // One shown again from its landing (a load's record) runs still.
+            if (landed.timer->CanKeepTimeAgain() && landed.flight->sprite->RunningSequences == 0)
+                return landed;
+        }
+        return {};
     }
 
     bool CharacterView::DrawsBubbles() { return !bubbleLayer || bubbleLayer->DrawsBubbles(); }
@@ -361,7 +396,8 @@ namespace Game
         {
             // Nothing draws it: the bubble has no path, only the time of its
             // landing, which carries its points.
-            mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
+            LandedFlight landed = TakeLandedFlight();
+            mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName, landed.flight ? landed.flight->sprite : nullptr);
             // Its looks stay as a drawn bubble's start: unfaded, large.
             sprite->scaleX = sprite->scaleY = 5;
             sprite->alpha = 0;
@@ -372,19 +408,34 @@ namespace Game
             if (kind)
                 activeBubbles->Set(kind, sprite);
             director->ChangeBubblesInFlight(1);
-            mrt::Ref<CharacterView> self(this);
-            PointBubbleSprite* raw = sprite.Get();
-            mrt::Ref<mrt::String> kindKey = kind;
-            FlightTimer(sprite, delay, lifetime * 0.5)
-                ->Call([self, kindKey, raw](GameTimeScheduler*) {
+            std::shared_ptr<QuietFlight> flight = landed.flight ? std::move(landed.flight) : std::make_shared<QuietFlight>();
+            flight->sprite = sprite.Get();
+            flight->view = mrt::Ref<CharacterView>(this);
+            flight->stamp = stamp;
+            flight->kind = kind;
+            const double rise = lifetime * 0.5;
+            if (landed.timer && landed.timer->KeepTimeAgain())
+            {
+                // The same lengths added in the same order as a new clock's.
+                landed.timer->Wait(delay)->Wait(rise)->CallAgain(0)->Wait(rise)->CallAgain(1);
+                return;
+            }
+            FlightTimer(sprite, delay, rise)
+                ->Call([flight](GameTimeScheduler*) {
+                    // Later points of the kind start a bubble of their own.
                     mrt::Ref<PointBubbleSprite> listed;
-                    if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
-                        self->activeBubbles->Remove(kindKey);
+                    if (flight->kind && flight->view && flight->view->activeBubbles->TryGetValue(flight->kind, listed) && listed.Get() == flight->sprite)
+                        flight->view->activeBubbles->Remove(flight->kind);
                 })
-                ->Wait(lifetime * 0.5)
-                ->Call([self, raw, stamp, sprite](GameTimeScheduler*) {
-                    self->LandPoint(raw, stamp);
-                    sprite->ApplyState(nullptr);
+                ->Wait(rise)
+                ->Call([flight](GameTimeScheduler* timer) {
+                    const mrt::Ref<CharacterView> view = std::move(flight->view);
+                    if (!view)
+                        return;
+                    view->LandPoint(flight->sprite, flight->stamp);
+                    flight->sprite->ApplyState(nullptr);
+                    flight->kind = nullptr;
+                    view->m_LandedFlights.push_back({mrt::RefTo(timer), flight});
                 });
             return;
         }
@@ -643,16 +694,34 @@ namespace Game
     {
         // What the lists were taken from: the figures, the attached list and
         // how many figures and parts there are.
-        const std::array<const void*, 8> from = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
-                                                 foregroundFigure.Get(), extraFigure.Get(), ownedFigures.Get()};
+        CharacterViewBase* const figures[7] = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                               foregroundFigure.Get(), extraFigure.Get()};
+        bool same = ownedFigures.Get() == m_SteppedFrom[7].Get();
+        for (size_t i = 0; i < 7 && same; ++i)
+            same = figures[i] == m_SteppedFrom[i].Get();
+        // The same figures are groups or not as they were when the lists
+        // were taken: only their parts are counted again.
+        uint32_t groups = same ? m_SteppedGroups : 0;
         int32_t count = ownedFigures ? ownedFigures->Count() : 0;
-        ForEachFigure([&count](CharacterViewBase* f) {
-            if (f->IsGroup())
+        for (size_t i = 0; i < 7; ++i)
+        {
+            CharacterViewBase* f = figures[i];
+            if (!f)
+                continue;
+            if (!same && f->IsGroup())
+                groups |= 1u << i;
+            if (groups & (1u << i))
                 count += static_cast<CharacterViewGroup*>(f)->parts->Count();
-        });
-        if (from == m_SteppedFrom && count == m_SteppedCount)
+        }
+        if (same && count == m_SteppedCount)
             return;
-        m_SteppedFrom = from;
+        if (!same)
+        {
+            for (size_t i = 0; i < 7; ++i)
+                m_SteppedFrom[i] = mrt::Ref<mrt::Object>(figures[i]);
+            m_SteppedFrom[7] = mrt::Ref<mrt::Object>(ownedFigures.Get());
+        }
+        m_SteppedGroups = groups;
         m_SteppedCount = count;
         m_SteppedFigures.clear();
         m_ShownFigures.clear();

@@ -6,6 +6,7 @@
 // credited when their bubble lands, not when they are made.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -187,7 +188,32 @@ namespace Game
         // The running list holds the timer.
         GameTimeScheduler* FlightTimer(const mrt::Ref<PointBubbleSprite>& sprite, double delay, double rise);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
-        mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
+        // A point bubble nothing draws, with its clock: once landed it waits
+        // here for the next point, made ready again rather than made anew
+        // (its clock's callbacks stay). While it flies its callbacks hold
+        // what it flies for.
+        struct QuietFlight
+        {
+            // Held by its clock, whose subject it is.
+            PointBubbleSprite* sprite = nullptr;
+            // Only while it flies: the view (held, as a drawn bubble's
+            // callbacks hold theirs), the load it was shown in and its kind.
+            mrt::Ref<CharacterView> view;
+            double stamp = 0;
+            mrt::Ref<mrt::String> kind;
+        };
+        // The flights landed, each with its clock (held here while it waits;
+        // while it flies the running list holds it, and it holds its flight).
+        struct LandedFlight
+        {
+            mrt::Ref<GameTimeScheduler> timer;
+            std::shared_ptr<QuietFlight> flight;
+        };
+        std::vector<LandedFlight> m_LandedFlights;
+        // A landed flight whose clock has finished; none when none waits.
+        LandedFlight TakeLandedFlight();
+        // A landed sprite is reused (made as new again) where one is given.
+        mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite, PointBubbleSprite* reused = nullptr);
         // The figures the per-frame refresh steps (those whose stepping
         // matters), in the order the figures were attached (for their
         // update) and in the figure order with groups as their parts (for
@@ -196,8 +222,12 @@ namespace Game
         // of a figure are settled when it is made.
         std::vector<CharacterViewBase*> m_SteppedFigures;
         std::vector<CharacterViewBase*> m_ShownFigures;
-        std::array<const void*, 8> m_SteppedFrom{};
+        // Held, so that no figure made later can take the address of one
+        // they were taken from.
+        std::array<mrt::Ref<mrt::Object>, 8> m_SteppedFrom{};
         int32_t m_SteppedCount = -1;
+        // Which of the seven figures taken from are groups (a bit each).
+        uint32_t m_SteppedGroups = 0;
         void TakeSteppedFigures();
         // Every frame for every figure: a template, so the call allocates no function object.
         template <class F> void ForEachFigure(F&& f)

@@ -19,7 +19,12 @@ namespace Game
             // dropped group is freed with its parts.
             const mrt::WeakRef<CharacterViewGroup> self(mrt::Ref<CharacterViewGroup>(this));
             // Called at every clip end: the delegate's own copies are passed on, not copied again.
-            figure->onClipsDone = ClipsDoneCallback::FromCallable([self](CharacterViewBase* part, const mrt::Ref<mrt::String>& clipName) {
+            CharacterViewGroup* const raw = this;
+            figure->onClipsDone = ClipsDoneCallback::FromCallable([self, raw](CharacterViewBase* part, const mrt::Ref<mrt::String>& clipName) {
+                // Most groups have no listener of their own: a living one
+                // without is passed by without being held.
+                if (self.IsAlive() && !raw->onClipsDone)
+                    return;
                 if (const mrt::Ref<CharacterViewGroup> group = self.Lock())
                     group->OnPartClipsDone(part, clipName);
             });

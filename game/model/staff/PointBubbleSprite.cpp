@@ -25,6 +25,24 @@ namespace Game
                 l->Moved(this);
     }
 
+    void PointBubbleSprite::Reset()
+    {
+        kind = nullptr;
+        sprite = nullptr;
+        count = 1;
+        sizeX = sizeY = 1;
+        ids->Clear();
+        originX = originY = 0;
+        layer = mrt::WeakRef<IBubbleLayer>();
+        lastState = nullptr;
+        statesApplied = 0;
+        x = y = 0;
+        scaleX = scaleY = 1;
+        extra = 0;
+        alpha = 1;
+        finished = false;
+    }
+
     void PointBubbleSprite::OnCleared()
     {
         if (mrt::Ref<IBubbleLayer> l = layer.Lock())

@@ -59,6 +59,9 @@ namespace Game
         int32_t statesApplied = 0;
 
         void ApplyState(TweenState* state) override;
+        // Back to a new sprite's state (no kind, no points, on no layer),
+        // its list of points kept and emptied.
+        void Reset();
 
         static void Bind(mrt::ClassBuilder<PointBubbleSprite>& c);
 

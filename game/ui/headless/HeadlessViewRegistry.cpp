@@ -182,8 +182,10 @@ namespace Game
         // The lab workers of the largest office, made or rebuilt from a load's records.
         if (const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director); d && d->Company)
             LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
-        // A copy: a refresh may make a staff member leave.
-        std::vector<mrt::Ref<CharacterView>> all;
+        // A copy: a refresh may make a staff member leave. Its room is kept
+        // for the next frame's (an update within this one makes its own).
+        std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
+        all.clear();
         for (int32_t i = 0; i < views->Count(); ++i)
             all.push_back((*views)[i]);
         for (const mrt::Ref<CharacterView>& v : all)
@@ -191,6 +193,8 @@ namespace Game
             v->Refresh();
             v->RefreshFigures();
         }
+        all.clear();
+        m_Updating = std::move(all);
     }
 
     void HeadlessViewRegistry::Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c)

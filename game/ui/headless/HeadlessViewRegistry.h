@@ -3,6 +3,8 @@
 // The staff views of the headless office: one CharacterView per staff
 // member, made on demand, and the per-tick refresh of all of them.
 
+#include <vector>
+
 #include "Platform/Injection/Injectable.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/staff/CharacterView.h"
@@ -66,6 +68,9 @@ namespace Game
         void Tick(double) override { UpdateViews(); }
 
         static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
+
+    private:
+        std::vector<mrt::Ref<CharacterView>> m_Updating;
     };
 
     // Binds the headless office's services in the container, each only where

@@ -1,4 +1,5 @@
 #include "managed/engine/UI/UIModule.h"
+#include "managed/engine/UI/CanvasUpdates.h"
 
 #include <mutex>
 
@@ -44,6 +45,8 @@ namespace VezozEngine
     }
 
     void Canvas::ForceUpdateCanvases() { SendWillRenderCanvases(); }
+
+    bool CanvasUpdatesSkipped() { return icall::Canvas::AreUpdatesSkipped(); }
 
     RenderMode Canvas::get_renderMode() { return static_cast<RenderMode>(icall::Canvas::get_renderMode(this)); }
     bool Canvas::get_isRootCanvas() { return icall::Canvas::get_isRootCanvas(this); }

@@ -8,6 +8,7 @@
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/engine/UI/CanvasUpdates.h"
 
 namespace VezozEngine::UI
 {
@@ -52,7 +53,14 @@ namespace VezozEngine::UI
         UIBehaviour::OnDisable();
     }
 
-    void CanvasScaler::Update() { Handle(); }
+    void CanvasScaler::Update()
+    {
+        // Nothing is laid out for a screen nobody sees: the scale set when
+        // the scaler was enabled stands.
+        if (CanvasUpdatesSkipped())
+            return;
+        Handle();
+    }
 
     void CanvasScaler::Handle()
     {

@@ -387,4 +387,84 @@ TEST_F(GameTimeSchedulerTest, ATimerKeptForASubjectIsItsOwnersButNeverMovesIt)
     }
 }
 
+
+// A finished timer run again keeps time as a new one made with the same
+// waits: its callbacks fire on the same frames and it stands as far at each
+// (a landed bubble's clock is run again for the next point). It refuses while
+// it runs and for a sequence that moves its target.
+TEST_F(GameTimeSchedulerTest, AFinishedTimerRunAgainKeepsTheTimeOfANewOne)
+{
+    // Uneven frames, some shorter than the waits, one far longer.
+    const double frames[] = {16.7, 33.3, 0.1, 50, 16.7, 16.7, 120, 0.3, 16.7, 400, 16.7};
+    const struct
+    {
+        double delay;
+        double rise;
+    } cases[] = {{0, 20}, {30, 0.1 + 0.2}, {7.5, 45}, {0, 0}, {100, 250}};
+    struct Run
+    {
+        std::vector<int> firedAt[2];
+        std::vector<double> elapsed;
+    };
+    const auto play = [&](GameTimeScheduler& timer, Run& run, int (&fired)[2]) {
+        for (size_t f = 0; f < std::size(frames); ++f)
+        {
+            fired[0] = fired[1] = -1;
+            GameTimeScheduler::Update(frames[f]);
+            for (int k = 0; k < 2; ++k)
+                if (fired[k] >= 0)
+                    run.firedAt[k].push_back(static_cast<int>(f));
+            run.elapsed.push_back(timer.Elapsed);
+        }
+    };
+    mrt::Ref<GameTimeScheduler> reused;
+    int reusedFired[2] = {-1, -1};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", rise " << c.rise);
+        int fresh[2] = {-1, -1};
+        mrt::Ref<GameTimeScheduler> made = GameTimeScheduler::KeepingTimeFor(mrt::Ref<TweenTarget>(target));
+        made->Wait(c.delay)->Wait(c.rise)->Call([&fresh](GameTimeScheduler*) { fresh[0] = 1; })->Wait(c.rise)->Call([&fresh](GameTimeScheduler*) {
+            fresh[1] = 1;
+        });
+        Run expected;
+        play(*made, expected, fresh);
+        ASSERT_EQ(GameTimeScheduler::Running()->Count(), 0);
+
+        if (!reused)
+        {
+            reused = GameTimeScheduler::KeepingTimeFor(mrt::Ref<TweenTarget>(target));
+            reused->Wait(5)
+                ->Call([&reusedFired](GameTimeScheduler*) { reusedFired[0] = 1; })
+                ->Call([&reusedFired](GameTimeScheduler*) { reusedFired[1] = 1; });
+            EXPECT_FALSE(reused->CanKeepTimeAgain());
+            EXPECT_FALSE(reused->KeepTimeAgain());
+            GameTimeScheduler::Update(5);
+        }
+        ASSERT_TRUE(reused->KeepTimeAgain());
+        EXPECT_TRUE(GameTimeScheduler::IsRunning(target.Get()));
+        // Running again: refused, and nothing changes.
+        EXPECT_FALSE(reused->KeepTimeAgain());
+        EXPECT_EQ(GameTimeScheduler::Running()->Count(), 1);
+        reused->Wait(c.delay)->Wait(c.rise)->CallAgain(0)->Wait(c.rise)->CallAgain(1);
+        EXPECT_EQ(reused->TotalDuration, made->TotalDuration);
+        Run again;
+        play(*reused, again, reusedFired);
+        EXPECT_EQ(again.firedAt[0], expected.firedAt[0]);
+        EXPECT_EQ(again.firedAt[1], expected.firedAt[1]);
+        EXPECT_EQ(again.elapsed, expected.elapsed);
+        EXPECT_EQ(again.firedAt[1].size(), 1u);
+        EXPECT_FALSE(GameTimeScheduler::IsRunning(target.Get()));
+    }
+    EXPECT_EQ(target->applied.size(), 0u);
+
+    // A sequence that moves its target is never run again this way.
+    mrt::Ref<GameTimeScheduler> moving = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(target), nullptr);
+    moving->MoveTo(Alpha(0.5), nullptr, 10);
+    GameTimeScheduler::Update(20);
+    EXPECT_TRUE(moving->Stopped);
+    EXPECT_FALSE(moving->KeepTimeAgain());
+    EXPECT_EQ(GameTimeScheduler::Running()->Count(), 0);
+}
+
 }  // namespace GameTimeSchedulerTestsFile

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,81 @@ TEST_F(CharacterViewTest, ABubbleNothingDrawsIsNeverSteppedAndLandsOnTheFrameADr
         EXPECT_EQ(undrawn.stepped, 0);
         EXPECT_EQ(world->director->inFlight, 0);
     }
+}
+
+// Bubbles nothing draws fly one after another, some merging, some after a
+// delay: each point is credited on the frame a drawn bubble credits it,
+// though the landed ones fly the later points again in place of new ones.
+TEST_F(CharacterViewTest, BubblesNothingDrawsLandEachPointOnTheDrawnFrameWhenFlownAgain)
+{
+    const struct
+    {
+        int frame; // emitted before this frame's step
+        int32_t id;
+        const char16_t* kind;
+        double delay;
+        double lifetime;
+    } points[] = {
+        {0, 601, Character::kDesignPoint, 0, 1200},
+        {3, 602, Character::kDesignPoint, 0, 1200},  // merges into 601's
+        {80, 603, Character::kTechPoint, 333.3, 1200},
+        {90, 604, Character::kDesignPoint, 0, 1000.1},
+        {95, 605, Character::kTechPoint, 0, 1200},  // 603's still waits: merges
+        {200, 606, Character::kDesignPoint, 50, 0},
+        {230, 607, Character::kResearchPoint, 16.7, 900.7},
+        {231, 608, Character::kBugPoint, 0, 1200},
+    };
+    struct Flown
+    {
+        std::vector<int> creditedAt;
+        // Held, so that no later sprite can take a freed one's address.
+        std::vector<mrt::Ref<PointBubbleSprite>> sprites;
+    };
+    auto fly = [&](bool drawnLayer) {
+        mrt::Ref<DrawnBubbleLayer> drawn = mrt::New<DrawnBubbleLayer>();
+        view->bubbleLayer = drawnLayer ? mrt::Ref<Game::IBubbleLayer>(drawn) : mrt::Ref<Game::IBubbleLayer>(world->layer);
+        Flown flown;
+        flown.creditedAt.assign(std::size(points), -1);
+        for (int frame = 0; frame < 400; ++frame)
+        {
+            for (const auto& p : points)
+                if (p.frame == frame)
+                {
+                    Pending(p.id, p.kind);
+                    (*staff->pendingPoints)[staff->pendingPoints->Count() - 1]->lifetime = p.lifetime;
+                    view->ShowPointBubble(p.id, mrt::Str(std::u16string_view(p.kind)), p.lifetime, p.delay);
+                    const mrt::Ref<PointBubbleSprite> s = drawnLayer ? drawn->sprites.back() : (*world->layer->sprites)[world->layer->sprites->Count() - 1];
+                    if (std::find(flown.sprites.begin(), flown.sprites.end(), s) == flown.sprites.end())
+                        flown.sprites.push_back(s);
+                }
+            world->Advance(1000.0 / 60, 1000.0 / 60);
+            for (size_t i = 0; i < std::size(points); ++i)
+            {
+                bool pending = false;
+                for (const mrt::Ref<Game::PendingPoint>& p : *staff->pendingPoints)
+                    pending = pending || p->pointId == points[i].id;
+                if (flown.creditedAt[i] < 0 && points[i].frame <= frame && !pending)
+                    flown.creditedAt[i] = frame;
+            }
+        }
+        Game::GameTimeScheduler::Running()->Clear();
+        return flown;
+    };
+    const Flown drawn = fly(true);
+    const Flown undrawn = fly(false);
+    for (size_t i = 0; i < std::size(points); ++i)
+    {
+        SCOPED_TRACE(points[i].id);
+        EXPECT_GT(drawn.creditedAt[i], points[i].frame);
+        EXPECT_EQ(undrawn.creditedAt[i], drawn.creditedAt[i]);
+    }
+    EXPECT_EQ(undrawn.creditedAt[1], undrawn.creditedAt[0]) << "merged points land together";
+    EXPECT_EQ(undrawn.creditedAt[4], undrawn.creditedAt[2]);
+    // Six bubbles flew (two points merged), on fewer sprites than that: the landed ones flew again.
+    EXPECT_EQ(drawn.sprites.size(), 6u);
+    EXPECT_LT(undrawn.sprites.size(), drawn.sprites.size());
+    EXPECT_EQ(world->director->inFlight, 0);
+    EXPECT_EQ(world->layer->sprites->Count(), 0);
 }
 
 TEST_F(CharacterViewTest, TheEfficiencyBarShowsOnlyBelowFull)

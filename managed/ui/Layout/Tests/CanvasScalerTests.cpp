@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "managed/engine/Application/Display.h"
 #include "managed/engine/EngineTypes.h"
@@ -139,6 +140,33 @@ TEST_F(Scaler, AMatchedFactorFollowsEachOfItsInputs)
         scaler->Handle();
         EXPECT_NEAR(canvas->get_scaleFactor(), s.factor, 1e-4f);
     }
+}
+
+// In a run that skips the canvases' layout (nobody looks) a scaler's frame
+// leaves the scale it was enabled with, whatever the screen does; enabling
+// it fits the screen still, and once the layout runs again its frames follow
+// the screen.
+TEST_F(Scaler, WhileTheCanvasesAreNotLaidOutAFrameLeavesTheScaleAsEnabled)
+{
+    mrt::Ref<CanvasScaler> scaler = NewScaler(Mode::ScaleWithScreenSize);
+    scaler->set_screenMatchMode(Match::MatchWidthOrHeight);
+    scaler->set_referenceResolution(VE::Vector2(800.0f, 600.0f));
+    scaler->set_matchWidthOrHeight(0.0f);
+    scaler->Update();
+    ASSERT_NEAR(canvas->get_scaleFactor(), 2.0f, 1e-4f) << "the screen's 1600 x 900 over 800 wide";
+    SetPlayerCanvasUpdatesSkipped(true);
+    screen.width = 2400;
+    scaler->Update();
+    EXPECT_NEAR(canvas->get_scaleFactor(), 2.0f, 1e-4f);
+    scaler->set_enabled(false);
+    scaler->set_enabled(true);
+    EXPECT_NEAR(canvas->get_scaleFactor(), 3.0f, 1e-4f) << "enabled again, it fits the screen";
+    screen.width = 1600;
+    scaler->Update();
+    EXPECT_NEAR(canvas->get_scaleFactor(), 3.0f, 1e-4f);
+    SetPlayerCanvasUpdatesSkipped(false);
+    scaler->Update();
+    EXPECT_NEAR(canvas->get_scaleFactor(), 2.0f, 1e-4f);
 }
 
 TEST_F(Scaler, SettersGuardTheValuesThatWouldBreakTheComputation)
