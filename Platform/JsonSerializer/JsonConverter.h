@@ -98,6 +98,12 @@ namespace jsonser
             const mrt::Object* object;
             size_t offset;
             size_t length;
+            // Every object and text the object's text was written from,
+            // held so that none of them is freed while the text is kept:
+            // a caller that tells a change by the addresses it finds (a
+            // replaced text, list or record) could otherwise meet a new one
+            // made where a freed one stood and take it for the old.
+            std::vector<mrt::Ref<mrt::Object>> held;
         };
         std::vector<Written> written;
     };

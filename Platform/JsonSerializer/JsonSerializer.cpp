@@ -236,6 +236,8 @@ namespace jsonser
             if (!o)
                 return nullptr;
             mrt::Ref<mrt::Object> value(o);
+            if (m_Holding)
+                m_Holding->push_back(value);
             mrt::ClassInfo* cls = o->GetClass();
             if (JsonConverter* c = ConverterFor(cls, false, fieldConverter))
             {
@@ -326,7 +328,12 @@ namespace jsonser
             std::string key;
             const int32_t code = CodeOf(d.keyType);
             if (d.keyType == mrt::TypeOf<mrt::String>::Get())
-                key = Utf8(static_cast<mrt::String*>(LoadRef(d.keyType, k)));
+            {
+                mrt::String* text = static_cast<mrt::String*>(LoadRef(d.keyType, k));
+                if (m_Holding && text)
+                    m_Holding->emplace_back(text);
+                key = Utf8(text);
+            }
             else if (code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::U8)
                 key = WriteToken(WriteSlot(d.keyType, k));
             else
@@ -527,6 +534,8 @@ namespace jsonser
                 out += "null";
                 return;
             }
+            if (m_Holding)
+                m_Holding->emplace_back(o);
             mrt::ClassInfo* cls = o->GetClass();
             ClassLayout& layout = LayoutOf(cls);
             if (JsonConverter* c = WriterFor(layout, cls, fieldConverter))
@@ -615,7 +624,12 @@ namespace jsonser
                         out += ',';
                     first = false;
                     if (textKeys)
-                        AppendStringText(out, static_cast<mrt::String*>(LoadRef(d.keyType, k))->View());
+                    {
+                        mrt::String* text = static_cast<mrt::String*>(LoadRef(d.keyType, k));
+                        if (m_Holding)
+                            m_Holding->emplace_back(text);
+                        AppendStringText(out, text->View());
+                    }
                     else if (integerKeys)
                     {
                         key.clear();
@@ -642,8 +656,18 @@ namespace jsonser
                     return;
                 }
                 const size_t at = out.size();
+                std::vector<mrt::Ref<mrt::Object>> held;
+                struct Holding
+                {
+                    std::vector<mrt::Ref<mrt::Object>>*& slot;
+                    std::vector<mrt::Ref<mrt::Object>>* outer;
+                    ~Holding() { slot = outer; }
+                } holding{m_Holding, m_Holding};
+                m_Holding = &held;
                 WriteObjectFieldsText(out, cls, o);
-                Kept->written.push_back({o, at, out.size() - at});
+                if (holding.outer)
+                    holding.outer->insert(holding.outer->end(), held.begin(), held.end());
+                Kept->written.push_back({o, at, out.size() - at, std::move(held)});
                 return;
             }
             WriteObjectFieldsText(out, cls, o);
@@ -805,6 +829,8 @@ namespace jsonser
             mrt::ClassInfo* cls = o->GetClass();
             if (cls != type || WriterFor(LayoutOf(cls), cls, nullptr))
                 return false;
+            if (m_Holding)
+                m_Holding->emplace_back(o);
             AppendStringText(out, static_cast<mrt::String*>(o)->View());
             return true;
         }

@@ -122,6 +122,8 @@ namespace jsonser
         std::vector<PathStep> m_Path;
         std::vector<mrt::Ref<JsonConverter>> m_FieldConverters;
         int m_Depth = 0;
+        // While a kept class's object is written afresh: what its text is written from.
+        std::vector<mrt::Ref<mrt::Object>>* m_Holding = nullptr;
         std::shared_ptr<Layouts> m_Layouts;
     };
 }

@@ -24,17 +24,28 @@ namespace Game
         class Stamp
         {
         public:
-            explicit Stamp(std::string& out) : m_Out(out) { m_Out.clear(); }
+            // Held, when given: every object the stamp names by its address,
+            // so that none is freed and another made where it stood while the
+            // stamp is kept.
+            Stamp(std::string& out, std::vector<mrt::Ref<mrt::Object>>* held) : m_Out(out), m_Held(held) { m_Out.clear(); }
 
             void Raw(const void* data, size_t size) { m_Out.append(static_cast<const char*>(data), size); }
             template <class T> void Value(const T& value) { Raw(&value, sizeof value); }
-            template <class T> void Address(const T* object) { Value(reinterpret_cast<uintptr_t>(object)); }
+            template <class T> void Address(const T* object)
+            {
+                Value(reinterpret_cast<uintptr_t>(object));
+                if (m_Held && object)
+                    m_Held->emplace_back(const_cast<mrt::Object*>(static_cast<const mrt::Object*>(object)));
+            }
 
             // A final class's object: its address and its fields' bytes.
-            template <class T> void Object(const T* object)
+            template <class T> void Object(const T* object, bool hold = true)
             {
                 static_assert(std::is_final_v<T>);
-                Address(object);
+                if (hold)
+                    Address(object);
+                else
+                    Value(reinterpret_cast<uintptr_t>(object));
                 if (object)
                     Raw(reinterpret_cast<const char*>(object) + sizeof(mrt::Object), sizeof(T) - sizeof(mrt::Object));
             }
@@ -67,6 +78,7 @@ namespace Game
 
         private:
             std::string& m_Out;
+            std::vector<mrt::Ref<mrt::Object>>* m_Held;
         };
 
         // A feature's fields, less the two unlock passes the registry marks
@@ -95,13 +107,15 @@ namespace Game
         }
     }
 
-    std::string KeptSaveTexts::StampOf(const GameProject& game)
+    std::string KeptSaveTexts::StampOf(const GameProject& game, std::vector<mrt::Ref<mrt::Object>>* held)
     {
         std::string out;
-        Stamp stamp(out);
+        Stamp stamp(out, held);
         // The game's own fields: every number, flag and text of its record,
         // and the addresses of the objects it reads.
-        stamp.Object(&game);
+        // The game itself is not held: its entry follows it weakly, and it
+        // holds the director that owns the kept texts.
+        stamp.Object(&game, false);
 
         if (const GameProjectDetails* d = game.details.Get())
         {
@@ -182,8 +196,11 @@ namespace Game
         mrt::Ref<GameProjectSaveRecord> record = game->ToSaveData();
         // After the record: making it fills the details' creation.
         if (game->salesEnded)
-            if (std::string stamp = StampOf(*game); !stamp.empty())
-                m_Pending.push_back({game, record, std::move(stamp)});
+        {
+            std::vector<mrt::Ref<mrt::Object>> held;
+            if (std::string stamp = StampOf(*game, &held); !stamp.empty())
+                m_Pending.push_back({game, record, std::move(stamp), std::move(held)});
+        }
         return record;
     }
 
@@ -216,7 +233,12 @@ namespace Game
                 places.emplace(w.object, &w);
             for (Pending& p : m_Pending)
                 if (const auto place = places.find(p.record.Get()); place != places.end())
-                    next[p.game.Get()] = {p.game, std::move(p.stamp), text.substr(place->second->offset, place->second->length)};
+                {
+                    // What the stamp names and what the text was written
+                    // from stay alive with the kept text.
+                    p.held.insert(p.held.end(), place->second->held.begin(), place->second->held.end());
+                    next[p.game.Get()] = {p.game, std::move(p.stamp), text.substr(place->second->offset, place->second->length), std::move(p.held)};
+                }
         }
         m_Kept = std::move(next);
         m_StandIns.clear();

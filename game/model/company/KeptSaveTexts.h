@@ -55,7 +55,8 @@ namespace Game
         // The stamp of everything the game's record is written from; empty
         // when the record holds objects the stamp cannot follow (such a game
         // is always written afresh).
-        static std::string StampOf(const GameProject& game);
+        // The objects it names by their addresses go to held when given.
+        static std::string StampOf(const GameProject& game, std::vector<mrt::Ref<mrt::Object>>* held = nullptr);
 
     private:
         struct Kept
@@ -63,12 +64,17 @@ namespace Game
             mrt::WeakRef<GameProject> game;
             std::string stamp;
             std::string text;
+            // Every object the stamp names and the text was written from:
+            // while held, no new object takes the address of one of them, so
+            // a replaced one always changes the stamp.
+            std::vector<mrt::Ref<mrt::Object>> held;
         };
         struct Pending
         {
             mrt::Ref<GameProject> game;
             mrt::Ref<GameProjectSaveRecord> record;
             std::string stamp;
+            std::vector<mrt::Ref<mrt::Object>> held;
         };
         struct StandIn
         {

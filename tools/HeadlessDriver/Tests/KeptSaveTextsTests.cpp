@@ -69,6 +69,23 @@ namespace keptsavetexts
         using namespace Game;
         return {
             {"a rename", [](GameProject& g) { g.name = mrt::Str("A New Name"); }},
+            // The first name is freed at the first rename; the second, as
+            // long as it, may be made where it stood.
+            {"two renames between saves", [](GameProject& g) {
+                 const std::u16string first(g.name ? g.name->View() : std::u16string_view());
+                 g.name = mrt::Str("An Interim Name");
+                 std::u16string second = first;
+                 for (char16_t& c : second)
+                     c = c == u'x' ? u'y' : u'x';
+                 g.name = mrt::String::New(second);
+             }},
+            // The review is freed before the one that takes its place is made.
+            {"a review replaced by another", [](GameProject& g) {
+                 g.reviews->RemoveAt(0);
+                 auto other = mrt::New<GameReview>();
+                 other->text = mrt::Str("Another critic, another view.");
+                 g.reviews->Insert(0, other);
+             }},
             {"a follow-up", [](GameProject& g) { g.details->followUpFlag = !g.details->followUpFlag; }},
             {"more units", [](GameProject& g) { g.unitsSold += 1; }},
             {"a week of sales", [](GameProject& g) { g.salesHistory->Add(12.5); }},
