@@ -91,6 +91,11 @@ namespace Game
         double createdAt = 0;
         // Before its bubble starts, ms.
         double delay = 0;
+        // The load stamp of the bubble that carries it (not saved: a loaded
+        // point has none). A view made again under the same stamp (an office
+        // move) leaves it to that bubble, which still lands.
+        mrt::Nullable<double> carriedUnder;
+        bool IsCarriedUnder(double stamp) const { return carriedUnder.HasValue() && carriedUnder.Value() == stamp; }
         static void Bind(mrt::ClassBuilder<PendingPoint>& c);
     };
 
@@ -103,6 +108,9 @@ namespace Game
         mrt::Ref<mrt::String> kind;
         // The skill's display value before the gain (the view fills it).
         double previousValue = 0;
+        // As a pending point's: the load stamp of the sprite that carries it.
+        mrt::Nullable<double> carriedUnder;
+        bool IsCarriedUnder(double stamp) const { return carriedUnder.HasValue() && carriedUnder.Value() == stamp; }
         static void Bind(mrt::ClassBuilder<SkillGain>& c);
     };
 

@@ -366,9 +366,22 @@ namespace Game
         return timer->Wait(delay)->Wait(rise);
     }
 
+    void CharacterView::MarkCarried(int32_t id, double stamp)
+    {
+        // From the end: a point is shown as soon as it is listed.
+        const mrt::Ref<mrt::List<mrt::Ref<PendingPoint>>>& points = model->pendingPoints;
+        for (int32_t i = points ? points->Count() - 1 : -1; i >= 0; --i)
+            if (PendingPoint* p = (*points)[i].Get(); p && p->pointId == id && !p->IsCarriedUnder(stamp))
+            {
+                p->carriedUnder = stamp;
+                return;
+            }
+    }
+
     void CharacterView::ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay)
     {
         const double stamp = director->GetLoadStamp();
+        MarkCarried(id, stamp);
         if (stamp != mergeStamp)
         {
             activeBubbles->Clear();
@@ -571,6 +584,7 @@ namespace Game
     void CharacterView::ShowBugFixedBubble(int32_t id, double lifetime, double delay)
     {
         const double stamp = director->GetLoadStamp();
+        MarkCarried(id, stamp);
         if (!DrawsBubbles())
         {
             mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
@@ -653,6 +667,7 @@ namespace Game
         for (int32_t i = 0; i < gains->Count(); ++i)
         {
             mrt::Ref<SkillGain> gain = (*gains)[i];
+            gain->carriedUnder = stamp;
             double skill = 0;
             if (Is(gain->kind, Character::kTechPoint))
                 skill = model->techSkill;
@@ -844,10 +859,14 @@ namespace Game
 
     void CharacterView::ShowPendingPoints()
     {
+        // Only what no bubble carries: after a load all of it; after an
+        // office move none, as the old view's bubbles fly on and land.
+        const double stamp = director->GetLoadStamp();
         // A copy: landing bubbles take their points off the list.
         std::vector<mrt::Ref<PendingPoint>> points;
         for (int32_t i = 0; i < model->pendingPoints->Count(); ++i)
-            points.push_back((*model->pendingPoints)[i]);
+            if (const mrt::Ref<PendingPoint>& p = (*model->pendingPoints)[i]; p && !p->IsCarriedUnder(stamp))
+                points.push_back(p);
         for (const mrt::Ref<PendingPoint>& p : points)
         {
             if (Is(p->kind, Character::kBugFixedPoint))
@@ -860,8 +879,10 @@ namespace Game
         {
             auto gains = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
             for (const mrt::Ref<SkillGain>& g : *model->gainsInFlight)
-                gains->Add(g);
-            ShowSkillGains(gains);
+                if (g && !g->IsCarriedUnder(stamp))
+                    gains->Add(g);
+            if (gains->Count() > 0)
+                ShowSkillGains(gains);
         }
     }
 

@@ -153,6 +153,8 @@ namespace Game
         void ReshowTraining();
         // The points and skill gains still in flight, shown again after the view is made.
         void ShowPendingPoints();
+        // The pending point of that id a bubble now carries under the stamp.
+        void MarkCarried(int32_t id, double stamp);
         void PlaceBubble();
         // The status check of the office's refresh: a warning while the
         // member's item carries its debug mark.

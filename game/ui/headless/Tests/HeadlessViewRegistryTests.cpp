@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/CharacterSave.h"
@@ -167,7 +168,9 @@ TEST_F(HeadlessViewRegistryTest, ASkillGainOnItsWayLandsOnceAcrossASaveAndANewVi
             const mrt::Ref<CharacterView> old = world->ViewOf(a.Get());
             world->registry->views->Clear();
             old->Destroy();
+            const int32_t flying = world->layer->sprites->Count();
             world->registry->EnsureStaffViews(world->company.Get());
+            EXPECT_EQ(world->layer->sprites->Count(), flying) << "the gain on its way is not shown a second time";
         }
         world->Advance(2000);
         if (c.then == Then::Nothing)
@@ -176,6 +179,71 @@ TEST_F(HeadlessViewRegistryTest, ASkillGainOnItsWayLandsOnceAcrossASaveAndANewVi
             EXPECT_GT(uninterrupted, 0.2);
         }
         EXPECT_DOUBLE_EQ(member->techSkill, uninterrupted);
+    }
+}
+
+// An office move makes every view again while points fly to the counters.
+// The bubbles already on their way carry them on: each point reaches the
+// game once, when it would have without the move.
+TEST_F(HeadlessViewRegistryTest, PointsInFlightAcrossAnOfficeMoveReachTheGameOnceAndOnTime)
+{
+    const struct
+    {
+        const char* what;
+        double moveAt; // ms after the emission
+        bool merge;
+    } cases[] = {
+        {"moved as they are emitted", 0, false},
+        {"moved while they rise", 300, false},
+        {"moved on their way to the counters", 900, false},
+        {"merged, moved while they rise", 300, true},
+        {"moved after they landed", 1500, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<ViewWorld>();
+        world->config->MergeBubbles = c.merge;
+        // The move's own director: it pauses the game and seats everyone again.
+        const mrt::Ref<Game::GameDirector> mover = mrt::New<Game::GameDirector>();
+        mover->Company = world->company;
+        world->registry->director = mover;
+        world->company->officeLevel = 1;
+        mrt::Ref<Character> a = world->Hire(0, "a");
+        mrt::Ref<Character> b = world->Hire(1, "b");
+        world->registry->EnsureStaffViews(world->company.Get());
+        a->EmitPoints(mrt::Str(Character::kDesignPoint), 3, 0);
+        a->EmitPoints(mrt::Str(Character::kResearchPoint), 1, 0);
+        b->EmitPoints(mrt::Str(Character::kTechPoint), 2, 0);
+        b->EmitPoints(mrt::Str(Character::kBugPoint), 1, 0);
+        b->EmitPoints(mrt::Str(Character::kBugFixedPoint), 1, 0);
+        EXPECT_EQ(world->director->inFlight, 8);
+
+        world->Advance(c.moveAt);
+        world->company->officeLevel = 2;
+        const mrt::Ref<CharacterView> before = world->ViewOf(a.Get());
+        world->registry->StartOfficeMove();
+        ASSERT_NE(world->ViewOf(a.Get()), before) << "the views are made again";
+        EXPECT_FALSE(mover->IsPausedBy(true)) << "resumed after the rebuild";
+        // Points land 1200 ms after their emission (a bug fixed at 600).
+        world->Advance(std::max(0.0, 1300 - c.moveAt));
+        const Game::GameProject& game = *world->company->currentProject;
+        EXPECT_EQ(game.designPoints, 3);
+        EXPECT_EQ(game.techPoints, 2);
+        EXPECT_EQ(game.bugs, 1);
+        EXPECT_EQ(world->company->researchPoints, 1);
+        EXPECT_EQ(world->director->bugsRemoved, 1);
+        EXPECT_EQ(a->pendingPoints->Count() + b->pendingPoints->Count(), 0);
+        EXPECT_EQ(world->director->inFlight, 0);
+        world->Advance(3000);
+        EXPECT_EQ(game.designPoints, 3) << "nothing lands twice";
+        EXPECT_EQ(game.techPoints, 2);
+        EXPECT_EQ(game.bugs, 1);
+        EXPECT_EQ(world->company->researchPoints, 1);
+        EXPECT_EQ(world->director->bugsRemoved, 1);
+        EXPECT_EQ(world->director->inFlight, 0);
+        EXPECT_EQ(world->layer->sprites->Count(), 0);
+        world->registry->director = nullptr;
     }
 }
 

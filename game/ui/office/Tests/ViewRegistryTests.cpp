@@ -979,6 +979,70 @@ namespace ViewRegistryTestsFile
         Game::GameTimeScheduler::Running()->Clear();
     }
 
+    // The move's rebuild makes every figure again while points are in the
+    // air over the office: the bubbles on their way fly on after the pause
+    // and land once, and the new figures put up no second bubble for them.
+    TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveFlyOnAndLandOnce)
+    {
+        director->Company->officeLevel = 2;
+        const mrt::Ref<VE::GameObject> holderObject = NewGameObject("Camera");
+        const mrt::Ref<Game::CameraHolder> holder = holderObject->AddComponent<Game::CameraHolder>();
+        holder->set_Camera(holderObject->AddComponent<VE::Camera>());
+        holder->get_Camera()->set_orthographic(true);
+        holder->get_Camera()->set_orthographicSize(5);
+        holder->SetCameraPosition(0, 0);
+        office->cameraHolder = holder;
+        const mrt::Ref<VE::GameObject> canvas = UiObject("Overlay");
+        canvas->AddComponent<VE::Canvas>();
+        office->bubbleLayer = UiObject("Bubble Layer", canvas)->get_transform();
+        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
+        bubbles->office = office;
+        reg->pointBubbles = bubbles;
+        // Every view, the rebuilt ones too, draws on the office's layer.
+        world->container->Rebind<Game::IBubbleLayer>().ToMethod([bubbles](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(bubbles); });
+        const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
+        const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
+        Game::AppRoot::Get()->Panels = host;
+        Member(0, "founder");
+        const mrt::Ref<Game::Character> worker = Member(2, "w");
+        reg->EnsureStaffViews();
+        Game::GameTimeScheduler::Running()->Clear();
+        const auto play = [](double ms) {
+            for (double t = 0; t < ms - 1e-9; t += 10)
+                Game::GameTimeScheduler::Update(10);
+        };
+        world->config->MergeBubbles = false;
+        worker->EmitPoints(mrt::Str(Game::Character::kDesignPoint), 2, 0);
+        worker->EmitPoints(mrt::Str(Game::Character::kResearchPoint), 1, 0);
+        worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
+        ASSERT_EQ(bubbles->get_BubblesInFlight(), 4);
+        play(400);
+
+        director->Company->officeLevel = 3;
+        const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
+        reg->StartOfficeMove();
+        Frames(3);
+        reg->Advance(2500);
+        reg->FinishLoad();
+        ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
+        EXPECT_EQ(bubbles->get_BubblesInFlight(), 4) << "no second bubble for a point in the air";
+        play(900);
+        const Game::GameProject& game = *director->Company->currentProject;
+        EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
+        EXPECT_EQ(director->Company->researchPoints, 1);
+        EXPECT_EQ(world->director->bugsRemoved, 1);
+        play(2000);
+        EXPECT_EQ(game.designPoints, 2) << "once";
+        EXPECT_EQ(director->Company->researchPoints, 1);
+        EXPECT_EQ(world->director->bugsRemoved, 1);
+        EXPECT_EQ(worker->pendingPoints->Count(), 0);
+        EXPECT_EQ(world->director->inFlight, 0);
+        EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
+        Game::AppRoot::Get()->Panels = savedPanels;
+        bubbles->Clear();
+        Game::GameTimeScheduler::Running()->Clear();
+    }
+
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)
     {
         Game::Company& company = *director->Company;
