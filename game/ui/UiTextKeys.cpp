@@ -53,7 +53,6 @@ namespace Game
 
         // The final score's lines and its continue button.
         list.AddNumbered(u"final_score_line_", 1, 5, 2);
-        list.AddNumbered(u"final_score_line_", 2, 3, 2, u"_loss");
         list.AddNumbered(u"final_score_line_", 6, 17, 1);
         list.AddNumbered(u"final_score_line_", 18, 18, 2);
         list.AddNumbered(u"final_score_line_", 19, 21, 1);
@@ -123,7 +122,7 @@ namespace Game
                                   u"final_score_line_20"})
             list.MarkShortNumbers(k, {0});
         for (const char16_t* k : {u"hire_candidate_detail", u"final_score_line_1", u"final_score_line_2", u"final_score_line_3",
-                                  u"final_score_line_2_loss", u"final_score_line_3_loss", u"final_score_line_18"})
+                                  u"final_score_line_18"})
             list.MarkShortNumbers(k, {1});
         // The start, title, menu and save screens and the status displays.
         AddPanelTextKeys(list);
