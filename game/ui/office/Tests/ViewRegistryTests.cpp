@@ -298,6 +298,28 @@ namespace ViewRegistryTestsFile
             }
         }
 
+        // The level-2 office seen through its camera (orthographic, size 5,
+        // at the world's origin) with the point bubbles' layer on an overlay
+        // canvas, the registry's bubbles drawn on it.
+        mrt::Ref<Game::OfficeBubbleLayer> PointBubblesOverTheOffice()
+        {
+            director->Company->officeLevel = 2;
+            const mrt::Ref<VE::GameObject> holderObject = NewGameObject("Camera");
+            const mrt::Ref<Game::CameraHolder> holder = holderObject->AddComponent<Game::CameraHolder>();
+            holder->set_Camera(holderObject->AddComponent<VE::Camera>());
+            holder->get_Camera()->set_orthographic(true);
+            holder->get_Camera()->set_orthographicSize(5);
+            holder->SetCameraPosition(0, 0);
+            office->cameraHolder = holder;
+            const mrt::Ref<VE::GameObject> canvas = UiObject("Overlay");
+            canvas->AddComponent<VE::Canvas>();
+            office->bubbleLayer = UiObject("Bubble Layer", canvas)->get_transform();
+            const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
+            bubbles->office = office;
+            reg->pointBubbles = bubbles;
+            return bubbles;
+        }
+
         std::unique_ptr<FigureWorld> world;
         mrt::Ref<VE::GameObject> officeObject;
         mrt::Ref<Game::OfficeView> office;
@@ -879,20 +901,7 @@ namespace ViewRegistryTestsFile
     // icons used again.
     TEST_F(ViewRegistryTest, AStaffMembersPointsRiseOverTheFigureFollowItAndLandOnTheCounterWithPooledIcons)
     {
-        director->Company->officeLevel = 2;
-        const mrt::Ref<VE::GameObject> holderObject = NewGameObject("Camera");
-        const mrt::Ref<Game::CameraHolder> holder = holderObject->AddComponent<Game::CameraHolder>();
-        holder->set_Camera(holderObject->AddComponent<VE::Camera>());
-        holder->get_Camera()->set_orthographic(true);
-        holder->get_Camera()->set_orthographicSize(5);
-        holder->SetCameraPosition(0, 0);
-        office->cameraHolder = holder;
-        const mrt::Ref<VE::GameObject> canvas = UiObject("Overlay");
-        canvas->AddComponent<VE::Canvas>();
-        office->bubbleLayer = UiObject("Bubble Layer", canvas)->get_transform();
-        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
-        bubbles->office = office;
-        reg->pointBubbles = bubbles;
+        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = PointBubblesOverTheOffice();
 
         const mrt::Ref<Game::Character> member = Member(3);
         director->Company->staff->Add(member);
@@ -941,7 +950,7 @@ namespace ViewRegistryTestsFile
 
         // The camera moves a unit to the right while the point rises: it
         // keeps over the figure, 48 canvas units to the left.
-        holder->SetCameraPosition(1, 0);
+        office->cameraHolder->SetCameraPosition(1, 0);
         reg->RefreshOverlays();
         EXPECT_NEAR(rect->get_anchoredPosition().x, startX - 48, 1e-3);
         EXPECT_NEAR(rect->get_anchoredPosition().y, risingY, 1e-3);
@@ -984,20 +993,7 @@ namespace ViewRegistryTestsFile
     // and land once, and the new figures put up no second bubble for them.
     TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveFlyOnAndLandOnce)
     {
-        director->Company->officeLevel = 2;
-        const mrt::Ref<VE::GameObject> holderObject = NewGameObject("Camera");
-        const mrt::Ref<Game::CameraHolder> holder = holderObject->AddComponent<Game::CameraHolder>();
-        holder->set_Camera(holderObject->AddComponent<VE::Camera>());
-        holder->get_Camera()->set_orthographic(true);
-        holder->get_Camera()->set_orthographicSize(5);
-        holder->SetCameraPosition(0, 0);
-        office->cameraHolder = holder;
-        const mrt::Ref<VE::GameObject> canvas = UiObject("Overlay");
-        canvas->AddComponent<VE::Canvas>();
-        office->bubbleLayer = UiObject("Bubble Layer", canvas)->get_transform();
-        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = mrt::New<Game::OfficeBubbleLayer>();
-        bubbles->office = office;
-        reg->pointBubbles = bubbles;
+        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = PointBubblesOverTheOffice();
         // Every view, the rebuilt ones too, draws on the office's layer.
         world->container->Rebind<Game::IBubbleLayer>().ToMethod([bubbles](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(bubbles); });
         const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
