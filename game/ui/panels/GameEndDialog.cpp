@@ -20,7 +20,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+        mrt::Ref<mrt::String> NotedHeader(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
         mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         void AppendExpanded(GameEndDialog::Pages& pages, const mrt::Ref<Notification>& n)
         {
@@ -35,7 +35,7 @@ namespace Game
     mrt::Ref<GameEndDialog::Pages> GameEndDialog::BuildPages(const Company& company)
     {
         auto out = mrt::New<Pages>();
-        out->Add(mrt::New<Notification>(Noted(kOpeningHeaderKey), Text(kOpeningTextKey), mrt::Str(Notification::kNextPageButtonKey), 0));
+        out->Add(mrt::New<Notification>(NotedHeader(kOpeningHeaderKey), Text(kOpeningTextKey), mrt::Str(Notification::kNextPageButtonKey), 0));
 
         const mrt::Ref<mrt::String> word = Text(company.get_CurrentDate()->year > kLongRunAfterYear ? kLongRunKey : kShortRunKey);
         const mrt::Ref<mrt::String> name = company.name ? company.name : mrt::Str("");
@@ -43,7 +43,7 @@ namespace Game
         if (company.releasedGames->Count() > 0)
             body = mrt::String::Concat(mrt::String::Concat(body, mrt::Str(kSentenceSeparator)),
                                        StaticHelpers::FormatArgs(Text(kReleasedTextKey), {word, name}));
-        AppendExpanded(*out, mrt::New<Notification>(Noted(kCompanyHeaderKey), body));
+        AppendExpanded(*out, mrt::New<Notification>(NotedHeader(kCompanyHeaderKey), body));
         AppendExpanded(*out, EndEventScheduler::BuildEndNotification(company));
         return out;
     }
