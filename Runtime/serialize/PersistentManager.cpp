@@ -1097,12 +1097,17 @@ bool PersistentManager::LoadObjectsOfFile(const core::string& path, const int64_
     dynamic_array<InstanceID> instanceIDs(ids.size(), 0, kMemTempAlloc);
     if (reserve)
     {
-        int64_t largest = 0;
+        int64_t largest = 0, smallest = 0;
         for (int64_t id : ids)
+        {
             largest = std::max(largest, id);
-        // A local id from the file may be too large for the id range: refuse
-        // the file rather than run the remapper out of ids.
-        if (largest < 0 || largest > 0x3FFFFFFFll || !m_Remapper->CanReserveInstanceIDs(2 + 2 * largest))
+            smallest = std::min(smallest, id);
+        }
+        // A local id from the file may be too large for the id range, or
+        // below it (its id would fall outside the reserved range, among
+        // other files' objects): refuse the file rather than run the
+        // remapper out of ids or give two objects one id.
+        if (smallest < 0 || largest > 0x3FFFFFFFll || !m_Remapper->CanReserveInstanceIDs(2 + 2 * largest))
         {
             ErrorString(FormatString("The local ids of '%s' do not fit the instance id range; the file is not loaded.",
                                      path.c_str()));

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -315,20 +317,34 @@ TEST_F(PersistentManagerTest, MissingClassesGiveNullAndTheProduceError)
     EXPECT_FALSE(manager.IsObjectAvailable(id));
 }
 
-TEST_F(PersistentManagerTest, HugeLocalIdsRefuseTheFileInsteadOfExhaustingIds)
+TEST_F(PersistentManagerTest, HugeOrNegativeLocalIdsRefuseTheFileInsteadOfExhaustingOrSharingIds)
 {
     PersistentManager& manager = GetPersistentManager();
-    SerializedFileWriter writer;
-    static const int32_t kData = 1;
-    const int type = writer.AddType(kSFTestManagerClassID, nullptr);
-    writer.AddObject(1, type, &kData, 4);
-    writer.AddObject(0x7FFFFFFF00ll, type, &kData, 4);
-    const core::string path = Path("huge.assets");
-    ASSERT_TRUE(writer.WriteToFile(path));
-    SFLogCapture log;
-    EXPECT_TRUE(manager.LoadObjectsOfFile(path, nullptr, nullptr, -1, kLoadReserveInstanceIDs, nullptr, 0));
-    EXPECT_EQ(log.Errors(), 1);
-    EXPECT_EQ(manager.GetRemapper().GetHighestInstanceID(), 0) << "nothing was reserved";
+    // Too large for the id range; below the reserved range (it would take
+    // an id among other files' objects); so far below that its id overflows.
+    const int64_t outOfRange[] = {0x7FFFFFFF00ll, -5, std::numeric_limits<int64_t>::min() + 10};
+    for (size_t i = 0; i < std::size(outOfRange); ++i)
+    {
+        SCOPED_TRACE(outOfRange[i]);
+        SerializedFileWriter writer;
+        static const int32_t kData = 1;
+        const int type = writer.AddType(kSFTestManagerClassID, nullptr);
+        writer.AddObject(1, type, &kData, 4);
+        writer.AddObject(2, type, &kData, 4);
+        const core::string path = Path("out-of-range-" + std::to_string(i) + ".assets");
+        ASSERT_TRUE(writer.WriteToFile(path));
+        // The ids as a scene's load list names them.
+        const int64_t ids[] = {1, outOfRange[i]};
+        InstanceID made[2] = {};
+        SFLogCapture log;
+        EXPECT_TRUE(manager.LoadObjectsOfFile(path, ids, made, 2, kLoadReserveInstanceIDs, nullptr, 0));
+        EXPECT_EQ(log.Errors(), 1);
+        bool refused = false;
+        for (const SFLogCapture::Entry& e : log.entries)
+            refused = refused || e.message.find("do not fit the instance id range") != std::string::npos;
+        EXPECT_TRUE(refused) << "refused before its ids were reserved";
+        EXPECT_EQ(manager.GetRemapper().GetHighestInstanceID(), 0) << "nothing was reserved";
+    }
 }
 
 TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithDestroyedOrLiveObjects)
