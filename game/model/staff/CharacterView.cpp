@@ -25,6 +25,15 @@ namespace Game
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
+        // The text of a name the table holds, made once, else a new one.
+        template <size_t N> mrt::Ref<mrt::String> KnownText(const std::array<mrt::Ref<mrt::String>, N>& table, const char16_t* name)
+        {
+            for (const mrt::Ref<mrt::String>& known : table)
+                if (known->View() == std::u16string_view(name))
+                    return known;
+            return mrt::Str(name);
+        }
+
         // The bubble sprites' names, made once: a point's bubble is shown
         // many times a second.
         mrt::Ref<mrt::String> SpriteNameText(const char16_t* name)
@@ -32,10 +41,7 @@ namespace Game
             static const auto* s_Names = new std::array<mrt::Ref<mrt::String>, 5>{
                 mrt::Str(CharacterView::kSpriteTech), mrt::Str(CharacterView::kSpriteDesign), mrt::Str(CharacterView::kSpriteBug),
                 mrt::Str(CharacterView::kSpriteOther), mrt::Str(CharacterView::kSpriteSkill)};
-            for (const mrt::Ref<mrt::String>& known : *s_Names)
-                if (known->View() == std::u16string_view(name))
-                    return known;
-            return mrt::Str(name);
+            return KnownText(*s_Names, name);
         }
 
         // A point bubble's start opacity and start scale, each alone.
@@ -195,10 +201,7 @@ namespace Game
                                                      mrt::Str(ActivityFigure::kAfter)};
         mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
         for (const char16_t* c : clips)
-        {
-            const auto known = std::find_if(s_Clips->begin(), s_Clips->end(), [c](const mrt::Ref<mrt::String>& n) { return n->View() == std::u16string_view(c); });
-            names->Add(known != s_Clips->end() ? *known : mrt::Str(c));
-        }
+            names->Add(KnownText(*s_Clips, c));
         // Playing a pose un-pauses it: the stop of the other poses is lifted here.
         figure->SetStopped(false);
         figure->PlaySequence(names);
