@@ -1,6 +1,7 @@
 #include "game/ui/widgets/ListSections.h"
 
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
@@ -74,19 +75,30 @@ namespace Game
         return header;
     }
 
+    mrt::Ref<VE::Transform> ListSectionView::get_EntryParent()
+    {
+        return IsLive(entries) ? entries : get_transform();
+    }
+
     void ListSectionView::Prepare()
     {
         mrt::Ref<ListSectionHeader> keep = get_Header();
-        mrt::Ref<VE::Transform> transform = get_transform();
-        for (int32_t i = transform->get_childCount() - 1; i >= 0; --i)
-        {
-            mrt::Ref<VE::Transform> child = transform->GetChild(i);
-            // The header may sit deeper: the child holding it stays.
-            if (keep && keep->get_transform()->IsChildOf(child))
-                continue;
-            // At once: the template is copied in the same frame.
-            VE::Object::DestroyImmediate(child->get_gameObject());
-        }
+        mrt::Ref<VE::Transform> entryParent = get_EntryParent();
+        // At once: the template is copied in the same frame.
+        const auto clear = [&](const mrt::Ref<VE::Transform>& transform) {
+            for (int32_t i = transform->get_childCount() - 1; i >= 0; --i)
+            {
+                mrt::Ref<VE::Transform> child = transform->GetChild(i);
+                // The header may sit deeper: the child holding it stays, as
+                // does the entries' parent.
+                if ((keep && keep->get_transform()->IsChildOf(child)) || child.Get() == entryParent.Get())
+                    continue;
+                VE::Object::DestroyImmediate(child->get_gameObject());
+            }
+        };
+        clear(get_transform());
+        if (entryParent.Get() != get_transform().Get())
+            clear(entryParent);
         categoryId = kNoCategory;
     }
 
@@ -107,6 +119,7 @@ namespace Game
     void ListSectionView::Bind(mrt::ClassBuilder<ListSectionView>& c)
     {
         c.Field("restartOnCreate", &ListSectionView::restartOnCreate);
+        c.Field("entries", &ListSectionView::entries);
         c.Method("Prepare", &ListSectionView::Prepare);
     }
 

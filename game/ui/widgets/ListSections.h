@@ -82,13 +82,19 @@ namespace Game
         int32_t get_CategoryId() const { return categoryId; }
         void set_CategoryId(int32_t value) { categoryId = value; }
 
-        // On the template at start: every child but the header goes.
+        // Where the section's entries go: the child that lays them out, or the
+        // section itself when it has none.
+        mrt::Ref<VezozEngine::Transform> get_EntryParent();
+
+        // On the template at start: every child but the header and the
+        // entries' parent goes (that one is emptied).
         void Prepare();
 
         static void Bind(mrt::ClassBuilder<ListSectionView>& c);
 
     private:
         mrt::Ref<ListSectionHeader> header;
+        mrt::Ref<VezozEngine::Transform> entries;
         mrt::Ref<ListSectionTab> tab;
         int32_t categoryId = kNoCategory;
     };

@@ -162,7 +162,7 @@ namespace Game
         rect->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
         rect->set_anchoredPosition(VE::Vector2(0.0f, 0.0f));
 
-        fill(section->get_transform());
+        fill(section->get_EntryParent());
 
         if (mrt::Ref<ListSectionHeader> header = section->get_Header())
         {

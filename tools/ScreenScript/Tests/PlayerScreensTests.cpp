@@ -3092,25 +3092,31 @@ namespace PlayerScreensTestsFile
     }
 
     // A later game's stage (the seed-1 career's week 351, in the studio,
-    // with a feature column under every category it has features of): the strip
+    // with a feature column under every category it has features of, and
+    // week 1100, whose categories hold up to seven features each): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
-    // sideways, so a column cut above or below would stay cut.
+    // sideways, so a column cut above or below would stay cut (a category
+    // with more features than a column holds takes more columns).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        const std::string saved = DrivenSave(351);
-        ASSERT_FALSE(saved.empty());
-        for (const bool english : {true, false})
+        for (const int week : {351, 1100})
         {
-            if (!english)
-                InGerman(saved);
-            const Played played = Play(english ? "stage-strip-en" : "stage-strip-de",
-                                       std::string(kContinueScript) +
-                                           "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
-                                           "wait frames 40\n"
-                                           "layout \"Development Canvas/Development Stage\"\n",
-                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-            EXPECT_EQ(played.status, 0) << played.output;
+            const std::string saved = DrivenSave(week);
+            ASSERT_FALSE(saved.empty());
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(saved);
+                const std::string name = "stage-strip-" + std::to_string(week) + (english ? "-en" : "-de");
+                const Played played = Play(name,
+                                           std::string(kContinueScript) +
+                                               "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
+                                               "wait frames 40\n"
+                                               "layout \"Development Canvas/Development Stage\"\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+                EXPECT_EQ(played.status, 0) << "week " << week << ": " << played.output;
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ namespace PlayerDataBuild::Development
         const VezozEngine::Color kPickBox(0.09f, 0.20f, 0.38f, 1.0f);
         constexpr int kCategoryPages = 10;
         constexpr float kEntryHeight = 52.0f;
+        // The grid layout's start axis and constraint, as stored.
+        constexpr int64_t kVerticalAxis = 1;
+        constexpr int64_t kFixedRowCount = 2;
+        // The cards of the panels with a strip of sections: the stage's, and
+        // the engine's and the design budget's.
+        constexpr float kCardWidth = 1160.0f;
+        constexpr float kStageCardHeight = 840.0f;
+        constexpr float kListCardHeight = 640.0f;
 
         // The first script of the class among the prefabs written so far.
         MonoBehaviour* PrefabScriptOf(const Build& build, const char* className)
@@ -223,10 +232,17 @@ namespace PlayerDataBuild::Development
             GameObject* content = nullptr;
             MonoBehaviour* scrollRect = nullptr;
             GameObject* section = nullptr;
+            float width = 0.0f;
         };
 
-        SectionParts SectionArea(SceneAuthoring& scene, GameObject* parent, const char* areaName, const RectLayout& layout)
+        // The strip of sections under the tabs; `size` is the area's.
+        // A section's entries fill the strip's height in columns, down and
+        // then across (as many rows as fit under its header): a category with
+        // more entries than one column holds grows wider, and the strip, which
+        // scrolls sideways, shows every entry whole.
+        SectionParts SectionArea(SceneAuthoring& scene, GameObject* parent, const char* areaName, const RectLayout& layout, Vector2f size)
         {
+            const float height = size.y;
             SectionParts parts;
             GameObject* features = scene.UIObject(areaName, parent, layout);
             parts.area = features;
@@ -249,7 +265,8 @@ namespace PlayerDataBuild::Development
                 // A long name (the other language's) takes two lines.
                 scene.fields.SetBool(caption, "wrap", true);
             }
-            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 124.0f));
+            constexpr float kTabsHeight = 124.0f;
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kTabsHeight));
             GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
             scene.Script(*viewport, UIScript("RectMask2D"));
             RectLayout contentLayout = RectLayout::Stretch();
@@ -258,8 +275,9 @@ namespace PlayerDataBuild::Development
             GameObject* content = scene.UIObject("Content", viewport, contentLayout);
             MonoBehaviour* strip = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
             scene.fields.SetNumber(strip, "m_Spacing", 16);
+            // Each section as wide as its columns.
             scene.fields.SetBool(strip, "m_ChildForceExpandWidth", false);
-            scene.fields.SetBool(strip, "m_ChildControlWidth", false);
+            scene.fields.SetBool(strip, "m_ChildControlWidth", true);
             MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
             scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
             MonoBehaviour* scrollRect = scene.Script(*scroll, UIScript("ScrollRect"));
@@ -267,17 +285,29 @@ namespace PlayerDataBuild::Development
             scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
             scene.fields.SetBool(scrollRect, "m_Horizontal", true);
             scene.fields.SetBool(scrollRect, "m_Vertical", false);
-            // The sections' template: the header over a column of entries.
-            GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
-            RowColumn(scene, *section, 8.0f);
-            // The header heads the column, the entries follow it.
-            GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
-            MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
-            scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
+            // The sections' template: the header over the columns of entries,
+            // as wide as they are.
+            constexpr float kEntryWidth = 260.0f, kHeaderHeight = 40.0f, kGap = 8.0f;
+            const int rows = std::max(1, static_cast<int>((height - kTabsHeight - kHeaderHeight) / (kEntryHeight + kGap)));
+            // Its pivot is its left edge, which the strip's start brings to the
+            // strip's left edge.
+            RectLayout sectionLayout = Box(0.0f, 0.0f, kEntryWidth, 200.0f);
+            sectionLayout.pivot = Vector2f(0.0f, 0.5f);
+            GameObject* section = Widgets::SectionTemplate(scene, content, sectionLayout);
+            RowColumn(scene, *section, kGap);
+            GameObject* entries = scene.UIObject("Entries", section, Box(0.0f, 0.0f, kEntryWidth, rows * (kEntryHeight + kGap) - kGap));
+            MonoBehaviour* grid = scene.Script(*entries, UIScript("GridLayoutGroup"));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(kEntryWidth, kEntryHeight));
+            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(kGap, kGap));
+            scene.fields.SetEnum(grid, "m_StartAxis", kVerticalAxis);
+            scene.fields.SetEnum(grid, "m_Constraint", kFixedRowCount);
+            scene.fields.SetNumber(grid, "m_ConstraintCount", rows);
+            scene.fields.SetObject(ScriptOn(scene, section, "ListSectionView"), "entries", entries->QueryComponent<Transform>());
             parts.tabs = tabs;
             parts.content = content;
             parts.scrollRect = scrollRect;
             parts.section = section;
+            parts.width = size.x;
             return parts;
         }
 
@@ -290,6 +320,12 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "tabRoot", parts.tabs->QueryComponent<Transform>());
             fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, parts.section, "ListSectionView"));
             fields.SetObject(panel, "entryPrefab", PrefabScriptOf(scene.build(), "TickEntryView"));
+            // A tab's jump brings its section's left edge to the strip's left
+            // edge and on by the strip's width in layout units (clamped to the
+            // strip's ends); the sections differ in width, so the strip is one
+            // unit wide there: the section jumped to starts the strip, whole,
+            // and the end's clamp is the strip's own width.
+            fields.SetNumber(panel, "scaleFactor", 1.001 / parts.width);
         }
 
         void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
@@ -297,13 +333,13 @@ namespace PlayerDataBuild::Development
             Build& build = scene.build();
             GameObject* object = nullptr;
             MonoBehaviour* title = nullptr;
-            // Taller than the other panels' cards, downwards: under the focus
-            // rows the feature strip has the full height of its columns
-            // (their header and entries), and the title stays where a toast
-            // slides in above it.
-            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 740.0f), "", &object, &title);
+            // Taller than the other panels' cards, downwards to near the
+            // screen's foot: under the focus rows the feature strip has four
+            // rows of entries under each header, and the title stays where a
+            // toast slides in above it.
+            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(kCardWidth, kStageCardHeight), "", &object, &title);
             if (auto* cardRect = card->QueryComponent<UI::RectTransform>())
-                cardRect->SetAnchoredPosition(Vector2f(0.0f, -50.0f));
+                cardRect->SetAnchoredPosition(Vector2f(0.0f, 320.0f - kStageCardHeight / 2.0f));
 
             // The focus areas' slot: the three focus sliders under their share
             // bar at the canvas's own scale, each slider long and tall enough
@@ -385,7 +421,8 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(staffTemplate);
 
             // The features the stage may buy, one section per category.
-            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 288.0f));
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 288.0f),
+                                                      Vector2f(kCardWidth - 60.0f, kStageCardHeight - 110.0f - 288.0f));
             GameObject* features = sections.area;
 
             MonoBehaviour* cost = nullptr;
@@ -430,10 +467,11 @@ namespace PlayerDataBuild::Development
         {
             GameObject* object = nullptr;
             MonoBehaviour* featureTitle = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(1160.0f, 640.0f), "Build an engine", &object, &featureTitle);
+            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(kCardWidth, kListCardHeight), "Build an engine", &object, &featureTitle);
             LocalizedCaption(scene, featureTitle, "caption_feature_build_title");
             GameObject* name = Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(520.0f, 56.0f)), "NameInput");
-            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f),
+                                                      Vector2f(kCardWidth - 60.0f, kListCardHeight - 110.0f - 140.0f));
             MonoBehaviour* cost = CostLine(scene, card);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Build the engine");
@@ -452,7 +490,7 @@ namespace PlayerDataBuild::Development
         {
             GameObject* object = nullptr;
             MonoBehaviour* budgetTitle = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(1160.0f, 640.0f), "Design budget", &object, &budgetTitle);
+            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(kCardWidth, kListCardHeight), "Design budget", &object, &budgetTitle);
             LocalizedCaption(scene, budgetTitle, "caption_design_budget_title");
             SceneFields& fields = scene.fields;
             // Over the item page: the way back home.
@@ -482,7 +520,8 @@ namespace PlayerDataBuild::Development
             // The item page, shown by the home page's next step.
             GameObject* items = scene.UIObject("ItemPage", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
             MonoBehaviour* itemView = scene.Script(*items, GameScript("SwitchableView"));
-            const SectionParts sections = SectionArea(scene, items, "ItemArea", RectLayout::Stretch());
+            const SectionParts sections = SectionArea(scene, items, "ItemArea", RectLayout::Stretch(),
+                                                      Vector2f(kCardWidth - 60.0f, kListCardHeight - 110.0f - 140.0f));
             MonoBehaviour* cost = CostLine(scene, card);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Approve the design");
