@@ -3143,7 +3143,7 @@ namespace PlayerScreensTestsFile
                                    "check cash == 70000\n"
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
-                                   "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
+                                   "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Entries/design_guided_tutorials\"\n"
                                    "layout\n"
                                    // The game design section under its category's tile.
                                    "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
@@ -3193,7 +3193,7 @@ namespace PlayerScreensTestsFile
             script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n" +
                       "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"Founder\"\n";
         script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n"
-                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/ai_pathfinding\"\n"
+                  "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
                   "check cash == 7683368\n"
@@ -3856,7 +3856,7 @@ namespace PlayerScreensTestsFile
             company["researched"].push_back("design_skill_trees");
             company["cash"] = 40000000.0;
         });
-        const std::string skillTrees = "Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1/design_skill_trees";
+        const std::string skillTrees = "Development Canvas/Design Budget/Card/ItemPage/ItemArea/Scroll/Viewport/Content/Section1/Entries/design_skill_trees";
         const Played played = Play("design-budget",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -4101,7 +4101,7 @@ namespace PlayerScreensTestsFile
             company["cash"] = 1000000.0;
         });
         const std::string card = "Development Canvas/Feature Build/Card/";
-        const std::string part = card + "FeatureArea/Scroll/Viewport/Content/Section7/k1";
+        const std::string part = card + "FeatureArea/Scroll/Viewport/Content/Section7/Entries/k1";
         const Played played = Play("feature-build",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
