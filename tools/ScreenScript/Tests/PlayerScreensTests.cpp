@@ -15,6 +15,7 @@
 
 #include "Platform/AppShell/PngImage.h"
 #include "nlohmann/json.hpp"
+#include "testing/ScratchFolders.h"
 
 // The screen checks' form: the player runs a screen script offscreen on the
 // widget-check data (LIBGL_ALWAYS_SOFTWARE=1, no X server) and its
@@ -42,7 +43,8 @@ namespace PlayerScreensTestsFile
     }
 
     // A bundle of the player beside the widget-check data, a data folder of
-    // its own and the script; the player's status and its output. The mode
+    // its own and the script, in the test's own folder (kept when the test
+    // fails); the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
     // The run's data folder may start as a copy of one made before (a
     // driven career's save, DrivenSave).
@@ -50,7 +52,7 @@ namespace PlayerScreensTestsFile
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
                 const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "", const std::string& environment = "")
     {
-        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
+        const fs::path bundle = TestScratch::TestFolder() / ("player-screens-" + name);
         fs::remove_all(bundle);
         fs::create_directories(bundle);
         // The run starts on a data folder made before it (a driven career's save).
@@ -75,15 +77,16 @@ namespace PlayerScreensTestsFile
     }
 
     // A data folder holding the save the driver makes in slot 1 when the
-    // seed-1 career reaches the moment (a week, or a screen the game opens);
+    // seed-1 career reaches the moment (a week, or a screen the game opens),
+    // in the test's own folder;
     // empty (with the driver's output reported) when it fails. The driver's
     // output goes to `output` when asked for.
     std::string DrivenSave(const std::string& moment, std::string* output = nullptr)
     {
-        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + moment + "-" + std::to_string(getpid()));
+        const fs::path saved = TestScratch::TestFolder() / ("saved-" + moment);
         fs::remove_all(saved);
         fs::create_directories(saved);
-        const std::string log = (fs::path(::testing::TempDir()) / ("drive-" + std::to_string(getpid()) + ".log")).string();
+        const std::string log = (TestScratch::TestFolder() / ("drive-" + moment + ".log")).string();
         const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
                                   "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + moment +
                                   " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
@@ -146,6 +149,50 @@ namespace PlayerScreensTestsFile
         const int worst = WorstDifference(frame, expected, leftOut);
         EXPECT_GE(worst, 0) << "sizes differ";
         EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+    }
+
+    // What the tests here make (bundles holding a link of the player,
+    // driven saves, logs) goes when the test passes; a failed test keeps it
+    // and its output names where. A folder the program's tests share goes
+    // when the program ends with all of them passed.
+    TEST(PlayerScreens, WhatATestMadeGoesWhenItPassesAndIsNamedWhenItFails)
+    {
+        const fs::path own = TestScratch::TestFolder();
+        EXPECT_TRUE(fs::is_directory(own));
+        EXPECT_TRUE(fs::is_empty(own));
+        EXPECT_EQ(TestScratch::TestFolder(), own) << "one folder a test";
+        for (const bool passed : {true, false})
+        {
+            SCOPED_TRACE(passed ? "passed" : "failed");
+            TestScratch::Settler settler;
+            const fs::path made = own / (passed ? "passed" : "failed");
+            const fs::path shared = own / (passed ? "shared-passed" : "shared-failed");
+            fs::create_directories(made / "bundle" / "data");
+            std::ofstream(made / "bundle" / "run.log") << "the player's output";
+            fs::create_directory_symlink(VZ_WIDGET_CHECK_DATA_DIR, made / "bundle" / "Data");
+            fs::create_directories(shared);
+            EXPECT_TRUE(settler.AddForTest(made));
+            EXPECT_FALSE(settler.AddForTest(made)) << "named once";
+            settler.AddForProgram(shared);
+            ::testing::internal::CaptureStdout();
+            settler.SettleTest(passed, "Suite.Case");
+            const std::string said = ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(fs::exists(made), !passed);
+            EXPECT_TRUE(fs::is_directory(VZ_WIDGET_CHECK_DATA_DIR)) << "a link goes, not what it points to";
+            EXPECT_TRUE(fs::exists(shared)) << "kept for the program's other tests";
+            if (passed)
+                EXPECT_EQ(said, "");
+            else
+                EXPECT_EQ(said, "Suite.Case failed; what it made is kept for a look:\n  " + made.string() + "\n");
+            ::testing::internal::CaptureStdout();
+            settler.SettleTest(true, "Suite.Next");
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(fs::exists(made), !passed) << "settled with its own test only";
+            ::testing::internal::CaptureStdout();
+            settler.SettleProgram(passed);
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(fs::exists(shared), !passed);
+        }
     }
 
     // The main path: a tap reaches the feeder as a mouse down and up at the
@@ -1444,7 +1491,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
-        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-folder-" + std::to_string(getpid()));
+        const fs::path folder = TestScratch::TestFolder() / "transfer-folder";
         fs::remove_all(folder);
         fs::create_directories(folder);
         const std::string slots = "Slots Canvas/Save Slots/";
