@@ -2515,6 +2515,20 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // Six fan letters for the side bar, all of its entries, queued in a save.
+    nlohmann::json SixSideEntries()
+    {
+        nlohmann::json queue = nlohmann::json::array();
+        for (int i = 1; i <= 6; ++i)
+            queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
+                             {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
+                             {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
+                             {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
+                             {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
+                             {"sideNotification", true}});
+        return queue;
+    }
+
     // The headquarters with its last front desk free (the seed-1 career's
     // week 425, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
@@ -2530,15 +2544,7 @@ namespace PlayerScreensTestsFile
                 if (member["seat"] != 6)
                     staff.push_back(member);
             company["staff"] = staff;
-            nlohmann::json queue = nlohmann::json::array();
-            for (int i = 1; i <= 6; ++i)
-                queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
-                                 {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
-                                 {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
-                                 {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
-                                 {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
-                                 {"sideNotification", true}});
-            company["notificationQueue"] = queue;
+            company["notificationQueue"] = SixSideEntries();
         });
         for (const bool english : {true, false})
         {
@@ -2554,6 +2560,57 @@ namespace PlayerScreensTestsFile
                                        "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(played.status, 0) << played.output;
         }
+    }
+
+    // A game polished with all six side entries shown (the seed-1 career's
+    // week 509, seven on the staff: the headquarters, and moved back to the
+    // studio): the release button, which stood above the development card's
+    // right corner over the lowest entry, stands clear of every entry, and
+    // the studio's back row, whose right desk reached under the entries at
+    // full width, too; in English and German.
+    TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
+    {
+        const std::string headquarters = DrivenSave(509);
+        ASSERT_FALSE(headquarters.empty());
+        const std::string studio = headquarters + "-studio";
+        fs::remove_all(studio);
+        fs::copy(headquarters, studio, fs::copy_options::recursive);
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                headquarters, [](nlohmann::json& company, nlohmann::json&) { company["notificationQueue"] = SixSideEntries(); }, slot);
+            EditDrivenSave(
+                studio,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["notificationQueue"] = SixSideEntries();
+                    company["officeLevel"] = 3;
+                    summary["officeLevel"] = 3;
+                },
+                slot);
+        }
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const struct
+        {
+            int level;
+            std::string data;
+        } offices[] = {{3, studio}, {4, headquarters}};
+        for (const auto& office : offices)
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(office.data);
+                const Played played = Play("release-entries-" + std::to_string(office.level) + (english ? "-en" : "-de"),
+                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n"
+                                           "check staff == 7\n"
+                                           "check \"active(" + card + "/ReleaseButton)\" == 1\n"
+                                           // The six entries slide in one after another.
+                                           "wait frames 200\n"
+                                           "check \"active(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone))\" == 1\n"
+                                           "check \"desks-under(" + card + ")\" == 0\n"
+                                           "layout\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
+                EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
+            }
     }
 
     // The headquarters' hire spot (the seed-1 career's week-207 save, in its
