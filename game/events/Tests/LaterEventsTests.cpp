@@ -986,7 +986,7 @@ TEST_F(LaterEventsTest, TheEngineOfferResultSignsEachChangeOnce)
         {0, {0.0, 0.0, 0.1, 0.5}, VezozEngine::SystemLanguage::English,
          "We shared: Ada Engine. The community is pleased.\nFollowers gained: 2K\nCash: -2K"},
         {0, {0.0, 0.0, 0.1, 0.5}, VezozEngine::SystemLanguage::German,
-         "Wir haben geteilt: Ada Engine. Die Community freut sich.\nGewonnene Anhänger: 2 Tsd.\nKasse: -2 Tsd."},
+         "Wir haben geteilt: Ada Engine. Die Community freut sich.\nGewonnene Anhänger: 2 Tsd.\nGeld: -2 Tsd."},
         // Licensed with the community annoyed: 400 followers fewer, 5500 earned.
         {1, {0.0, 0.0, 0.5, 0.9, 0.1, 0.5}, VezozEngine::SystemLanguage::English,
          "We sold a licence: Ada Engine. The community is annoyed.\nChange in followers: -400\nIncome: 5.5K"},
