@@ -18,6 +18,7 @@
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/MediaKit/ScriptedClip.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "testing/ScratchFolders.h"
 
 namespace
 {
@@ -70,9 +71,8 @@ namespace
 
     std::string ShellClipFile(const char* name, const mediakit::ClipScript& clip)
     {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vz-shellvideo-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        const std::string path = (dir / name).string();
+        // Shared by the program's tests; it goes when they all passed.
+        const std::string path = (TestScratch::ProgramFolder("vz-shellvideo") / name).string();
         const std::string text = mediakit::WriteClipScript(clip);
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);

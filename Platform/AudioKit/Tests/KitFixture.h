@@ -16,14 +16,14 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/SoundData.h"
+#include "testing/ScratchFolders.h"
 
 namespace audiokit::tests
 {
     inline std::string TempPath(const std::string& name)
     {
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/vz-audiokit-" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        return dir + "/" + name;
+        // Shared by the program's tests; it goes when they all passed.
+        return (TestScratch::ProgramFolder("vz-audiokit") / name).string();
     }
 
     inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "testing/ScratchFolders.h"
 
 // The player executable's pictures: `vezoz-player` started offscreen
 // ("-offscreen <png> <frames>") on the render-check data and on the game's
@@ -60,8 +61,8 @@ namespace PlayerPicturesTestsFile
     // "Data" link to the given data.
     std::string MakeBundle(const std::string& name, const std::string& data)
     {
-        // One per process: test runs of two build trees on one machine share the temporary folder.
-        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-pictures-" + name + "-" + std::to_string(getpid()));
+        // In the test's own folder, kept when the test fails.
+        const fs::path bundle = TestScratch::TestFolder() / ("player-pictures-" + name);
         fs::remove_all(bundle);
         fs::create_directories(bundle);
         std::error_code error;

@@ -960,6 +960,53 @@ TEST_F(LaterEventsTest, TheEngineOfferClampsItsFollowerBase)
     EXPECT_FALSE(e->settled) << "option 2 leaves it open";
 }
 
+// The offer's result shows each change once signed, by its number alone:
+// a payment as a negative amount under a neutral label, never a negative
+// amount under a label that already says it is a loss. The shipped tables.
+TEST_F(LaterEventsTest, TheEngineOfferResultSignsEachChangeOnce)
+{
+    LanguageTest::LanguageResources resources;
+    resources.Add("Localization/german", LanguageTest::ReadShippedLanguage("german").TableText());
+    resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
+    auto e = mrt::New<Game::ResearchBundle>();
+    e->number = 3;
+    e->name = S("Ada Engine");
+    company().researchBundles->Add(e);
+    company().audience = 100000;
+    state().OfferedEngineId = 3;
+    struct Case
+    {
+        int32_t option;
+        std::vector<double> draws;
+        VezozEngine::SystemLanguage language;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Shared: 2000 more followers, 2000 paid.
+        {0, {0.0, 0.0, 0.1, 0.5}, VezozEngine::SystemLanguage::English,
+         "We shared: Ada Engine. The community is pleased.\nFollowers gained: 2K\nCash: -2K"},
+        {0, {0.0, 0.0, 0.1, 0.5}, VezozEngine::SystemLanguage::German,
+         "Wir haben geteilt: Ada Engine. Die Community freut sich.\nGewonnene Anhänger: 2 Tsd.\nGeld: -2 Tsd."},
+        // Licensed with the community annoyed: 400 followers fewer, 5500 earned.
+        {1, {0.0, 0.0, 0.5, 0.9, 0.1, 0.5}, VezozEngine::SystemLanguage::English,
+         "We sold a licence: Ada Engine. The community is annoyed.\nChange in followers: -400\nIncome: 5.5K"},
+        {1, {0.0, 0.0, 0.5, 0.9, 0.1, 0.5}, VezozEngine::SystemLanguage::German,
+         "Wir haben eine Lizenz verkauft: Ada Engine. Die Community ist verärgert.\nVeränderung bei den Anhängern: -400\nEinnahmen: 5,5 Tsd."},
+    };
+    for (const Case& c : cases)
+    {
+        resources.SwitchTo(c.language);
+        company().scheduledNotifications->Clear();
+        e->settled = false;
+        w->draws.assign(c.draws.begin(), c.draws.end());
+        w->drawsTaken = 0;
+        Answer(42, c.option);
+        const mrt::Ref<Game::Notification> n = w->LastScheduled();
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(U(n->text), c.text);
+    }
+}
+
 TEST_F(LaterEventsTest, TheEngineClaimAmountAndCourtChance)
 {
     company().researchBundles->Add(mrt::New<Game::ResearchBundle>());

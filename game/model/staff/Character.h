@@ -93,7 +93,8 @@ namespace Game
         double delay = 0;
         // The load stamp of the bubble that carries it (not saved: a loaded
         // point has none). A view made again under the same stamp (an office
-        // move) leaves it to that bubble, which still lands.
+        // move) leaves it to that bubble, which still lands; until then no
+        // sweep of the list drops it.
         mrt::Nullable<double> carriedUnder;
         bool IsCarriedUnder(double stamp) const { return carriedUnder.HasValue() && carriedUnder.Value() == stamp; }
         static void Bind(mrt::ClassBuilder<PendingPoint>& c);
@@ -215,10 +216,12 @@ namespace Game
         // a skill rises when its gain lands, so a save carries them and the
         // view shows them again after a load.
         mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gainsInFlight;
-        // Before this game time no pending point of the list swept last can
-        // have run out, so emitting skips the sweep (kept by EmitPoints, not saved).
+        // Before this game time no pending point of the list swept last, under
+        // the load stamp of that sweep, can have run out, so emitting skips
+        // the sweep (kept by EmitPoints, not saved).
         double pendingSweepAt = 0;
         const void* pendingSweptList = nullptr;
+        double pendingSweptStamp = 0;
         mrt::Ref<CharacterViewState> restoredViewState;
         int32_t appearanceGroup = 0;
         double outstandingDesign = 0;

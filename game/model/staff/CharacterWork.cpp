@@ -296,21 +296,30 @@ namespace Game
     {
         mrt::Ref<ICharacterView> view = View(true);
         const double now = Now();
-        // A point is in flight until its delay and its lifetime have both
-        // passed; dropping it earlier would lose a bubble still on its way.
-        // The points this call adds are all still in flight, so the list is
-        // swept once, in one pass that keeps the order, and only once one of
-        // its points can have run out.
-        if (count > 0 && (pendingPoints.Get() != pendingSweptList || now >= pendingSweepAt))
+        const double stamp = director ? director->GetLoadStamp() : 0;
+        // A point carried by a bubble of this game is in flight until that
+        // bubble lands and takes it off the list: a point merged into an
+        // earlier bubble lands with it, later than its own delay and
+        // lifetime tell, and one shown again after a load starts its flight
+        // afresh. Any other point is in flight until its delay and its
+        // lifetime have both passed; dropping it earlier would lose a bubble
+        // still on its way. The points this call adds are all still in
+        // flight, so the list is swept once, in one pass that keeps the
+        // order, and only once one of its points can have run out.
+        if (count > 0 && (pendingPoints.Get() != pendingSweptList || stamp != pendingSweptStamp || now >= pendingSweepAt))
         {
             int32_t kept = 0;
             double next = std::numeric_limits<double>::infinity();
             for (int32_t j = 0; j < pendingPoints->Count(); ++j)
             {
                 const mrt::Ref<PendingPoint> p = (*pendingPoints)[j];
-                if (p && now < p->createdAt + p->delay + p->lifetime)
+                if (!p)
+                    continue;
+                const bool carried = p->IsCarriedUnder(stamp);
+                if (carried || now < p->createdAt + p->delay + p->lifetime)
                 {
-                    next = std::min(next, p->createdAt + p->delay + p->lifetime);
+                    if (!carried)
+                        next = std::min(next, p->createdAt + p->delay + p->lifetime);
                     (*pendingPoints)[kept++] = p;
                 }
             }
@@ -318,6 +327,7 @@ namespace Game
                 pendingPoints->RemoveAt(pendingPoints->Count() - 1);
             pendingSweepAt = next;
             pendingSweptList = pendingPoints.Get();
+            pendingSweptStamp = stamp;
         }
         for (int32_t i = 0; i < count; ++i)
         {

@@ -17,8 +17,9 @@ scratch=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -224,4 +225,5 @@ for how in cut-line:"is cut short" emptied:"is empty" garbage:"has a damaged lin
     damage boot.config "${how%%:*}"
     expect "boot.config ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/boot.config' ${how#*:}" boot.config
 done
+rm -rf "$scratch"
 echo "damaged player data ends the player"

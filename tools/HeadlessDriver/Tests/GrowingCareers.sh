@@ -19,8 +19,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -79,4 +80,5 @@ best=$(cat "$scratch"/best-fit-*.log | sed -n 's/^final cash: //p' | awk '{ s +=
 default=$(cat "$scratch"/default-*.log | sed -n 's/^final cash: //p' | awk '{ s += $1 } END { printf "%.0f", s }')
 awk -v a="$best" -v b="$default" 'BEGIN { exit !(a > b) }' || fail "the best-fit player ends with $best in all, the default one with $default"
 echo "final cash of the three seeds: best-fit $best, default $default"
+rm -rf "$scratch"
 echo "careers grow"

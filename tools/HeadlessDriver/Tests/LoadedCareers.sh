@@ -16,8 +16,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -150,4 +151,5 @@ for damage in 's/"kind": "side entry"/"kind": "banner"/|a held screen of an unkn
     refused 1 "-drive-load: the driver's record $scratch/damaged-held/data/vezoz3d/driver_point.json does not read: ${damage#*|}" damaged-held \
         -drive -drive-seed 4 -drive-years 1 -drive-load point -drive-data "$scratch/damaged-held"
 done
+rm -rf "$scratch"
 echo "loaded careers play on"

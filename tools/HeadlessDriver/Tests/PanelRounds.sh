@@ -14,8 +14,9 @@ seed=${5:-1}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -29,4 +30,5 @@ line=$(grep '^panel rounds: ' "$log")
 grep -q "^game years played: $years\\.00\$" "$log" || fail "the tapped career did not play its $years years before the rounds (log: $log)"
 echo "$line" | grep -q "^panel rounds: $rounds of [1-9][0-9]* screens and [1-9][0-9]* dialogs, live heap after round 10: [1-9][0-9]* bytes, after round $rounds: [1-9][0-9]* bytes" ||
     fail "the rounds' line is not as expected: $line"
+rm -rf "$scratch"
 echo "the live heap keeps within 1 %: $line"

@@ -9,8 +9,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -43,4 +44,5 @@ play resumed2 -drive-seed 3 -drive-years 2 -drive-load resume -drive-data "$scra
 cmp -s "$scratch/resumed1.txt" "$scratch/resumed2.txt" || fail "two loads of one save differ: $(diff "$scratch/resumed1.txt" "$scratch/resumed2.txt" | head -5)"
 
 cat "$scratch/first.txt" | sed -n '/^career summary/,/^bankrupt:/p'
+rm -rf "$scratch"
 echo "careers replay"

@@ -13,8 +13,9 @@ mode=${4:-check}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -32,10 +33,12 @@ done > "$scratch/careers.txt"
 if [ "$mode" = "--record" ]; then
     cp "$scratch/careers.txt" "$record"
     echo "recorded $record"
+    rm -rf "$scratch"
     exit 0
 fi
 if ! cmp -s "$record" "$scratch/careers.txt"; then
     diff "$record" "$scratch/careers.txt" | head -40
     fail "the seeded careers differ from $record (played: $scratch/careers.txt)"
 fi
+rm -rf "$scratch"
 echo "seeded careers as recorded"

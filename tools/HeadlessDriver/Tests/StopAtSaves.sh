@@ -13,8 +13,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -54,4 +55,5 @@ echo "ReleaseState: $releases games released after the load"
 status=$?
 [ $status -eq 1 ] || fail "a moment that never comes ended with status $status"
 grep -q "the moment ScreenState28 never came within -drive-years 1" "$scratch/never.log" || fail "a moment that never comes is not named"
+rm -rf "$scratch"
 echo "stop-at saves replay"

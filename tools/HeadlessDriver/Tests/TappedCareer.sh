@@ -14,8 +14,9 @@ years=${3:-1}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -56,4 +57,5 @@ status=$?
 grep -A2 '^taps: the notification Time to move? of 2 replies' "$offers.trace" | grep -q 'Notification Dialog: Reply1$' ||
     fail "no office offer was declined in the best-fit years (trace: $offers.trace)"
 grep -q '^office level: 1$' "$offers.log" || fail "the best-fit player moved office in its first two years (log: $offers.log)"
+rm -rf "$scratch"
 echo "the tapped career released $released games in $years years"

@@ -29,8 +29,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -76,4 +77,5 @@ pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
 [ "$pages" -ge 1 ] || fail "the end dialog was not read (trace: $run.trace)"
 # The last page is left to the title, and that ends the run.
 tail -1 "$run.trace" | grep -q '^taps: week 1440 EndDialog: SecondaryButton$' || fail "the run did not end by leaving the end dialog to the title (trace: $run.trace)"
+rm -rf "$scratch"
 echo "the tapped years played on: $games games and $trainings trainings from week 400 (their points $tapped_points a game against the direct driver's $direct_points), the career's end read through $pages pages of its dialog"

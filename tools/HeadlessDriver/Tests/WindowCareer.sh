@@ -10,8 +10,9 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A failed run keeps what it made for a look; a passed one removes it.
 fail() {
-    echo "FAIL: $1"
+    echo "FAIL: $1 (what the run made is kept in $scratch)"
     exit 1
 }
 
@@ -21,6 +22,7 @@ elif command -v xvfb-run >/dev/null 2>&1 && xvfb-run -a -s "-screen 0 1280x1024x
     run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 else
     echo "window career skipped: no display is set and no X server can start"
+    rm -rf "$scratch"
     exit 77
 fi
 
@@ -37,4 +39,5 @@ sed -n '/^career summary/,$p' "$scratch/headless.log" > "$scratch/headless.txt"
 sed -n '/^career summary/,$p' "$scratch/window.log" > "$scratch/window.txt"
 [ -s "$scratch/window.txt" ] || fail "the year in the window printed no summary (log: $scratch/window.log)"
 cmp -s "$scratch/headless.txt" "$scratch/window.txt" || { diff "$scratch/headless.txt" "$scratch/window.txt" | head -20; fail "the window's year differs from the headless one"; }
+rm -rf "$scratch"
 echo "the window plays the headless year"

@@ -15,6 +15,7 @@
 
 #include "Platform/AppShell/PngImage.h"
 #include "nlohmann/json.hpp"
+#include "testing/ScratchFolders.h"
 
 // The screen checks' form: the player runs a screen script offscreen on the
 // widget-check data (LIBGL_ALWAYS_SOFTWARE=1, no X server) and its
@@ -42,7 +43,8 @@ namespace PlayerScreensTestsFile
     }
 
     // A bundle of the player beside the widget-check data, a data folder of
-    // its own and the script; the player's status and its output. The mode
+    // its own and the script, in the test's own folder (kept when the test
+    // fails); the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
     // The run's data folder may start as a copy of one made before (a
     // driven career's save, DrivenSave).
@@ -50,7 +52,7 @@ namespace PlayerScreensTestsFile
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
                 const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "", const std::string& environment = "")
     {
-        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
+        const fs::path bundle = TestScratch::TestFolder() / ("player-screens-" + name);
         fs::remove_all(bundle);
         fs::create_directories(bundle);
         // The run starts on a data folder made before it (a driven career's save).
@@ -75,15 +77,16 @@ namespace PlayerScreensTestsFile
     }
 
     // A data folder holding the save the driver makes in slot 1 when the
-    // seed-1 career reaches the moment (a week, or a screen the game opens);
+    // seed-1 career reaches the moment (a week, or a screen the game opens),
+    // in the test's own folder;
     // empty (with the driver's output reported) when it fails. The driver's
     // output goes to `output` when asked for.
     std::string DrivenSave(const std::string& moment, std::string* output = nullptr)
     {
-        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + moment + "-" + std::to_string(getpid()));
+        const fs::path saved = TestScratch::TestFolder() / ("saved-" + moment);
         fs::remove_all(saved);
         fs::create_directories(saved);
-        const std::string log = (fs::path(::testing::TempDir()) / ("drive-" + std::to_string(getpid()) + ".log")).string();
+        const std::string log = (TestScratch::TestFolder() / ("drive-" + moment + ".log")).string();
         const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
                                   "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + moment +
                                   " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
@@ -146,6 +149,50 @@ namespace PlayerScreensTestsFile
         const int worst = WorstDifference(frame, expected, leftOut);
         EXPECT_GE(worst, 0) << "sizes differ";
         EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+    }
+
+    // What the tests here make (bundles holding a link of the player,
+    // driven saves, logs) goes when the test passes; a failed test keeps it
+    // and its output names where. A folder the program's tests share goes
+    // when the program ends with all of them passed.
+    TEST(PlayerScreens, WhatATestMadeGoesWhenItPassesAndIsNamedWhenItFails)
+    {
+        const fs::path own = TestScratch::TestFolder();
+        EXPECT_TRUE(fs::is_directory(own));
+        EXPECT_TRUE(fs::is_empty(own));
+        EXPECT_EQ(TestScratch::TestFolder(), own) << "one folder a test";
+        for (const bool passed : {true, false})
+        {
+            SCOPED_TRACE(passed ? "passed" : "failed");
+            TestScratch::Settler settler;
+            const fs::path made = own / (passed ? "passed" : "failed");
+            const fs::path shared = own / (passed ? "shared-passed" : "shared-failed");
+            fs::create_directories(made / "bundle" / "data");
+            std::ofstream(made / "bundle" / "run.log") << "the player's output";
+            fs::create_directory_symlink(VZ_WIDGET_CHECK_DATA_DIR, made / "bundle" / "Data");
+            fs::create_directories(shared);
+            EXPECT_TRUE(settler.AddForTest(made));
+            EXPECT_FALSE(settler.AddForTest(made)) << "named once";
+            settler.AddForProgram(shared);
+            ::testing::internal::CaptureStdout();
+            settler.SettleTest(passed, "Suite.Case");
+            const std::string said = ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(fs::exists(made), !passed);
+            EXPECT_TRUE(fs::is_directory(VZ_WIDGET_CHECK_DATA_DIR)) << "a link goes, not what it points to";
+            EXPECT_TRUE(fs::exists(shared)) << "kept for the program's other tests";
+            if (passed)
+                EXPECT_EQ(said, "");
+            else
+                EXPECT_EQ(said, "Suite.Case failed; what it made is kept for a look:\n  " + made.string() + "\n");
+            ::testing::internal::CaptureStdout();
+            settler.SettleTest(true, "Suite.Next");
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(fs::exists(made), !passed) << "settled with its own test only";
+            ::testing::internal::CaptureStdout();
+            settler.SettleProgram(passed);
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(fs::exists(shared), !passed);
+        }
     }
 
     // The main path: a tap reaches the feeder as a mouse down and up at the
@@ -1444,7 +1491,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
-        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-folder-" + std::to_string(getpid()));
+        const fs::path folder = TestScratch::TestFolder() / "transfer-folder";
         fs::remove_all(folder);
         fs::create_directories(folder);
         const std::string slots = "Slots Canvas/Save Slots/";
@@ -2468,6 +2515,20 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // Six fan letters for the side bar, all of its entries, queued in a save.
+    nlohmann::json SixSideEntries()
+    {
+        nlohmann::json queue = nlohmann::json::array();
+        for (int i = 1; i <= 6; ++i)
+            queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
+                             {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
+                             {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
+                             {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
+                             {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
+                             {"sideNotification", true}});
+        return queue;
+    }
+
     // The headquarters with its last front desk free (the seed-1 career's
     // week 425, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
@@ -2483,15 +2544,7 @@ namespace PlayerScreensTestsFile
                 if (member["seat"] != 6)
                     staff.push_back(member);
             company["staff"] = staff;
-            nlohmann::json queue = nlohmann::json::array();
-            for (int i = 1; i <= 6; ++i)
-                queue.push_back({{"tag", nullptr}, {"header", "A letter from fan " + std::to_string(i)}, {"text", "We love your games."},
-                                 {"buttonText", {"notification_button_ok"}}, {"delay", 0.0}, {"sound", nullptr}, {"soundVolume", 0.0},
-                                 {"eventId", nullptr}, {"effects", nlohmann::json::array()}, {"choices", nullptr}, {"icon", nullptr},
-                                 {"attachment", nullptr}, {"highlight", false}, {"isFirstPage", true}, {"type", 4}, {"developmentOnly", false},
-                                 {"extraFlag", false}, {"rightToLeft", false}, {"showMarker", false}, {"caption", ""}, {"category", 0},
-                                 {"sideNotification", true}});
-            company["notificationQueue"] = queue;
+            company["notificationQueue"] = SixSideEntries();
         });
         for (const bool english : {true, false})
         {
@@ -2507,6 +2560,57 @@ namespace PlayerScreensTestsFile
                                        "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(played.status, 0) << played.output;
         }
+    }
+
+    // A game polished with all six side entries shown (the seed-1 career's
+    // week 509, seven on the staff: the headquarters, and moved back to the
+    // studio): the release button, which stood above the development card's
+    // right corner over the lowest entry, stands clear of every entry, and
+    // the studio's back row, whose right desk reached under the entries at
+    // full width, too; in English and German.
+    TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
+    {
+        const std::string headquarters = DrivenSave(509);
+        ASSERT_FALSE(headquarters.empty());
+        const std::string studio = headquarters + "-studio";
+        fs::remove_all(studio);
+        fs::copy(headquarters, studio, fs::copy_options::recursive);
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                headquarters, [](nlohmann::json& company, nlohmann::json&) { company["notificationQueue"] = SixSideEntries(); }, slot);
+            EditDrivenSave(
+                studio,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["notificationQueue"] = SixSideEntries();
+                    company["officeLevel"] = 3;
+                    summary["officeLevel"] = 3;
+                },
+                slot);
+        }
+        const std::string card = "Development Canvas/Development HUD/Display/Card";
+        const struct
+        {
+            int level;
+            std::string data;
+        } offices[] = {{3, studio}, {4, headquarters}};
+        for (const auto& office : offices)
+            for (const bool english : {true, false})
+            {
+                if (!english)
+                    InGerman(office.data);
+                const Played played = Play("release-entries-" + std::to_string(office.level) + (english ? "-en" : "-de"),
+                                           std::string(kContinueScript) + "check office-level == " + std::to_string(office.level) + "\n"
+                                           "check staff == 7\n"
+                                           "check \"active(" + card + "/ReleaseButton)\" == 1\n"
+                                           // The six entries slide in one after another.
+                                           "wait frames 200\n"
+                                           "check \"active(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone))\" == 1\n"
+                                           "check \"desks-under(" + card + ")\" == 0\n"
+                                           "layout\n",
+                                           "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
+                EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
+            }
     }
 
     // The headquarters' hire spot (the seed-1 career's week-207 save, in its

@@ -14,6 +14,7 @@
 #include "Modules/VezozWebRequest/video/AVFoundationVideoPlayback.h"
 #include "Platform/MediaKit/ScriptedClip.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "testing/ScratchFolders.h"
 
 class VideoLogCapture
 {
@@ -148,9 +149,8 @@ inline mediakit::ClipScript VideoTestClip(double duration = 2.0, uint32_t width 
 
 inline std::string VideoTestFolder()
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vz-video-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    // Shared by the program's tests; it goes when they all passed.
+    return TestScratch::ProgramFolder("vz-video").string();
 }
 
 inline std::string VideoTestWrite(const std::string& name, const std::string& bytes)

@@ -247,6 +247,70 @@ TEST_F(HeadlessViewRegistryTest, PointsInFlightAcrossAnOfficeMoveReachTheGameOnc
     }
 }
 
+// A point merged into a bubble that started later (a delayed one) lands
+// with that bubble, after its own delay and lifetime have run out; a point
+// shown again after a load starts its flight afresh. Until its bubble lands
+// it stays pending: a save made meanwhile keeps it and it reaches the game
+// once.
+TEST_F(HeadlessViewRegistryTest, APointStaysPendingUntilTheBubbleCarryingItLands)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> savesAt; // game ms; each save is loaded at once
+    };
+    const Case cases[] = {
+        {"uninterrupted", {}},
+        {"saved after the merged point's own time ran out", {1400}},
+        {"saved again once the points shown after the load outlived their own times", {1400, 2700}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<ViewWorld>();
+        world->config->MergeBubbles = true;
+        const auto given = [](const mrt::Ref<mrt::Object>& object) { return [object](const injection::InjectionContext&) { return object; }; };
+        world->container->Bind<Game::IExperienceLevels>().ToMethod(given(mrt::New<Game::ExperienceLevels>()));
+        world->container->Bind<Game::IReleaseProcessor>().ToMethod(given(mrt::New<Game::NeutralReleaseProcessor>()));
+        world->container->Bind<Game::BalancingSettings>().ToMethod(given(mrt::New<Game::BalancingSettings>()));
+        mrt::Ref<Character> member = world->Hire(0, "a");
+        world->registry->EnsureStaffViews(world->company.Get());
+        // A delayed bubble: it rises from 400 to 1000 ms and lands at 1600.
+        member->EmitPoints(mrt::Str(Character::kDesignPoint), 1, 400);
+        world->Advance(100);
+        // Merged into it while it waits; on its own this one would land at 1300.
+        member->EmitPoints(mrt::Str(Character::kDesignPoint), 1, 0);
+        ASSERT_EQ(world->layer->sprites->Count(), 1) << "merged";
+        int32_t research = 0;
+        for (const double saveAt : c.savesAt)
+        {
+            world->Advance(saveAt - world->director->now);
+            // A point emitted now sweeps the list of what has run out.
+            member->EmitPoints(mrt::Str(Character::kResearchPoint), 1, 0);
+            ++research;
+            EXPECT_EQ(world->company->currentProject->designPoints, 0) << "still on their way at " << saveAt;
+            jsonser::JsonSerializer json;
+            const auto record = mrt::As<Game::CharacterSaveRecord>(json.Deserialize(json.Serialize(member->ToSaveData()), mrt::TypeOf<Game::CharacterSaveRecord>::Get()));
+            ASSERT_TRUE(record && record->pendingPoints);
+            int32_t designSaved = 0;
+            for (const mrt::Ref<Game::PendingPoint>& p : *record->pendingPoints)
+                designSaved += p && mrt::ToUtf8(p->kind) == "design";
+            EXPECT_EQ(designSaved, 2) << "saved at " << saveAt;
+            // The load: another game's stamp, the saved member in place of the running one.
+            world->director->loadStamp += 1;
+            world->registry->RemoveView(member.Get());
+            world->company->staff->Remove(member);
+            member = Character::FromSaveData(world->container, record);
+            world->company->staff->Add(member);
+            world->registry->EnsureStaffViews(world->company.Get());
+        }
+        world->Advance(4000);
+        EXPECT_EQ(world->company->currentProject->designPoints, 2);
+        EXPECT_EQ(world->company->researchPoints, research);
+        EXPECT_EQ(member->pendingPoints->Count(), 0);
+    }
+}
+
 TEST_F(HeadlessViewRegistryTest, OverTheHeadlessLayerABubbleOnlyFliesAndLeavesTheLayerAsItLands)
 {
     // Nothing draws the headless office: a bubble gets its flight, whose

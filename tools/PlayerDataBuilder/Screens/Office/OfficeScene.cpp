@@ -475,20 +475,20 @@ namespace PlayerDataBuild::Office
             GameObject* desk0 = paint.Node("Desk 0", main, Vector2f(0.0f, 0.0f));
             parts.deskAnchors.push_back(anchor0->QueryTransform());
             parts.deskObjects.push_back(desk0);
-            const bool headquarters = level == kLevels;
-            const float deskWidth = headquarters ? kHeadquartersDeskWidth : kDeskWidth;
+            // The studio fills all four of its front desks: at full width the
+            // last two stood under the development card, so it takes the
+            // headquarters' slimmer desks, the back row's too (at full width
+            // the right one reached under the side bar's entries).
+            const bool slim = level >= kLevels - 1;
+            const float deskWidth = slim ? kHeadquartersDeskWidth : kDeskWidth;
             PaintDesk(paint, main, 0, kFounderDeskAt, p, deskWidth)->SetName("Founder Desk");
             for (int d = 1; d <= kDesks; ++d)
             {
-                // The studio fills all four of its front desks: at full width
-                // the last two stood under the development card, so its front
-                // row takes the headquarters' slimmer desks left of the card.
-                const bool slim = headquarters || (level == kLevels - 1 && d >= 3);
                 const Vector2f at = (slim ? kHeadquartersDeskAt : kDeskAt)[d - 1];
                 std::snprintf(name, sizeof(name), "Desk Anchor %d", d);
                 GameObject* anchor = paint.Node(name, main, Vector2f(at.x - kSeatLeft, at.y + kSeatAbove));
                 parts.deskAnchors.push_back(anchor->QueryTransform());
-                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p, slim ? kHeadquartersDeskWidth : deskWidth));
+                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p, deskWidth));
             }
             // The company's sign from the small office on (the garage has
             // none): the logo and the name on a board between the windows,

@@ -305,8 +305,9 @@ namespace PlayerDataBuild::Start
             }
         }
         // While a game is polished its release is one tap away, above the
-        // card's right corner.
-        GameObject* release = Widgets::Button(scene, movable, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-85.0f, 30.0f), Vector2f(170.0f, 48.0f)),
+        // card's left corner: over its right one it covered the lowest of the
+        // side bar's entries.
+        GameObject* release = Widgets::Button(scene, movable, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(85.0f, 30.0f), Vector2f(170.0f, 48.0f)),
                                               "ReleaseButton", "Release");
         LocalizedCaption(scene, CaptionOf(scene, release), "release_button");
         // In the office the card stands in the corner; with the status bar
