@@ -1,29 +1,23 @@
 #include "Platform/ManagedRuntime/Invoke.h"
 
 #include <new>
-#include <vector>
 
 namespace mrt {
 
 namespace {
-thread_local std::vector<const MethodInfo*> t_Frames;
-
-struct FrameGuard
-{
-    explicit FrameGuard(const MethodInfo* m) { t_Frames.push_back(m); }
-    ~FrameGuard() { t_Frames.pop_back(); }
-};
+// The innermost frame of the thread.
+thread_local const StackFrame* t_Innermost = nullptr;
 } // namespace
 
-StackFrame::StackFrame(const MethodInfo* method) noexcept { t_Frames.push_back(method); }
-StackFrame::~StackFrame() { t_Frames.pop_back(); }
+StackFrame::StackFrame(const MethodInfo* method) noexcept : m_Method(method), m_Outer(t_Innermost) { t_Innermost = this; }
+StackFrame::~StackFrame() { t_Innermost = m_Outer; }
 
 std::string CurrentStackTrace()
 {
     std::string out;
-    for (auto it = t_Frames.rbegin(); it != t_Frames.rend(); ++it)
+    for (const StackFrame* frame = t_Innermost; frame != nullptr; frame = frame->Outer())
     {
-        const MethodInfo* m = *it;
+        const MethodInfo* m = frame->Method();
         if (!m)
             continue;
         if (!out.empty())
@@ -65,7 +59,7 @@ Ref<Object> Invoke(const MethodInfo* method, void* target, void* const* args, Re
     {
         if (!method)
             Throw<NullReferenceException>("the method to invoke is null");
-        FrameGuard frame(method);
+        const StackFrame frame(method);
         Ref<Object> result;
         method->Invoker()(*method, target, args, result);
         return result;

@@ -49,7 +49,9 @@ template <class F> auto Invoke(F&& fn, Ref<Exception>* exception) -> std::invoke
 // "Namespace.Class:Method(Type,Type)".
 std::string CurrentStackTrace();
 
-// A frame of the managed stack for code entered without mrt::Invoke.
+// A frame of the managed stack for code entered without mrt::Invoke. The
+// frames of a thread link to their outer frame: entering one stores no more
+// than the frame itself.
 class StackFrame
 {
 public:
@@ -57,6 +59,13 @@ public:
     ~StackFrame();
     StackFrame(const StackFrame&) = delete;
     StackFrame& operator=(const StackFrame&) = delete;
+
+    const MethodInfo* Method() const { return m_Method; }
+    const StackFrame* Outer() const { return m_Outer; }
+
+private:
+    const MethodInfo* m_Method;
+    const StackFrame* m_Outer;
 };
 
 } // namespace mrt

@@ -470,6 +470,9 @@ void PhysicsManager::SyncTransforms()
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr || !IsPhysicsLoaded())
         return;
+    // Every fixed step asks; most find no body's or collider's transform moved.
+    if (const uint64_t all = BodySystems() | ColliderSystems(); all == 0 || dispatch->CountChangedTransforms(all) == 0)
+        return;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
     if (const uint64_t systems = BodySystems(); systems != 0)
@@ -748,6 +751,8 @@ void PhysicsManager::RemoveDeferredMessage(DeferredPhysicsMessage& message)
 
 void PhysicsManager::LogDeferredMessages()
 {
+    if (m_DeferredMessages.empty())
+        return;
     dynamic_array<DeferredPhysicsMessage*> pending(kMemTempAlloc);
     pending.swap(m_DeferredMessages);
     for (DeferredPhysicsMessage* message : pending)

@@ -657,10 +657,13 @@ void SoundManager::Update()
         else if (instance->m_LoadState == SoundHandle::kLoadStateFailed)
             DisposeSound(instance);
     }
-    // Plays the kit deferred as overloaded on a loaded sound try again.
-    for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(m_LoadedSounds))
-        if (!instance->m_DeferredChannels.empty() && instance->m_List == &m_LoadedSounds)
-            StartDeferredChannels(instance);
+    // Plays the kit deferred as overloaded on a loaded sound try again. The
+    // list is copied (a start may move sounds) only when one has any.
+    if (std::any_of(m_LoadedSounds.begin(), m_LoadedSounds.end(),
+                    [](const SoundHandle::Instance* instance) { return !instance->m_DeferredChannels.empty(); }))
+        for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(m_LoadedSounds))
+            if (!instance->m_DeferredChannels.empty() && instance->m_List == &m_LoadedSounds)
+                StartDeferredChannels(instance);
     int disposedWalked = 0, disposedLoading = 0;
     for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(m_DisposedSounds))
     {

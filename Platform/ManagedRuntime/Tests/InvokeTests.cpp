@@ -59,6 +59,20 @@ class Target final : public Object
         }
     }
 
+    // A call that fails below this frame, then a capture below it: the
+    // failed call's frames are gone, this one still stands.
+    Ref<Exception> CapturedAfterAFailure()
+    {
+        int32_t code = 1;
+        void* args[] = {&code};
+        Ref<Exception> failure;
+        Invoke(TypeOf<Target>::Get()->FindMethod("Fail"), this, args, &failure);
+        if (!failure)
+            return nullptr;
+        Ref<Exception> none;
+        return Cast<Exception>(Invoke(TypeOf<Target>::Get()->FindMethod("Captured"), this, nullptr, &none));
+    }
+
     static void Bind(ClassBuilder<Target>& c)
     {
         c.Method("Everything", &Target::Everything);
@@ -67,6 +81,7 @@ class Target final : public Object
         c.Method("Add", &Target::Add);
         c.Method("Make", &Target::Make);
         c.Method("Captured", &Target::Captured);
+        c.Method("CapturedAfterAFailure", &Target::CapturedAfterAFailure);
     }
 };
 
@@ -215,6 +230,23 @@ TEST_F(InvokeTests, ExceptionsCarryTheManagedStackTrace)
     Ref<Exception> inner = Cast<Exception>(r);
     EXPECT_EQ(ToUtf8(inner->GetStackTrace()), "InvokeTest.Target:Captured()");
     EXPECT_EQ(ToUtf8(inner->ToString()), "System.InvalidOperationException: inner\nInvokeTest.Target:Captured()");
+}
+
+TEST_F(InvokeTests, AStackTraceNamesTheFramesStillEnteredInnermostFirst)
+{
+    Ref<Target> t = New<Target>();
+    Ref<Exception> exc;
+    Ref<Exception> inner = Cast<Exception>(Invoke(klass()->FindMethod("CapturedAfterAFailure"), t.Get(), nullptr, &exc));
+    ASSERT_EQ(exc, nullptr);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(ToUtf8(inner->GetStackTrace()), "InvokeTest.Target:Captured()\nInvokeTest.Target:CapturedAfterAFailure()");
+    // Every frame is left once the calls are back.
+    EXPECT_EQ(CurrentStackTrace(), "");
+    {
+        const StackFrame entered(klass()->FindMethod("Captured"));
+        EXPECT_EQ(CurrentStackTrace(), "InvokeTest.Target:Captured()");
+    }
+    EXPECT_EQ(CurrentStackTrace(), "");
 }
 
 TEST_F(InvokeTests, CallableFormGuardsToo)

@@ -73,7 +73,8 @@ bool DirectorManager::Execute(const GraphCommand& command)
 
 void DirectorManager::ProcessGraphCommands()
 {
-    if (m_ProcessingCommands)
+    // Most calls (each fixed step's and each frame's) find nothing queued.
+    if (m_ProcessingCommands || !GetDirectorPools().HasCommands())
         return;
     m_ProcessingCommands = true;
     bool rebuild = false;

@@ -16,6 +16,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/rules/TutorialController.h"
 #include "game/ui/GameUiController.h"
@@ -199,6 +200,9 @@ namespace Game
     void CompanyStatusHud::ShowFigures(const CashSummary& summary, Company& company)
     {
         figuresOf = mrt::WeakRef<Company>(mrt::RefTo(&company));
+        // With no screen the bars' and the net's texts would be made for nobody.
+        if (AppRoot::ScreensUnseen)
+            return;
         if (IsLive(incomeBar))
         {
             incomeBar->SetText(TextFormat::ShortNumber(summary.income));

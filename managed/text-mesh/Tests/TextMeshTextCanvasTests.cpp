@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "managed/text-mesh/Tests/CanvasTextTestSupport.h"
 #include "managed/text-mesh/components/CharacterPreparation.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
@@ -258,6 +259,27 @@ namespace
             EXPECT_EQ(t->lastLossyScaleY, c.expectedLastScale) << mrt::ToUtf8(mrt::String::New(c.text)) << " " << c.propertiesChanged;
             DestroyNow(t->get_gameObject());
         }
+    }
+
+    // A run that lays out no canvas draws no text: a frame leaves the scale
+    // the text was made for and the rect's change marked, and the first frame
+    // that lays the canvases out again refreshes it.
+    TEST_F(CanvasText, WhileTheCanvasesAreNotLaidOutTheWorldScaleWaitsForTheNextDrawnFrame)
+    {
+        const mrt::Ref<RecordingCanvasText> t = NewText();
+        Prepare(t, u"abc");
+        PumpFrame();
+        SetPlayerCanvasUpdatesSkipped(true);
+        t->get_transform()->set_localScale(VE::Vector3(2.0f, 2.0f, 1.0f));
+        PumpFrame();
+        PumpFrame();
+        EXPECT_EQ(t->lastLossyScaleY, -1.0f);
+        EXPECT_TRUE(t->get_transform()->get_hasChanged());
+        SetPlayerCanvasUpdatesSkipped(false);
+        PumpFrame();
+        EXPECT_EQ(t->lastLossyScaleY, 2.0f);
+        EXPECT_FALSE(t->get_transform()->get_hasChanged());
+        DestroyNow(t->get_gameObject());
     }
 
     // ---- character and material set-up ----

@@ -6,6 +6,7 @@
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/engine/UI/CanvasUpdates.h"
 #include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
@@ -278,6 +279,11 @@ namespace VezozEngine::TextMesh
 
     void MTX_CanvasText::LateUpdate()
     {
+        // The scale's refresh and an animated text's regeneration are for its
+        // mesh: a run that lays out no canvas draws none. The rect's change
+        // stays marked for the frame that draws again.
+        if (CanvasUpdatesSkipped())
+            return;
         const mrt::Ref<RectTransform> rect = get_RectTransform();
         if (rect->get_hasChanged())
         {

@@ -8,6 +8,7 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/engine/UI/CanvasUpdates.h"
 #include "managed/ui/EventSystems/BaseRaycaster.h"
 #include "managed/ui/EventSystems/EventCamera.h"
 #include "managed/ui/EventSystems/ExecuteEvents.h"
@@ -215,6 +216,10 @@ namespace VezozEngine::UI
     void EventSystem::Update()
     {
         if (get_current().Get() != this)
+            return;
+        // A run whose canvases are not laid out is one nobody looks at or
+        // taps: there is no input for the modules to route.
+        if (CanvasUpdatesSkipped())
             return;
         TickModules();
 

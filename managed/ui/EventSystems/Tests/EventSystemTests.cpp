@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "managed/ui/EventSystems/Tests/EventSystemsTestSupport.h"
 
 namespace EventSystemTestsFile
@@ -168,6 +169,23 @@ namespace EventSystemTestsFile
         n->supported = false;
         Frame();
         EXPECT_EQ(EngineTest::TakeCalls(), (Calls{"M.UpdateModule", "N.UpdateModule", "N.Process"})) << "the current module keeps processing";
+    }
+
+    TEST_F(EventSystem, WhileTheCanvasesAreNotLaidOutTheModulesRestAndTakeUpWhereTheyStood)
+    {
+        const mrt::Ref<FakeModule> m = Module("M"), n = Module("N");
+        Frame();
+        EngineTest::TakeCalls();
+        SetPlayerCanvasUpdatesSkipped(true);
+        n->wantsActive = true;
+        Frame();
+        Frame();
+        EXPECT_EQ(EngineTest::TakeCalls(), Calls{}) << "no module ticks, asks or processes";
+        SetPlayerCanvasUpdatesSkipped(false);
+        Frame();
+        EXPECT_EQ(EngineTest::TakeCalls(), (Calls{"M.UpdateModule", "N.UpdateModule", "M.Deactivate", "N.Activate"}));
+        Frame();
+        EXPECT_EQ(EngineTest::TakeCalls(), (Calls{"M.UpdateModule", "N.UpdateModule", "N.Process"}));
     }
 
     TEST_F(EventSystem, ADisabledCurrentModuleKeepsProcessingUntilAnotherAsks)
