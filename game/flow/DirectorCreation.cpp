@@ -31,7 +31,7 @@ namespace Game
 {
     namespace
     {
-        bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return mrt::String::Equals(a, mrt::String::New(b)); }
+        bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
 
 

@@ -25,7 +25,19 @@ namespace Game
 {
     namespace
     {
-        bool Is(const mrt::Ref<mrt::String>& text, const char16_t* fixed) { return text && text->View() == std::u16string_view(fixed); }
+        // Read every frame for each member: one pass over both texts, ending
+        // at the first character that differs.
+        bool Is(const mrt::Ref<mrt::String>& text, const char16_t* fixed)
+        {
+            if (!text)
+                return false;
+            const std::u16string_view v = text->View();
+            size_t i = 0;
+            for (; fixed[i] != u'\0'; ++i)
+                if (i >= v.size() || v[i] != fixed[i])
+                    return false;
+            return i == v.size();
+        }
 
         // 0..3 for the four size texts, 4 for any other text and for none.
         int32_t SizeColumn(GameProject* project)

@@ -173,19 +173,26 @@ namespace Game
 
     double PlatformCatalog::GetInstalledBaseNow(Platform* p, Company* company) { return GetInstalledBase(p, company, false, company->week); }
 
-    double PlatformCatalog::GetMarketShare(Platform* p, Company* company)
+    double PlatformCatalog::GetMarketShare(Platform* p, Company* company) { return GetMarketShares({p}, company)[0]; }
+
+    std::vector<double> PlatformCatalog::GetMarketShares(const std::vector<Platform*>& platforms, Company* company)
     {
+        std::vector<double> shares(platforms.size(), 0.0);
+        if (platforms.empty())
+            return shares;
         Company* running = RunningCompany();
         double total = 0;
         const mrt::Ref<Platforms> available = GetAvailablePlatforms(running);
         for (const mrt::Ref<Platform>& x : *available)
             total += GetInstalledBaseNow(x.Get(), company);
-        if (total == 0)
+        for (size_t i = 0; i < platforms.size(); ++i)
         {
-            Log->ErrorCategory4096(mrt::Str(kNoInstalledBaseError));
-            return 0;
+            if (total == 0)
+                Log->ErrorCategory4096(mrt::Str(kNoInstalledBaseError));
+            else
+                shares[i] = 100 / total * GetInstalledBaseNow(platforms[i], company);
         }
-        return 100 / total * GetInstalledBaseNow(p, company);
+        return shares;
     }
 
     mrt::Ref<mrt::String> PlatformCatalog::GetIconName(Platform* p, double week)

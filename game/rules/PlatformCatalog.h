@@ -5,6 +5,8 @@
 // can use, the icon that stands for a platform at a time, and how well a
 // platform suits a game's genres and audience.
 
+#include <vector>
+
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -76,6 +78,9 @@ namespace Game
         mrt::Ref<Platforms> GetAvailablePlatforms(Company* company);
         // Percent of the installed base of the available platforms.
         double GetMarketShare(Platform* p, Company* company);
+        // The shares of several platforms, each as GetMarketShare gives it,
+        // the available platforms' base summed once for them all.
+        std::vector<double> GetMarketShares(const std::vector<Platform*>& platforms, Company* company);
 
         // --- suitability ---
         static double BoostWeight(double w);

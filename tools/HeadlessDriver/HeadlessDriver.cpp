@@ -1337,44 +1337,61 @@ namespace driver
         };
         const bool weighsMarket = m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit;
         std::vector<double> marketWeight(platforms.size(), 1.0);
-        if (weighsMarket && catalog)
-            for (size_t p = 0; p < platforms.size(); ++p)
-                marketWeight[p] = 0.25 + catalog->GetMarketShare(platforms[p].Get(), &company) / 100;
-        // Made once for the whole enumeration: the audience texts and a
-        // one-platform list for each platform.
-        const mrt::Ref<mrt::String> audiences[3] = {mrt::String::New(kAudiences[0]), mrt::String::New(kAudiences[1]),
-                                                    mrt::String::New(kAudiences[2])};
-        std::vector<mrt::Ref<Game::PlatformCatalog::Platforms>> singles;
-        for (const auto& platform : platforms)
+        if (weighsMarket && catalog && !platforms.empty())
         {
-            singles.push_back(mrt::New<Game::PlatformCatalog::Platforms>());
-            singles.back()->Add(platform);
+            std::vector<Game::Platform*> shown;
+            for (const auto& platform : platforms)
+                shown.push_back(platform.Get());
+            const std::vector<double> shares = catalog->GetMarketShares(shown, &company);
+            for (size_t p = 0; p < platforms.size(); ++p)
+                marketWeight[p] = 0.25 + shares[p] / 100;
         }
         // Only an audience the creation panel offers: until its audience
         // row shows, every game is for everyone.
         const bool audienceOffered = company.IsAudienceChoiceUnlocked();
         const size_t firstAudience = audienceOffered ? 0 : 1, endAudience = audienceOffered ? 3 : 2;
+        const size_t genreCount = std::max<size_t>(1, genres.size()), topicCount = std::max<size_t>(1, topics.size()),
+                     platformSlots = std::max<size_t>(1, platforms.size());
+        // Each factor of the fit depends on two of the four choices only: each
+        // is read once per pair, and the fit multiplies them in one order.
+        // A factor that does not apply to a pair is 1, which leaves the
+        // product as it is.
+        const mrt::Ref<mrt::String> audiences[3] = {mrt::String::New(kAudiences[0]), mrt::String::New(kAudiences[1]),
+                                                    mrt::String::New(kAudiences[2])};
+        std::vector<double> genreTopic(genreCount * topicCount, 1.0), topicAudience(topicCount * 3, 1.0),
+            genrePlatform(genreCount * platformSlots, 1.0), platformAudience(platformSlots * 3, 1.0);
+        for (size_t t = 0; t < topics.size(); ++t)
+        {
+            const Game::Topic& topic = *topics[t];
+            if (topic.GenreFit && d.Genres)
+                for (size_t g = 0; g < genres.size(); ++g)
+                    genreTopic[g * topicCount + t] = d.Genres->GetGenreFit(topic.GenreFit, genres[g], nullptr);
+            if (topic.AudienceWeights)
+                for (size_t a = firstAudience; a < endAudience; ++a)
+                    topicAudience[t * 3 + a] = Game::PlatformCatalog::GetAudienceFactor(topic.AudienceWeights, audiences[a], false);
+        }
+        if (catalog)
+            for (size_t p = 0; p < platforms.size(); ++p)
+            {
+                const auto single = mrt::New<Game::PlatformCatalog::Platforms>();
+                single->Add(platforms[p]);
+                for (size_t g = 0; g < genres.size(); ++g)
+                    genrePlatform[g * platformSlots + p] = catalog->GetCombinedGenreFactor(single, genres[g], nullptr);
+                for (size_t a = firstAudience; a < endAudience; ++a)
+                    platformAudience[p * 3 + a] = catalog->GetCombinedAudienceFactor(single, audiences[a], false);
+            }
         std::vector<Candidate> candidates;
-        for (size_t g = 0; g < std::max<size_t>(1, genres.size()); ++g)
-            for (size_t t = 0; t < std::max<size_t>(1, topics.size()); ++t)
-                for (size_t p = 0; p < std::max<size_t>(1, platforms.size()); ++p)
+        candidates.reserve(genreCount * topicCount * platformSlots * (endAudience - firstAudience));
+        for (size_t g = 0; g < genreCount; ++g)
+            for (size_t t = 0; t < topicCount; ++t)
+                for (size_t p = 0; p < platformSlots; ++p)
                     for (size_t a = firstAudience; a < endAudience; ++a)
                     {
                         double fit = 1.0;
-                        const mrt::Ref<Game::GameGenreType> genre = g < genres.size() ? genres[g] : nullptr;
-                        const mrt::Ref<Game::Topic> topic = t < topics.size() ? topics[t] : nullptr;
-                        const mrt::Ref<mrt::String>& audience = audiences[a];
-                        if (genre && topic && topic->GenreFit && d.Genres)
-                            fit *= d.Genres->GetGenreFit(topic->GenreFit, genre, nullptr);
-                        if (topic && topic->AudienceWeights)
-                            fit *= Game::PlatformCatalog::GetAudienceFactor(topic->AudienceWeights, audience, false);
-                        if (catalog && p < platforms.size())
-                        {
-                            const mrt::Ref<Game::PlatformCatalog::Platforms>& single = singles[p];
-                            if (genre)
-                                fit *= catalog->GetCombinedGenreFactor(single, genre, nullptr);
-                            fit *= catalog->GetCombinedAudienceFactor(single, audience, false);
-                        }
+                        fit *= genreTopic[g * topicCount + t];
+                        fit *= topicAudience[t * 3 + a];
+                        fit *= genrePlatform[g * platformSlots + p];
+                        fit *= platformAudience[p * 3 + a];
                         if (!std::isfinite(fit))
                             fit = 0;
                         const double market = p < marketWeight.size() && std::isfinite(marketWeight[p]) ? marketWeight[p] : 1.0;
@@ -1397,14 +1414,21 @@ namespace driver
                 candidates.swap(fresh);
         }
 
-        // Best fit first; among equals the enumeration order stands.
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.rank > y.rank; });
-        // Among ideas that fit as well, the best-fit player passes over one
-        // whose last game reviewed worse than the one before it: left to the
-        // order, it kept alternating to such an idea while an equal one lay
-        // at hand.
-        if (m_Options.strategy == Strategy::BestFit && company.releasedGames)
+        // Best fit first; among equals the enumeration order stands. Only the
+        // head of that order (or its tail) is ever read, so only that part is
+        // put in order.
+        const auto ahead = [&candidates](size_t x, size_t y) {
+            return candidates[x].rank > candidates[y].rank || (candidates[x].rank == candidates[y].rank && x < y);
+        };
+        size_t index = 0;
+        switch (m_Options.strategy)
         {
+        case Strategy::BestFit:
+        {
+            // Among ideas that fit as well, the best-fit player passes over
+            // one whose last game reviewed worse than the one before it: left
+            // to the order, it kept alternating to such an idea while an equal
+            // one lay at hand.
             const auto sliding = [&](const Candidate& c) {
                 if (c.genre >= genres.size() || c.topic >= topics.size())
                     return false;
@@ -1419,28 +1443,33 @@ namespace driver
                     }
                 return false;
             };
-            for (size_t from = 0; from < candidates.size();)
-            {
-                size_t to = from + 1;
-                while (to < candidates.size() && candidates[to].rank == candidates[from].rank)
-                    ++to;
-                if (to - from > 1)
-                    std::stable_partition(candidates.begin() + static_cast<std::ptrdiff_t>(from), candidates.begin() + static_cast<std::ptrdiff_t>(to),
-                                          [&](const Candidate& c) { return !sliding(c); });
-                from = to;
-            }
+            for (size_t i = 1; i < candidates.size(); ++i)
+                if (ahead(i, index))
+                    index = i;
+            if (company.releasedGames)
+                for (size_t i = index; i < candidates.size(); ++i)
+                    if (candidates[i].rank == candidates[index].rank && !sliding(candidates[i]))
+                    {
+                        index = i;
+                        break;
+                    }
+            break;
         }
-        size_t index = 0;
-        switch (m_Options.strategy)
-        {
-        case Strategy::BestFit: index = 0; break;
-        case Strategy::WorstFit: index = candidates.size() - 1; break;
+        case Strategy::WorstFit:
+            for (size_t i = 1; i < candidates.size(); ++i)
+                if (ahead(index, i))
+                    index = i;
+            break;
         case Strategy::Default:
         case Strategy::Reckless:
         {
             // A sensible choice: one of the best few, by the seed.
             const int32_t pool = static_cast<int32_t>(std::min<size_t>(3, candidates.size()));
-            index = static_cast<size_t>(m_Random.Pick(week, pool));
+            std::vector<size_t> order(candidates.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::partial_sort(order.begin(), order.begin() + pool, order.end(), ahead);
+            index = order[static_cast<size_t>(m_Random.Pick(week, pool))];
             break;
         }
         }

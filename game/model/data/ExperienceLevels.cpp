@@ -29,11 +29,13 @@ namespace Game
         if (!experience.HasValue())
             return 1;
         const double value = experience.Value();
-        int32_t found = -1;
-        for (int32_t i = 0; i < thresholds->Count(); ++i)
-            if ((*thresholds)[i] <= value)
-                found = i;
-        return found < 0 ? 1 : found + 2;
+        // The level of the last threshold reached, in the list's order
+        // (searched from its end, the first one met is that one).
+        const double* first = thresholds->begin();
+        for (int32_t i = thresholds->Count() - 1; i >= 0; --i)
+            if (first[i] <= value)
+                return i + 2;
+        return 1;
     }
 
     double ExperienceLevels::GetLevelThreshold(int32_t level) const

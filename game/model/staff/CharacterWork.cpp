@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/RulesSettings.h"
@@ -25,7 +26,22 @@ namespace Game
 
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == std::u16string_view(key); }
 
-        mrt::Ref<mrt::String> Kind(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
+        // The kind of a point: texts are never changed in place, so each
+        // point of a kind shares the one text made for it.
+        mrt::Ref<mrt::String> Kind(const char16_t* key)
+        {
+            static const auto* s_Kinds = [] {
+                auto* kinds = new std::vector<mrt::Ref<mrt::String>>();
+                for (const char16_t* fixed : {Character::kDesignPoint, Character::kTechPoint, Character::kResearchPoint, Character::kBugPoint})
+                    kinds->push_back(mrt::Str(std::u16string_view(fixed)));
+                return kinds;
+            }();
+            const std::u16string_view wanted(key);
+            for (const mrt::Ref<mrt::String>& kind : *s_Kinds)
+                if (kind->View() == wanted)
+                    return kind;
+            return mrt::Str(wanted);
+        }
 
         // A work record's duration in ms; a record without one counts as 1,
         // and so does one of no length, which would make its progress endless.

@@ -143,6 +143,41 @@ TEST_F(PlatformCatalogTest, AMarketShareOverNoInstalledBaseLogsOnceAndIsZero)
     EXPECT_DOUBLE_EQ(w.catalog->GetMarketShare(p.Get(), w.company.Get()) + w.catalog->GetMarketShare(q.Get(), w.company.Get()), 100);
 }
 
+TEST_F(PlatformCatalogTest, SharesOfSeveralPlatformsAreEachPlatformsOwnShare)
+{
+    const char* noBase = "no platform on the market has an installed base";
+    RulesWorld w;
+    auto p = w.MarketPlatform("console", "5/1/1", "8/1/1", 2, 4);
+    auto held = w.MarketPlatform("handheld", "2/1/1", "9/1/1", 3, 5);
+    auto unheld = w.MarketPlatform("elsewhere", "1/1/1", "9/1/1", 1, 1);
+    for (auto x : {p, held})
+        w.company->availablePlatforms->Add(x);
+    EXPECT_TRUE(w.catalog->GetMarketShares({}, w.company.Get()).empty());
+    EXPECT_EQ(CountLogged(noBase), 0);
+    const std::vector<Platform*> asked = {p.Get(), unheld.Get(), held.Get(), p.Get()};
+
+    // Before any base: each platform asked is 0 and logs, as its own share does.
+    std::vector<double> shares = w.catalog->GetMarketShares(asked, w.company.Get());
+    EXPECT_EQ(shares, std::vector<double>(asked.size(), 0.0));
+    EXPECT_EQ(CountLogged(noBase), static_cast<int>(asked.size()));
+
+    // Early on and with every platform out, the custom one among them; a
+    // platform the company does not hold counts against the same total.
+    auto own = Custom(w, 0.5, 0);
+    for (double week : {48.0 * 2, 48.0 * 6})
+    {
+        w.company->week = week;
+        shares = w.catalog->GetMarketShares(asked, w.company.Get());
+        ASSERT_EQ(shares.size(), asked.size());
+        for (size_t i = 0; i < asked.size(); ++i)
+            EXPECT_EQ(shares[i], w.catalog->GetMarketShare(asked[i], w.company.Get())) << "week " << week << ", platform " << i;
+        EXPECT_GT(shares[1], 0) << "week " << week;
+        const std::vector<double> heldShares = w.catalog->GetMarketShares({p.Get(), held.Get(), own.Get()}, w.company.Get());
+        EXPECT_DOUBLE_EQ(heldShares[0] + heldShares[1] + heldShares[2], 100) << "week " << week;
+    }
+    EXPECT_EQ(CountLogged(noBase), static_cast<int>(asked.size()));
+}
+
 TEST_F(PlatformCatalogTest, IconNamesFollowTheListTheStagesAndAnExplicitName)
 {
     RulesWorld w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -60,6 +61,23 @@ TEST_F(ExperienceLevelsTest, LevelsBeginAtTheirThresholds)
     EXPECT_EQ(levels->GetLevelThreshold(14), 60000);
     EXPECT_EQ(levels->GetLevelThreshold(15), 100000);
     EXPECT_EQ(levels->GetLevelThreshold(99), 100000);
+}
+
+TEST_F(ExperienceLevelsTest, LevelIsThatOfTheLastThresholdReachedInTheTablesOrder)
+{
+    struct Case
+    {
+        double experience;
+        double level;
+    };
+    EXPECT_EQ(levels->GetLevel(std::nan("")), 1);
+    // A table out of order, as a data file may hold it.
+    levels->thresholds = mrt::New<mrt::List<double>>();
+    for (double t : {100.0, 50.0, 400.0, 200.0})
+        levels->thresholds->Add(t);
+    const Case cases[] = {{10.0, 1}, {50.0, 3}, {60.0, 3}, {150.0, 3}, {250.0, 5}, {500.0, 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(levels->GetLevel(c.experience), c.level) << c.experience;
 }
 
 TEST_F(ExperienceLevelsTest, AFractionBelowLevelFiveScalesTheNextLevelsOwnThreshold)
