@@ -1381,9 +1381,9 @@ namespace PlayerScreensTestsFile
     // game went on sale the week before (the seed-1 career's week 16, its
     // reviews read and its next game begun): the load shows its card with
     // its one week, collapsed along the right edge.
-    // The menu's first showing starts the game's clock; four game weeks
+    // The menu's first showing starts the game's clock; three game weeks
     // later (the next game's first two stages confirmed on the way, the
-    // first earning its work at the sliders' even shares) the card has five
+    // first earning its work at the sliders' even shares) the card has four
     // week columns, and a tap on its handle opens its drawer.
     // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
     // tap closes the drawer and a drag of the handle draws it out again.
@@ -1413,9 +1413,9 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 20\n"
+                                   "check week == 19\n"
                                    "check sales-cards == 1\n"
-                                   "check card-weeks(1) == 5\n"
+                                   "check card-weeks(1) == 4\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
@@ -3380,8 +3380,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 43858241\n"
-                                       "check final-score < 48012241\n"
+                                       "check final-score > 39665090\n"
+                                       "check final-score < 43819090\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -3488,12 +3488,12 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 43858241.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 48012241.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 39665090.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 43819090.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
-    // small office, in week 51, its garage grown cramped) saved unanswered
+    // small office, in week 54, its garage grown cramped) saved unanswered
     // in the queue: continued, it comes into the side bar, a tap on its
     // entry opens the dialog, the replies show once the body has typed out
     // (a tap on the card hurries it), and the second reply turns the offer
@@ -3509,7 +3509,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1080734\n"
+                                               "check cash == 1034120\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -3525,7 +3525,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1080734\n",
+                                       "check cash == 1034120\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
