@@ -1289,7 +1289,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(213);
+        const std::string saved = DrivenSave(330);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1340,7 +1340,7 @@ namespace PlayerScreensTestsFile
                                        "check paused == 1\n"
                                        // Each game shows in its detail row, the latest first,
                                        // with its seven figures and its score.
-                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 9\"\n"
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 13\"\n"
                                        "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
                                        "check \"text(" + row + "Score)\" != \"-\"\n"
                                        "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
@@ -3091,14 +3091,14 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 351, in the studio,
+    // A later game's stage (the seed-1 career's week 419, in the studio,
     // with a feature column under every category it has features of): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut.
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        const std::string saved = DrivenSave(351);
+        const std::string saved = DrivenSave(419);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
