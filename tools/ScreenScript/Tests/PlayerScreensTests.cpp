@@ -1652,7 +1652,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 222 in the studio (the level-3 office) with three staff
+    // stops at week 372 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1670,7 +1670,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(222);
+        const std::string saved = DrivenSave(372);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
