@@ -2301,13 +2301,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 51, its second game's
+    // Two games on sale (the seed-1 career's week 53, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(51);
+        const std::string saved = DrivenSave(53);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2334,7 +2334,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-256 save with a console of the company's in
+    // the seed-1 career's week-250 save with a console of the company's in
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2343,7 +2343,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(256);
+        const std::string saved = DrivenSave(250);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
