@@ -2469,13 +2469,13 @@ namespace PlayerScreensTestsFile
     }
 
     // The headquarters with its last front desk free (the seed-1 career's
-    // week 425, one member fewer) and six side entries queued: the hire
+    // week 495, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
     // now stands left of the bar's column, clear of every entry, in English
     // and German.
     TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
     {
-        const std::string saved = DrivenSave(425);
+        const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json staff = nlohmann::json::array();
@@ -2509,12 +2509,12 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-207 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-330 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(330);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2531,9 +2531,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The development card leaves every desk of the office in sight, with
-    // the status bar undocked and docked: the seed-1 career's week 351 (the
+    // the status bar undocked and docked: the seed-1 career's week 419 (the
     // studio), moved back to the garage and the small office too, seen
-    // undocked; the headquarters come from week 447 with all seven on the
+    // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
     // the card), seen undocked and then docked by the midyear show's
     // booking, which leaves the bar docked when it closes: the card comes
@@ -2542,7 +2542,7 @@ namespace PlayerScreensTestsFile
     // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351), headquarters = DrivenSave(447);
+        const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
@@ -2607,12 +2607,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A full studio (six on the staff besides the founder, the seed-1
-    // career's week-351 studio with two more) seats its front row of four
+    // career's week-419 studio with two more) seats its front row of four
     // left of the development card, every desk whole on the screen: at full
     // width its last two desks stood under the card.
     TEST(PlayerScreens, AFullStudioSeatsItsFrontRowLeftOfTheDevelopmentCard)
     {
-        const std::string studio = DrivenSave(351);
+        const std::string studio = DrivenSave(419);
         ASSERT_FALSE(studio.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2650,7 +2650,7 @@ namespace PlayerScreensTestsFile
     // hidden but for a strip past the card's edges), and both on the screen.
     TEST(PlayerScreens, TheOfficeItemsBoughtStandClearOfTheDevelopmentCard)
     {
-        const std::string studio = DrivenSave(351);
+        const std::string studio = DrivenSave(419);
         ASSERT_FALSE(studio.empty());
         const std::string small = studio + "-items-small";
         fs::remove_all(small);
@@ -4321,7 +4321,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The open command menu holds the game for its own choice: the show's
-    // invitation in the side bar (the seed-1 career's week 448) tapped
+    // invitation in the side bar (the seed-1 career's week 496) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
     // Played in German: the headquarters with the invitation in the side bar (its
@@ -4329,7 +4329,7 @@ namespace PlayerScreensTestsFile
     // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
-        const std::string saved = DrivenSave(447);
+        const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
