@@ -2838,7 +2838,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 716 with both labs
+    // The headquarters from the seed-1 career's week 700 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2848,7 +2848,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(716);
+        const std::string saved = DrivenSave(700);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
