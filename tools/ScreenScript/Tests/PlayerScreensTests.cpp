@@ -4019,16 +4019,16 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 374, three runs under way,
-    // continued: the three bubbles' task bars are drawn, each filled by its
+    // members: the seed-1 career's week 460, two runs under way,
+    // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(374);
+        const std::string saved = DrivenSave(460);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 5\n"
-                                                                  "check bubbles-progress == 3\n",
+                                                                  "check bubbles-progress == 2\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;
     }
