@@ -1225,11 +1225,6 @@ namespace driver
         if (!idle)
         {
             m_IdleSinceWeek = m_FreeIdleSinceWeek = -1;
-            // While a game is made, a member whose rest is overdue is sent on
-            // it from his own menu, as the direct driver does.
-            const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
-            if (m_Strategy.RestsDuringGame() && m_RestWaitWeek != week && (nothingQueued || menuOpen))
-                return SendToRest(m_Strategy.RestPick(), menuOpen, want);
             if (menuOpen)
             {
                 want.wait = false;
