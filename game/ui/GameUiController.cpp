@@ -140,6 +140,138 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        // first, then the others in order.
+        GameUiController::Action Then(GameUiController::Action first, std::vector<GameUiController::Action> after)
+        {
+            if (after.empty())
+                return first;
+            return [first = std::move(first), after = std::move(after)]() {
+                if (first)
+                    first();
+                for (const GameUiController::Action& a : after)
+                    if (a)
+                        a();
+            };
+        }
+    }
+
+    bool GameUiController::IsQueued(const Notification* n) const
+    {
+        if (const auto queue = Queue(); queue && n)
+            for (const mrt::Ref<Notification>& q : *queue)
+                if (q.Get() == n)
+                    return true;
+        return false;
+    }
+
+    bool GameUiController::IsOpen(const Notification* n) const
+    {
+        const auto queue = Queue();
+        for (const OpenPresentation& open : openPresentations)
+            if (open.notification.Get() == n && open.queue.Get() == queue.Get())
+                return true;
+        return false;
+    }
+
+    GameUiController::Action GameUiController::OpenFor(const mrt::Ref<Notification>& n, bool dialog, Action onDone)
+    {
+        if (!n)
+            return onDone;
+        const auto queue = Queue();
+        bool found = false;
+        for (OpenPresentation& open : openPresentations)
+            if (open.notification.Get() == n.Get())
+            {
+                open.queue = queue;
+                open.dialog = dialog;
+                found = true;
+            }
+        if (!found)
+            openPresentations.push_back({n, queue, dialog, {}});
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        return [self, n, onDone]() {
+            std::vector<Action> waiting;
+            if (mrt::Ref<GameUiController> c = self.Lock())
+                waiting = c->TakeWaiting(n.Get());
+            if (const Action done = Then(onDone, std::move(waiting)))
+                done();
+        };
+    }
+
+    std::vector<GameUiController::Action> GameUiController::TakeWaiting(const Notification* n)
+    {
+        std::vector<Action> waiting;
+        for (size_t i = 0; i < openPresentations.size(); ++i)
+            if (openPresentations[i].notification.Get() == n)
+            {
+                waiting = std::move(openPresentations[i].waiting);
+                openPresentations.erase(openPresentations.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        return waiting;
+    }
+
+    void GameUiController::CloseFor(const Notification* n)
+    {
+        if (const Action waiting = Then(nullptr, TakeWaiting(n)))
+            waiting();
+    }
+
+    mrt::Ref<Notification> GameUiController::NextToPresent(bool collecting, Action& onDone)
+    {
+        const auto queue = Queue();
+        if (!queue)
+            return nullptr;
+        // Entries of another queue, and screens whose notification has left
+        // the queue, are over; what waited on them goes on with this chain.
+        std::vector<Action> carried;
+        for (size_t i = 0; i < openPresentations.size();)
+        {
+            OpenPresentation& open = openPresentations[i];
+            if (open.queue.Get() != queue.Get() || (!open.dialog && !IsQueued(open.notification.Get())))
+            {
+                for (Action& w : open.waiting)
+                    carried.push_back(std::move(w));
+                openPresentations.erase(openPresentations.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else
+                ++i;
+        }
+        onDone = Then(std::move(onDone), std::move(carried));
+        if (collecting)
+            for (const OpenPresentation& open : openPresentations)
+                if (open.dialog)
+                    return nullptr;
+        for (const mrt::Ref<Notification>& n : *queue)
+            if (n && !IsOpen(n.Get()))
+                return n;
+        return nullptr;
+    }
+
+    void GameUiController::PresentNext(Action onDone, bool chained)
+    {
+        const mrt::Ref<Notification> next = NextToPresent(!chained, onDone);
+        if (next)
+        {
+            PresentNotification(next, std::move(onDone), chained);
+            return;
+        }
+        if (!onDone)
+            return;
+        // Nothing else to show: the chain ends when what is open closes (the
+        // dialog first: it goes on with the queue).
+        OpenPresentation* wait = nullptr;
+        for (OpenPresentation& open : openPresentations)
+            if (!wait || (open.dialog && !wait->dialog))
+                wait = &open;
+        if (wait)
+            wait->waiting.push_back(std::move(onDone));
+        else
+            onDone();
+    }
+
     void GameUiController::PlayClick()
     {
         if (Sound)
@@ -193,8 +325,7 @@ namespace Game
             queue->Insert(0, n);
         }
         HasQueuedNotifications = false;
-        const mrt::Ref<Notification> first = (*queue)[0];
-        PresentNotification(first, std::move(onDone), false);
+        PresentNext(std::move(onDone), false);
     }
 
     void GameUiController::PresentNotification(mrt::Ref<Notification> n, Action onDone, bool chained)
@@ -216,6 +347,11 @@ namespace Game
         const int kind = KindOf(n->header);
         if (kind >= 0)
         {
+            // A flow state's notification stays queued while its screen is
+            // open (the screen deals with it); meanwhile it is not shown again.
+            const bool screen = kind != 1 && kind != 6 && kind != 13 && kind != 16 && kind != 17;
+            if (screen)
+                onDone = OpenFor(n, false, std::move(onDone));
             bool pause = true;
             switch (kind)
             {
@@ -258,6 +394,9 @@ namespace Game
                     break;
                 default: EnterNoticeState(kind, n, onDone); break;
             }
+            // A screen that dealt with its notification at once is closed.
+            if (screen && !IsQueued(n.Get()))
+                CloseFor(n.Get());
             // The wrap-up without a project resumes the game itself.
             if (pause && Director && !(kind == 5 && !(Director->Company && Director->Company->currentProject)))
                 Director->PauseGame(true);
@@ -321,6 +460,7 @@ namespace Game
         }
         if (!Screens)
             return;
+        OpenFor(n, true, nullptr);
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
         Screens->GetPanel<INotificationDialog>()->Show(
             n,
@@ -339,6 +479,8 @@ namespace Game
     void GameUiController::AnswerNotification(mrt::Ref<Notification> n, Action onDone, int32_t answerIndex)
     {
         PlayClick();
+        // The dialog is closed: what waited for it goes on after this chain.
+        onDone = Then(std::move(onDone), TakeWaiting(n.Get()));
         RemoveFromQueue(n);
         if (Rules && n)
             Rules->ApplyNotificationAnswer(n, answerIndex, 0);
@@ -358,6 +500,9 @@ namespace Game
         if (n && n->next)
         {
             n->next->dialogFlag = n->dialogFlag;
+            // A page collected with its first page is queued already: it
+            // moves to the front rather than coming twice.
+            RemoveFromQueue(n->next);
             queue->Insert(0, n->next);
         }
         if (queue->Count() == 0)
@@ -366,8 +511,7 @@ namespace Game
                 onDone();
             return;
         }
-        const mrt::Ref<Notification> first = (*queue)[0];
-        PresentNotification(first, std::move(onDone), true);
+        PresentNext(std::move(onDone), true);
     }
 
     void GameUiController::ShowInDisplay(mrt::Ref<Notification> n, Action onDone)
@@ -532,6 +676,7 @@ namespace Game
         }
         if (Director)
             Director->PauseGame(true);
+        OpenFor(n, true, nullptr);
         const double week = Director && Director->Company ? Director->Company->week : 0;
         const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOfferPatternKey)), {platform->name, platform->Maker});
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
@@ -546,6 +691,7 @@ namespace Game
                                                                        c->Director->ResumeGame(true);
                                                                    if (c->Reporter)
                                                                        c->Reporter->Report(c->Director, mrt::Str(kPlatformOfferClosedEvent));
+                                                                   c->CloseFor(n.Get());
                                                                });
     }
 

@@ -248,6 +248,24 @@ namespace Game
         mrt::Ref<IStageView> StageView;
         mrt::Ref<IEffectLayer> EffectLayer;
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> SelectionList;
+        // What of the queue is on screen: a flow state or the platform offer
+        // whose notification stays queued until it is dealt with, or the
+        // notification dialog. An open one is not presented again, and while
+        // the dialog shows a collection opens nothing more (the dialog shows
+        // one notification at a time; its answer goes on with the queue). A
+        // presentation that finds nothing else to show leaves its onDone
+        // waiting here, run once the screen or dialog is closed.
+        struct OpenPresentation
+        {
+            mrt::Ref<Notification> notification;
+            // The queue it was opened from: another company's queue (a game
+            // loaded or started since) leaves nothing open.
+            mrt::Ref<mrt::List<mrt::Ref<Notification>>> queue;
+            bool dialog = false;
+            std::vector<Action> waiting;
+        };
+        std::vector<OpenPresentation> openPresentations;
+        bool IsOpen(const Notification* n) const;
 
         // ---- notification presentation ----
         void PresentQueuedNotifications(Company* company, mrt::Function<void()> onDone) override;
@@ -372,6 +390,19 @@ namespace Game
 
     private:
         mrt::Ref<mrt::List<mrt::Ref<Notification>>> Queue() const;
+        bool IsQueued(const Notification* n) const;
+        // Marks n open and returns onDone wrapped so that it closes n first.
+        Action OpenFor(const mrt::Ref<Notification>& n, bool dialog, Action onDone);
+        // Drops n's entry and returns what waited on it, or runs that.
+        std::vector<Action> TakeWaiting(const Notification* n);
+        void CloseFor(const Notification* n);
+        // The first queued notification not on screen (null: none, or the
+        // dialog shows and a collection waits for it); an entry whose
+        // notification has left the queue is dropped, and what waited on it
+        // joins onDone.
+        mrt::Ref<Notification> NextToPresent(bool collecting, Action& onDone);
+        // Presents the next notification, or lets onDone wait for what is open.
+        void PresentNext(Action onDone, bool chained);
         void RemoveFromQueue(const mrt::Ref<Notification>& n);
         void PlayClick();
     };

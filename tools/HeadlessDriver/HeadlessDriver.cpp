@@ -549,11 +549,22 @@ namespace driver
         std::vector<OpenScreen> open;
         open.swap(m_OpenScreens);
         std::vector<OpenScreen> later;
-        for (OpenScreen& screen : open)
+        // The notification dialog is modal: a side entry is tapped open only
+        // once no dialog shows, so the entries open one after another.
+        const auto isDialog = [](const OpenScreen& s) { return !s.state && s.held != Held::SideEntry; };
+        for (size_t i = 0; i < open.size(); ++i)
         {
+            OpenScreen& screen = open[i];
             if (screen.framesLeft > 0)
             {
                 --screen.framesLeft;
+                later.push_back(std::move(screen));
+                continue;
+            }
+            if (screen.held == Held::SideEntry &&
+                (std::any_of(later.begin(), later.end(), isDialog) || std::any_of(open.begin() + static_cast<std::ptrdiff_t>(i) + 1, open.end(), isDialog) ||
+                 std::any_of(m_OpenScreens.begin(), m_OpenScreens.end(), isDialog)))
+            {
                 later.push_back(std::move(screen));
                 continue;
             }
@@ -609,6 +620,8 @@ namespace driver
         if (!idle)
         {
             m_IdleSinceWeek = -1;
+            if (RestsDuringGame() && m_OpenScreens.empty() && !d.IsPausedByInterface)
+                SendOnVacation();
             return;
         }
         if (m_IdleSinceWeek < 0)
@@ -713,6 +726,12 @@ namespace driver
             if (member && DueForRest(*member))
                 return member;
         return nullptr;
+    }
+
+    bool HeadlessDriver::RestsDuringGame() const
+    {
+        const Game::Company* company = m_Director ? m_Director->Company.Get() : nullptr;
+        return company && company->currentProject && company->officeLevel >= 2 && RestPick();
     }
 
     bool HeadlessDriver::AnyoneResting() const
@@ -1808,9 +1827,9 @@ namespace driver
             return;
         const mrt::Ref<Game::Notification> shown = notice ? notice->Notification : nullptr;
         std::function<void()> answer = [this, stateName, argument] { AnswerState(stateName, argument); };
-        // The game may show the notification at the front of its queue again
-        // within the frame (its screen stays queued until answered); the state
-        // machine then keeps the last request, and the screen is answered once.
+        // A screen shown again before it is answered (its notification stays
+        // queued until then) is one screen: the window's state machine keeps
+        // the last request, and the screen is answered once.
         if (shown)
             for (OpenScreen& open : m_OpenScreens)
                 if (open.held == Held::None && open.notification.Get() == shown.Get() && open.state && mrt::String::Equals(open.state, stateName))

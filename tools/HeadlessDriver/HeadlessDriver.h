@@ -278,6 +278,10 @@ namespace driver
         // whether anyone is resting.
         mrt::Ref<Game::Character> RestPick() const;
         bool AnyoneResting() const;
+        // Whether a member is to be sent on his overdue rest while a game is
+        // made: his menu offers it from the second office on, and an overdue
+        // member's efficiency drains to nothing over a long game.
+        bool RestsDuringGame() const;
 
         void ApplyCreation(const CreationChoice& choice);
         int32_t ChooseAnswer(const Game::Notification& notification);

@@ -285,6 +285,150 @@ TEST_F(GameUiControllerTest, AFollowUpComesBeforeOlderNoticesAndTheChainsOnDoneR
     EXPECT_FALSE(world->director->IsPausedByInterface);
 }
 
+namespace
+{
+    // A first page that opens the notification dialog when it comes.
+    mrt::Ref<Notification> DialogNotice(const char* header)
+    {
+        auto n = Plain(header);
+        n->actionText = mrt::Str(GameUiController::kDialogMarker);
+        return n;
+    }
+
+    // Deals with an entered state's notification as its screen does; false
+    // when the record is none of the screens'.
+    bool CloseScreen(const mrt::Ref<mrt::Object>& record)
+    {
+        if (const auto notice = mrt::As<Game::NoticeArgs>(record))
+            notice->OnDone();
+        else if (const auto prompt = mrt::As<Game::CreationPromptArgs>(record))
+            prompt->OnDone();
+        else if (const auto choices = mrt::As<Game::ChoicesArgs>(record))
+            choices->Completion();
+        else if (const auto release = mrt::As<Game::ReleaseArgs>(record))
+            release->OnDone();
+        else
+            return false;
+        return true;
+    }
+}
+
+// The interview stays queued while its screen is open; dialogs opened from
+// the display and answered under it go on with the queue without opening the
+// interview again (each opening would be answered and add its stage again).
+TEST_F(GameUiControllerTest, AnInterviewScreenOpensOnceWhileOtherDialogsAreAnsweredUnderIt)
+{
+    auto interview = OfKind(3);
+    Queue({interview});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "ChoicesState");
+
+    auto first = Plain("first"), second = Plain("second");
+    ui->OpenNotificationDialog(first, nullptr);
+    ui->OpenNotificationDialog(second, nullptr);
+    dialog->shown[0].answer(first, nullptr, 0);
+    dialog->shown[1].answer(second, nullptr, 0);
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(host->states.size(), 1u) << "the open interview is not shown again";
+    EXPECT_EQ(dialog->shown.size(), 2u);
+
+    // A notice queued behind it is what the next answer shows.
+    auto behind = Plain("behind", false);
+    Queue({behind});
+    auto third = Plain("third");
+    ui->OpenNotificationDialog(third, nullptr);
+    dialog->AnswerLast();
+    ASSERT_EQ(dialog->shown.size(), 4u);
+    EXPECT_EQ(dialog->shown[3].n.Get(), behind.Get());
+    EXPECT_EQ(host->states.size(), 1u);
+
+    ASSERT_TRUE(CloseScreen(host->states[0].second));
+    EXPECT_EQ(Headers(), std::vector<std::string>{}) << "the interview left the queue with its answer";
+}
+
+// Every screen whose notification stays queued until it is dealt with: open,
+// it is not shown again, and a presentation that finds nothing else to show
+// ends (its onDone) once the screen closes, after the screen's own onDone.
+TEST_F(GameUiControllerTest, AnOpenScreenIsNotShownAgainAndAPresentationWithNothingElseEndsWhenItCloses)
+{
+    world->company->currentProject = mrt::New<Game::GameProject>();
+    for (const int kind : {0, 2, 3, 4, 5, 7, 9, 10, 14, 15})
+    {
+        SCOPED_TRACE(kind);
+        queue().Clear();
+        host->states.clear();
+        auto n = OfKind(kind);
+        Queue({n});
+        std::vector<std::string> done;
+        ui->PresentQueuedNotifications([&] { done.push_back("screen"); });
+        ASSERT_EQ(host->states.size(), 1u);
+        ui->PresentQueuedNotifications([&] { done.push_back("collection"); });
+        ui->PresentQueuedNotifications(nullptr);
+        EXPECT_EQ(host->states.size(), 1u);
+        EXPECT_TRUE(done.empty());
+        ASSERT_TRUE(CloseScreen(host->states[0].second));
+        EXPECT_EQ(done, (std::vector<std::string>{"screen", "collection"}));
+        EXPECT_EQ(host->states.size(), 1u);
+        world->director->ResumeGame(true);
+    }
+}
+
+// The dialog shows one notification at a time: while it shows, a collection
+// (the one after a dialog opens among them) opens no other; its answer goes
+// on with the queue. A game loaded or started since leaves nothing open.
+TEST_F(GameUiControllerTest, WhileTheDialogShowsACollectionOpensNoOtherAndTheAnswerGoesOn)
+{
+    auto a = DialogNotice("A"), b = DialogNotice("B"), c = Plain("C");
+    Queue({a, b, c});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(dialog->shown.size(), 1u);
+    EXPECT_EQ(dialog->shown[0].n.Get(), a.Get());
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(dialog->shown.size(), 1u);
+    EXPECT_TRUE(side->shown.empty());
+    EXPECT_EQ(Headers(), (std::vector<std::string>{"B", "C"}));
+
+    dialog->AnswerLast();
+    ASSERT_EQ(dialog->shown.size(), 2u);
+    EXPECT_EQ(dialog->shown[1].n.Get(), b.Get());
+    EXPECT_TRUE(side->shown.empty()) << "C waits for B's answer";
+    dialog->AnswerLast();
+    EXPECT_EQ(side->shown, std::vector<std::string>{"C"});
+    EXPECT_EQ(queue().Count(), 0);
+
+    Queue({DialogNotice("D")});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(dialog->shown.size(), 3u);
+    world->company->notificationQueue = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+    Queue({DialogNotice("E")});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(dialog->shown.size(), 4u) << "the other company's dialog holds nothing back";
+}
+
+// The pages after a first page are collected into the queue with it and hang
+// on it as its follow-up: answered, the next page comes once, not also from
+// the queue.
+TEST_F(GameUiControllerTest, APageQueuedWithItsFirstPageComesOnceAfterIt)
+{
+    auto first = DialogNotice("page 1");
+    auto second = Plain("page 2", false), third = Plain("page 3", false);
+    first->next = second;
+    second->next = third;
+    auto after = Plain("after", false);
+    Queue({first, second, third, after});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(dialog->shown.size(), 1u);
+    std::vector<std::string> shown;
+    while (dialog->shown.size() > shown.size() && shown.size() < 8)
+    {
+        shown.push_back(dialog->shown.back().n->header->ToUtf8());
+        dialog->AnswerLast();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"page 1", "page 2", "page 3", "after"}));
+    EXPECT_EQ(queue().Count(), 0);
+}
+
 // An unfilled placeholder or an event kind with no presentation of its own
 // would otherwise stay at the front and hold back everything behind it.
 TEST_F(GameUiControllerTest, APlaceholderHeaderOrAnEventKindIsLoggedRemovedAndDoesNotBlockTheQueue)

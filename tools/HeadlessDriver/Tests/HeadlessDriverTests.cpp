@@ -520,6 +520,78 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
     }
 }
 
+// While a game is made, a member whose rest is overdue goes on it from his
+// own menu, which the office offers from its second level: working on, his
+// efficiency would drain to nothing over a long game.
+TEST_F(HeadlessDriverTest, AnOverdueMemberRestsWhileAGameIsMadeWhereHisMenuOffersIt)
+{
+    const struct
+    {
+        int32_t officeLevel;
+        bool due;
+        bool rests;
+    } cases[] = {{2, true, true}, {3, true, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("office " + std::to_string(c.officeLevel) + (c.due ? ", due" : ", not due"));
+        driver::SeedRandomSources(7);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(7, 1));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.officeLevel = 2;
+        const auto candidates = world.ui->GenerateCandidates();
+        ASSERT_GT(candidates->Count(), 0);
+        world.ui->HireCandidate((*candidates)[0]);
+        ASSERT_EQ(company.staff->Count(), 2);
+        const mrt::Ref<Game::Character> hire = (*company.staff)[1];
+        company.officeLevel = c.officeLevel;
+        company.currentProject = company.CreateGameProject();
+        hire->state = Game::StaffState::Developing;
+        hire->condition->needsVacation = c.due;
+        EXPECT_EQ(drive.RestsDuringGame(), c.rests);
+        drive.Decide();
+        EXPECT_EQ(hire->state == Game::StaffState::Vacation, c.rests);
+        drive.Detach();
+    }
+}
+
+// The notification dialog is modal: the side entries are opened one after
+// another, each once the dialog of the one before is answered.
+TEST_F(HeadlessDriverTest, SideEntriesOpenOneAtATimeUnderTheModalDialog)
+{
+    driver::SeedRandomSources(7);
+    DriverTest::CareerWorld world;
+    driver::HeadlessDriver drive(Career(7, 1));
+    drive.Attach(world.director);
+    world.director->BeginNewGame();
+    std::vector<mrt::Ref<Game::Notification>> entries;
+    for (const char* header : {"first entry", "second entry", "third entry"})
+    {
+        entries.push_back(mrt::New<Game::Notification>(mrt::Str(header), mrt::Str("text")));
+        world.ui->ShowInDisplay(entries.back(), nullptr);
+    }
+    const auto dialogs = [&] {
+        int32_t open = 0;
+        for (const auto& presentation : world.ui->openPresentations)
+            open += presentation.dialog ? 1 : 0;
+        return open;
+    };
+    int32_t most = 0;
+    bool opened = false;
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        drive.Decide();
+        most = std::max(most, dialogs());
+        opened = opened || dialogs() > 0;
+    }
+    EXPECT_TRUE(opened) << "the entries were opened";
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(dialogs(), 0) << "every entry's dialog was answered";
+    drive.Detach();
+}
+
 // The players who read the reviews grow into a size once their record, team
 // and cash are up to it, and play the size whose last two games were
 // reviewed best, each size larger counting 15 % more of its review and an

@@ -1336,7 +1336,7 @@ namespace PlayerScreensTestsFile
 
     TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
     {
-        const std::string saved = DrivenSave(213);
+        const std::string saved = DrivenSave(330);
         ASSERT_FALSE(saved.empty());
         const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary/";
@@ -1387,7 +1387,7 @@ namespace PlayerScreensTestsFile
                                        "check paused == 1\n"
                                        // Each game shows in its detail row, the latest first,
                                        // with its seven figures and its score.
-                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 9\"\n"
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 13\"\n"
                                        "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
                                        "check \"text(" + row + "Score)\" != \"-\"\n"
                                        "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
@@ -1428,9 +1428,9 @@ namespace PlayerScreensTestsFile
     // game went on sale the week before (the seed-1 career's week 16, its
     // reviews read and its next game begun): the load shows its card with
     // its one week, collapsed along the right edge.
-    // The menu's first showing starts the game's clock; four game weeks
+    // The menu's first showing starts the game's clock; three game weeks
     // later (the next game's first two stages confirmed on the way, the
-    // first earning its work at the sliders' even shares) the card has five
+    // first earning its work at the sliders' even shares) the card has four
     // week columns, and a tap on its handle opens its drawer.
     // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
     // tap closes the drawer and a drag of the handle draws it out again.
@@ -1460,9 +1460,9 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n" +
                                    confirmStage + "wait frames 560\n" + confirmStage +
                                    "wait frames 10\n"
-                                   "check week == 20\n"
+                                   "check week == 19\n"
                                    "check sales-cards == 1\n"
-                                   "check card-weeks(1) == 5\n"
+                                   "check card-weeks(1) == 4\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
@@ -1699,7 +1699,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 222 in the studio (the level-3 office) with three staff
+    // stops at week 372 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1717,7 +1717,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(222);
+        const std::string saved = DrivenSave(372);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1742,9 +1742,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The studio of two members besides the founder in its level-3 office,
-    // its game in its last stage: the seed-1 career's week 213, in the slot
+    // its game in its last stage: the seed-1 career's week 330, in the slot
     // and in the week's autosave (which Continue takes).
-    const int kStudioWeek = 213;
+    const int kStudioWeek = 330;
     std::string DrivenStudio() { return DrivenSave(kStudioWeek); }
 
     // A driven save played in German: the player's language is the one its
@@ -2348,13 +2348,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 51, its second game's
+    // Two games on sale (the seed-1 career's week 53, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(51);
+        const std::string saved = DrivenSave(53);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2381,7 +2381,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-256 save with a console of the company's in
+    // the seed-1 career's week-250 save with a console of the company's in
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2390,7 +2390,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(256);
+        const std::string saved = DrivenSave(250);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
@@ -2418,7 +2418,7 @@ namespace PlayerScreensTestsFile
     // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Luca Iversen) and opens the command
+    // desk's figure picks that member (Theodora Windham) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -2482,7 +2482,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Luca Iversen\"\n"
+                                       "check tapped-staff == \"Theodora Windham\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -2530,13 +2530,13 @@ namespace PlayerScreensTestsFile
     }
 
     // The headquarters with its last front desk free (the seed-1 career's
-    // week 425, one member fewer) and six side entries queued: the hire
+    // week 495, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
     // now stands left of the bar's column, clear of every entry, in English
     // and German.
     TEST(PlayerScreens, TheHeadquartersHireSpotStandsClearOfTheSideEntries)
     {
-        const std::string saved = DrivenSave(425);
+        const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json staff = nlohmann::json::array();
@@ -2613,12 +2613,12 @@ namespace PlayerScreensTestsFile
             }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-207 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-330 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(207);
+        const std::string saved = DrivenSave(330);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -2635,9 +2635,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The development card leaves every desk of the office in sight, with
-    // the status bar undocked and docked: the seed-1 career's week 351 (the
+    // the status bar undocked and docked: the seed-1 career's week 419 (the
     // studio), moved back to the garage and the small office too, seen
-    // undocked; the headquarters come from week 447 with all seven on the
+    // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
     // the card), seen undocked and then docked by the midyear show's
     // booking, which leaves the bar docked when it closes: the card comes
@@ -2646,7 +2646,7 @@ namespace PlayerScreensTestsFile
     // row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(351), headquarters = DrivenSave(447);
+        const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
@@ -2711,12 +2711,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A full studio (six on the staff besides the founder, the seed-1
-    // career's week-351 studio with two more) seats its front row of four
+    // career's week-419 studio with two more) seats its front row of four
     // left of the development card, every desk whole on the screen: at full
     // width its last two desks stood under the card.
     TEST(PlayerScreens, AFullStudioSeatsItsFrontRowLeftOfTheDevelopmentCard)
     {
-        const std::string studio = DrivenSave(351);
+        const std::string studio = DrivenSave(419);
         ASSERT_FALSE(studio.empty());
         for (const char* slot : {"1", "autosave"})
             EditDrivenSave(
@@ -2754,7 +2754,7 @@ namespace PlayerScreensTestsFile
     // hidden but for a strip past the card's edges), and both on the screen.
     TEST(PlayerScreens, TheOfficeItemsBoughtStandClearOfTheDevelopmentCard)
     {
-        const std::string studio = DrivenSave(351);
+        const std::string studio = DrivenSave(419);
         ASSERT_FALSE(studio.empty());
         const std::string small = studio + "-items-small";
         fs::remove_all(small);
@@ -2861,7 +2861,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Luca Iversen\" \"Coffee first, then code.\"\n"
+                                   "speak \"Theodora Windham\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -2888,7 +2888,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Luca Iversen\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Theodora Windham\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -2942,7 +2942,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 716 with both labs
+    // The headquarters from the seed-1 career's week 700 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -2952,7 +2952,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(716);
+        const std::string saved = DrivenSave(700);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -3046,17 +3046,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 5701507\n"
+                   "check cash == 3870357\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 5681507\n"
+                   "check cash == 3850357\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 213.599\n"
-                   "check booking-start-week < 213.601\n"
-                   "check booking-end-week > 215.099\n"
-                   "check booking-end-week < 215.101\n"
+                   "check booking-start-week > 330.599\n"
+                   "check booking-start-week < 330.601\n"
+                   "check booking-end-week > 332.099\n"
+                   "check booking-end-week < 332.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -3111,7 +3111,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Nathan Bromley)\" == 3\n"
+                                   "check \"staff-desk(David Rasmussen)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -3130,7 +3130,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 10 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 9 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3158,7 +3158,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 5701507\n"
+                                   "check cash == 3870357\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -3168,7 +3168,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 5551507\n"
+                                   "check cash == 3720357\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3180,8 +3180,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Rita Baird)\" == 1\n"
-                                   "check \"staff-desk(Luca Iversen)\" == 2\n"
+                                   "check \"staff-desk(Roland Baptiste)\" == 1\n"
+                                   "check \"staff-desk(Theodora Windham)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3195,7 +3195,7 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 351, in the studio,
+    // A later game's stage (the seed-1 career's week 419, in the studio,
     // with a feature column under every category it has features of, and
     // week 1100, whose categories hold up to seven features each): the strip
     // of feature columns under the category tabs shows each column whole,
@@ -3204,7 +3204,7 @@ namespace PlayerScreensTestsFile
     // with more features than a column holds takes more columns).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        for (const int week : {351, 1100})
+        for (const int week : {419, 1100})
         {
             const std::string saved = DrivenSave(week);
             ASSERT_FALSE(saved.empty());
@@ -3265,7 +3265,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 293 (five on the staff) opens its huge
+    // seed-1 career saved in week 419 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3274,7 +3274,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(293);
+        const std::string saved = DrivenSave(419);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3300,13 +3300,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 7683368\n"
+                  "check cash == 26539266\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 7673368\n";
+                  "check cash == 26529266\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3317,7 +3317,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(293);
+        const std::string saved = DrivenSave(419);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3344,7 +3344,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(293);
+        const std::string saved = DrivenSave(419);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -3490,8 +3490,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 43858241\n"
-                                       "check final-score < 48012241\n"
+                                       "check final-score > 39665090\n"
+                                       "check final-score < 43819090\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -3598,12 +3598,12 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 43858241.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 48012241.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 39665090.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 43819090.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
-    // small office, in week 51, its garage grown cramped) saved unanswered
+    // small office, in week 54, its garage grown cramped) saved unanswered
     // in the queue: continued, it comes into the side bar, a tap on its
     // entry opens the dialog, the replies show once the body has typed out
     // (a tap on the card hurries it), and the second reply turns the offer
@@ -3619,7 +3619,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1080734\n"
+                                               "check cash == 1034120\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -3635,7 +3635,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1080734\n",
+                                       "check cash == 1034120\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
@@ -4129,16 +4129,16 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 374, three runs under way,
-    // continued: the three bubbles' task bars are drawn, each filled by its
+    // members: the seed-1 career's week 460, two runs under way,
+    // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(374);
+        const std::string saved = DrivenSave(460);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 5\n"
-                                                                  "check bubbles-progress == 3\n",
+                                                                  "check bubbles-progress == 2\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;
     }
@@ -4431,7 +4431,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The open command menu holds the game for its own choice: the show's
-    // invitation in the side bar (the seed-1 career's week 448) tapped
+    // invitation in the side bar (the seed-1 career's week 496) tapped
     // while the menu is open does not expand, and stays; once the back key
     // has closed the menu, the same entry opens the booking.
     // Played in German: the headquarters with the invitation in the side bar (its
@@ -4439,7 +4439,7 @@ namespace PlayerScreensTestsFile
     // the booking pass the layout check, the hire spot's caption in German.
     TEST(PlayerScreens, ASideEntryTappedWhileTheCommandMenuIsOpenStaysInTheBar)
     {
-        const std::string saved = DrivenSave(447);
+        const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
