@@ -230,6 +230,7 @@ namespace Game
 
     void ActivityFigure::OnClipFinished(const mrt::Ref<mrt::String>& kindName)
     {
+        ++s_ClipEnds;
         if (queue && queue->Count() > 0)
         {
             queue->RemoveAt(0);

@@ -124,6 +124,11 @@ namespace Game
         void Advance();
         // Plays the first queued name: the hide name shows the last frame.
         void HandleFirstQueued();
+        // How many clip ends all figures have handled so far. A clip's end
+        // is the only step of a figure that reaches code outside it (its
+        // queue and its listeners): while the count stands, stepping
+        // figures has changed no figure but the stepped ones' playback.
+        static uint64_t ClipEnds() { return s_ClipEnds; }
 
         static void Bind(mrt::ClassBuilder<ActivityFigure>& c);
 
@@ -136,6 +141,7 @@ namespace Game
         mrt::Ref<SpriteViewClip> m_SettledClip;
         int32_t m_SettledClipFrame = -1;
         int32_t m_SettledFrame = -1;
+        static inline uint64_t s_ClipEnds = 0;
         void OnClipFinished(const mrt::Ref<mrt::String>& kindName);
         void CreateExtraKeyRecord();
     };

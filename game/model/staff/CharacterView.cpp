@@ -790,8 +790,26 @@ namespace Game
     void CharacterView::RefreshFigures()
     {
         TakeSteppedFigures();
+        ShowTakenFigures();
+    }
+
+    void CharacterView::ShowTakenFigures()
+    {
         for (size_t i = 0; i < m_ShownFigures.size(); ++i)
             m_ShownFigures[i]->AdvanceAndShow();
+    }
+
+    void CharacterView::RefreshAndShowFigures()
+    {
+        // The refresh takes the lists first. Unless a clip ended while it
+        // stepped the figures, nothing but their playback moved since (its
+        // bubble's values are only set), so the lists stand as taken.
+        const uint64_t ends = ActivityFigure::ClipEnds();
+        Refresh();
+        if (ActivityFigure::ClipEnds() == ends)
+            ShowTakenFigures();
+        else
+            RefreshFigures();
     }
 
     void CharacterView::ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds)

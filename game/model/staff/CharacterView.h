@@ -146,6 +146,8 @@ namespace Game
         // The office scene's calls.
         void Refresh() override;
         void RefreshFigures();
+        // The per-tick update of the headless office: Refresh, then RefreshFigures.
+        void RefreshAndShowFigures();
         void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds) override;
         void ShowItemProgress() override;
         void HideItemProgress() override;
@@ -231,6 +233,8 @@ namespace Game
         // Which of the seven figures taken from are groups (a bit each).
         uint32_t m_SteppedGroups = 0;
         void TakeSteppedFigures();
+        // Lets the figures taken last show their frames.
+        void ShowTakenFigures();
         // Every frame for every figure: a template, so the call allocates no function object.
         template <class F> void ForEachFigure(F&& f)
         {

@@ -19,20 +19,24 @@ namespace Game
 {
     HeadlessViewRegistry::HeadlessViewRegistry() : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()) {}
 
-    mrt::Ref<CharacterView> HeadlessViewRegistry::FindView(Character* character) const
+    CharacterView* HeadlessViewRegistry::ViewOf(Character* character) const
     {
-        for (int32_t i = 0; i < views->Count(); ++i)
-            if ((*views)[i]->model.Get() == character)
-                return (*views)[i];
+        // Asked for whenever the model reaches for a member's view: the list
+        // is read in place, and only the view found is held by the caller.
+        for (const mrt::Ref<CharacterView>& view : *views)
+            if (view->model.Get() == character)
+                return view.Get();
         return nullptr;
     }
+
+    mrt::Ref<CharacterView> HeadlessViewRegistry::FindView(Character* character) const { return mrt::Ref<CharacterView>(ViewOf(character)); }
 
     mrt::Ref<mrt::Object> HeadlessViewRegistry::FindOrCreateView(Character* character, bool noCreate)
     {
         if (!character)
             return nullptr;
-        if (mrt::Ref<CharacterView> found = FindView(character))
-            return found;
+        if (CharacterView* found = ViewOf(character))
+            return mrt::Ref<mrt::Object>(found);
         if (noCreate)
             return nullptr;
         return MakeView(character);
@@ -53,7 +57,7 @@ namespace Game
 
     mrt::Ref<ISymbolBubble> HeadlessViewRegistry::GetSymbolBubble(Character* character)
     {
-        mrt::Ref<CharacterView> view = FindView(character);
+        const CharacterView* view = ViewOf(character);
         return view ? mrt::Ref<ISymbolBubble>(view->bubble) : nullptr;
     }
 
@@ -189,10 +193,7 @@ namespace Game
         for (int32_t i = 0; i < views->Count(); ++i)
             all.push_back((*views)[i]);
         for (const mrt::Ref<CharacterView>& v : all)
-        {
-            v->Refresh();
-            v->RefreshFigures();
-        }
+            v->RefreshAndShowFigures();
         all.clear();
         m_Updating = std::move(all);
     }

@@ -36,6 +36,8 @@ namespace Game
         bool HasAnyViews() override { return views->Count() > 0; }
 
         mrt::Ref<CharacterView> FindView(Character* character) const;
+        // The character's view, not held; null when it has none.
+        CharacterView* ViewOf(Character* character) const;
         // A new view for the character, placed and listed; null when none can be made.
         virtual mrt::Ref<CharacterView> MakeView(Character* character);
         // Makes the views of all staff; a view made here shows its points in flight again.

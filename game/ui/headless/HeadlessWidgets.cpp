@@ -28,6 +28,26 @@ namespace Game
     double HeadlessPointsDisplay::GetCounterX(const mrt::Ref<mrt::String>& kind) { return 100.0 + 120.0 * CounterSlot(kind); }
     double HeadlessPointsDisplay::GetCounterY(const mrt::Ref<mrt::String>&) { return 600.0; }
 
+    void HeadlessPointsDisplay::Bump(const mrt::Ref<mrt::String>& kind)
+    {
+        // At every landing: the kind's text is written into the room kept
+        // from the last bump, and a new count is made only for a new kind.
+        m_Kind.clear();
+        for (char16_t c : mrt::ViewOf(kind))
+        {
+            if (c >= 0x80)
+            {
+                m_Kind = mrt::ToUtf8(kind);
+                break;
+            }
+            m_Kind.push_back(static_cast<char>(c));
+        }
+        if (const auto counted = bumps.find(m_Kind); counted != bumps.end())
+            ++counted->second;
+        else
+            bumps.emplace(m_Kind, 1);
+    }
+
     HeadlessBubbleLayer::HeadlessBubbleLayer() : sprites(mrt::New<mrt::List<mrt::Ref<PointBubbleSprite>>>()) {}
 
     void RegisterHeadlessWidgetClasses(mrt::Assembly& a)

@@ -74,10 +74,14 @@ namespace Game
     public:
         double GetCounterX(const mrt::Ref<mrt::String>& kind) override;
         double GetCounterY(const mrt::Ref<mrt::String>& kind) override;
-        void Bump(const mrt::Ref<mrt::String>& kind) override { ++bumps[mrt::ToUtf8(kind)]; }
+        void Bump(const mrt::Ref<mrt::String>& kind) override;
         void Refresh() override { ++refreshes; }
         std::map<std::string, int32_t> bumps;
         int32_t refreshes = 0;
+
+    private:
+        // The kind's text of the last bump, its room kept for the next.
+        std::string m_Kind;
     };
 
     // The office furniture: nothing to place without a scene.

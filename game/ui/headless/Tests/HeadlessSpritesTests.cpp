@@ -120,4 +120,16 @@ TEST_F(HeadlessSpritesTest, TheWidgetsKeepWhatAScreenWouldShow)
     EXPECT_EQ(d->bumps["tech"], 2);
 }
 
+TEST_F(HeadlessSpritesTest, BumpsAreCountedByTheKindsWholeText)
+{
+    // Kinds that share a start, a kind written past plain letters, and no kind.
+    mrt::Ref<Game::HeadlessPointsDisplay> d = mrt::New<Game::HeadlessPointsDisplay>();
+    const char* const bumped[] = {"design", "tech", "techno", "design", "r\xc3\xa9search", "tech", "r\xc3\xa9search", "design"};
+    for (const char* kind : bumped)
+        d->Bump(mrt::Str(kind));
+    d->Bump(nullptr);
+    const std::map<std::string, int32_t> expected = {{"", 1}, {"design", 3}, {"r\xc3\xa9search", 2}, {"tech", 2}, {"techno", 1}};
+    EXPECT_EQ(d->bumps, expected);
+}
+
 }  // namespace HeadlessSpritesTestsFile

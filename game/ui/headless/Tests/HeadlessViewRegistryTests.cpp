@@ -413,6 +413,44 @@ TEST_F(HeadlessViewRegistryTest, TheTickLeavesTheFiguresNoScreenShowsAndNobodyHe
     EXPECT_EQ(shows(foreground), foregroundShows);
 }
 
+TEST_F(HeadlessViewRegistryTest, AFigurePutInAPoseAsAClipEndsInTheTickShowsItsFrameInThatTick)
+{
+    // A figure attached to the view ends its clip during the tick, and its
+    // listener gives the foreground pose another figure (one listened to):
+    // that figure's frame shows in the same tick, not a tick later.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    mrt::Ref<Game::ActivityFigure> late = world->Figure(PoseAsset("late"));
+    late->onClipsDone = Game::ClipsDoneCallback::FromCallable([](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {});
+    mrt::Ref<Game::ActivityFigure> ender = world->Figure(PoseAsset("ender"));
+    CharacterView* view = v.Get();
+    Game::ActivityFigure* given = late.Get();
+    int32_t ends = 0;
+    ender->onClipsDone = Game::ClipsDoneCallback::FromCallable([view, given, &ends](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {
+        if (++ends == 1)
+            view->foregroundFigure = mrt::Ref<Game::CharacterViewBase>(given);
+    });
+    // Its one-frame clip ends at its first step.
+    ender->PlaySequence(Names({"after"}));
+    v->AttachFigure(ender.Get());
+    int32_t tick = 0;
+    while (ends == 0 && tick < 10)
+    {
+        ++tick;
+        world->director->now = 100.0 * tick;
+        world->registry->Tick(100);
+    }
+    ASSERT_EQ(ends, 1) << "the attached figure's clip ended within the ticks";
+    const auto* shown = static_cast<Game::HeadlessSpriteView*>(late->view.Get());
+    EXPECT_EQ(shown->showCount, 1);
+    EXPECT_EQ(shown->shownFrame, late->frame);
+    // The next tick, with no clip ending, shows it again from the lists as taken.
+    world->director->now = 100.0 * (tick + 1);
+    world->registry->Tick(100);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(shown->showCount, 2);
+}
+
 TEST_F(HeadlessViewRegistryTest, TheInstallerKeepsWhatTheSceneProvides)
 {
     mrt::Ref<injection::Container> c = mrt::New<injection::Container>();
