@@ -272,6 +272,24 @@ TEST_F(AudioStartup, TheStartWithoutGraphicsTakesTheNoSoundOutput)
     manager->GetFMODSystem()->getOutput(&output);
     EXPECT_EQ(output, audiokit::kOutputNoSound);
     EXPECT_FALSE(manager->IsRunningOnEmulatedOutput());
+    EXPECT_TRUE(audiokit::testing::NoSoundUnmixed(manager->GetFMODSystem())) << "a batch run without graphics mixes nothing";
+}
+
+// Only a batch run has nothing paced by its sound: a headless run that is
+// not one still mixes on the no-sound output.
+TEST_F(AudioStartup, TheHeadlessStartOutsideBatchModeStillMixes)
+{
+    const int previousArgc = GetArgc();
+    const std::vector<const char*> previous(GetArgv(), GetArgv() + previousArgc);
+    static const char* const kHeadless[] = {"player", "-headless"};
+    ParseCommandLine(2, kHeadless);
+    manager->AwakeAfterLoad(0);
+    ParseCommandLine(previousArgc, previous.data());
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    int output = -1;
+    manager->GetFMODSystem()->getOutput(&output);
+    EXPECT_EQ(output, audiokit::kOutputNoSound);
+    EXPECT_FALSE(audiokit::testing::NoSoundUnmixed(manager->GetFMODSystem()));
 }
 
 TEST_F(AudioStartup, RequestedBufferSizeZeroUsesTheKitsOwnLength)

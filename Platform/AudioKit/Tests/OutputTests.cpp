@@ -93,6 +93,33 @@ TEST(AudioKitOutputs, NoSoundMixesInRealTimeAndEndsCallBackFromUpdate)
     ASSERT_EQ(s->release(), kOk);
 }
 
+// Unmixed, the no-sound output still keeps real time: its clock runs and a
+// clip ends when its frames have gone by, called back from update().
+TEST(AudioKitOutputs, UnmixedNoSoundKeepsTheClockAndEndsInRealTime)
+{
+    g_End.calls = 0;
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    ASSERT_EQ(s->setOutput(kOutputNoSound), kOk);
+    ASSERT_EQ(s->setDSPBufferSize(256, 4), kOk);
+    ASSERT_EQ(SetNoSoundUnmixed(s, true), kOk);
+    ASSERT_EQ(s->init(8, 0, nullptr), kOk);
+    Sound* clip = nullptr;
+    ASSERT_EQ(s->createSound(ClipFile("ns-unmixed.vzpcm", Constant(480, 1.0f)).c_str(), 0, nullptr, &clip), kOk);
+    Channel* c = nullptr;
+    ASSERT_EQ(s->playSound(kChannelFree, clip, false, &c), kOk);
+    ASSERT_EQ(c->setCallback(&OnEnd), kOk);
+    EXPECT_TRUE(WaitFor([c] {
+        bool playing = true;
+        c->isPlaying(&playing);
+        return !playing;
+    }));
+    ASSERT_EQ(s->update(), kOk);
+    EXPECT_EQ(g_End.calls.load(), 1);
+    EXPECT_GE(ClockOf(s), 480u);
+    ASSERT_EQ(s->release(), kOk);
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
