@@ -3,7 +3,10 @@
 # years by the default and the best-fit players on the real composition
 # (events, office offers, news) go bankrupt in none, end with more than one
 # member of staff in an office above the first, and review their last ten
-# years' games on average at least as well as the first ten years', research
+# years' games on average no more than a quarter point below the first ten
+# years' (the critics' bar rises with the company's games: the same quality
+# earns a lower score later, so a career that reviews well from the start
+# may end a little lower; a career going wrong falls further), research
 # at least eight items and know at least ten topics, and end with a founder
 # who has experience and a skill trained above the 0.60 every founder starts
 # with; the best-fit player ends the three careers with more cash than the
@@ -45,8 +48,8 @@ for seed in 1 2 3; do
         early=$(mean_score "$log" 0 480)
         late=$(mean_score "$log" 960 1440)
         [ "$early" != none ] && [ "$late" != none ] || fail "the $strategy career of seed $seed released no game in its first or last ten years"
-        awk -v a="$late" -v b="$early" 'BEGIN { exit !(a >= b) }' ||
-            fail "the $strategy career of seed $seed reviews worse late ($late) than early ($early)"
+        awk -v a="$late" -v b="$early" 'BEGIN { exit !(a >= b - 0.25) }' ||
+            fail "the $strategy career of seed $seed reviews worse late ($late) than early ($early) by more than a quarter point"
         # Research happens between games and the founder learns.
         items=$(sed -n 's/^research items researched: \([0-9]*\).*/\1/p' "$log")
         topics=$(sed -n 's/^topics known: \([0-9]*\).*/\1/p' "$log")

@@ -4336,19 +4336,19 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 447 meets the show's invitation in week 448 (month 5 of
-    // year 10, the headquarters with its game in development, 60 bonus
+    // from week 543 meets the show's invitation in week 544 (month 5 of
+    // year 12, the headquarters with its game in development, 206 bonus
     // points on it). A tap on its side entry opens the booking; the first
     // offer (the shared table, 20,000) and the confirm pay its price and
-    // book its value. In week 453 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(37,238 / 1,000,000 x 200))
-    // = 7 as it opens, the figure rolls up to the stand's 37,238 and
+    // book its value. In week 549 the result's side entry opens the result:
+    // the project's bonus grows by min(200, floor(45,107 / 1,000,000 x 200))
+    // = 9 as it opens, the figure rolls up to the stand's 45,107 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
     TEST(PlayerScreens, TheYearlyShowIsBookedFromItsSideEntryAndItsResultRollsUp)
     {
-        const std::string saved = DrivenSave(447);
+        const std::string saved = DrivenSave(543);
         ASSERT_FALSE(saved.empty());
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
@@ -4359,8 +4359,8 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
-                                   "check week == 448\n"
-                                   "check cash == 19583408\n"
+                                   "check week == 544\n"
+                                   "check cash == 25448492\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4374,17 +4374,18 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 19563408\n"
+                                   "check cash == 25428492\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 60\n"
+                                   "check project-bonus == 206\n"
                                    "wait frames 540\n"
-                                   "check week == 453\n"
-                                   "tap @1176,480\n"
+                                   "check week == 549\n"
+                                   // The result's entry comes third, under the fee office's and the news.
+                                   "tap @1176,360\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 67\n"
+                                   "check project-bonus == 215\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -4397,7 +4398,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 67\n"
+                                   "check project-bonus == 215\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -4420,8 +4421,8 @@ namespace PlayerScreensTestsFile
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
                                    "tap " + booking + "ConfirmButton\"\n"
-                                   "wait frames 550\n"
-                                   "tap @1176,480\n"
+                                   "wait frames 600\n"
+                                   "tap @1176,360\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    "wait frames 240\n"
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Die Besucher drängten sich um unseren Stand.\"\n"
