@@ -8,7 +8,9 @@
 //   processor time. Its floor is what the engine's frames and the saves cost
 //   alone, measured in this process: as many player-loop frames of the
 //   engine started as the player starts it, over an empty scene, as the
-//   career ran (the run's log names them), and the bytes
+//   career ran, with its clock stepped evenly over the game time the career
+//   played, so that the frames run as many fixed steps as the career's (the
+//   run's log names the frames, the fixed steps and the game time), and the bytes
 //   of every save it made (each "saved slot" line of its log: the slot's
 //   final record and its metadata file, each written to a temporary file and
 //   renamed over the last, as a save does).
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,12 +84,18 @@ namespace
         double cpuMs = 0;
         double weeks = 0;
         long frames = 0;
+        // The fixed steps of the engine's clock it ran, and the game time
+        // they stood for.
+        long fixedSteps = 0;
+        double gameSeconds = 0;
         // The slots it saved, in order, and the folder holding their files.
         std::vector<std::string> saves;
         fs::path saveFolder;
     };
 
     std::vector<Career> s_Careers;
+    // The fixed steps the floor's last run of the career's frames took.
+    long s_FloorFixedSteps = 0;
     std::vector<double> s_StartupMs;
     // The player's own reading of its processor time once the game is up
     // (without the shut-down the process goes on to).
@@ -113,7 +122,15 @@ namespace
             const char* frames = "the driven run played ";
             const char* saved = "saved slot ";
             if (line.rfind(frames, 0) == 0)
+            {
                 career.frames = std::atol(line.c_str() + std::strlen(frames));
+                const char* steps = " player frames, ";
+                const char* game = " fixed steps (";
+                if (const size_t at = line.find(steps); at != std::string::npos)
+                    career.fixedSteps = std::atol(line.c_str() + at + std::strlen(steps));
+                if (const size_t at = line.find(game); at != std::string::npos)
+                    career.gameSeconds = std::atof(line.c_str() + at + std::strlen(game));
+            }
             else if (const size_t s = line.find(saved); s != std::string::npos && line.find(' ', s + std::strlen(saved)) == std::string::npos)
                 career.saves.push_back(line.substr(s + std::strlen(saved)));
         }
@@ -128,9 +145,9 @@ namespace
         for (auto _ : state)
         {
             const Career career = PlayCareer(int(s_Careers.size()));
-            if (career.weeks <= 0 || career.frames <= 0)
+            if (career.weeks <= 0 || career.frames <= 0 || career.gameSeconds <= 0)
             {
-                state.SkipWithError("the player's career did not end with status 0 or its log names no frames (is the player data built?)");
+                state.SkipWithError("the player's career did not end with status 0 or its log names no frames or game time (is the player data built?)");
                 return;
             }
             state.SetIterationTime(career.cpuMs / 1000.0);
@@ -199,17 +216,27 @@ namespace
                 CreateTimeManager();
             appshell::UseSteppedClock();
         }
+        // The career's game time spread evenly over its frames: as many fixed
+        // steps as it ran (its frames are shorter than the engine's longest
+        // step, which would cut a longer one short).
+        const double frameSeconds = career->gameSeconds / double(career->frames);
+        TimeManager& time = GetTimeManager();
+        long steps = 0;
         for (auto _ : state)
         {
+            const double fixedStart = time.GetFixedTime();
             const double start = CpuMilliseconds();
             for (long i = 0; i < career->frames; ++i)
             {
-                appshell::StepClock(1.0 / 30.0);
+                appshell::StepClock(frameSeconds);
                 PlayerLoop();
             }
             state.SetIterationTime((CpuMilliseconds() - start) / 1000.0);
+            steps = std::lround((time.GetFixedTime() - fixedStart) / time.GetFixedDeltaTime());
         }
+        s_FloorFixedSteps = steps;
         state.counters["frames"] = double(career->frames);
+        state.counters["fixed_steps"] = double(steps);
     }
 
     bool WriteReplacing(const fs::path& path, const std::string& bytes)
@@ -296,14 +323,14 @@ int main(int argc, char** argv)
             const double net = career->cpuMs - startup;
             const double floor = frames + saves;
             const double rate = net > 0 ? career->weeks / (net / 1000.0) : 0;
-            std::printf("the career (seed 1, %d years, %.0f weeks, %ld frames, %zu saves) net of start-up: %.1f ms of CPU, %.0f weeks/s (goal: at "
-                        "least %.0f, %s)\n",
-                        kYears, career->weeks, career->frames, career->saves.size(), net, rate, kGoalWeeksPerSecond,
+            std::printf("the career (seed 1, %d years, %.0f weeks, %ld frames, %ld fixed steps, %zu saves) net of start-up: %.1f ms of CPU, %.0f "
+                        "weeks/s (goal: at least %.0f, %s)\n",
+                        kYears, career->weeks, career->frames, career->fixedSteps, career->saves.size(), net, rate, kGoalWeeksPerSecond,
                         rate >= kGoalWeeksPerSecond ? "met" : "not met");
             if (floor > 0)
-                std::printf("its floor, the engine's frames (%.1f ms) and the saves (%.1f ms) alone: %.1f ms, %.0f weeks/s; the career is %.2fx its "
-                            "floor\n",
-                            frames, saves, floor, career->weeks / (floor / 1000.0), net / floor);
+                std::printf("its floor, the engine's frames (%.1f ms, %ld fixed steps) and the saves (%.1f ms) alone: %.1f ms, %.0f weeks/s; the "
+                            "career is %.2fx its floor\n",
+                            frames, s_FloorFixedSteps, saves, floor, career->weeks / (floor / 1000.0), net / floor);
         }
     });
     std::error_code ec;

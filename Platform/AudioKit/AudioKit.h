@@ -506,6 +506,13 @@ namespace audiokit
 
     Result System_Create(System** system);
 
+    // For a run nobody listens to: the no-sound output's blocks go by without
+    // being mixed. The clock, the channels' positions, their delays and their
+    // ends move on as a mix would move them; no sample is read or summed and
+    // no unit's read callback runs. Takes effect from the next block; any
+    // other output mixes as before. kErrInvalidParam without a system.
+    Result SetNoSoundUnmixed(System* system, bool unmixed);
+
     // Hooks of the manual output and the synthetic drivers, for tests.
     namespace testing
     {
@@ -513,6 +520,12 @@ namespace audiokit
         // count) into `out` on the calling thread; kitErrInvalidParam unless
         // the system runs on the manual output.
         Result MixManual(System* system, float* out, unsigned frames);
+        // Lets `frames` frames of the manual output go by unmixed, as an
+        // unmixed no-sound output's blocks go by; kErrInvalidParam unless
+        // the system runs on the manual output.
+        Result AdvanceManual(System* system, unsigned frames);
+        // Whether the no-sound output leaves its blocks unmixed.
+        bool NoSoundUnmixed(System* system);
         // Every frame the manual output mixes also goes to this WAV file
         // (32-bit float), completed on close. Before init.
         Result SetManualWavSink(System* system, const char* path);

@@ -327,6 +327,8 @@ namespace audiokit
         // A channel ended in the mixer since update() last looked: only then
         // does update() walk the channel slots to end them.
         bool channelsEnded = false;
+        // The no-sound output advances its blocks without mixing them.
+        bool noSoundUnmixed = false;
         std::string wavSinkPath;
         float toneFrequency = 440.0f;
         float toneAmplitude = 0.5f;
@@ -350,7 +352,13 @@ namespace audiokit
         int OutputChannels() const;
         // Mixes `frames` frames into `out` (interleaved). With the lock.
         void Mix(float* out, unsigned frames);
+        // A null `out`: the block unmixed (see Advance).
         void MixBlock(float* out, unsigned frames);
+        // `frames` frames go by as a mix would pass them (the clock, the
+        // channels' positions, delays and ends, the recording), with nothing
+        // mixed: no sample is read or summed and no unit's read callback
+        // runs. With the lock.
+        void Advance(unsigned frames);
     };
 
     inline SystemImpl* Impl(System* s) { return static_cast<SystemImpl*>(s); }

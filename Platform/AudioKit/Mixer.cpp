@@ -84,7 +84,8 @@ namespace audiokit
         }
 
         // The channel's frames [begin, end) of this block into `out`;
-        // false when the sound played to its end.
+        // false when the sound played to its end. A null `out` moves the
+        // channel on as far as the frames would have, reading no sample.
         bool RenderSound(SystemImpl& s, ChannelSlot& c, float* out, unsigned begin, unsigned end, int oc)
         {
             SoundImpl& snd = *c.sound;
@@ -92,8 +93,9 @@ namespace audiokit
             for (GroupImpl* g = c.group; g; g = g->parent)
                 pitch *= g->pitch;
             const double step = double(c.frequency) * pitch / s.rate;
-            float gl, gr;
-            PanGains(s, c, &gl, &gr);
+            float gl = 0, gr = 0;
+            if (out)
+                PanGains(s, c, &gl, &gr);
             const bool loop = (c.mode & kModeLoopNormal) && !(c.mode & kModeLoopOff) && snd.frames > 0;
             const double loopStart = snd.loopStart;
             const double loopEnd = double(snd.loopEnd) + 1.0;
@@ -121,11 +123,11 @@ namespace audiokit
                         continue;
                     }
                     const unsigned n = unsigned(std::min<uint64_t>(end - f, limit - i));
-                    const float* src = data + i * stride;
-                    if (oc == 1)
+                    const float* src = out ? data + i * stride : nullptr;
+                    if (out && oc == 1)
                         for (unsigned k = 0; k < n; ++k)
                             out[f + k] += 0.5f * (src[k * stride] * gl + src[k * stride + size_t(second)] * gr);
-                    else
+                    else if (out)
                     {
                         float* dst = out + size_t(f) * size_t(oc);
                         for (unsigned k = 0; k < n; ++k)
@@ -147,24 +149,27 @@ namespace audiokit
                 double pos = c.position;
                 if (!snd.endless && (pos < 0 || pos >= double(snd.frames)))
                     return false;
-                const int64_t i = int64_t(std::floor(pos));
-                const float frac = float(pos - double(i));
-                int64_t next = step >= 0 ? i + 1 : i + 1;
-                if (loop && next >= int64_t(loopEnd))
-                    next = int64_t(loopStart);
-                float a0 = SampleAt(snd, i, 0);
-                float a1 = SampleAt(snd, i, second);
-                if (frac != 0.0f)
+                if (out)
                 {
-                    a0 += (SampleAt(snd, next, 0) - a0) * frac;
-                    a1 += (SampleAt(snd, next, second) - a1) * frac;
-                }
-                if (oc == 1)
-                    out[f] += 0.5f * (a0 * gl + a1 * gr);
-                else
-                {
-                    out[size_t(f) * size_t(oc)] += a0 * gl;
-                    out[size_t(f) * size_t(oc) + 1] += a1 * gr;
+                    const int64_t i = int64_t(std::floor(pos));
+                    const float frac = float(pos - double(i));
+                    int64_t next = step >= 0 ? i + 1 : i + 1;
+                    if (loop && next >= int64_t(loopEnd))
+                        next = int64_t(loopStart);
+                    float a0 = SampleAt(snd, i, 0);
+                    float a1 = SampleAt(snd, i, second);
+                    if (frac != 0.0f)
+                    {
+                        a0 += (SampleAt(snd, next, 0) - a0) * frac;
+                        a1 += (SampleAt(snd, next, second) - a1) * frac;
+                    }
+                    if (oc == 1)
+                        out[f] += 0.5f * (a0 * gl + a1 * gr);
+                    else
+                    {
+                        out[size_t(f) * size_t(oc)] += a0 * gl;
+                        out[size_t(f) * size_t(oc) + 1] += a1 * gr;
+                    }
                 }
                 pos += step;
                 if (loop && loopLength > 0)
@@ -237,7 +242,7 @@ namespace audiokit
                     if (!RenderSound(s, c, out, begin, stop, oc))
                         c.ended = s.channelsEnded = true;
                 }
-                else
+                else if (out)
                     RenderGenerator(s, c, in, out, begin, stop, oc);
             }
             if (begin < frames)
@@ -296,6 +301,20 @@ namespace audiokit
             return out;
         }
 
+        // The unmixed block: the units Pull would reach, in the same order,
+        // with every channel moved on as its frames would have moved it, and
+        // no sample read, summed or handed to a unit's read callback.
+        void AdvanceUnit(SystemImpl& s, DSPImpl* d, unsigned frames, int oc, uint64_t stamp)
+        {
+            if (d->stamp == stamp)
+                return;
+            d->stamp = stamp;
+            for (ConnectionImpl* c : d->inputs)
+                AdvanceUnit(s, c->input, frames, oc, stamp);
+            if (d->kind == NodeKind::ChannelSource)
+                RenderChannel(s, *d->channel, nullptr, nullptr, frames, oc);
+        }
+
         void Record(SystemImpl& s, unsigned frames)
         {
             RecordState& r = s.record;
@@ -337,8 +356,13 @@ namespace audiokit
     {
         const int oc = OutputChannels();
         Record(*this, frames);
-        const float* mixed = Pull(*this, root, frames, oc, clock);
-        std::copy(mixed, mixed + size_t(frames) * size_t(oc), out);
+        if (out == nullptr)
+            AdvanceUnit(*this, root, frames, oc, clock);
+        else
+        {
+            const float* mixed = Pull(*this, root, frames, oc, clock);
+            std::copy(mixed, mixed + size_t(frames) * size_t(oc), out);
+        }
         clock += frames;
         publishedClock.store(clock, std::memory_order_release);
     }
@@ -356,6 +380,18 @@ namespace audiokit
             const unsigned n = std::min(frames, blockLength);
             MixBlock(out, n);
             out += n * oc;
+            frames -= n;
+        }
+    }
+
+    void SystemImpl::Advance(unsigned frames)
+    {
+        if (!initialised)
+            return;
+        while (frames > 0)
+        {
+            const unsigned n = std::min(frames, blockLength);
+            MixBlock(nullptr, n);
             frames -= n;
         }
     }

@@ -215,8 +215,13 @@ namespace audiokit
                     {
                         std::lock_guard<std::recursive_mutex> g(s.lock);
                         frames = s.blockLength;
-                        block.resize(size_t(frames) * size_t(s.OutputChannels()));
-                        s.Mix(block.data(), frames);
+                        if (s.noSoundUnmixed)
+                            s.Advance(frames);
+                        else
+                        {
+                            block.resize(size_t(frames) * size_t(s.OutputChannels()));
+                            s.Mix(block.data(), frames);
+                        }
                         next += std::chrono::microseconds(int64_t(frames) * 1000000 / s.rate);
                     }
                     wait.lock();

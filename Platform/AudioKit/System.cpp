@@ -1206,6 +1206,16 @@ namespace audiokit
         return Get(userData, Impl(this)->userData);
     }
 
+    Result SetNoSoundUnmixed(System* system, bool unmixed)
+    {
+        if (!system)
+            return kErrInvalidParam;
+        SystemImpl* s = Impl(system);
+        Guard g(s->lock);
+        s->noSoundUnmixed = unmixed;
+        return kOk;
+    }
+
     namespace testing
     {
         Result MixManual(System* system, float* out, unsigned frames)
@@ -1213,6 +1223,27 @@ namespace audiokit
             if (!system || !out)
                 return kErrInvalidParam;
             return MixManualOutput(*Impl(system), out, frames);
+        }
+
+        Result AdvanceManual(System* system, unsigned frames)
+        {
+            if (!system)
+                return kErrInvalidParam;
+            SystemImpl* s = Impl(system);
+            Guard g(s->lock);
+            if (s->outputType != kOutputManual || !s->initialised)
+                return kErrInvalidParam;
+            s->Advance(frames);
+            return kOk;
+        }
+
+        bool NoSoundUnmixed(System* system)
+        {
+            if (!system)
+                return false;
+            SystemImpl* s = Impl(system);
+            Guard g(s->lock);
+            return s->noSoundUnmixed;
         }
 
         Result SetManualDrivers(System* system, const char* const* names, int count)

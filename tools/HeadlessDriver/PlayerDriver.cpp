@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/Argv.h"
 #include "game/plugin-helpers/BlurBehind.h"
@@ -90,15 +92,31 @@ namespace driver
 
         void NoteInRunLog(const std::string& text);
 
+        // ", S fixed steps (T s of game time)" by the engine's fixed clock;
+        // empty without a clock.
+        std::string FixedStepsPlayed()
+        {
+            const TimeManager* time = GetTimeManagerPtr();
+            if (time == nullptr || !(time->GetFixedDeltaTime() > 0))
+                return {};
+            const double seconds = time->GetFixedTime();
+            char text[96];
+            std::snprintf(text, sizeof text, ", %lld fixed steps (%.3f s of game time)", (long long)std::llround(seconds / time->GetFixedDeltaTime()),
+                          seconds);
+            return text;
+        }
+
         void Finish(int status, const std::string& message)
         {
             PlayerRun& run = Run();
             if (run.quitting)
                 return;
             run.quitting = true;
-            // The run's length in engine frames, for what reads the log
-            // (the floor of a career's frames is measured with as many).
-            NoteInRunLog("the driven run played " + std::to_string(run.frames) + " player frames\n");
+            // The run's length in engine frames and in fixed steps of the
+            // engine's clock (the game time they stood for), for what reads
+            // the log: the floor of a career's frames is measured with as
+            // many of each.
+            NoteInRunLog("the driven run played " + std::to_string(run.frames) + " player frames" + FixedStepsPlayed() + "\n");
             if (!message.empty())
                 std::fputs(message.c_str(), status == 0 ? stdout : stderr);
             std::fflush(stdout);

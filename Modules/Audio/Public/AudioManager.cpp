@@ -233,6 +233,11 @@ bool AudioManager::InitFMOD(int outputType)
             return false;
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineInit + 4,
                             m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek, -1));
+        // A batch run without graphics has nobody listening and nothing
+        // paced by the sound: its no-sound output lets the blocks go by
+        // (clock, positions and ends as a mix would leave them) unmixed.
+        if (IsBatchMode() && IsHeadless())
+            audiokit::SetNoSoundUnmixed(m_FMODSystem, true);
     }
     unsigned version = 0;
     VZ_AUDIOKIT_CHECKED(kManagerFile, kLineInit + 8, m_FMODSystem->getVersion(&version));

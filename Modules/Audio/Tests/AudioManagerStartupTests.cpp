@@ -60,6 +60,22 @@ protected:
         return manager->GetFMODSystem();
     }
 
+    // The start as a player run with these arguments awakes the manager;
+    // the kit's output type after it (-1 when the kit did not start).
+    int OutputOfAStartWith(std::vector<const char*> arguments)
+    {
+        const int previousArgc = GetArgc();
+        const std::vector<const char*> previous(GetArgv(), GetArgv() + previousArgc);
+        arguments.insert(arguments.begin(), "player");
+        ParseCommandLine(int(arguments.size()), arguments.data());
+        manager->AwakeAfterLoad(0);
+        ParseCommandLine(previousArgc, previous.data());
+        int output = -1;
+        if (manager->GetFMODSystem() != nullptr)
+            manager->GetFMODSystem()->getOutput(&output);
+        return output;
+    }
+
     std::string GroupName(audiokit::ChannelGroup* group)
     {
         char name[64] = {};
@@ -261,17 +277,19 @@ TEST_F(AudioStartup, OnlyTheNoSoundOutputRunsSilentlyAndNoOutputDisablesAudio)
 // no-sound output and opens no audio device.
 TEST_F(AudioStartup, TheStartWithoutGraphicsTakesTheNoSoundOutput)
 {
-    const int previousArgc = GetArgc();
-    const std::vector<const char*> previous(GetArgv(), GetArgv() + previousArgc);
-    static const char* const kHeadless[] = {"player", "-batchmode", "-nographics"};
-    ParseCommandLine(3, kHeadless);
-    manager->AwakeAfterLoad(0);
-    ParseCommandLine(previousArgc, previous.data());
+    EXPECT_EQ(OutputOfAStartWith({"-batchmode", "-nographics"}), audiokit::kOutputNoSound);
     ASSERT_NE(manager->GetFMODSystem(), nullptr);
-    int output = -1;
-    manager->GetFMODSystem()->getOutput(&output);
-    EXPECT_EQ(output, audiokit::kOutputNoSound);
     EXPECT_FALSE(manager->IsRunningOnEmulatedOutput());
+    EXPECT_TRUE(audiokit::testing::NoSoundUnmixed(manager->GetFMODSystem())) << "a batch run without graphics mixes nothing";
+}
+
+// Only a batch run has nothing paced by its sound: a headless run that is
+// not one still mixes on the no-sound output.
+TEST_F(AudioStartup, TheHeadlessStartOutsideBatchModeStillMixes)
+{
+    EXPECT_EQ(OutputOfAStartWith({"-headless"}), audiokit::kOutputNoSound);
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    EXPECT_FALSE(audiokit::testing::NoSoundUnmixed(manager->GetFMODSystem()));
 }
 
 TEST_F(AudioStartup, RequestedBufferSizeZeroUsesTheKitsOwnLength)

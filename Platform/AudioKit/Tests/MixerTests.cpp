@@ -330,5 +330,201 @@ TEST_F(Mixer, PlayDspChannelCarriesItsUnitThroughVolumeAndPan)
     EXPECT_TRUE(playing);
     ASSERT_EQ(c->stop(), kOk);
 }
+
+// Unmixed blocks (the no-sound output of a run nobody listens to) leave
+// every channel where a mix of the same frames leaves it: position, end,
+// pause and the clock; only the samples, a fed sound's read callback and
+// the units' read callbacks are left out.
+int g_Ends = 0;
+int g_Feeds = 0;
+int g_UnitReads = 0;
+
+Result CountEnd(Channel*, int, void*, void*)
+{
+    ++g_Ends;
+    return kOk;
+}
+
+Result Feed(Sound*, void* data, unsigned length)
+{
+    ++g_Feeds;
+    float* out = static_cast<float*>(data);
+    for (unsigned i = 0; i < length / 4; ++i)
+        out[i] = 0.25f;
+    return kOk;
+}
+
+Result CountUnitRead(DSPState*, float* in, float* out, unsigned frames, int inChannels, int)
+{
+    ++g_UnitReads;
+    std::memcpy(out, in, size_t(frames) * size_t(inChannels) * sizeof(float));
+    return kOk;
+}
+
+struct Left
+{
+    uint64_t clock = 0;
+    bool playing = false, paused = false;
+    unsigned position = 0;
+    int ends = 0, feeds = 0, unitReads = 0;
+};
+
+TEST(AudioKitUnmixed, BlocksGoByAsAMixWouldLeaveThem)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned frames;
+        // Plays what the case plays on the system, paused or not.
+        Channel* (*play)(System* system);
+    };
+    static const Case kCases[] = {
+        {"a clip ending inside a block", 5000,
+         [](System* s) {
+             Sound* sound = nullptr;
+             s->createSound(ClipFile("unmixed-end.vzpcm", Constant(3000, 0.5f)).c_str(), kModeCreateSample, nullptr, &sound);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, false, &c);
+             return c;
+         }},
+        {"a looping clip resampled from 44100 Hz in a group at pitch 0.7", 20000,
+         [](System* s) {
+             Sound* sound = nullptr;
+             s->createSound(ClipFile("unmixed-loop.vzpcm", Ramp(4096), 1, 44100).c_str(), kModeCreateSample | kModeLoopNormal, nullptr, &sound);
+             sound->setLoopPoints(100, kTimeUnitPcm, 3000, kTimeUnitPcm);
+             ChannelGroup* group = nullptr;
+             s->createChannelGroup("pitched", &group);
+             group->setPitch(0.7f);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, true, &c);
+             c->setChannelGroup(group);
+             c->setPaused(false);
+             return c;
+         }},
+        {"a clip played backwards to its start", 3000,
+         [](System* s) {
+             Sound* sound = nullptr;
+             s->createSound(ClipFile("unmixed-back.vzpcm", Ramp(8000)).c_str(), kModeCreateSample, nullptr, &sound);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, true, &c);
+             c->setPosition(2500, kTimeUnitPcm);
+             c->setFrequency(-48000.0f);
+             c->setPaused(false);
+             return c;
+         }},
+        {"a clip started and ended at clock frames", 10000,
+         [](System* s) {
+             Sound* sound = nullptr;
+             s->createSound(ClipFile("unmixed-delay.vzpcm", Constant(96000, 1.0f)).c_str(), kModeCreateSample, nullptr, &sound);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, true, &c);
+             c->setDelay(kDelayDspClockStart, 0, 2000);
+             c->setDelay(kDelayDspClockEnd, 0, 7000);
+             c->setPaused(false);
+             return c;
+         }},
+        {"a clip paused at a clock frame", 3000,
+         [](System* s) {
+             Sound* sound = nullptr;
+             s->createSound(ClipFile("unmixed-pause.vzpcm", Constant(96000, 1.0f)).c_str(), kModeCreateSample, nullptr, &sound);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, false, &c);
+             c->setDelay(kDelayDspClockPause, 0, 777);
+             return c;
+         }},
+        {"a sound fed by its read callback", 3000,
+         [](System* s) {
+             CreateSoundExInfo ex{};
+             ex.size = sizeof(ex);
+             ex.length = 0xFFFFFFFFu;
+             ex.channels = 1;
+             ex.defaultFrequency = 22050;
+             ex.format = kFormatPcmFloat;
+             ex.decodeBufferSize = 4096;
+             ex.pcmReadCallback = &Feed;
+             Sound* sound = nullptr;
+             s->createSound(nullptr, kModeOpenUser | kModeCreateStream | kModeLoopOff, &ex, &sound);
+             Channel* c = nullptr;
+             s->playSound(kChannelFree, sound, false, &c);
+             return c;
+         }},
+    };
+    const auto run = [](const Case& c, bool mixed) {
+        Left left;
+        System* s = nullptr;
+        EXPECT_EQ(System_Create(&s), kOk);
+        EXPECT_EQ(s->setOutput(kOutputManual), kOk);
+        EXPECT_EQ(s->setSoftwareFormat(48000, kFormatPcmFloat, 0, 8, 1), kOk);
+        EXPECT_EQ(s->setDSPBufferSize(1024, 4), kOk);
+        EXPECT_EQ(s->init(8, 0, nullptr), kOk);
+        ChannelGroup* master = nullptr;
+        EXPECT_EQ(s->getMasterChannelGroup(&master), kOk);
+        DSP* unit = MakeUnit(s, "Counter", &CountUnitRead);
+        EXPECT_EQ(master->addDSP(unit, nullptr), kOk);
+        g_Ends = g_Feeds = g_UnitReads = 0;
+        Channel* channel = c.play(s);
+        EXPECT_NE(channel, nullptr) << c.name;
+        if (channel)
+        {
+            EXPECT_EQ(channel->setCallback(&CountEnd), kOk);
+        }
+        if (mixed)
+        {
+            std::vector<float> out(size_t(c.frames) * 2);
+            EXPECT_EQ(testing::MixManual(s, out.data(), c.frames), kOk);
+        }
+        else
+            EXPECT_EQ(testing::AdvanceManual(s, c.frames), kOk);
+        unsigned hi = 0, lo = 0;
+        s->getDSPClock(&hi, &lo);
+        left.clock = (uint64_t(hi) << 32) | lo;
+        if (channel && channel->isPlaying(&left.playing) == kOk && left.playing)
+        {
+            channel->getPaused(&left.paused);
+            channel->getPosition(&left.position, kTimeUnitPcm);
+        }
+        EXPECT_EQ(s->update(), kOk);
+        left.ends = g_Ends;
+        left.feeds = g_Feeds;
+        left.unitReads = g_UnitReads;
+        EXPECT_EQ(s->release(), kOk);
+        return left;
+    };
+    for (const Case& c : kCases)
+    {
+        const Left mixed = run(c, true);
+        const Left unmixed = run(c, false);
+        EXPECT_EQ(unmixed.clock, uint64_t(c.frames)) << c.name;
+        EXPECT_EQ(unmixed.clock, mixed.clock) << c.name;
+        EXPECT_EQ(unmixed.playing, mixed.playing) << c.name;
+        EXPECT_EQ(unmixed.paused, mixed.paused) << c.name;
+        EXPECT_EQ(unmixed.position, mixed.position) << c.name;
+        EXPECT_EQ(unmixed.ends, mixed.ends) << c.name;
+        EXPECT_GT(mixed.unitReads, 0) << c.name;
+        EXPECT_EQ(unmixed.unitReads, 0) << c.name << ": no unit reads what nobody hears";
+        EXPECT_EQ(unmixed.feeds, 0) << c.name;
+    }
+    EXPECT_FALSE(run(kCases[0], true).playing) << "the first case's clip ends";
+    EXPECT_TRUE(run(kCases[1], false).playing) << "the looping clip plays on";
+    EXPECT_TRUE(run(kCases[4], false).paused) << "the pause came at its frame";
+}
+
+TEST(AudioKitUnmixed, OnlyTheManualOutputAdvancesOnDemandAndTheSettingIsKept)
+{
+    EXPECT_EQ(SetNoSoundUnmixed(nullptr, true), kErrInvalidParam);
+    EXPECT_EQ(testing::AdvanceManual(nullptr, 10), kErrInvalidParam);
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    EXPECT_FALSE(testing::NoSoundUnmixed(s));
+    ASSERT_EQ(s->setOutput(kOutputManual), kOk);
+    EXPECT_EQ(testing::AdvanceManual(s, 10), kErrInvalidParam) << "not started";
+    ASSERT_EQ(SetNoSoundUnmixed(s, true), kOk);
+    EXPECT_TRUE(testing::NoSoundUnmixed(s));
+    ASSERT_EQ(s->init(8, 0, nullptr), kOk);
+    EXPECT_EQ(testing::AdvanceManual(s, 10), kOk);
+    ASSERT_EQ(SetNoSoundUnmixed(s, false), kOk);
+    EXPECT_FALSE(testing::NoSoundUnmixed(s));
+    ASSERT_EQ(s->release(), kOk);
+}
 }
 }

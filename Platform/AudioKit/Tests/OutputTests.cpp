@@ -66,31 +66,38 @@ Result OnEnd(Channel*, int, void*, void*)
 }
 
 // The no-sound output mixes on its own thread; a natural end still calls
-// back only from update() (run under -DVZ_SANITIZE=thread too).
+// back only from update() (run under -DVZ_SANITIZE=thread too). Unmixed, it
+// keeps real time all the same: its clock runs and a clip ends when its
+// frames have gone by.
 TEST(AudioKitOutputs, NoSoundMixesInRealTimeAndEndsCallBackFromUpdate)
 {
-    g_End.calls = 0;
-    System* s = nullptr;
-    ASSERT_EQ(System_Create(&s), kOk);
-    ASSERT_EQ(s->setOutput(kOutputNoSound), kOk);
-    ASSERT_EQ(s->setDSPBufferSize(256, 4), kOk);
-    ASSERT_EQ(s->init(8, 0, nullptr), kOk);
-    Sound* clip = nullptr;
-    ASSERT_EQ(s->createSound(ClipFile("ns.vzpcm", Constant(480, 1.0f)).c_str(), 0, nullptr, &clip), kOk);
-    Channel* c = nullptr;
-    ASSERT_EQ(s->playSound(kChannelFree, clip, false, &c), kOk);
-    ASSERT_EQ(c->setCallback(&OnEnd), kOk);
-    EXPECT_TRUE(WaitFor([c] {
-        bool playing = true;
-        c->isPlaying(&playing);
-        return !playing;
-    }));
-    EXPECT_EQ(g_End.calls.load(), 0);
-    ASSERT_EQ(s->update(), kOk);
-    EXPECT_EQ(g_End.calls.load(), 1);
-    EXPECT_EQ(g_End.thread, std::this_thread::get_id());
-    EXPECT_GE(ClockOf(s), 480u);
-    ASSERT_EQ(s->release(), kOk);
+    for (bool unmixed : {false, true})
+    {
+        SCOPED_TRACE(unmixed ? "unmixed" : "mixed");
+        g_End.calls = 0;
+        System* s = nullptr;
+        ASSERT_EQ(System_Create(&s), kOk);
+        ASSERT_EQ(s->setOutput(kOutputNoSound), kOk);
+        ASSERT_EQ(s->setDSPBufferSize(256, 4), kOk);
+        ASSERT_EQ(SetNoSoundUnmixed(s, unmixed), kOk);
+        ASSERT_EQ(s->init(8, 0, nullptr), kOk);
+        Sound* clip = nullptr;
+        ASSERT_EQ(s->createSound(ClipFile(unmixed ? "ns-unmixed.vzpcm" : "ns.vzpcm", Constant(480, 1.0f)).c_str(), 0, nullptr, &clip), kOk);
+        Channel* c = nullptr;
+        ASSERT_EQ(s->playSound(kChannelFree, clip, false, &c), kOk);
+        ASSERT_EQ(c->setCallback(&OnEnd), kOk);
+        EXPECT_TRUE(WaitFor([c] {
+            bool playing = true;
+            c->isPlaying(&playing);
+            return !playing;
+        }));
+        EXPECT_EQ(g_End.calls.load(), 0);
+        ASSERT_EQ(s->update(), kOk);
+        EXPECT_EQ(g_End.calls.load(), 1);
+        EXPECT_EQ(g_End.thread, std::this_thread::get_id());
+        EXPECT_GE(ClockOf(s), 480u);
+        ASSERT_EQ(s->release(), kOk);
+    }
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path)

@@ -104,6 +104,13 @@ log=$(sed -n '1s/^the engine.s log of this run: //p' "$scratch/whole4.log")
 [ "$log" = "$scratch/whole4/player.log" ] || fail "the driven run's first line does not name its log in the data folder: $(head -1 "$scratch/whole4.log")"
 grep -q "Loading player data from" "$log" || fail "the run's log holds no engine lines"
 grep -q "Loading player data from" "$scratch/whole4.log" && fail "the engine's lines reached standard output"
+# The run's length, for the floor that plays as many: its frames, the fixed
+# steps of the engine's clock and the game time they stood for (0.02 s each).
+played=$(grep '^the driven run played ' "$log" | tail -1)
+echo "$played" | grep -Eq '^the driven run played [1-9][0-9]* player frames, [1-9][0-9]* fixed steps \([0-9]+\.[0-9]{3} s of game time\)$' ||
+  fail "the run's log does not name its frames, fixed steps and game time: $played"
+echo "$played" | awk '{ steps = $8; seconds = substr($11, 2); d = steps * 0.02 - seconds; exit (d < 0 ? -d : d) > 0.001 }' ||
+  fail "the run's fixed steps and game time disagree: $played"
 [ "$(grep -c "not supported on this device" "$log")" -le 2 ] || fail "the missing cloud store is told at every save: $(grep -c "not supported on this device" "$log") times"
 # Before the summary: the warnings and errors, each once and on one line.
 sed '/^career summary/,$d' "$scratch/whole4.log" | grep -v '^week [0-9]* [0-9a-f]*$' > "$scratch/before-summary.txt"
