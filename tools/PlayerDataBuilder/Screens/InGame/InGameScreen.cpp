@@ -218,10 +218,12 @@ namespace PlayerDataBuild::InGame
             MonoBehaviour* header = nullptr;
             GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
             header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kAlignLeftMiddle);
-            // Two lines of the entry's height, shrunk where a header needs more.
+            // Two lines of the entry's height, shrunk where a header needs more
+            // (down to where a long word of the other language, "Branchen-
+            // nachrichten", fits a line of its own instead of breaking).
             prefab.fields.SetBool(header, "wrap", true);
             prefab.fields.SetBool(header, "autoFit", true);
-            prefab.fields.SetNumber(header, "autoFitMin", 18.0);
+            prefab.fields.SetNumber(header, "autoFitMin", 15.0);
             prefab.fields.SetNumber(header, "autoFitMax", 22.0);
             // The markers sit on the type icon's corners, clear of the header.
             GameObject* decision =
