@@ -3197,14 +3197,15 @@ namespace PlayerScreensTestsFile
 
     // A later game's stage (the seed-1 career's week 419, in the studio,
     // with a feature column under every category it has features of, and
-    // week 1100, whose categories hold up to seven features each): the strip
+    // week 1125, its twenty-second year, whose game design holds six
+    // features in two columns and its sound more than one holds): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut (a category
     // with more features than a column holds takes more columns).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        for (const int week : {419, 1100})
+        for (const int week : {419, 1125})
         {
             const std::string saved = DrivenSave(week);
             ASSERT_FALSE(saved.empty());
