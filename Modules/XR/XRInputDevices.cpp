@@ -29,11 +29,22 @@ namespace
     template<class Function>
     void ForEachXRListener(const dynamic_array<IXRInputSubsystemListener*>& listeners, Function function)
     {
-        dynamic_array<IXRInputSubsystemListener*> copy(listeners.size(), kMemTempAlloc);
-        std::copy(listeners.begin(), listeners.end(), copy.begin());
-        for (IXRInputSubsystemListener* listener : copy)
-            if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
-                function(*listener);
+        // A copy: a listener may add or remove listeners. The few a player
+        // has (every frame calls them) are copied onto the stack.
+        constexpr size_t kOnStack = 8;
+        IXRInputSubsystemListener* onStack[kOnStack];
+        dynamic_array<IXRInputSubsystemListener*> onHeap(kMemTempAlloc);
+        IXRInputSubsystemListener** copy = onStack;
+        if (listeners.size() > kOnStack)
+        {
+            onHeap.resize_uninitialized(listeners.size());
+            copy = onHeap.data();
+        }
+        const size_t count = listeners.size();
+        std::copy(listeners.begin(), listeners.end(), copy);
+        for (size_t i = 0; i < count; ++i)
+            if (std::find(listeners.begin(), listeners.end(), copy[i]) != listeners.end())
+                function(*copy[i]);
     }
 
     template<class T>

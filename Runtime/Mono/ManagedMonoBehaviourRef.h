@@ -57,6 +57,11 @@ public:
                    ? m_Methods[index]
                    : nullptr;
     }
+    // The frame message at that index serves only the canvases.
+    bool IsCanvasFrameOnly(int index) const
+    {
+        return m_ScriptCache != nullptr && index >= 0 && index < 32 && ((m_ScriptCache->canvasFrameOnly >> index) & 1u) != 0;
+    }
     bool HasMethodTable() const { return m_Methods != nullptr && m_ScriptCache != nullptr; }
     bool IsStateMachine() const { return m_ScriptCache != nullptr && m_ScriptCache->isStateMachine; }
     bool IsScriptableObjectKind() const

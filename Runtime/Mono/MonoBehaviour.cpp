@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "Platform/ManagedRuntime/Invoke.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -516,6 +517,10 @@ void MonoBehaviour::CallFrameMessage(int index)
     {
         mrt::Object* instance = handle.GetCachedObject();
         if (IsStateMachine() || instance == nullptr)
+            return;
+        // A message that only keeps a canvas up to date is not sent while
+        // the canvases stand still (Start, above, always runs).
+        if (m_Reference.IsCanvasFrameOnly(index) && ArePlayerCanvasUpdatesSkipped())
             return;
         ScriptingMethodPtr method = GetMethod(index);
         if (ScriptingObjectGetCachedPtr(instance) != nullptr && method != nullptr && IsActive())

@@ -370,6 +370,11 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
         }
         cache->methods[j] = method;
     }
+    // The frame messages are the first three entries: Update, LateUpdate, FixedUpdate.
+    if (ScriptingClassPtr canvasOnly = ReadCoreScriptingClasses().canvasFrameOnlyAttribute)
+        for (int j = 0; j < 3; ++j)
+            if (ScriptingMethodHasAttribute(cache->methods[j], canvasOnly))
+                cache->canvasFrameOnly |= 1u << j;
 
     for (const MessageIdentifier* message : messages)
     {

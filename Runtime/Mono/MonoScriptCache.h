@@ -38,6 +38,9 @@ struct MonoScriptCache
     bool isStateMachine = false;
     bool isSharedBetweenAnimators = false;
     int32_t executionOrder = 0;
+    // The frame messages (a bit per method index) marked as serving only the
+    // canvases: not sent while the player skips the canvases' updates.
+    uint32_t canvasFrameOnly = 0;
     std::atomic<void*> transferCommands{nullptr};
 
     void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }

@@ -38,10 +38,10 @@ namespace core_scripting_classes_detail
 }
 
 static_assert(core_scripting_classes_detail::CountOf(false, core_scripting_classes_detail::Reported) == 185);
-static_assert(core_scripting_classes_detail::CountOf(false, core_scripting_classes_detail::Optional) == 84);
+static_assert(core_scripting_classes_detail::CountOf(false, core_scripting_classes_detail::Optional) == 85);
 static_assert(core_scripting_classes_detail::CountOf(true, core_scripting_classes_detail::Reported) == 73);
 static_assert(core_scripting_classes_detail::CountOf(true, core_scripting_classes_detail::Optional) == 3);
-static_assert(sizeof(CoreScriptingClasses) == 345 * sizeof(void*), "one pointer per entry");
+static_assert(sizeof(CoreScriptingClasses) == 346 * sizeof(void*), "one pointer per entry");
 
 // The current record, filled first when none is held (which also puts the
 // fill and release on the scripting start and shutdown lists). Never null;

@@ -173,6 +173,11 @@ void DirectorManager::EvaluateEntry(void* userData, unsigned index)
     EvaluateWithSample(*entry.graph, entry.sample, true);
 }
 
+bool DirectorManager::IsStageIdle(int32_t stage) const
+{
+    return !m_RegistrationsStale && m_ThreadSafe[stage].empty() && m_MainThread[stage].empty() && m_Groups[stage].empty();
+}
+
 void DirectorManager::PrepareStage(int32_t stage)
 {
     if (m_RegistrationsStale)
@@ -229,6 +234,9 @@ void DirectorManager::FixedSampleTime(float fixedDelta, float unscaledDelta, flo
 
 void DirectorManager::AdvanceFrameCounters(int32_t stage)
 {
+    // Each fixed step asks for every stage; most runs play no graph at all.
+    if (m_ThreadSafe[stage].empty() && m_MainThread[stage].empty())
+        return;
     for (dynamic_array<StageRegistration>* list : {&m_ThreadSafe[stage], &m_MainThread[stage]})
         for (StageRegistration& entry : *list)
             entry.graph->SetFrameCounter(entry.graph->GetFrameCounter() + 1);
@@ -293,6 +301,8 @@ namespace
     {
         DirectorManager& manager = GetDirectorManager();
         manager.ProcessGraphCommands();
+        if (manager.IsStageIdle(stage))
+            return;
         manager.PrepareStage(stage);
         manager.ProcessStage(stage);
     }

@@ -54,6 +54,9 @@ public:
     // playing), the registrations are built again before the next stage
     // runs, so no stage evaluates the graph or hands out its outputs.
     void ForgetGraph(PlayableGraph* graph);
+    // Nothing is registered for the stage and nothing waits to be rebuilt:
+    // preparing and processing it would do nothing.
+    bool IsStageIdle(int32_t stage) const;
     // Evaluates the stage's playing graphs, then flushes their outputs'
     // topology changes on the main thread.
     void PrepareStage(int32_t stage);

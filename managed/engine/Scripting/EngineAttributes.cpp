@@ -76,6 +76,7 @@ namespace VezozEngine
         coreModule.Register<SerializeField>("VezozEngine", "SerializeField");
         coreModule.Register<SelectionRootAttribute>("VezozEngine", "SelectionRootAttribute");
         coreModule.Register<MarkerAttribute>("VezozEngine", "MarkerAttribute");
+        coreModule.Register<CanvasFrameOnlyAttribute>("VezozEngine", "CanvasFrameOnlyAttribute");
         coreModule.Register<DefaultValueAttribute>("VezozEngine", "DefaultValueAttribute");
         coreModule.Register<MovedFromNamespaceAttribute>("VezozEngine", "MovedFromNamespaceAttribute");
         coreModule.Register<SpacingAttribute>("VezozEngine", "SpacingAttribute");

@@ -81,6 +81,10 @@ namespace VezozEngine
     VZ_MARKER_ATTRIBUTE(SerializeField);
     VZ_MARKER_ATTRIBUTE(SelectionRootAttribute);
     VZ_MARKER_ATTRIBUTE(MarkerAttribute);
+    // On a frame message (Update, LateUpdate, FixedUpdate) that only keeps a
+    // canvas's picture or input up to date: a run that skips the canvases'
+    // updates does not send it at all.
+    VZ_MARKER_ATTRIBUTE(CanvasFrameOnlyAttribute);
 #undef VZ_MARKER_ATTRIBUTE
 
     // The default of an optional argument, recorded as text.

@@ -411,7 +411,7 @@ namespace VezozEngine::TextMesh
         c.Field("eventsRegistered", &MTX_CanvasText::eventsRegistered).Private();
         c.Field("layoutPassCount", &MTX_CanvasText::layoutPassCount).Private();
         c.Field("rememberedAlignment", &MTX_CanvasText::rememberedAlignment).Private();
-        c.Method("LateUpdate", &MTX_CanvasText::LateUpdate);
+        c.Method("LateUpdate", &MTX_CanvasText::LateUpdate).Attr<VezozEngine::CanvasFrameOnlyAttribute>();
     }
 
     void RegisterCanvasTextClasses(mrt::Assembly& textMesh)

@@ -270,7 +270,7 @@ namespace VezozEngine::UI
             .Attr<Serialization::FormerlySerializedAsAttribute>(mrt::Str("m_Selected"));
         c.Field("m_sendNavigationEvents", &EventSystem::m_sendNavigationEvents).Private().Attr<SerializeField>();
         c.Field("m_DragThreshold", &EventSystem::m_DragThreshold).Private().Attr<SerializeField>();
-        c.Method("Update", &EventSystem::Update);
+        c.Method("Update", &EventSystem::Update).Attr<CanvasFrameOnlyAttribute>();
         c.Method("OnApplicationFocus", &EventSystem::OnApplicationFocus, {"hasFocus"});
     }
 }

@@ -202,7 +202,7 @@ namespace VezozEngine::UI
         c.Field("m_Canvas", &CanvasScaler::m_Canvas).Private();
         c.Field("m_PrevScaleFactor", &CanvasScaler::m_PrevScaleFactor).Private();
         c.Field("m_PrevReferencePixelsPerUnit", &CanvasScaler::m_PrevReferencePixelsPerUnit).Private();
-        c.Method("Update", &CanvasScaler::Update);
+        c.Method("Update", &CanvasScaler::Update).Attr<CanvasFrameOnlyAttribute>();
         c.Method("Handle", &CanvasScaler::Handle);
         c.Method("HandleWorldCanvas", &CanvasScaler::HandleWorldCanvas);
         c.Method("HandleConstantPixelSize", &CanvasScaler::HandleConstantPixelSize);

@@ -293,4 +293,38 @@ TEST_F(DirectorManagerTest, TheImageStageRunsOnlyWhileTheFrameMayDraw)
     RemoveDirectorPlayerLoop();
     EXPECT_EQ(GetPlayerLoopSystemCallback(FindPlayerLoopSystemIndex("PostLateUpdate/DirectorRenderImage")), nullptr);
 }
+
+// The loop's stage calls with nothing registered return at once; a graph
+// played since the last call is taken up by the next stage's own call, and
+// each stage runs only its own graphs and callback groups.
+TEST_F(DirectorManagerTest, TheLoopsStageCallsRunOnlyWhatTheirStageHolds)
+{
+    InstallDirectorPlayerLoop(&RenderImageAllowed);
+    const auto run = [](const char* system) {
+        const PlayerLoopSystemCallback callback = GetPlayerLoopSystemCallback(FindPlayerLoopSystemIndex(system));
+        ASSERT_NE(callback, nullptr) << system;
+        callback();
+    };
+    run("FixedUpdate/DirectorFixedUpdate");
+    EXPECT_TRUE(s_CallbackCalls.empty());
+
+    KindOutput* output = NewGraph(2);
+    output->stageCallbacks.push_back({&StageCallback, 3});
+    output->GetGraph()->Play();
+    run("FixedUpdate/DirectorFixedUpdate");
+    EXPECT_EQ(output->Kinds(), (Kinds{kEvaluationGraphStart})) << "started by the first call, evaluated only in its stage";
+    run("Update/DirectorUpdate");
+    EXPECT_EQ(output->Kinds(), (Kinds{kEvaluationGraphStart, kEvaluationUpdate}));
+    EXPECT_TRUE(s_CallbackCalls.empty());
+    run("PreLateUpdate/DirectorUpdateAnimationBegin");
+    EXPECT_EQ(s_CallbackCalls, (std::vector<size_t>{1})) << "the callback group of another stage than the graph's";
+    EXPECT_EQ(output->Kinds().size(), 2u);
+
+    output->GetGraph()->Stop();
+    run("Update/DirectorUpdate");
+    run("PreLateUpdate/DirectorUpdateAnimationBegin");
+    EXPECT_EQ(output->Kinds(), (Kinds{kEvaluationGraphStart, kEvaluationUpdate, kEvaluationGraphStop}));
+    EXPECT_EQ(s_CallbackCalls.size(), 1u) << "a stopped graph's outputs leave the groups";
+    RemoveDirectorPlayerLoop();
+}
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using namespace VezozEngine;
@@ -105,6 +107,24 @@ namespace
         }
     };
 
+    // Its Update and FixedUpdate serve only the canvases; its LateUpdate does not.
+    class CanvasOnly final : public MonoBehaviour
+    {
+        MRT_CLASS(CanvasOnly, MonoBehaviour)
+    public:
+        void Start() { Calls().push_back("Start"); }
+        void Update() { Calls().push_back("Update"); }
+        void LateUpdate() { Calls().push_back("LateUpdate"); }
+        void FixedUpdate() { Calls().push_back("FixedUpdate"); }
+        static void Bind(mrt::ClassBuilder<CanvasOnly>& c)
+        {
+            c.Method("Start", &CanvasOnly::Start);
+            c.Method("Update", &CanvasOnly::Update).Attr<CanvasFrameOnlyAttribute>();
+            c.Method("LateUpdate", &CanvasOnly::LateUpdate);
+            c.Method("FixedUpdate", &CanvasOnly::FixedUpdate).Attr<CanvasFrameOnlyAttribute>();
+        }
+    };
+
     void MarkStateMachines(MonoScriptCache& cache)
     {
         if (cache.klass == mrt::TypeOf<Machine>::Get())
@@ -122,6 +142,7 @@ namespace
             game->Register<CoroutineStart>("Game", "CoroutineStart");
             game->Register<BadSignatures>("Game", "BadSignatures");
             game->Register<Machine>("Game", "Machine");
+            game->Register<CanvasOnly>("Game", "CanvasOnly");
             RegisterScriptCacheCreatedCallback(&MarkStateMachines);
         }
     };
@@ -341,6 +362,27 @@ TEST_F(MonoBehaviourLifecycle, AStateMachineScriptWakesOnceButGetsNothingFromThe
     machine->set_enabled(false);
     machine->set_enabled(true);
     EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(MonoBehaviourLifecycle, FrameMessagesThatServeOnlyTheCanvasesWaitWhileTheCanvasesStandStill)
+{
+    mrt::Ref<GameObject> go = NewGameObject("C");
+    go->AddComponent<CanvasOnly>();
+    {
+        struct Skipped
+        {
+            Skipped() { SetPlayerCanvasUpdatesSkipped(true); }
+            ~Skipped() { SetPlayerCanvasUpdatesSkipped(false); }
+        } skipped;
+        Frame();
+        EXPECT_EQ(TakeCalls(), (Strings{"Start", "LateUpdate"})) << "Start and the unmarked message still run";
+        FixedStep();
+        EXPECT_TRUE(TakeCalls().empty());
+    }
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"Update", "LateUpdate"})) << "sent again as soon as the canvases update";
+    FixedStep();
+    EXPECT_EQ(TakeCalls(), (Strings{"FixedUpdate"}));
 }
 
 TEST_F(MonoBehaviourLifecycle, ABehaviourThatDestroysItselfInAwakeEndsItsSequenceThere)
