@@ -173,6 +173,7 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Director/Animation/LegacyAnimation.cpp|Runtime/Application/Player/PlayerLoop.h|the legacy animation steps run only while the player loop's updates are on"
   "Runtime/GI/Enlighten/GIDebugView.cpp|Runtime/Application/Player/PlayerLoop.h|the GI debug view draws only while the player loop's updates are on"
   "Runtime/UI/CanvasManager.cpp|Runtime/Application/Player/PlayerLoop.h|the canvases' rects are driven only while the player loop's canvas updates are on"
+  "Runtime/Mono/MonoBehaviour.cpp|Runtime/Application/Player/PlayerLoop.h|a behaviour's frame messages that serve only the canvases wait while the player loop's canvas updates are off"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
