@@ -89,6 +89,65 @@ namespace urlconnection
             }
             return s_Opened.functions;
         }
+
+        // The server-trust step's few OpenSSL calls are looked up in the TLS
+        // library that curl brought with it: linked, OpenSSL and its crypto
+        // library were loaded and relocated at every start (some 1.7 MiB
+        // resident) for runs that never go on the network. curl calls the
+        // step only from its OpenSSL flavour, so the library is in by then.
+#define VZ_SSL_FUNCTIONS(X)                                                                                            \
+    X(SSL_CTX_set_cert_verify_callback)                                                                                \
+    X(X509_STORE_CTX_get0_cert)                                                                                        \
+    X(X509_STORE_CTX_get_error)                                                                                        \
+    X(X509_STORE_CTX_set_error)                                                                                        \
+    X(X509_verify_cert)                                                                                                \
+    X(i2d_X509)
+
+        struct SslFunctions
+        {
+#define VZ_SSL_DECLARE(name) decltype(&::name) name = nullptr;
+            VZ_SSL_FUNCTIONS(VZ_SSL_DECLARE)
+#undef VZ_SSL_DECLARE
+        };
+
+        struct OpenedSsl
+        {
+            SslFunctions functions;
+            std::string error;
+        };
+
+        OpenedSsl OpenSsl()
+        {
+            OpenedSsl opened;
+            void* library = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (library == nullptr)
+            {
+                const char* reason = dlerror();
+                opened.error = std::string("the TLS library cannot be opened: ") + (reason != nullptr ? reason : "libssl.so.3");
+                return opened;
+            }
+#define VZ_SSL_FIND(name)                                                                                              \
+    opened.functions.name = reinterpret_cast<decltype(opened.functions.name)>(dlsym(library, #name));                  \
+    if (opened.functions.name == nullptr && opened.error.empty())                                                      \
+        opened.error = "the TLS library has no " #name;
+            VZ_SSL_FUNCTIONS(VZ_SSL_FIND)
+#undef VZ_SSL_FIND
+            return opened;
+        }
+
+        // Opened on the first handshake, ending the program with the reason
+        // when the library is not there, as for curl's own table.
+        const SslFunctions& Ssl()
+        {
+            static const OpenedSsl s_Opened = OpenSsl();
+            if (!s_Opened.error.empty())
+            {
+                std::fprintf(stderr, "%s\n", s_Opened.error.c_str());
+                std::abort();
+            }
+            return s_Opened.functions;
+        }
+
         std::mutex s_ExtraRootLock;
         std::string s_ExtraRootPem;
         std::atomic<HostResolver> s_HostResolver{nullptr};
@@ -672,7 +731,7 @@ namespace urlconnection
 
         static CURLcode OnSslContext(CURL*, void* context, void* user)
         {
-            SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
+            Ssl().SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
             return CURLE_OK;
         }
 
@@ -680,37 +739,37 @@ namespace urlconnection
         static int OnVerifyChain(X509_STORE_CTX* store, void* user)
         {
             Transfer& t = *static_cast<Transfer*>(user);
-            const int verified = X509_verify_cert(store);
-            t.chainError = verified == 1 ? X509_V_OK : X509_STORE_CTX_get_error(store);
+            const int verified = Ssl().X509_verify_cert(store);
+            t.chainError = verified == 1 ? X509_V_OK : Ssl().X509_STORE_CTX_get_error(store);
             if (!t.request.wantsServerTrustChallenge)
                 return verified;
             const TrustResult result =
-                verified == 1 ? TrustResult::kProceed : ClassifyChainError(X509_STORE_CTX_get_error(store));
+                verified == 1 ? TrustResult::kProceed : ClassifyChainError(Ssl().X509_STORE_CTX_get_error(store));
             if (result != TrustResult::kProceed && result != TrustResult::kUnspecified &&
                 result != TrustResult::kRecoverableFailure)
                 return verified;
-            X509* leaf = X509_STORE_CTX_get0_cert(store);
+            X509* leaf = Ssl().X509_STORE_CTX_get0_cert(store);
             std::vector<uint8_t> der;
-            const int length = leaf != nullptr ? i2d_X509(leaf, nullptr) : 0;
+            const int length = leaf != nullptr ? Ssl().i2d_X509(leaf, nullptr) : 0;
             if (length > 0)
             {
                 der.resize((size_t)length);
                 unsigned char* out = der.data();
-                i2d_X509(leaf, &out);
+                Ssl().i2d_X509(leaf, &out);
             }
             ChallengeAnswer answer = ChallengeAnswer::kCancel;
             if (!der.empty())
                 t.Call([&](ConnectionDelegate& d) { answer = d.ServerTrustChallenge(result, der); });
             if (answer == ChallengeAnswer::kUseCredential)
             {
-                X509_STORE_CTX_set_error(store, X509_V_OK);
+                Ssl().X509_STORE_CTX_set_error(store, X509_V_OK);
                 t.chainError = X509_V_OK;
                 return 1;
             }
             if (answer == ChallengeAnswer::kDefaultHandling)
                 return verified;
             t.failCode = kErrorUserCancelledAuthentication;
-            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+            Ssl().X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
             return 0;
         }
 
