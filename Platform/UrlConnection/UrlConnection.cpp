@@ -50,44 +50,70 @@ namespace urlconnection
 #undef VZ_CURL_DECLARE
         };
 
-        struct OpenedCurl
+        // A library's function table as opened at first use, or why it
+        // could not be.
+        template<typename Functions>
+        struct OpenedLibrary
         {
-            CurlFunctions functions;
+            Functions functions;
             std::string error;
         };
 
-        OpenedCurl OpenCurl()
+        // Kept for the process (its global state outlives any use); null, with
+        // the reason, when it cannot be opened.
+        void* OpenLibrary(const char* soname, const char* what, std::string& error)
         {
-            OpenedCurl opened;
-            // Kept for the process: its global state outlives any transfer.
-            void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
             if (library == nullptr)
             {
                 const char* reason = dlerror();
-                opened.error = std::string("the network library cannot be opened: ") + (reason != nullptr ? reason : "libcurl.so.4");
-                return opened;
+                error = std::string("the ") + what + " cannot be opened: " + (reason != nullptr ? reason : soname);
             }
-#define VZ_CURL_FIND(name)                                                                                             \
-    opened.functions.name = reinterpret_cast<decltype(opened.functions.name)>(dlsym(library, "curl_" #name));           \
-    if (opened.functions.name == nullptr && opened.error.empty())                                                      \
-        opened.error = "the network library has no curl_" #name;
-            VZ_CURL_FUNCTIONS(VZ_CURL_FIND)
-#undef VZ_CURL_FIND
+            return library;
+        }
+
+        template<typename Function>
+        void FindFunction(void* library, const char* name, const char* what, Function& function, std::string& error)
+        {
+            function = reinterpret_cast<Function>(dlsym(library, name));
+            if (function == nullptr && error.empty())
+                error = std::string("the ") + what + " has no " + name;
+        }
+
+        // A library the package list installs and that cannot be found ends
+        // the program with the reason, as a missing library at start would have.
+        template<typename Functions>
+        const Functions& Usable(const OpenedLibrary<Functions>& opened)
+        {
+            if (!opened.error.empty())
+            {
+                std::fprintf(stderr, "%s\n", opened.error.c_str());
+                std::abort();
+            }
+            return opened.functions;
+        }
+
+        // Opens the library and finds the table's functions in it; find
+        // (library, opened) fills the table.
+        template<typename Functions, typename Find>
+        OpenedLibrary<Functions> OpenTable(const char* soname, const char* what, Find find)
+        {
+            OpenedLibrary<Functions> opened;
+            if (void* library = OpenLibrary(soname, what, opened.error))
+                find(library, opened);
             return opened;
         }
 
-        // The table, opened on the first call from any thread. A library the
-        // package list installs and that cannot be found ends the program
-        // with the reason, as a missing library at start would have.
+        // The table, opened on the first call from any thread.
         const CurlFunctions& Curl()
         {
-            static const OpenedCurl s_Opened = OpenCurl();
-            if (!s_Opened.error.empty())
-            {
-                std::fprintf(stderr, "%s\n", s_Opened.error.c_str());
-                std::abort();
-            }
-            return s_Opened.functions;
+            static const OpenedLibrary<CurlFunctions> s_Opened =
+                OpenTable<CurlFunctions>("libcurl.so.4", "network library", [](void* library, OpenedLibrary<CurlFunctions>& opened) {
+#define VZ_CURL_FIND(name) FindFunction(library, "curl_" #name, "network library", opened.functions.name, opened.error);
+                    VZ_CURL_FUNCTIONS(VZ_CURL_FIND)
+#undef VZ_CURL_FIND
+                });
+            return Usable(s_Opened);
         }
 
         // The server-trust step's few OpenSSL calls are looked up in the TLS
@@ -110,42 +136,16 @@ namespace urlconnection
 #undef VZ_SSL_DECLARE
         };
 
-        struct OpenedSsl
-        {
-            SslFunctions functions;
-            std::string error;
-        };
-
-        OpenedSsl OpenSsl()
-        {
-            OpenedSsl opened;
-            void* library = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-            if (library == nullptr)
-            {
-                const char* reason = dlerror();
-                opened.error = std::string("the TLS library cannot be opened: ") + (reason != nullptr ? reason : "libssl.so.3");
-                return opened;
-            }
-#define VZ_SSL_FIND(name)                                                                                              \
-    opened.functions.name = reinterpret_cast<decltype(opened.functions.name)>(dlsym(library, #name));                  \
-    if (opened.functions.name == nullptr && opened.error.empty())                                                      \
-        opened.error = "the TLS library has no " #name;
-            VZ_SSL_FUNCTIONS(VZ_SSL_FIND)
-#undef VZ_SSL_FIND
-            return opened;
-        }
-
-        // Opened on the first handshake, ending the program with the reason
-        // when the library is not there, as for curl's own table.
+        // Opened on the first handshake.
         const SslFunctions& Ssl()
         {
-            static const OpenedSsl s_Opened = OpenSsl();
-            if (!s_Opened.error.empty())
-            {
-                std::fprintf(stderr, "%s\n", s_Opened.error.c_str());
-                std::abort();
-            }
-            return s_Opened.functions;
+            static const OpenedLibrary<SslFunctions> s_Opened =
+                OpenTable<SslFunctions>("libssl.so.3", "TLS library", [](void* library, OpenedLibrary<SslFunctions>& opened) {
+#define VZ_SSL_FIND(name) FindFunction(library, #name, "TLS library", opened.functions.name, opened.error);
+                    VZ_SSL_FUNCTIONS(VZ_SSL_FIND)
+#undef VZ_SSL_FIND
+                });
+            return Usable(s_Opened);
         }
 
         std::mutex s_ExtraRootLock;
