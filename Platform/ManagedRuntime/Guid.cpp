@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/Guid.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -52,7 +53,13 @@ bool RestoreSeededGuidState(const std::string& state)
 
 Guid Guid::NewGuid()
 {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    // Made at a thread's first identifier: held by value, its 2.5 KiB sat
+    // in the static storage every thread of the process zeroes when it
+    // starts, whether it makes identifiers or not.
+    static thread_local std::unique_ptr<std::mt19937_64> t_Generator;
+    if (!t_Generator)
+        t_Generator = std::make_unique<std::mt19937_64>(std::random_device{}());
+    std::mt19937_64& rng = *t_Generator;
     std::array<uint8_t, 16> b;
     uint64_t x = 0, y = 0;
     {

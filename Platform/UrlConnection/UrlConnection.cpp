@@ -50,45 +50,104 @@ namespace urlconnection
 #undef VZ_CURL_DECLARE
         };
 
-        struct OpenedCurl
+        // A library's function table as opened at first use, or why it
+        // could not be.
+        template<typename Functions>
+        struct OpenedLibrary
         {
-            CurlFunctions functions;
+            Functions functions;
             std::string error;
         };
 
-        OpenedCurl OpenCurl()
+        // Kept for the process (its global state outlives any use); null, with
+        // the reason, when it cannot be opened.
+        void* OpenLibrary(const char* soname, const char* what, std::string& error)
         {
-            OpenedCurl opened;
-            // Kept for the process: its global state outlives any transfer.
-            void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
             if (library == nullptr)
             {
                 const char* reason = dlerror();
-                opened.error = std::string("the network library cannot be opened: ") + (reason != nullptr ? reason : "libcurl.so.4");
-                return opened;
+                error = std::string("the ") + what + " cannot be opened: " + (reason != nullptr ? reason : soname);
             }
-#define VZ_CURL_FIND(name)                                                                                             \
-    opened.functions.name = reinterpret_cast<decltype(opened.functions.name)>(dlsym(library, "curl_" #name));           \
-    if (opened.functions.name == nullptr && opened.error.empty())                                                      \
-        opened.error = "the network library has no curl_" #name;
-            VZ_CURL_FUNCTIONS(VZ_CURL_FIND)
-#undef VZ_CURL_FIND
+            return library;
+        }
+
+        template<typename Function>
+        void FindFunction(void* library, const char* name, const char* what, Function& function, std::string& error)
+        {
+            function = reinterpret_cast<Function>(dlsym(library, name));
+            if (function == nullptr && error.empty())
+                error = std::string("the ") + what + " has no " + name;
+        }
+
+        // A library the package list installs and that cannot be found ends
+        // the program with the reason, as a missing library at start would have.
+        template<typename Functions>
+        const Functions& Usable(const OpenedLibrary<Functions>& opened)
+        {
+            if (!opened.error.empty())
+            {
+                std::fprintf(stderr, "%s\n", opened.error.c_str());
+                std::abort();
+            }
+            return opened.functions;
+        }
+
+        // Opens the library and finds the table's functions in it; find
+        // (library, opened) fills the table.
+        template<typename Functions, typename Find>
+        OpenedLibrary<Functions> OpenTable(const char* soname, const char* what, Find find)
+        {
+            OpenedLibrary<Functions> opened;
+            if (void* library = OpenLibrary(soname, what, opened.error))
+                find(library, opened);
             return opened;
         }
 
-        // The table, opened on the first call from any thread. A library the
-        // package list installs and that cannot be found ends the program
-        // with the reason, as a missing library at start would have.
+        // The table, opened on the first call from any thread.
         const CurlFunctions& Curl()
         {
-            static const OpenedCurl s_Opened = OpenCurl();
-            if (!s_Opened.error.empty())
-            {
-                std::fprintf(stderr, "%s\n", s_Opened.error.c_str());
-                std::abort();
-            }
-            return s_Opened.functions;
+            static const OpenedLibrary<CurlFunctions> s_Opened =
+                OpenTable<CurlFunctions>("libcurl.so.4", "network library", [](void* library, OpenedLibrary<CurlFunctions>& opened) {
+#define VZ_CURL_FIND(name) FindFunction(library, "curl_" #name, "network library", opened.functions.name, opened.error);
+                    VZ_CURL_FUNCTIONS(VZ_CURL_FIND)
+#undef VZ_CURL_FIND
+                });
+            return Usable(s_Opened);
         }
+
+        // The server-trust step's few OpenSSL calls are looked up in the TLS
+        // library that curl brought with it: linked, OpenSSL and its crypto
+        // library were loaded and relocated at every start (some 1.7 MiB
+        // resident) for runs that never go on the network. curl calls the
+        // step only from its OpenSSL flavour, so the library is in by then.
+#define VZ_SSL_FUNCTIONS(X)                                                                                            \
+    X(SSL_CTX_set_cert_verify_callback)                                                                                \
+    X(X509_STORE_CTX_get0_cert)                                                                                        \
+    X(X509_STORE_CTX_get_error)                                                                                        \
+    X(X509_STORE_CTX_set_error)                                                                                        \
+    X(X509_verify_cert)                                                                                                \
+    X(i2d_X509)
+
+        struct SslFunctions
+        {
+#define VZ_SSL_DECLARE(name) decltype(&::name) name = nullptr;
+            VZ_SSL_FUNCTIONS(VZ_SSL_DECLARE)
+#undef VZ_SSL_DECLARE
+        };
+
+        // Opened on the first handshake.
+        const SslFunctions& Ssl()
+        {
+            static const OpenedLibrary<SslFunctions> s_Opened =
+                OpenTable<SslFunctions>("libssl.so.3", "TLS library", [](void* library, OpenedLibrary<SslFunctions>& opened) {
+#define VZ_SSL_FIND(name) FindFunction(library, #name, "TLS library", opened.functions.name, opened.error);
+                    VZ_SSL_FUNCTIONS(VZ_SSL_FIND)
+#undef VZ_SSL_FIND
+                });
+            return Usable(s_Opened);
+        }
+
         std::mutex s_ExtraRootLock;
         std::string s_ExtraRootPem;
         std::atomic<HostResolver> s_HostResolver{nullptr};
@@ -672,7 +731,7 @@ namespace urlconnection
 
         static CURLcode OnSslContext(CURL*, void* context, void* user)
         {
-            SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
+            Ssl().SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
             return CURLE_OK;
         }
 
@@ -680,37 +739,37 @@ namespace urlconnection
         static int OnVerifyChain(X509_STORE_CTX* store, void* user)
         {
             Transfer& t = *static_cast<Transfer*>(user);
-            const int verified = X509_verify_cert(store);
-            t.chainError = verified == 1 ? X509_V_OK : X509_STORE_CTX_get_error(store);
+            const int verified = Ssl().X509_verify_cert(store);
+            t.chainError = verified == 1 ? X509_V_OK : Ssl().X509_STORE_CTX_get_error(store);
             if (!t.request.wantsServerTrustChallenge)
                 return verified;
             const TrustResult result =
-                verified == 1 ? TrustResult::kProceed : ClassifyChainError(X509_STORE_CTX_get_error(store));
+                verified == 1 ? TrustResult::kProceed : ClassifyChainError(Ssl().X509_STORE_CTX_get_error(store));
             if (result != TrustResult::kProceed && result != TrustResult::kUnspecified &&
                 result != TrustResult::kRecoverableFailure)
                 return verified;
-            X509* leaf = X509_STORE_CTX_get0_cert(store);
+            X509* leaf = Ssl().X509_STORE_CTX_get0_cert(store);
             std::vector<uint8_t> der;
-            const int length = leaf != nullptr ? i2d_X509(leaf, nullptr) : 0;
+            const int length = leaf != nullptr ? Ssl().i2d_X509(leaf, nullptr) : 0;
             if (length > 0)
             {
                 der.resize((size_t)length);
                 unsigned char* out = der.data();
-                i2d_X509(leaf, &out);
+                Ssl().i2d_X509(leaf, &out);
             }
             ChallengeAnswer answer = ChallengeAnswer::kCancel;
             if (!der.empty())
                 t.Call([&](ConnectionDelegate& d) { answer = d.ServerTrustChallenge(result, der); });
             if (answer == ChallengeAnswer::kUseCredential)
             {
-                X509_STORE_CTX_set_error(store, X509_V_OK);
+                Ssl().X509_STORE_CTX_set_error(store, X509_V_OK);
                 t.chainError = X509_V_OK;
                 return 1;
             }
             if (answer == ChallengeAnswer::kDefaultHandling)
                 return verified;
             t.failCode = kErrorUserCancelledAuthentication;
-            X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+            Ssl().X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
             return 0;
         }
 

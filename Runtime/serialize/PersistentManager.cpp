@@ -883,6 +883,20 @@ void PersistentManager::LoadPendingObjects(int lockFlags)
     }
 }
 
+void PersistentManager::EraseLoadedObject(IntKeyHashMap<LoadedObjectRecord>::iterator found)
+{
+    m_LoadedObjects.erase(found);
+    ReleaseLoadedObjectTableWhenEmpty();
+}
+
+void PersistentManager::ReleaseLoadedObjectTableWhenEmpty()
+{
+    // A table of the smallest size stays: loads of single objects would
+    // otherwise take and free one for each object.
+    if (m_LoadedObjects.empty() && m_LoadedObjects.bucket_count() > IntKeyHashMap<LoadedObjectRecord>::kMinimumBucketCount)
+        m_LoadedObjects.Destroy();
+}
+
 void PersistentManager::IntegrateAllLoadedObjects()
 {
     LoadedObjectAwakeQueue queue(kMemTempAlloc);
@@ -892,6 +906,7 @@ void PersistentManager::IntegrateAllLoadedObjects()
             if (entry.second.object)
                 queue.Add(*entry.second.object);
         m_LoadedObjects.clear();
+        ReleaseLoadedObjectTableWhenEmpty();
     }
     queue.RegisterAllInObjectRegistry();
     queue.AwakeAllSorted(3);
@@ -917,7 +932,7 @@ void PersistentManager::IntegrateLoadedObjects(const InstanceID* ids, size_t cou
             continue;
         if (found->second.object)
             queue.Add(*found->second.object);
-        m_LoadedObjects.erase(found);
+        EraseLoadedObject(found);
     }
 }
 
@@ -952,7 +967,7 @@ void PersistentManager::IntegrateLoadedObject(InstanceID id)
     if (found != m_LoadedObjects.end() && found->second.readComplete)
     {
         object = found->second.object;
-        m_LoadedObjects.erase(found);
+        EraseLoadedObject(found);
         if (object)
         {
             ScopedMutexLock registry(GetObjectRegistryMutex());
@@ -990,7 +1005,7 @@ Object* PersistentManager::LoadPersistentObject(InstanceID id)
         if (found != m_LoadedObjects.end() && found->second.readComplete)
         {
             ready = found->second.object;
-            m_LoadedObjects.erase(found);
+            EraseLoadedObject(found);
             if (ready)
             {
                 ScopedMutexLock registry(GetObjectRegistryMutex());

@@ -248,6 +248,13 @@ protected:
     Mutex& ManagerLock() { return m_Lock1; }
 
 private:
+    // Takes an integrated object's record out of the loaded-object table
+    // (its lock held); the table's buckets go once a load larger than the
+    // smallest table has been integrated whole, instead of staying at the
+    // largest load's size while nothing is loading.
+    void EraseLoadedObject(IntKeyHashMap<LoadedObjectRecord>::iterator found);
+    void ReleaseLoadedObjectTableWhenEmpty();
+
     // The file table and its maps live under the manager's label (the
     // process-wide manager is made under Manager).
     typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemManagerId> >

@@ -10,6 +10,7 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/File/PlatformFolders.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace
 {
@@ -130,7 +131,12 @@ int32_t TransportVFS::Start(const TransferDescriptor& descriptor)
     if (download != nullptr)
         download->ReserveForContentLength(remaining);
 
-    static thread_local uint8_t buffer[kReadChunkSize];
+    // Taken per request: kept per thread, the piece would sit in the static
+    // storage of every thread the process starts, which is zeroed (and so
+    // made resident) when each thread starts, whether it reads files or not.
+    dynamic_array<uint8_t> piece(kMemWebRequest);
+    piece.resize_uninitialized(kReadChunkSize);
+    uint8_t* const buffer = piece.data();
     while (remaining > 0)
     {
         uint64_t read = 0;

@@ -7,7 +7,10 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -280,6 +283,65 @@ TEST_F(PersistentManagerTest, BatchOfTheLoadingThreadStaysInvisibleUntilIntegrat
     EXPECT_EQ(PPtr<SFTestAsset>(ids[0]).Resolve(), ready);
     EXPECT_EQ(FindObjectInRegistry(ids[0]), ready);
     EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{ids[1], ids[0]}));
+}
+
+// A load that outgrew the smallest table gives the table up once its last
+// object is integrated (it stayed at the load's size while nothing loaded);
+// the next load records and hands over its objects in a fresh one.
+TEST_F(PersistentManagerTest, TheTableOfReadObjectsIsGivenUpOnceALargeLoadIsIntegrated)
+{
+    PersistentManager& manager = GetPersistentManager();
+    constexpr int kObjects = 200;
+    const core::string path = Path("large.assets");
+    {
+        SerializedFileWriter writer;
+        for (int i = 1; i <= kObjects; ++i)
+        {
+            SFTestAsset* asset = CreateObjectOfType<SFTestAsset>();
+            asset->value = i;
+            writer.AddObject(i, *asset);
+            DestroySingleObject(asset);
+        }
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    std::vector<InstanceID> ids;
+    for (int i = 1; i <= kObjects; ++i)
+        ids.push_back(Track(manager.InstanceIDForPathAndLocalID(path, i)));
+    std::thread loader([&] { manager.LoadObjectsByInstanceIDs(ids.data(), kObjects, nullptr, true, 0); });
+    loader.join();
+    ASSERT_EQ(manager.GetLoadedObjectCount(), size_t(kObjects));
+
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemManager);
+    for (int i = 0; i + 1 < kObjects; ++i)
+    {
+        ASSERT_TRUE(manager.TryLockLoadedObjects());
+        manager.IntegrateLoadedObject(ids[i]);
+    }
+    const size_t heldBefore = allocator->GetAllocatedBytes();
+    ASSERT_TRUE(manager.TryLockLoadedObjects());
+    manager.IntegrateLoadedObject(ids.back());
+    const size_t heldAfter = allocator->GetAllocatedBytes();
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+    // 200 records need a table of at least 256 buckets.
+    EXPECT_GE(heldBefore, heldAfter + 256 * sizeof(IntKeyHashMap<LoadedObjectRecord>::Bucket));
+    for (int i = 0; i < kObjects; i += 37)
+    {
+        SFTestAsset* asset = static_cast<SFTestAsset*>(FindObjectInRegistry(ids[i]));
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->value, i + 1);
+    }
+
+    // The next load starts a table of its own.
+    const core::string next = WriteScene("next.assets");
+    const InstanceID nextID = Track(manager.InstanceIDForPathAndLocalID(next, 3));
+    std::thread again([&] { manager.LoadObjectsByInstanceIDs(&nextID, 1, nullptr, true, 0); });
+    again.join();
+    ASSERT_NE(manager.FindReadyLoadedObject(nextID), nullptr);
+    ASSERT_TRUE(manager.TryLockLoadedObjects());
+    manager.IntegrateLoadedObject(nextID);
+    ASSERT_NE(FindObjectInRegistry(nextID), nullptr);
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(nextID))->value, 22);
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
 }
 
 TEST_F(PersistentManagerTest, DependenciesAreLoadedWithTheFileWhenAsked)

@@ -1,6 +1,7 @@
 #include "game/plugin-helpers/project-tool/ProjectObjects.h"
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string_view>
 
@@ -225,8 +226,13 @@ namespace Game::ProjectTool
         // A version-4 GUID's 32 digits from the system's random source,
         // the first 8 dropped.
         // Opened once: the tool is single-threaded, and a device per
-        // identifier would open the system's source for every object.
-        static thread_local std::random_device source;
+        // identifier would open the system's source for every object. Made
+        // at the first identifier: held by value, its 5 KiB sat in the static
+        // storage every thread of the process zeroes when it starts.
+        static thread_local std::unique_ptr<std::random_device> t_Source;
+        if (!t_Source)
+            t_Source = std::make_unique<std::random_device>();
+        std::random_device& source = *t_Source;
         uint8_t bytes[16];
         for (int i = 0; i < 16; i += 4)
         {
