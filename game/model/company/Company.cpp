@@ -495,6 +495,13 @@ namespace Game
         CalendarDate CalendarDateOf(double weeks)
         {
             const double f = std::floor(weeks);
+            // Whole weeks from zero up to an int's range divide as integers:
+            // there the remainders below are exact and give the same date.
+            if (f >= 0 && f < 2147483648.0)
+            {
+                const int64_t n = static_cast<int64_t>(f);
+                return {static_cast<int32_t>(n / 48 + 1), static_cast<int32_t>(n / 4 % 12 + 1), static_cast<int32_t>(n % 4 + 1)};
+            }
             const double q = f * 0.25;
             return {StaticHelpers::FloorToInt(q / 12.0 + 1.0), StaticHelpers::FloorToInt(std::fmod(q, 12.0) + 1.0),
                     StaticHelpers::FloorToInt(std::fmod(f, 4.0) + 1.0)};
