@@ -222,11 +222,14 @@ namespace Game
     {
         // Always the director's company: in the game that is the caller.
         Company& company = GetCompany();
-        auto result = mrt::New<Notifications>();
         std::vector<mrt::Ref<GameEvent>> due;
         for (const auto events = GetEvents(); const mrt::Ref<GameEvent>& e : *events)
             if (!e->IsRandom && IsEligible(e.Get()))
                 due.push_back(e);
+        // Most checks find nothing due: the random event's list answers them.
+        if (due.empty())
+            return CheckRandomEvent(&company);
+        auto result = mrt::New<Notifications>();
         for (const mrt::Ref<GameEvent>& e : due)
         {
             MarkFired(e.Get());
@@ -241,9 +244,7 @@ namespace Game
                 mrt::ThrowNullReference();
             result->Add(n);
         }
-        if (result->Count() > 0)
-            return result;
-        return CheckRandomEvent(&company);
+        return result;
     }
 
     bool EventDefinitions::IsEligible(GameEvent* e)

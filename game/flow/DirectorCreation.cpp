@@ -630,8 +630,8 @@ namespace Game
         const ResearchItems& finished = *project->features;
         // The first finished item is the fixed opening one, outside the planned work.
         for (int32_t i = 1; i < finished.Count(); ++i)
-            if (finished[i]->DurationOverride.HasValue())
-                sum += finished[i]->DurationOverride.Value() * finished[i]->Progress;
+            if (const ResearchItem& item = *finished[i]; item.DurationOverride.HasValue())
+                sum += item.DurationOverride.Value() * item.Progress;
         if (d.CurrentDevelopmentItem)
             sum += d.CurrentDevelopmentItem->DurationOverride.Value() * d.CurrentDevelopmentItem->Progress;
         return sum / (c * static_cast<double>(a * b) * platformFactor);

@@ -64,7 +64,10 @@ namespace Game
     {
         if (p->IsCustom)
             return RunningCompany()->week + Balancing->CustomPlatformLifetime;
-        if (Is(p->EndDate->ToString(), kOpenEndMarker))
+        // The open end's marker "0/0/0" is the date whose text has each
+        // number 0: the date is read as it stands, with no text made for it.
+        const GameDate& end = *p->EndDate;
+        if (end.year == 0 && end.month == 0 && end.week == 0)
             return RunningCompany()->week + 1000;
         return GetWeeksOf(p->EndDate);
     }

@@ -481,35 +481,61 @@ namespace Game
         return p;
     }
 
+    namespace
+    {
+        // The calendar date of a week count, without a record to hold it:
+        // the date tests run for many conditions every tenth of a week.
+        struct CalendarDate
+        {
+            int32_t year;
+            int32_t month;
+            int32_t week;
+        };
+
+        CalendarDate CalendarDateOf(double weeks)
+        {
+            const double f = std::floor(weeks);
+            // Whole weeks from zero up to an int's range divide as integers:
+            // there the remainders below are exact and give the same date.
+            if (f >= 0 && f < 2147483648.0)
+            {
+                const int64_t n = static_cast<int64_t>(f);
+                return {static_cast<int32_t>(n / 48 + 1), static_cast<int32_t>(n / 4 % 12 + 1), static_cast<int32_t>(n % 4 + 1)};
+            }
+            const double q = f * 0.25;
+            return {StaticHelpers::FloorToInt(q / 12.0 + 1.0), StaticHelpers::FloorToInt(std::fmod(q, 12.0) + 1.0),
+                    StaticHelpers::FloorToInt(std::fmod(f, 4.0) + 1.0)};
+        }
+    }
+
     mrt::Ref<GameDate> Company::WeeksToDate(double weeks)
     {
-        const double f = std::floor(weeks);
-        const double q = f * 0.25;
+        const CalendarDate date = CalendarDateOf(weeks);
         auto d = mrt::New<GameDate>();
-        d->week = StaticHelpers::FloorToInt(std::fmod(f, 4.0) + 1.0);
-        d->month = StaticHelpers::FloorToInt(std::fmod(q, 12.0) + 1.0);
-        d->year = StaticHelpers::FloorToInt(q / 12.0 + 1.0);
+        d->week = date.week;
+        d->month = date.month;
+        d->year = date.year;
         return d;
     }
 
     bool Company::HasReached(int32_t y, int32_t m, int32_t w) const
     {
-        mrt::Ref<GameDate> d = get_CurrentDate();
-        if (d->year != y)
-            return d->year > y;
-        if (d->month != m)
-            return d->month > m;
-        return d->week >= w;
+        const CalendarDate d = CalendarDateOf(week);
+        if (d.year != y)
+            return d.year > y;
+        if (d.month != m)
+            return d.month > m;
+        return d.week >= w;
     }
 
     bool Company::IsNotAfter(int32_t y, int32_t m, int32_t w) const
     {
-        mrt::Ref<GameDate> d = get_CurrentDate();
-        if (d->year != y)
-            return d->year < y;
-        if (d->month != m)
-            return d->month < m;
-        return d->week <= w;
+        const CalendarDate d = CalendarDateOf(week);
+        if (d.year != y)
+            return d.year < y;
+        if (d.month != m)
+            return d.month < m;
+        return d.week <= w;
     }
 
     double Company::NextRandom()

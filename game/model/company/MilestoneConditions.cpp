@@ -33,8 +33,13 @@ namespace Game
     mrt::Ref<mrt::String> MilestoneMark::KeyFor(double threshold)
     {
         // The thresholds are whole numbers of units.
+        // The sales check reads a key for each threshold every week: the
+        // text is put together once, not joined from three texts.
         const std::string units = std::to_string(std::llround(threshold));
-        return mrt::String::New(kKeyPrefix) + mrt::String::FromUtf8(units) + mrt::String::New(kKeySuffix);
+        std::u16string key(kKeyPrefix);
+        key.append(units.begin(), units.end());
+        key.append(kKeySuffix);
+        return mrt::String::New(key);
     }
 
     namespace

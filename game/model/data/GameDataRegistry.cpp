@@ -375,12 +375,15 @@ namespace Game
                 texts->emplace_back(fixed, mrt::String::New(fixed));
             return texts;
         }();
-        mrt::Ref<mrt::String> text;
+        const mrt::Ref<mrt::String>* text = nullptr;
         for (const auto& [fixed, made] : *s_Texts)
             if (fixed == id)
-                text = made;
+            {
+                text = &made;
+                break;
+            }
         bool read = false;
-        const double level = experience->TryGetResearchLevel(company, text ? text : mrt::String::New(id), &read);
+        const double level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
         if (m_PassLevels && read)
             m_PassLevels->research.emplace_back(id, level);
         return level;

@@ -129,6 +129,24 @@ TEST_F(PlatformCatalogTest, AvailablePlatformsAreTheHeldOnesOnTheMarketInOrder)
     EXPECT_FALSE(w.catalog->IsOnMarket(own.Get()));
 }
 
+TEST_F(PlatformCatalogTest, OnlyTheEndDateOfAllZerosIsOpen)
+{
+    RulesWorld w;
+    w.company->week = 30;
+    // A date with some of its numbers zero is a date like any other: it ends
+    // the platform at its own week, as the same date starts one.
+    for (const char* date : {"0/0/1", "0/1/0", "1/0/0", "10/0/0"})
+    {
+        auto p = w.MarketPlatform("dated", date, date, 1, 1);
+        EXPECT_EQ(w.catalog->GetEndWeek(p.Get()), w.catalog->GetReleaseWeek(p.Get())) << date;
+        EXPECT_NE(w.catalog->GetEndWeek(p.Get()), 1030) << date;
+    }
+    auto open = w.MarketPlatform("open", "1/1/1", "0/0/0", 1, 1);
+    EXPECT_EQ(w.catalog->GetEndWeek(open.Get()), 1030);
+    open->EndDate = nullptr;
+    EXPECT_ANY_THROW(w.catalog->GetEndWeek(open.Get())) << "a platform without an end date is no open end";
+}
+
 TEST_F(PlatformCatalogTest, AMarketShareOverNoInstalledBaseLogsOnceAndIsZero)
 {
     RulesWorld w;

@@ -205,7 +205,9 @@ TEST_F(CompanyTest, WeeksTurnIntoDatesOfFourWeeksAndTwelveMonths)
         int y, m, w;
     };
     for (const Case& k : {Case{0, 1, 1, 1}, Case{3.9, 1, 1, 4}, Case{4, 1, 2, 1}, Case{47, 1, 12, 4}, Case{47.99, 1, 12, 4},
-                          Case{48, 2, 1, 1}, Case{103, 3, 2, 4}})
+                          Case{48, 2, 1, 1}, Case{103, 3, 2, 4}, Case{4799, 100, 12, 4}, Case{1e6, 20834, 5, 1},
+                          // Before the first week the remainders keep the sign of the count.
+                          Case{-0.5, 0, 0, 0}, Case{-1, 0, 0, 0}, Case{-5, 0, -1, 0}})
     {
         mrt::Ref<Game::GameDate> d = Company::WeeksToDate(k.weeks);
         EXPECT_EQ(d->year, k.y) << k.weeks;
