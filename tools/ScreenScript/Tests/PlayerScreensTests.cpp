@@ -3203,24 +3203,44 @@ namespace PlayerScreensTestsFile
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut (a category
     // with more features than a column holds takes more columns).
+    // The last tab's jump stops at the strip's end, its section's header
+    // highlighted; the tab marked is that of the section the strip then
+    // starts with, as after any scroll: the one whose left edge lies at or
+    // before the strip's left edge (the sound's and the intelligence's,
+    // whose last units are under the strip's edge), not the one tapped.
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        for (const int week : {419, 1125})
+        struct Case
         {
-            const std::string saved = DrivenSave(week);
+            int week;
+            int markedAtTheEnd;
+        };
+        const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
+        for (const Case c : {Case{419, 4}, Case{1125, 5}})
+        {
+            const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
+            const std::string marked = std::to_string(c.markedAtTheEnd);
             for (const bool english : {true, false})
             {
                 if (!english)
                     InGerman(saved);
-                const std::string name = "stage-strip-" + std::to_string(week) + (english ? "-en" : "-de");
+                const std::string name = "stage-strip-" + std::to_string(c.week) + (english ? "-en" : "-de");
                 const Played played = Play(name,
                                            std::string(kContinueScript) +
-                                               "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
+                                               "wait active \"" + area + "Scroll/Viewport/Content/Section2\" 3000\n"
                                                "wait frames 40\n"
+                                               "layout \"Development Canvas/Development Stage\"\n"
+                                               "check \"active(" + area + "Tabs/Tab9/Selected)\" == 0\n"
+                                               "tap \"" + area + "Tabs/Tab9\"\n"
+                                               // Past the jump, within the header's highlight.
+                                               "wait frames 20\n"
+                                               "check \"active(" + area + "Scroll/Viewport/Content/Section9/Header/Highlight)\" == 1\n"
+                                               "check \"active(" + area + "Tabs/Tab9/Selected)\" == 0\n"
+                                               "check \"active(" + area + "Tabs/Tab" + marked + "/Selected)\" == 1\n"
                                                "layout \"Development Canvas/Development Stage\"\n",
                                            "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-                EXPECT_EQ(played.status, 0) << "week " << week << ": " << played.output;
+                EXPECT_EQ(played.status, 0) << "week " << c.week << ": " << played.output;
             }
         }
     }

@@ -262,8 +262,15 @@ namespace PlayerDataBuild::Development
                 scene.fields.SetBool(caption, "autoFit", true);
                 scene.fields.SetNumber(caption, "autoFitMin", 18.0);
                 scene.fields.SetNumber(caption, "autoFitMax", 19.0);
-                // A long name (the other language's) takes two lines.
+                // A long name (the other language's) takes two lines, over
+                // the marker along the tab's foot.
                 scene.fields.SetBool(caption, "wrap", true);
+                if (Transform* text = FindChild(tab, "Text"))
+                    if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(text))
+                    {
+                        rect->SetAnchoredPosition(Vector2f(0.0f, 4.0f));
+                        rect->SetSizeDelta(Vector2f(-16.0f, -10.0f));
+                    }
             }
             constexpr float kTabsHeight = 124.0f;
             GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kTabsHeight));
