@@ -3205,9 +3205,10 @@ namespace PlayerScreensTestsFile
     // with more features than a column holds takes more columns).
     // The last tab's jump stops at the strip's end, its section's header
     // highlighted; the tab marked is that of the section the strip then
-    // starts with, as after any scroll: the one whose left edge lies at or
-    // before the strip's left edge (the sound's and the intelligence's,
-    // whose last units are under the strip's edge), not the one tapped.
+    // starts with, as after any scroll: the last one whose left edge lies
+    // at or before the strip's left edge, not the one tapped (in week 419
+    // the sound's, which ends just past that edge, in week 1125 the
+    // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
         struct Case
