@@ -3203,24 +3203,45 @@ namespace PlayerScreensTestsFile
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut (a category
     // with more features than a column holds takes more columns).
+    // The last tab's jump stops at the strip's end, its section's header
+    // highlighted; the tab marked is that of the section the strip then
+    // starts with, as after any scroll: the last one whose left edge lies
+    // at or before the strip's left edge, not the one tapped (in week 419
+    // the sound's, which ends just past that edge, in week 1125 the
+    // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
-        for (const int week : {419, 1125})
+        struct Case
         {
-            const std::string saved = DrivenSave(week);
+            int week;
+            int markedAtTheEnd;
+        };
+        const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
+        for (const Case c : {Case{419, 4}, Case{1125, 5}})
+        {
+            const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
+            const std::string marked = std::to_string(c.markedAtTheEnd);
             for (const bool english : {true, false})
             {
                 if (!english)
                     InGerman(saved);
-                const std::string name = "stage-strip-" + std::to_string(week) + (english ? "-en" : "-de");
+                const std::string name = "stage-strip-" + std::to_string(c.week) + (english ? "-en" : "-de");
                 const Played played = Play(name,
                                            std::string(kContinueScript) +
-                                               "wait active \"Development Canvas/Development Stage/Card/FeatureArea/Scroll/Viewport/Content/Section2\" 3000\n"
+                                               "wait active \"" + area + "Scroll/Viewport/Content/Section2\" 3000\n"
                                                "wait frames 40\n"
+                                               "layout \"Development Canvas/Development Stage\"\n"
+                                               "check \"active(" + area + "Tabs/Tab9/Selected)\" == 0\n"
+                                               "tap \"" + area + "Tabs/Tab9\"\n"
+                                               // Past the jump, within the header's highlight.
+                                               "wait frames 20\n"
+                                               "check \"active(" + area + "Scroll/Viewport/Content/Section9/Header/Highlight)\" == 1\n"
+                                               "check \"active(" + area + "Tabs/Tab9/Selected)\" == 0\n"
+                                               "check \"active(" + area + "Tabs/Tab" + marked + "/Selected)\" == 1\n"
                                                "layout \"Development Canvas/Development Stage\"\n",
                                            "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-                EXPECT_EQ(played.status, 0) << "week " << week << ": " << played.output;
+                EXPECT_EQ(played.status, 0) << "week " << c.week << ": " << played.output;
             }
         }
     }
@@ -4196,7 +4217,8 @@ namespace PlayerScreensTestsFile
     // engines; nothing ticked costs 0 and cannot be confirmed; the first
     // engine part costs its worth, and building it charges that under the
     // engine's name and starts the engine. The list is
-    // game/ui/Tests/data/feature-build.png.
+    // game/ui/Tests/data/feature-build.png. The card passes the layout
+    // check in English and German, its name field clear of the tabs.
     TEST(PlayerScreens, TheFeatureBuildTicksAnEnginePartAndStartsTheEngineForItsCost)
     {
         const std::string saved = DrivenSave("ReleaseState");
@@ -4205,10 +4227,10 @@ namespace PlayerScreensTestsFile
             company["researched"].push_back("advanced_development");
             company["cash"] = 1000000.0;
         });
-        const std::string card = "Development Canvas/Feature Build/Card/";
+        const std::string panel = "Development Canvas/Feature Build";
+        const std::string card = panel + "/Card/";
         const std::string part = card + "FeatureArea/Scroll/Viewport/Content/Section7/Entries/k1";
-        const Played played = Play("feature-build",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+        const std::string opened = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait active \"Release Canvas/Release Report/Card/Slide\" 600\n"
                                    "wait frames 30\n"
@@ -4229,7 +4251,9 @@ namespace PlayerScreensTestsFile
                                    "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command15\"\n"
                                    "wait active \"" + part + "\" 120\n"
                                    "wait frames 40\n"
-                                   "check screen-state == \"FeatureBuild\"\n"
+                                   "check screen-state == \"FeatureBuild\"\n";
+        const Played played = Play("feature-build",
+                                   opened +
                                    "check paused == 1\n"
                                    "check \"active(Status Bar)\" == 1\n"
                                    "check \"text(" + card + "CostText)\" == \"Cost: 0\"\n"
@@ -4241,6 +4265,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 40\n"
                                    "check \"interactable(" + card + "ConfirmButton)\" == 1\n"
                                    "screenshot feature-build.png 256x144\n"
+                                   "layout \"" + panel + "\"\n"
                                    "check engine-in-development == \"\"\n"
                                    "tap \"" + card + "ConfirmButton\"\n"
                                    // Read before the running game's HUD summary takes the log.
@@ -4254,6 +4279,11 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/feature-build.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/feature-build.png");
+
+        InGerman(saved);
+        const Played german = Play("feature-build-de", opened + "tap \"" + part + "\"\nwait frames 40\nlayout \"" + panel + "\"\n", "-offscreen",
+                                   VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(german.status, 0) << german.output;
     }
 
     // The job list on the running screen: the seed-1 career's week 6 in the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,44 @@ namespace SectionedListPanelTestsFile
             // Frames of 0.01 s: the tween's time rounded up to a frame, plus one.
             EXPECT_GE(t, expectedSeconds - 1e-6) << "target at " << c.targetAt;
             EXPECT_LE(t, expectedSeconds + 0.02 + 1e-6) << "target at " << c.targetAt;
+        }
+    }
+
+    // The game's strips are one layout unit wide (their scale factor), so a
+    // tab's jump brings its section's left edge to the strip's left edge.
+    // The tab marked is always the one of the section the strip starts with
+    // once it stands: the tapped one, unless the strip's end clamps the jump
+    // (the last section narrower than the strip), where the section before
+    // it starts the strip; the tapped section's header is highlighted.
+    TEST_F(SectionedListPanelTest, AfterAJumpTheTabOfTheSectionAtTheStripsLeftEdgeIsMarked)
+    {
+        struct Case
+        {
+            float contentWidth;
+            int marked;
+        };
+        Show();
+        Frames(4);
+        // Sections at 0 and 180 (the empty one between takes no place).
+        Lay();
+        panel->scaleFactor = 1.001f / 200.0f;
+        ASSERT_EQ(panel->get_ViewportWidth(), 1);
+        for (const Case c : {Case{510.0f, 2}, Case{330.0f, 0}})
+        {
+            panel->content->set_sizeDelta(VE::Vector2(c.contentWidth, 100));
+            panel->content->set_anchoredPosition(VE::Vector2(0, 0));
+            Frames(2);
+            ASSERT_TRUE(Tab(0)->get_IsSelected()) << "content " << c.contentWidth;
+            Tab(2)->get_Button()->InvokeClick();
+            const float end = std::max(-179.0f, -(c.contentWidth - 200.0f / 1.001f));
+            EXPECT_NEAR(panel->scrollEnd.x, end, 1e-3f) << "content " << c.contentWidth;
+            Frames(60);
+            EXPECT_NEAR(panel->content->get_anchoredPosition().x, end, 0.5f) << "content " << c.contentWidth;
+            EXPECT_EQ(Tab(0)->get_IsSelected(), c.marked == 0) << "content " << c.contentWidth;
+            EXPECT_EQ(Tab(2)->get_IsSelected(), c.marked == 2) << "content " << c.contentWidth;
+            EXPECT_TRUE(panel->sections[2]->get_Header()->get_IsHighlighted()) << "content " << c.contentWidth;
+            // Past the header's highlight.
+            Frames(80);
         }
     }
 

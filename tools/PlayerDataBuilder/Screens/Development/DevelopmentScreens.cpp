@@ -262,8 +262,15 @@ namespace PlayerDataBuild::Development
                 scene.fields.SetBool(caption, "autoFit", true);
                 scene.fields.SetNumber(caption, "autoFitMin", 18.0);
                 scene.fields.SetNumber(caption, "autoFitMax", 19.0);
-                // A long name (the other language's) takes two lines.
+                // A long name (the other language's) takes two lines, over
+                // the marker along the tab's foot.
                 scene.fields.SetBool(caption, "wrap", true);
+                if (Transform* text = FindChild(tab, "Text"))
+                    if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(text))
+                    {
+                        rect->SetAnchoredPosition(Vector2f(0.0f, 4.0f));
+                        rect->SetSizeDelta(Vector2f(-16.0f, -10.0f));
+                    }
             }
             constexpr float kTabsHeight = 124.0f;
             GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, kTabsHeight));
@@ -469,9 +476,14 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* featureTitle = nullptr;
             GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(kCardWidth, kListCardHeight), "Build an engine", &object, &featureTitle);
             LocalizedCaption(scene, featureTitle, "caption_feature_build_title");
-            GameObject* name = Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(520.0f, 56.0f)), "NameInput");
-            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f),
-                                                      Vector2f(kCardWidth - 60.0f, kListCardHeight - 110.0f - 140.0f));
+            // The name under the title, and the tabs a clear gap under the
+            // name (as the stage's tabs stand under its focus rows): the
+            // strip keeps its three rows of entries.
+            constexpr float kNameTop = 96.0f, kNameHeight = 56.0f, kFeatureTop = kNameTop + kNameHeight + 8.0f;
+            GameObject* name =
+                Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -kNameTop), Vector2f(520.0f, kNameHeight)), "NameInput");
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, kFeatureTop),
+                                                      Vector2f(kCardWidth - 60.0f, kListCardHeight - 110.0f - kFeatureTop));
             MonoBehaviour* cost = CostLine(scene, card);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Build the engine");
