@@ -1,6 +1,7 @@
 #include "game/model/staff/CharacterView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Platform/Injection/Container.h"
@@ -714,25 +715,29 @@ namespace Game
         // how many figures and parts there are.
         CharacterViewBase* const figures[7] = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
                                                foregroundFigure.Get(), extraFigure.Get()};
+        // Asked every frame: all eight are compared without a branch each,
+        // and only the groups' parts are counted.
         bool same = ownedFigures.Get() == m_SteppedFrom[7].Get();
-        for (size_t i = 0; i < 7 && same; ++i)
-            same = figures[i] == m_SteppedFrom[i].Get();
-        // The same figures are groups or not as they were when the lists
-        // were taken: only their parts are counted again.
-        uint32_t groups = same ? m_SteppedGroups : 0;
-        int32_t count = ownedFigures ? ownedFigures->Count() : 0;
         for (size_t i = 0; i < 7; ++i)
+            same &= figures[i] == m_SteppedFrom[i].Get();
+        int32_t count = ownedFigures ? ownedFigures->Count() : 0;
+        if (same)
         {
-            CharacterViewBase* f = figures[i];
-            if (!f)
-                continue;
-            if (!same && f->IsGroup())
-                groups |= 1u << i;
-            if (groups & (1u << i))
-                count += static_cast<CharacterViewGroup*>(f)->parts->Count();
+            // The same figures are groups or not as they were when the lists
+            // were taken (a group is never null): only their parts are counted again.
+            for (uint32_t groups = m_SteppedGroups; groups != 0; groups &= groups - 1)
+                count += static_cast<CharacterViewGroup*>(figures[std::countr_zero(groups)])->parts->Count();
+            if (count == m_SteppedCount)
+                return;
         }
-        if (same && count == m_SteppedCount)
-            return;
+        uint32_t groups = same ? m_SteppedGroups : 0;
+        if (!same)
+            for (size_t i = 0; i < 7; ++i)
+                if (CharacterViewBase* f = figures[i]; f && f->IsGroup())
+                {
+                    groups |= 1u << i;
+                    count += static_cast<CharacterViewGroup*>(f)->parts->Count();
+                }
         if (!same)
         {
             for (size_t i = 0; i < 7; ++i)

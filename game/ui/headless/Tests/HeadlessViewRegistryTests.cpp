@@ -451,6 +451,45 @@ TEST_F(HeadlessViewRegistryTest, AFigurePutInAPoseAsAClipEndsInTheTickShowsItsFr
     EXPECT_EQ(shown->showCount, 2);
 }
 
+TEST_F(HeadlessViewRegistryTest, APartJoiningOrLeavingAGroupBetweenTicksIsShownFromTheNextTickOnly)
+{
+    // The figures stay the same, only the idle group's parts change: the
+    // view's lists are taken again from the parts counted, not the figures.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    auto* idle = static_cast<Game::CharacterViewGroup*>(v->idleFigure.Get());
+    mrt::Ref<Game::ActivityFigure> joined = world->Figure(PoseAsset("joined"));
+    joined->onClipsDone = Game::ClipsDoneCallback::FromCallable([](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {});
+    joined->PlaySequence(Names({"loop"}));
+    const auto* shown = static_cast<Game::HeadlessSpriteView*>(joined->view.Get());
+    int32_t tick = 0;
+    const auto ticks = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            world->director->now = 100.0 * ++tick;
+            world->registry->Tick(100);
+        }
+    };
+    ticks(2);
+    struct Case
+    {
+        const char* what;
+        bool member;
+        int32_t shows;
+    };
+    // Each row: the part's membership as the next ticks run and the shows it has after them.
+    for (const Case& c : {Case{"joined", true, 2}, Case{"left", false, 2}, Case{"joined again", true, 4}})
+    {
+        if (c.member)
+            idle->parts->Add(joined);
+        else
+            idle->parts->Remove(joined);
+        ticks(2);
+        EXPECT_EQ(shown->showCount, c.shows) << c.what;
+    }
+    EXPECT_EQ(shown->shownFrame, joined->frame);
+}
+
 TEST_F(HeadlessViewRegistryTest, TheInstallerKeepsWhatTheSceneProvides)
 {
     mrt::Ref<injection::Container> c = mrt::New<injection::Container>();
