@@ -13,6 +13,7 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/LanguageChanges.h"
 #include "game/model/staff/Character.h"
 
 namespace Game
@@ -578,6 +579,7 @@ namespace Game
     void GameDataRegistry::Initialize()
     {
         WireConditions();
+        ListenToLanguageChanges(*AppRoot::Get(), m_LanguageHandler, this, &GameDataRegistry::RefreshItemNames);
         for (int32_t n = 1; n <= 6; ++n)
         {
             auto item = mrt::New<ResearchItem>();

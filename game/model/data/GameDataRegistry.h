@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -166,6 +167,9 @@ namespace Game
         double ResearchLevel(Company* company, const char16_t* id) const;
 
         bool m_Initialized = false;
+        // Names the numbered records again when the player picks another
+        // language; made once, so `Initialize` subscribes it only once.
+        mrt::Ref<mrt::Action<>> m_LanguageHandler;
 
         // The levels the requirements read during one unlock pass. Nothing a
         // requirement reads changes while the pass checks them, so each

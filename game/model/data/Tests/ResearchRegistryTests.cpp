@@ -7,6 +7,7 @@
 
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/company/CompanyProgress.h"
@@ -16,6 +17,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -112,6 +114,33 @@ namespace
         std::map<std::string, double> categoryExperience;
         std::vector<std::string> errors;
     };
+}
+
+// The numbered records (the design and tech focus series, the levels) are
+// named in the player's language: picking another one names them again.
+TEST_F(ResearchRegistryTest, TheNumberedNamesFollowALanguageChange)
+{
+    LanguageTest::LanguageResources resources;
+    Game::LanguageFragments english, german;
+    ASSERT_TRUE(english.Add("research.txt", "research_pattern_a;Design Focus {0}\nresearch_pattern_b;Tech Focus {0}\nresearch_level_name;Level {0}"));
+    ASSERT_TRUE(german.Add("research.txt", "research_pattern_a;Designfokus {0}\nresearch_pattern_b;Technikfokus {0}\nresearch_level_name;Stufe {0}"));
+    resources.Add("Localization/german", german.TableText());
+    resources.LoadEnglish(english);
+    registry->RefreshItemNames();
+    ASSERT_EQ(registry->d(4)->Name->ToUtf8(), "Design Focus 1");
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    Game::AppRoot::Get()->RaiseLanguageChanged();
+    EXPECT_EQ(registry->d(4)->Name->ToUtf8(), "Designfokus 1");
+    EXPECT_EQ(registry->d(8)->Name->ToUtf8(), "Designfokus 5");
+    EXPECT_EQ(registry->d(15)->Name->ToUtf8(), "Technikfokus 7");
+    EXPECT_EQ(registry->l(6)->Name->ToUtf8(), "Stufe 6");
+    EXPECT_EQ(registry->d(3)->Name->ToUtf8(), "name_d3") << "a record named by the data keeps its name";
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::English);
+    Game::AppRoot::Get()->RaiseLanguageChanged();
+    EXPECT_EQ(registry->d(4)->Name->ToUtf8(), "Design Focus 1");
+    EXPECT_EQ(registry->l(1)->Name->ToUtf8(), "Level 1");
 }
 
 TEST_F(ResearchRegistryTest, ListsAndCategoriesFollowTheRegistryOrder)
