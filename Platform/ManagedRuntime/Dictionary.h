@@ -65,6 +65,18 @@ public:
         else
             Append(key, value);
     }
+    // The value stored under the key, added last as V{} when absent: one
+    // lookup where TryGetValue followed by Set would hash the key twice.
+    // The reference holds until the next change of the dictionary.
+    V& GetOrAddDefault(const K& key)
+    {
+        CheckKey(key);
+        int32_t i = Find(key);
+        if (i >= 0)
+            return m_Entries[static_cast<size_t>(i)].pair.Value;
+        Append(key, V{});
+        return m_Entries.back().pair.Value;
+    }
     // KeyNotFoundException when absent (the managed indexer's get).
     V& Get(const K& key)
     {

@@ -506,9 +506,7 @@ namespace Game
             const mrt::Ref<ResearchItem>& copy = member->stageWork;
             if (copy && Same(copy->Id, item->Id))
             {
-                double contributed = 0;
-                record.contributions->TryGetValue(member->id, contributed);
-                record.contributions->Set(member->id, contributed + dt * member->speedSkill);
+                record.contributions->GetOrAddDefault(member->id) += dt * member->speedSkill;
                 ++counted;
                 sum += copy->Progress;
             }

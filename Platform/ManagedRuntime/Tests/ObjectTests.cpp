@@ -404,6 +404,31 @@ TEST_F(ObjectTests, CollectionsKeepInsertionOrder)
     EXPECT_FALSE(d->TryGetValue(Str("zz"), v));
     EXPECT_EQ(v, 0);
 
+    // Found in place, or added last as zero; the reference is the stored
+    // value, also when the add grows the table or closes up removed places.
+    Ref<Dictionary<Ref<String>, int32_t>> g = New<Dictionary<Ref<String>, int32_t>>();
+    EXPECT_THROW(g->GetOrAddDefault(nullptr), ArgumentNullException::Throwable);
+    for (int i = 0; i < 8; ++i)
+        g->Add(Str("g" + std::to_string(i)), i);
+    g->GetOrAddDefault(Str("g3")) += 10;
+    EXPECT_EQ(g->Get(Str("g3")), 13);
+    EXPECT_EQ(g->Count(), 8);
+    int32_t& grown = g->GetOrAddDefault(Str("g8"));
+    EXPECT_EQ(grown, 0);
+    grown = 80;
+    EXPECT_EQ(g->Get(Str("g8")), 80) << "the add that grows the table";
+    for (int i = 0; i < 8; ++i)
+        g->Remove(Str("g" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i)
+        g->GetOrAddDefault(Str("h" + std::to_string(i))) = i + 1;
+    std::vector<std::string> gKeys;
+    for (const auto& kv : *g)
+        gKeys.push_back(ToUtf8(kv.Key) + "=" + std::to_string(kv.Value));
+    ASSERT_EQ(gKeys.size(), 13u);
+    EXPECT_EQ(gKeys.front(), "g8=80");
+    EXPECT_EQ(gKeys.back(), "h11=12");
+    EXPECT_EQ(gKeys[5], "h4=5");
+
     // Reference elements are counted: the array keeps them alive.
     WeakRef<Object> w;
     Ref<Array<Ref<Object>>> arr = Array<Ref<Object>>::New(2);

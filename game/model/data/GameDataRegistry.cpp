@@ -415,7 +415,7 @@ namespace Game
 
         auto never = [](Company*) { return false; };
         auto researched = [](Company* c, const mrt::Ref<ResearchItem>& item) { return Contains(c->researched, item.Get()); };
-        auto hasD2 = [this, researched](Company* c) { return researched(c, d(2)); };
+        auto hasD2 = [this, researched](Company* c) { return m_PassLevels && m_PassLevels->company == c ? m_PassLevels->d2 : researched(c, d(2)); };
         auto categoryAbove = [this](ResearchCategory cat, double level) {
             return [this, cat, level](Company*) { return CategoryLevel(cat) > level; };
         };
@@ -721,16 +721,18 @@ namespace Game
             {
                 PassLevels*& current;
                 PassLevels* const outer;
-                PassScope(PassLevels*& c, PassLevels& levels) : current(c), outer(c)
+                PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool d2) : current(c), outer(c)
                 {
                     levels.categoryRead.fill(false);
                     levels.research.clear();
+                    levels.company = company;
+                    levels.d2 = d2;
                     current = &levels;
                 }
                 ~PassScope() { current = outer; }
             };
             PassLevels own;
-            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels);
+            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels, company, d2);
             // The configuration the category levels come from holds still for the pass too.
             const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             for (ResearchItem* record : candidates)

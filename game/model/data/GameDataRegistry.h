@@ -180,6 +180,9 @@ namespace Game
             std::array<double, 12> category{};
             std::array<bool, 12> categoryRead{};
             std::vector<std::pair<const char16_t*, double>> research;
+            // Whether the pass's company has researched D2, found once as the pass begins.
+            Company* company = nullptr;
+            bool d2 = false;
         };
         mutable PassLevels* m_PassLevels = nullptr;
         // The unlock passes so far (each marks the records it sets aside) and

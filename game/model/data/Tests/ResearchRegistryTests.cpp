@@ -294,10 +294,22 @@ TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)
     EXPECT_FALSE(Available(registry->d(31)));
 
     // Without D2 the level alone does not open D27.
+    const mrt::Ref<Game::Company> first = company;
     company = mrt::New<Game::Company>();
     SetCategoryLevel(ResearchCategory::StoryTelling, 5);
     Pass();
     EXPECT_FALSE(Available(registry->d(27)));
+
+    // Read outside a pass, the requirement follows the researched list as it
+    // is, whatever the last pass found for either company.
+    EXPECT_TRUE(registry->d(27)->Requirement(first.Get()));
+    EXPECT_FALSE(registry->d(27)->Requirement(company.Get()));
+    company->researched->Add(registry->d(2));
+    EXPECT_TRUE(registry->d(27)->Requirement(company.Get()));
+    Pass();
+    EXPECT_TRUE(Available(registry->d(27)));
+    company->researched->Clear();
+    EXPECT_FALSE(registry->d(27)->Requirement(company.Get()));
 }
 
 // The second feature's notice tells of the lab's updates for the company's
