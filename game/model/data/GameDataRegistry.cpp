@@ -170,18 +170,26 @@ namespace Game
         return s_Order;
     }
 
-    mrt::Ref<mrt::String> GameDataRegistry::ExperienceKey(ResearchCategory c)
+    const mrt::Ref<mrt::String>& GameDataRegistry::ExperienceKey(ResearchCategory c)
     {
-        // Texts are never changed in place: each key text is made once.
+        // Texts are never changed in place: each key text is made once, in
+        // the slot of its category's value (a value with no key holds none).
+        constexpr size_t kSlots = static_cast<size_t>(ResearchCategory::HardwareLab) + 1;
+        static_assert([] {
+            for (const CategoryTexts& t : kCategories)
+                if (static_cast<size_t>(t.category) >= kSlots)
+                    return false;
+            return true;
+        }());
         static const auto* s_Keys = [] {
-            auto* keys = new std::array<mrt::Ref<mrt::String>, std::size(kCategories)>();
-            for (size_t i = 0; i < std::size(kCategories); ++i)
-                if (kCategories[i].experienceKey)
-                    (*keys)[i] = mrt::String::New(kCategories[i].experienceKey);
+            auto* keys = new std::array<mrt::Ref<mrt::String>, kSlots + 1>();
+            for (const CategoryTexts& t : kCategories)
+                if (t.experienceKey)
+                    (*keys)[static_cast<size_t>(t.category)] = mrt::String::New(t.experienceKey);
             return keys;
         }();
-        const CategoryTexts* t = Find(c);
-        return t ? (*s_Keys)[static_cast<size_t>(t - kCategories)] : nullptr;
+        const size_t slot = static_cast<size_t>(static_cast<uint32_t>(c));
+        return (*s_Keys)[slot < kSlots ? slot : kSlots];
     }
 
     mrt::Ref<Items> GameDataRegistry::GetCategoryItems(ResearchCategory c) const
@@ -331,10 +339,16 @@ namespace Game
         if (index.checkedPass != m_UnlockPasses || index.list.Get() != all.Get() || index.version != all->Version())
         {
             bool same = index.list.Get() == all.Get() && index.ids.size() == static_cast<size_t>(all->Count());
-            for (int32_t i = 0; same && i < all->Count(); ++i)
+            if (same)
             {
-                const mrt::Ref<ResearchItem>& item = (*all)[i];
-                same = (item ? item->Id.Get() : nullptr) == index.ids[static_cast<size_t>(i)].Get();
+                // Walked side by side: the sizes match, so no place needs its own range check.
+                const mrt::Ref<mrt::String>* kept = index.ids.data();
+                for (const mrt::Ref<ResearchItem>& item : *all)
+                    if ((item ? item->Id.Get() : nullptr) != (kept++)->Get())
+                    {
+                        same = false;
+                        break;
+                    }
             }
             if (!same)
             {

@@ -144,7 +144,7 @@ namespace Game
         ResearchCategory ParseCategory(const mrt::Ref<mrt::String>& text) const;
         ResearchCategory GetCategoryOfItem(const mrt::Ref<ResearchItem>& item) const;
         static const mrt::Ref<mrt::List<ResearchCategory>>& CategoryDisplayOrder();
-        static mrt::Ref<mrt::String> ExperienceKey(ResearchCategory c);
+        static const mrt::Ref<mrt::String>& ExperienceKey(ResearchCategory c);
 
         void UnlockNewResearchItems(Company* company);
         void AnnounceFeatureItems(Company* company);

@@ -147,6 +147,40 @@ TEST_F(ResearchRegistryTest, ListsAndCategoriesFollowTheRegistryOrder)
     EXPECT_EQ(errors.size(), 4u) << "empty, null, unknown and no record";
 }
 
+TEST(ResearchExperienceKeys, EachCategoryHasItsOwnKeyAndOtherValuesNone)
+{
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "experience_graphics"},
+        {1, nullptr},
+        {2, "experience_sound"},
+        {3, "research_category_game_design"},
+        {4, "research_category_story"},
+        {5, nullptr},
+        {6, "research_category_engine"},
+        {7, "research_category_ai"},
+        {8, nullptr},
+        {9, "research_category_platforms"},
+        {10, "research_category_market"},
+        {11, "research_category_hardware"},
+        {12, nullptr},
+        {-1, nullptr},
+        {1000, nullptr},
+    };
+    for (const auto& [value, key] : cases)
+    {
+        const mrt::Ref<mrt::String>& text = ResearchRegistry::ExperienceKey(static_cast<ResearchCategory>(value));
+        if (key)
+        {
+            ASSERT_TRUE(text) << value;
+            EXPECT_EQ(text->ToUtf8(), key) << value;
+            // One text per key: the configuration's lookups compare texts by identity first.
+            EXPECT_EQ(text.Get(), ResearchRegistry::ExperienceKey(static_cast<ResearchCategory>(value)).Get()) << value;
+        }
+        else
+            EXPECT_FALSE(text) << value;
+    }
+}
+
 TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFoundOnce)
 {
     KeepOnly({72, 75});
