@@ -427,25 +427,14 @@ void PhysicsManager::WriteBackPoses(PhysicsSceneData& scene)
 
 namespace
 {
-    uint64_t BodySystems()
-    {
-        uint64_t mask = 0;
-        for (TransformChangeSystemHandle handle : {gBodyChangeHandleT, gBodyChangeHandleR, gBodyPhysisAnimationHandle})
-            if (handle >= 0)
-                mask |= 1ull << handle;
-        return mask;
-    }
+    // A system's bit in a change mask; none for a system not registered.
+    inline uint64_t SystemBit(TransformChangeSystemHandle handle) { return handle >= 0 ? 1ull << handle : 0; }
 
-    uint64_t ColliderSystems()
-    {
-        uint64_t mask = 0;
-        for (TransformChangeSystemHandle handle : {gColliderChangeHandle_S, gColliderChangeHandle_TR})
-            if (handle >= 0)
-                mask |= 1ull << handle;
-        return mask;
-    }
+    uint64_t BodySystems() { return SystemBit(gBodyChangeHandleT) | SystemBit(gBodyChangeHandleR) | SystemBit(gBodyPhysisAnimationHandle); }
 
-    bool HasBit(uint64_t mask, TransformChangeSystemHandle handle) { return handle >= 0 && (mask & (1ull << handle)) != 0; }
+    uint64_t ColliderSystems() { return SystemBit(gColliderChangeHandle_S) | SystemBit(gColliderChangeHandle_TR); }
+
+    bool HasBit(uint64_t mask, TransformChangeSystemHandle handle) { return (mask & SystemBit(handle)) != 0; }
 }
 
 void PhysicsManager::ClearStepTransformChanges()
@@ -453,10 +442,7 @@ void PhysicsManager::ClearStepTransformChanges()
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr)
         return;
-    uint64_t systems = ColliderSystems();
-    for (TransformChangeSystemHandle handle : {gBodyChangeHandleT, gBodyChangeHandleR})
-        if (handle >= 0)
-            systems |= 1ull << handle;
+    const uint64_t systems = ColliderSystems() | SystemBit(gBodyChangeHandleT) | SystemBit(gBodyChangeHandleR);
     if (systems != 0)
     {
         dynamic_array<TransformAccess> changed(kMemTempAlloc);
@@ -470,12 +456,15 @@ void PhysicsManager::SyncTransforms()
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr || !IsPhysicsLoaded())
         return;
-    // Every fixed step asks; most find no body's or collider's transform moved.
-    if (const uint64_t all = BodySystems() | ColliderSystems(); all == 0 || dispatch->CountChangedTransforms(all) == 0)
+    // Every fixed step asks; most find no body's or collider's transform
+    // moved, and then nothing is taken or cleared.
+    const uint64_t bodySystems = BodySystems();
+    const uint64_t colliderSystems = ColliderSystems();
+    if ((bodySystems | colliderSystems) == 0 || dispatch->CountChangedTransforms(bodySystems | colliderSystems) == 0)
         return;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
-    if (const uint64_t systems = BodySystems(); systems != 0)
+    if (const uint64_t systems = bodySystems; systems != 0)
     {
         dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
         for (size_t i = 0; i < changed.size(); ++i)
@@ -497,7 +486,7 @@ void PhysicsManager::SyncTransforms()
                 body->SetRotation(transform->GetRotation(), teleport, true);
         }
     }
-    if (const uint64_t systems = ColliderSystems(); systems != 0)
+    if (const uint64_t systems = colliderSystems; systems != 0)
     {
         dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
         for (size_t i = 0; i < changed.size(); ++i)

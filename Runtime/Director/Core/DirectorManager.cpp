@@ -73,9 +73,15 @@ bool DirectorManager::Execute(const GraphCommand& command)
 
 void DirectorManager::ProcessGraphCommands()
 {
-    // Most calls (each fixed step's and each frame's) find nothing queued.
+    // Most calls (each fixed step's and each frame's) find nothing queued:
+    // they return before the work's frame is set up.
     if (m_ProcessingCommands || !GetDirectorPools().HasCommands())
         return;
+    RunQueuedGraphCommands();
+}
+
+void DirectorManager::RunQueuedGraphCommands()
+{
     m_ProcessingCommands = true;
     bool rebuild = false;
     DirectorPools& pools = GetDirectorPools();
@@ -171,11 +177,6 @@ void DirectorManager::EvaluateEntry(void* userData, unsigned index)
 {
     StageRegistration& entry = static_cast<StageRegistration*>(userData)[index];
     EvaluateWithSample(*entry.graph, entry.sample, true);
-}
-
-bool DirectorManager::IsStageIdle(int32_t stage) const
-{
-    return !m_RegistrationsStale && m_ThreadSafe[stage].empty() && m_MainThread[stage].empty() && m_Groups[stage].empty();
 }
 
 void DirectorManager::PrepareStage(int32_t stage)

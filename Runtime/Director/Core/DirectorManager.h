@@ -56,7 +56,10 @@ public:
     void ForgetGraph(PlayableGraph* graph);
     // Nothing is registered for the stage and nothing waits to be rebuilt:
     // preparing and processing it would do nothing.
-    bool IsStageIdle(int32_t stage) const;
+    bool IsStageIdle(int32_t stage) const
+    {
+        return !m_RegistrationsStale && m_ThreadSafe[stage].empty() && m_MainThread[stage].empty() && m_Groups[stage].empty();
+    }
     // Evaluates the stage's playing graphs, then flushes their outputs'
     // topology changes on the main thread.
     void PrepareStage(int32_t stage);
@@ -87,6 +90,8 @@ private:
     static bool IsFixedStage(int32_t stage) { return stage == 0 || stage == 1; }
     // Carries out one command; true when the stage registrations must be rebuilt.
     bool Execute(const GraphCommand& command);
+    // The passes of ProcessGraphCommands once it found commands queued.
+    void RunQueuedGraphCommands();
     static void EvaluateEntry(void* userData, unsigned index);
 
     DirectorTimeSample m_VariableSample;

@@ -197,4 +197,63 @@ TEST_F(PhysicsStepTest, DestroyingAnUnknownSceneLogsAndChangesNothing)
     manager->DestroyPhysicsScene(made);
     EXPECT_EQ(PhysicsManager::GetPhysicsScene(made), nullptr);
 }
+
+namespace
+{
+    kit3d::Pose KitPoseOf(GameObject* go)
+    {
+        if (Rigidbody* body = go->QueryComponent<Rigidbody>())
+            return body->GetKitBody()->getGlobalPose();
+        const Collider* collider = go->QueryComponent<BoxCollider>();
+        return collider->GetShape()->getActor()->getGlobalPose();
+    }
+}
+
+TEST_F(PhysicsStepTest, ATransformMovedAfterIdleStepsReachesTheKitOnTheNextStep)
+{
+    // Steps that find nothing moved clear nothing either: a move after
+    // them, by position, by rotation or by both, is taken by the next step.
+    struct Case
+    {
+        const char* name;
+        bool body;
+        bool move;
+        bool turn;
+    };
+    const Case cases[] = {
+        {"a body moved", true, true, false},
+        {"a body turned", true, false, true},
+        {"a body moved and turned", true, true, true},
+        {"a static collider moved", false, true, false},
+        {"a static collider turned", false, false, true},
+    };
+    // Half a radian about the up axis.
+    const Quaternionf turned(0.0f, std::sin(0.25f), 0.0f, std::cos(0.25f));
+    for (const Case& c : cases)
+    {
+        GameObject* go = MakeObject(c.name);
+        Add<BoxCollider>(go);
+        if (c.body)
+        {
+            Rigidbody* body = Add<Rigidbody>(go);
+            body->SetIsKinematic(true);
+        }
+        for (int i = 0; i < 3; ++i)
+            Step();
+        ExpectVectorNear(Vector3f(KitPoseOf(go).p.x, KitPoseOf(go).p.y, KitPoseOf(go).p.z), Vector3f(0.0f, 0.0f, 0.0f));
+        if (c.move)
+            TransformOf(go).SetPosition(Vector3f(3.0f, 1.0f, -2.0f));
+        if (c.turn)
+            TransformOf(go).SetRotation(turned);
+        Step();
+        const kit3d::Pose pose = KitPoseOf(go);
+        const Vector3f expected = c.move ? Vector3f(3.0f, 1.0f, -2.0f) : Vector3f(0.0f, 0.0f, 0.0f);
+        SCOPED_TRACE(c.name);
+        ExpectVectorNear(Vector3f(pose.p.x, pose.p.y, pose.p.z), expected);
+        EXPECT_NEAR(std::fabs(pose.q.w), c.turn ? std::fabs(turned.w) : 1.0f, 1e-5f);
+        // A step with nothing moved since keeps the pose.
+        Step();
+        ExpectVectorNear(Vector3f(KitPoseOf(go).p.x, KitPoseOf(go).p.y, KitPoseOf(go).p.z), expected);
+    }
+}
 }
