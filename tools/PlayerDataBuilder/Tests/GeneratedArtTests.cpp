@@ -292,6 +292,23 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(IconsNamed("achievement_icon_"), achievements);
     }
 
+    // The dated news show a platform's glyph: each one they name is drawn
+    // (a name without a glyph left the news without its picture).
+    TEST(GeneratedArt, EveryPlatformTheDatedNewsPictureHasItsGlyph)
+    {
+        std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/tables/MessageCatalog.json");
+        ASSERT_TRUE(file.good());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string data = text.str();
+        const std::set<std::string> drawn = IconsNamed("platform_");
+        const std::regex icon("\"icon\": *\"platform_([a-z0-9_]+)\"");
+        size_t named = 0;
+        for (auto it = std::sregex_iterator(data.begin(), data.end(), icon); it != std::sregex_iterator(); ++it, ++named)
+            EXPECT_EQ(drawn.count((*it)[1]), 1u) << "platform_" << (*it)[1];
+        EXPECT_GT(named, 0u) << "the news name platforms' glyphs";
+    }
+
     // The staff's faces: each look in its own colours (not white: they are
     // shown untinted), as wide as it is high (a round head, not an oval),
     // its corners clear, and no two alike; a busy face differs from the
