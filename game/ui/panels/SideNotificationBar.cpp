@@ -215,11 +215,7 @@ namespace Game
         entry->get_gameObject()->SetActive(true);
         entry->ResetEntry();
         ShowHeader(*entry, *n);
-        const mrt::WeakRef<SideNotificationBar> self(mrt::RefTo(this));
-        entry->tapHandler = [self](const mrt::Ref<SideNotificationEntry>& tapped) {
-            const auto bar = self.Lock();
-            return bar && bar->Expand(tapped);
-        };
+        ArmTap(*entry);
         if (entryContainer)
             entry->get_transform()->SetParent(entryContainer, false);
         entry->get_transform()->set_localScale(VE::Vector3(1, 1, 1));
@@ -323,6 +319,15 @@ namespace Game
         pool.push_back(entry);
     }
 
+    void SideNotificationBar::ArmTap(SideNotificationEntry& entry)
+    {
+        const mrt::WeakRef<SideNotificationBar> self(mrt::RefTo(this));
+        entry.tapHandler = [self](const mrt::Ref<SideNotificationEntry>& tapped) {
+            const auto bar = self.Lock();
+            return bar && bar->Expand(tapped);
+        };
+    }
+
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
         if (!InUiState(UiStateNames::InGame))
@@ -379,10 +384,21 @@ namespace Game
         expanding = nullptr;
         if (expandView)
             expandView->SetActive(false);
+        isBlocking = false;
+        // A screen of the game's own flow (a development stage, say) came in
+        // while the entry grew: opening the entry now would put its screen in
+        // that one's place, and the stage would never come back. The entry
+        // waits in the bar for the main screen instead (a mandatory one tries
+        // again); the screen that came holds the game's pause.
+        if (!InUiState(UiStateNames::InGame))
+        {
+            ArmTap(*entry);
+            entry->wasAutoShown = false;
+            return;
+        }
         if (resultController && entry->notification)
             resultController->OpenNotificationDialog(entry->notification, nullptr);
         RemoveEntry(entry, false);
-        isBlocking = false;
     }
 
     void SideNotificationBar::CancelExpansion()

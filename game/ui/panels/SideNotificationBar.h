@@ -110,6 +110,8 @@ namespace Game
         void StepEntry(const mrt::Ref<SideNotificationEntry>& entry, double now);
         void StepExpansion(float deltaSeconds);
         void EndExpansion();
+        // The entry expands on its next tap.
+        void ArmTap(SideNotificationEntry& entry);
         // Stops a running expansion and gives back the pause it took.
         void CancelExpansion();
 

@@ -234,6 +234,31 @@ namespace SideNotificationBarTestsFile
         EXPECT_TRUE(root->NoModalOpen());
     }
 
+    // A screen of the flow that comes in while an entry expands keeps its
+    // place: the entry is not opened over it but waits in the bar, and a
+    // tap once the game's screen is back expands it again.
+    TEST_F(SideNotificationBarTest, AnEntryThatEndsGrowingOverAnotherScreenWaitsForTheGame)
+    {
+        InGame();
+        const auto entry = bar->Show(Note("a"), true);
+        ASSERT_TRUE(entry->Tap());
+        machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+        for (int i = 0; i < 12; ++i)
+            GameFrame(0);
+        EXPECT_FALSE(bar->get_IsBlocking());
+        EXPECT_EQ(Shown(), std::vector<std::string>{"a"}) << "the entry stays for the game's screen";
+        EXPECT_TRUE(director->IsPausedByInterface) << "the screen that came in holds the pause";
+        EXPECT_FALSE(entry->Tap()) << "no expansion over the other screen";
+
+        machine->ChangeState(mrt::Str(Game::UiStateNames::InGame), nullptr);
+        Frame();
+        EXPECT_TRUE(entry->Tap());
+        for (int i = 0; i < 12; ++i)
+            GameFrame(0);
+        EXPECT_TRUE(Shown().empty()) << "over the game's screen it opens and leaves the bar";
+        EXPECT_TRUE(journal->answers.empty());
+    }
+
     // The bar is placed in the scene before any game is up: it takes the
     // running game's director and answer applier from the root (an
     // expiring question's default answer is applied on the game's clock),
