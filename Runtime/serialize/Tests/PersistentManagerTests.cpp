@@ -11,6 +11,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -322,8 +323,12 @@ TEST_F(PersistentManagerTest, TheTableOfReadObjectsIsGivenUpOnceALargeLoadIsInte
     manager.IntegrateLoadedObject(ids.back());
     const size_t heldAfter = allocator->GetAllocatedBytes();
     EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
-    // 200 records need a table of at least 256 buckets.
-    EXPECT_GE(heldBefore, heldAfter + 256 * sizeof(IntKeyHashMap<LoadedObjectRecord>::Bucket));
+    // 200 records need a table of at least 256 buckets. On a sanitizer's
+    // heap the memory manager hands blocks to the system heap uncounted.
+    if (!VzSanitizerHeapInUse())
+    {
+        EXPECT_GE(heldBefore, heldAfter + 256 * sizeof(IntKeyHashMap<LoadedObjectRecord>::Bucket));
+    }
     for (int i = 0; i < kObjects; i += 37)
     {
         SFTestAsset* asset = static_cast<SFTestAsset*>(FindObjectInRegistry(ids[i]));
