@@ -9,8 +9,19 @@ ScriptingLoadedAssemblies::ScriptingLoadedAssemblies(MemLabelId label) : m_Entri
 {
 }
 
+namespace
+{
+    std::atomic<uint64_t> s_ListChanges{0};
+}
+
+uint64_t ScriptingLoadedAssembliesChanges()
+{
+    return s_ListChanges.load(std::memory_order_acquire);
+}
+
 void ScriptingLoadedAssemblies::Add(const char* name, int32_t assemblyType, ScriptingImagePtr image)
 {
+    s_ListChanges.fetch_add(1, std::memory_order_acq_rel);
     const int32_t index = GetCount();
     m_Entries.push_back(Entry{core::string(name ? name : "", m_Entries.get_memory_label()), assemblyType, image});
     if (name == nullptr || *name == 0 || image == nullptr)
@@ -25,6 +36,7 @@ void ScriptingLoadedAssemblies::Add(const char* name, int32_t assemblyType, Scri
 
 void ScriptingLoadedAssemblies::Clear()
 {
+    s_ListChanges.fetch_add(1, std::memory_order_acq_rel);
     m_Entries.clear();
     m_Index.clear();
 }
@@ -74,6 +86,7 @@ ScriptingLoadedAssemblies* GetScriptingLoadedAssemblies()
 void SetScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies)
 {
     s_LoadedAssemblies.store(assemblies, std::memory_order_release);
+    s_ListChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 static std::atomic<ScriptingLoadedAssemblies*> s_ProgramAssemblies{nullptr};

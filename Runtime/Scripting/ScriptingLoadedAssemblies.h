@@ -54,6 +54,9 @@ private:
 
 // The published list or null.
 ScriptingLoadedAssemblies* GetScriptingLoadedAssemblies();
+// Counts every change of any list and every publication: an answer read
+// from the published list holds while the count stays.
+uint64_t ScriptingLoadedAssembliesChanges();
 void SetScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies);
 // A program without a scripting manager of its own (tests, tools, fuzz
 // targets, benchmarks) publishes its registered assemblies as this list at

@@ -26,6 +26,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/RulesSettings.h"
+#include "game/model/data/SaveManager.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -617,6 +618,9 @@ namespace Game
                 onDone();
             return;
         }
+        // The autosave's files go to the disk on the store's writer thread:
+        // its failures were only ever logged, and the game goes on meanwhile.
+        const FileStore::DeferredWrites deferred;
         SaveWithRatings(mrt::Str(GameDirector::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
     }
 

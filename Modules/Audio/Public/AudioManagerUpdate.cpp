@@ -20,6 +20,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
@@ -29,7 +30,18 @@ namespace
 
     // The managed audio settings' callbacks come from the module's class
     // table; a program without the module's assembly calls nothing.
-    bool AudioModuleLoaded() { return ScriptingAssemblyIsLoaded("VezozEngine.AudioModule.dll"); }
+    // Asked every frame: the answer is kept until the loaded assemblies change.
+    bool AudioModuleLoaded()
+    {
+        thread_local uint64_t s_Changes = ~uint64_t(0);
+        thread_local bool s_Loaded = false;
+        if (const uint64_t changes = ScriptingLoadedAssembliesChanges(); changes != s_Changes)
+        {
+            s_Loaded = ScriptingAssemblyIsLoaded("VezozEngine.AudioModule.dll");
+            s_Changes = changes;
+        }
+        return s_Loaded;
+    }
 
     void InvokeConfigurationChanged(bool deviceWasChanged)
     {

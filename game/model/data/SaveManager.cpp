@@ -1,10 +1,20 @@
 #include "game/model/data/SaveManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
@@ -36,21 +46,20 @@ namespace Game
             return mrt::As<T>(jsonser::JsonSerializer().Deserialize(Utf8(text), mrt::TypeOf<T>::Get()));
         }
 
-        [[noreturn]] void ThrowIo(const std::string& what, const std::string& path, int error)
-        {
-            mrt::Throw<mrt::IO::IOException>(what + " " + path + ": " + std::strerror(error));
-        }
-
         // The whole text to a temporary file beside the target, flushed to
-        // the disk, then renamed over the target.
-        void ReplaceFile(const std::string& path, const std::string& bytes)
+        // the disk, then renamed over the target. Empty on success, else what
+        // failed; plain text only, as the writer thread runs it too.
+        std::string ReplaceFileBytes(const std::string& path, const std::string& bytes)
         {
+            const auto failed = [](const char* what, const std::string& name, int error) {
+                return std::string(what) + " " + name + ": " + std::strerror(error);
+            };
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
             const std::string temporary = path + ".tmp";
             int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0)
-                ThrowIo("could not create", temporary, errno);
+                return failed("could not create", temporary, errno);
             size_t written = 0;
             while (written < bytes.size())
             {
@@ -62,7 +71,7 @@ namespace Game
                     int error = n < 0 ? errno : EIO;
                     ::close(fd);
                     ::unlink(temporary.c_str());
-                    ThrowIo("could not write", temporary, error);
+                    return failed("could not write", temporary, error);
                 }
                 written += static_cast<size_t>(n);
             }
@@ -71,25 +80,169 @@ namespace Game
                 int error = errno;
                 ::close(fd);
                 ::unlink(temporary.c_str());
-                ThrowIo("could not flush", temporary, error);
+                return failed("could not flush", temporary, error);
             }
             if (::close(fd) != 0)
             {
                 int error = errno;
                 ::unlink(temporary.c_str());
-                ThrowIo("could not close", temporary, error);
+                return failed("could not close", temporary, error);
             }
             if (::rename(temporary.c_str(), path.c_str()) != 0)
             {
                 int error = errno;
                 ::unlink(temporary.c_str());
-                ThrowIo("could not replace", path, error);
+                return failed("could not replace", path, error);
             }
+            return {};
+        }
+
+        // Puts written files in place on a thread of its own: the flush to
+        // the disk is most of a write's time, and an autosave's frame need
+        // not wait for it. Files are put in place in the order written; a
+        // file written again before its turn is written once, with the
+        // newer bytes. The writer lives to the process's end, which waits
+        // for it.
+        class FileWriter
+        {
+        public:
+            static FileWriter& Get()
+            {
+                static FileWriter* s_Writer = [] {
+                    auto* writer = new FileWriter();
+                    std::atexit([] { Get().FinishAtExit(); });
+                    return writer;
+                }();
+                return *s_Writer;
+            }
+
+            void Put(const std::string& path, const std::string& bytes)
+            {
+                {
+                    std::lock_guard<std::mutex> hold(m_Lock);
+                    if (!m_Started)
+                    {
+                        m_Started = true;
+                        std::thread([this] { Run(); }).detach();
+                    }
+                    const auto queued = std::find_if(m_Jobs.begin(), m_Jobs.end(), [&](const Job& job) { return job.path == path; });
+                    if (queued != m_Jobs.end())
+                        queued->bytes = bytes;
+                    else
+                        m_Jobs.push_back({path, bytes});
+                }
+                m_Wake.notify_one();
+            }
+
+            // Whether a write of the file is under way or waits its turn;
+            // if so, whether the last one writes these bytes.
+            bool Pending(const std::string& path, const std::string& bytes, bool& same)
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                for (auto job = m_Jobs.rbegin(); job != m_Jobs.rend(); ++job)
+                    if (job->path == path)
+                    {
+                        same = job->bytes == bytes;
+                        return true;
+                    }
+                if (m_Current && m_Current->path == path)
+                {
+                    same = m_Current->bytes == bytes;
+                    return true;
+                }
+                return false;
+            }
+
+            bool Busy()
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                return m_Current || !m_Jobs.empty();
+            }
+
+            void Finish()
+            {
+                std::unique_lock<std::mutex> hold(m_Lock);
+                m_Done.wait(hold, [this] { return !m_Current && m_Jobs.empty(); });
+            }
+
+            std::vector<std::string> TakeFailures()
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                return std::exchange(m_Failures, {});
+            }
+
+        private:
+            struct Job
+            {
+                std::string path;
+                std::string bytes;
+            };
+
+            void Run()
+            {
+                for (;;)
+                {
+                    const Job* job = nullptr;
+                    {
+                        std::unique_lock<std::mutex> hold(m_Lock);
+                        m_Wake.wait(hold, [this] { return !m_Jobs.empty(); });
+                        m_Current = std::move(m_Jobs.front());
+                        m_Jobs.pop_front();
+                        job = &*m_Current;
+                    }
+                    // Only this thread changes the job under way: it is read
+                    // here without the lock.
+                    std::string failure = ReplaceFileBytes(job->path, job->bytes);
+                    {
+                        std::lock_guard<std::mutex> hold(m_Lock);
+                        if (!failure.empty())
+                            m_Failures.push_back(std::move(failure));
+                        m_Current.reset();
+                    }
+                    m_Done.notify_all();
+                }
+            }
+
+            // At the exit no log is left to take a failure: it goes to the
+            // standard error.
+            void FinishAtExit()
+            {
+                Finish();
+                for (const std::string& failure : TakeFailures())
+                    std::fprintf(stderr, "FileStore: %s\n", failure.c_str());
+            }
+
+            std::mutex m_Lock;
+            std::condition_variable m_Wake;
+            std::condition_variable m_Done;
+            std::deque<Job> m_Jobs;
+            std::optional<Job> m_Current;
+            std::vector<std::string> m_Failures;
+            bool m_Started = false;
+        };
+
+        // Writes queued by the autosaves the main thread is inside of.
+        int s_DeferredWriteScopes = 0;
+
+        void ReplaceFile(const std::string& path, const std::string& bytes)
+        {
+            if (s_DeferredWriteScopes > 0)
+            {
+                FileWriter::Get().Put(path, bytes);
+                return;
+            }
+            // A write of its own comes after the queued ones, which may name the same file.
+            FileWriter::Get().Finish();
+            const std::string failure = ReplaceFileBytes(path, bytes);
+            if (!failure.empty())
+                mrt::Throw<mrt::IO::IOException>(failure);
         }
 
         // Whether the file holds exactly these bytes.
         bool FileHolds(const std::string& path, const std::string& bytes)
         {
+            if (bool same = false; FileWriter::Get().Pending(path, bytes, same))
+                return same;
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 return false;
@@ -169,8 +322,28 @@ namespace Game
         return mrt::Str(folder + mrt::Utf16ToUtf8(kSeparator) + Utf8(key) + mrt::Utf16ToUtf8(kSuffix));
     }
 
+    namespace
+    {
+        void LogDeferredFailures()
+        {
+            for (const std::string& failure : FileWriter::Get().TakeFailures())
+                FileStore::logger()->Error(mrt::Str("could not put a written file in place: ") + mrt::Str(failure));
+        }
+    }
+
+    FileStore::DeferredWrites::DeferredWrites() { ++s_DeferredWriteScopes; }
+
+    FileStore::DeferredWrites::~DeferredWrites() { --s_DeferredWriteScopes; }
+
+    void FileStore::FinishDeferredWrites()
+    {
+        FileWriter::Get().Finish();
+        LogDeferredFailures();
+    }
+
     mrt::Ref<mrt::String> FileStore::Read(const mrt::Ref<mrt::String>& key)
     {
+        LogDeferredFailures();
         const std::u16string name(mrt::ViewOf(key));
         auto it = cache.find(name);
         if (it != cache.end())
@@ -183,6 +356,8 @@ namespace Game
             return text;
         }
         mrt::Ref<mrt::String> path = GetPath(key);
+        if (FileWriter::Get().Busy())
+            FinishDeferredWrites();
         if (!mrt::IO::File::Exists(path))
             return nullptr;
         return mrt::IO::File::ReadAllText(path);
@@ -190,6 +365,7 @@ namespace Game
 
     void FileStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text)
     {
+        LogDeferredFailures();
         const std::u16string name(mrt::ViewOf(key));
         const auto last = cache.find(name);
         const bool same = last != cache.end() && mrt::String::Equals(last->second, text);
@@ -200,6 +376,7 @@ namespace Game
 
     void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8)
     {
+        LogDeferredFailures();
         const std::u16string name(mrt::ViewOf(key));
         cache.erase(name);
         std::string& last = cachedUtf8[name];

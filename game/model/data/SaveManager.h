@@ -75,6 +75,24 @@ namespace Game
 
         static const mrt::Ref<TallowinCommonCore::Logger>& logger();
 
+        // While one lives, the files the store writes are flushed to the disk
+        // and put in place by a writer thread, in the order written: an
+        // autosave's frame does not wait for the disk. Its failures are
+        // logged at the store's next use (an autosave's failure is only
+        // logged in any case); a read of a file, a write made outside one
+        // and the process's exit wait for the queued writes first. Main
+        // thread only; scopes nest.
+        class DeferredWrites
+        {
+        public:
+            DeferredWrites();
+            ~DeferredWrites();
+            DeferredWrites(const DeferredWrites&) = delete;
+            DeferredWrites& operator=(const DeferredWrites&) = delete;
+        };
+        // Waits until every queued write is in place, then logs those that failed.
+        static void FinishDeferredWrites();
+
         std::map<std::u16string, mrt::Ref<mrt::String>> cache;
         // Written as UTF-8 and not read since (not in the cache above).
         std::map<std::u16string, std::string> cachedUtf8;

@@ -52,6 +52,7 @@ namespace
         }
         void TearDown() override
         {
+            FileStore::FinishDeferredWrites();
             Logger::Sink = nullptr;
             FileStore::DataFolder.clear();
             std::error_code ec;
@@ -574,6 +575,51 @@ TEST_F(SaveManagerTest, ASlotNameThatCouldLeaveTheDataFolderIsRefusedAndLogged)
             written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"slot_2_office2.txt", "slot_knowledge.txt"}));
+}
+
+TEST_F(SaveManagerTest, DeferredWritesLandInOrderBeforeAnyReadOrOwnWriteAndTheirFailuresAreLogged)
+{
+    auto store = mrt::New<FileStore>();
+    {
+        const FileStore::DeferredWrites deferred;
+        // Each key's last text is the one that lands, whatever the order of the keys.
+        for (const char* text : {"{\"n\":1}", "{\"n\":2}", "{\"n\":3}"})
+        {
+            store->Write(S("a"), S(text));
+            store->WriteUtf8(S("b"), text);
+        }
+        // The same text again while the first is still queued or under way.
+        store->WriteUtf8(S("c"), "{\"c\":1}");
+        store->WriteUtf8(S("c"), "{\"c\":1}");
+        // A file that cannot be created: a folder stands where its temporary file goes.
+        fs::create_directories(PathOf("broken") + ".tmp");
+        store->Write(S("broken"), S("{}"));
+        store->Write(S("a"), S("{\"n\":4}"));
+    }
+    // A write of its own lands after the queued one of the same file.
+    store->Write(S("a"), S("{\"n\":5}"));
+    EXPECT_EQ(FileText("a"), "{\"n\":5}");
+    // Another store reads the files from the disk: it waits for the queue.
+    {
+        const FileStore::DeferredWrites deferred;
+        store->WriteUtf8(S("d"), "{\"d\":1}");
+    }
+    auto reader = mrt::New<FileStore>();
+    EXPECT_EQ(mrt::ToUtf8(reader->Read(S("d"))), "{\"d\":1}");
+    FileStore::FinishDeferredWrites();
+    EXPECT_EQ(FileText("a"), "{\"n\":5}");
+    EXPECT_EQ(FileText("b"), "{\"n\":3}");
+    EXPECT_EQ(FileText("c"), "{\"c\":1}");
+    EXPECT_FALSE(fs::exists(PathOf("broken")));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("could not put a written file in place: could not create " + PathOf("broken") + ".tmp"), std::string::npos) << errors[0];
+    // Reported once; the next write of the file is tried afresh and lands.
+    fs::remove(PathOf("broken") + ".tmp");
+    store->Write(S("broken"), S("{}"));
+    EXPECT_EQ(FileText("broken"), "{}");
+    EXPECT_EQ(errors.size(), 1u);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(SaveManagerTest, TheSameTextIsWrittenAgainOnlyWhenTheFileNoLongerHoldsIt)
