@@ -9,11 +9,15 @@ namespace appshell
 {
     namespace
     {
+        // Guards the changes between the clocks and the boot-time clock's
+        // reading. A stepped reading takes no lock: the stepped clock is
+        // read several times a frame and changes only when told to.
         std::mutex s_Mutex;
         std::atomic<bool> s_Stepped{false};
-        // Stepped reading, and the amount added to the boot-time clock after a
-        // stepped stretch that ran ahead of it.
-        double s_SteppedSeconds = 0.0;
+        // Stepped reading (written under the lock, read without it), and the
+        // amount added to the boot-time clock after a stepped stretch that ran
+        // ahead of it.
+        std::atomic<double> s_SteppedSeconds{0.0};
         double s_SystemOffset = 0.0;
         // Whether the boot-time clock has been read. A stepped clock that
         // nobody saw before starts at a fixed reading: the rounding of every
@@ -33,9 +37,12 @@ namespace appshell
 
     double GetClockSeconds()
     {
+        // The switch to the stepped clock publishes its reading first.
+        if (s_Stepped.load(std::memory_order_acquire))
+            return s_SteppedSeconds.load(std::memory_order_relaxed);
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (s_Stepped.load(std::memory_order_relaxed))
-            return s_SteppedSeconds;
+            return s_SteppedSeconds.load(std::memory_order_relaxed);
         s_SystemRead = true;
         return ReadBootTimeClock() + s_SystemOffset;
     }
@@ -45,8 +52,8 @@ namespace appshell
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (s_Stepped.load(std::memory_order_relaxed))
             return;
-        s_SteppedSeconds = s_SystemRead ? ReadBootTimeClock() + s_SystemOffset : kSteppedStart;
-        s_Stepped.store(true, std::memory_order_relaxed);
+        s_SteppedSeconds.store(s_SystemRead ? ReadBootTimeClock() + s_SystemOffset : kSteppedStart, std::memory_order_relaxed);
+        s_Stepped.store(true, std::memory_order_release);
     }
 
     bool StepClock(double seconds)
@@ -56,7 +63,7 @@ namespace appshell
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (!s_Stepped.load(std::memory_order_relaxed))
             return false;
-        s_SteppedSeconds += seconds;
+        s_SteppedSeconds.store(s_SteppedSeconds.load(std::memory_order_relaxed) + seconds, std::memory_order_relaxed);
         return true;
     }
 
@@ -66,12 +73,13 @@ namespace appshell
         if (!s_Stepped.load(std::memory_order_relaxed))
             return;
         const double system = ReadBootTimeClock() + s_SystemOffset;
-        if (s_SteppedSeconds > system)
-            s_SystemOffset += s_SteppedSeconds - system;
+        const double stepped = s_SteppedSeconds.load(std::memory_order_relaxed);
+        if (stepped > system)
+            s_SystemOffset += stepped - system;
         else if (!s_SystemRead)
             // A stepped stretch from the fixed start: nobody has seen the
             // boot-time clock, so it goes on from the stepped reading.
-            s_SystemOffset -= system - s_SteppedSeconds;
+            s_SystemOffset -= system - stepped;
         s_SystemRead = true;
         s_Stepped.store(false, std::memory_order_relaxed);
     }
