@@ -78,6 +78,9 @@ namespace
     {
         std::recursive_mutex mutex;
         std::deque<GameCenterCallbackRecord> records;
+        // records.size(), changed under the lock: the frame's step with
+        // nothing queued takes no lock.
+        std::atomic<size_t> count{0};
     };
     GameCenterCallbackQueue& CallbackQueue()
     {
@@ -162,6 +165,7 @@ void ResetGameCenterForTests()
     {
         std::lock_guard<std::recursive_mutex> lock(CallbackQueue().mutex);
         CallbackQueue().records.clear();
+        CallbackQueue().count.store(0, std::memory_order_release);
     }
     {
         std::lock_guard<std::mutex> lock(s_GameKitMutex);
@@ -403,6 +407,7 @@ void QueueGameCenterCallback(const char* methodName, const GameCenterCallbackHan
     GameCenterCallbackQueue& queue = CallbackQueue();
     std::lock_guard<std::recursive_mutex> lock(queue.mutex);
     queue.records.push_back(std::move(record));
+    queue.count.store(queue.records.size(), std::memory_order_release);
 }
 
 int32_t GameCenterLastFocusRequest() { return s_LastFocusRequest.load(); }
@@ -424,6 +429,10 @@ void RunOneGameCenterCallback()
     if (CurrentThread::IsMainThread())
         ApplyPendingFocus();
     GameCenterCallbackQueue& queue = CallbackQueue();
+    // A callback queued on another thread meanwhile runs in the next frame,
+    // as it would had this one taken the lock first.
+    if (queue.count.load(std::memory_order_acquire) == 0)
+        return;
     std::lock_guard<std::recursive_mutex> lock(queue.mutex);
     if (queue.records.empty())
         return;
@@ -433,6 +442,7 @@ void RunOneGameCenterCallback()
     InvokeGameCenterCallback(methodName, arguments);
     ReleaseGameCenterCallback(callback);
     queue.records.pop_front();
+    queue.count.store(queue.records.size(), std::memory_order_release);
 }
 
 size_t GameCenterQueuedCallbackCount()

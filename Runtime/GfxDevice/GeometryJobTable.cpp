@@ -350,6 +350,9 @@ void GeometryJobTable::SyncJob(GfxDevice& device, int32_t id)
 
 void GeometryJobTable::CompleteAll(GfxDevice& device)
 {
+    // No id handed out since the last pass: no entry to finish, no lock.
+    if (m_NextId.load(std::memory_order_acquire) == 0)
+        return;
     std::vector<GeometryJobEntry> pending;
     {
         ReadLocked lock(m_Lock);

@@ -112,6 +112,7 @@ void PluginMessageQueue::Append(const PluginMessage& message)
 {
     ScopedMutexLock lock(m_Mutex);
     m_Messages.emplace_back(message);
+    m_Count.store(m_Messages.size(), std::memory_order_release);
 }
 
 size_t PluginMessageQueue::GetCount()
@@ -178,6 +179,10 @@ ScriptingObjectPtr ConvertPluginArgument(const PluginMessageArgument& argument)
 
 void DeliverPluginMessages(PluginMessageQueue& queue)
 {
+    // A message sent on another thread meanwhile goes out in the next
+    // frame, as it would had this pass taken the lock first.
+    if (queue.m_Count.load(std::memory_order_acquire) == 0)
+        return;
     ScopedMutexLock lock(queue.m_Mutex);
     // The length is read again before every message: a receiver on this
     // thread may send more, and they go out in the same pass.
@@ -202,6 +207,7 @@ void DeliverPluginMessages(PluginMessageQueue& queue)
     }
     while (!queue.m_Messages.empty())
         queue.m_Messages.pop_back();
+    queue.m_Count.store(0, std::memory_order_release);
 }
 
 void SetPluginScriptMessageSender(PluginScriptMessageSender sender)

@@ -4,6 +4,7 @@
 // script of the named game object, with a text argument. Plug-ins send from
 // any thread; the player loop delivers once per frame on the main thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +74,9 @@ private:
     friend void DeliverPluginMessages(PluginMessageQueue& queue);
     Mutex m_Mutex;
     dynamic_array<PluginMessage> m_Messages{kMemDefault};
+    // m_Messages.size(), changed under the lock: a frame with no message
+    // takes no lock.
+    std::atomic<size_t> m_Count{0};
 };
 
 // The queue of the process, made on first use and kept for good.

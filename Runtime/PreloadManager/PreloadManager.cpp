@@ -75,6 +75,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
         operation->Retain();
         operation->m_Manager = this;
         m_Queue.push_back(operation);
+        m_OperationCount.fetch_add(1, std::memory_order_release);
     }
     m_WorkSemaphore.Signal();
 }
@@ -189,6 +190,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int timeSliceMs)
         for (size_t i = 0; i + 1 < m_IntegrationQueue.size(); ++i)
             m_IntegrationQueue[i] = m_IntegrationQueue[i + 1];
         m_IntegrationQueue.pop_back();
+        m_OperationCount.fetch_sub(1, std::memory_order_release);
     }
     const uint64_t integrateStart = GetPreloadTicks();
     operation->IntegrateMainThread();
@@ -207,6 +209,11 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int timeSliceMs)
 
 void PreloadManager::UpdatePreloading()
 {
+    // With both queues empty the frame's step finds nothing to integrate and
+    // no thread to start. An operation queued meanwhile waits for the next
+    // frame, as it would behind the lock.
+    if (m_OperationCount.load(std::memory_order_acquire) == 0)
+        return;
     bool mustComplete = false;
     {
         ScopedMutexLock lock(m_QueueMutex);
@@ -303,6 +310,7 @@ void PreloadManager::Stop()
         operation->CancelCoroutineCallback();
         operation->Release();
     }
+    m_OperationCount.fetch_sub(m_Queue.size(), std::memory_order_release);
     m_Queue.clear();
 }
 

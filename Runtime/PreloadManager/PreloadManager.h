@@ -132,6 +132,9 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Queue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     Mutex m_QueueMutex;
+    // The operations in either queue, changed under the queue's lock: a
+    // frame with none asks nothing of the queues.
+    std::atomic<size_t> m_OperationCount{0};
     Semaphore m_WorkSemaphore;
     Semaphore m_IntegrationDoneSemaphore;
     // Changes a wait for every load polls for (an operation performed, an

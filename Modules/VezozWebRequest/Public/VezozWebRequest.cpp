@@ -696,6 +696,8 @@ void VezozWebRequestManager::Cleanup()
 
 void VezozWebRequestManager::Update()
 {
+    if (m_PolledCount.load(std::memory_order_acquire) == 0)
+        return;
     ScopedMutexLock lock(m_PolledLock);
     for (size_t i = 0; i < m_Polled.size();)
     {
@@ -707,6 +709,7 @@ void VezozWebRequestManager::Update()
         else
             ++i;
     }
+    m_PolledCount.store(m_Polled.size(), std::memory_order_release);
 }
 
 bool VezozWebRequestManager::AddRequest(VezozWebRequest* request)
@@ -738,6 +741,7 @@ void VezozWebRequestManager::AddPolled(IWebRequestPolled* polled)
 {
     ScopedMutexLock lock(m_PolledLock);
     m_Polled.push_back(polled);
+    m_PolledCount.store(m_Polled.size(), std::memory_order_release);
 }
 
 size_t VezozWebRequestManager::GetPolledCount()

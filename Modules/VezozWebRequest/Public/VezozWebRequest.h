@@ -211,6 +211,9 @@ public:
 private:
     Mutex m_PolledLock;
     std::vector<IWebRequestPolled*, stl_allocator<IWebRequestPolled*, kMemWebRequestId>> m_Polled;
+    // m_Polled.size(), changed under its lock: a frame with nothing polled
+    // takes no lock.
+    std::atomic<size_t> m_PolledCount{0};
     std::atomic<bool> m_Initialized{false};
     Mutex m_RequestsLock;
     std::vector<VezozWebRequest*, stl_allocator<VezozWebRequest*, kMemWebRequestId>> m_Requests;

@@ -39,14 +39,20 @@ namespace VezozEngine
     {
         std::lock_guard<std::mutex> lock(m_AsyncWorkQueueLock);
         m_AsyncWorkQueue.push_back(std::move(request));
+        m_HasQueuedWork.store(true, std::memory_order_release);
     }
 
     void VezozSynchronizationContext::Exec()
     {
+        // Work queued on another thread meanwhile runs in the next Exec, as
+        // it would had this one taken the lock first.
+        if (!m_HasQueuedWork.load(std::memory_order_acquire) && m_CurrentFrameWork.empty())
+            return;
         {
             std::lock_guard<std::mutex> lock(m_AsyncWorkQueueLock);
             m_CurrentFrameWork.insert(m_CurrentFrameWork.end(), m_AsyncWorkQueue.begin(), m_AsyncWorkQueue.end());
             m_AsyncWorkQueue.clear();
+            m_HasQueuedWork.store(false, std::memory_order_relaxed);
         }
         // Work queued while these run waits for the next Exec. The list is
         // cleared also when a non-exception object escapes, so nothing runs twice.

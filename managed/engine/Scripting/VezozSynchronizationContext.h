@@ -4,6 +4,7 @@
 // its queue (from any thread) runs on the main thread when the player loop
 // calls ExecuteTasks once per frame.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -48,6 +49,9 @@ namespace VezozEngine
 
         std::mutex m_AsyncWorkQueueLock;
         std::vector<WorkRequest> m_AsyncWorkQueue;
+        // Whether the queue holds work, set under the queue's lock: a frame
+        // with nothing queued takes no lock.
+        std::atomic<bool> m_HasQueuedWork{false};
         std::vector<WorkRequest> m_CurrentFrameWork;
         int32_t m_MainThreadID;
         int32_t m_TrackedCount = 0;
