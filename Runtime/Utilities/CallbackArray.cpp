@@ -99,27 +99,35 @@ bool CallbackArrayBase::IsInvoking() const
     return m_Invoking != nullptr;
 }
 
-void CallbackArrayBase::BeginInvoke(InvokeCursor& cursor)
+bool CallbackArrayBase::BeginInvoke(InvokeCursor& cursor, Entry& entry)
 {
     ArrayLock lock(m_Mutex);
     cursor.next = 0;
     cursor.link = m_Cursors;
     m_Cursors = &cursor;
     m_Invoking = this;
+    return TakeNextLocked(cursor, entry);
 }
 
 bool CallbackArrayBase::GetNextForInvoke(InvokeCursor& cursor, Entry& entry)
 {
     ArrayLock lock(m_Mutex);
-    if (cursor.next >= m_Count)
-        return false;
-    entry = m_Entries[cursor.next++];
-    return true;
+    return TakeNextLocked(cursor, entry);
 }
 
-void CallbackArrayBase::EndInvoke(InvokeCursor& cursor)
+bool CallbackArrayBase::TakeNextLocked(InvokeCursor& cursor, Entry& entry)
 {
-    ArrayLock lock(m_Mutex);
+    if (cursor.next < m_Count)
+    {
+        entry = m_Entries[cursor.next++];
+        return true;
+    }
+    EndInvokeLocked(cursor);
+    return false;
+}
+
+void CallbackArrayBase::EndInvokeLocked(InvokeCursor& cursor)
+{
     for (InvokeCursor** c = &m_Cursors; *c != nullptr; c = &(*c)->link)
     {
         if (*c == &cursor)

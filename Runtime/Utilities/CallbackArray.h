@@ -56,11 +56,11 @@ protected:
         InvokeCursor* link = nullptr;
     };
 
-    // Invocation protocol: Begin, then GetNextForInvoke until it answers false,
-    // then End.
-    void BeginInvoke(InvokeCursor& cursor);
+    // Invocation protocol: BeginInvoke, then GetNextForInvoke while the last
+    // answer was true. Each hands out the next entry; the first to find none
+    // answers false and has ended the invocation under the same lock.
+    bool BeginInvoke(InvokeCursor& cursor, Entry& entry);
     bool GetNextForInvoke(InvokeCursor& cursor, Entry& entry);
-    void EndInvoke(InvokeCursor& cursor);
     // No entry is registered: an invocation now would call nothing. A
     // registration on another thread that has not returned yet may be missed,
     // as an invocation that took the lock first would miss it.
@@ -69,6 +69,8 @@ protected:
 private:
     void CompactLocked();
     void RemoveLocked(uint32_t index);
+    bool TakeNextLocked(InvokeCursor& cursor, Entry& entry);
+    void EndInvokeLocked(InvokeCursor& cursor);
 
     Entry m_Entries[kMaxCallback];
     uint32_t m_Count;
@@ -118,9 +120,8 @@ public:
         if (IsKnownEmpty())
             return;
         InvokeCursor cursor;
-        BeginInvoke(cursor);
         Entry entry;
-        while (GetNextForInvoke(cursor, entry))
+        for (bool more = BeginInvoke(cursor, entry); more; more = GetNextForInvoke(cursor, entry))
         {
             if (entry.function == nullptr)
                 continue;
@@ -129,6 +130,5 @@ public:
             else
                 reinterpret_cast<Function>(entry.function)(args...);
         }
-        EndInvoke(cursor);
     }
 };
