@@ -60,6 +60,7 @@ AsyncUploadManager::~AsyncUploadManager()
             m_Ring->Destroy();
             delete m_Ring;
             m_Ring = nullptr;
+            m_RingExists.store(false, std::memory_order_release);
         }
     }
     // The queues are empty now: every node but their dummies is in the pool.
@@ -169,6 +170,7 @@ AsyncUploadHandle AsyncUploadManager::QueueUpload(const char* path, uint32_t off
         command->completionCounter.store(1, std::memory_order_relaxed);
     const AsyncUploadHandle handle{command, command->completionCounter.load(std::memory_order_relaxed)};
     m_Pending.fetch_add(1, std::memory_order_acq_rel);
+    m_Outstanding.fetch_add(1, std::memory_order_acq_rel);
     Enqueue(m_Incoming, command);
     Pump();
     return handle;
@@ -205,6 +207,7 @@ void AsyncUploadManager::Pump()
                 m_Ring->Destroy();
                 delete m_Ring;
                 m_Ring = nullptr;
+                m_RingExists.store(false, std::memory_order_release);
             }
         }
     } while (m_PumpGuard.fetch_sub(1, std::memory_order_acq_rel) != 1);
@@ -244,6 +247,7 @@ bool AsyncUploadManager::TryStart(AsyncUploadCommand* command)
             }
             const uint64_t configured = uint64_t(std::max(0, m_RingSizeMB.load())) * 1048576u;
             m_Ring = new RingBufferBlockAllocator();
+            m_RingExists.store(true, std::memory_order_release);
             m_Ring->Init(uint32_t(std::min<uint64_t>(std::max(configured, need), 0xFFFFFFF0u)), kMemGfxDevice);
         }
         command->staging = static_cast<uint8_t*>(m_Ring->Allocate(command->totalSize));
@@ -300,6 +304,7 @@ void AsyncUploadManager::ReadDone(AsyncUploadCommand* command, int32_t status)
         ReleaseStaging(command);
         command->completionCounter.fetch_add(1, std::memory_order_release);
         ReturnCommand(command);
+        m_Outstanding.fetch_sub(1, std::memory_order_acq_rel);
         m_InFlight.fetch_sub(1, std::memory_order_acq_rel);
         m_Semaphore.Signal();
         return;
@@ -349,12 +354,19 @@ void AsyncUploadManager::CompleteCommand(AsyncUploadCommand* command)
     ReleaseStaging(command);
     command->completionCounter.fetch_add(1, std::memory_order_release);
     ReturnCommand(command);
+    m_Outstanding.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void AsyncUploadManager::ProcessUploads(GfxDevice& device, int32_t timeSliceMs, const AsyncUploadSettings& settings)
 {
     m_RingSizeMB.store(settings.bufferSizeMB, std::memory_order_release);
     m_Persistent.store(settings.persistentBuffer ? 1 : 0, std::memory_order_release);
+    // No command anywhere and no ring to keep or free: the slice and the
+    // pump would find nothing. A command queued meanwhile on another thread
+    // was pumped by its queuing and waits for the next slice, as it would
+    // had this one looked first.
+    if (m_Outstanding.load(std::memory_order_acquire) == 0 && !m_RingExists.load(std::memory_order_acquire))
+        return;
     const double start = SecondsNow();
     const double slice = double(timeSliceMs) / 1000.0;
     // Commands put back during this slice wait for the next round.

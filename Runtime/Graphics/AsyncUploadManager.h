@@ -148,6 +148,11 @@ private:
     std::atomic<int32_t> m_RingSizeMB{-1};
     std::atomic<uint8_t> m_Persistent{1};
     std::atomic<int32_t> m_InFlight{0};
+    // Commands queued and not yet completed or failed, wherever they are
+    // (incoming, reading, ready, deferred); and whether the ring exists
+    // (changed under its lock). With neither, a time slice has nothing to do.
+    std::atomic<int32_t> m_Outstanding{0};
+    std::atomic<bool> m_RingExists{false};
 };
 
 AsyncUploadManager& GetAsyncUploadManager();
