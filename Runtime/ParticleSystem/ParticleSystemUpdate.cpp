@@ -232,6 +232,14 @@ void ParticleSystem::BeginUpdateAll(float timeFactor)
     dynamic_array<ParticleSystem*>* list = GetSystemList();
     if (list == nullptr)
         return;
+    if (list->empty())
+    {
+        // What the pass below leaves behind when it has no system: no fence
+        // pending and a frame without jobs.
+        CompletePendingFences();
+        s_FrameStats = ParticleSystemFrameStats();
+        return;
+    }
     RefreshTransforms(*list);
     const ParticleSystemTime time = GetParticleSystemTime();
     for (size_t i = 0; i < list->size(); ++i)
