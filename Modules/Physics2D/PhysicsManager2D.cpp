@@ -320,6 +320,8 @@ void PhysicsManager2D::DestroyPhysicsScene(int handle)
             node->owner->m_Scene = nullptr;
     }
     m_Scenes.Erase(handle);
+    if (scene == m_DefaultScene)
+        m_DefaultScene = nullptr;
     scene->~PhysicsSceneData2D();
     FreeWithLabel(scene, m_Label);
 }
@@ -711,6 +713,7 @@ void PhysicsManager2D::RegisterCallbacks()
             "m_ColliderTransformChangeParentHierarchy", kHierarchyParentChanged, &OnColliderParentChanged);
     }
     m_DefaultSceneHandle = CreatePhysicsScene();
+    m_DefaultScene = GetPhysicsScene(m_DefaultSceneHandle);
 }
 
 void PhysicsManager2D::UnregisterCallbacks()

@@ -49,7 +49,7 @@ public:
 
     // Null for a handle that names no scene.
     PhysicsSceneData2D* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
-    PhysicsSceneData2D* GetDefaultPhysicsScene() const { return GetPhysicsScene(m_DefaultSceneHandle); }
+    PhysicsSceneData2D* GetDefaultPhysicsScene() const { return m_DefaultScene; }
     PhysicsSceneData2D* GetGameObjectPhysicsScene(const GameObject& gameObject) { return GetPhysicsScene(GetPhysicsSceneHandle(gameObject)); }
     size_t GetPhysicsSceneCount() const { return m_Scenes.size(); }
 
@@ -123,6 +123,8 @@ private:
     IntKeyHashMap<PhysicsSceneData2D*> m_Scenes;
     uint32_t m_NextSceneHandle = 0;
     PhysicsSceneHandle2D m_DefaultSceneHandle = kInvalidPhysicsSceneHandle2D;
+    // The default handle's scene, looked up once: every fixed step asks for it.
+    PhysicsSceneData2D* m_DefaultScene = nullptr;
     bool m_CallbacksRegistered = false;
     bool m_ReportedNonFiniteStep = false;
     dynamic_array<TransformAccess> m_ChangedTransforms;
