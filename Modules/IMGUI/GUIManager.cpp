@@ -102,6 +102,9 @@ void GUIManager::SetBehaviourCall(GUIBehaviourCall call)
 void GUIManager::SendQueuedEvents()
 {
     GUIEventManager& queue = GetInputEventQueue();
+    // Most frames queue no event: no display has a last one, nothing is sent.
+    if (queue.GetEventCount() == 0)
+        return;
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
         if (InputEvent* last = queue.FindLastEventForDisplay(display))
             m_LastEvent[display] = *last;
