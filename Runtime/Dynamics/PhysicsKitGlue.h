@@ -119,6 +119,10 @@ struct PhysicsSceneRegistry
     IntKeyHashMap<int32_t> colliderCounts;
     IntKeyHashMap<PhysicsSceneData*>* scenes = nullptr;
     PhysicsSceneHandle defaultScene = kInvalidPhysicsSceneHandle;
+    // The default scene's record while it is in the map, else null: set
+    // when the scene is made, cleared when its record is destroyed. Each
+    // fixed step asks for it.
+    PhysicsSceneData* defaultSceneData = nullptr;
     PhysicsSceneHandle nextScene = 0;
     bool initialized = false;
     void* cachedCollision = nullptr;

@@ -294,6 +294,8 @@ void PhysicsManager::DestroyPhysicsScene(PhysicsSceneHandle handle)
     }
     PhysicsSceneData* scene = it->second;
     registry.scenes->Erase(handle);
+    if (scene == registry.defaultSceneData)
+        registry.defaultSceneData = nullptr;
     scene->ReleaseKitScene();
     scene->~PhysicsSceneData();
     FreeWithLabel(scene, kMemPhysics);
@@ -311,7 +313,10 @@ PhysicsSceneHandle PhysicsManager::GetDefaultPhysicsSceneHandle() const
 
 PhysicsSceneData* PhysicsManager::GetPhysicsScene(PhysicsSceneHandle handle)
 {
-    IntKeyHashMap<PhysicsSceneData*>* scenes = GetPhysicsSceneRegistry().scenes;
+    const PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
+    if (handle == registry.defaultScene && registry.defaultSceneData != nullptr)
+        return registry.defaultSceneData;
+    IntKeyHashMap<PhysicsSceneData*>* scenes = registry.scenes;
     if (scenes == nullptr)
         return nullptr;
     auto it = scenes->Find(handle);

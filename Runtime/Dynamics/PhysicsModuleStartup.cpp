@@ -127,6 +127,7 @@ namespace
         scene->CreateKitScene();
         registry.scenes->Insert(handle, scene);
         registry.defaultScene = handle;
+        registry.defaultSceneData = scene;
         return handle;
     }
 
@@ -138,6 +139,8 @@ namespace
             return;
         PhysicsSceneData* scene = it->second;
         registry.scenes->Erase(handle);
+        if (scene == registry.defaultSceneData)
+            registry.defaultSceneData = nullptr;
         scene->~PhysicsSceneData();
         FreeWithLabel(scene, kMemPhysics);
     }

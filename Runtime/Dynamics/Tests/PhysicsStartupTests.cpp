@@ -83,6 +83,20 @@ TEST_F(PhysicsStartupTest, StartUpBringsTheKitUpInOrderAndShutdownReleasesItInRe
         EXPECT_FALSE(LoopCallbackSet(system)) << system;
 }
 
+TEST_F(PhysicsStartupTest, TheDefaultSceneIsFoundUntilItsRecordIsDestroyed)
+{
+    Start();
+    PhysicsManager* manager = CreateObjectOfType<PhysicsManager>(kMemManager);
+    const PhysicsSceneHandle handle = manager->GetDefaultPhysicsSceneHandle();
+    PhysicsSceneData* scene = PhysicsManager::GetPhysicsScene(handle);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->m_Handle, handle);
+    manager->DestroyPhysicsScene(handle);
+    EXPECT_EQ(PhysicsManager::GetPhysicsScene(handle), nullptr);
+    EXPECT_TRUE(manager->IsDefaultPhysicsSceneHandle(handle)) << "the handle stays the default one";
+    DestroySingleObject(manager);
+}
+
 TEST_F(PhysicsStartupTest, SceneHandlesCountOnAndAreNeverGivenOutTwice)
 {
     PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
