@@ -5,10 +5,10 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Utilities/StringFormat.h"
 
+ManagerSlotTable g_ManagerSlotTable;
+
 namespace
 {
-    // Zero-initialised before any code runs.
-    ManagerSlotTable s_ManagerSlots;
     PreloadDataAssetListFunction s_PreloadDataAssetList = nullptr;
 
     const char* const kSlotClassNames[kManagerSlotCount] = {
@@ -36,16 +36,6 @@ const char* GetManagerSlotClassName(int slot)
     return IsValidSlot(slot) ? kSlotClassNames[slot] : "";
 }
 
-Object* GetManagerFromSlot(int slot)
-{
-    return IsValidSlot(slot) ? s_ManagerSlots.slots[slot].manager : nullptr;
-}
-
-Object* GetManagerFromSlotOrNull(int slot)
-{
-    return GetManagerFromSlot(slot);
-}
-
 bool IsManagerSlotSet(int slot)
 {
     return GetManagerFromSlot(slot) != nullptr;
@@ -54,20 +44,20 @@ bool IsManagerSlotSet(int slot)
 void SetManagerInSlot(int slot, Object* manager)
 {
     if (IsValidSlot(slot))
-        s_ManagerSlots.slots[slot].manager = manager;
+        g_ManagerSlotTable.slots[slot].manager = manager;
 }
 
 ManagerSlotTable& GetManagerSlotTable()
 {
-    return s_ManagerSlots;
+    return g_ManagerSlotTable;
 }
 
 void FindManagerTypes()
 {
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
-        s_ManagerSlots.slots[slot].type = nullptr;
+        g_ManagerSlotTable.slots[slot].type = nullptr;
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
-        s_ManagerSlots.slots[slot].type = GetTypeRegistry().FindTypeByName(kSlotClassNames[slot], false);
+        g_ManagerSlotTable.slots[slot].type = GetTypeRegistry().FindTypeByName(kSlotClassNames[slot], false);
 }
 
 void SetPreloadDataAssetListFunction(PreloadDataAssetListFunction function)
@@ -84,7 +74,7 @@ core::string LoadInitialGlobalManagers(const char* path)
     {
         Object* object = ResolveManager(path, slot + 1, Object::GetTypeStatic());
         SetManagerInSlot(slot, object);
-        const RuntimeTypeRecord* type = s_ManagerSlots.slots[slot].type;
+        const RuntimeTypeRecord* type = g_ManagerSlotTable.slots[slot].type;
         if (object == nullptr || type == nullptr || !object->Is(type))
         {
             const char* className = type != nullptr ? type->className : kSlotClassNames[slot];
@@ -101,7 +91,7 @@ core::string LoadGlobalManagersAndPreloadData(const char* path, const char* asse
 {
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
-        if ((slotMask & (1u << slot)) == 0 || s_ManagerSlots.slots[slot].type == nullptr)
+        if ((slotMask & (1u << slot)) == 0 || g_ManagerSlotTable.slots[slot].type == nullptr)
             continue;
         SetManagerInSlot(slot, ResolveManager(path, slot + 1, Object::GetTypeStatic()));
     }

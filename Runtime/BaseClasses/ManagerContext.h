@@ -54,8 +54,15 @@ struct ManagerSlotTable
 // Class name of each slot.
 const char* GetManagerSlotClassName(int slot);
 
-Object* GetManagerFromSlot(int slot);
-Object* GetManagerFromSlotOrNull(int slot);
+// The table itself (zero before any code runs). The managers' accessors
+// read it inline: the engine asks for its managers dozens of times a frame.
+extern ManagerSlotTable g_ManagerSlotTable;
+
+inline Object* GetManagerFromSlot(int slot)
+{
+    return slot >= 0 && slot < kManagerSlotCount ? g_ManagerSlotTable.slots[slot].manager : nullptr;
+}
+inline Object* GetManagerFromSlotOrNull(int slot) { return GetManagerFromSlot(slot); }
 bool IsManagerSlotSet(int slot);
 void SetManagerInSlot(int slot, Object* manager);
 ManagerSlotTable& GetManagerSlotTable();
