@@ -81,8 +81,10 @@ ScriptingInvocation::~ScriptingInvocation()
 
 void ScriptingInvocation::Clear()
 {
+    // Only the constructors clear: the record holds no reference yet.
     argumentCount = 0;
-    Init();
+    for (int i = 0; i < kMaxArguments; ++i)
+        arguments[i] = nullptr;
     method = nullptr;
     object = nullptr;
     valueTarget = nullptr;
