@@ -1,5 +1,7 @@
 #include "managed/engine/Scripting/GameObject.h"
 
+#include <typeinfo>
+
 #include "managed/engine/Scripting/RectTransform.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
@@ -18,6 +20,11 @@ namespace VezozEngine
         template<class T>
         mrt::Ref<T> Peer(const ObjectRef& o)
         {
+            // A game object's or transform's peer is of exactly that class:
+            // one type comparison in place of a dynamic cast (a component's
+            // accessors are called many times a frame).
+            if (o && typeid(*o.Get()) == typeid(T))
+                return mrt::Ref<T>(static_cast<T*>(o.Get()));
             return mrt::Cast<T>(o);
         }
 
