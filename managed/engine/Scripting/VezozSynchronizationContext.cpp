@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <typeinfo>
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
@@ -80,8 +81,11 @@ namespace VezozEngine
 
     void VezozSynchronizationContext::ExecuteTasks()
     {
-        if (mrt::Ref<VezozSynchronizationContext> context = mrt::As<VezozSynchronizationContext>(mrt::SynchronizationContext::Current()))
-            context->Exec();
+        // The class is final: a type comparison answers what a dynamic cast
+        // would, for the call made every frame.
+        const mrt::Ref<mrt::SynchronizationContext> current = mrt::SynchronizationContext::Current();
+        if (current && typeid(*current.Get()) == typeid(VezozSynchronizationContext))
+            static_cast<VezozSynchronizationContext*>(current.Get())->Exec();
     }
 
     bool VezozSynchronizationContext::ExecutePendingTasks(int64_t millisecondsTimeout)
