@@ -10,7 +10,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 
-DirectorManager::DirectorManager()
+DirectorManager::DirectorManager() : m_Pools(GetDirectorPools())
 {
     m_NotifyRequests.reserve(10);
     m_EvaluateRequests.reserve(10);
@@ -75,7 +75,7 @@ void DirectorManager::ProcessGraphCommands()
 {
     // Most calls (each fixed step's and each frame's) find nothing queued:
     // they return before the work's frame is set up.
-    if (m_ProcessingCommands || !GetDirectorPools().HasCommands())
+    if (m_ProcessingCommands || !m_Pools.HasCommands())
         return;
     RunQueuedGraphCommands();
 }

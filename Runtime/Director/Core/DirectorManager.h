@@ -103,6 +103,9 @@ private:
     DirectorGraphList m_Stopped;
     dynamic_array<HPlayableGraph> m_NotifyRequests;
     dynamic_array<HPlayableGraph> m_EvaluateRequests;
+    // The process's pools, found once: every stage of every frame and fixed
+    // step asks them for queued commands.
+    DirectorPools& m_Pools;
     bool m_ApplicationPaused = false;
     bool m_ProcessingCommands = false;
     bool m_RegistrationsStale = false;
