@@ -283,24 +283,27 @@ DirectorManager& GetDirectorManager()
 namespace
 {
     std::atomic<bool (*)()> s_RenderImageAllowed{nullptr};
+    // The manager, found when the loop's systems are installed: they run
+    // every frame and fixed step, and only once installed.
+    DirectorManager* s_LoopManager = nullptr;
 
     void DirectorSampleTimeCallback()
     {
         const TimeManager* time = GetTimeManagerPtr();
         if (time == nullptr)
             return;
-        GetDirectorManager().SampleTime(time->GetDeltaTime(), time->GetUnscaledDeltaTime(), time->GetTimeScale());
+        s_LoopManager->SampleTime(time->GetDeltaTime(), time->GetUnscaledDeltaTime(), time->GetTimeScale());
     }
     void DirectorFixedSampleTimeCallback()
     {
         const TimeManager* time = GetTimeManagerPtr();
         if (time == nullptr)
             return;
-        GetDirectorManager().FixedSampleTime(time->GetFixedDeltaTime(), time->GetUnscaledDeltaTime(), time->GetTimeScale());
+        s_LoopManager->FixedSampleTime(time->GetFixedDeltaTime(), time->GetUnscaledDeltaTime(), time->GetTimeScale());
     }
     void RunStage(int32_t stage)
     {
-        DirectorManager& manager = GetDirectorManager();
+        DirectorManager& manager = *s_LoopManager;
         manager.ProcessGraphCommands();
         if (manager.IsStageIdle(stage))
             return;
@@ -314,13 +317,13 @@ namespace
     void DirectorUpdateAnimationEndCallback() { RunStage(4); }
     void DirectorDeferredEvaluateCallback()
     {
-        GetDirectorManager().DeferredEvaluate();
-        GetDirectorManager().DeferredNotify();
+        s_LoopManager->DeferredEvaluate();
+        s_LoopManager->DeferredNotify();
     }
     void DirectorLateUpdateCallback()
     {
         RunStage(5);
-        GetDirectorManager().ProcessGraphCommands();
+        s_LoopManager->ProcessGraphCommands();
     }
     void DirectorRenderImageCallback()
     {
@@ -357,7 +360,7 @@ namespace
 
 void InstallDirectorPlayerLoop(bool (*renderImageAllowed)())
 {
-    GetDirectorManager();
+    s_LoopManager = &GetDirectorManager();
     s_RenderImageAllowed.store(renderImageAllowed);
     for (const LoopSystem& system : kLoopSystems)
         SetPlayerLoopSystemCallback(system.name, system.callback);
