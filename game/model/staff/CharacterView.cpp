@@ -22,7 +22,7 @@ namespace Game
 {
     namespace
     {
-        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* t) { return s && s->View() == std::u16string_view(t); }
+        bool Is(const mrt::Ref<mrt::String>& s, FixedKey key) { return TextIs(s, key); }
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
