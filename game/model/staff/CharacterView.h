@@ -179,7 +179,8 @@ namespace Game
 
     private:
         mrt::Ref<CharacterViewBase> FigureFor(const mrt::Ref<mrt::String>& activityKey);
-        void PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips);
+        // Plays the clip sequence on the figure; it copies what it plays.
+        void PlayOn(CharacterViewBase* figure, const mrt::Ref<ClipNameList>& names);
         void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, const mrt::Ref<mrt::String>& kind, bool complete,
                                const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
