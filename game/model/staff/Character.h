@@ -352,8 +352,9 @@ namespace Game
         void StartWork(int32_t newState, double dt);
         void BoostStep(double dt);
         void VacationStep(double dt);
-        // One area (design, tech or research) of a development step.
-        void EmitStageArea(FixedKey kind, double produced, double& emitted, double& outstanding, double pointDelay,
+        // One area (design, tech or research) of a development step that
+        // has grown by count whole points.
+        void EmitStageArea(FixedKey kind, int32_t count, double produced, double& emitted, double& outstanding, double pointDelay,
                            double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance);
     };
 

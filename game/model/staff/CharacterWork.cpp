@@ -140,12 +140,9 @@ namespace Game
         stageWork = work;
     }
 
-    void Character::EmitStageArea(FixedKey kind, double produced, double& emitted, double& outstanding, double pointDelay,
+    void Character::EmitStageArea(FixedKey kind, int32_t count, double produced, double& emitted, double& outstanding, double pointDelay,
                                   double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance)
     {
-        const int32_t count = WholeGrowth(emitted, produced);
-        if (count <= 0)
-            return;
         const double h = GetBugThreshold();
         for (int32_t k = 1; k <= count; ++k)
         {
@@ -208,10 +205,16 @@ namespace Game
         const double b = boostActive ? (GetBoostMultiplier() - 1.0) * 0.5 : 0.0;
         if (m != 1.0 && ActivityIs(kBreak))
             return;
+        // Most steps grow no area by a whole point: that is seen here.
+        const auto area = [&](FixedKey kind, double produced, double& emitted, double& outstanding, double pointDelay, double pointDelayOffset,
+                              double bonusDelay, bool canBeBug) {
+            if (const int32_t count = WholeGrowth(emitted, produced); count > 0)
+                EmitStageArea(kind, count, produced, emitted, outstanding, pointDelay, pointDelayOffset, bonusDelay, canBeBug, project, b);
+        };
         // Design points start at once, technology points one step later.
-        EmitStageArea(kDesignPoint, work->WorkDone1, work->WorkTarget1, outstandingDesign, 200, 0, 250, true, project, b);
-        EmitStageArea(kTechPoint, work->WorkDone2, work->WorkTarget2, outstandingTech, 180, 1, 220, true, project, b);
-        EmitStageArea(kResearchPoint, work->WorkDone3, work->WorkTarget3, outstandingResearch, 160, 0, 190, false, project, b);
+        area(kDesignPoint, work->WorkDone1, work->WorkTarget1, outstandingDesign, 200, 0, 250, true);
+        area(kTechPoint, work->WorkDone2, work->WorkTarget2, outstandingTech, 180, 1, 220, true);
+        area(kResearchPoint, work->WorkDone3, work->WorkTarget3, outstandingResearch, 160, 0, 190, false);
     }
 
     void Character::FitBugCheck(GameProject* project, double delay)
