@@ -204,9 +204,7 @@ namespace Game
         // A copy: a refresh may make a staff member leave. Its room is kept
         // for the next frame's (an update within this one makes its own).
         std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
-        all.clear();
-        for (int32_t i = 0; i < views->Count(); ++i)
-            all.push_back((*views)[i]);
+        all.assign(views->begin(), views->end());
         for (const mrt::Ref<CharacterView>& v : all)
             v->RefreshAndShowFigures();
         all.clear();
