@@ -759,6 +759,11 @@ namespace Game
             if (count == m_SteppedCount)
                 return;
         }
+        RetakeSteppedFigures(figures, same, count);
+    }
+
+    void CharacterView::RetakeSteppedFigures(CharacterViewBase* const (&figures)[7], bool same, int32_t count)
+    {
         uint32_t groups = same ? m_SteppedGroups : 0;
         if (!same)
             for (size_t i = 0; i < 7; ++i)

@@ -234,6 +234,9 @@ namespace Game
         // Which of the seven figures taken from are groups (a bit each).
         uint32_t m_SteppedGroups = 0;
         void TakeSteppedFigures();
+        // Takes the lists again from the figures given (those of the fields
+        // in their order): the part of the above that runs only when they moved.
+        void RetakeSteppedFigures(CharacterViewBase* const (&figures)[7], bool same, int32_t count);
         // Lets the figures taken last show their frames.
         void ShowTakenFigures();
         // Every frame for every figure: a template, so the call allocates no function object.
