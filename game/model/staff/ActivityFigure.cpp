@@ -170,12 +170,10 @@ namespace Game
         Advance();
     }
 
-    void ActivityFigure::Advance()
+    void ActivityFigure::AdvanceUnsettled()
     {
         if (currentClip)
         {
-            if (currentClip.Get() == m_SettledClip.Get() && clipFrame == m_SettledClipFrame && frame == m_SettledFrame)
-                return;
             const mrt::Ref<mrt::List<int32_t>>& frames = currentClip->frames;
             int32_t count = frames ? frames->Count() : 0;
             if (clipFrame < count)

@@ -120,8 +120,15 @@ namespace Game
         mrt::Ref<mrt::String> ToString() const override;
 
         // Moves the shown frame along the current clip (or the whole frame
-        // range without one) and handles a clip's end.
-        void Advance();
+        // range without one) and handles a clip's end. Asked for by the show
+        // pass of every figure each frame, where the playback has mostly
+        // settled: that check is made here, the rest out of line.
+        void Advance()
+        {
+            if (currentClip && currentClip.Get() == m_SettledClip.Get() && clipFrame == m_SettledClipFrame && frame == m_SettledFrame)
+                return;
+            AdvanceUnsettled();
+        }
         // Plays the first queued name: the hide name shows the last frame.
         void HandleFirstQueued();
         // How many clip ends all figures have handled so far. A clip's end
@@ -142,6 +149,7 @@ namespace Game
         int32_t m_SettledClipFrame = -1;
         int32_t m_SettledFrame = -1;
         static inline uint64_t s_ClipEnds = 0;
+        void AdvanceUnsettled();
         void OnClipFinished(const mrt::Ref<mrt::String>& kindName);
         void CreateExtraKeyRecord();
     };

@@ -6,6 +6,8 @@
 // flight. Made through its placeholder factory so that its services are
 // injected before first use.
 
+#include <string_view>
+
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
@@ -136,6 +138,18 @@ namespace Game
         double activityTime = 0;
         static void Bind(mrt::ClassBuilder<CharacterViewState>& c);
     };
+
+    // A fixed key's text with its length, counted when compiled: the staff
+    // compare their activity and the kinds of their points with such keys
+    // many times a tick.
+    struct FixedKey
+    {
+        consteval FixedKey(const char16_t* key) : text(key) {}
+        std::u16string_view text;
+    };
+
+    // Whether the text is the key; no text is none.
+    inline bool TextIs(const mrt::Ref<mrt::String>& s, FixedKey key) { return s && s->View() == key.text; }
 
     class Character final : public mrt::Object
     {
@@ -334,12 +348,13 @@ namespace Game
         double Draw() const;
         // The view; made when missing only if create is set.
         mrt::Ref<ICharacterView> View(bool create);
-        bool ActivityIs(const char16_t* key) const;
+        bool ActivityIs(FixedKey key) const { return TextIs(activity, key); }
         void StartWork(int32_t newState, double dt);
         void BoostStep(double dt);
         void VacationStep(double dt);
-        // One area (design, tech or research) of a development step.
-        void EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
+        // One area (design, tech or research) of a development step that
+        // has grown by count whole points.
+        void EmitStageArea(FixedKey kind, int32_t count, double produced, double& emitted, double& outstanding, double pointDelay,
                            double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance);
     };
 

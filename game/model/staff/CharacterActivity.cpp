@@ -11,10 +11,6 @@
 
 namespace Game
 {
-    namespace
-    {
-    }
-
     void Character::ChooseNextActivity()
     {
         if (!viewRegistry || !viewRegistry->HasAnyViews())
@@ -51,12 +47,12 @@ namespace Game
             {
                 const int32_t pick = AppRoot::Get()->engineRandom->Range(0, choices);
                 nextActivity = (*workActivities)[pick];
-                if (nextActivity && nextActivity->View() == std::u16string_view(kBreak))
+                if (TextIs(nextActivity, kBreak))
                 {
                     if (!boostActive && 0.3 - std::min(speedSkill * 0.25, 0.25) > Draw())
                         break;
                 }
-                else if (nextActivity && nextActivity->View() == std::u16string_view(kWorkAlt))
+                else if (TextIs(nextActivity, kWorkAlt))
                 {
                     if (Draw() > 0.5)
                         break;

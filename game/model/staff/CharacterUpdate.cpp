@@ -58,9 +58,7 @@ namespace Game
         return AsCharacterView(viewRegistry->FindOrCreateView(this, !create));
     }
 
-    bool Character::ActivityIs(const char16_t* key) const { return activity && activity->View() == std::u16string_view(key); }
-
-    bool Character::IsFounder() const { return id && id->View() == std::u16string_view(Company::kFounderId); }
+    bool Character::IsFounder() const { return TextIs(id, Company::kFounderId); }
 
     void Character::SetIdleFigureOpacity(const mrt::Ref<ICharacterView>& view, double opacity)
     {

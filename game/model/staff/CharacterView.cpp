@@ -22,7 +22,7 @@ namespace Game
 {
     namespace
     {
-        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* t) { return s && s->View() == std::u16string_view(t); }
+        bool Is(const mrt::Ref<mrt::String>& s, FixedKey key) { return TextIs(s, key); }
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
@@ -36,13 +36,49 @@ namespace Game
         }
 
         // The bubble sprites' names, made once: a point's bubble is shown
-        // many times a second.
+        // many times a second. The names asked for are the view's own
+        // constants, found by their address before any text is compared.
         mrt::Ref<mrt::String> SpriteNameText(const char16_t* name)
         {
-            static const auto* s_Names = new std::array<mrt::Ref<mrt::String>, 5>{
-                mrt::Str(CharacterView::kSpriteTech), mrt::Str(CharacterView::kSpriteDesign), mrt::Str(CharacterView::kSpriteBug),
-                mrt::Str(CharacterView::kSpriteOther), mrt::Str(CharacterView::kSpriteSkill)};
+            static constexpr std::array<const char16_t*, 5> kNames = {CharacterView::kSpriteTech, CharacterView::kSpriteDesign, CharacterView::kSpriteBug,
+                                                                      CharacterView::kSpriteOther, CharacterView::kSpriteSkill};
+            static const auto* s_Names = new std::array<mrt::Ref<mrt::String>, 5>{mrt::Str(kNames[0]), mrt::Str(kNames[1]), mrt::Str(kNames[2]),
+                                                                                  mrt::Str(kNames[3]), mrt::Str(kNames[4])};
+            for (size_t i = 0; i < kNames.size(); ++i)
+                if (kNames[i] == name)
+                    return (*s_Names)[i];
             return KnownText(*s_Names, name);
+        }
+
+        // The clip sequences the poses play, made once of the clip names
+        // made once: a figure copies the sequence it is given.
+        mrt::Ref<ClipNameList> Sequence(std::initializer_list<const char16_t*> clips)
+        {
+            static const auto* s_Clips =
+                new std::array<mrt::Ref<mrt::String>, 4>{mrt::Str(ActivityFigure::kIntro), mrt::Str(ActivityFigure::kLoop), mrt::Str(ActivityFigure::kOutro),
+                                                         mrt::Str(ActivityFigure::kAfter)};
+            mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
+            for (const char16_t* c : clips)
+                names->Add(KnownText(*s_Clips, c));
+            return names;
+        }
+
+        const mrt::Ref<ClipNameList>& IntroThenLoop()
+        {
+            static const auto* s_Names = new mrt::Ref<ClipNameList>(Sequence({ActivityFigure::kIntro, ActivityFigure::kLoop}));
+            return *s_Names;
+        }
+
+        const mrt::Ref<ClipNameList>& LoopAlone()
+        {
+            static const auto* s_Names = new mrt::Ref<ClipNameList>(Sequence({ActivityFigure::kLoop}));
+            return *s_Names;
+        }
+
+        const mrt::Ref<ClipNameList>& OutroThenAfter()
+        {
+            static const auto* s_Names = new mrt::Ref<ClipNameList>(Sequence({ActivityFigure::kOutro, ActivityFigure::kAfter}));
+            return *s_Names;
         }
 
         // A point bubble's start opacity and start scale, each alone.
@@ -192,17 +228,10 @@ namespace Game
         return nullptr;
     }
 
-    void CharacterView::PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips)
+    void CharacterView::PlayOn(CharacterViewBase* figure, const mrt::Ref<ClipNameList>& names)
     {
         if (!figure)
             return;
-        // The clip names, made once: the figures only read them.
-        static const auto* s_Clips =
-            new std::array<mrt::Ref<mrt::String>, 4>{mrt::Str(ActivityFigure::kIntro), mrt::Str(ActivityFigure::kLoop), mrt::Str(ActivityFigure::kOutro),
-                                                     mrt::Str(ActivityFigure::kAfter)};
-        mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
-        for (const char16_t* c : clips)
-            names->Add(KnownText(*s_Clips, c));
         // Playing a pose un-pauses it: the stop of the other poses is lifted here.
         figure->SetStopped(false);
         figure->PlaySequence(names);
@@ -229,7 +258,7 @@ namespace Game
             return;
         StopAll();
         figure->SetOpacity(1);
-        PlayOn(figure.Get(), {ActivityFigure::kIntro, ActivityFigure::kLoop});
+        PlayOn(figure.Get(), IntroThenLoop());
         if (Is(key, Character::kWork) && deskFigure)
             deskFigure->Resume();
         if (Is(key, Character::kWorkAlt) && foregroundFigure)
@@ -242,7 +271,7 @@ namespace Game
         if (!idleFigure)
             return;
         idleFigure->SetOpacity(1);
-        PlayOn(idleFigure.Get(), {ActivityFigure::kLoop});
+        PlayOn(idleFigure.Get(), LoopAlone());
     }
 
     void CharacterView::ContinueWork()
@@ -260,7 +289,7 @@ namespace Game
             return;
         if (Is(key, Character::kWork) && deskFigure)
             deskFigure->Stop();
-        PlayOn(figure.Get(), {ActivityFigure::kOutro, ActivityFigure::kAfter});
+        PlayOn(figure.Get(), OutroThenAfter());
     }
 
     void CharacterView::ResumeActivity(const mrt::Ref<mrt::String>& key)
@@ -282,7 +311,7 @@ namespace Game
             if (complete)
                 model->ChooseNextActivity();
             else if (Is(key, Character::kIdle) && Is(clipName, ActivityFigure::kIntro) && queue && queue->Count() == 0)
-                PlayOn(idleFigure.Get(), {ActivityFigure::kLoop});
+                PlayOn(idleFigure.Get(), LoopAlone());
             return;
         }
         model->OnActivityEnded(key);
@@ -730,6 +759,11 @@ namespace Game
             if (count == m_SteppedCount)
                 return;
         }
+        RetakeSteppedFigures(figures, same, count);
+    }
+
+    void CharacterView::RetakeSteppedFigures(CharacterViewBase* const (&figures)[7], bool same, int32_t count)
+    {
         uint32_t groups = same ? m_SteppedGroups : 0;
         if (!same)
             for (size_t i = 0; i < 7; ++i)

@@ -179,7 +179,8 @@ namespace Game
 
     private:
         mrt::Ref<CharacterViewBase> FigureFor(const mrt::Ref<mrt::String>& activityKey);
-        void PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips);
+        // Plays the clip sequence on the figure; it copies what it plays.
+        void PlayOn(CharacterViewBase* figure, const mrt::Ref<ClipNameList>& names);
         void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, const mrt::Ref<mrt::String>& kind, bool complete,
                                const mrt::Ref<ClipNameList>& queue, const mrt::Ref<mrt::String>& clipName);
         void LandPoint(PointBubbleSprite* sprite, double stamp);
@@ -233,6 +234,9 @@ namespace Game
         // Which of the seven figures taken from are groups (a bit each).
         uint32_t m_SteppedGroups = 0;
         void TakeSteppedFigures();
+        // Takes the lists again from the figures given (those of the fields
+        // in their order): the part of the above that runs only when they moved.
+        void RetakeSteppedFigures(CharacterViewBase* const (&figures)[7], bool same, int32_t count);
         // Lets the figures taken last show their frames.
         void ShowTakenFigures();
         // Every frame for every figure: a template, so the call allocates no function object.

@@ -24,11 +24,11 @@ namespace Game
     {
         double Clamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
 
-        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == std::u16string_view(key); }
+        bool Is(const mrt::Ref<mrt::String>& s, FixedKey key) { return TextIs(s, key); }
 
         // The kind of a point: texts are never changed in place, so each
         // point of a kind shares the one text made for it.
-        mrt::Ref<mrt::String> Kind(const char16_t* key)
+        mrt::Ref<mrt::String> Kind(FixedKey key)
         {
             static const auto* s_Kinds = [] {
                 auto* kinds = new std::vector<mrt::Ref<mrt::String>>();
@@ -36,11 +36,10 @@ namespace Game
                     kinds->push_back(mrt::Str(std::u16string_view(fixed)));
                 return kinds;
             }();
-            const std::u16string_view wanted(key);
             for (const mrt::Ref<mrt::String>& kind : *s_Kinds)
-                if (kind->View() == wanted)
+                if (kind->View() == key.text)
                     return kind;
-            return mrt::Str(wanted);
+            return mrt::Str(key.text);
         }
 
         // A work record's duration in ms; a record without one counts as 1,
@@ -141,12 +140,9 @@ namespace Game
         stageWork = work;
     }
 
-    void Character::EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
+    void Character::EmitStageArea(FixedKey kind, int32_t count, double produced, double& emitted, double& outstanding, double pointDelay,
                                   double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance)
     {
-        const int32_t count = WholeGrowth(emitted, produced);
-        if (count <= 0)
-            return;
         const double h = GetBugThreshold();
         for (int32_t k = 1; k <= count; ++k)
         {
@@ -209,10 +205,16 @@ namespace Game
         const double b = boostActive ? (GetBoostMultiplier() - 1.0) * 0.5 : 0.0;
         if (m != 1.0 && ActivityIs(kBreak))
             return;
+        // Most steps grow no area by a whole point: that is seen here.
+        const auto area = [&](FixedKey kind, double produced, double& emitted, double& outstanding, double pointDelay, double pointDelayOffset,
+                              double bonusDelay, bool canBeBug) {
+            if (const int32_t count = WholeGrowth(emitted, produced); count > 0)
+                EmitStageArea(kind, count, produced, emitted, outstanding, pointDelay, pointDelayOffset, bonusDelay, canBeBug, project, b);
+        };
         // Design points start at once, technology points one step later.
-        EmitStageArea(kDesignPoint, work->WorkDone1, work->WorkTarget1, outstandingDesign, 200, 0, 250, true, project, b);
-        EmitStageArea(kTechPoint, work->WorkDone2, work->WorkTarget2, outstandingTech, 180, 1, 220, true, project, b);
-        EmitStageArea(kResearchPoint, work->WorkDone3, work->WorkTarget3, outstandingResearch, 160, 0, 190, false, project, b);
+        area(kDesignPoint, work->WorkDone1, work->WorkTarget1, outstandingDesign, 200, 0, 250, true);
+        area(kTechPoint, work->WorkDone2, work->WorkTarget2, outstandingTech, 180, 1, 220, true);
+        area(kResearchPoint, work->WorkDone3, work->WorkTarget3, outstandingResearch, 160, 0, 190, false);
     }
 
     void Character::FitBugCheck(GameProject* project, double delay)
@@ -251,7 +253,7 @@ namespace Game
         const double skills = designSkill + techSkill;
         const double r = skills > 0 ? designSkill / skills : 0.5;
         const double q = Clamp01(GetQualityFactor());
-        auto designOrTech = [&] { EmitPoints(Kind(r > Draw() ? kDesignPoint : kTechPoint), 1, 0); };
+        auto designOrTech = [&] { EmitPoints(r > Draw() ? Kind(kDesignPoint) : Kind(kTechPoint), 1, 0); };
 
         if (project->bugs > 0 && Draw() < 0.9)
         {
@@ -455,7 +457,7 @@ namespace Game
         const double cap = def->skillCap / 500.0;
 
         mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gains = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
-        auto grant = [&](double amount, const char16_t* kind) {
+        auto grant = [&](double amount, FixedKey kind) {
             mrt::Ref<SkillGain> g = mrt::New<SkillGain>();
             g->amount = amount;
             g->kind = Kind(kind);
@@ -527,7 +529,7 @@ namespace Game
         const double d = efficiency * (dt / w) * (GetQualityFactor() * k) * 0.5;
         const double e = needDesign && needTech ? d : 1.4 * d;
 
-        auto produce = [&](double& part, double skill, double& toEmit, double& emitted, const char16_t* kind) {
+        auto produce = [&](double& part, double skill, double& toEmit, double& emitted, FixedKey kind) {
             const double before = part;
             part += e * skill * (1.0 + 0.2 * Draw());
             const int32_t l = std::min<int32_t>(WholeGrowth(before, part), static_cast<int32_t>(std::max(0.0, toEmit)));

@@ -1,3 +1,6 @@
+#include <type_traits>
+#include <typeinfo>
+
 #include "game/flow/LabWorker.h"
 #include "Platform/Injection/Container.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
@@ -17,6 +20,18 @@
 
 namespace Game
 {
+    namespace
+    {
+        // The director as the game's own, asked for every frame: the class
+        // is final, so its exact type answers what the cast would without
+        // walking the class graph.
+        GameDirector* AsGameDirector(IGameDirector* director)
+        {
+            static_assert(std::is_final_v<GameDirector>);
+            return director && typeid(*director) == typeid(GameDirector) ? static_cast<GameDirector*>(director) : nullptr;
+        }
+    }
+
     HeadlessViewRegistry::HeadlessViewRegistry() : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()) {}
 
     CharacterView* HeadlessViewRegistry::ViewOf(Character* character) const
@@ -184,14 +199,12 @@ namespace Game
     void HeadlessViewRegistry::UpdateViews()
     {
         // The lab workers of the largest office, made or rebuilt from a load's records.
-        if (const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director); d && d->Company)
+        if (const mrt::Ref<GameDirector> d(AsGameDirector(director.Get())); d && d->Company)
             LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
         // A copy: a refresh may make a staff member leave. Its room is kept
         // for the next frame's (an update within this one makes its own).
         std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
-        all.clear();
-        for (int32_t i = 0; i < views->Count(); ++i)
-            all.push_back((*views)[i]);
+        all.assign(views->begin(), views->end());
         for (const mrt::Ref<CharacterView>& v : all)
             v->RefreshAndShowFigures();
         all.clear();
