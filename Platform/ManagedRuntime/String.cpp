@@ -13,6 +13,7 @@ String::String(std::u16string_view text) : m_Length(static_cast<int32_t>(text.si
     if (!text.empty())
         std::memcpy(dst, text.data(), text.size() * sizeof(char16_t));
     dst[text.size()] = 0;
+    *HashSlot() = 0;
 }
 
 namespace {
@@ -23,7 +24,7 @@ size_t ExtraBytesForLength(size_t length)
 {
     if (length > 0x3FFFFFFF)
         Throw<OutOfMemoryException>("string too long");
-    const size_t bytes = String::kCharsOffset + (length + 1) * sizeof(char16_t);
+    const size_t bytes = String::HashOffset(length) + sizeof(uint32_t);
     return bytes > sizeof(String) ? bytes - sizeof(String) : 0;
 }
 } // namespace
@@ -46,6 +47,7 @@ Ref<String> String::FromUtf8(std::string_view utf8)
         dst[i] = bytes[i];
     dst[utf8.size()] = 0;
     s->m_Length = static_cast<int32_t>(utf8.size());
+    *s->HashSlot() = 0;
     return s;
 }
 
@@ -313,9 +315,14 @@ bool String::Equals(const Object* other) const
 
 int32_t String::GetHashCode() const
 {
-    uint32_t h = 5381;
+    uint32_t* slot = HashSlot();
+    uint32_t h = __atomic_load_n(slot, __ATOMIC_RELAXED);
+    if (h != 0)
+        return static_cast<int32_t>(h);
+    h = 5381;
     for (char16_t c : View())
         h = (h * 33) ^ c;
+    __atomic_store_n(slot, h, __ATOMIC_RELAXED);
     return static_cast<int32_t>(h);
 }
 

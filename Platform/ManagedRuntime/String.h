@@ -1,5 +1,6 @@
 // Managed string: immutable UTF-16. A null Ref<String> is not the empty string.
-// Layout: header (16 bytes), 32-bit length in UTF-16 units at +16, the units at +20.
+// Layout: header (16 bytes), 32-bit length in UTF-16 units at +16, the units at +20,
+// a terminating 0, and past it (at the next multiple of 4) the string's hash once asked for.
 #pragma once
 
 #include <string>
@@ -65,7 +66,19 @@ class String final : public Object
     // Use String::New; public only for the allocator.
     String(std::u16string_view text);
 
+    // Where the hash is kept for a string of that length, from the object's start.
+    static constexpr size_t HashOffset(size_t length) noexcept { return (kCharsOffset + (length + 1) * sizeof(char16_t) + 3) & ~size_t(3); }
+
 private:
+    // The units never change once the string is made, so the hash is
+    // worked out once, on the first call, and kept (0 until then: a string
+    // whose hash is 0 works it out each time). Threads that share the
+    // string may both store it, the same value.
+    uint32_t* HashSlot() const noexcept
+    {
+        return reinterpret_cast<uint32_t*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + HashOffset(static_cast<size_t>(m_Length)));
+    }
+
     int32_t m_Length;
 };
 

@@ -148,9 +148,32 @@ namespace Game
     {
         if (!d.Company->activityListA || !d.Company->ownPlatforms)
             return;
+        const auto onSale = [](const mrt::Ref<Platform>& p) {
+            return p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0;
+        };
+        // Frame after frame the platforms on sale are the ones listed
+        // already (none, mostly): the list is kept rather than made again.
+        if (const Platforms* listed = d.FilteredPlatforms.Get())
+        {
+            int32_t k = 0;
+            bool same = true;
+            for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
+            {
+                if (!onSale(p))
+                    continue;
+                if (k >= listed->Count() || (*listed)[k].Get() != p.Get())
+                {
+                    same = false;
+                    break;
+                }
+                ++k;
+            }
+            if (same && k == listed->Count())
+                return;
+        }
         auto selling = mrt::New<Platforms>();
         for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
-            if (p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0)
+            if (onSale(p))
                 selling->Add(p);
         d.FilteredPlatforms = selling;
     }

@@ -640,8 +640,10 @@ namespace Game
         const int32_t n = d.Company->currentProject->extras->Count();
         if (n >= 1 && n / 3 <= d.RulesSettings->ProgressScale)
         {
-            d.GetUiFacade()->SetProgress(DevelopmentProgress(), false);
-            ShowBonus();
+            // The bonus counts from the progress shown: showing it changes none of the work.
+            const double progress = DevelopmentProgress();
+            d.GetUiFacade()->SetProgress(progress, false);
+            ShowBonus(progress);
         }
         else
             d.GetUiFacade()->ShowFullProgress(false);
@@ -650,12 +652,19 @@ namespace Game
     void DirectorCreation::ShowBonus()
     {
         // Staff at work outside a game's development: no bonus to show.
+        if (!d.Company->currentProject || d.Company->currentProject->bonus == 0)
+            return;
+        ShowBonus(DevelopmentProgress());
+    }
+
+    void DirectorCreation::ShowBonus(double progress)
+    {
         if (!d.Company->currentProject)
             return;
         const double bonus = d.Company->currentProject->bonus;
         if (bonus == 0)
             return;
-        const int32_t k = BonusPoints(bonus);
+        const int32_t k = static_cast<int32_t>(std::floor(progress * bonus));
         if (k >= 1)
         {
             d.Tutorial->ShowHintNumber(2);

@@ -45,6 +45,8 @@ namespace Game
         double DevelopmentProgress();
         void UpdateDevelopmentHud();
         void ShowBonus();
+        // The same, with the development progress already worked out.
+        void ShowBonus(double progress);
         int32_t BonusPoints(double factor);
         void UpdateCharacters();
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId);

@@ -137,6 +137,24 @@ namespace Game
                 Localize(n, *record);
     }
 
+    namespace
+    {
+        bool StillHolds(const mrt::Ref<Texts>& list, const mrt::Ref<Texts>& then, int32_t version)
+        {
+            return list && list.Get() == then.Get() && list->Version() == version;
+        }
+    }
+
+    bool TutorialController::KnownInGame(const mrt::Ref<mrt::String>& id, const Company* company) const
+    {
+        return company && m_LastMarked.id.Get() == id.Get() && StillHolds(company->seenHints, m_LastMarked.game, m_LastMarked.gameVersion);
+    }
+
+    bool TutorialController::KnownEverSeen(const mrt::Ref<mrt::String>& id, const TutorialRecord* record) const
+    {
+        return record && m_LastMarked.id.Get() == id.Get() && StillHolds(record->SeenHintIds, m_LastMarked.everSeen, m_LastMarked.everSeenVersion);
+    }
+
     bool TutorialController::ShouldShow(const mrt::Ref<mrt::String>& id)
     {
         if (config && config->SkipHints)
@@ -147,32 +165,45 @@ namespace Game
             return false;
         }
         const bool perGame = tutorialModeStore && tutorialModeStore->IsPerGameMode();
-        if (!perGame && saveManager && Holds(saveManager->GetTutorialRecord()->SeenHintIds, id))
-        {
-            MarkShown(id);
-            return false;
-        }
         mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
-        return !company || !Holds(company->seenHints, id);
+        if (!perGame && saveManager)
+        {
+            const mrt::Ref<TutorialRecord> record = saveManager->GetTutorialRecord();
+            // Already in both lists: marking it would change nothing.
+            if (KnownEverSeen(id, record.Get()) && KnownInGame(id, company.Get()))
+                return false;
+            if (Holds(record->SeenHintIds, id))
+            {
+                MarkShown(id);
+                return false;
+            }
+        }
+        return !company || !(KnownInGame(id, company.Get()) || Holds(company->seenHints, id));
     }
 
     void TutorialController::MarkShown(const mrt::Ref<mrt::String>& id)
     {
-        if (mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr)
+        mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
+        if (company)
         {
             if (!company->seenHints)
                 company->seenHints = mrt::New<Texts>();
-            if (!Holds(company->seenHints, id))
+            if (!KnownInGame(id, company.Get()) && !Holds(company->seenHints, id))
                 company->seenHints->Add(id);
         }
-        if (!saveManager)
-            return;
-        mrt::Ref<TutorialRecord> record = saveManager->GetTutorialRecord();
-        if (!Holds(record->SeenHintIds, id))
-        {
+        const mrt::Ref<TutorialRecord> record = saveManager ? saveManager->GetTutorialRecord() : nullptr;
+        const bool everSeen = !record || KnownEverSeen(id, record.Get()) || Holds(record->SeenHintIds, id);
+        if (!everSeen)
             record->SeenHintIds->Add(id);
+        // Remembered as the lists stand once the hint is in them (before the
+        // save, which might change what the store holds).
+        m_LastMarked.id = id;
+        m_LastMarked.game = company ? company->seenHints : nullptr;
+        m_LastMarked.gameVersion = company ? company->seenHints->Version() : 0;
+        m_LastMarked.everSeen = record ? record->SeenHintIds : nullptr;
+        m_LastMarked.everSeenVersion = record ? record->SeenHintIds->Version() : 0;
+        if (!everSeen)
             saveManager->SavePersistentData();
-        }
     }
 
     void TutorialController::ShowHint(const mrt::Ref<HintRecord>& hint, mrt::Nullable<double> delay, const mrt::Ref<mrt::String>& iconName)

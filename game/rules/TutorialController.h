@@ -129,6 +129,24 @@ namespace Game
         static LocalText BodyText(int32_t n);
         // The language handler, made once so it can be taken off again.
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
+
+        using SeenList = mrt::List<mrt::Ref<mrt::String>>;
+        // The hint marked last and the seen lists it was then in, at their
+        // versions of the moment: a list that is still the same one at the
+        // same version still holds it, so a screen that asks for that hint
+        // frame after frame is answered without searching the lists. The
+        // lists are held, so no other list can come to stand at their place.
+        struct LastMarked
+        {
+            mrt::Ref<mrt::String> id;
+            mrt::Ref<SeenList> game;
+            int32_t gameVersion = 0;
+            mrt::Ref<SeenList> everSeen;
+            int32_t everSeenVersion = 0;
+        };
+        LastMarked m_LastMarked;
+        bool KnownInGame(const mrt::Ref<mrt::String>& id, const Company* company) const;
+        bool KnownEverSeen(const mrt::Ref<mrt::String>& id, const TutorialRecord* record) const;
     };
 
     void RegisterGameRulesClasses(mrt::Assembly& a);

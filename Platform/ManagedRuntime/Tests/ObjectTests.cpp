@@ -300,6 +300,35 @@ TEST_F(ObjectTests, StringsNullIsNotEmpty)
     EXPECT_EQ(Str("abc")->GetHashCode(), Str("abc")->GetHashCode());
 }
 
+// The hash is kept with the string once asked for: whichever way a text was
+// made, and however often it is asked, equal texts hash alike, and keeping
+// the hash leaves the units and their terminating 0 as they were.
+TEST_F(ObjectTests, AStringKeepsItsHashBesideItsUnitsWithoutChangingThem)
+{
+    const std::string all = "abcdefghij";
+    for (size_t n = 0; n <= all.size(); ++n)
+    {
+        const std::string text = all.substr(0, n);
+        const std::u16string wide(text.begin(), text.end());
+        const Ref<String> made[] = {Str(text), Str(std::u16string_view(wide)), Str(all + "xyz")->Substring(0, int32_t(n)),
+                                    String::Concat(Str(text.substr(0, n / 2)), Str(text.substr(n / 2)))};
+        const int32_t first = made[0]->GetHashCode();
+        for (const Ref<String>& s : made)
+            for (int asked = 0; asked < 2; ++asked)
+            {
+                EXPECT_EQ(s->GetHashCode(), first) << "length " << n << ", asked " << asked;
+                EXPECT_TRUE(s->View() == wide) << "length " << n;
+                EXPECT_EQ(s->Chars()[n], u'\0') << "length " << n;
+            }
+        const auto byText = New<Dictionary<Ref<String>, int32_t>>();
+        byText->Set(made[1], int32_t(n));
+        int32_t found = -1;
+        EXPECT_TRUE(byText->TryGetValue(made[3], found));
+        EXPECT_EQ(found, int32_t(n));
+    }
+    EXPECT_NE(Str("ab")->GetHashCode(), Str("ba")->GetHashCode());
+}
+
 TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
 {
     struct Case

@@ -576,6 +576,19 @@ TEST_F(GameDirectorTest, TheTickKeepsTheOwnPlatformsStillSellingWhileLabWorkersE
     director().Tick(10);
     ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 1);
     EXPECT_EQ((*director().get_FilteredPlatforms())[0], selling);
+
+    // Each tick follows the platforms as they are then.
+    auto second = platform(true, 1.0, 0);
+    director().Tick(10);
+    ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 2);
+    EXPECT_EQ((*director().get_FilteredPlatforms())[1], second);
+    selling->SalesTotal = 50000000;
+    director().Tick(10);
+    ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 1) << "sold its limit: off the list";
+    EXPECT_EQ((*director().get_FilteredPlatforms())[0], second);
+    second->SupportScore = mrt::Nullable<double>(0.0);
+    director().Tick(10);
+    EXPECT_EQ(director().get_FilteredPlatforms()->Count(), 0);
 }
 
 // Without a screen the default status display still does what showing the

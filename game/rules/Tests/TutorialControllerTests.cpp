@@ -118,6 +118,41 @@ TEST_F(TutorialControllerTest, TheModeDecidesWhetherAHintOfAnEarlierGameShowsAga
     EXPECT_EQ(SeenEver(), 2);
 }
 
+// A hint asked for again and again is answered from what was found last
+// time only while both seen lists are unchanged: taken out of them, it shows
+// again; in a fresh list of the game, it is still seen.
+TEST_F(TutorialControllerTest, AHintAskedForAgainFollowsChangesOfTheSeenLists)
+{
+    hints->ShowHintNumber(2);
+    hints->ShowHintNumber(2);
+    ASSERT_EQ(Scheduled(), 1);
+
+    const auto takeOut = [](const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& list) {
+        for (int32_t i = list->Count() - 1; i >= 0; --i)
+            if ((*list)[i]->ToUtf8() == "hint2")
+                list->RemoveAt(i);
+    };
+    takeOut(director->company->seenHints);
+    takeOut(saves->GetTutorialRecord()->SeenHintIds);
+    hints->ShowHintNumber(2);
+    EXPECT_EQ(Scheduled(), 2) << "out of both lists: it shows again";
+    hints->ShowHintNumber(2);
+    EXPECT_EQ(Scheduled(), 2);
+
+    mode->mode = 1;
+    takeOut(saves->GetTutorialRecord()->SeenHintIds);
+    hints->ShowHintNumber(2);
+    EXPECT_EQ(Scheduled(), 2) << "once per game: the game's list still holds it";
+    director->company->seenHints = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+    director->company->seenHints->Add(mrt::Str("hint2"));
+    hints->ShowHintNumber(2);
+    EXPECT_EQ(Scheduled(), 2) << "a new list with the same id";
+    takeOut(director->company->seenHints);
+    hints->ShowHintNumber(2);
+    EXPECT_EQ(Scheduled(), 3);
+    EXPECT_EQ(SeenEver(), 1) << "marked across games again";
+}
+
 TEST_F(TutorialControllerTest, SkipHintsShowsAndMarksNothingAndHintFourBringsItsMailOnlyWhenShown)
 {
     config->SkipHints = true;
