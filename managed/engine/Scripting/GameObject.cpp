@@ -23,8 +23,8 @@ namespace VezozEngine
             // A game object's or transform's peer is of exactly that class:
             // one type comparison in place of a dynamic cast (a component's
             // accessors are called many times a frame).
-            if (o && typeid(*o.Get()) == typeid(T))
-                return mrt::Ref<T>(static_cast<T*>(o.Get()));
+            if (mrt::Object* object = o.Get(); object && typeid(*object) == typeid(T))
+                return mrt::Ref<T>(static_cast<T*>(object));
             return mrt::Cast<T>(o);
         }
 

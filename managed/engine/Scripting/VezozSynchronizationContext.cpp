@@ -84,8 +84,8 @@ namespace VezozEngine
         // The class is final: a type comparison answers what a dynamic cast
         // would, for the call made every frame.
         const mrt::Ref<mrt::SynchronizationContext> current = mrt::SynchronizationContext::Current();
-        if (current && typeid(*current.Get()) == typeid(VezozSynchronizationContext))
-            static_cast<VezozSynchronizationContext*>(current.Get())->Exec();
+        if (mrt::SynchronizationContext* context = current.Get(); context && typeid(*context) == typeid(VezozSynchronizationContext))
+            static_cast<VezozSynchronizationContext*>(context)->Exec();
     }
 
     bool VezozSynchronizationContext::ExecutePendingTasks(int64_t millisecondsTimeout)
