@@ -367,7 +367,9 @@ void ConvertImageBlocks(int32_t format, const uint8_t* source, int32_t sourceWid
         // Not rows of blocks: the bytes both sizes hold, the rest cleared.
         const uint64_t from = ComputeTextureSize(sourceWidth, sourceHeight, format);
         const uint64_t to = ComputeTextureSize(destinationWidth, destinationHeight, format);
-        std::memcpy(destination, source, (size_t)std::min(from, to));
+        // A format of no known size copies nothing (its source may be no buffer at all).
+        if (const size_t common = (size_t)std::min(from, to); common > 0)
+            std::memcpy(destination, source, common);
         if (zeroFill && to > from)
             std::memset(destination + from, 0, (size_t)(to - from));
         return;
