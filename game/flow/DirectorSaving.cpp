@@ -809,6 +809,16 @@ namespace Game
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
                 Fail(std::string("the saved game's elapsed time (elapsed) is not a time of a game: ") + value);
             }
+            // Every tick sets the company's week from the clock: a clock more
+            // than a week behind it would play the weeks between again once
+            // the game goes on (their sales, releases and news).
+            if (std::isfinite(r->company->week) && r->company->week - r->elapsed / GameDirector::kWeekMs > 1.0)
+            {
+                char value[80];
+                std::snprintf(value, sizeof value, "%g (week %g) for the company's week %g", r->elapsed, r->elapsed / GameDirector::kWeekMs,
+                              r->company->week);
+                Fail(std::string("the saved game's elapsed time (elapsed) is behind the company's week: ") + value);
+            }
             // The clock runs at the saved speed once resumed: a speed of 0
             // there would stop the game for good, one below 0 run it back.
             if (!(r->speed >= 0 && r->speed <= GameDirector::kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= GameDirector::kMaxSavedSpeed))

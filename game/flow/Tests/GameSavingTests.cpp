@@ -665,6 +665,7 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
         {"elapsed NaN", "elapsed", [&](auto& r) { r.elapsed = nan; }},
         {"elapsed negative", "elapsed", [](auto& r) { r.elapsed = -1; }},
         {"elapsed past any week", "elapsed", [](auto& r) { r.elapsed = 1e300; }},
+        {"elapsed weeks behind the company's week", "elapsed", [](auto& r) { r.company->week = r.elapsed / Game::GameDirector::kWeekMs + 48; }},
         {"cash NaN", "cash", [&](auto& r) { r.company->cash = nan; }},
         {"cash Infinity", "cash", [&](auto& r) { r.company->cash = inf; }},
         {"cash -Infinity", "cash", [&](auto& r) { r.company->cash = -inf; }},
