@@ -189,8 +189,12 @@ void TypeRegistry::InitializeAllTypes()
 {
     TypeForestBuilder builder;
 
+    // A base outside the map (a record of an earlier registry) still holds
+    // the index an earlier build gave it: clear the whole chain, or the
+    // forest would link to a node that is not its own.
     for (auto& bucket : m_IDMap)
-        bucket.second->runtimeTypeIndex = RuntimeTypeRecord::kUndefinedRuntimeTypeIndex;
+        for (RuntimeTypeRecord* r = bucket.second; r != nullptr; r = const_cast<RuntimeTypeRecord*>(r->base))
+            r->runtimeTypeIndex = RuntimeTypeRecord::kUndefinedRuntimeTypeIndex;
 
     // Object's tree first, then the other roots by persistent id, never in
     // the hash map's order: no index depends on the order the modules

@@ -345,6 +345,50 @@ TEST(TypeRegistry, ConflictingIdIsAnErrorAndTheLaterRegistrationWins)
     EXPECT_EQ(registry.FindTypeByName("First"), &first);
 }
 
+// A class registered again under its id leaves the classes derived from the
+// first record with that record as their base: the tree still numbers it
+// afresh (its index from an earlier numbering is not trusted), so the derived
+// classes lie in its range and every index names its own record.
+TEST(TypeRegistry, ABaseReplacedUnderItsIdIsNumberedAfreshWithItsDerivedClasses)
+{
+    TypeRegistry registry;
+    RuntimeTypeRecord base = {}, derived = {}, grandchild = {}, replacement = {};
+    auto image = [](const RuntimeTypeRecord* parent, const char* name, int32_t id) {
+        return RuntimeTypeRecord{parent, nullptr, name, "", "Core", id, 8, RuntimeTypeRecord::kUndefinedRuntimeTypeIndex, 0, 0, 0, 0, 0, nullptr, 0};
+    };
+    TypeRegistration r = {};
+    r.image = image(nullptr, "Base", 5100);
+    r.destination = &base;
+    registry.RegisterType(r);
+    r.image = image(&base, "Derived", 5101);
+    r.destination = &derived;
+    registry.RegisterType(r);
+    r.image = image(&derived, "Grandchild", 5102);
+    r.destination = &grandchild;
+    registry.RegisterType(r);
+    registry.InitializeAllTypes();
+    // The first numbering gave the base the index the grandchild's node
+    // takes in the next one.
+    base.runtimeTypeIndex = 2;
+
+    LogCapture log;
+    r.image = image(nullptr, "Base", 5100);
+    r.destination = &replacement;
+    registry.RegisterType(r);
+    registry.InitializeAllTypes();
+
+    for (const RuntimeTypeRecord* record : {&replacement, &base, &derived, &grandchild})
+    {
+        ASSERT_LT(record->runtimeTypeIndex, registry.GetRuntimeTypeCount()) << record->className;
+        EXPECT_EQ(registry.GetTypeByRuntimeIndex(record->runtimeTypeIndex), record) << record->className;
+    }
+    EXPECT_EQ(registry.GetRuntimeTypeCount(), 4u);
+    EXPECT_EQ(base.descendantCount, 3u);
+    EXPECT_EQ(derived.runtimeTypeIndex, base.runtimeTypeIndex + 1);
+    EXPECT_EQ(grandchild.runtimeTypeIndex, base.runtimeTypeIndex + 2);
+    EXPECT_EQ(replacement.descendantCount, 1u);
+}
+
 namespace
 {
     std::vector<std::string> s_StaticCalls;

@@ -431,14 +431,22 @@ TEST_F(LogSystemTest, Macros)
     AssertMsg(true, "never");
     Assert(2 < 1);
     ErrorStringWithInstanceID("with id", 42);
+#if defined(VZ_ASSERTIONS_OFF)
+    // The Release build compiles the assertions out: only the other four print.
+    ASSERT_EQ(4u, g_Console.size());
+#else
     ASSERT_EQ(6u, g_Console.size());
+#endif
     EXPECT_EQ(0, g_Console[0].level);
     EXPECT_EQ(0u, g_Console[0].text.find("macro error\n \n(Filename:  Line: "));
     EXPECT_EQ(2, g_Console[1].level);
     EXPECT_EQ("macro log\n", g_Console[2].text);
+#if !defined(VZ_ASSERTIONS_OFF)
     EXPECT_EQ(1, g_Console[3].level);
     EXPECT_EQ(0u, g_Console[3].text.find("math is off\n"));
     EXPECT_EQ(0u, g_Console[4].text.find("Condition is false: 2 < 1\n"));
+#endif
+    EXPECT_NE(std::string::npos, g_Console.back().text.find("with id"));
 }
 
 TEST_F(LogSystemTest, InitListCreatesAndCleanupDestroysTheLogOnceSet)

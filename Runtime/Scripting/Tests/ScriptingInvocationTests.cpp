@@ -76,15 +76,22 @@ TEST_F(ScriptingInvocationTests, AThirteenthArgumentIsRefusedAndTheCallIsNotMade
     for (int i = 0; i < 13; ++i)
         invocation.AddInt(i);
     invocation.AddString("fourteenth");
-    ASSERT_EQ(log.entries.size(), 2u);
+#if defined(VZ_ASSERTIONS_OFF)
+    // The Release build has no assertion: the error alone tells.
+    const size_t asserts = 0;
+#else
+    const size_t asserts = 1;
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_NE(log.entries[0].mode & kLogModeAssert, 0u);
-    EXPECT_NE(log.entries[1].mode & kLogModeError, 0u);
+#endif
+    ASSERT_EQ(log.entries.size(), asserts + 1);
+    EXPECT_NE(log.entries[asserts].mode & kLogModeError, 0u);
     EXPECT_EQ(invocation.arguments[11], &invocation.values[11]);
 
     ScriptingExceptionPtr exception;
     EXPECT_FALSE(invocation.Invoke(&exception));
     EXPECT_EQ(probe->calls, 0);
-    EXPECT_EQ(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries.size(), asserts + 2);
 }
 
 TEST_F(ScriptingInvocationTests, AnEscapingExceptionFillsTheSlotAndIsLoggedOnce)

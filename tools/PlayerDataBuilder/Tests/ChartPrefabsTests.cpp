@@ -26,6 +26,7 @@ namespace ChartPrefabsTestsFile
     // Each display's prefab loads by its path with the parts its code reaches.
     TEST(ChartPrefabs, EachPrefabReadsBackWithItsParts)
     {
+        const StopPlayerAtExit stop;
         ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
 
         const mrt::Ref<Game::SalesChartBoard> board = Loaded<Game::SalesChartBoard>(C::kSalesBoardPath);

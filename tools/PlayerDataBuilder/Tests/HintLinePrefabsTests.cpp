@@ -19,6 +19,7 @@ namespace HintLinePrefabsTestsFile
     // bubble; the popups' captions and both ways out.
     TEST(HintLinePrefabs, TheHintLineAndTheInfoPopupsReadBackWithTheirParts)
     {
+        const StopPlayerAtExit stop;
         ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
 
         const mrt::Ref<Game::HintEntry> hint = Loaded<Game::HintEntry>("Screens/Hint Line");

@@ -35,6 +35,13 @@ const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, 
 bool StartPlayerOn(const std::string& dataFolder);
 void StopPlayer();
 
+// Stops the player when a test leaves its scope, by an assertion's early
+// return too: a player left running makes the next test's start fail.
+struct StopPlayerAtExit
+{
+    ~StopPlayerAtExit() { StopPlayer(); }
+};
+
 // The console output while it lives.
 class ConsoleCapture
 {
